@@ -5,10 +5,7 @@
 namespace platform
 {
 
-// The path with both separators turned into the native '/'.
-std::string ToNativePath(const std::string& path);
-
-// Existence tests on the native form of the path; false on any failure.
+// Existence tests; false on any failure.
 bool IsExistingFile(const std::string& path);
 bool IsExistingDirectory(const std::string& path);
 
