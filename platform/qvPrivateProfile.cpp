@@ -1,1 +1,296 @@
-// (to be written)
+#include "platform/qvPrivateProfile.h"
+
+#include "platform/qvAnsiCodePage.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform
+{
+namespace
+{
+
+const char* const kBlanks = " \t";
+const size_t kNone = static_cast<size_t>(-1);
+
+std::string Trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (AnsiToLower(static_cast<unsigned char>(a[i])) !=
+            AnsiToLower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// Lines without their LF or CR LF ending.
+std::vector<std::string> SplitLines(const std::string& content)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < content.size())
+    {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool ReadContent(const std::string& fileName, std::string& content)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    content.clear();
+    char buffer[65536];
+    bool ok = true;
+    for (;;)
+    {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            // A folder opens but does not read (EISDIR).
+            ok = got == 0;
+            break;
+        }
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool IsSectionLine(const std::string& trimmed, std::string& name)
+{
+    if (trimmed.empty() || trimmed[0] != '[')
+        return false;
+    const size_t close = trimmed.find(']');
+    name = Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    return true;
+}
+
+bool IsKeyLine(const std::string& trimmed, std::string& key, std::string& value)
+{
+    if (trimmed.empty() || trimmed[0] == ';')
+        return false;
+    const size_t equals = trimmed.find('=');
+    if (equals == std::string::npos)
+        return false;
+    key = Trim(trimmed.substr(0, equals));
+    value = Trim(trimmed.substr(equals + 1));
+    return true;
+}
+
+// Where a key lives: the first section of the name, its last non-blank line
+// and the key's line within it.
+struct Location
+{
+    size_t section = kNone;
+    size_t lastLine = kNone;
+    size_t keyLine = kNone;
+    std::string fileKey;
+    std::string value;
+};
+
+Location Find(const std::vector<std::string>& lines, const std::string& section,
+              const std::string& key)
+{
+    Location location;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const std::string trimmed = Trim(lines[i]);
+        std::string name;
+        if (IsSectionLine(trimmed, name))
+        {
+            if (location.section != kNone)
+                break;
+            if (EqualNoCase(name, section))
+                location.section = location.lastLine = i;
+            continue;
+        }
+        if (location.section == kNone || trimmed.empty())
+            continue;
+        location.lastLine = i;
+        std::string lineKey;
+        std::string value;
+        if (IsKeyLine(trimmed, lineKey, value) && EqualNoCase(lineKey, key))
+        {
+            location.keyLine = i;
+            location.fileKey = lineKey;
+            location.value = value;
+            break;
+        }
+    }
+    return location;
+}
+
+std::string StripQuotes(const std::string& value)
+{
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+std::string Cut(const std::string& text, size_t bufferSize)
+{
+    if (bufferSize == 0)
+        return std::string();
+    return text.substr(0, bufferSize - 1);
+}
+
+// Names and values that would read back as something else (a line break, a
+// key that looks like a section or a comment, a section name with ']') are
+// refused rather than written.
+bool IsWritable(const std::string& section, const std::string& key, const std::string& value)
+{
+    const auto hasBreak = [](const std::string& text)
+    { return text.find_first_of("\r\n") != std::string::npos; };
+    if (hasBreak(section) || hasBreak(key) || hasBreak(value))
+        return false;
+    if (section.find(']') != std::string::npos || key.find('=') != std::string::npos)
+        return false;
+    const std::string trimmedKey = Trim(key);
+    return trimmedKey.empty() || (trimmedKey[0] != '[' && trimmedKey[0] != ';');
+}
+
+bool WriteAll(int fd, const std::string& content)
+{
+    size_t done = 0;
+    while (done < content.size())
+    {
+        const ssize_t written = ::write(fd, content.data() + done, content.size() - done);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Writes through a temporary file beside the target and renames it over the
+// target, so that readers never see a half-written file.
+bool ReplaceFile(const std::string& fileName, const std::string& content)
+{
+    std::string target = fileName;
+    struct stat info;
+    const bool exists = ::lstat(fileName.c_str(), &info) == 0;
+    if (exists && S_ISLNK(info.st_mode))
+    {
+        // Keep the link: replace the file it points to.
+        char resolved[PATH_MAX];
+        if (::realpath(fileName.c_str(), resolved) == nullptr)
+            return false;
+        target = resolved;
+        if (::stat(target.c_str(), &info) != 0)
+            return false;
+    }
+
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        temp = target + ".tmp" + std::to_string(::getpid()) + "-" +
+               std::to_string(counter.fetch_add(1));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    bool ok = true;
+    if (exists)
+        ok = ::fchmod(fd, info.st_mode & 07777) == 0;
+    ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, size_t bufferSize,
+                                    const std::string& fileName)
+{
+    std::string content;
+    if (fileName.empty() || !ReadContent(fileName, content))
+        return Cut(defaultValue, bufferSize);
+    const Location location = Find(SplitLines(content), Trim(section), Trim(key));
+    if (location.keyLine == kNone)
+        return Cut(defaultValue, bufferSize);
+    return Cut(StripQuotes(location.value), bufferSize);
+}
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& fileName)
+{
+    if (fileName.empty() || !IsWritable(section, key, value))
+        return false;
+
+    std::string content;
+    struct stat info;
+    if (::stat(fileName.c_str(), &info) == 0)
+    {
+        if (S_ISDIR(info.st_mode) || !ReadContent(fileName, content))
+            return false;
+    }
+    else if (errno != ENOENT)
+    {
+        return false;
+    }
+
+    std::vector<std::string> lines = SplitLines(content);
+    const std::string trimmedSection = Trim(section);
+    const std::string trimmedKey = Trim(key);
+    const Location location = Find(lines, trimmedSection, trimmedKey);
+    if (location.keyLine != kNone)
+        lines[location.keyLine] = location.fileKey + "=" + value;
+    else if (location.section != kNone)
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(location.lastLine + 1),
+                     trimmedKey + "=" + value);
+    else
+    {
+        lines.push_back("[" + trimmedSection + "]");
+        lines.push_back(trimmedKey + "=" + value);
+    }
+
+    std::string output;
+    for (const std::string& line : lines)
+        output += line + "\n";
+    return ReplaceFile(fileName, output);
+}
+
+} // namespace platform

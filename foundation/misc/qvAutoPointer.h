@@ -49,6 +49,14 @@ public:
         AddReference();
     }
 
+    // Shares a block under another static type (the casts below).
+    qvAutoPointer(qvAutoPointerBlock* block, T* object) noexcept : m_block(block), m_object(object)
+    {
+        if (m_object == nullptr)
+            m_block = nullptr;
+        AddReference();
+    }
+
     ~qvAutoPointer() { Release(); }
 
     qvAutoPointer& operator=(const qvAutoPointer& other)
@@ -142,5 +150,17 @@ private:
     qvAutoPointerBlock* m_block;
     T* m_object;
 };
+
+// Casts that keep sharing the count block; the dynamic form gives an empty
+// pointer when the object is not a U.
+template <class U, class T> qvAutoPointer<U> StaticPointerCast(const qvAutoPointer<T>& pointer)
+{
+    return qvAutoPointer<U>(pointer.GetBlock(), static_cast<U*>(pointer.GetPointer()));
+}
+
+template <class U, class T> qvAutoPointer<U> DynamicPointerCast(const qvAutoPointer<T>& pointer)
+{
+    return qvAutoPointer<U>(pointer.GetBlock(), dynamic_cast<U*>(pointer.GetPointer()));
+}
 
 } // namespace misc

@@ -1,1 +1,61 @@
-// (to be written)
+#include "foundation/misc/qvFileSystem.h"
+
+#include "foundation/misc/qvConversions.h"
+#include "platform/qvFiles.h"
+
+#include <cstdint>
+#include <ctime>
+
+namespace misc
+{
+namespace
+{
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool IsTaken(const std::string& path)
+{
+    return platform::IsExistingFile(path) || platform::IsExistingDirectory(path);
+}
+
+} // namespace
+
+bool qvFileSystem::FileExists(const std::string& path)
+{
+    return platform::IsExistingFile(path);
+}
+
+bool qvFileSystem::DirectoryExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::string lookup = path;
+    // The root "/" stays as it is.
+    if (lookup.size() > 1 && IsSeparator(lookup.back()))
+        lookup.pop_back();
+    return platform::IsExistingDirectory(lookup);
+}
+
+std::string qvFileSystem::CreateUniqueFileName(const std::string& directory,
+                                               const std::string& extension,
+                                               const std::string& prefix)
+{
+    // The directory keeps its case: the name is opened, not only compared.
+    std::string base = directory;
+    if (!base.empty() && !IsSeparator(base.back()))
+        base += '/';
+    std::string suffix;
+    if (!extension.empty())
+        suffix = extension[0] == '.' ? extension : "." + extension;
+    base += prefix + from_value(static_cast<int64_t>(std::time(nullptr)));
+
+    std::string candidate = base + suffix;
+    for (uint64_t counter = 0; IsTaken(candidate); ++counter)
+        candidate = base + from_value(counter) + suffix;
+    return candidate;
+}
+
+} // namespace misc

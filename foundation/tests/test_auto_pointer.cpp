@@ -121,6 +121,28 @@ TEST(AutoPointer, DerivedPointersShareTheBlockAndDeleteVirtually)
     EXPECT_EQ(live, 0);
 }
 
+TEST(AutoPointer, CastsShareTheBlock)
+{
+    int live = 0;
+    misc::qvAutoPointer<Tracked> base(new TrackedChild(&live));
+    misc::qvAutoPointer<TrackedChild> down = misc::StaticPointerCast<TrackedChild>(base);
+    EXPECT_EQ(base.GetCount(), 2);
+    EXPECT_EQ(down.GetBlock(), base.GetBlock());
+    misc::qvAutoPointer<TrackedChild> checked = misc::DynamicPointerCast<TrackedChild>(base);
+    EXPECT_EQ(base.GetCount(), 3);
+
+    misc::qvAutoPointer<Tracked> plain(new Tracked(&live));
+    misc::qvAutoPointer<TrackedChild> none = misc::DynamicPointerCast<TrackedChild>(plain);
+    EXPECT_TRUE(none.IsNull());
+    EXPECT_EQ(plain.GetCount(), 1);
+
+    base = misc::qvAutoPointer<Tracked>();
+    down = misc::qvAutoPointer<TrackedChild>();
+    EXPECT_EQ(live, 2);
+    checked = misc::qvAutoPointer<TrackedChild>();
+    EXPECT_EQ(live, 1);
+}
+
 TEST(AutoPointer, CopiesOnManyThreadsKeepTheCountExact)
 {
     int live = 0;

@@ -1,1 +1,215 @@
-// (to be written)
+#include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvmiscException.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+namespace
+{
+
+using misc::from_value;
+using misc::to_value;
+
+void ExpectMiscError(uint32_t code, const char* text, const std::function<void()>& action)
+{
+    try
+    {
+        action();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const qvmiscException& e)
+    {
+        EXPECT_EQ(code, e.GetErrorCode());
+        EXPECT_EQ(text, e.GetErrorMessage());
+    }
+}
+
+TEST(FromValue, Integers)
+{
+    EXPECT_EQ("0", from_value(0));
+    EXPECT_EQ("-2147483648", from_value(std::numeric_limits<int>::min()));
+    EXPECT_EQ("2147483647", from_value(std::numeric_limits<int>::max()));
+    // The precision is ignored for integers.
+    EXPECT_EQ("-5", from_value(-5, 3));
+    EXPECT_EQ("4294967295", from_value(std::numeric_limits<unsigned int>::max()));
+    EXPECT_EQ("18446744073709551615", from_value(std::numeric_limits<uint64_t>::max()));
+    EXPECT_EQ("-9223372036854775808", from_value(std::numeric_limits<int64_t>::min()));
+    EXPECT_EQ("1099511627776", from_value(int64_t(1) << 40));
+}
+
+TEST(FromValue, RealsWithPrecision)
+{
+    const struct
+    {
+        double value;
+        unsigned short precision;
+        const char* text;
+    } cases[] = {
+        {1.5, 0, "1.500000"}, {1.5, 2, "1.50"},           {2.0 / 3.0, 3, "0.667"},
+        {-0.25, 1, "-0.2"},   {1e6, 0, "1000000.000000"}, {0.1, 12, "0.100000000000"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.text, from_value(c.value, c.precision));
+    }
+    // A float is widened first: its own rounding shows at high precision.
+    EXPECT_EQ("0.100000", from_value(0.1f));
+    EXPECT_EQ("0.1000000015", from_value(0.1f, 10));
+}
+
+TEST(FromValue, TextLongerThanTheBufferFails)
+{
+    // 1e300 has 301 digits before the point: it fits with six decimals but
+    // not with a thousand.
+    EXPECT_EQ(308u, from_value(1e300).size());
+    ExpectMiscError(2576, "Conversion from value to string failed.",
+                    [] { from_value(1e300, 1000); });
+    ExpectMiscError(2576, "Conversion from value to string failed.",
+                    [] { from_value(1e30f, 1020); });
+}
+
+TEST(ToValue, Integers)
+{
+    const struct
+    {
+        const char* text;
+        int value;
+    } cases[] = {{"42", 42}, {"  -7", -7}, {"+3", 3}, {"12abc", 12}, {"0x10", 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        int value = -1;
+        to_value(c.text, value);
+        EXPECT_EQ(c.value, value);
+    }
+}
+
+TEST(ToValue, UnsignedIsHexadecimal)
+{
+    const struct
+    {
+        const char* text;
+        unsigned int value;
+    } cases[] = {
+        {"10", 16u},         {"ff", 255u}, {"FF", 255u}, {"0x1F", 31u}, {"FFFFFFFF", 0xFFFFFFFFu},
+        {"12abc", 0x12ABCu}, {"7g", 7u}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        unsigned int value = 1;
+        to_value(c.text, value);
+        EXPECT_EQ(c.value, value);
+    }
+}
+
+TEST(ToValue, Reals)
+{
+    double d = 0;
+    to_value("2.5", d);
+    EXPECT_EQ(2.5, d);
+    to_value("-1e3", d);
+    EXPECT_EQ(-1000.0, d);
+    float f = 0;
+    to_value(" 0.25mm", f);
+    EXPECT_EQ(0.25f, f);
+}
+
+TEST(ToValue, TextWithoutAValueFailsAndLeavesTheTarget)
+{
+    const char* const texts[] = {"x1", "", "   ", "abc", "-", ",5"};
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        int i = 11;
+        double d = 1.25;
+        float f = 2.5f;
+        ExpectMiscError(2579, "Conversion from string to value failed.",
+                        [&] { to_value(text, i); });
+        ExpectMiscError(2579, "Conversion from string to value failed.",
+                        [&] { to_value(text, d); });
+        ExpectMiscError(2579, "Conversion from string to value failed.",
+                        [&] { to_value(text, f); });
+        EXPECT_EQ(11, i);
+        EXPECT_EQ(1.25, d);
+        EXPECT_EQ(2.5f, f);
+    }
+    for (const char* text : {"x1", "", "g", "-"})
+    {
+        SCOPED_TRACE(text);
+        unsigned int u = 9;
+        ExpectMiscError(2579, "Conversion from string to value failed.",
+                        [&] { to_value(text, u); });
+        EXPECT_EQ(9u, u);
+    }
+}
+
+TEST(AnsiText, WideAndAnsiConvertThroughTheCodePage)
+{
+    // 'A', euro sign (0x80), e acute (0xE9), y diaeresis capital (0x9F), NUL.
+    const std::string ansi("A\x80\xE9\x9F\0z", 6);
+    const std::u16string wide(u"A\u20AC\u00E9\u0178\0z", 6);
+    EXPECT_EQ(wide, misc::AnsiToWide(ansi));
+    EXPECT_EQ(wide, misc::AnsiToWide(ansi.data(), ansi.size()));
+    EXPECT_EQ(ansi, misc::WideToAnsi(wide));
+    EXPECT_EQ(ansi, misc::WideToAnsi(wide.data(), wide.size()));
+    EXPECT_EQ(u'\u20AC', misc::AnsiToWide('\x80'));
+}
+
+TEST(AnsiText, UnitsWithoutAByteBecomeTheDefaultCharacter)
+{
+    EXPECT_EQ("a?b?", misc::WideToAnsi(u"a\u0100b\u4E2D"));
+    char c = 'k';
+    EXPECT_FALSE(misc::WideToAnsi(u'\u0100', c));
+    EXPECT_EQ('k', c);
+    ASSERT_TRUE(misc::WideToAnsi(u'\u2122', c)); // trade mark
+    EXPECT_EQ('\x99', c);
+}
+
+TEST(AnsiText, EmptyAndNullInputs)
+{
+    EXPECT_EQ("", misc::WideToAnsi(nullptr, 5));
+    EXPECT_EQ(u"", misc::AnsiToWide(nullptr, 5));
+    EXPECT_EQ("", misc::WideToAnsi(u"abc", 0));
+    EXPECT_EQ(u"", misc::AnsiToWide(std::string()));
+    EXPECT_EQ("", misc::from_ascii(nullptr));
+    EXPECT_EQ("text", misc::from_ascii("text"));
+}
+
+TEST(AnsiText, ToLowerWorksByteByByteInTheCodePage)
+{
+    std::string text = "Hello WORLD 123 \xC0\xC9\xDE \x8A\x8C\x9F \xD7\xDF";
+    misc::ToLower(text);
+    EXPECT_EQ("hello world 123 \xE0\xE9\xFE \x9A\x9C\xFF \xD7\xDF", text);
+    std::string empty;
+    misc::ToLower(empty);
+    EXPECT_EQ("", empty);
+}
+
+TEST(AnsiText, ExtractFileName)
+{
+    const struct
+    {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"C:\\src\\misc\\qvFile.cpp", "qvFile.cpp"},
+        {"/work/src/qvFile.cpp", "qvFile.cpp"},
+        {"mixed\\dir/last.h", "last.h"},
+        {"mixed/dir\\last.h", "last.h"},
+        {"plain.cpp", "plain.cpp"},
+        {"dir\\", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.name, misc::ExtractFileName(c.path));
+    }
+    EXPECT_EQ("", misc::ExtractFileName(nullptr));
+}
+
+} // namespace

@@ -1,1 +1,375 @@
-// (to be written)
+#include "foundation/misc/qvFileName.h"
+#include "foundation/misc/qvFileSystem.h"
+#include "foundation/misc/qvIniFileService.h"
+#include "foundation/misc/qvPerformanceTimer.h"
+#include "foundation/misc/qvStringTokenizer.h"
+
+#include "testing/qvTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using misc::qvFileName;
+using misc::qvFileSystem;
+using misc::qvIniFileService;
+using misc::qvStringTokenizer;
+
+// ---- file names
+
+struct SplitCase
+{
+    const char* path;
+    bool lowerCase;
+    const char* directory;
+    const char* coreName;
+    const char* extension;
+    const char* fileName;
+    const char* filePath;
+};
+
+class FileNameSplit : public ::testing::TestWithParam<SplitCase>
+{
+};
+
+TEST_P(FileNameSplit, Parts)
+{
+    const SplitCase& c = GetParam();
+    const qvFileName name(c.path, c.lowerCase);
+    EXPECT_EQ(c.directory, name.GetFileDirectory());
+    EXPECT_EQ(c.coreName, name.GetFileCoreName());
+    EXPECT_EQ(c.extension, name.GetFileExtention());
+    EXPECT_EQ(c.fileName, name.GetFileName());
+    EXPECT_EQ(c.filePath, name.GetFilePath());
+}
+
+const SplitCase kSplitCases[] = {
+    {"C:\\dir\\file.txt", false, "C:\\dir\\", "file", "txt", "file.txt", "C:\\dir\\file.txt"},
+    {"file.txt", false, "", "file", "txt", "file.txt", "file.txt"},
+    {"C:\\dir.x\\file", false, "C:\\dir.x\\", "file", "", "file", "C:\\dir.x\\file"},
+    {"C:\\dir\\", false, "C:\\dir\\", "", "", "", "C:\\dir\\"},
+    {"C:\\Dir\\File.TXT", true, "c:\\dir\\", "file", "txt", "file.txt", "c:\\dir\\file.txt"},
+    {"C:\\Dir\\File.TXT", false, "C:\\Dir\\", "File", "TXT", "File.TXT", "C:\\Dir\\File.TXT"},
+    {"/tmp/a.txt", false, "/tmp/", "a", "txt", "a.txt", "/tmp/a.txt"},
+    {"/Home/User/Notes", true, "/home/user/", "notes", "", "notes", "/home/user/notes"},
+    {"/tmp/", false, "/tmp/", "", "", "", "/tmp/"},
+    {"a/b\\c.d.e", false, "a/b\\", "c.d", "e", "c.d.e", "a/b\\c.d.e"},
+    {"a\\b/c", false, "a\\b/", "c", "", "c", "a\\b/c"},
+    {"/", false, "/", "", "", "", "/"},
+    {"name.", false, "", "name", "", "name", "name"},
+    {".hidden", false, "", "", "hidden", ".hidden", ".hidden"},
+    {"", false, "", "", "", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, FileNameSplit, ::testing::ValuesIn(kSplitCases),
+                         [](const ::testing::TestParamInfo<SplitCase>& info)
+                         { return "Case" + std::to_string(info.index); });
+
+TEST(FileName, SettersFollowTheLowerCaseMode)
+{
+    qvFileName lower("C:\\Data\\Part.NC", true);
+    lower.SetFileName("Report.Final.PDF");
+    EXPECT_EQ("report.final", lower.GetFileCoreName());
+    EXPECT_EQ("pdf", lower.GetFileExtention());
+    lower.SetFileExtention(".CSB");
+    EXPECT_EQ("csb", lower.GetFileExtention());
+    lower.SetFileCoreName("Sim01");
+    EXPECT_EQ("c:\\data\\sim01.csb", lower.GetFilePath());
+    lower.SetFileName("README");
+    EXPECT_EQ("readme", lower.GetFileCoreName());
+    EXPECT_EQ("", lower.GetFileExtention());
+    EXPECT_EQ("c:\\data\\readme", lower.GetFilePath());
+
+    qvFileName mixed("/Work/Part.NC", false);
+    mixed.SetFileExtention(".Wp");
+    mixed.SetFileCoreName("Stock");
+    EXPECT_EQ("/Work/Stock.Wp", mixed.GetFilePath());
+    mixed.SetFileExtention("");
+    EXPECT_EQ("Stock", mixed.GetFileName());
+}
+
+TEST(FileName, CopiesAreIndependent)
+{
+    qvFileName original("/a/b.c", true);
+    qvFileName copy(original);
+    copy.SetFileExtention("D");
+    EXPECT_EQ("/a/b.c", original.GetFilePath());
+    EXPECT_EQ("/a/b.d", copy.GetFilePath());
+
+    qvFileName assigned("x", false);
+    assigned = copy;
+    assigned.SetFileCoreName("UPPER");
+    // The lower-case mode came with the assignment.
+    EXPECT_EQ("/a/upper.d", assigned.GetFilePath());
+}
+
+// ---- tokenizer
+
+struct TokenCase
+{
+    const char* name;
+    const char* delimiters;
+    const char* quotes;
+    bool characterMode;
+    const char* text;
+    std::vector<std::string> tokens;
+};
+
+class Tokenizer : public ::testing::TestWithParam<TokenCase>
+{
+};
+
+TEST_P(Tokenizer, Tokens)
+{
+    const TokenCase& c = GetParam();
+    qvStringTokenizer tokenizer(c.delimiters, c.quotes, c.characterMode);
+    tokenizer.Parse(c.text);
+    std::vector<std::string> tokens;
+    for (unsigned i = 0; i < tokenizer.GetSize(); ++i)
+        tokens.push_back(tokenizer[i]);
+    EXPECT_EQ(c.tokens, tokens);
+}
+
+const TokenCase kTokenCases[] = {
+    {"QuotedBlankKept", " ,", "\"", true, "a, \"b c\",,d", {"a", "b c", "d"}},
+    {"QuoteInsideToken", ",", "\"", true, "ab\"c,d\"e,f", {"abc,de", "f"}},
+    {"AnyQuoteClosesAnother", ",", "\"'", true, "\"x,y'z,w", {"x,yz", "w"}},
+    {"UnclosedQuoteRunsToTheEnd", ",", "\"", true, "a,\"b,c", {"a", "b,c"}},
+    {"EmptyQuotesGiveNoToken", ",", "\"", true, "\"\",a", {"a"}},
+    {"OnlyDelimiters", ", ", "\"", true, " ,, ", {}},
+    {"EmptyText", ",", "\"", true, "", {}},
+    {"NoQuotes", ";", "", true, "1;2;;3;", {"1", "2", "3"}},
+    {"StringDelimiter", "::", "", false, "a::b::::c::", {"a", "b", "c"}},
+    {"StringDelimiterCharsAlone", "::", "", false, "a:b::c", {"a:b", "c"}},
+    {"EmptyStringDelimiter", "", "", false, "a b, c", {"a b, c"}},
+    {"StringModeEmptyText", "::", "", false, "", {}},
+    {"StringQuotes", " ", "'", false, "x 'a b' y", {"x", "a b", "y"}},
+    {"StringQuotesJoinSurroundingText",
+     " ",
+     "'",
+     false,
+     "pre'a b'post rest",
+     {"prea bpost", "rest"}},
+    {"StringQuoteUnclosed", " ", "'", false, "a 'b c", {"a", "b c"}},
+    {"LongQuoteString",
+     ", ",
+     "##",
+     false,
+     "one, ##two, three##, four",
+     {"one", "two, three", "four"}},
+    {"QuotedDelimiterOnly", ", ", "##", false, "##, ##", {", "}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, Tokenizer, ::testing::ValuesIn(kTokenCases),
+                         [](const ::testing::TestParamInfo<TokenCase>& info)
+                         { return std::string(info.param.name); });
+
+TEST(TokenizerState, ParseReplacesAndSetCharDelimitersSwitchesMode)
+{
+    qvStringTokenizer tokenizer("--", "", false);
+    EXPECT_EQ(0u, tokenizer.GetSize());
+    tokenizer.Parse("a-b--c");
+    ASSERT_EQ(2u, tokenizer.GetSize());
+    EXPECT_EQ("a-b", tokenizer[0]);
+
+    tokenizer.SetCharDelimiters("-");
+    tokenizer.Parse("a-b--c");
+    ASSERT_EQ(3u, tokenizer.GetSize());
+    EXPECT_EQ("c", tokenizer[2]);
+
+    tokenizer.Parse("single");
+    ASSERT_EQ(1u, tokenizer.GetSize());
+    EXPECT_EQ("single", tokenizer[0]);
+}
+
+// ---- file system
+
+class FileSystem : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qvtest::WriteFileBytes(m_folder.File("file.txt"), "x");
+        fs::create_directory(m_folder.File("Sub"));
+    }
+
+    qvtest::TempFolder m_folder;
+};
+
+TEST_F(FileSystem, ExistenceTests)
+{
+    const struct
+    {
+        std::string path;
+        bool file;
+        bool directory;
+    } cases[] = {
+        {m_folder.File("file.txt"), true, false},
+        {m_folder.File("Sub"), false, true},
+        {m_folder.File("Sub") + "/", false, true},
+        {m_folder.File("Sub") + "\\", false, true},
+        {m_folder.File("sub"), false, false},
+        {m_folder.File("missing"), false, false},
+        {m_folder.File("file.txt") + "/", false, false},
+        {"/", false, true},
+        {"", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.file, qvFileSystem::FileExists(c.path));
+        EXPECT_EQ(c.directory, qvFileSystem::DirectoryExists(c.path));
+    }
+}
+
+TEST_F(FileSystem, UniqueNameIsTheBaseWhenFree)
+{
+    const std::string directory = m_folder.File("Sub");
+    const long long before = static_cast<long long>(std::time(nullptr));
+    const std::string name = qvFileSystem::CreateUniqueFileName(directory, "csb", "Sim_");
+    const long long after = static_cast<long long>(std::time(nullptr));
+
+    // The directory keeps its case: the name is opened as it is.
+    const std::string start = directory + "/Sim_";
+    ASSERT_EQ(start, name.substr(0, start.size()));
+    ASSERT_GT(name.size(), start.size() + 4);
+    EXPECT_EQ(".csb", name.substr(name.size() - 4));
+    const std::string seconds = name.substr(start.size(), name.size() - start.size() - 4);
+    const long long stamp = std::stoll(seconds);
+    EXPECT_EQ(seconds, std::to_string(stamp));
+    EXPECT_LE(before, stamp);
+    EXPECT_GE(after, stamp);
+    EXPECT_FALSE(fs::exists(name));
+}
+
+TEST_F(FileSystem, UniqueNameSkipsFilesAndDirectories)
+{
+    // Occupy the base, counter 0 (a file) and counter 1 (a directory) for the
+    // next few seconds, so that the test does not depend on the clock.
+    const std::string base = m_folder.File("Sub") + "/p";
+    const long long now = static_cast<long long>(std::time(nullptr));
+    for (long long t = now; t < now + 10; ++t)
+    {
+        const std::string stamp = base + std::to_string(t);
+        qvtest::WriteFileBytes(stamp + ".csb", "");
+        qvtest::WriteFileBytes(stamp + "0.csb", "");
+        fs::create_directory(stamp + "1.csb");
+    }
+    // A trailing separator is not doubled, and ".csb" equals "csb".
+    const std::string name = qvFileSystem::CreateUniqueFileName(m_folder.File("Sub/"), ".csb", "p");
+    const long long stamp = std::stoll(name.substr(base.size(), std::to_string(now).size()));
+    ASSERT_LT(stamp, now + 10);
+    EXPECT_EQ(base + std::to_string(stamp) + "2.csb", name);
+}
+
+TEST_F(FileSystem, UniqueNameWithoutExtensionOrDirectory)
+{
+    const std::string name = qvFileSystem::CreateUniqueFileName(m_folder.Path(), "", "");
+    const std::string start = m_folder.Path() + "/";
+    ASSERT_EQ(start, name.substr(0, start.size()));
+    const std::string seconds = name.substr(start.size());
+    EXPECT_EQ(seconds, std::to_string(std::stoll(seconds)));
+
+    // Without a directory the name is relative.
+    const std::string bare = qvFileSystem::CreateUniqueFileName("", "tmp", "qv-unique-");
+    EXPECT_EQ("qv-unique-", bare.substr(0, 10));
+    EXPECT_EQ(std::string::npos, bare.find('/'));
+}
+
+// ---- ini files
+
+// Runs the test inside a folder and restores the current folder after.
+class IniFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = fs::current_path();
+        fs::current_path(m_folder.Path());
+    }
+    void TearDown() override { fs::current_path(m_saved); }
+
+    qvtest::TempFolder m_folder;
+    fs::path m_saved;
+};
+
+TEST_F(IniFile, RoundTripWithAFullPath)
+{
+    const std::string file = m_folder.File("Sub.Dir/Settings.INI");
+    fs::create_directory(m_folder.File("Sub.Dir"));
+    ASSERT_TRUE(qvIniFileService::WriteIniString("VerifierParameter", "Precision", "0.01", file));
+    ASSERT_TRUE(qvIniFileService::WriteIniString("VerifierParameter", "MeshColor",
+                                                 "\"110,168,255,255\"", file));
+    ASSERT_TRUE(qvIniFileService::WriteIniString("verifierparameter", "PRECISION", "0.02", file));
+    EXPECT_EQ("[VerifierParameter]\nPrecision=0.02\nMeshColor=\"110,168,255,255\"\n",
+              qvtest::ReadFileBytes(file));
+
+    EXPECT_EQ("0.02",
+              qvIniFileService::GetIniString("VerifierParameter", "Precision", "x", file, 255));
+    EXPECT_EQ("110,168,255,255",
+              qvIniFileService::GetIniString("VerifierParameter", "MeshColor", "", file, 255));
+    EXPECT_EQ("110,16",
+              qvIniFileService::GetIniString("VerifierParameter", "MeshColor", "", file, 7));
+    EXPECT_EQ("default",
+              qvIniFileService::GetIniString("VerifierParameter", "Missing", "default", file, 255));
+    EXPECT_EQ("",
+              qvIniFileService::GetIniString("VerifierParameter", "Missing", "default", file, 0));
+}
+
+TEST_F(IniFile, BareNamesAreTakenFromTheCurrentFolder)
+{
+    // Mixed case on purpose: the file is created under its real name.
+    for (const std::string name : {"Bare.Ini", "NoExtension"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(qvIniFileService::WriteIniString("S", "k", "v", name));
+        EXPECT_EQ("[S]\nk=v\n", qvtest::ReadFileBytes(m_folder.File(name)));
+        EXPECT_EQ("v", qvIniFileService::GetIniString("s", "K", "", name, 10));
+    }
+}
+
+TEST_F(IniFile, WriteFailureIsReported)
+{
+    EXPECT_FALSE(qvIniFileService::WriteIniString("S", "k", "v", m_folder.File("none/x.ini")));
+    EXPECT_EQ("d", qvIniFileService::GetIniString("S", "k", "d", m_folder.File("none/x.ini"), 9));
+}
+
+// ---- timer
+
+TEST(PerformanceTimer, ReadingsAreMonotonicAndInSeconds)
+{
+    misc::qvPerformanceTimer timer;
+    timer.Start();
+    const double first = timer.GetElapsedSeconds();
+    const double second = timer.GetElapsedSeconds();
+    EXPECT_LE(0.0, first);
+    EXPECT_LE(first, second);
+
+    // A sleep of 20 ms reads as at least 0.02 seconds (not ticks).
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double slept = timer.GetElapsedSeconds();
+    EXPECT_LE(0.02, slept);
+    EXPECT_GT(100.0, slept);
+
+    // A new start begins again from zero.
+    timer.Start();
+    EXPECT_GT(slept, timer.GetElapsedSeconds());
+}
+
+TEST(PerformanceTimer, ReadsFromConstructionBeforeAnyStart)
+{
+    misc::qvPerformanceTimer timer;
+    const double elapsed = timer.GetElapsedSeconds();
+    EXPECT_LE(0.0, elapsed);
+    EXPECT_GT(100.0, elapsed);
+}
+
+} // namespace

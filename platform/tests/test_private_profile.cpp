@@ -1,1 +1,268 @@
-// (to be written)
+#include "platform/qvPrivateProfile.h"
+
+#include "testing/qvTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+
+using platform::GetPrivateProfileString;
+using platform::WritePrivateProfileString;
+
+namespace fs = std::filesystem;
+
+// A file as Windows tools write it (CR LF), with a second section in LF.
+const char* const kSample = "; settings of the tool\r\n"
+                            "Orphan=before any section\r\n"
+                            "[General]\r\n"
+                            "Name = Value with blanks  \r\n"
+                            "\tTabbed\t=\tx\t\r\n"
+                            "quoted=\"  padded  \"\r\n"
+                            "single='y'\r\n"
+                            "half=\"abc\r\n"
+                            "mixed=\"abc'\r\n"
+                            ";Hidden=1\r\n"
+                            "Empty=\r\n"
+                            "nokey line\r\n"
+                            "equation=a=b\r\n"
+                            "name=second of the same key\r\n"
+                            " [ Other Part ] trailing text\n"
+                            "name=other\n"
+                            "[general]\n"
+                            "late=in a repeated section\n";
+
+class PrivateProfileRead : public ::testing::Test
+{
+protected:
+    void SetUp() override { qvtest::WriteFileBytes(m_file, kSample); }
+
+    std::string Read(const std::string& section, const std::string& key, size_t size = 256)
+    {
+        return GetPrivateProfileString(section, key, "<default>", size, m_file);
+    }
+
+    qvtest::TempFolder m_folder;
+    std::string m_file = m_folder.File("sample.ini");
+};
+
+TEST_F(PrivateProfileRead, Values)
+{
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"General", "Name", "Value with blanks"},
+        {"GENERAL", "name", "Value with blanks"},
+        {"  General\t", " NAME ", "Value with blanks"},
+        {"General", "Tabbed", "x"},
+        {"General", "quoted", "  padded  "},
+        {"General", "single", "y"},
+        {"General", "half", "\"abc"},
+        {"General", "mixed", "\"abc'"},
+        {"General", "Empty", ""},
+        {"General", "equation", "a=b"},
+        {"Other Part", "Name", "other"},
+        {"other part", "NAME", "other"},
+        // Comments, lines without '=', keys before the first section and
+        // repeated sections are not looked at.
+        {"General", ";Hidden", "<default>"},
+        {"General", "Hidden", "<default>"},
+        {"General", "nokey line", "<default>"},
+        {"", "Orphan", "<default>"},
+        {"General", "late", "<default>"},
+        {"General", "missing", "<default>"},
+        {"Missing", "Name", "<default>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(c.expected, Read(c.section, c.key));
+    }
+}
+
+TEST_F(PrivateProfileRead, ResultIsCutToTheBuffer)
+{
+    const struct
+    {
+        const char* key;
+        size_t size;
+        const char* expected;
+    } cases[] = {
+        {"Name", 18, "Value with blanks"},
+        {"Name", 17, "Value with blank"},
+        {"Name", 5, "Valu"},
+        {"Name", 1, ""},
+        {"Name", 0, ""},
+        {"quoted", 4, "  p"},
+        {"missing", 5, "<def"},
+        {"missing", 0, ""},
+        {"missing", 100, "<default>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " size " + std::to_string(c.size));
+        EXPECT_EQ(c.expected, Read("General", c.key, c.size));
+    }
+}
+
+TEST(PrivateProfile, MissingOrUnreadableFileGivesTheDefault)
+{
+    qvtest::TempFolder folder;
+    EXPECT_EQ("fallback",
+              GetPrivateProfileString("s", "k", "fallback", 100, folder.File("no.ini")));
+    EXPECT_EQ("fall", GetPrivateProfileString("s", "k", "fallback", 5, folder.File("no.ini")));
+    EXPECT_EQ("fallback", GetPrivateProfileString("s", "k", "fallback", 100, folder.Path()));
+    EXPECT_EQ("fallback", GetPrivateProfileString("s", "k", "fallback", 100, ""));
+}
+
+class PrivateProfileWrite : public ::testing::Test
+{
+protected:
+    std::string Content() const { return qvtest::ReadFileBytes(m_file); }
+
+    qvtest::TempFolder m_folder;
+    std::string m_file = m_folder.File("out.ini");
+};
+
+TEST_F(PrivateProfileWrite, CreatesFileSectionAndKey)
+{
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Key", "value", m_file));
+    EXPECT_EQ("[Main]\nKey=value\n", Content());
+    ASSERT_TRUE(WritePrivateProfileString(" Second ", " Other ", "two words", m_file));
+    EXPECT_EQ("[Main]\nKey=value\n[Second]\nOther=two words\n", Content());
+    EXPECT_EQ("two words", GetPrivateProfileString("second", "other", "", 100, m_file));
+}
+
+TEST_F(PrivateProfileWrite, KeepsOtherLinesAndReplacesInPlace)
+{
+    qvtest::WriteFileBytes(m_file, "; header\r\n"
+                                   "[A]\r\n"
+                                   "Speed = 10\r\n"
+                                   "; note\r\n"
+                                   "Feed=5\r\n"
+                                   "\r\n"
+                                   "[B]\r\n"
+                                   "x=1");
+    ASSERT_TRUE(WritePrivateProfileString("a", "SPEED", "20", m_file));
+    // The file's spelling of the key stays; the file is written with LF.
+    EXPECT_EQ("; header\n[A]\nSpeed=20\n; note\nFeed=5\n\n[B]\nx=1\n", Content());
+
+    // A new key goes after the section's last line, before the blank line.
+    ASSERT_TRUE(WritePrivateProfileString("A", "Tool", "T1", m_file));
+    EXPECT_EQ("; header\n[A]\nSpeed=20\n; note\nFeed=5\nTool=T1\n\n[B]\nx=1\n", Content());
+
+    ASSERT_TRUE(WritePrivateProfileString("B", "y", "2", m_file));
+    EXPECT_EQ("; header\n[A]\nSpeed=20\n; note\nFeed=5\nTool=T1\n\n[B]\nx=1\ny=2\n", Content());
+}
+
+TEST_F(PrivateProfileWrite, EmptySectionGetsTheKeyAfterItsHeader)
+{
+    qvtest::WriteFileBytes(m_file, "[Empty]\n[Next]\nk=v\n");
+    ASSERT_TRUE(WritePrivateProfileString("Empty", "k", "new", m_file));
+    EXPECT_EQ("[Empty]\nk=new\n[Next]\nk=v\n", Content());
+}
+
+TEST_F(PrivateProfileWrite, RoundTrip)
+{
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+    } values[] = {
+        {"Paths", "Input", "C:\\data\\in.nc"}, {"Paths", "Output", "/tmp/out.nc"},
+        {"Numbers", "Pi", "3.141593"},         {"Numbers", "Empty", ""},
+        {"Text", "Equals", "a=b;c"},           {"Text", "Latin", "\xC4\xE9\xDF"},
+    };
+    for (const auto& v : values)
+        ASSERT_TRUE(WritePrivateProfileString(v.section, v.key, v.value, m_file));
+    ASSERT_TRUE(WritePrivateProfileString("Numbers", "Pi", "3.14", m_file));
+    for (const auto& v : values)
+    {
+        SCOPED_TRACE(v.key);
+        const std::string expected = std::string(v.key) == "Pi" ? "3.14" : v.value;
+        EXPECT_EQ(expected, GetPrivateProfileString(v.section, v.key, "?", 256, m_file));
+    }
+}
+
+TEST_F(PrivateProfileWrite, RefusesWhatWouldReadBackAsSomethingElse)
+{
+    qvtest::WriteFileBytes(m_file, "[S]\nk=v\n");
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"S", "k", "two\nlines"}, {"S", "k", "cr\r"}, {"S\n[T]", "k", "v"}, {"S]", "k", "v"},
+        {"S", "k=x", "v"},        {"S", "[T]", "v"},  {"S", " ;k", "v"},    {"S", "k\nj", "v"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + "/" + c.value);
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, m_file));
+        EXPECT_EQ("[S]\nk=v\n", Content());
+    }
+}
+
+TEST_F(PrivateProfileWrite, FailuresReturnFalse)
+{
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", m_folder.File("no/such/dir.ini")));
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", m_folder.Path()));
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", ""));
+    // A file where a folder should be.
+    qvtest::WriteFileBytes(m_folder.File("plain"), "");
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", m_folder.File("plain/x.ini")));
+    EXPECT_FALSE(fs::exists(m_folder.File("no")));
+}
+
+TEST_F(PrivateProfileWrite, ReadOnlyFolderFailsAndKeepsTheFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    const std::string locked = m_folder.File("locked");
+    fs::create_directory(locked);
+    const std::string file = locked + "/x.ini";
+    qvtest::WriteFileBytes(file, "[S]\nk=v\n");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "changed", file));
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ("[S]\nk=v\n", qvtest::ReadFileBytes(file));
+}
+
+TEST_F(PrivateProfileWrite, LeavesNoTemporaryFileAndKeepsMode)
+{
+    qvtest::WriteFileBytes(m_file, "[S]\nk=v\n");
+    ::chmod(m_file.c_str(), 0640);
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "w", m_file));
+    struct stat info;
+    ASSERT_EQ(0, ::stat(m_file.c_str(), &info));
+    EXPECT_EQ(0640u, info.st_mode & 07777);
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(m_folder.Path()))
+    {
+        EXPECT_EQ(m_file, entry.path().string());
+        ++entries;
+    }
+    EXPECT_EQ(1, entries);
+}
+
+TEST_F(PrivateProfileWrite, WritesThroughASymbolicLink)
+{
+    const std::string target = m_folder.File("real.ini");
+    qvtest::WriteFileBytes(target, "[S]\nk=v\n");
+    fs::create_symlink(target, m_file);
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "w", m_file));
+    EXPECT_TRUE(fs::is_symlink(m_file));
+    EXPECT_EQ("[S]\nk=w\n", qvtest::ReadFileBytes(target));
+}
+
+} // namespace

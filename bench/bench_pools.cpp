@@ -1,0 +1,128 @@
+#include "foundation/misc/qvMemoryPool.h"
+#include "foundation/misc/qvMemoryPoolList.h"
+#include "foundation/misc/qvPooledFloatArray.h"
+#include "foundation/misc/qvThreadPools.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+namespace
+{
+
+constexpr uint32_t kArenaSize = 262144;
+constexpr int kBatch = 1024;
+constexpr int kRecordsPerList = 10000;
+constexpr int kAxes = 6;
+
+// A batch of nodes taken and given back in reverse, as a list built and cleared.
+void BM_PoolAllocFree(benchmark::State& state)
+{
+    const uint32_t nodeSize = static_cast<uint32_t>(state.range(0));
+    misc::qvMemoryPool pool(nodeSize, kArenaSize);
+    std::vector<void*> nodes(kBatch);
+    for (auto _ : state)
+    {
+        for (void*& node : nodes)
+            node = pool.Alloc(nodeSize);
+        benchmark::DoNotOptimize(nodes.data());
+        for (int i = kBatch - 1; i >= 0; --i)
+            pool.Free(nodes[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_PoolAllocFree)->Arg(32)->Arg(128);
+
+void BM_NewDelete(benchmark::State& state)
+{
+    const size_t nodeSize = static_cast<size_t>(state.range(0));
+    std::vector<void*> nodes(kBatch);
+    for (auto _ : state)
+    {
+        for (void*& node : nodes)
+            node = ::operator new(nodeSize);
+        benchmark::DoNotOptimize(nodes.data());
+        for (int i = kBatch - 1; i >= 0; --i)
+            ::operator delete(nodes[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_NewDelete)->Arg(32)->Arg(128);
+
+// Freeing in an order that changes arena at every step: each free searches
+// the arena list from the front.
+void BM_PoolFreeAcrossArenas(benchmark::State& state)
+{
+    const int arenas = static_cast<int>(state.range(0));
+    misc::qvMemoryPool pool(64, kArenaSize);
+    const int perArena = static_cast<int>(pool.GetNodesPerArena());
+    std::vector<void*> nodes(size_t(arenas) * perArena);
+    for (auto _ : state)
+    {
+        for (void*& node : nodes)
+            node = pool.Alloc(64);
+        for (int i = 0; i < perArena; ++i)
+            for (int a = arenas - 1; a >= 0; --a)
+                pool.Free(nodes[size_t(a) * perArena + i]);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(nodes.size()));
+}
+BENCHMARK(BM_PoolFreeAcrossArenas)->Arg(1)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// A posted move as a tool path keeps it: pooled node, values in the
+// appending thread's heap.
+struct Record
+{
+    Record(const float* values, const misc::qvAutoPointer<misc::qvPrivateHeap>& heap)
+        : m_kind(1), m_values(heap)
+    {
+        m_values.Assign(kAxes, values);
+    }
+    int32_t m_kind;
+    misc::qvPooledFloatArray m_values;
+};
+
+misc::qvThreadPools& SharedRegistry()
+{
+    static misc::qvThreadPools s_registry;
+    return s_registry;
+}
+
+// Each thread fills its own list from its own pool and heap.
+void BM_PerThreadAppend(benchmark::State& state)
+{
+    misc::qvThreadPools& registry = SharedRegistry();
+    const float values[kAxes] = {1, 2, 3, 4, 5, 6};
+    for (auto _ : state)
+    {
+        misc::qvMemoryPoolList<Record> list(
+            registry.GetThreadPool(misc::qvMemoryPoolList<Record>::GetNodeSize()));
+        for (int i = 0; i < kRecordsPerList; ++i)
+            list.Append(values, registry.GetThreadHeap());
+        benchmark::DoNotOptimize(list.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecordsPerList);
+}
+BENCHMARK(BM_PerThreadAppend)->ThreadRange(1, 8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same records from the general heap, for comparison.
+void BM_PerThreadAppendGeneralHeap(benchmark::State& state)
+{
+    const float values[kAxes] = {1, 2, 3, 4, 5, 6};
+    for (auto _ : state)
+    {
+        std::list<std::pair<int32_t, std::vector<float>>> list;
+        for (int i = 0; i < kRecordsPerList; ++i)
+            list.emplace_back(1, std::vector<float>(values, values + kAxes));
+        benchmark::DoNotOptimize(list.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecordsPerList);
+}
+BENCHMARK(BM_PerThreadAppendGeneralHeap)
+    ->ThreadRange(1, 8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

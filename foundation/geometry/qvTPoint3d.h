@@ -1,0 +1,33 @@
+#pragma once
+
+#include "foundation/geometry/qvT3dArithmetic.h"
+
+namespace cadcam
+{
+
+// Plain 3d point or direction, copied by value; (0, 0, 0) by default.
+template <class T> struct qvTPoint3d : public qvT3dArithmetic<qvTPoint3d<T>, T>
+{
+    qvTPoint3d() : x(0), y(0), z(0) {}
+    qvTPoint3d(T xValue, T yValue, T zValue) : x(xValue), y(yValue), z(zValue) {}
+
+    T x;
+    T y;
+    T z;
+};
+
+// Strict lexicographic order by exact comparison; a NaN stops it as false.
+inline bool operator<(const qvTPoint3d<float>& a, const qvTPoint3d<float>& b)
+{
+    if (a.x < b.x)
+        return true;
+    if (!(a.x == b.x))
+        return false;
+    if (a.y < b.y)
+        return true;
+    if (!(a.y == b.y))
+        return false;
+    return a.z < b.z;
+}
+
+} // namespace cadcam

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace misc
+{
+
+// Splits text into tokens. In character mode each delimiter character ends a
+// token and each quote character opens or closes a quoted part; in string
+// mode the whole delimiter string ends a token and the quote string quotes.
+// Quotes never appear in tokens and empty tokens are never produced.
+class qvStringTokenizer
+{
+public:
+    qvStringTokenizer(const std::string& delimiters, const std::string& quotes, bool characterMode);
+
+    // Sets the delimiter characters and switches to character mode.
+    void SetCharDelimiters(const std::string& delimiters);
+
+    // Replaces the tokens with those of the text.
+    void Parse(const std::string& text);
+
+    size_t GetSize() const { return m_tokens.size(); }
+    // No bounds test.
+    const std::string& operator[](unsigned index) const { return m_tokens[index]; }
+
+private:
+    void ParseCharacters(const std::string& text);
+    void ParseString(const std::string& text);
+    void AddToken(std::string& token);
+
+    std::string m_charDelimiters;
+    std::string m_stringDelimiter;
+    bool m_characterMode;
+    std::string m_quotes;
+    std::vector<std::string> m_tokens;
+};
+
+} // namespace misc

@@ -1,0 +1,186 @@
+#include "foundation/misc/qvThreadPools.h"
+
+#include "foundation/misc/qvException.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <unordered_map>
+
+namespace misc
+{
+
+namespace
+{
+
+constexpr uint32_t DefaultArenaSize = 262144;
+constexpr size_t ThreadHeapSize = 131072;
+
+// Orders a thread's end against a registry's destruction: each removes
+// entries the other could be looking at. Never destroyed, as threads may end
+// during static destruction.
+std::mutex& LifecycleLock()
+{
+    static std::mutex* s_lock = new std::mutex;
+    return *s_lock;
+}
+
+// Trivial, so it can still be read after the thread's table is gone.
+thread_local bool t_recordsGone = false;
+
+} // namespace
+
+// One thread's records, by registry. Only the owning thread reads or changes
+// the entries, so a lookup takes no lock; a registry that dies on another
+// thread queues itself, and the owner drops those entries before its next
+// lookup (a new registry may have the dead one's address).
+class qvThreadPools::ThreadRecords
+{
+public:
+    ThreadRecords() : m_hasDead(false) {}
+    ThreadRecords(const ThreadRecords&) = delete;
+    ThreadRecords& operator=(const ThreadRecords&) = delete;
+
+    ~ThreadRecords()
+    {
+        std::lock_guard<std::mutex> lifecycle(LifecycleLock());
+        DropDead();
+        for (const auto& entry : m_entries)
+        {
+            entry.first->RemoveRecord(entry.second);
+            delete entry.second;
+        }
+        m_entries.clear();
+        t_recordsGone = true;
+    }
+
+    // Called by the owning thread before it looks at the entries.
+    void DropDead()
+    {
+        if (!m_hasDead.load(std::memory_order_acquire))
+            return;
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (qvThreadPools* registry : m_dead)
+            m_entries.erase(registry);
+        m_dead.clear();
+        m_hasDead.store(false, std::memory_order_relaxed);
+    }
+
+    // Called by a dying registry, on any thread.
+    void MarkDead(qvThreadPools* registry)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_dead.push_back(registry);
+        m_hasDead.store(true, std::memory_order_release);
+    }
+
+    std::unordered_map<qvThreadPools*, qvThreadPoolSet*> m_entries;
+
+private:
+    std::mutex m_lock;
+    std::atomic<bool> m_hasDead;
+    std::vector<qvThreadPools*> m_dead;
+};
+
+qvThreadPools::qvThreadPools() : m_arenaSize(0) {}
+
+qvThreadPools::~qvThreadPools()
+{
+    std::lock_guard<std::mutex> lifecycle(LifecycleLock());
+    std::vector<RecordEntry> records;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        records.swap(m_records);
+    }
+    // Tables of threads that have ended are gone, but so are their entries:
+    // the lifecycle lock keeps every table named here alive.
+    for (const RecordEntry& entry : records)
+        entry.thread->MarkDead(this);
+    for (const RecordEntry& entry : records)
+        delete entry.record;
+}
+
+qvThreadPools::ThreadRecords& qvThreadPools::CallingThreadRecords(const char* failure)
+{
+    // Asked for while the thread's own thread-local objects are being destroyed.
+    if (t_recordsGone)
+        throw qvException(0, failure, nullptr);
+    static thread_local ThreadRecords s_records;
+    return s_records;
+}
+
+void qvThreadPools::RemoveRecord(const qvThreadPoolSet* record)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
+                                   [record](const RecordEntry& e) { return e.record == record; }),
+                    m_records.end());
+}
+
+qvThreadPoolSet& qvThreadPools::GetThreadRecord()
+{
+    ThreadRecords& table = CallingThreadRecords("Failed to read TLS index");
+    table.DropDead();
+    const auto found = table.m_entries.find(this);
+    if (found != table.m_entries.end())
+        return *found->second;
+
+    auto record = std::make_unique<qvThreadPoolSet>();
+    {
+        std::lock_guard<std::mutex> registryGuard(m_lock);
+        m_records.push_back({record.get(), &table});
+    }
+    try
+    {
+        table.m_entries.emplace(this, record.get());
+    }
+    catch (...)
+    {
+        RemoveRecord(record.get());
+        throw qvException(0, "Failed to set TLS value", nullptr);
+    }
+    return *record.release();
+}
+
+qvAutoPointer<qvPrivateHeap> qvThreadPools::GetThreadHeap()
+{
+    // Only the calling thread changes its own record, so the lock is needed
+    // for the creation alone.
+    qvThreadPoolSet& record = GetThreadRecord();
+    if (record.m_heap.IsNull())
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        record.m_heap = qvAutoPointer<qvPrivateHeap>(new qvPrivateHeap(ThreadHeapSize));
+    }
+    return record.m_heap;
+}
+
+qvAutoPointer<qvMemoryPool> qvThreadPools::GetThreadPool(uint32_t nodeSize)
+{
+    qvThreadPoolSet& record = GetThreadRecord();
+    for (const qvAutoPointer<qvMemoryPool>& pool : record.m_pools)
+    {
+        if (pool->GetNodeSize() == nodeSize)
+            return pool;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    qvAutoPointer<qvMemoryPool> pool(
+        new qvMemoryPool(nodeSize, m_arenaSize != 0 ? m_arenaSize : DefaultArenaSize));
+    record.m_pools.push_back(pool);
+    return pool;
+}
+
+void qvThreadPools::ReleaseThreadRecord()
+{
+    ThreadRecords& table = CallingThreadRecords("Failed to read TLS index");
+    table.DropDead();
+    const auto found = table.m_entries.find(this);
+    if (found == table.m_entries.end())
+        return;
+    qvThreadPoolSet* record = found->second;
+    table.m_entries.erase(found);
+    RemoveRecord(record);
+    delete record;
+}
+
+} // namespace misc

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "foundation/misc/qvAutoPointer.h"
+#include "foundation/misc/qvMemoryPool.h"
+#include "foundation/misc/qvPrivateHeap.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace misc
+{
+
+// What one thread holds of one registry: its heap (made on first request)
+// and at most one node pool per node size.
+struct qvThreadPoolSet
+{
+    qvAutoPointer<qvPrivateHeap> m_heap;
+    std::vector<qvAutoPointer<qvMemoryPool>> m_pools;
+};
+
+// Gives every thread its own private heap and node pools, so threads that
+// allocate only from their own never contend. A thread's record goes when the
+// thread ends, when it releases it, or when the registry is destroyed; shared
+// pointers handed out keep a heap or pool alive beyond that.
+//
+// Records are found through a per-thread table keyed by the registry rather
+// than an OS key per registry: there may be thousands of registries.
+class qvThreadPools
+{
+public:
+    qvThreadPools();
+    ~qvThreadPools();
+    qvThreadPools(const qvThreadPools&) = delete;
+    qvThreadPools& operator=(const qvThreadPools&) = delete;
+
+    // The calling thread's record, made on its first call.
+    qvThreadPoolSet& GetThreadRecord();
+    // The calling thread's heap, made with 128 KiB on first request.
+    qvAutoPointer<qvPrivateHeap> GetThreadHeap();
+    // The calling thread's pool of that node size, made on first request.
+    qvAutoPointer<qvMemoryPool> GetThreadPool(uint32_t nodeSize);
+    // Drops the calling thread's record (for a thread that is about to end
+    // or will not use this registry again).
+    void ReleaseThreadRecord();
+
+private:
+    class ThreadRecords;
+    struct RecordEntry
+    {
+        qvThreadPoolSet* record;
+        ThreadRecords* thread;
+    };
+
+    static ThreadRecords& CallingThreadRecords(const char* failure);
+    void RemoveRecord(const qvThreadPoolSet* record);
+
+    uint32_t m_arenaSize;
+    std::mutex m_lock;
+    std::vector<RecordEntry> m_records;
+};
+
+} // namespace misc

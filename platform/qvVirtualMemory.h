@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+namespace platform
+{
+
+// The granularity of reservations and commits; sizes are rounded up to it.
+size_t GetPageSize();
+
+// Address space without storage; nullptr when the system refuses (or for 0 bytes).
+void* ReserveMemory(size_t bytes);
+// Makes a page-aligned part of a reservation readable and writable; false on failure.
+bool CommitMemory(void* address, size_t bytes);
+// Reserves and commits in one step; nullptr on failure.
+void* ReserveAndCommitMemory(size_t bytes);
+// Returns a whole reservation (its start and reserved size); false on failure.
+bool ReleaseMemory(void* address, size_t bytes);
+
+} // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/qvVirtualMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+
+bool IsPageAligned(const void* address)
+{
+    return reinterpret_cast<uintptr_t>(address) % platform::GetPageSize() == 0;
+}
+
+TEST(VirtualMemory, PageSizeIsAPowerOfTwo)
+{
+    const size_t page = platform::GetPageSize();
+    EXPECT_GE(page, 4096u);
+    EXPECT_EQ(page & (page - 1), 0u);
+}
+
+TEST(VirtualMemory, CommittedMemoryIsWritableUpToWholePages)
+{
+    const size_t page = platform::GetPageSize();
+    for (size_t bytes : {size_t(1), page - 1, page, page + 1, 64 * page})
+    {
+        SCOPED_TRACE(bytes);
+        unsigned char* memory =
+            static_cast<unsigned char*>(platform::ReserveAndCommitMemory(bytes));
+        ASSERT_NE(memory, nullptr);
+        EXPECT_TRUE(IsPageAligned(memory));
+        // Fresh pages read 0, and the rounded-up tail belongs to the block.
+        const size_t rounded = (bytes + page - 1) / page * page;
+        EXPECT_EQ(memory[0], 0);
+        EXPECT_EQ(memory[rounded - 1], 0);
+        std::memset(memory, 0xA5, rounded);
+        EXPECT_EQ(memory[rounded - 1], 0xA5);
+        EXPECT_TRUE(platform::ReleaseMemory(memory, bytes));
+    }
+}
+
+TEST(VirtualMemory, ReservationIsCommittedPiecewise)
+{
+    const size_t page = platform::GetPageSize();
+    unsigned char* memory = static_cast<unsigned char*>(platform::ReserveMemory(8 * page));
+    ASSERT_NE(memory, nullptr);
+    EXPECT_TRUE(IsPageAligned(memory));
+    ASSERT_TRUE(platform::CommitMemory(memory + 2 * page, 3 * page));
+    std::memset(memory + 2 * page, 0x5A, 3 * page);
+    EXPECT_EQ(memory[5 * page - 1], 0x5A);
+    EXPECT_TRUE(platform::ReleaseMemory(memory, 8 * page));
+}
+
+TEST(VirtualMemory, RefusalsAreReportedNotCrashed)
+{
+    const size_t page = platform::GetPageSize();
+    EXPECT_EQ(platform::ReserveMemory(0), nullptr);
+    EXPECT_EQ(platform::ReserveAndCommitMemory(0), nullptr);
+    // Rounding to pages would wrap around.
+    EXPECT_EQ(platform::ReserveAndCommitMemory(SIZE_MAX), nullptr);
+    EXPECT_EQ(platform::ReserveMemory(SIZE_MAX - page / 2), nullptr);
+    // More than any address space.
+    EXPECT_EQ(platform::ReserveAndCommitMemory(size_t(1) << 62), nullptr);
+
+    EXPECT_FALSE(platform::ReleaseMemory(nullptr, page));
+    EXPECT_FALSE(platform::CommitMemory(nullptr, page));
+    unsigned char* memory = static_cast<unsigned char*>(platform::ReserveMemory(2 * page));
+    ASSERT_NE(memory, nullptr);
+    EXPECT_FALSE(platform::ReleaseMemory(memory + 1, page));
+    EXPECT_FALSE(platform::CommitMemory(memory + 1, page));
+    EXPECT_FALSE(platform::ReleaseMemory(memory, 0));
+    ASSERT_TRUE(platform::ReleaseMemory(memory, 2 * page));
+    // Nothing is mapped there any more.
+    EXPECT_FALSE(platform::CommitMemory(memory, page));
+}
+
+} // namespace
