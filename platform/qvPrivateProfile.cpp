@@ -1,5 +1,7 @@
 #include "platform/qvPrivateProfile.h"
 
+#include "platform/qvAtomicFile.h"
+
 #include "platform/qvAnsiCodePage.h"
 
 #include <sys/stat.h>
@@ -179,23 +181,6 @@ bool IsWritable(const std::string& section, const std::string& key, const std::s
     return trimmedKey.empty() || (trimmedKey[0] != '[' && trimmedKey[0] != ';');
 }
 
-bool WriteAll(int fd, const std::string& content)
-{
-    size_t done = 0;
-    while (done < content.size())
-    {
-        const ssize_t written = ::write(fd, content.data() + done, content.size() - done);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // Writes through a temporary file beside the target and renames it over the
 // target, so that readers never see a half-written file.
 bool ReplaceFile(const std::string& fileName, const std::string& content)
@@ -214,29 +199,7 @@ bool ReplaceFile(const std::string& fileName, const std::string& content)
             return false;
     }
 
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
-    {
-        temp = target + ".tmp" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter.fetch_add(1));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    bool ok = true;
-    if (exists)
-        ok = ::fchmod(fd, info.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return ReplaceFileContent(target, content, 0666) == 0;
 }
 
 } // namespace

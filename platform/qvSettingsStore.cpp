@@ -1,5 +1,7 @@
 #include "platform/qvSettingsStore.h"
 
+#include "platform/qvAtomicFile.h"
+
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -22,7 +24,6 @@ namespace
 
 // The file of a key's values, and the prefix of the temporary files that replace it.
 const char* const kValuesFile = ".values";
-const char* const kTempPrefix = ".values.tmp";
 
 // Layout of the values file (little-endian): "QVSK", the format version, then
 // records of name length, name, type, data length and data up to the end.
@@ -32,6 +33,8 @@ const uint32_t kFormatVersion = 1;
 // Folders and files of the store are the user's own.
 const mode_t kFolderMode = 0700;
 const mode_t kFileMode = 0600;
+// Left behind only by a write that was interrupted.
+const char* const kTempPrefix = ".values.tmp";
 
 struct Record
 {
@@ -236,57 +239,14 @@ uint32_t LoadRecords(const std::string& folder, std::vector<Record>& records)
     return RecordParser(bytes).Parse(records);
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // Writes the records to a temporary file beside the values file and renames
 // it over that file, so that a reader sees either the old or the new values.
 uint32_t StoreRecords(const std::string& folder, const FolderLock& lock,
                       const std::vector<Record>& records)
 {
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
-    {
-        temp = folder + "/" + kTempPrefix + std::to_string(::getpid()) + "-" +
-               std::to_string(counter.fetch_add(1));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
-        if (fd < 0 && errno != EEXIST)
-            return errno == ENOENT ? kSettingsKeyDeleted
-                                   : StatusFromErrno(errno, kSettingsWriteFault);
-    }
-    if (fd < 0)
-        return kSettingsWriteFault;
-
-    FileDescriptor file(fd);
-    uint32_t status = kSettingsSuccess;
-    if (!WriteAll(fd, Serialise(records)) || ::fsync(fd) != 0)
-        status = StatusFromErrno(errno, kSettingsWriteFault);
-    if (!file.Close() && status == kSettingsSuccess)
-        status = StatusFromErrno(errno, kSettingsWriteFault);
-    const std::string target = folder + "/" + kValuesFile;
-    if (status == kSettingsSuccess && ::rename(temp.c_str(), target.c_str()) != 0)
-        status = StatusFromErrno(errno, kSettingsWriteFault);
-    if (status != kSettingsSuccess)
-    {
-        ::unlink(temp.c_str());
-        return status;
-    }
+    const int error = ReplaceFileContent(folder + "/" + kValuesFile, Serialise(records), kFileMode);
+    if (error != 0)
+        return error == ENOENT ? kSettingsKeyDeleted : StatusFromErrno(error, kSettingsWriteFault);
     // Makes the rename itself durable; the values are already in place.
     ::fsync(lock.Get());
     return kSettingsSuccess;
