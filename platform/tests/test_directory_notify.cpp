@@ -384,8 +384,7 @@ TEST(ThreadTasks, WaitWhilePumpingRunsTasksUntilSignalled)
     poster.join();
     EXPECT_EQ(1, ran);
     event.Reset();
-    EXPECT_FALSE(
-        platform::WaitWhilePumping([&event](uint32_t ms) { return event.Wait(ms); }, 50));
+    EXPECT_FALSE(platform::WaitWhilePumping([&event](uint32_t ms) { return event.Wait(ms); }, 50));
 }
 
 } // namespace
