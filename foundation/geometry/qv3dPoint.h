@@ -63,6 +63,12 @@ template <class T> qv3dPoint<T> operator*(qvScalar<T> s, const qv3dPoint<T>& a);
 template <class T> qv3dPoint<T> operator/(const qv3dPoint<T>& a, qvScalar<T> s);
 template <class T> qv3dPoint<T> Cross(const qv3dPoint<T>& a, const qv3dPoint<T>& b);
 
+// Exact equality of the three coordinates.
+template <class T> bool operator==(const qv3dPoint<T>& a, const qv3dPoint<T>& b)
+{
+    return a.GetX() == b.GetX() && a.GetY() == b.GetY() && a.GetZ() == b.GetZ();
+}
+
 extern template class qv3dPoint<float>;
 extern template class qv3dPoint<double>;
 

@@ -11,6 +11,20 @@ template <class T> struct qvTPoint3d : public qvT3dArithmetic<qvTPoint3d<T>, T>
     qvTPoint3d() : x(0), y(0), z(0) {}
     qvTPoint3d(T xValue, T yValue, T zValue) : x(xValue), y(yValue), z(zValue) {}
 
+    void Set(T xValue, T yValue, T zValue)
+    {
+        x = xValue;
+        y = yValue;
+        z = zValue;
+    }
+
+    // Index 0 is x, 1 is y, 2 is z.
+    T& operator[](int index) { return index == 0 ? x : (index == 1 ? y : z); }
+    const T& operator[](int index) const { return index == 0 ? x : (index == 1 ? y : z); }
+
+    // The dot product, summed in the order x, y, z.
+    friend T operator*(const qvTPoint3d& a, const qvTPoint3d& b) { return a.Dot(b); }
+
     T x;
     T y;
     T z;
