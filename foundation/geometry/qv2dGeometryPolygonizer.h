@@ -1,0 +1,66 @@
+#pragma once
+
+#include "foundation/geometry/qv2dGeometryVisitor.h"
+
+namespace cadcam
+{
+
+// Turns a 2d element or contour into polyline points whose chords stay within
+// the tolerance of the curve. Lines and polylines pass through point by point.
+template <class T> class qv2dGeometryPolygonizer : public qv2dGeometryVisitor<T>
+{
+public:
+    // The target is not owned and must outlive the polygonizer.
+    qv2dGeometryPolygonizer(qv2dPolyLine<T>& target, T tolerance)
+        : m_target(&target), m_tolerance(tolerance)
+    {
+    }
+
+    void Visit(const qv2dCurve<T>& curve) override;
+    void Visit(qv2dCurve<T>& curve) override;
+    void Visit(const qv2dPolyLine<T>& polyline) override;
+    void Visit(qv2dPolyLine<T>& polyline) override;
+    void Visit(const qv2dClosedContour<T>& contour) override;
+    void Visit(qv2dClosedContour<T>& contour) override;
+    void Visit(const qv2dContour<T>& contour) override;
+    void Visit(qv2dContour<T>& contour) override;
+    void Visit(const qv2dSpline<T>& spline) override;
+    void Visit(qv2dSpline<T>& spline) override;
+    void Visit(const qv2dEllipse<T>& ellipse) override;
+    void Visit(qv2dEllipse<T>& ellipse) override;
+    void Visit(const qv2dParabola<T>& parabola) override;
+    void Visit(qv2dParabola<T>& parabola) override;
+    void Visit(const qv2dArc<T>& arc) override;
+    void Visit(qv2dArc<T>& arc) override;
+    void Visit(const qv2dLine<T>& line) override;
+    void Visit(qv2dLine<T>& line) override;
+    void Visit(const qv2dPoint<T>& point) override;
+    void Visit(qv2dPoint<T>& point) override;
+    void Visit(const qv2dGeometry<T>& geometry) override;
+    void Visit(qv2dGeometry<T>& geometry) override;
+
+    void PolygonizeLine(const qv2dLine<T>& line);
+    void AppendPolyLinePoints(const qv2dPolyLine<T>& polyline);
+    void PolygonizeArc(const qv2dArc<T>& arc);
+    void PolygonizeEllipse(const qv2dEllipse<T>& ellipse);
+    void PolygonizeParabola(const qv2dParabola<T>& parabola);
+    void PolygonizeCurve(const qv2dCurve<T>& curve);
+
+private:
+    void PolygonizeContour(const qv2dContour<T>& contour);
+    // Refuses a tolerance that is not positive and finite.
+    void CheckTolerance() const;
+
+    qv2dPolyLine<T>* m_target;
+    T m_tolerance;
+};
+
+// Clears the target, then polygonizes the geometry into it.
+template <class T>
+void PolygonizeGeometry(const qv2dGeometry<T>& geometry, qv2dPolyLine<T>& target, T tolerance);
+
+extern template class qv2dGeometryPolygonizer<double>;
+extern template void PolygonizeGeometry<double>(const qv2dGeometry<double>&, qv2dPolyLine<double>&,
+                                                double);
+
+} // namespace cadcam

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+
+namespace cadcam
+{
+
+// Square-equation solver and unit-interval root finders.
+// Two values are one (double) root when their relative difference is below this.
+constexpr double kDoubleRootRelative = 1e-12;
+// Newton polishing of a quadratic root stops at this residual.
+constexpr double kSquareResidual = 1e-24;
+constexpr int kSquareRefineSteps = 10;
+// A root this close to zero is recomputed from the other one (Vieta).
+constexpr double kNearZeroRoot = 1e-6;
+// Coefficients at or below this count as zero.
+constexpr double kZeroPolynomialCoefficient = 1e-12;
+// Discriminants up to this get their roots polished.
+constexpr double kSmallDiscriminant = 1e-12;
+// Slack around [0, 1] for the roots of the quadratic fallback.
+constexpr double kUnitIntervalSlack = 1e-12;
+constexpr double kUnitIntervalUpper = 1.000000000001;
+// Default acceptance of a polynomial value as zero.
+constexpr double kPolynomialRootTolerance = 1e-12;
+constexpr int kRootSquaringSteps = 6;
+// Roots above this magnitude never become candidates.
+constexpr double kCandidateMagnitude = 1.08;
+constexpr int kNewtonIterations = 9;
+constexpr double kNewtonStep = 1e-7;
+// Roots closer than this are one root unless it is a double root.
+constexpr double kRootSeparation = 1e-7;
+
+// Point, line and circle helpers.
+constexpr double kHelperZero = 1e-12;
+constexpr double kHelperSquaredZero = 1e-24;
+
+// Polygonizer.
+constexpr double kPolygonizeZero = 1e-12;
+// Upper bound on the points of one sampled element, so a tolerance that is
+// tiny against the element cannot exhaust memory.
+constexpr double kMaxPolygonizeSegments = 1e6;
+// Value handed to a general curve that writes its own point chain.
+constexpr int kCurvePolygonizeValue = 50;
+
+// Self-intersection tests.
+// Segment lengths more disparate than this cannot be judged reliably.
+constexpr double kMaxSegmentLengthRatio = 1e12;
+// From this many points on the sweep replaces the pairwise test.
+constexpr size_t kSweepMinimumPoints = 55;
+// The status probe lies this far above the event point.
+constexpr double kSweepProbeOffset = 1e-12;
+// A segment ending closer than this to the event point ends there.
+constexpr double kSweepEndDistance = 1e-12;
+
+} // namespace cadcam
+
+namespace cadcam
+{
+
+// Point position against a polyline: the box rejection margin, independent of
+// the caller's tolerance.
+constexpr double kPositionBoxMargin = 1e-12;
+
+// Self-intersection resolver.
+// Graph vertices closer than this are one vertex.
+constexpr double kResolverVertexDistance = 1e-10;
+// Segment contact classification of the working polyline.
+constexpr double kResolverContactTolerance = 1e-10;
+// Segments up to this long and unit vectors agreeing this well mark a spike.
+constexpr double kResolverSpikeTolerance = 1e-10;
+// Unit vectors summing to less than this run straight through a vertex.
+constexpr double kResolverStraightTolerance = 1e-10;
+// A turn this little to the right still ranks as a left turn.
+constexpr double kResolverTurnTolerance = 1e-10;
+
+} // namespace cadcam
