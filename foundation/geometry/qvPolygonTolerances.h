@@ -73,4 +73,32 @@ constexpr double kResolverStraightTolerance = 1e-10;
 // A turn this little to the right still ranks as a left turn.
 constexpr double kResolverTurnTolerance = 1e-10;
 
+// Minimum convex partition.
+// Band around zero of the cross products in the segment and boundary tests.
+constexpr double kPartitionSignZero = 1e-9;
+// Convex decomposition of a closed polyline.
+constexpr double kDecompositionCollinear = 1e-12;
+constexpr double kDecompositionMinSegment = 1e-9;
+constexpr double kDecompositionNoSegment = 1e308;
+// Turn measure: shorter directions are degenerate; a sine above minus this is
+// a left turn.
+constexpr double kTurnZero = 1e-12;
+constexpr double kTurnStart = 1e308;
+
+// Convex splitter.
+// Directions and lengths at or below this count as zero.
+constexpr double kSplitterZero = 1e-12;
+constexpr double kSplitterDirectionZero = 1e-12;
+// Without a given point tolerance, this fraction of the larger box side.
+constexpr double kSplitterRelativePointTolerance = 1e-6;
+
+// Arc fitter.
+constexpr double kArcFitZero = 1e-12;
+// Bound of the full range of centre positions.
+constexpr double kArcFitInfinity = 1e308;
+// Elements whose ends miss each other by this much break the result.
+constexpr double kArcFitConnection = 1e-10;
+// Widening of an arc's angular range, in degrees.
+constexpr double kArcFitAngleSlack = 1e-8;
+
 } // namespace cadcam
