@@ -102,3 +102,27 @@ constexpr double kArcFitConnection = 1e-10;
 constexpr double kArcFitAngleSlack = 1e-8;
 
 } // namespace cadcam
+
+namespace cadcam
+{
+
+// 2d cutters.
+// Positions, parameters and the tests of circle pairs.
+constexpr double kCutterZero = 1e-12;
+// Crossing parameters are accepted in [-kCutterZero, kCutterParameterUpper].
+constexpr double kCutterParameterUpper = 1.000000000001;
+// Margin of the circle cutter's inside test, on squared lengths.
+constexpr double kCutterSquaredInside = 1e-12;
+
+// Polyline simplification: a chord shorter than this (squared) is measured
+// from its midpoint.
+constexpr double kSimplifyDegenerateChordSquared = 1e-24;
+
+// Chord tolerance of a revolved tool profile; kept at its single-precision
+// value so profiles polygonize as they always did.
+constexpr double kRevolvedProfileTolerance = static_cast<double>(0.01f);
+
+// A holder or arbor shorter than this has no profile at all.
+constexpr double kToolPartMinHeight = 1e-6;
+
+} // namespace cadcam
