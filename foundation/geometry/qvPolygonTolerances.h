@@ -125,4 +125,13 @@ constexpr double kRevolvedProfileTolerance = static_cast<double>(0.01f);
 // A holder or arbor shorter than this has no profile at all.
 constexpr double kToolPartMinHeight = 1e-6;
 
+// Cut-circle visitor: margin of its tangency and containment tests, and the
+// shortest line piece it hands back.
+constexpr double kCutCircleTolerance = 1e-12;
+// An inside range this close to a full turn is taken one turn lower.
+constexpr double kCutCircleFullTurn = 359.999999999999;
+
+// Offset trimming: pieces no longer than this are dropped.
+constexpr double kOffsetMinPieceLength = 1e-12;
+
 } // namespace cadcam
