@@ -134,4 +134,13 @@ constexpr double kCutCircleFullTurn = 359.999999999999;
 // Offset trimming: pieces no longer than this are dropped.
 constexpr double kOffsetMinPieceLength = 1e-12;
 
+// Polygon offsetter: distances up to this give a plain copy; the working
+// tolerance is this fraction of the input's box diagonal; join tests on turns
+// and sweeps; end points closer than this (squared) need no join arc.
+constexpr double kOffsetMinDistance = 1e-12;
+constexpr double kOffsetRelativeTolerance = 1e-8;
+constexpr double kOffsetJoinTolerance = 1e-12;
+constexpr double kOffsetJoinHalfTurn = 180.000000000001;
+constexpr double kOffsetJoinCoincidentSquared = 1e-24;
+
 } // namespace cadcam
