@@ -1,0 +1,179 @@
+#include "foundation/cadcam/qvOffsetTrimming.h"
+
+#include "foundation/cadcam/qv2dCutCircleVisitor.h"
+#include "foundation/cadcam/qv2dSubGeometryCalculator.h"
+#include "foundation/geometry/qvPolygonTolerances.h"
+#include "foundation/misc/qvException.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace intersect
+{
+
+namespace
+{
+
+bool Overlap(double aMinX, double aMinY, double aMaxX, double aMaxY,
+             const cadcam::qv2dBoundingBox<double>& b)
+{
+    return aMinX <= b.m_max.x && aMinY <= b.m_max.y && aMaxX >= b.m_min.x && aMaxY >= b.m_min.y;
+}
+
+bool Overlap(const cadcam::qv2dBoundingBox<double>& a, const cadcam::qv2dBoundingBox<double>& b)
+{
+    return Overlap(a.m_min.x, a.m_min.y, a.m_max.x, a.m_max.y, b);
+}
+
+void CheckPointer(bool isNull)
+{
+    if (isNull)
+        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+}
+
+} // namespace
+
+void SplitIntoGroups(const cadcam::qv2dContour<double>& curve, qvGroupList& groups)
+{
+    groups.clear();
+    if (curve.IsEmpty())
+        return;
+    const std::vector<misc::qvAutoPointer<cadcam::qv2dGeometry<double>>> elements(
+        curve.GetElements().begin(), curve.GetElements().end());
+    const std::size_t n = elements.size();
+    const std::size_t b = static_cast<std::size_t>(std::pow(static_cast<double>(n), 0.8));
+    const std::size_t c = n / b;
+    const std::size_t e = n - b * c;
+    const double step = static_cast<double>(e) / static_cast<double>(c);
+    double acc = 0;
+    groups.emplace_back();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        groups.back().PushBack(elements[i]);
+        if (i % c == 0 && i != 0)
+        {
+            acc += step;
+            // The remainder is spread over the groups as extra elements.
+            if (acc >= 1)
+            {
+                ++i;
+                if (i == n)
+                    break;
+                groups.back().PushBack(elements[i]);
+                acc -= 1;
+            }
+            groups.emplace_back();
+        }
+    }
+}
+
+qvBucketList BuildCutterBuckets(const qvCutterList& cutters)
+{
+    qvBucketList buckets;
+    const std::size_t n = cutters.size();
+    const std::size_t k = static_cast<std::size_t>(std::sqrt(0.5 * static_cast<double>(n)) + 1);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (i % k == 0)
+            buckets.emplace_back();
+        qvCutterBucket& bucket = buckets.back();
+        const misc::qvAutoPointer<qv2dCutter<double>>& cutter = cutters[i];
+        CheckPointer(cutter.IsNull());
+        if (!cutter->IsBoxValid())
+            cutter->CalculateBoundingBox();
+        const cadcam::qv2dBoundingBox<double>& box = cutter->GetBox();
+        bucket.m_minX = std::min(bucket.m_minX, box.m_min.x);
+        bucket.m_minY = std::min(bucket.m_minY, box.m_min.y);
+        bucket.m_maxX = std::max(bucket.m_maxX, box.m_max.x);
+        bucket.m_maxY = std::max(bucket.m_maxY, box.m_max.y);
+        bucket.m_cutters.push_back(cutter);
+    }
+    std::sort(buckets.begin(), buckets.end(),
+              [](const qvCutterBucket& a, const qvCutterBucket& b)
+              { return a.m_minX < b.m_minX || (a.m_minX == b.m_minX && a.m_minY < b.m_minY); });
+    return buckets;
+}
+
+cadcam::qv2dContour<double> TrimElement(const cadcam::qv2dGeometry<double>& element,
+                                        const qvBucketList& buckets)
+{
+    const cadcam::qv2dBoundingBox<double> box = element.GetBoundingBox();
+    qvIntervalVector kept(0, 1);
+    for (const qvCutterBucket& bucket : buckets)
+    {
+        if (kept.IsEmpty())
+            break;
+        if (!Overlap(bucket.m_minX, bucket.m_minY, bucket.m_maxX, bucket.m_maxY, box))
+            continue;
+        for (const misc::qvAutoPointer<qv2dCutter<double>>& cutter : bucket.m_cutters)
+        {
+            CheckPointer(cutter.IsNull());
+            if (!cutter->IsBoxValid())
+                cutter->CalculateBoundingBox();
+            if (!Overlap(cutter->GetBox(), box))
+                continue;
+            element.AcceptVisitor(*cutter);
+            IntersectDoubleIntervals(kept, cutter->GetKeptIntervals(), 0);
+            if (kept.IsEmpty())
+                break;
+        }
+    }
+    return SplitByIntervals(element, kept);
+}
+
+void TrimGroups(const qvBucketList& buckets, qvGroupList& groups)
+{
+    cadcam::qv2dContour<double> survivors;
+    for (const cadcam::qv2dContour<double>& group : groups)
+        for (const misc::qvAutoPointer<cadcam::qv2dGeometry<double>>& element : group.GetElements())
+        {
+            CheckPointer(element.IsNull());
+            const cadcam::qv2dContour<double> pieces = TrimElement(*element, buckets);
+            for (const misc::qvAutoPointer<cadcam::qv2dGeometry<double>>& piece :
+                 pieces.GetElements())
+                if (piece->GetLength() > cadcam::kOffsetMinPieceLength)
+                    survivors.PushBack(piece);
+        }
+    groups.clear();
+    groups.push_back(survivors);
+}
+
+void CutGroupsByCircle(const misc::qvAutoPointer<cadcam::qv2dPoint<double>>& vertex,
+                       qvGroupList& groups, double distance)
+{
+    qv2dCutCircleVisitor<double> visitor(vertex, distance);
+    const cadcam::qv2dBoundingBox<double> circleBox = visitor.GetBoundingBox();
+    std::size_t j = 0;
+    while (j < groups.size())
+    {
+        cadcam::qv2dContour<double>& group = groups[j];
+        if (!group.IsEmpty() && Overlap(group.GetBoundingBox(), circleBox))
+        {
+            cadcam::qv2dContour<double>::Position position = group.GetElements().begin();
+            while (position != group.GetElements().end())
+            {
+                const misc::qvAutoPointer<cadcam::qv2dGeometry<double>> element = *position;
+                CheckPointer(element.IsNull());
+                element->AcceptVisitor(visitor);
+                const int state = visitor.GetState();
+                if (state == 0)
+                {
+                    ++position;
+                    continue;
+                }
+                const cadcam::qv2dContour<double> pieces = visitor.GetPieces();
+                position = group.Erase(position);
+                if (state != 2)
+                    for (const misc::qvAutoPointer<cadcam::qv2dGeometry<double>>& piece :
+                         pieces.GetElements())
+                        group.Insert(position, piece);
+            }
+        }
+        if (group.IsEmpty())
+            groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(j));
+        else
+            ++j;
+    }
+}
+
+} // namespace intersect
