@@ -1,5 +1,7 @@
 #include "foundation/geometry/GetPointContourPosition.h"
 
+#include "foundation/tests/test_polyline_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -12,16 +14,10 @@ using cadcam::qv2dPolyLine;
 namespace
 {
 
-typedef std::vector<std::pair<double, double>> Path;
+using polygon_test::Path;
 typedef misc::qvAutoPointer<qv2dPoint<double>> PointPtr;
 
-qv2dPolyLine<double> MakePolyLine(const Path& path)
-{
-    qv2dPolyLine<double> polyline;
-    for (const auto& p : path)
-        polyline.AppendPoint(PointPtr(new qv2dPoint<double>(p.first, p.second)));
-    return polyline;
-}
+using polygon_test::MakePolyLine;
 
 const Path kSquare = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
 const Path kOpenSquare = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

@@ -5,6 +5,8 @@
 #include "foundation/geometry/qvPolyLineSelfIntersection.h"
 #include "foundation/misc/qvException.h"
 
+#include "foundation/tests/test_polyline_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,16 +22,10 @@ using cadcam::qv2dSelfintersectionResolver;
 namespace
 {
 
-typedef std::vector<std::pair<double, double>> Path;
+using polygon_test::Path;
 typedef misc::qvAutoPointer<qv2dPoint<double>> PointPtr;
 
-qv2dPolyLine<double> MakePolyLine(const Path& path)
-{
-    qv2dPolyLine<double> polyline;
-    for (const auto& p : path)
-        polyline.AppendPoint(PointPtr(new qv2dPoint<double>(p.first, p.second)));
-    return polyline;
-}
+using polygon_test::MakePolyLine;
 
 Path PathOf(const qv2dPolyLine<double>& polyline)
 {

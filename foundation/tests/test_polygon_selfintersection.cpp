@@ -1,5 +1,7 @@
 #include "foundation/geometry/qvPolyLineSelfIntersection.h"
 
+#include "foundation/tests/test_polyline_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,18 +18,12 @@ using misc::qvAutoPointer;
 namespace
 {
 
-typedef std::vector<std::pair<double, double>> Path;
+using polygon_test::Path;
 typedef qvAutoPointer<qv2dPoint<double>> PointPtr;
 
 constexpr double kPi = 3.14159265358979323846;
 
-qv2dPolyLine<double> MakePolyLine(const Path& path)
-{
-    qv2dPolyLine<double> polyline;
-    for (const auto& p : path)
-        polyline.AppendPoint(PointPtr(new qv2dPoint<double>(p.first, p.second)));
-    return polyline;
-}
+using polygon_test::MakePolyLine;
 
 // A regular polygon with `corners` corners, closed: corners + 1 points.
 Path RegularPolygon(int corners, double radius)
