@@ -1,0 +1,71 @@
+#include "foundation/tools/qvToolCaster.h"
+
+#include "foundation/misc/qvException.h"
+
+namespace cadcam
+{
+
+namespace qvToolCaster
+{
+
+namespace
+{
+
+[[noreturn]] void ThrowIllegalCast(const char* sourceType)
+{
+    throw misc::qvException(0,
+                            std::string("Illegal casting of ") + sourceType +
+                                "& to qvTypedRevolvedTool& type object",
+                            nullptr);
+}
+
+} // namespace
+
+void qvCasting2TypedRevolvedChecker::Visit(const qvWireTool&)
+{
+    ThrowIllegalCast("qvWireTool");
+}
+void qvCasting2TypedRevolvedChecker::Visit(const qvLatheTool&)
+{
+    ThrowIllegalCast("qvLatheTool");
+}
+void qvCasting2TypedRevolvedChecker::Visit(const qvGenericRevolvedTool&)
+{
+    ThrowIllegalCast("qvGenericRevolvedTool");
+}
+void qvCasting2TypedRevolvedChecker::Visit(const qvConvexTipMill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvBarrelMill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvTapRH&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvTapLH&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvTaperMill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvSpotDrill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvSpherMill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvSlotMill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvReamer&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvRadMill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvLolMill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvFaceMill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvEndMill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvDrill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvDoveMill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvCtrDrill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvCSink&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvCntrBore&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvChamferMill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvBullMill&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvBoreBar&) {}
+void qvCasting2TypedRevolvedChecker::Visit(const qvRevolvedTool&)
+{
+    ThrowIllegalCast("qvTool");
+}
+
+const qvTypedRevolvedTool& CastToTypedRevolvedTool(const qvTool& tool)
+{
+    qvCasting2TypedRevolvedChecker checker;
+    tool.AcceptVisitor(checker);
+    return static_cast<const qvTypedRevolvedTool&>(tool);
+}
+
+} // namespace qvToolCaster
+
+} // namespace cadcam
