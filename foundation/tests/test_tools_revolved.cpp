@@ -136,9 +136,17 @@ TEST(RevolvedTool, HolderAndArborProfilesAreChecked)
     const std::vector<Case> cases = {
         {"holder left of axis", true, {{0, 0}, {-0.5, 5}, {4, 10}}, 2209},
         {"arbor left of axis", false, {{0, 0}, {-0.5, 5}, {4, 10}}, 2208},
-        {"holder within axis tolerance", true, {{-5e-7, 0}, {4, 0}, {4, 10}}, 0},
-        {"open holder crossing itself", true, {{2, 0}, {2, 5}, {4, 5}, {4, 2}, {1, 2}}, 2243},
-        {"open arbor crossing itself", false, {{2, 0}, {2, 5}, {4, 5}, {4, 2}, {1, 2}}, 2243},
+        {"holder within axis tolerance", true, {{0, 0}, {-5e-7, 5}, {4, 10}}, 0},
+        // A horizontal end running toward the axis lies on its closing line.
+        {"horizontal start toward the axis from the left",
+         true,
+         {{-5e-7, 0}, {4, 0}, {4, 10}},
+         2243},
+        // The closing line from (4, 5) to the axis crosses (1, 10)-(1, 0).
+        {"open holder crossed by its closing line", true, {{4, 5}, {4, 10}, {1, 10}, {1, 0}}, 2243},
+        {"open arbor crossed by its closing line", false, {{4, 5}, {4, 10}, {1, 10}, {1, 0}}, 2243},
+        // Only the closing lines are tested, not the profile against itself.
+        {"crossing missed by the closing lines", true, {{2, 0}, {2, 5}, {4, 5}, {4, 2}, {1, 2}}, 0},
         // Beginning and ending on the axis exempts a profile from the crossing test.
         {"crossing but closed by the axis",
          true,

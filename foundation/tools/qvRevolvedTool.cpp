@@ -1,58 +1,13 @@
 #include "foundation/tools/qvRevolvedTool.h"
 
 #include "foundation/cadcam/qvcadcamException.h"
-#include "foundation/geometry/qvPolyLineSelfIntersection.h"
-#include "foundation/tools/qvToolTolerances.h"
-
-#include <cmath>
-#include <vector>
+#include "foundation/tools/qvProfileValidation.h"
 
 namespace cadcam
 {
 
 namespace
 {
-
-// Only a point left of the axis and a crossing open profile are refused;
-// the other profile rules do not apply to holders and arbors.
-void ValidateNonCuttingProfile(const qv2dPolyLine<double>& profile,
-                               qvcadcamException::errorIDD negativeXCode)
-{
-    std::vector<qv2dPoint<double>> points;
-    for (const auto& point : profile.GetPoints())
-        points.push_back(*point);
-    if (points.size() < 2)
-        return;
-
-    for (const auto& point : points)
-    {
-        if (point.GetX() < -kToolProfileNegativeXTolerance)
-            throw qvcadcamException(negativeXCode);
-    }
-
-    const qv2dPoint<double>& first = points.front();
-    const qv2dPoint<double>& last = points.back();
-    const bool closed = first.GetX() == last.GetX() && first.GetY() == last.GetY();
-    const bool onAxis = std::fabs(first.GetX()) <= kToolProfileAxisTolerance &&
-                        std::fabs(last.GetX()) <= kToolProfileAxisTolerance;
-    if (closed || onAxis || points.size() <= 2)
-        return;
-
-    const size_t segmentCount = points.size() - 1;
-    auto segment = [&points](size_t index)
-    { return qv2dLine<double>(points[index], points[index + 1]); };
-    // Only the open ends can fold back over the rest of the profile.
-    for (size_t other = 2; other < segmentCount; ++other)
-    {
-        if (SegmentsTouchOrCross(segment(0), segment(other)))
-            throw qvcadcamException(qvcadcamException::CONTOUR_SELF_INTERSECTS);
-    }
-    for (size_t other = 0; other + 2 < segmentCount; ++other)
-    {
-        if (SegmentsTouchOrCross(segment(segmentCount - 1), segment(other)))
-            throw qvcadcamException(qvcadcamException::CONTOUR_SELF_INTERSECTS);
-    }
-}
 
 template <class Part> const Part& RequireSolid(const Part& part)
 {
@@ -137,7 +92,7 @@ void qvRevolvedTool::HolderValidator::Visit(const qvMeshSolidDefinition<double>&
 void qvRevolvedTool::HolderValidator::Visit(const qvExtrudedSolidDefinition<double>&) {}
 void qvRevolvedTool::HolderValidator::Visit(const qvRevolvedSolidDefinition<double>& solid)
 {
-    ValidateNonCuttingProfile(solid.GetPolyLine(), qvcadcamException::HOLDER_PROFILE_NEGATIVE_X);
+    qvHolderValidation().Validate(solid.GetPolyLine());
 }
 void qvRevolvedTool::HolderValidator::Visit(const qvSolidDefinition<double>&) {}
 
@@ -145,7 +100,7 @@ void qvRevolvedTool::ArborValidator::Visit(const qvMeshSolidDefinition<double>&)
 void qvRevolvedTool::ArborValidator::Visit(const qvExtrudedSolidDefinition<double>&) {}
 void qvRevolvedTool::ArborValidator::Visit(const qvRevolvedSolidDefinition<double>& solid)
 {
-    ValidateNonCuttingProfile(solid.GetPolyLine(), qvcadcamException::ARBOR_PROFILE_NEGATIVE_X);
+    qvArborValidation().Validate(solid.GetPolyLine());
 }
 void qvRevolvedTool::ArborValidator::Visit(const qvSolidDefinition<double>&) {}
 
