@@ -43,9 +43,4 @@ constexpr double kProfileAxisTolerance = 1e-12;
 constexpr double kToolShaftShoulderStart = static_cast<double>(-3.0e38f);
 constexpr double kToolShaftDiameterTolerance = 1e-12;
 
-// Generic tool shaft: a later cutting part must be wider by more than this
-// to set the diameter; the shoulder starts below any real height.
-constexpr double kGenericShaftDiameterTolerance = 1e-12;
-constexpr double kGenericShaftShoulderStart = static_cast<double>(-3.0e38f);
-
 } // namespace cadcam
