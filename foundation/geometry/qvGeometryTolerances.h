@@ -62,4 +62,8 @@ constexpr double kCreaseCosineSlack = 1e-12;
 // part and the subtraction of free intervals.
 constexpr double kBoundSegmentSlack = 1e-12;
 
+// Helix move checker: angles about the axis this far below 0 still count as
+// the helix start; further below they wrap to the end of the turn.
+constexpr double kHelixAngleWrapTolerance = 1e-12;
+
 } // namespace cadcam

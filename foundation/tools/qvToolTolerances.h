@@ -43,4 +43,51 @@ constexpr double kProfileAxisTolerance = 1e-12;
 constexpr double kToolShaftShoulderStart = static_cast<double>(-3.0e38f);
 constexpr double kToolShaftDiameterTolerance = 1e-12;
 
+// Chaining of contour pieces, profile offsetting, revolving and tool meshes.
+constexpr double kChainPointTolerance = 1e-12;
+constexpr double kChainSearchStart = 1e308;
+constexpr double kProfileOffsetMinDistance = 1e-12;
+constexpr double kProfileOffsetAxisTolerance = 1e-5;
+constexpr double kProfileOffsetJoinTolerance = 1e-5;
+constexpr float kRevolveMinRadius = 1e-6f;
+constexpr float kRevolveMinTolerance = 1e-6f;
+constexpr int kRevolveMinSegments = 120;
+// Caps the meridian count so that a tiny tolerance cannot ask for an
+// unbounded number of copies.
+constexpr int kRevolveMaxSegments = 10000;
+constexpr double kMeshProfileAxisTolerance = 1e-6;
+constexpr double kMeshEndDistance = 1e-6;
+
+} // namespace cadcam
+
+namespace cadcam
+{
+
+// Profile approximation of revolved tools.
+constexpr double kApproximationTolerance = 1e-12;
+// A root or arcsine argument out of range by no more than this is rounding.
+constexpr double kApproximationRoundingTolerance = 1e-12;
+// The generic tool's profile is extracted with this polygonising tolerance.
+constexpr double kExtractorGenericChordTolerance = 0.1;
+
+} // namespace cadcam
+
+namespace cadcam
+{
+
+// Binary tool reading: lengths and coordinates compared while converting old
+// streams.
+constexpr double kBinaryToolTolerance = 1e-12;
+// The taper mill's own diameter rule against twice its corner radius.
+constexpr double kBinaryTaperDiameterTolerance = 1e-6;
+
+// Profile polyline simplification.
+constexpr double kSimplifyExact = 1e-12;
+constexpr double kSimplifyMinBandTolerance = 1e-9;
+constexpr double kSimplifySpikeAngle = 10.0;
+constexpr double kSimplifyWalkTolerance = 2.1;
+constexpr double kSimplifyMinReach = 1e-10;
+constexpr double kSimplifyAbsent = 1e308;
+constexpr int kSimplifyStepsPerPoint = 5;
+
 } // namespace cadcam
