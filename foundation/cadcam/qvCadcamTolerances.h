@@ -5,8 +5,6 @@
 // Wild Magic adapter, contour split, y-monotone envelope, convex hull.
 namespace cadcam
 {
-// Segments this short get a zero direction and extent.
-constexpr double kWMSegmentZeroLength = 1e-8;
 // Polygons whose area is at most this times their squared box diagonal are
 // not triangulated (collinear points up to rounding) ...
 constexpr double kWMZeroArea = 1e-12;

@@ -1,4 +1,5 @@
 #include "foundation/geometry/qv3dGeometryHelpers.h"
+#include "foundation/misc/qvSafeMath.h"
 
 #include "foundation/cadcam/qvcadcamException.h"
 #include "foundation/geometry/qvGeometryTolerances.h"
@@ -47,12 +48,8 @@ void SetPointAndUnitDirection(qv3dPointAndDirection& record, const qv3dPoint<dou
 
 double SafeAcos(double x)
 {
-    const double pi = std::acos(-1.0);
-    if (x > 1.0 + kAcosDomainSlack || std::fabs(x - 1.0) <= kAcosSnap)
-        return 0.0;
-    if (x < -1.0 - kAcosDomainSlack || std::fabs(x + 1.0) <= kAcosSnap)
-        return pi;
-    return std::acos(x);
+    // One rule for the whole system.
+    return misc::SafeAcos(x);
 }
 
 bool IsGreaterEps(double a, double b)

@@ -16,10 +16,6 @@ constexpr float kParallelDeterminantFloat = 1e-6f;
 constexpr double kBoxTouch = 1e-12;
 // Comparison slack of IsGreaterEps.
 constexpr double kGreaterEps = 1e-12;
-// SafeAcos: arguments beyond +-1 by more than this are treated as outside the domain ...
-constexpr double kAcosDomainSlack = 1e-12;
-// ... and arguments this close to +-1 snap to 0 or pi.
-constexpr double kAcosSnap = 1e-10;
 // The helix sweep counts as zero when its cosine is this close to 1.
 constexpr double kHelixZeroSweepCosine = 1e-12;
 // The chord deviation takes a second derivative root only above this discriminant.
