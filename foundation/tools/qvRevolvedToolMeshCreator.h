@@ -1,0 +1,83 @@
+#pragma once
+
+#include "foundation/geometry/qv2dPolyLine.h"
+#include "foundation/geometry/qv3dPolyLine.h"
+#include "foundation/misc/qvMeasurable.h"
+#include "foundation/tools/qvRevolveProfileSrv.h"
+#include "foundation/tools/qvToolMeshBase.h"
+#include "foundation/tools/qvToolVisitor.h"
+
+#include <list>
+
+namespace cadcam
+{
+
+class qvRevolvedTool;
+
+// Meshes a revolved tool as the solid of revolution of its profile about Z.
+// The profile is taken from the tool's approximation in the constructor.
+template <class T> class qvRevolvedToolMeshCreator : public qvToolVisitor, public qvToolMeshBase<T>
+{
+public:
+    typedef misc::qvAutoPointer<qv3dPolyLine<T>> ProfilePtr;
+
+    qvRevolvedToolMeshCreator(const qvTool& tool, const T& chordTolerance,
+                              const T& profileTolerance, int partSelection);
+    ~qvRevolvedToolMeshCreator() override = default;
+
+    void Visit(const qvWireTool& tool) override;
+    void Visit(const qvLatheTool& tool) override;
+    void Visit(const qvGenericRevolvedTool& tool) override;
+    void Visit(const qvConvexTipMill& tool) override;
+    void Visit(const qvBarrelMill& tool) override;
+    void Visit(const qvTapRH& tool) override;
+    void Visit(const qvTapLH& tool) override;
+    void Visit(const qvTaperMill& tool) override;
+    void Visit(const qvSpotDrill& tool) override;
+    void Visit(const qvSpherMill& tool) override;
+    void Visit(const qvSlotMill& tool) override;
+    void Visit(const qvReamer& tool) override;
+    void Visit(const qvRadMill& tool) override;
+    void Visit(const qvLolMill& tool) override;
+    void Visit(const qvFaceMill& tool) override;
+    void Visit(const qvEndMill& tool) override;
+    void Visit(const qvDrill& tool) override;
+    void Visit(const qvDoveMill& tool) override;
+    void Visit(const qvCtrDrill& tool) override;
+    void Visit(const qvCSink& tool) override;
+    void Visit(const qvCntrBore& tool) override;
+    void Visit(const qvChamferMill& tool) override;
+    void Visit(const qvBullMill& tool) override;
+    void Visit(const qvBoreBar& tool) override;
+    void Visit(const qvRevolvedTool& tool) override;
+
+    // Every call revolves the profile afresh.
+    misc::qvAutoPointer<qvTMesh<T>> GetMesh(bool flipOrientation) override;
+
+    const ProfilePtr& GetProfile() const { return m_profile; }
+
+private:
+    // The polygonized profile of the selected parts from the approximation of
+    // the tool's own type.
+    void TakeProfile(const qvTool& tool);
+
+    ProfilePtr m_profile;
+    T m_profileTolerance;
+    T m_chordTolerance;
+    qvRevolveProfileSrv<T> m_revolveService;
+    std::list<ProfilePtr> m_profiles;
+    int m_partSelection;
+    bool m_withCuttingPart;
+    bool m_withNonCuttingPart;
+    bool m_withArbor;
+    bool m_withHolder;
+    measures::qvUnitsFactory::Units m_units;
+};
+
+// The 2d half profile (x radius, y height) laid into the XZ plane; an open
+// profile gets points on the axis at its ends unless it ends there.
+misc::qvAutoPointer<qv3dPolyLine<float>> ConvertProfileTo3d(const qv2dPolyLine<double>& profile);
+
+extern template class qvRevolvedToolMeshCreator<float>;
+
+} // namespace cadcam
