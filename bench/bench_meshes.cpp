@@ -1,5 +1,6 @@
 #include "foundation/geometry/qvTMesh.h"
 #include "foundation/geometry/qvTMeshVNorm.h"
+#include "foundation/tools/qvMeshBuild.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,5 +113,26 @@ void BM_MeshVertexNormals(benchmark::State& state)
     state.counters["triangles"] = source.GetNumberOfTriangles();
 }
 BENCHMARK(BM_MeshVertexNormals)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Triangles of a strip added one at a time to fresh build lists, with no room
+// reserved beforehand: the growth of the lists alone must keep this linear.
+void BM_MeshBuildAddWithoutReserve(benchmark::State& state)
+{
+    const int64_t count = state.range(0);
+    for (auto _ : state)
+    {
+        const cadcam::MeshBuildLists<float> lists = cadcam::CreateMeshBuildLists<float>();
+        for (int64_t i = 0; i < count; ++i)
+        {
+            const float x = static_cast<float>(i % 1000);
+            const float y = static_cast<float>(i / 1000);
+            cadcam::AddTriangleWithFaceNormal(lists, Point(x, y, 0), Point(x + 1, y, 0),
+                                              Point(x, y + 1, 0));
+        }
+        benchmark::DoNotOptimize(lists.first->size());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_MeshBuildAddWithoutReserve)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

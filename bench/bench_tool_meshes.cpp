@@ -1,3 +1,4 @@
+#include "foundation/misc/qvException.h"
 #include "foundation/tools/qvBarrelMill.h"
 #include "foundation/tools/qvChamferMill.h"
 #include "foundation/tools/qvDoveMill.h"
@@ -28,6 +29,17 @@ template <class Tool> ToolFactory Default()
 void BM_ToolMesh(benchmark::State& state, ToolFactory make, float chord)
 {
     const misc::qvAutoPointer<cadcam::qvTool> tool = make();
+    // Default tools whose tips outgrow them are refused, not meshed.
+    try
+    {
+        cadcam::qvToolMeshCreator<float> creator(chord, 0.0f, 15);
+        tool->AcceptVisitor(static_cast<cadcam::qvToolBranchVisitor&>(creator));
+    }
+    catch (const misc::qvException& e)
+    {
+        state.SkipWithError(e.GetErrorMessage().c_str());
+        return;
+    }
     size_t triangles = 0;
     for (auto _ : state)
     {

@@ -64,6 +64,13 @@ template <class Tool, class A> CreatorCase Case(const std::string& name)
     return CreatorCase{name, std::shared_ptr<qvTool>(new Tool()), &typeid(A)};
 }
 
+template <class A, class Tool> CreatorCase Case(const std::string& name, const Tool& tool)
+{
+    return CreatorCase{name, std::shared_ptr<qvTool>(new Tool(tool)), &typeid(A)};
+}
+
+typedef qvTypedRevolvedTool::qvShoulderDefinitionExtender Shoulder;
+
 std::vector<CreatorCase> CreatorCases()
 {
     return {
@@ -84,11 +91,23 @@ std::vector<CreatorCase> CreatorCases()
         Case<qvTaperMill, qvTaperMillApproximation<double>>("TaperMill"),
         Case<qvLolMill, qvLolMillApproximation<double>>("LolMill"),
         Case<qvDrill, qvDrillApproximation<double>>("Drill"),
-        Case<qvSpotDrill, qvSpotDrillApproximation<double>>("SpotDrill"),
-        Case<qvCtrDrill, qvCtrDrillApproximation<double>>("CtrDrill"),
-        Case<qvCSink, qvCSinkApproximation<double>>("CSink"),
-        Case<qvTapLH, qvTapLHApproximation<double>>("TapLH"),
-        Case<qvTapRH, qvTapRHApproximation<double>>("TapRH"),
+        // The built-in pointed tools have tips far above their shoulders,
+        // which their approximations refuse; take real ones.
+        Case<qvSpotDrillApproximation<double>>("SpotDrill",
+                                               qvSpotDrill(10, TestHolder(), 40, 30, TestArbor(),
+                                                           90, Shoulder(10, 30, kMetric), kMetric)),
+        Case<qvCtrDrillApproximation<double>>("CtrDrill",
+                                              qvCtrDrill(6, TestHolder(), 20, 15, TestArbor(), 90,
+                                                         60, Shoulder(6, 15, kMetric), kMetric)),
+        Case<qvCSinkApproximation<double>>("CSink",
+                                           qvCSink(10, TestHolder(), 40, 30, TestArbor(), 0, 1, 90,
+                                                   Shoulder(10, 30, kMetric), kMetric)),
+        Case<qvTapLHApproximation<double>>("TapLH",
+                                           qvTapLH(10, TestHolder(), 40, 30, TestArbor(), 0, 1, 118,
+                                                   1, Shoulder(10, 30, kMetric), kMetric)),
+        Case<qvTapRHApproximation<double>>("TapRH",
+                                           qvTapRH(10, TestHolder(), 40, 30, TestArbor(), 0, 1, 118,
+                                                   1, Shoulder(10, 30, kMetric), kMetric)),
         Case<qvReamer, qvReamerApproximation<double>>("Reamer"),
         Case<qvCntrBore, qvCntrBoreApproximation<double>>("CntrBore"),
         Case<qvBoreBar, qvBoreBarApproximation<double>>("BoreBar"),
@@ -120,7 +139,7 @@ TEST_P(CreatorTest, MakesTheApproximationOfTheToolsType)
     }
     ASSERT_FALSE(approximation.IsNull());
     EXPECT_EQ(*GetParam().approximation, typeid(*approximation));
-    // Every default tool has a profile, and its approximation a copy of it.
+    // Every tool here has a profile, and its approximation a copy of it.
     EXPECT_FALSE(approximation->GetCuttingPartContour().IsEmpty());
     EXPECT_NE(static_cast<const qvTool*>(GetParam().tool.get()),
               static_cast<const qvTool*>(&approximation->GetTool()));

@@ -4,6 +4,7 @@
 
 #include "test_profiles_mesh_checks.h"
 
+#include "foundation/cadcam/qvcadcamException.h"
 #include "foundation/tools/qvApproximationCreator.h"
 #include "foundation/tools/qvBarrelMill.h"
 #include "foundation/tools/qvChamferMill.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -59,6 +61,10 @@ struct ToolCase
 {
     const char* name;
     ToolFactory make;
+    // A tool whose profile would cross itself is refused with this
+    // qvcadcamException instead of being meshed; 0 for a tool that meshes.
+    uint32_t refusalCode = 0;
+    const char* refusalText = "";
 };
 
 void PrintTo(const ToolCase& c, std::ostream* os)
@@ -85,22 +91,22 @@ template <class Tool> ToolFactory Made(std::function<Tool()> make)
     return [make] { return misc::qvAutoPointer<qvTool>(new Tool(make())); };
 }
 
-// The defaults of the pointed and tapered types (tip angle 1 degree on a
-// diameter of 1, taper 0.1 degree) give tips far longer than the tool, whose
-// profiles cross themselves and whose meshes come out inside out. Kept
-// disabled until those profiles are sound.
-std::vector<ToolCase> SelfCrossingDefaults()
-{
-    return {{"FaceMill", Default<qvFaceMill>()}, {"SpotDrill", Default<qvSpotDrill>()},
-            {"CtrDrill", Default<qvCtrDrill>()}, {"CSink", Default<qvCSink>()},
-            {"TapLH", Default<qvTapLH>()},       {"TapRH", Default<qvTapRH>()}};
-}
+const char* const kTipAboveShoulder = "Tip and shoulder does not intersect each other.";
 
-// Every other tool type from its defaults, and the pointed and tapered types
-// with a tip that ends within the flute.
+// Every tool type from its defaults, and the pointed and tapered types with a
+// tip that ends within the flute. The defaults of those types (tip angle 1
+// degree on a diameter of 1, taper 0.1 degree without outside diameter) have
+// tips far longer than the tool, whose profiles would cross themselves.
 std::vector<ToolCase> DefaultTools()
 {
     return {
+        {"FaceMill", Default<qvFaceMill>(), 2123,
+         "Taper and shoulder does not intersect each other."},
+        {"SpotDrill", Default<qvSpotDrill>(), 2112, kTipAboveShoulder},
+        {"CtrDrill", Default<qvCtrDrill>(), 2112, kTipAboveShoulder},
+        {"CSink", Default<qvCSink>(), 2112, kTipAboveShoulder},
+        {"TapLH", Default<qvTapLH>(), 2112, kTipAboveShoulder},
+        {"TapRH", Default<qvTapRH>(), 2112, kTipAboveShoulder},
         {"EndMill", Default<qvEndMill>()},
         {"SpherMill", Default<qvSpherMill>()},
         {"BullMill", Default<qvBullMill>()},
@@ -184,6 +190,32 @@ TEST_P(MeshesRevolvedDefaultTools, MeshIsClosedOutwardAndHasThePappusVolume)
     const float chord = 0.01f;
     const misc::qvAutoPointer<qvTool> tool = GetParam().make();
     qvToolMeshCreator<float> creator(chord, 0.0f, kAllParts);
+    if (GetParam().refusalCode != 0)
+    {
+        try
+        {
+            tool->AcceptVisitor(static_cast<qvToolBranchVisitor&>(creator));
+            ADD_FAILURE() << "meshed";
+        }
+        catch (const misc::qvException& e)
+        {
+            EXPECT_EQ(typeid(e), typeid(qvcadcamException));
+            EXPECT_EQ(e.GetErrorCode(), GetParam().refusalCode);
+            EXPECT_EQ(e.GetErrorMessage(), GetParam().refusalText);
+            EXPECT_TRUE(e.GetExceptionStack().empty());
+        }
+        // No creator was kept, so no mesh can be asked for.
+        try
+        {
+            creator.GetMesh(false);
+            ADD_FAILURE() << "a mesh after the refusal";
+        }
+        catch (const misc::qvException& e)
+        {
+            EXPECT_EQ(e.GetErrorMessage(), "Accessing QV_NULL pointer");
+        }
+        return;
+    }
     tool->AcceptVisitor(static_cast<qvToolBranchVisitor&>(creator));
     const misc::qvAutoPointer<qvTMesh<float>> mesh = creator.GetMesh(false);
     ASSERT_GT(mesh->GetNumberOfTriangles(), 0u);
@@ -215,8 +247,6 @@ std::string CaseName(const testing::TestParamInfo<ToolCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(, MeshesRevolvedDefaultTools, testing::ValuesIn(DefaultTools()), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_SelfCrossing, MeshesRevolvedDefaultTools,
-                         testing::ValuesIn(SelfCrossingDefaults()), CaseName);
 
 TEST(MeshesRevolved, WireToolIsMeshedAsItsEndMill)
 {

@@ -1,5 +1,6 @@
 #include "foundation/tools/qvHoleToolApproximations.h"
 
+#include "foundation/cadcam/qvcadcamException.h"
 #include "foundation/geometry/qv2dLine.h"
 #include "foundation/tools/qvToolTolerances.h"
 
@@ -22,6 +23,16 @@ double TipSlope(double tipAngle)
     return (90.0 - tipAngle / 2.0) * kApproximationRadiansPerDegree;
 }
 
+// The tool's own rule, run again because default tools skip it: a
+// cone higher than the shoulder folds the profile back over itself.
+void CheckTipCone(const qvTypedRevolvedTool& tool, double tipAngle)
+{
+    const double height =
+        (tool.GetDiameter() / 2.0) / std::tan(tipAngle / 2.0 * kApproximationRadiansPerDegree);
+    if (tool.GetShoulderLength() + kDrillTipConeTolerance < height)
+        throw qvcadcamException(qvcadcamException::TIP_SHOULDER_NO_INTERSECTION);
+}
+
 } // namespace
 
 #define QV_APPROXIMATION_CONSTRUCTOR(Name, Tool)                                                   \
@@ -42,6 +53,7 @@ QV_APPROXIMATION_CONSTRUCTOR(qvBoreBarApproximation, qvBoreBar)
 template <class T> void qvDrillApproximation<T>::BuildProfile()
 {
     const T rt = this->CheckedToolRadius(kToolRadiusText);
+    CheckTipCone(this->m_tool, this->m_tool.GetTipAngle());
     const T tol = this->Tolerance();
     const T b = TipSlope(this->m_tool.GetTipAngle());
     qv2dContour<T> profile;
@@ -56,6 +68,7 @@ template <class T> void qvDrillApproximation<T>::BuildProfile()
 template <class T> void qvSpotDrillApproximation<T>::BuildProfile()
 {
     const T rt = this->CheckedToolRadius(kToolRadiusText);
+    CheckTipCone(this->m_tool, this->m_tool.GetTipAngle());
     const T tol = this->Tolerance();
     const T b = TipSlope(this->m_tool.GetTipAngle());
     qv2dContour<T> profile;
@@ -69,6 +82,7 @@ template <class T> void qvSpotDrillApproximation<T>::BuildProfile()
 template <class T> void qvCtrDrillApproximation<T>::BuildProfile()
 {
     const T rt = this->CheckedToolRadius(kToolRadiusText);
+    CheckTipCone(this->m_tool, this->m_tool.GetTipAngle());
     const T tol = this->Tolerance();
     const T b1 = TipSlope(this->m_tool.GetTipAngle());
     const T b2 = TipSlope(this->m_tool.GetShoulderAngle());
@@ -87,6 +101,7 @@ template <class T> void qvCtrDrillApproximation<T>::BuildProfile()
 template <class T, class Tool> void qvPointedToolApproximation<T, Tool>::BuildProfile()
 {
     const T rt = this->CheckedToolRadius(kToolRadiusText);
+    CheckTipCone(this->m_tool, this->m_tool.GetTipAngle());
     const T tol = this->Tolerance();
     const Tool& tool = this->m_tool;
     const T cr = static_cast<T>(tool.GetCornerRadius());

@@ -64,6 +64,13 @@ template <class T> bool SamePoint(const qvTPoint3d<T>& a, const qvTPoint3d<T>& b
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+template <class V> void ReserveGrowing(V& list, std::size_t more)
+{
+    const std::size_t needed = list.size() + more;
+    if (needed > list.capacity())
+        list.reserve(std::max(needed, 2 * list.capacity()));
+}
+
 } // namespace
 
 template <class T> MeshBuildLists<T> CreateMeshBuildLists()
@@ -91,9 +98,9 @@ void AddMeshTriangle(const MeshBuildLists<T>& lists, const qvTPoint3d<T>& p1,
     std::vector<qvTPoint3d<T>>& points = *lists.second;
     std::vector<qvMeshTriangle<qvTPoint3d<T>>>& triangles = *lists.first;
     // Both reservations first, so that a failed allocation leaves the lists
-    // in step.
-    points.reserve(points.size() + 3);
-    triangles.reserve(triangles.size() + 1);
+    // in step; doubled, so that filling stays linear.
+    ReserveGrowing(points, 3);
+    ReserveGrowing(triangles, 1);
     points.push_back(p1);
     points.push_back(p2);
     points.push_back(p3);

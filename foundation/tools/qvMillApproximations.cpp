@@ -1,5 +1,6 @@
 #include "foundation/tools/qvMillApproximations.h"
 
+#include "foundation/cadcam/qvcadcamException.h"
 #include "foundation/tools/qvToolTolerances.h"
 
 #include <algorithm>
@@ -136,6 +137,13 @@ template <class T> void qvFaceMillApproximation<T>::BuildProfile()
     const T rc = this->ReducedCorner(cr);
     const T ro = static_cast<T>(tool.GetOutsideDiameter() / 2.0) - tol;
     const T t = Radians(90.0 - tool.GetTaperAngle());
+    // The tool's own rule, run again because default tools skip it: an
+    // outside radius within the corner turns the taper down across the profile.
+    const double c = tool.GetCornerRadius();
+    if ((1.0 - std::cos(t)) * c > tool.GetShoulderLength() + kMillParameterTolerance ||
+        tool.GetOutsideDiameter() / 2.0 + kMillParameterTolerance <
+            std::sin(t) * c + tool.GetDiameter() / 2.0)
+        throw qvcadcamException(qvcadcamException::TAPER_SHOULDER_NO_INTERSECTION);
     qv2dContour<T> profile;
     const auto p1 = this->Point(rt, tol);
     this->Line(profile, this->Point(0, tol), p1);

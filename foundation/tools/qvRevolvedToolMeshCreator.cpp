@@ -1,5 +1,6 @@
 #include "foundation/tools/qvRevolvedToolMeshCreator.h"
 
+#include "foundation/cadcam/qvcadcamException.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvApproximationCreator.h"
 #include "foundation/tools/qvBarrelMill.h"
@@ -13,6 +14,10 @@
 #include "foundation/tools/qvTaperMill.h"
 #include "foundation/tools/qvToolTolerances.h"
 #include "foundation/tools/qvWireTool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace cadcam
 {
@@ -34,6 +39,132 @@ misc::qvAutoPointer<qv3dPolyLine<float>> ConvertProfileTo3d(const qv2dPolyLine<d
     if (!closed && last.GetX() > kMeshProfileAxisTolerance)
         result->AddPoint(qv3dPoint<float>(0, 0, static_cast<float>(last.GetY())));
     return result;
+}
+
+namespace
+{
+
+typedef qvTPoint2d<double> Vec;
+
+bool SamePoint(const Vec& a, const Vec& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y) <= kMeshProfileCrossingTolerance;
+}
+
+// The outline as the mesh will see it: the profile, closed along the axis
+// where ConvertProfileTo3d adds axis points, without repeated points.
+std::vector<Vec> RevolvedOutline(const qv2dPolyLine<double>& profile)
+{
+    const qv2dPolyLine<double>::PointList& points = profile.GetPoints();
+    const Vec first = points.front()->GetCoordinates();
+    const Vec last = points.back()->GetCoordinates();
+    const bool closed = first.x == last.x && first.y == last.y;
+    std::vector<Vec> outline;
+    if (!closed && first.x > kMeshProfileAxisTolerance)
+        outline.push_back(Vec(0.0, first.y));
+    for (const misc::qvAutoPointer<qv2dPoint<double>>& p : points)
+        if (outline.empty() || !SamePoint(outline.back(), p->GetCoordinates()))
+            outline.push_back(p->GetCoordinates());
+    if (!closed && last.x > kMeshProfileAxisTolerance)
+        outline.push_back(Vec(0.0, last.y));
+    return outline;
+}
+
+void ThrowSelfCrossing()
+{
+    throw qvcadcamException(qvcadcamException::CONTOUR_SELF_INTERSECTS);
+}
+
+// Where a segment cuts a band: at its bottom, its middle and its top.
+struct Crossing
+{
+    double m_bottom;
+    double m_x;
+    double m_top;
+    int m_direction;
+};
+
+double XAt(const Vec& a, const Vec& b, double y)
+{
+    return a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+}
+
+} // namespace
+
+void CheckRevolvableProfile(const qv2dPolyLine<double>& profile)
+{
+    if (profile.GetPoints().size() < 2)
+        return;
+    const std::vector<Vec> v = RevolvedOutline(profile);
+    for (const Vec& p : v)
+        if (p.x < -kMeshProfileAxisTolerance)
+            ThrowSelfCrossing();
+    const std::size_t n = v.size();
+    // Every horizontal band between two corner heights is cut by the outline
+    // into intervals. The revolution is sound when each interval lies inside
+    // once or not at all, on the same side of the outline everywhere: folds
+    // that go out and back along one line enclose nothing and are accepted.
+    std::vector<double> heights;
+    for (const Vec& p : v)
+        heights.push_back(p.y);
+    std::sort(heights.begin(), heights.end());
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::fabs(v[i].y - v[(i + 1) % n].y) > kMeshProfileCrossingTolerance)
+            order.push_back(i);
+    auto low = [&](std::size_t i) { return std::min(v[i].y, v[(i + 1) % n].y); };
+    auto high = [&](std::size_t i) { return std::max(v[i].y, v[(i + 1) % n].y); };
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return low(a) < low(b); });
+    std::vector<std::size_t> active;
+    std::vector<Crossing> crossings;
+    std::size_t next = 0;
+    int inside = 0;
+    for (std::size_t k = 0; k + 1 < heights.size(); ++k)
+    {
+        const double bottom = heights[k];
+        const double top = heights[k + 1];
+        if (top - bottom <= kMeshProfileCrossingTolerance)
+            continue;
+        const double y = 0.5 * (bottom + top);
+        while (next < order.size() && low(order[next]) < y)
+            active.push_back(order[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](std::size_t i) { return high(i) <= y; }),
+                     active.end());
+        crossings.clear();
+        for (std::size_t i : active)
+        {
+            const Vec& a = v[i];
+            const Vec& b = v[(i + 1) % n];
+            crossings.push_back(
+                Crossing{XAt(a, b, bottom), XAt(a, b, y), XAt(a, b, top), b.y > a.y ? 1 : -1});
+        }
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& a, const Crossing& b) { return a.m_x < b.m_x; });
+        // Two segments that change places within the band cross there.
+        for (std::size_t c = 0; c + 1 < crossings.size(); ++c)
+            if (crossings[c].m_bottom > crossings[c + 1].m_bottom + kMeshProfileCrossingTolerance ||
+                crossings[c].m_top > crossings[c + 1].m_top + kMeshProfileCrossingTolerance)
+                ThrowSelfCrossing();
+        int winding = 0;
+        for (std::size_t c = 0; c < crossings.size();)
+        {
+            // Crossings at one place act together.
+            const double x = crossings[c].m_x;
+            for (; c < crossings.size() && crossings[c].m_x - x <= kMeshProfileCrossingTolerance;
+                 ++c)
+                winding += crossings[c].m_direction;
+            if (winding == 0)
+                continue;
+            if (winding != 1 && winding != -1)
+                ThrowSelfCrossing();
+            if (inside == 0)
+                inside = winding;
+            else if (winding != inside)
+                ThrowSelfCrossing();
+        }
+    }
 }
 
 template <class T>
@@ -62,6 +193,7 @@ template <class T> void qvRevolvedToolMeshCreator<T>::TakeProfile(const qvTool& 
                                    m_withHolder);
     const qv2dPolyLine<double> profile =
         approximation->GetPolygonizedProfile(parts, static_cast<double>(m_chordTolerance));
+    CheckRevolvableProfile(profile);
     m_profile = ConvertProfileTo3d(profile);
 }
 

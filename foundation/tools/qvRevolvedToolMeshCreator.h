@@ -78,6 +78,13 @@ private:
 // profile gets points on the axis at its ends unless it ends there.
 misc::qvAutoPointer<qv3dPolyLine<float>> ConvertProfileTo3d(const qv2dPolyLine<double>& profile);
 
+// The outline that ConvertProfileTo3d closes along the axis must enclose
+// every place once or not at all, always on the same side: a point left of
+// the axis or a crossing would revolve into a mesh that is inside out in
+// places. Folds out and back along one line enclose nothing and pass.
+// Throws qvcadcamException 2243.
+void CheckRevolvableProfile(const qv2dPolyLine<double>& profile);
+
 extern template class qvRevolvedToolMeshCreator<float>;
 
 } // namespace cadcam

@@ -91,3 +91,12 @@ constexpr double kSimplifyAbsent = 1e308;
 constexpr int kSimplifyStepsPerPoint = 5;
 
 } // namespace cadcam
+
+namespace cadcam
+{
+
+// Revolved tool profiles: points closer than this are one point, and parts of
+// the outline closer than this touch.
+constexpr double kMeshProfileCrossingTolerance = 1e-9;
+
+} // namespace cadcam
