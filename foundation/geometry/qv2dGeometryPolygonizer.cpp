@@ -29,7 +29,10 @@ namespace
 // memory holds; such counts are held at the cap.
 template <class T> long CappedCount(T count)
 {
-    return static_cast<long>(std::min<T>(count, static_cast<T>(kMaxPolygonizeSegments)));
+    // Written so that NaN lands on the cap too: converting it to an integer is undefined.
+    if (!(count < static_cast<T>(kMaxPolygonizeSegments)))
+        return static_cast<long>(kMaxPolygonizeSegments);
+    return static_cast<long>(count);
 }
 
 } // namespace
@@ -61,7 +64,7 @@ template <class T> void qv2dGeometryPolygonizer<T>::PolygonizeContour(const qv2d
 template <class T> void qv2dGeometryPolygonizer<T>::PolygonizeArc(const qv2dArc<T>& arc)
 {
     const T radius = arc.GetRadius();
-    if (std::fabs(radius) < kPolygonizeZero)
+    if (!(std::fabs(radius) >= kPolygonizeZero) || !std::isfinite(radius))
         throw misc::qvException(0, "Arc radius is invalid.", nullptr);
     CheckTolerance();
     const T h = std::min<T>(m_tolerance / radius, T(1));

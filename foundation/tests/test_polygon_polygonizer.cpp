@@ -262,6 +262,10 @@ TEST(PolygonizerTest, OtherErrorsKeepThePointsAppendedBefore)
     qv2dArc<double> noRadius(P(0, 0), 0.0, 0.0, 90.0);
     ExpectError([&] { PolygonizeGeometry<double>(noRadius, target, 0.1); },
                 "Arc radius is invalid.");
+    // A stored file can carry a NaN radius; it must not reach the chord count.
+    qv2dArc<double> nanRadius(P(0, 0), std::nan(""), 0.0, 90.0);
+    ExpectError([&] { PolygonizeGeometry<double>(nanRadius, target, 0.1); },
+                "Arc radius is invalid.");
     for (double axis : {0.0, -1.0})
     {
         qv2dEllipse<double> flat(P(0, 0), 2.0, axis);
