@@ -12,6 +12,8 @@
 #include "foundation/geometry/qv2dPolyLine.h"
 #include "foundation/geometry/qv2dSpline.h"
 
+#include "foundation/tests/test_error_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -113,27 +115,8 @@ inline void ExpectEmptyBox(const qv2dBoundingBox<double>& box)
     ExpectBox(box, {1e308, 1e308}, {-1e308, -1e308});
 }
 
-// Runs f and checks the exception's class (CAD/CAM or plain), code and text.
-inline void ExpectError(const std::function<void()>& f, bool cadcamClass, uint32_t code,
-                        const std::string& text)
-{
-    try
-    {
-        f();
-        ADD_FAILURE() << "no exception, expected \"" << text << "\"";
-    }
-    catch (const misc::qvException& e)
-    {
-        EXPECT_EQ(dynamic_cast<const qvcadcamException*>(&e) != nullptr, cadcamClass) << text;
-        EXPECT_EQ(e.GetErrorCode(), code) << text;
-        EXPECT_EQ(e.GetErrorMessage(), text);
-    }
-}
-
-inline void ExpectPlainError(const std::function<void()>& f, const std::string& text)
-{
-    ExpectError(f, false, 0, text);
-}
+using qvtest::ExpectError;
+using qvtest::ExpectPlainError;
 
 // Kinds without an implementation here; they only dispatch.
 class TestSpline : public cadcam::qv2dSpline<double>

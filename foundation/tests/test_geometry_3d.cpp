@@ -10,6 +10,8 @@
 #include "foundation/geometry/qv3dPoint.h"
 #include "foundation/geometry/qv3dPolyLine.h"
 
+#include "foundation/tests/test_error_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -82,22 +84,7 @@ template <class T> void ExpectBox(const cadcam::qv3dBoundingBox<T>& box, Xyz lo,
     EXPECT_EQ(double(box.m_max.z), hi[2]);
 }
 
-// Runs f and checks the exception's class (CAD/CAM or plain), code and text.
-void ExpectError(const std::function<void()>& f, bool cadcamClass, uint32_t code,
-                 const std::string& text)
-{
-    try
-    {
-        f();
-        ADD_FAILURE() << "no exception, expected \"" << text << "\"";
-    }
-    catch (const misc::qvException& e)
-    {
-        EXPECT_EQ(dynamic_cast<const qvcadcamException*>(&e) != nullptr, cadcamClass) << text;
-        EXPECT_EQ(e.GetErrorCode(), code);
-        EXPECT_EQ(e.GetErrorMessage(), text);
-    }
-}
+using qvtest::ExpectError;
 
 const std::string kNull = "Accessing QV_NULL pointer";
 

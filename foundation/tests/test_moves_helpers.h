@@ -4,6 +4,8 @@
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/misc/qvException.h"
 
+#include "foundation/tests/test_error_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,27 +15,8 @@
 namespace movestest
 {
 
-// Runs f and checks the exception's class (CAD/CAM or plain), code and text.
-inline void ExpectError(const std::function<void()>& f, bool cadcamClass, uint32_t code,
-                        const std::string& text)
-{
-    try
-    {
-        f();
-        ADD_FAILURE() << "no exception, expected \"" << text << "\"";
-    }
-    catch (const misc::qvException& e)
-    {
-        EXPECT_EQ(dynamic_cast<const qvcadcamException*>(&e) != nullptr, cadcamClass) << text;
-        EXPECT_EQ(e.GetErrorCode(), code) << text;
-        EXPECT_EQ(e.GetErrorMessage(), text);
-    }
-}
-
-inline void ExpectPlainError(const std::function<void()>& f, const std::string& text)
-{
-    ExpectError(f, false, 0, text);
-}
+using qvtest::ExpectError;
+using qvtest::ExpectPlainError;
 
 inline void ExpectPoint(const cadcam::qvTPoint3d<double>& actual,
                         const cadcam::qvTPoint3d<double>& expected, double tolerance = 0.0)

@@ -123,6 +123,23 @@ misc::qvBinInputStream& qvBICadcamTypes::ReadMoveFields(qvCNCMove& move)
     return m_stream;
 }
 
+void qvBICadcamTypes::ReadOrientationAndAuxVectors(qv5axMove& move)
+{
+    qvTPoint3d<double> orientation;
+    m_helper >> orientation;
+    move.SetOrientation(orientation);
+    bool present = false;
+    m_basicReader >> present;
+    if (present)
+    {
+        qvTPoint3d<double> vector;
+        m_helper >> vector;
+        move.SetAuxVector1(vector);
+        m_helper >> vector;
+        move.SetAuxVector2(vector);
+    }
+}
+
 void qvBICadcamTypes::ReadThreeAxisBody(qvCNCMove& move)
 {
     qvTPoint3d<double> position;
@@ -143,19 +160,7 @@ misc::qvBinInputStream& qvBICadcamTypes::ReadFiveAxisMove(qv5axMove& move)
     CheckMoveSubTag(subTag, 0);
     qvBICadcamTypes::ReadThreeAxisBody(move);
     ReadMoveFields(move);
-    qvTPoint3d<double> orientation;
-    m_helper >> orientation;
-    move.SetOrientation(orientation);
-    bool present = false;
-    m_basicReader >> present;
-    if (present)
-    {
-        qvTPoint3d<double> vector;
-        m_helper >> vector;
-        move.SetAuxVector1(vector);
-        m_helper >> vector;
-        move.SetAuxVector2(vector);
-    }
+    ReadOrientationAndAuxVectors(move);
     return m_stream;
 }
 

@@ -56,6 +56,8 @@ protected:
     // The position-only body of a three-axis move, shared by the five-axis
     // record of the same versions.
     virtual void ReadThreeAxisBody(qvCNCMove& move);
+    // The five-axis tail of versions up to 6: orientation, flag, and the two vectors when set.
+    void ReadOrientationAndAuxVectors(qv5axMove& move);
 
     misc::qvBinInputStream& m_stream;
     misc::qvBIBasicTypes m_basicReader;

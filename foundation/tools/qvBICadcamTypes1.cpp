@@ -56,19 +56,7 @@ misc::qvBinInputStream& qvBICadcamTypes1::ReadFiveAxisMove(qv5axMove& move)
     m_basicReader >> subTag;
     CheckMoveSubTag(subTag, kFiveAxisSubTag);
     qvBICadcamTypes1::ReadThreeAxisBody(move);
-    qvTPoint3d<double> orientation;
-    m_helper >> orientation;
-    move.SetOrientation(orientation);
-    bool present = false;
-    m_basicReader >> present;
-    if (present)
-    {
-        qvTPoint3d<double> vector;
-        m_helper >> vector;
-        move.SetAuxVector1(vector);
-        m_helper >> vector;
-        move.SetAuxVector2(vector);
-    }
+    ReadOrientationAndAuxVectors(move);
     return m_stream;
 }
 
