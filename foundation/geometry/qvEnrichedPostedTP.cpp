@@ -2,6 +2,9 @@
 
 #include "foundation/cadcam/qvcadcamException.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace cadcam
 {
 
@@ -96,19 +99,99 @@ float qvEnrichedPostedMove::GetAxisValue(size_t index) const
     return m_axisValues[index];
 }
 
+void qvEnrichedPostedMove::SwapContents(qvEnrichedPostedMove& other) noexcept
+{
+    std::swap_ranges(m_axisValues.GetData(), m_axisValues.GetData() + m_axisValues.GetCount(),
+                     other.m_axisValues.GetData());
+    m_name.swap(other.m_name);
+    std::swap(m_rapid, other.m_rapid);
+    std::swap(m_secondFlag, other.m_secondFlag);
+    std::swap(m_feedRate, other.m_feedRate);
+    std::swap(m_spindleSpeed, other.m_spindleSpeed);
+    std::swap(m_time, other.m_time);
+    std::swap(m_kind, other.m_kind);
+    m_attributes.swap(other.m_attributes);
+}
+
 qvEnrichedPostedTP::qvEnrichedPostedTP()
     : m_moves(misc::qvAutoPointer<misc::qvMemoryPool>(
           new misc::qvMemoryPool(MoveList::GetNodeSize(), kEnrichedMoveArenaSize)))
 {
 }
 
-void qvEnrichedPostedTP::AddMove(const qvEnrichedPostedMove& move)
+void qvEnrichedPostedTP::CheckAxisCount(const qvEnrichedPostedMove& move) const
 {
     if (!m_moves.IsEmpty() && m_moves.begin()->GetAxisCount() != move.GetAxisCount())
         throw qvcadcamException(qvcadcamException::INVALID_NUMBER_OF_AXES);
+}
+
+void qvEnrichedPostedTP::AddMove(const qvEnrichedPostedMove& move)
+{
+    CheckAxisCount(move);
     // The node is linked only once the copy is made, so a failing copy
     // leaves the container as it was.
     m_moves.Append(move, *this);
 }
 
+qvEnrichedPostedTP::MoveList::iterator
+qvEnrichedPostedTP::InsertMove(MoveList::iterator before, const qvEnrichedPostedMove& move)
+{
+    CheckAxisCount(move);
+    return m_moves.Insert(before, move, *this);
+}
+
+void qvEnrichedPostedTP::ReplaceMove(MoveList::iterator position, const qvEnrichedPostedMove& move)
+{
+    if (position == m_moves.end())
+        throw qvcadcamException(qvcadcamException::INDEX_OUT_OF_BOUNDS);
+    if (m_moves.begin()->GetAxisCount() != move.GetAxisCount())
+        throw qvcadcamException(qvcadcamException::INVALID_NUMBER_OF_AXES);
+    // Copied first, so a failing copy leaves the old move in place.
+    qvEnrichedPostedMove copy(move, *this);
+    position->SwapContents(copy);
+}
+
+qvEnrichedPostedMove& qvEnrichedPostedTP::GetFirstMove()
+{
+    return const_cast<qvEnrichedPostedMove&>(
+        static_cast<const qvEnrichedPostedTP&>(*this).GetFirstMove());
+}
+
+const qvEnrichedPostedMove& qvEnrichedPostedTP::GetFirstMove() const
+{
+    if (m_moves.IsEmpty())
+        throw qvcadcamException(qvcadcamException::INDEX_OUT_OF_BOUNDS);
+    return *m_moves.begin();
+}
+
+qvEnrichedPostedMove& qvEnrichedPostedTP::GetLastMove()
+{
+    return const_cast<qvEnrichedPostedMove&>(
+        static_cast<const qvEnrichedPostedTP&>(*this).GetLastMove());
+}
+
+const qvEnrichedPostedMove& qvEnrichedPostedTP::GetLastMove() const
+{
+    if (m_moves.IsEmpty())
+        throw qvcadcamException(qvcadcamException::INDEX_OUT_OF_BOUNDS);
+    MoveList::const_iterator last = m_moves.end();
+    return *--last;
+}
+
+qvEnrichedPostedMove& qvEnrichedPostedTP::GetSecondToLastMove()
+{
+    return const_cast<qvEnrichedPostedMove&>(
+        static_cast<const qvEnrichedPostedTP&>(*this).GetSecondToLastMove());
+}
+
+const qvEnrichedPostedMove& qvEnrichedPostedTP::GetSecondToLastMove() const
+{
+    if (m_moves.GetCount() < 2)
+        throw qvcadcamException(qvcadcamException::INDEX_OUT_OF_BOUNDS);
+    MoveList::const_iterator last = m_moves.end();
+    --last;
+    return *--last;
+}
+
 } // namespace cadcam
+

@@ -63,9 +63,16 @@ public:
     // Copies of a record share the attribute objects.
     AttributeList& GetAttributes() { return m_attributes; }
     const AttributeList& GetAttributes() const { return m_attributes; }
+    void SetAttributes(const AttributeList& attributes) { m_attributes = attributes; }
 
 private:
+    friend class qvEnrichedPostedTP;
+
     void CopyExtras(const qvEnrichedPostedMove& source);
+    // Exchanges the contents of two records of the same axis count; each
+    // keeps its own storage and heap, so nothing is allocated and nothing
+    // throws.
+    void SwapContents(qvEnrichedPostedMove& other) noexcept;
 
     std::unique_ptr<std::string> m_name;
     misc::qvPooledFloatArray m_axisValues;
@@ -95,6 +102,23 @@ public:
     // record's throws 2156 and nothing is appended.
     void AddMove(const qvEnrichedPostedMove& move);
 
+    // Inserts a copy before the given move (before end() it appends) and
+    // returns the position of the copy; positions held stay on their moves.
+    // Axis counts are checked as by AddMove.
+    MoveList::iterator InsertMove(MoveList::iterator before, const qvEnrichedPostedMove& move);
+    // Puts a copy in place of the move at the position; the copy must have
+    // the path's axis count (2156) and end() is no position (2052). On
+    // failure the path is unchanged.
+    void ReplaceMove(MoveList::iterator position, const qvEnrichedPostedMove& move);
+
+    // A path without such a move throws 2052.
+    qvEnrichedPostedMove& GetFirstMove();
+    const qvEnrichedPostedMove& GetFirstMove() const;
+    qvEnrichedPostedMove& GetLastMove();
+    const qvEnrichedPostedMove& GetLastMove() const;
+    qvEnrichedPostedMove& GetSecondToLastMove();
+    const qvEnrichedPostedMove& GetSecondToLastMove() const;
+
     uint32_t GetMoveCount() const { return m_moves.GetCount(); }
     bool IsEmpty() const { return m_moves.IsEmpty(); }
     MoveList::iterator begin() { return m_moves.begin(); }
@@ -105,6 +129,8 @@ public:
     misc::qvThreadPools& GetThreadPools() { return m_threadPools; }
 
 private:
+    void CheckAxisCount(const qvEnrichedPostedMove& move) const;
+
     misc::qvThreadPools m_threadPools;
     MoveList m_moves;
 };

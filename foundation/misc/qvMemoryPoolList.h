@@ -144,6 +144,39 @@ public:
         return node->m_value;
     }
 
+    // Constructs a value in front of the given position (the end appends).
+    // As with Append, a throwing constructor leaves the list as it was.
+    template <class... Args> iterator Insert(const_iterator before, Args&&... args)
+    {
+        if (before.m_list != this)
+            throw qvException(0, "The position does not belong to this list", nullptr);
+        if (before.m_node == nullptr)
+        {
+            Append(std::forward<Args>(args)...);
+            return iterator(m_last, this);
+        }
+        Node* next = before.m_node;
+        void* place = m_pool->Alloc(sizeof(Node));
+        Node* node;
+        try
+        {
+            node = new (place) Node(next->m_previous, std::forward<Args>(args)...);
+        }
+        catch (...)
+        {
+            m_pool->Free(place);
+            throw;
+        }
+        node->m_next = next;
+        if (next->m_previous != nullptr)
+            next->m_previous->m_next = node;
+        else
+            m_first = node;
+        next->m_previous = node;
+        ++m_count;
+        return iterator(node, this);
+    }
+
     // Destroys every value and returns its node to the pool.
     void Clear()
     {

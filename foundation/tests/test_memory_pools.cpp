@@ -677,6 +677,35 @@ TEST(MemoryPoolList, AThrowingValueLeavesTheListAsItWas)
     EXPECT_EQ(values, (std::vector<int>{1, 3}));
 }
 
+TEST(MemoryPoolList, InsertLinksInFrontOfAPositionAndKeepsHeldPositions)
+{
+    misc::qvMemoryPoolList<ThrowsOnNegative> list(MakeListPool<ThrowsOnNegative>(ArenaSize));
+    auto values = [&]
+    {
+        std::vector<int> forward, backward;
+        for (const ThrowsOnNegative& v : list)
+            forward.push_back(v.m_value);
+        for (auto it = list.end(); it != list.begin();)
+            backward.insert(backward.begin(), (--it)->m_value);
+        EXPECT_EQ(forward, backward);
+        EXPECT_EQ(list.GetCount(), forward.size());
+        return forward;
+    };
+    auto atEnd = list.Insert(list.end(), 3); // into the empty list
+    auto first = list.Insert(list.begin(), 1);
+    auto middle = list.Insert(atEnd, 2);
+    list.Insert(list.end(), 4);
+    EXPECT_EQ(values(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(first->m_value, 1);
+    EXPECT_EQ(middle->m_value, 2);
+    EXPECT_EQ(atEnd->m_value, 3);
+
+    ExpectError([&] { list.Insert(middle, -1); }, "negative");
+    EXPECT_EQ(values(), (std::vector<int>{1, 2, 3, 4}));
+    misc::qvMemoryPoolList<ThrowsOnNegative> other(MakeListPool<ThrowsOnNegative>(ArenaSize));
+    ExpectError([&] { list.Insert(other.end(), 5); }, "The position does not belong to this list");
+}
+
 TEST(MemoryPoolList, ThePoolLivesWhileTheListHoldsIt)
 {
     int live = 0;

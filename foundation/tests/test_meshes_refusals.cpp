@@ -68,11 +68,11 @@ void PrintTo(const RefusalCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class MeshfixApproximationRefusal : public testing::TestWithParam<RefusalCase>
+class ApproximationRefusal : public testing::TestWithParam<RefusalCase>
 {
 };
 
-TEST_P(MeshfixApproximationRefusal, RefusesExactlyWhenTheToolsOwnRuleFails)
+TEST_P(ApproximationRefusal, RefusesExactlyWhenTheToolsOwnRuleFails)
 {
     ExpectRefusal(GetParam().build, GetParam().code, GetParam().text);
 }
@@ -118,11 +118,11 @@ std::vector<RefusalCase> RefusalCases()
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(, MeshfixApproximationRefusal, testing::ValuesIn(RefusalCases()),
+INSTANTIATE_TEST_SUITE_P(, ApproximationRefusal, testing::ValuesIn(RefusalCases()),
                          [](const testing::TestParamInfo<RefusalCase>& info)
                          { return std::string(info.param.name); });
 
-TEST(MeshfixApproximationOrder, ToleranceTextBeforeTheTipRule)
+TEST(ApproximationRefusalOrder, ToleranceTextBeforeTheTipRule)
 {
     try
     {
@@ -157,11 +157,11 @@ void PrintTo(const OutlineCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class MeshfixRevolvableProfile : public testing::TestWithParam<OutlineCase>
+class RevolvableProfile : public testing::TestWithParam<OutlineCase>
 {
 };
 
-TEST_P(MeshfixRevolvableProfile, RefusesOutlinesThatEncloseAPlaceWronglyOrTwice)
+TEST_P(RevolvableProfile, RefusesOutlinesThatEncloseAPlaceWronglyOrTwice)
 {
     const OutlineCase& c = GetParam();
     ExpectRefusal([&] { CheckRevolvableProfile(Polyline(c.points)); }, c.refused ? 2243 : 0,
@@ -196,7 +196,7 @@ std::vector<OutlineCase> OutlineCases()
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(, MeshfixRevolvableProfile, testing::ValuesIn(OutlineCases()),
+INSTANTIATE_TEST_SUITE_P(, RevolvableProfile, testing::ValuesIn(OutlineCases()),
                          [](const testing::TestParamInfo<OutlineCase>& info)
                          { return std::string(info.param.name); });
 
@@ -208,7 +208,7 @@ qvFaceMill SteepFaceMill()
                       Shoulder(10, 25, kMetric), kMetric);
 }
 
-TEST(MeshfixToolMeshes, ACrossingProfileIsRefusedBeforeMeshing)
+TEST(ToolMeshRefusal, ACrossingProfileIsRefusedBeforeMeshing)
 {
     // The approximation gives the profile it is asked for.
     const qvFaceMillApproximation<double> approximation(SteepFaceMill(), 0.0, 0.0);
@@ -226,7 +226,7 @@ TEST(MeshfixToolMeshes, ACrossingProfileIsRefusedBeforeMeshing)
 }
 
 // Adding triangles one at a time must not move the lists on every triangle.
-TEST(MeshfixMeshBuild, ListsGrowGeometrically)
+TEST(MeshBuildGrowth, ListsGrowGeometrically)
 {
     const MeshBuildLists<float> lists = CreateMeshBuildLists<float>();
     int pointMoves = 0;

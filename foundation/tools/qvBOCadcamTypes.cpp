@@ -23,7 +23,8 @@ void CheckEnumFits(int32_t value, bool compact)
 } // namespace
 
 qvBOCadcamTypes::qvBOCadcamTypes(misc::qvBinOutputStream& stream, bool compact)
-    : m_stream(stream), m_helper(stream, compact), m_compact(compact)
+    : m_stream(stream), m_basicWriter(stream, compact), m_helper(stream, compact),
+      m_toolWriter(stream, compact), m_compact(compact)
 {
 }
 
@@ -77,8 +78,30 @@ void qvBOCadcamTypes::WriteMesh(const qvTMesh<double>& mesh)
 
 void qvBOCadcamTypes::WriteTool(const qvTool& tool)
 {
-    qvBOTools writer(m_stream, m_compact);
-    writer.WriteTool(tool);
+    m_toolWriter.WriteTool(tool);
+}
+
+misc::qvBinOutputStream& qvBOCadcamTypes::operator<<(const qvTMesh<double>& mesh)
+{
+    WriteMesh(mesh);
+    return m_stream;
+}
+
+misc::qvBinOutputStream& qvBOCadcamTypes::operator<<(const qvTool& tool)
+{
+    WriteTool(tool);
+    return m_stream;
+}
+
+misc::qvBinOutputStream& qvBOCadcamTypes::operator<<(measures::qvUnitsFactory::Units units)
+{
+    return m_helper.GetBasicWriter() << static_cast<uint32_t>(units);
+}
+
+misc::qvBinOutputStream& qvBOCadcamTypes::operator<<(const qvTPoint2d<double>& point)
+{
+    m_basicWriter << point.x;
+    return m_basicWriter << point.y;
 }
 
 } // namespace cadcam
