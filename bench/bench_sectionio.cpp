@@ -5,6 +5,7 @@
 #include "foundation/tools/qvBOCadcamTypes.h"
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvTempFolder.h"
+#include "testing/qvTestToolPath.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,21 +22,7 @@ constexpr uint32_t kMovesPerFit = 100;
 constexpr uint32_t kFitsPerSection = 10;
 constexpr uint32_t kSectionsPerSlice = 10;
 
-// The root the reader fills: passes created on demand, units, markers.
-class BenchToolPath : public cadcam::qvTPPassCollection, public measures::qvMeasurable
-{
-public:
-    BenchToolPath() : measures::qvMeasurable(measures::qvUnitsFactory::METRIC) {}
-    void PrepareInsert() override
-    {
-        if (GetContainers().empty())
-            GetContainers().push_back(cadcam::qvTPPassPointer(new cadcam::qvTPPass()));
-    }
-    cadcam::qvMoveMarkerMap m_markers;
-
-protected:
-    void Scale(measures::qvUnitsFactory::Units, const double&) override {}
-};
+using BenchToolPath = qvtest::ToolPath;
 
 // A tool path of one pass in the current form: slices of 10 contours of 10
 // polyline fits of 100 three-axis moves, one marker on the last move.

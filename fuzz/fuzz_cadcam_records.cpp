@@ -1,25 +1,12 @@
 #include "foundation/misc/qvMeasurable.h"
 #include "foundation/tools/qvBICadcamTypes2.h"
 #include "fuzz/fuzz_inputs.h"
+#include "testing/qvTestToolPath.h"
 
 namespace
 {
 
-// The root a tool-path record fills: passes made on demand, units, markers.
-class FuzzToolPath : public cadcam::qvTPPassCollection, public measures::qvMeasurable
-{
-public:
-    FuzzToolPath() : measures::qvMeasurable(measures::qvUnitsFactory::METRIC) {}
-    void PrepareInsert() override
-    {
-        if (GetContainers().empty())
-            GetContainers().push_back(cadcam::qvTPPassPointer(new cadcam::qvTPPass()));
-    }
-    cadcam::qvMoveMarkerMap m_markers;
-
-protected:
-    void Scale(measures::qvUnitsFactory::Units, const double&) override {}
-};
+using FuzzToolPath = qvtest::ToolPath;
 
 // After the header one byte picks a whole tool path, a pass or a section.
 void ReadToolPathRecords(const uint8_t* data, size_t size)

@@ -3,6 +3,7 @@
 #include "foundation/misc/qvMeasurable.h"
 #include "foundation/tests/test_binary_helpers.h"
 #include "foundation/tools/qvBICadcamTypes2.h"
+#include "testing/qvTestToolPath.h"
 
 #include <cstdint>
 #include <string>
@@ -115,25 +116,7 @@ private:
     binary_test::Bytes m_bytes;
 };
 
-// The root of a tool path as the reader sees it: passes created on demand,
-// units and markers.
-class TestToolPath : public cadcam::qvTPPassCollection, public measures::qvMeasurable
-{
-public:
-    TestToolPath() : measures::qvMeasurable(measures::qvUnitsFactory::METRIC) {}
-
-    void PrepareInsert() override
-    {
-        if (GetContainers().empty())
-            GetContainers().push_back(cadcam::qvTPPassPointer(new cadcam::qvTPPass()));
-    }
-
-    cadcam::qvMoveMarkerMap m_markers;
-    int m_scaled = 0;
-
-protected:
-    void Scale(measures::qvUnitsFactory::Units, const double&) override { ++m_scaled; }
-};
+using TestToolPath = qvtest::ToolPath;
 
 // A reader over a fixture with the stream it reads.
 struct Reader
