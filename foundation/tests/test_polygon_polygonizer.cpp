@@ -295,4 +295,14 @@ TEST(PolygonizerTest, PointCountIsCapped)
     qv2dPolyLine<double> target;
     PolygonizeGeometry<double>(arc, target, 1e-9);
     EXPECT_EQ(target.GetPointCount(), 1000001u);
+
+    // The cap holds for a whole contour: later elements get what is left,
+    // and at least one piece each.
+    qv2dContour<double> contour;
+    for (int i = 0; i < 3; ++i)
+        contour.PushBack(GeometryPtr(new qv2dArc<double>(P(0, 0), 1e6, 0.0, 180.0 - i * 90.0)));
+    qv2dPolyLine<double> capped;
+    PolygonizeGeometry<double>(contour, capped, 1e-9);
+    EXPECT_LE(capped.GetPointCount(), 1000001u + 2 * 2); // two ends per later arc
+    EXPECT_GE(capped.GetPointCount(), 1000001u);
 }
