@@ -45,12 +45,20 @@ bool qvHelixMoveChecker::CheckMove(const MovePointer& move) const
     const double offset = m_moves.first->GetPosition().Dot(k);
     const qvTPoint3d<double> projected = ProjectPointOnPlane(move->GetPosition(), k, offset);
     const qvTPoint3d<double> v = projected - origin;
+    const double sweep = m_helix->GetBaseGeometry3d().GetSweepAngle();
     double angle = std::atan2(j.Dot(v), i.Dot(v));
-    if (angle < -kHelixAngleWrapTolerance)
+    // A clockwise helix turns through negative angles: measured the other way
+    // round, none of its moves would be found on it.
+    if (sweep < 0.0)
+    {
+        if (angle > kHelixAngleWrapTolerance)
+            angle -= kFullTurn;
+    }
+    else if (angle < -kHelixAngleWrapTolerance)
         angle += kFullTurn;
 
     const qvTPoint3d<double> onHelix = ToPoint(m_helix->Evaluate(angle));
-    const double fraction = angle / m_helix->GetBaseGeometry3d().GetSweepAngle();
+    const double fraction = angle / sweep;
     const MovePointer predicted = m_moves.InterpolateMoves(1.0 - fraction, fraction);
     if (predicted.IsNull())
         misc::ThrowNullPointerAccess();

@@ -1,3 +1,4 @@
+#include "foundation/cadcam/qvcadcamException.h"
 #include "foundation/tools/qvBarrelApproximations.h"
 #include "foundation/tools/qvHoleToolApproximations.h"
 #include "foundation/tools/qvMillApproximations.h"
@@ -140,6 +141,53 @@ const double kFlatConvexDy = std::sqrt(77.0);
 const double kFlatConvexPhi = std::atan2(2.0, kFlatConvexDy) * 57.29577951308232;
 const double kTaperRise = std::tan(8 * M_PI / 180);
 
+qvFaceMill RoundedFaceMill()
+{
+    return qvFaceMill(10, TestHolder(), 40, 25, TestArbor(), 2, 20, 45, 1,
+                      Shoulder(10, 25, kMetric), kMetric);
+}
+
+qvChamferMill RoundedChamferMill()
+{
+    return qvChamferMill(4, TestHolder(), 25, 20, TestArbor(), 1, 45, 20, 1,
+                         Shoulder(4, 20, kMetric), kMetric);
+}
+
+qvDoveMill RoundedDoveMill()
+{
+    return qvDoveMill(20, TestHolder(), 40, 6, TestArbor(), 1, 45, 1, Shoulder(20, 6, kMetric),
+                      kMetric);
+}
+
+qvTaperMill RoundedTaperMill()
+{
+    return qvTaperMill(6, TestHolder(), 30, 28, TestArbor(), 1, 8, 1, Shoulder(6, 30, kMetric),
+                       kMetric);
+}
+
+qvBoreBar RoundedBoreBar()
+{
+    return qvBoreBar(10, TestHolder(), 40, 10, TestArbor(), 1, 10, 1, Shoulder(10, 10, kMetric),
+                     kMetric);
+}
+
+const double kSin45 = std::sqrt(0.5);
+// Face mill corner 1.5 about (4.5, 2), turned 45° up to the cone.
+const double kFaceConeX = 4.5 + 1.5 * kSin45;
+const double kFaceConeY = 0.5 + 1.5 * (1 - kSin45);
+// Chamfer corner of radius 1 set back by tan(22.5°) from the radius 2.
+const double kChamferBack = std::tan(22.5 * M_PI / 180);
+// Taper corner of radius 1 turned 82° about (2, 1).
+const double kTaperCornerX = 2 + std::sin(82 * M_PI / 180);
+const double kTaperCornerY = 1 - std::cos(82 * M_PI / 180);
+const double kTaperRun = 1 / std::tan(82 * M_PI / 180);
+// Boring bar corner 0.5 about (4, 1), turned 100° onto the 10° flank.
+const double kBoreCornerX = 4 + 0.5 * std::cos(10 * M_PI / 180);
+const double kBoreCornerY = 1 + 0.5 * std::sin(10 * M_PI / 180);
+const double kBoreNeck = kBoreCornerX - std::tan(10 * M_PI / 180) * (10 - kBoreCornerY);
+// Ball of radius 4.5 on a neck of radius 2.5.
+const double kLolOffsetPsi = std::asin(2.5 / 4.5);
+
 std::vector<ProfileCase> ProfileCases()
 {
     return {
@@ -279,6 +327,36 @@ std::vector<ProfileCase> ProfileCases()
          Make<qvConvexTipMillApproximation<double>>(ConvexTip(1, 0), 1.0),
          {A(0, 10, 9, 270, kConvexPhi), L(4, 10 - kConvexDy, 4, 20)},
          {L(4, 20, 4, 40)}},
+        {"FaceMillCornerOffset",
+         Make<qvFaceMillApproximation<double>>(RoundedFaceMill(), 0.5),
+         {L(0, 0.5, 4.5, 0.5), A(4.5, 2, 1.5, 270, 45),
+          L(kFaceConeX, kFaceConeY, 9.5, kFaceConeY + 9.5 - kFaceConeX),
+          L(9.5, kFaceConeY + 9.5 - kFaceConeX, 9.5, 25)},
+         {L(9.5, 25, 9.5, 40)}},
+        {"ChamferMillCorner",
+         Make<qvChamferMillApproximation<double>>(RoundedChamferMill(), 0.0),
+         {L(0, 0, 2 - kChamferBack, 0), A(2 - kChamferBack, 1, 1, 270, 45),
+          L(2 + kChamferBack * kSin45, kChamferBack * kSin45, 10, 8), L(10, 8, 10, 20)},
+         {L(10, 20, 10, 25)}},
+        {"DoveMillCorner",
+         Make<qvDoveMillApproximation<double>>(RoundedDoveMill(), 0.0),
+         {L(0, 0, 9, 0), A(9, 1, 1, 270, 135), L(9 + kSin45, 1 + kSin45, 4 + 2 * kSin45, 6)},
+         {L(4 + 2 * kSin45, 6, 4 + 2 * kSin45, 40)}},
+        {"TaperMillCorner",
+         Make<qvTaperMillApproximation<double>>(RoundedTaperMill(), 0.0),
+         {L(0, 0, 2, 0), A(2, 1, 1, 270, 82),
+          L(kTaperCornerX, kTaperCornerY, kTaperCornerX + (28 - kTaperCornerY) * kTaperRun, 28)},
+         {L(kTaperCornerX + (28 - kTaperCornerY) * kTaperRun, 28,
+            kTaperCornerX + (30 - kTaperCornerY) * kTaperRun, 30)}},
+        {"BoringBarCornerOffset",
+         Make<qvBoreBarApproximation<double>>(RoundedBoreBar(), 0.5),
+         {L(0, 0.5, 4, 0.5), A(4, 1, 0.5, 270, 100), L(kBoreCornerX, kBoreCornerY, kBoreNeck, 10)},
+         {L(kBoreNeck, 10, kBoreNeck, 40)}},
+        {"LollipopOffset",
+         Make<qvLolMillApproximation<double>>(LolMill(Shoulder(6, 10, kMetric)), 0.5),
+         {A(0, 5, 4.5, 270, 180 - kLolOffsetPsi * 57.29577951308232),
+          L(2.5, 5 + 4.5 * std::cos(kLolOffsetPsi), 2.5, 10)},
+         {L(2.5, 10, 2.5, 40)}},
         {"TaperMill",
          Make<qvTaperMillApproximation<double>>(TaperMill(), 0.0),
          {L(0, 0, 3, 0), L(3, 0, 3 + 28 * kTaperRise, 28)},
@@ -306,5 +384,53 @@ TEST_P(ProfileTest, PartsHoldTheExpectedElements)
 INSTANTIATE_TEST_SUITE_P(Tools, ProfileTest, ::testing::ValuesIn(ProfileCases()),
                          [](const ::testing::TestParamInfo<ProfileCase>& info)
                          { return info.param.name; });
+
+} // namespace
+
+namespace
+{
+
+// The ball's sweep is the neck's polar angle, converted with the same factor
+// as every other angle, so that rebuilt profiles agree to the last bit.
+TEST(LollipopApproximation, BallSweepIsTheNeckAngleInDegrees)
+{
+    struct Case
+    {
+        double neckDiameter;
+        double tolerance;
+    };
+    const Case cases[] = {{6, 0.0}, {6, 0.5}, {7, 0.0}, {8, 0.25}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.neckDiameter << " / " << c.tolerance);
+        const qvLolMill tool(10, TestHolder(), 40, 10, TestArbor(), c.neckDiameter,
+                             Shoulder(c.neckDiameter, 10, kMetric), kMetric);
+        const qvLolMillApproximation<double> approximation(tool, 0.0, c.tolerance);
+        const std::vector<Element> cutting = Flatten(approximation.GetCuttingPartContour());
+        ASSERT_FALSE(cutting.empty());
+        ASSERT_EQ('A', cutting.front().kind);
+        const double psi = std::asin((c.neckDiameter / 2 - c.tolerance) / (5 - c.tolerance));
+        EXPECT_EQ((M_PI - psi) * 57.29577951308232, cutting.front().e);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The slot mill's step ends at the arbor's radius, so an arbor whose radius
+// cannot be read from a revolved profile refuses the whole approximation.
+TEST(SlotMillApproximation, MeshArborIsRefused)
+{
+    const qvSlotMill tool(50, TestHolder(), 4,
+                          qvArborDefinition<double>(qvMeshSolidDefinition<double>(kMetric)), 1, 1,
+                          kMetric);
+    const misc::qvException error =
+        CatchFrom([&]() { qvSlotMillApproximation<double> approximation(tool, 0.0, 0.5); });
+    EXPECT_EQ(static_cast<uint32_t>(qvcadcamException::MESH_SOLID_UNHANDLED), error.GetErrorCode());
+    EXPECT_EQ(qvcadcamException(qvcadcamException::MESH_SOLID_UNHANDLED).GetErrorMessage(),
+              error.GetErrorMessage());
+}
 
 } // namespace

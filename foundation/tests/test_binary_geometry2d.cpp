@@ -361,6 +361,63 @@ TEST(Binary2dGeometry, NestingIsBoundedOnBothSides)
     EXPECT_TRUE(out.Bytes().empty());
 }
 
+// What the reader refuses the writer must refuse before the first byte, or
+// the rest of the stream becomes unreadable.
+ElementPtr InContours(int depth, ElementPtr element)
+{
+    for (int i = 0; i < depth; ++i)
+    {
+        qvAutoPointer<qv2dContour<double>> outer(new qv2dContour<double>());
+        outer->PushBack(element);
+        element = outer;
+    }
+    return element;
+}
+
+ElementPtr TwoPointPolyline(double x, double y)
+{
+    qvAutoPointer<qv2dPolyLine<double>> polyline(new qv2dPolyLine<double>());
+    polyline->AddPoint(Pt(0, 0));
+    polyline->AddPoint(Pt(x, y));
+    return polyline;
+}
+
+TEST(Binary2dGeometry, WriterRefusesWhatTheReaderRefuses)
+{
+    const std::string kDeep = "2d geometry records are nested too deeply";
+    const std::string kNotFinite = "2d geometry record holds a value that is not finite";
+    const double nan = std::nan("");
+    struct Case
+    {
+        const char* name;
+        std::function<ElementPtr()> make;
+        std::string text;
+    };
+    const Case cases[] = {
+        // A polyline is a nesting level of its own for the reader.
+        {"PolylineBelow256Contours", [] { return InContours(256, TwoPointPolyline(1, 1)); }, kDeep},
+        {"NanPoint", [=] { return ElementPtr(Pt(nan, 0)); }, kNotFinite},
+        {"InfiniteLineEnd", [] { return Line(0, 0, HUGE_VAL, 1); }, kNotFinite},
+        {"NanPolylinePoint", [=] { return InContours(1, TwoPointPolyline(1, nan)); }, kNotFinite},
+        {"NanArcCentre", [=] { return Arc(nan, 0, 1, 0, 90); }, kNotFinite},
+        {"NanArcSweep", [=] { return Arc(0, 0, 1, 0, nan); }, kNotFinite},
+        {"NanParabolaEnd",
+         [=] { return ElementPtr(new qv2dParabola<double>(Pt(0, 0), Pt(1, nan))); }, kNotFinite},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ElementPtr element = c.make();
+        qvtest::MemoryOutput out;
+        cadcam::qvBO2dGeometry<double> writer(out);
+        ExpectPlainError([&] { writer.Write(*element); }, c.text);
+        EXPECT_TRUE(out.Bytes().empty());
+    }
+    // One level less is written and reads back.
+    const ElementPtr shallower = InContours(255, TwoPointPolyline(1, 1));
+    EXPECT_FALSE(Read(Write(*shallower)).IsNull());
+}
+
 // The abstract kinds with the least that makes them elements.
 template <class Base> class Stub : public Base
 {

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace
@@ -746,6 +748,394 @@ TEST(BinaryToolVersions, NonFiniteLengthsAreRefused)
         ExpectPlainError([&] { ReadToolOrThrow(record, 380, 1, false); },
                          "Tool record holds a value that is not finite");
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// A metric tool record: tag, units (from 25 on), own parameters, block.
+Bytes TypedRecord(uint32_t tag, uint32_t version, const Bytes& own, const Bytes& block)
+{
+    Bytes b;
+    b.U32(tag);
+    if (version >= 25)
+        b.I32(1);
+    return b.Add(own).Add(block);
+}
+
+TEST(BinaryToolVersions, SelfCrossingArborIsReplacedBefore365)
+{
+    // The arbor is replaced by an empty one of its units (note 28); a
+    // lathe tool carries no arbor of its own, so a generic tool is used.
+    const auto record = [](uint32_t version)
+    {
+        return Bytes()
+            .U32(22)
+            .I32(1)
+            .U32(1)
+            .I32(0)
+            .I32(1)
+            .I32(0)
+            .Add(ContourOfLines({{0, 0}, {5, 0}, {5, 20}}))
+            .Add(PartRecord(version, 2, kCrossingHolder))
+            .Add(PartRecord(version, 1, kHolderPoints));
+    };
+    const ReadResult v364 = ReadTool(record(364), 364);
+    EXPECT_EQ(0u, v364.left);
+    ASSERT_EQ(1u, v364.notes.size());
+    EXPECT_EQ(28, v364.notes[0].m_code);
+    EXPECT_EQ("BinLostData", v364.notes[0].m_text);
+    const auto& arbor = v364.tool->GetArbor();
+    EXPECT_EQ(kInch, arbor.GetUnits());
+    EXPECT_TRUE(cadcam::CastToRevolvedSolid(*arbor.GetSolidDefinition()).GetContour().IsEmpty());
+}
+
+TEST(BinaryToolVersions, OtherHolderFailuresBefore365KeepThePart)
+{
+    // A holder profile reaching below the axis fails today's rule with
+    // another code: the holder stays as read and no note is made. The
+    // lathe tool does not check its holder itself.
+    const auto record = [](uint32_t version)
+    {
+        return Bytes()
+            .U32(19)
+            .I32(1)
+            .I32(1)
+            .I32(0)
+            .Add(ContourOfLines({{0, 0}, {3, 1}, {0, 2}}))
+            .Add(PartRecord(version, 1, {{-2, 0}, {23, 0}, {25, 30}}));
+    };
+    const ReadResult v364 = ReadTool(record(364), 364);
+    EXPECT_EQ(0u, v364.left);
+    EXPECT_TRUE(v364.notes.empty());
+    EXPECT_DOUBLE_EQ(30.0, v364.tool->GetHolder().GetHeight());
+}
+
+TEST(BinaryToolVersions, SlotMillArborRefusedBefore50IsRebuilt)
+{
+    // Diameter 10, corner radius 3: the arbor starting at radius 3 lies
+    // outside 10 / 2 - 3. At 49 it becomes the cylinder of "diameter" 2
+    // and the old height 10 (note 3); at 50 the slot mill refuses it.
+    const auto record = [](uint32_t version)
+    { return TypedRecord(13, version, Bytes().F64(3).I32(1), Block(version)); };
+    const ReadResult v49 = ReadTool(record(49), 49);
+    EXPECT_EQ(0u, v49.left);
+    ASSERT_EQ(1u, v49.notes.size());
+    EXPECT_EQ(3, v49.notes[0].m_code);
+    EXPECT_EQ("BinLostData", v49.notes[0].m_text);
+    const auto& arbor = cadcam::CastToRevolvedSolid(*v49.tool->GetArbor().GetSolidDefinition());
+    EXPECT_DOUBLE_EQ(10.0, arbor.GetHeight());
+    EXPECT_DOUBLE_EQ(1.0, arbor.GetMaxRadius());
+    ExpectError<qvcadcamException>([&] { ReadToolOrThrow(record(50), 50, 1, false); }, 2124,
+                                   "Couldn't construct a qvSlotMill object.");
+}
+
+TEST(BinaryToolVersions, LollipopShoulderAndFluteRaisedBefore302)
+{
+    // Outside diameter 8 above a shoulder of 6 and a flute of 4 on a
+    // diameter of 10: the shoulder becomes 8 (note 19), the flute 5 (20).
+    const auto record = [](uint32_t version)
+    { return TypedRecord(10, version, Bytes().F64(8), Block(version, 1, 6, 10, 4, 40)); };
+    const ReadResult v301 = ReadTool(record(301), 301);
+    EXPECT_EQ(0u, v301.left);
+    ASSERT_EQ(2u, v301.notes.size());
+    EXPECT_EQ(19, v301.notes[0].m_code);
+    EXPECT_EQ(20, v301.notes[1].m_code);
+    EXPECT_EQ(8.0, Typed(v301).GetShoulderDefinition().GetShoulderDiameter());
+    EXPECT_EQ(5.0, v301.tool->GetFluteLength());
+    EXPECT_EQ(8.0, dynamic_cast<const cadcam::qvLolMill&>(*v301.tool).GetOutsideDiameter());
+}
+
+TEST(BinaryToolVersions, LollipopOutsideDiameterFromTheArborBefore155)
+{
+    // No outside diameter stored: twice the first arbor radius, 6.
+    const auto record = [](uint32_t version)
+    { return Bytes().U32(10).I32(1).Add(Block(version, 1, 12)); };
+    const ReadResult v154 = ReadTool(record(154), 154);
+    EXPECT_EQ(0u, v154.left);
+    EXPECT_TRUE(v154.notes.empty());
+    EXPECT_EQ(6.0, dynamic_cast<const cadcam::qvLolMill&>(*v154.tool).GetOutsideDiameter());
+    EXPECT_EQ(12.0, Typed(v154).GetShoulderDefinition().GetShoulderDiameter());
+    // Below 154 the shoulder is the one the mill makes from (6, flute).
+    const ReadResult v153 = ReadTool(record(153), 153);
+    EXPECT_EQ(0u, v153.left);
+    EXPECT_EQ(6.0, Typed(v153).GetShoulderDefinition().GetShoulderDiameter());
+    EXPECT_EQ(20.0, Typed(v153).GetShoulderDefinition().GetShoulderBaseLength());
+}
+
+// Tools whose old records carry shoulder data their class computes.
+struct OldShoulderCase
+{
+    const char* name;
+    uint32_t tag;
+    Bytes own;
+    double diameter, flute, shoulderLength;
+    std::function<cadcam::qvTypedRevolvedTool*()> reference;
+};
+
+class BinaryOldShoulder : public ::testing::TestWithParam<OldShoulderCase>
+{
+};
+
+TEST_P(BinaryOldShoulder, Before154TheClassShoulderReplacesTheStoredOne)
+{
+    const OldShoulderCase& c = GetParam();
+    const auto record = [&](uint32_t version)
+    {
+        return TypedRecord(c.tag, version, c.own,
+                           Block(version, 1, 12, c.diameter, c.flute, c.shoulderLength));
+    };
+    std::unique_ptr<cadcam::qvTypedRevolvedTool> reference(c.reference());
+    const ReadResult v153 = ReadTool(record(153), 153);
+    EXPECT_EQ(0u, v153.left);
+    EXPECT_DOUBLE_EQ(reference->GetShoulderDefinition().GetShoulderDiameter(),
+                     Typed(v153).GetShoulderDefinition().GetShoulderDiameter());
+    EXPECT_DOUBLE_EQ(reference->GetShoulderDefinition().GetShoulderBaseLength(),
+                     Typed(v153).GetShoulderDefinition().GetShoulderBaseLength());
+    EXPECT_NE(12.0, Typed(v153).GetShoulderDefinition().GetShoulderDiameter());
+    const ReadResult v154 = ReadTool(record(154), 154);
+    EXPECT_EQ(12.0, Typed(v154).GetShoulderDefinition().GetShoulderDiameter());
+    EXPECT_EQ(25.0, Typed(v154).GetShoulderDefinition().GetShoulderBaseLength());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, BinaryOldShoulder,
+    ::testing::Values(OldShoulderCase{"Taper", 16, Bytes().F64(0).F64(8).I32(0), 10, 20, 40,
+                                      [] {
+                                          return new cadcam::qvTaperMill(10, Holder(), 40, 20,
+                                                                         Arbor(), 0, 8, 0, kMetric);
+                                      }},
+                      OldShoulderCase{"Chamfer", 2, Bytes().F64(0).I32(0).F64(45).F64(20), 2, 20,
+                                      25,
+                                      [] {
+                                          return new cadcam::qvChamferMill(
+                                              2, Holder(), 25, 20, Arbor(), 0, 45, 20, 0, kMetric);
+                                      }},
+                      OldShoulderCase{"Barrel", 20, Bytes().F64(10).F64(0.1).F64(12), 20, 18, 30,
+                                      [] {
+                                          return new cadcam::qvBarrelMill(
+                                              10, 20, Holder(), 30, 18, Arbor(), 0.1, 12, kMetric);
+                                      }}),
+    [](const ::testing::TestParamInfo<OldShoulderCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace
+{
+
+TEST(BinaryToolVersions, NonFiniteWireValuesAndExtrusionsAreRefused)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const Bytes extrudedHead = Bytes().U32(22).I32(1).U32(1).I32(0).I32(1).I32(1).U32(0).F64(0);
+    const std::vector<std::pair<const char*, std::string>> records = {
+        {"WireFirstNaN", Bytes().U32(23).I32(1).F32(std::nanf("")).F32(1)},
+        {"WireSecondInf", Bytes().U32(23).I32(1).F32(1).F32(-inf)},
+        {"ExtrusionNaN", Bytes().Add(extrudedHead).F64(0).F64(std::nan("")).F64(1)},
+        {"ExtrusionInf", Bytes().Add(extrudedHead).F64(HUGE_VAL).F64(0).F64(1)},
+    };
+    for (const auto& record : records)
+    {
+        SCOPED_TRACE(record.first);
+        ExpectPlainError([&] { ReadToolOrThrow(record.second, 380, 1, false); },
+                         "Tool record holds a value that is not finite");
+    }
+}
+
+// A revolved tool of no known class.
+class PlainRevolvedTool : public cadcam::qvRevolvedTool
+{
+public:
+    PlainRevolvedTool() : qvRevolvedTool(Holder(), Arbor(), kMetric) {}
+    double GetDiameter() const override { return 1.0; }
+    double GetShoulderLength() const override { return 1.0; }
+    double GetShoulderAndArborHeight() const override { return 2.0; }
+    double GetFluteLength() const override { return 1.0; }
+};
+
+TEST(BinaryToolWriter, PlainRevolvedToolIsAnUnknownType)
+{
+    qvtest::MemoryOutput out;
+    cadcam::qvBOTools writer(out, false);
+    ExpectError<qvcadcamException>([&] { writer.WriteTool(PlainRevolvedTool()); }, 2108,
+                                   "Unknown tool type");
+    EXPECT_TRUE(out.Bytes().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(BinaryToolCompact, EveryTagReadsBackFromACompactStream)
+{
+    for (const ToolCase& c : ToolCases())
+    {
+        SCOPED_TRACE(c.name);
+        const ToolPtr original = c.make();
+        const std::string bytes = WriteTool(*original, true);
+        // Tag and units in two bytes each.
+        EXPECT_EQ(Bytes().U16(static_cast<uint16_t>(c.tag)).U16(original->GetUnits()).Str(),
+                  bytes.substr(0, 4));
+        const ReadResult read = ReadTool(bytes, 380, 1, true);
+        ASSERT_FALSE(read.tool.IsNull());
+        EXPECT_EQ(0u, read.left);
+        const qvTool& originalTool = *original;
+        const qvTool& readTool = *read.tool;
+        EXPECT_EQ(typeid(originalTool), typeid(readTool));
+        EXPECT_NEAR(original->GetFluteLength(), read.tool->GetFluteLength(), 1e-5);
+        EXPECT_EQ(bytes, WriteTool(*read.tool, true));
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(BinaryToolWriter, StreamOperatorWritesTheWholeRecord)
+{
+    const cadcam::qvWireTool first(0.5f, 2.0f, kMetric);
+    const cadcam::qvWireTool second(1.0f, 3.0f, kInch);
+    qvtest::MemoryOutput out;
+    cadcam::qvBOTools writer(out, false);
+    writer << first << second;
+    EXPECT_EQ(WriteTool(first) + WriteTool(second), out.Bytes());
+}
+
+} // namespace
+
+namespace
+{
+
+// The own parameters of each multi-parameter tag, in stored order, then
+// the start of the block.
+struct OwnLayoutCase
+{
+    const char* name;
+    Bytes own;
+};
+
+TEST(BinaryToolWriter, OwnParametersPrecedeTheBlockInStoredOrder)
+{
+    const std::vector<OwnLayoutCase> cases = {
+        {"BoreBar", Bytes().F64(0.1).F64(10).U32(1)},
+        {"ChamferMill", Bytes().F64(0).U32(0).F64(45).F64(20)},
+        {"CSink", Bytes().F64(0).U32(0).F64(90)},
+        {"CtrDrill", Bytes().F64(118).F64(60)},
+        {"DoveMill", Bytes().F64(0).F64(45).U32(0)},
+        {"FaceMill", Bytes().F64(1).F64(12).F64(45).U32(1)},
+        {"LolMill", Bytes().F64(6)},
+        {"TaperMill", Bytes().F64(0).F64(8).U32(0)},
+        {"TapLH", Bytes().F64(0).U32(0).F64(118).U32(7)},
+        {"BarrelMill", Bytes().F64(10).F64(0.1).F64(12)},
+        {"ConvexTipMill", Bytes().F64(1).F64(10).F64(0)},
+    };
+    const std::vector<ToolCase> tools = ToolCases();
+    for (const OwnLayoutCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto tool =
+            std::find_if(tools.begin(), tools.end(),
+                         [&](const ToolCase& t) { return std::string(t.name) == c.name; });
+        ASSERT_NE(tools.end(), tool);
+        const ToolPtr made = tool->make();
+        const auto& typed = dynamic_cast<const cadcam::qvTypedRevolvedTool&>(*made);
+        const std::string expected = Bytes()
+                                         .U32(tool->tag)
+                                         .U32(made->GetUnits())
+                                         .Add(c.own)
+                                         .F64(typed.GetDiameter())
+                                         .F64(typed.GetFluteLength())
+                                         .F64(typed.GetShoulderLength());
+        EXPECT_EQ(expected, WriteTool(*made).substr(0, expected.size()));
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(BinaryToolWriter, PartDefinitionsCarryTheirKind)
+{
+    using namespace cadcam;
+    const qvRevolvedSolidDefinition<double> solid(Profile({{0, 0}, {5, 0}, {5, 20}}), kInch);
+    const qvCuttingPartDefinition<double> cutting(solid);
+    const qvNonCuttingPartDefinition<double> nonCutting(solid);
+    const qvArborDefinition<double> arbor(solid);
+    const qvHolderDefinition<double> holder(solid);
+    const std::vector<const qvToolPartDefinition<double>*> parts = {&cutting, &nonCutting, &arbor,
+                                                                    &holder};
+    for (uint32_t kind = 0; kind < parts.size(); ++kind)
+    {
+        SCOPED_TRACE(kind);
+        qvtest::MemoryOutput out;
+        qvBOTools(out, false).WriteToolPartDefinition(*parts[kind]);
+        qvtest::MemoryOutput solidOut;
+        qvBOTools(solidOut, false).WriteSolidDefinition(solid);
+        EXPECT_EQ(Bytes().U32(kind).Str() + solidOut.Bytes(), out.Bytes());
+        qvtest::MemoryInput in(out.Bytes());
+        LostDataList notes;
+        qvBITools reader(in, 380, false, notes, false, false);
+        qvAutoPointer<qvToolPartDefinition<double>> read;
+        if (kind >= 2)
+        {
+            // Only cutting and non-cutting parts are read back.
+            ExpectError<qvcadcamException>([&] { reader.ReadToolPartDefinition(read); }, 2184,
+                                           "Unknown tool part definition.");
+            continue;
+        }
+        reader.ReadToolPartDefinition(read);
+        EXPECT_EQ(0u, in.Left());
+        const qvToolPartDefinition<double>& written = *parts[kind];
+        const qvToolPartDefinition<double>& back = *read;
+        EXPECT_EQ(typeid(written), typeid(back));
+        EXPECT_EQ(kInch, read->GetUnits());
+        EXPECT_DOUBLE_EQ(20.0, read->GetHeight());
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// A solid of no known kind.
+class OddSolid : public cadcam::qvSolidDefinition<double>
+{
+public:
+    OddSolid() : qvSolidDefinition<double>(kMetric) {}
+    double GetHeight() const override { return 1.0; }
+    cadcam::qv2dBoundingBox<double> GetBoundingRectangle() const override
+    {
+        return cadcam::qv2dBoundingBox<double>();
+    }
+    qvAutoPointer<cadcam::qv2dGeometry<double>> GetProfileGeometry() const override
+    {
+        return qvAutoPointer<cadcam::qv2dGeometry<double>>();
+    }
+    void AcceptVisitor(cadcam::qvSolidDefinitionVisitorGetter<double>& visitor) const override
+    {
+        visitor.Visit(static_cast<const cadcam::qvSolidDefinition<double>&>(*this));
+    }
+    void AcceptVisitor(cadcam::qvSolidDefinitionVisitorGetter<double>& visitor) override
+    {
+        visitor.Visit(static_cast<const cadcam::qvSolidDefinition<double>&>(*this));
+    }
+
+protected:
+    void Scale(Units, const double&) override {}
+};
+
+TEST(BinaryToolWriter, SolidOfNoKnownKindIsRefusedBeforeAnyByte)
+{
+    qvtest::MemoryOutput out;
+    cadcam::qvBOTools writer(out, false);
+    ExpectError<qvcadcamException>([&] { writer.WriteSolidDefinition(OddSolid()); }, 2183,
+                                   "Unknown solid definition.");
+    EXPECT_TRUE(out.Bytes().empty());
 }
 
 } // namespace

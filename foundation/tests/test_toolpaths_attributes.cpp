@@ -148,10 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   U32(2) + I32(4) + U32(0) + I32(5) + U32(1) + Byte(1),
                   {{1, "b0"}, {5, "b1"}, {10, "-7"}}},
-        BlockCase{"ALongPayloadIsReadAndItsExcessSkipped",
+        // A known record's payload size is not compared with its value's
+        // bytes: the value alone is read, as stored files were written.
+        BlockCase{"AKnownRecordReadsItsValueWhateverItsSize",
                   false,
                   false,
-                  U32(2) + I32(3) + U32(3) + Byte(1) + "zz" + I32(14) + U32(6) + I32(-2) + "zz",
+                  U32(2) + I32(3) + U32(3) + Byte(1) + I32(14) + U32(6) + I32(-2),
                   {{1, "b0"}, {3, "b1"}, {10, "-7"}, {14, "-2"}}},
         // Compact: count, number, size and int all take two bytes.
         BlockCase{"Compact",
@@ -159,10 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   U16(2) + U16(9) + U16(2) + U16(0xFFFF) + U16(16) + U16(1) + Byte(0),
                   {{1, "b0"}, {9, "-1"}, {10, "-7"}, {16, "b0"}}},
-        BlockCase{"CompactFullWidthIntKeepsTwoBytes",
+        // A compact int under the full-width payload size of 4 takes its two bytes.
+        BlockCase{"CompactIntUnderAFullWidthSizeStaysInStep",
                   true,
                   false,
-                  U16(1) + U16(11) + U16(4) + U16(3) + "zz",
+                  U16(1) + U16(11) + U16(4) + U16(3),
                   {{1, "b0"}, {10, "-7"}, {11, "3"}}},
         BlockCase{"SixtyFourBitSizes",
                   false,

@@ -279,6 +279,29 @@ TEST(ToolpathInsertion, APositionOfAnotherCollectionIsRefused)
     EXPECT_EQ(1u, fits.GetContainers().front()->size());
 }
 
+// The accessors prepare a missing child before they insert; a refused
+// position must not leave that child behind.
+template <class Accessor, class... Args>
+void ExpectForeignPositionAddsNoChild(const char* name, const Args&... args)
+{
+    SCOPED_TRACE(name);
+    Accessor target(args...);
+    Accessor other(args...);
+    other.PushBack(MakeMove(1));
+    ExpectError<misc::qvException>([&] { target.Insert(other.Begin(), MakeMove(9)); }, 0,
+                                   "The position does not belong to this collection");
+    EXPECT_TRUE(target.GetContainers().empty());
+    EXPECT_TRUE(target.Begin() == target.End());
+    EXPECT_EQ(1u, Walk(other).size());
+}
+
+TEST(ToolpathInsertion, AForeignPositionThroughAnAccessorAddsNoChild)
+{
+    ExpectForeignPositionAddsNoChild<qvTPPass>("pass");
+    ExpectForeignPositionAddsNoChild<qvTPSlice>("slice");
+    ExpectForeignPositionAddsNoChild<cadcam::qvTPLink>("link", 3);
+}
+
 TEST(ToolpathListAccessor, PushBackAndPushFrontExtendAFitAtEitherEnd)
 {
     qvTPPolyLineFit fit;

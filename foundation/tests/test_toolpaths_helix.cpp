@@ -513,6 +513,44 @@ TEST_F(ToolpathHelixChecker, StartAndEndMovesOfDifferentKindsCannotBeBlended)
                                    "Mixed move type defined");
 }
 
+// A clockwise helix (negative bulge) turns through negative angles; its moves
+// are measured in its own direction, whichever way it rises.
+TEST(ToolpathHelixClockwise, MovesOnAClockwiseHelixAreRecognised)
+{
+    for (double rise : {kRise, -kRise})
+    {
+        SCOPED_TRACE(rise);
+        auto on = [rise](double degrees, double lift = 0.0)
+        {
+            const double a = degrees * kDegree;
+            return MakeMove(std::cos(a), std::sin(a), -rise * a + lift);
+        };
+        qvMoveList moves{on(-90), on(-180)};
+        qvTPHelixFit fit(on(0), kAxisZ, -1.0, 0.3, 1.0, moves.begin(), moves.end());
+        const qvTPHelixFit::Helix helix = fit.BuildHelix();
+        const qvHelixMoveChecker checker(&helix, fit.GetStartMove(), fit.back(), 1e-9, 1.0);
+        const struct
+        {
+            const char* name;
+            Move move;
+            bool expected;
+        } cases[] = {
+            {"TheStartMove", fit.GetStartMove(), true}, {"AQuarterTurn", on(-90), true},
+            {"ThreeEighths", on(-135), true},           {"TheEndMove", fit.back(), true},
+            {"Lifted", on(-45, 0.01), false},           {"TheOtherWayRound", on(45), false},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(c.expected, checker.CheckMove(c.move));
+        }
+        fit.PushBack(on(-135));
+        EXPECT_EQ((std::vector<double>{-90, -135, -180}), Angles(fit));
+        fit.Erase(std::next(fit.cbegin()), std::prev(fit.cend()));
+        EXPECT_EQ((std::vector<double>{-90, -180}), Angles(fit));
+    }
+}
+
 TEST_F(ToolpathHelixChecker, KeepsTheCosineOfTheAngle)
 {
     EXPECT_DOUBLE_EQ(0.5, Checker(0.1, 60.0).GetOrientationCosine());

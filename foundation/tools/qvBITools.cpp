@@ -146,13 +146,23 @@ void qvBITools::AddNote(int32_t code)
     m_lostData.push_back(LostDataNote{kNoteText, code});
 }
 
+namespace
+{
+
+// Lengths and angles feed the tools' shape computations.
+void CheckFinite(double value)
+{
+    if (!std::isfinite(value))
+        throw misc::qvException(0, "Tool record holds a value that is not finite", nullptr);
+}
+
+} // namespace
+
 double qvBITools::ReadDouble()
 {
     double value = 0.0;
     m_basicReader >> value;
-    // Lengths and angles feed the tools' shape computations.
-    if (!std::isfinite(value))
-        throw misc::qvException(0, "Tool record holds a value that is not finite", nullptr);
+    CheckFinite(value);
     return value;
 }
 
@@ -207,6 +217,9 @@ qvBITools::ReadSolidDefinition(misc::qvAutoPointer<qvSolidDefinition<double>>& s
         contours.m_baseLevel = ReadDouble();
         qvTPoint3d<double> direction;
         m_helper >> direction;
+        CheckFinite(direction.x);
+        CheckFinite(direction.y);
+        CheckFinite(direction.z);
         misc::qvAutoPointer<qvExtrudedSolidDefinition<double>> extruded(
             new qvExtrudedSolidDefinition<double>(units));
         extruded->SetContourSet(contours);
@@ -273,7 +286,7 @@ misc::qvAutoPointer<qvHolderDefinition<double>> qvBITools::ReadHolder()
     {
         try
         {
-            qvRevolvedTool::HolderValidator validator;
+            HolderValidator validator;
             solid->AcceptVisitor(validator);
         }
         catch (const qvcadcamException& error)
@@ -300,7 +313,7 @@ misc::qvAutoPointer<qvArborDefinition<double>> qvBITools::ReadArbor()
     {
         try
         {
-            qvRevolvedTool::ArborValidator validator;
+            ArborValidator validator;
             solid->AcceptVisitor(validator);
         }
         catch (const qvcadcamException& error)
@@ -382,6 +395,8 @@ misc::qvBinInputStream& qvBITools::ReadTool(misc::qvAutoPointer<qvTool>& tool, i
         float second = 0.0f;
         m_basicReader >> first;
         m_basicReader >> second;
+        CheckFinite(first);
+        CheckFinite(second);
         read = ToolPointer(new qvWireTool(first, second, units));
         break;
     }

@@ -27,6 +27,9 @@ class qvBITools
 {
 public:
     typedef measures::qvUnitsFactory::Units Units;
+    // Profile checks of old holders and arbors: today's rules.
+    typedef qvRevolvedTool::HolderValidator HolderValidator;
+    typedef qvRevolvedTool::ArborValidator ArborValidator;
 
     // Checks the version first.
     qvBITools(misc::qvBinInputStream& stream, uint32_t version, bool compact,

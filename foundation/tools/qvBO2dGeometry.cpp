@@ -13,6 +13,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvBI2dGeometry.h"
 
+#include <cmath>
 #include <limits>
 
 namespace cadcam
@@ -31,6 +32,20 @@ template <class P> void CheckPresent(const misc::qvAutoPointer<P>& pointer)
         Fail("Accessing QV_NULL pointer");
 }
 
+// The reader refuses values that are not finite; so does the writer.
+template <class T> void CheckFinite(T value)
+{
+    if (!std::isfinite(value))
+        Fail("2d geometry record holds a value that is not finite");
+}
+
+template <class T> void CheckPoint(const misc::qvAutoPointer<qv2dPoint<T>>& point)
+{
+    CheckPresent(point);
+    CheckFinite(point->GetX());
+    CheckFinite(point->GetY());
+}
+
 // Walks an element the way the writer will and refuses what the writer
 // could not finish or the reader could not read.
 template <class T> class WritabilityChecker : public qv2dGeometryVisitor<T>
@@ -42,8 +57,11 @@ public:
     {
         if (polyline.GetPoints().empty())
             Fail("A polyline without points cannot be written");
+        // The reader counts a polyline as a nesting level, as it does a contour.
+        if (m_depth >= kMax2dGeometryNesting)
+            Fail("2d geometry records are nested too deeply");
         for (const auto& point : polyline.GetPoints())
-            CheckPresent(point);
+            CheckPoint(point);
     }
     void Visit(qv2dPolyLine<T>& polyline) override
     {
@@ -79,23 +97,33 @@ public:
     void Visit(qv2dEllipse<T>&) override { Fail("Please define << operator for ellipse."); }
     void Visit(const qv2dParabola<T>& parabola) override
     {
-        CheckPresent(parabola.GetStartPoint());
-        CheckPresent(parabola.GetEndPoint());
+        CheckPoint(parabola.GetStartPoint());
+        CheckPoint(parabola.GetEndPoint());
     }
     void Visit(qv2dParabola<T>& parabola) override
     {
         Visit(static_cast<const qv2dParabola<T>&>(parabola));
     }
-    void Visit(const qv2dArc<T>& arc) override { CheckPresent(arc.GetCenter()); }
-    void Visit(qv2dArc<T>& arc) override { CheckPresent(arc.GetCenter()); }
+    void Visit(const qv2dArc<T>& arc) override
+    {
+        CheckPoint(arc.GetCenter());
+        CheckFinite(arc.GetRadius());
+        CheckFinite(arc.GetStartAngle());
+        CheckFinite(arc.GetSweepAngle());
+    }
+    void Visit(qv2dArc<T>& arc) override { Visit(static_cast<const qv2dArc<T>&>(arc)); }
     void Visit(const qv2dLine<T>& line) override
     {
-        CheckPresent(line.GetStartPoint());
-        CheckPresent(line.GetEndPoint());
+        CheckPoint(line.GetStartPoint());
+        CheckPoint(line.GetEndPoint());
     }
     void Visit(qv2dLine<T>& line) override { Visit(static_cast<const qv2dLine<T>&>(line)); }
-    void Visit(const qv2dPoint<T>&) override {}
-    void Visit(qv2dPoint<T>&) override {}
+    void Visit(const qv2dPoint<T>& point) override
+    {
+        CheckFinite(point.GetX());
+        CheckFinite(point.GetY());
+    }
+    void Visit(qv2dPoint<T>& point) override { Visit(static_cast<const qv2dPoint<T>&>(point)); }
     void Visit(const qv2dGeometry<T>&) override { Fail("Unknown geometric type"); }
     void Visit(qv2dGeometry<T>&) override { Fail("Unknown geometric type"); }
 

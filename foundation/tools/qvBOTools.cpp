@@ -86,13 +86,15 @@ private:
     qvBOHelper& m_helper;
 };
 
-// The stored kind of a part; arbors and holders cannot be read back from a
-// part list and are refused.
+// The stored kind of a part; inside a tool's part list arbors and holders
+// cannot be read back and are refused.
 class PartKind : public qvToolPartDefinitionVisitor<double>
 {
 public:
-    void Visit(const qvHolderDefinition<double>&) override { Refuse(); }
-    void Visit(const qvArborDefinition<double>&) override { Refuse(); }
+    explicit PartKind(bool mountsAllowed = false) : m_mountsAllowed(mountsAllowed) {}
+
+    void Visit(const qvHolderDefinition<double>&) override { Mount(3); }
+    void Visit(const qvArborDefinition<double>&) override { Mount(2); }
     void Visit(const qvNonCuttingPartDefinition<double>&) override { m_kind = 1; }
     void Visit(const qvCuttingPartDefinition<double>&) override { m_kind = 0; }
     void Visit(const qvToolPartDefinition<double>&) override { Refuse(); }
@@ -100,10 +102,18 @@ public:
     uint32_t m_kind = 0;
 
 private:
+    void Mount(uint32_t kind)
+    {
+        if (!m_mountsAllowed)
+            Refuse();
+        m_kind = kind;
+    }
     [[noreturn]] void Refuse()
     {
         throw qvcadcamException(qvcadcamException::UNKNOWN_TOOL_PART_DEFINITION);
     }
+
+    bool m_mountsAllowed;
 };
 
 class ToolWriter : public qvToolVisitor
@@ -337,6 +347,20 @@ void qvBOTools::WriteSolidDefinition(const qvSolidDefinition<double>& solid)
     qvBOHelper helper(buffer, m_compact);
     SolidWriter writer(helper);
     solid.AcceptVisitor(writer);
+    buffer.CopyTo(m_stream);
+}
+
+void qvBOTools::WriteToolPartDefinition(const qvToolPartDefinition<double>& part)
+{
+    PartKind kind(true);
+    part.AcceptVisitor(kind);
+    if (part.GetSolidDefinition().IsNull())
+        NullAccess();
+    BufferStream buffer;
+    qvBOHelper helper(buffer, m_compact);
+    helper.WriteUInt32(kind.m_kind);
+    SolidWriter writer(helper);
+    part.GetSolidDefinition()->AcceptVisitor(writer);
     buffer.CopyTo(m_stream);
 }
 

@@ -16,8 +16,16 @@ public:
     qvBOTools(misc::qvBinOutputStream& stream, bool compact);
 
     void WriteTool(const qvTool& tool);
+    qvBOTools& operator<<(const qvTool& tool)
+    {
+        WriteTool(tool);
+        return *this;
+    }
     // Units, kind and body.
     void WriteSolidDefinition(const qvSolidDefinition<double>& solid);
+    // Part kind (0 cutting, 1 non-cutting, 2 arbor, 3 holder), then the
+    // solid definition record.
+    void WriteToolPartDefinition(const qvToolPartDefinition<double>& part);
 
 private:
     misc::qvBinOutputStream& m_stream;

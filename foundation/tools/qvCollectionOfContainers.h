@@ -224,10 +224,7 @@ public:
     {
         if (m_containers.empty())
             throw qvmiscException(kNoContainerError);
-        // A position of another collection would change that collection's
-        // containers behind its back.
-        if (position.m_collection != this)
-            throw qvException(0, kForeignPositionText, nullptr);
+        CheckOwnPosition(position);
         typename C::const_iterator node;
         InnerPosition target;
         if (position == End())
@@ -268,6 +265,14 @@ public:
     // Range-for support over the moves.
     const_iterator begin() const { return Begin(); }
     const_iterator end() const { return End(); }
+
+    // A position of another collection would change that collection's
+    // containers behind its back.
+    void CheckOwnPosition(const const_iterator& position) const
+    {
+        if (position.m_collection != this)
+            throw qvException(0, kForeignPositionText, nullptr);
+    }
 
     C& GetContainers() { return m_containers; }
     const C& GetContainers() const { return m_containers; }

@@ -339,7 +339,7 @@ template <class T> void qvLolMillApproximation<T>::BuildProfile()
     const T rn = static_cast<T>(this->m_tool.GetOutsideDiameter() / 2.0) - tol;
     const T psi = ApproximationAsin(rn / rt, kToolRadiusText);
     // Round the ball past its equator up to the neck.
-    const T sweep = 180 - psi * static_cast<T>(kApproximationDegreesPerRadian);
+    const T sweep = (static_cast<T>(M_PI) - psi) * static_cast<T>(kApproximationDegreesPerRadian);
     qv2dContour<T> profile;
     this->Arc(profile, 0, r, rt, 270, sweep);
     this->Side(profile, this->Point(rn, r + rt * std::cos(psi)));

@@ -47,6 +47,8 @@ public:
 
     const_iterator Insert(const const_iterator& position, const MovePointer& move) override
     {
+        // Refused before the preparation, so a refused insertion adds no child.
+        this->CheckOwnPosition(position);
         PrepareInsert();
         return Collection::Insert(position, move);
     }

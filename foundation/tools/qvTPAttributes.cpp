@@ -102,7 +102,6 @@ void ReadAttributeBlock(misc::qvBIBasicTypes& reader, bool compact, qvTPAttribut
             int32_t value = 0;
             reader >> value;
             (attributes.*kIntSetters[number - qvTPAttributes::kFirstIntAttribute])(value);
-            SkipBytes(reader, payload - width);
         }
         else
         {
@@ -114,7 +113,6 @@ void ReadAttributeBlock(misc::qvBIBasicTypes& reader, bool compact, qvTPAttribut
             bool value = false;
             reader >> value;
             (attributes.*kBoolSetters[number])(value);
-            SkipBytes(reader, payload - kBoolWidth);
         }
     }
 }

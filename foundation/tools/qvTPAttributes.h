@@ -78,7 +78,8 @@ private:
 // payload size and payload) into the attributes. Records that are unknown,
 // out of ascending order or repeated are skipped by their payload size, so
 // the stream stays in step; a known record whose payload is too short for
-// its value sets nothing, and bytes beyond the value are skipped.
+// its value sets nothing. A longer payload size is not compared with the
+// value's bytes (a compact value may stand under a full-width size).
 void ReadAttributeBlock(misc::qvBIBasicTypes& reader, bool compact, qvTPAttributes& attributes);
 
 } // namespace cadcam
