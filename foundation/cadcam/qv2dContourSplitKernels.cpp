@@ -84,6 +84,25 @@ void SplitArcOnce(const Arc& arc, const Vec& p, const Line& line, GeometryPieceL
     (secondRight ? second : first).push_back(GeometryPtr(pieces.second));
 }
 
+// The unsigned angle between two directions in radians, exact to rounding.
+// The arc pieces are built from it rather than from acos: acos loses digits
+// near 0 and pi, and SafeAcos snaps angles below 1.4e-5 to 0, so a split point
+// just past the end touch distance would give a piece of the wrong sweep.
+double SideAngle(const Vec& u, const Vec& v)
+{
+    return std::atan2(std::fabs(u.Cross(v)), u.Dot(v));
+}
+
+// Polar angle in radians, [0, 2 pi).
+double PolarAngle(const Vec& p)
+{
+    const double angle = std::atan2(p.y, p.x);
+    if (angle >= 0)
+        return angle;
+    const double turned = angle + kTwoPi;
+    return turned < kTwoPi ? turned : 0.0;
+}
+
 } // namespace
 
 bool IsRightOfLine(const Line& line, const Vec& point)
@@ -235,7 +254,7 @@ std::pair<misc::qvAutoPointer<Arc>, misc::qvAutoPointer<Arc>> SplitArcAtPoint(co
     const double sign = sigma > 0 ? 1.0 : (sigma < 0 ? -1.0 : 0.0);
     // Both sweeps are computed before either arc exists.
     const double firstSweep = (kTwoPi - GetAngleThrough(s, e, p)) * sign * kDegreesPerRadian;
-    const double secondStart = GetClockwiseAngle(p, Vec(1.0, 0.0)) * kDegreesPerRadian;
+    const double secondStart = PolarAngle(p) * kDegreesPerRadian;
     const double secondSweep = (kTwoPi - GetAngleThrough(p, s, e)) * sign * kDegreesPerRadian;
     return std::make_pair(NewArc(arc, arc.GetStartAngle(), firstSweep),
                           NewArc(arc, secondStart, secondSweep));
@@ -333,7 +352,7 @@ double GetClockwiseAngle(const Vec& u, const Vec& v)
 
 double GetAngleThrough(const Vec& a, const Vec& inner, const Vec& b)
 {
-    const double angle = GetAngleBetween(a, b);
+    const double angle = SideAngle(a, b);
     if (std::fabs(angle - kPi) <= cadcam::kSplitTolerance)
         return kPi;
     if ((a - inner).Length() <= cadcam::kSplitTolerance ||
@@ -341,8 +360,7 @@ double GetAngleThrough(const Vec& a, const Vec& inner, const Vec& b)
         throw misc::qvException(0, "Inner point is equal with start point or end point.", nullptr);
     if ((a - b).Length() <= cadcam::kSplitTolerance)
         return kTwoPi;
-    if (std::fabs(angle - (GetAngleBetween(a, inner) + GetAngleBetween(b, inner))) <=
-        cadcam::kSplitTolerance)
+    if (std::fabs(angle - (SideAngle(a, inner) + SideAngle(b, inner))) <= cadcam::kSplitTolerance)
         return angle;
     return kTwoPi - angle;
 }

@@ -209,6 +209,24 @@ TEST_P(SplitArcByLineTest, SortsThePiecesBySide)
 
 const Ends kAtHalf = {{{-2, 0.5}, {2, 0.5}}};
 
+// Crossings a few 1e-5 from an end: beyond the touch distance, close enough
+// for acos to lose the side of the split point.
+Xy UnitAt(double degrees)
+{
+    return {std::cos(degrees * kPi / 180), std::sin(degrees * kPi / 180)};
+}
+
+// 5e-6 radians in degrees.
+const double kJustBeside = 5e-6 * 180 / kPi;
+
+// The line through two points of the unit circle, reaching past both.
+Ends ChordThrough(double fromDegrees, double toDegrees)
+{
+    const Xy a = UnitAt(fromDegrees);
+    const Xy b = UnitAt(toDegrees);
+    return {{{2 * a[0] - b[0], 2 * a[1] - b[1]}, {2 * b[0] - a[0], 2 * b[1] - a[1]}}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Arcs, SplitArcByLineTest,
     testing::Values(
@@ -233,6 +251,33 @@ INSTANTIATE_TEST_SUITE_P(
         ArcSplitCase{"CrossedAtBothEnds", 0, 180, {{{-2, 0}, {2, 0}}}, {{0, 180}}, {}},
         ArcSplitCase{
             "CrossedAtItsStartAndInside", 0, 270, {{{-2, 0}, {2, 0}}}, {{0, 180}}, {{180, 90}}},
+        ArcSplitCase{"CrossedTwiceJustInsideItsEnds",
+                     10,
+                     270,
+                     ChordThrough(10.005, 279.995),
+                     {{10, 0.005}, {279.995, 0.005}},
+                     {{10.005, 269.99}}},
+        // Clockwise three quarters from 0 to 90, crossed just before its end.
+        ArcSplitCase{"LongClockwiseCrossedJustBeforeItsEnd",
+                     0,
+                     -270,
+                     {{{UnitAt(90.002)[0], 0}, {UnitAt(90.002)[0], 2}}},
+                     {{0, -269.998}},
+                     {{90.002, -0.002}}},
+        // A few 1e-6 from an end: past the touch distance, within the angles
+        // that acos cannot tell from 0.
+        ArcSplitCase{"CrossedJustAfterItsStart",
+                     0,
+                     90,
+                     {{{-2, std::sin(5e-6)}, {2, std::sin(5e-6)}}},
+                     {{kJustBeside, 90 - kJustBeside}},
+                     {{0, kJustBeside}}},
+        ArcSplitCase{"CrossedJustBeforeItsEnd",
+                     0,
+                     90,
+                     {{{std::sin(5e-6), -2}, {std::sin(5e-6), 2}}},
+                     {{90 - kJustBeside, kJustBeside}},
+                     {{0, 90 - kJustBeside}}},
         ArcSplitCase{"Missed", 0, 90, {{{-2, 2}, {2, 2}}}, {}, {{0, 90}}},
         // The segment stops short of the arc: placed whole by its midpoint.
         ArcSplitCase{"SegmentStopsShort", 0, 90, {{{-2, 0.5}, {0, 0.5}}}, {{0, 90}}, {}},
@@ -288,6 +333,41 @@ TEST(SplitKernels, ArcSplitAtAPointKeepsDirectionAndCircle)
     EXPECT_EQ(pieces.second->GetCenter()->GetX(), 3);
     EXPECT_NEAR(pieces.second->GetEndPoint()->GetX(), 5, kEps);
     EXPECT_NEAR(pieces.second->GetEndPoint()->GetY(), -2, kEps);
+}
+
+// The pieces meet at the split point and keep the arc's ends, also for a point
+// whose angle from an end is too small for acos to see.
+TEST(SplitKernels, ArcSplitJustBesideItsEndsKeepsThePoint)
+{
+    const struct
+    {
+        double radius, start, sweep, at; // at: degrees on the circle
+    } cases[] = {
+        {1, 0, 90, 5e-6 * 180 / kPi},          {1, 0, 90, 90 - 5e-6 * 180 / kPi},
+        {100, 0, 90, 1e-5 * 180 / kPi},        {100, 30, -60, -1e-5 * 180 / kPi},
+        {100, 30, -60, 30 - 1e-7 * 180 / kPi}, {1, 350, 20, 360 - 2e-6 * 180 / kPi},
+        {1, 350, 20, 2e-6 * 180 / kPi},        {1, 0, 180, 180 - 3e-6 * 180 / kPi},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.radius << " " << c.start << " " << c.sweep << " " << c.at);
+        const qv2dArc<double> arc = MakeArc({0, 0}, c.radius, c.start, c.sweep);
+        const qvTPoint2d<double> p(c.radius * std::cos(c.at * kPi / 180),
+                                   c.radius * std::sin(c.at * kPi / 180));
+        const auto pieces = intersect::SplitArcAtPoint(arc, p);
+        const double tolerance = 1e-9 * c.radius;
+        const auto expectAt = [&](const qv2dPoint<double>& point, const qvTPoint2d<double>& where)
+        {
+            EXPECT_NEAR(point.GetX(), where.x, tolerance);
+            EXPECT_NEAR(point.GetY(), where.y, tolerance);
+        };
+        expectAt(*pieces.first->GetStartPoint(), arc.GetStartPoint()->GetCoordinates());
+        expectAt(*pieces.first->GetEndPoint(), p);
+        expectAt(*pieces.second->GetStartPoint(), p);
+        expectAt(*pieces.second->GetEndPoint(), arc.GetEndPoint()->GetCoordinates());
+        EXPECT_NEAR(pieces.first->GetSweepAngle() + pieces.second->GetSweepAngle(), c.sweep, 1e-9);
+    }
 }
 
 TEST(SplitKernels, ArcCannotBeSplitAtItsEndsOrAsAFullCircle)
@@ -386,6 +466,17 @@ TEST(SplitKernels, AngleThroughTakesTheSideOfTheInnerDirection)
         {{1, 0}, {0, -1}, {-1, 0}, kPi}, // opposite directions: pi on either side
         {{1, 0}, {0, 1}, {1, 0}, 2 * kPi},
         {{2, 0}, {0, 2}, {1.5, std::sqrt(1.75)}, 2 * kPi - std::acos(0.75)},
+        // The inner direction close to one side, or the sides nearly opposite:
+        // sums of acos values are too coarse there to find the inner side.
+        {{1, 0}, UnitAt(10), UnitAt(10.001), 10.001 * kPi / 180},
+        {{1, 0}, UnitAt(10), UnitAt(10.005), 10.005 * kPi / 180},
+        {{1, 0}, UnitAt(17), UnitAt(17.004), 17.004 * kPi / 180},
+        {{1, 0}, UnitAt(-0.002), UnitAt(60), 300 * kPi / 180},
+        {{1, 0}, {0, 1}, UnitAt(179.998), 179.998 * kPi / 180},
+        {{1, 0}, {0, -1}, UnitAt(179.998), 180.002 * kPi / 180},
+        // Sides closer than acos can tell from 0 still give their angle.
+        {{1, 0}, UnitAt(0.0002), UnitAt(0.0005), 0.0005 * kPi / 180},
+        {{1, 0}, UnitAt(-0.0002), UnitAt(0.0005), 2 * kPi - 0.0005 * kPi / 180},
     };
     for (const auto& c : cases)
     {
