@@ -4,6 +4,8 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvmeasuresException.h"
 #include "foundation/misc/qvmiscException.h"
+#include "foundation/tools/qvBICadcamTypes2.h"
+#include "foundation/tools/qvLostDataList.h"
 #include "testing/qvMemoryStreams.h"
 
 #include <gtest/gtest.h>
@@ -78,5 +80,17 @@ inline void ExpectPlainError(const std::function<void()>& call, const std::strin
 {
     ExpectError<misc::qvException>(call, 0, text);
 }
+
+// A reader over a fixture with the stream it reads.
+struct Reader
+{
+    Reader(const std::string& bytes, uint32_t version, bool compact = false, bool sizes64 = false)
+        : m_in(bytes), m_reader(m_in, version, compact, m_lost, false, sizes64)
+    {
+    }
+    qvtest::MemoryInput m_in;
+    cadcam::LostDataList m_lost;
+    cadcam::qvBICadcamTypes2 m_reader;
+};
 
 } // namespace binary_test

@@ -20,18 +20,6 @@ using misc::qvAutoPointer;
 const std::string kSubTagText =
     "QVGL binary log file version doesn't match logger version. Cannot process this file";
 
-// A reader over a fixture with the stream it reads.
-struct Reader
-{
-    Reader(const std::string& bytes, uint32_t version, bool compact = false, bool sizes64 = false)
-        : m_in(bytes), m_reader(m_in, version, compact, m_lost, false, sizes64)
-    {
-    }
-    qvtest::MemoryInput m_in;
-    cadcam::LostDataList m_lost;
-    cadcam::qvBICadcamTypes2 m_reader;
-};
-
 std::string VersionText(uint32_t version)
 {
     return "binary log file version doesn't match logger supported versions.\nVersion read: " +

@@ -63,6 +63,23 @@ inline ElementPtr Arc(Xy centre, double radius, double start, double sweep)
     return ElementPtr(new qv2dArc<double>(Pt(centre[0], centre[1]), radius, start, sweep));
 }
 
+inline qv2dContour<double> ContourOf(const std::vector<ElementPtr>& elements)
+{
+    qv2dContour<double> contour;
+    for (const ElementPtr& e : elements)
+        contour.PushBack(e);
+    return contour;
+}
+
+// Consecutive lines through the points.
+inline qv2dContour<double> LinesThrough(const std::vector<Xy>& points)
+{
+    qv2dContour<double> contour;
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        contour.PushBack(Line(points[i], points[i + 1]));
+    return contour;
+}
+
 inline Xy Coords(const qv2dPoint<double>& p)
 {
     return {p.GetX(), p.GetY()};

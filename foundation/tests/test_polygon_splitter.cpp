@@ -35,23 +35,6 @@ public:
     double GetLength() const override { return 0; }
 };
 
-qv2dContour<double> ContourOf(const std::vector<ElementPtr>& elements)
-{
-    qv2dContour<double> contour;
-    for (const ElementPtr& e : elements)
-        contour.PushBack(e);
-    return contour;
-}
-
-// Consecutive lines through the points.
-qv2dContour<double> LinesThrough(const std::vector<Xy>& points)
-{
-    qv2dContour<double> contour;
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-        contour.PushBack(Line(points[i], points[i + 1]));
-    return contour;
-}
-
 void ExpectXy(const qv2dPoint<double>& p, Xy expected, const std::string& label)
 {
     EXPECT_NEAR(p.GetX(), expected[0], 1e-12) << label;

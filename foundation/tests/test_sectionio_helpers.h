@@ -118,17 +118,7 @@ private:
 
 using TestToolPath = qvtest::ToolPath;
 
-// A reader over a fixture with the stream it reads.
-struct Reader
-{
-    Reader(const std::string& bytes, uint32_t version, bool compact = false, bool sizes64 = false)
-        : m_in(bytes), m_reader(m_in, version, compact, m_lost, false, sizes64)
-    {
-    }
-    qvtest::MemoryInput m_in;
-    cadcam::LostDataList m_lost;
-    cadcam::qvBICadcamTypes2 m_reader;
-};
+using binary_test::Reader;
 
 // A three-axis move at x pointing up the z axis.
 inline cadcam::qvMovePointer MakeMove(double x)

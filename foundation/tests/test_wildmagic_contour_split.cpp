@@ -24,23 +24,6 @@ qv2dLine<double> MakeLine(Xy a, Xy b)
     return qv2dLine<double>(qv2dPoint<double>(a[0], a[1]), qv2dPoint<double>(b[0], b[1]));
 }
 
-qv2dContour<double> ContourOf(const std::vector<ElementPtr>& elements)
-{
-    qv2dContour<double> contour;
-    for (const ElementPtr& e : elements)
-        contour.PushBack(e);
-    return contour;
-}
-
-// A chain of lines through the points.
-qv2dContour<double> LinesThrough(const std::vector<Xy>& points)
-{
-    qv2dContour<double> contour;
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-        contour.PushBack(Line(points[i], points[i + 1]));
-    return contour;
-}
-
 void ExpectEnds(const qv2dContour<double>& contour, const std::vector<Ends>& expected)
 {
     const std::vector<Ends> actual = EndsOf(contour);

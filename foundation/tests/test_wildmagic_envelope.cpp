@@ -16,22 +16,6 @@ typedef std::array<Xy, 2> Ends;
 const double kEps = 1e-9;
 const std::string kNotSupported = "Not supported by qv2dGeometryYMonotoneSplitter!";
 
-qv2dContour<double> ContourOf(const std::vector<ElementPtr>& elements)
-{
-    qv2dContour<double> contour;
-    for (const ElementPtr& e : elements)
-        contour.PushBack(e);
-    return contour;
-}
-
-qv2dContour<double> LinesThrough(const std::vector<Xy>& points)
-{
-    qv2dContour<double> contour;
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-        contour.PushBack(Line(points[i], points[i + 1]));
-    return contour;
-}
-
 // Each element: a line by its ends, or an arc by (start angle, sweep).
 struct Expected
 {
