@@ -202,40 +202,28 @@ PolyLine MakeArcChain(int pointCount, int pointsPerArc)
     return chain;
 }
 
-void BM_PolygonSelfIntersectionPairwise(benchmark::State& state)
+// The entry point includes the segment length check and switches to the
+// sweep at 55 points.
+void BM_PolygonSelfIntersection(benchmark::State& state,
+                                bool (*test)(const cadcam::qv2dPolyLine<double>&))
 {
     const PolyLine star = MakeStar(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(cadcam::HasSelfIntersectionsPairwise(star));
+        benchmark::DoNotOptimize(test(star));
 }
-BENCHMARK(BM_PolygonSelfIntersectionPairwise)
+BENCHMARK_CAPTURE(BM_PolygonSelfIntersection, Pairwise, cadcam::HasSelfIntersectionsPairwise)
     ->Arg(54)
     ->Arg(55)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond);
-
-void BM_PolygonSelfIntersectionSweep(benchmark::State& state)
-{
-    const PolyLine star = MakeStar(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(cadcam::HasSelfIntersectionsSweep(star));
-}
-BENCHMARK(BM_PolygonSelfIntersectionSweep)
+BENCHMARK_CAPTURE(BM_PolygonSelfIntersection, Sweep, cadcam::HasSelfIntersectionsSweep)
     ->Arg(54)
     ->Arg(55)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond);
-
-// Includes the segment length check; switches to the sweep at 55 points.
-void BM_PolygonSelfIntersectionEntry(benchmark::State& state)
-{
-    const PolyLine star = MakeStar(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(cadcam::HasSelfIntersections(star));
-}
-BENCHMARK(BM_PolygonSelfIntersectionEntry)
+BENCHMARK_CAPTURE(BM_PolygonSelfIntersection, Entry, cadcam::HasSelfIntersections)
     ->Arg(54)
     ->Arg(55)
     ->Arg(1000)
