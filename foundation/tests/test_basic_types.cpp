@@ -2,6 +2,7 @@
 #include "foundation/misc/qvBOBasicTypes.h"
 #include "foundation/misc/qvStdStreams.h"
 #include "foundation/misc/qvmiscException.h"
+#include "testing/qvMemoryStreams.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,24 +43,7 @@ public:
     int m_calls = 0;
 };
 
-// Delivers what is left and reports the count, as a stream that counts does.
-class MemoryInput : public misc::qvBinInputStream
-{
-public:
-    explicit MemoryInput(std::string bytes) : m_bytes(std::move(bytes)) {}
-    void Read(void* buffer, uint64_t& count) override
-    {
-        const uint64_t available = m_bytes.size() - m_position;
-        count = std::min(count, available);
-        std::memcpy(buffer, m_bytes.data() + m_position, count);
-        m_position += count;
-    }
-    size_t Left() const { return m_bytes.size() - m_position; }
-
-private:
-    std::string m_bytes;
-    size_t m_position = 0;
-};
+using qvtest::MemoryInput;
 
 // Runs f and returns the exception of class E it threw; fails the test if none.
 template <class E, class F> misc::qvException Catch(F f)

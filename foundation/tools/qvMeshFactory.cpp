@@ -121,8 +121,7 @@ CreateMeshFromProfiles(measures::qvUnitsFactory::Units units, const ProfileList&
     const bool descending = Coordinate(last, axis) < Coordinate(first, axis);
     const TriangleSink sink(lists, descending != flipOrientation);
 
-    // Both lists: the builder grows them by exact reservations, which costs a
-    // copy per triangle once the room runs out.
+    // The triangle count is known, so both lists are sized once.
     const size_t triangles = fan.size() * (2 * n + 2);
     ReserveMeshBuildPoints(lists, 3 * triangles);
     lists.first->reserve(triangles);
