@@ -1,4 +1,4 @@
-#include "foundation/geometry/qvEnrichedPostedTP.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
 #include "foundation/tools/qvBICadcamTypes2.h"
 #include "testing/qvMemoryStreams.h"
 

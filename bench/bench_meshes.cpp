@@ -1,6 +1,6 @@
 #include "foundation/geometry/qvTMesh.h"
 #include "foundation/geometry/qvTMeshVNorm.h"
-#include "foundation/tools/qvMeshBuild.h"
+#include "foundation/geometry/qvMeshBuild.h"
 
 #include <benchmark/benchmark.h>
 

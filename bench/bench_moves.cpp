@@ -1,4 +1,4 @@
-#include "foundation/geometry/qvEnrichedPostedTP.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // reader may refuse the input with an error of the system; anything else
 // (a crash, a foreign exception, a large allocation) is a fault.
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvBICadcamTypes2.h"
 #include "foundation/tools/qvBITools.h"

@@ -3,7 +3,7 @@
 #include "foundation/cadcam/SimplifyPolyline.h"
 #include "foundation/cadcam/qv2dContourDeepCopyVisitor.h"
 #include "foundation/cadcam/qvOffsetTrimming.h"
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/RemoveClosePoints.h"
 #include "foundation/geometry/qv2dArc.h"
 #include "foundation/geometry/qvLineCircleHelpers.h"

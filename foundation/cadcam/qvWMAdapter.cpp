@@ -1,7 +1,7 @@
 #include "foundation/cadcam/qvWMAdapter.h"
 
 #include "foundation/cadcam/qvCadcamTolerances.h"
-#include "foundation/tools/qvMeshBuild.h"
+#include "foundation/geometry/qvMeshBuild.h"
 
 #include <Wm5ContBox3.h>
 #include <Wm5IntrSegment2Segment2.h>

@@ -1,6 +1,6 @@
 #include "foundation/geometry/qv2dContour.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "foundation/geometry/qv2dPoint.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qvGeometryTolerances.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "foundation/geometry/qv3dContour.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 
 namespace cadcam
 {

@@ -1,7 +1,7 @@
 #include "foundation/geometry/qv3dGeometryHelpers.h"
 #include "foundation/misc/qvSafeMath.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qvGeometryTolerances.h"
 #include "foundation/geometry/qvMatrix.h"
 

@@ -23,6 +23,8 @@ const char* const kInvalidTolerance = "Polygonization tolerance is invalid.";
 const char* const kArcWithoutSteps =
     "Can't polygonize arc: its sweep and radius give no step for the tolerance.";
 const char* const kTooManySteps = "Polygonization needs too many points for the tolerance.";
+// A helix fails as its chord deviation does for a count of 0 steps.
+const char* const kInvalidHelixInput = "Invalid input";
 
 [[noreturn]] void Refuse(const char* text)
 {
@@ -100,7 +102,8 @@ template <class T> void qv3dGeometryPolygonizer<T>::PolygonizeArc(const qv3dArc<
 
 template <class T> void qv3dGeometryPolygonizer<T>::PolygonizeHelix(const qv3dHelix<T>& helix)
 {
-    CheckTolerance(m_tolerance);
+    if (!(m_tolerance > 0.0) || !std::isfinite(m_tolerance))
+        Refuse(kInvalidHelixInput);
     const qv3dPoint<T> axis = helix.GetAxis().GetNormalized();
     const qv3dPoint<T> s = helix.GetStartVector();
     const qv3dPoint<T> e = helix.GetEndVector();

@@ -2,7 +2,7 @@
 #include "foundation/tools/qvHoleToolApproximations.h"
 #include "foundation/tools/qvMillApproximations.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dPolyLine.h"
 
 #include "test_approximation_helpers.h"

@@ -1,4 +1,4 @@
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/tools/qvBarrelApproximations.h"
 #include "foundation/tools/qvHoleToolApproximations.h"
 #include "foundation/tools/qvMillApproximations.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvmeasuresException.h"
 #include "foundation/misc/qvmiscException.h"

@@ -1,4 +1,4 @@
-#include "foundation/geometry/qvEnrichedPostedTP.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
 #include "foundation/tests/test_binary_helpers.h"
 #include "foundation/tests/test_error_helpers.h"
 #include "foundation/tools/qvBICadcamTypes2.h"

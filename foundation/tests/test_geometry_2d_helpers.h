@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dArc.h"
 #include "foundation/geometry/qv2dClosedContour.h"
 #include "foundation/geometry/qv2dContour.h"

@@ -1,4 +1,4 @@
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/HermiteCubic.h"
 #include "foundation/geometry/qv3dArc.h"
 #include "foundation/geometry/qv3dClosedContour.h"
@@ -1141,8 +1141,9 @@ TEST(Polygonizer3d, RefusedHelicesAppendNothing)
     };
     const Case cases[] = {
         {"zero axis", none, 0.05, true, 2189, "Can't normalize null vector."},
-        {"zero tolerance", qv3dPoint<double>(0, 0, 1), 0, false, 0,
-         "Polygonization tolerance is invalid."},
+        {"zero tolerance", qv3dPoint<double>(0, 0, 1), 0, false, 0, "Invalid input"},
+        {"negative tolerance", qv3dPoint<double>(0, 0, 1), -0.05, false, 0, "Invalid input"},
+        {"NaN tolerance", qv3dPoint<double>(0, 0, 1), std::nan(""), false, 0, "Invalid input"},
         {"tolerance above the diameter", qv3dPoint<double>(0, 0, 1), 25, false, 0, "Invalid input"},
     };
     for (const Case& c : cases)

@@ -304,7 +304,8 @@ TEST(GeometryValues, VertexPointStartsWithTheVerifierDefaults)
     EXPECT_EQ(vertex.m_data.m_normalZ, 1.0f);
     EXPECT_EQ(vertex.m_data.m_value, -1.0f);
     EXPECT_EQ(vertex.m_data.m_marker, -2147483648.0f);
-    EXPECT_FALSE(vertex.m_data.m_flag);
+    EXPECT_EQ(0, vertex.m_data.m_flag);
+    EXPECT_EQ(0, vertex.m_data.m_pending);
     EXPECT_EQ(vertex.x, 0.0f);
     EXPECT_EQ(vertex.z, 0.0f);
 

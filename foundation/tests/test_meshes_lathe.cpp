@@ -4,8 +4,8 @@
 
 #include "test_profiles_mesh_checks.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
-#include "foundation/tools/qvMeshBuild.h"
+#include "foundation/misc/qvcadcamException.h"
+#include "foundation/geometry/qvMeshBuild.h"
 
 #include <gtest/gtest.h>
 

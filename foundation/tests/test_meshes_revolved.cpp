@@ -4,7 +4,7 @@
 
 #include "test_profiles_mesh_checks.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/tools/qvApproximationCreator.h"
 #include "foundation/tools/qvBarrelMill.h"
 #include "foundation/tools/qvChamferMill.h"

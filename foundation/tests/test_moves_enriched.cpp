@@ -1,4 +1,4 @@
-#include "foundation/geometry/qvEnrichedPostedTP.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
 #include "foundation/tests/test_moves_helpers.h"
 #include "foundation/tools/qvExtendedMoveAttribute.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/misc/qvException.h"
 

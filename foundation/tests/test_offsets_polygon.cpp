@@ -1,7 +1,7 @@
 #include "test_cutters_helpers.h"
 
 #include "foundation/cadcam/qv2dPolygonOffseter.h"
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "test_geometry_2d_helpers.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "foundation/tools/qvSimplifyProfilePolyline.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 
 #include <gtest/gtest.h>
 

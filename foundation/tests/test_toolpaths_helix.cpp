@@ -1,7 +1,7 @@
 #include "test_toolpaths_helpers.h"
 
 #include "foundation/geometry/qvGeometryDefinitions.h"
-#include "foundation/geometry/qvHelixMoveChecker.h"
+#include "foundation/tools/qvHelixMoveChecker.h"
 #include "foundation/tools/qvTPHelixFit.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "test_toolpaths_helpers.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/tools/qvTPHelixFit.h"
 #include "foundation/tools/qvTPPass.h"
 #include "foundation/tools/qvTPSection.h"

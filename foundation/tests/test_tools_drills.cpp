@@ -1,4 +1,4 @@
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvDrillTools.h"
 #include "foundation/tools/qvToolVisitor.h"

@@ -1,6 +1,6 @@
 #include "foundation/geometry/qvContainerMesh.h"
 #include "foundation/misc/qvException.h"
-#include "foundation/tools/qvMeshBuild.h"
+#include "foundation/geometry/qvMeshBuild.h"
 
 #include <gtest/gtest.h>
 

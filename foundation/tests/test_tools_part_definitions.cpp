@@ -1,4 +1,4 @@
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dArc.h"
 #include "foundation/geometry/qv2dLine.h"
 #include "foundation/geometry/qv2dPoint.h"

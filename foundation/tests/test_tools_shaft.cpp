@@ -1,4 +1,4 @@
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dPolyLine.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvToolShaft.h"

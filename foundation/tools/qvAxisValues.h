@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/geometry/qvEnrichedPostedTP.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
 
 namespace cadcam
 {

@@ -1,6 +1,6 @@
 #include "foundation/tools/qvBICadcamTypes.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/tools/qvBITools.h"
 #include "foundation/tools/qvBinaryLimits.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/tools/qvBICadcamTypes2.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/tools/qvBITools.h"
 
 namespace cadcam

@@ -1,7 +1,7 @@
 #include "foundation/tools/qvBICadcamTypes2.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
-#include "foundation/geometry/qvEnrichedPostedTP.h"
+#include "foundation/misc/qvcadcamException.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
 
 #include <string>
 #include <vector>

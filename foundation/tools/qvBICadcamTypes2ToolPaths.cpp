@@ -1,9 +1,9 @@
 #include "foundation/tools/qvBICadcamTypes2.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/misc/qvSafeMath.h"
 #include "foundation/tools/qvBinaryLimits.h"
-#include "foundation/tools/qvMeshBuild.h"
+#include "foundation/geometry/qvMeshBuild.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "foundation/tools/qvBITools.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dArc.h"
 #include "foundation/tools/qvBarrelMill.h"
 #include "foundation/tools/qvBinaryLimits.h"

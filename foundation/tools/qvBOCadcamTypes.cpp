@@ -1,6 +1,6 @@
 #include "foundation/tools/qvBOCadcamTypes.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/tools/qvBOTools.h"
 
 #include <cstdint>

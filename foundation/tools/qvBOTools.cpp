@@ -1,6 +1,6 @@
 #include "foundation/tools/qvBOTools.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/tools/qvBOHelper.h"
 #include "foundation/tools/qvBarrelMill.h"
 #include "foundation/tools/qvChamferMill.h"

@@ -1,6 +1,6 @@
 #include "foundation/tools/qvCadcamValueRecords.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "foundation/tools/qvGenericRevolvedApproximation.h"
 
 #include "foundation/cadcam/qv2dContourTransformationFactory.h"
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dLine.h"
 #include "foundation/tools/qvProfileOffsetting.h"
 #include "foundation/tools/qvToolTolerances.h"

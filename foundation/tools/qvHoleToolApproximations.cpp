@@ -1,6 +1,6 @@
 #include "foundation/tools/qvHoleToolApproximations.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dLine.h"
 #include "foundation/tools/qvToolTolerances.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/tools/qvMeshFactory.h"
 
 #include "foundation/misc/qvException.h"
-#include "foundation/tools/qvMeshBuild.h"
+#include "foundation/geometry/qvMeshBuild.h"
 #include "foundation/tools/qvToolTolerances.h"
 
 #include <cmath>

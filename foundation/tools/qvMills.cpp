@@ -1,6 +1,6 @@
 #include "foundation/tools/qvMills.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dPolyLine.h"
 #include "foundation/tools/qvToolTolerances.h"
 #include "foundation/tools/qvToolVisitor.h"

@@ -1,6 +1,6 @@
 #include "foundation/tools/qvMovePair.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvMoveTypeVisitor.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/tools/qvRevolvedTool.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/tools/qvProfileValidation.h"
 
 namespace cadcam

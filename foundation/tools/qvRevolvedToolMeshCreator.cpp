@@ -1,6 +1,6 @@
 #include "foundation/tools/qvRevolvedToolMeshCreator.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvApproximationCreator.h"
 #include "foundation/tools/qvBarrelMill.h"

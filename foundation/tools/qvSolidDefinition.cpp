@@ -2,7 +2,7 @@
 
 #include "foundation/cadcam/qv2dContourDeepCopyVisitor.h"
 #include "foundation/cadcam/qv2dContourTransformationFactory.h"
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dGeometryPolygonizer.h"
 #include "foundation/geometry/qv2dLine.h"
 #include "foundation/geometry/qvPolygonTolerances.h"

@@ -1,7 +1,7 @@
 #include "foundation/tools/qvTPHelixFit.h"
 
 #include "foundation/geometry/qvGeometryDefinitions.h"
-#include "foundation/geometry/qvHelixMoveChecker.h"
+#include "foundation/tools/qvHelixMoveChecker.h"
 #include "foundation/geometry/qvLineCircleHelpers.h"
 #include "foundation/misc/qvException.h"
 

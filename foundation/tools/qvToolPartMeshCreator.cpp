@@ -2,9 +2,9 @@
 
 #include "foundation/cadcam/qv2dPolygonOffseter.h"
 #include "foundation/cadcam/qvWMAdapter.h"
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dGeometryPolygonizer.h"
-#include "foundation/tools/qvMeshBuild.h"
+#include "foundation/geometry/qvMeshBuild.h"
 
 namespace cadcam
 {

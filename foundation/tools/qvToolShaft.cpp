@@ -1,6 +1,6 @@
 #include "foundation/tools/qvToolShaft.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/tools/qvProfileValidation.h"
 #include "foundation/tools/qvToolTolerances.h"
 

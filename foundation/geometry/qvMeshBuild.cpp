@@ -1,7 +1,7 @@
-#include "foundation/tools/qvMeshBuild.h"
+#include "foundation/geometry/qvMeshBuild.h"
 
 #include "foundation/misc/qvException.h"
-#include "foundation/tools/qvMeshBuildTolerances.h"
+#include "foundation/geometry/qvMeshBuildTolerances.h"
 
 #include <algorithm>
 #include <cmath>

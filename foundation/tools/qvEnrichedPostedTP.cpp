@@ -1,6 +1,6 @@
-#include "foundation/geometry/qvEnrichedPostedTP.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
 
-#include "foundation/cadcam/qvcadcamException.h"
+#include "foundation/misc/qvcadcamException.h"
 
 #include <algorithm>
 #include <utility>

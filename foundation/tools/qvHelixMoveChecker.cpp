@@ -1,4 +1,4 @@
-#include "foundation/geometry/qvHelixMoveChecker.h"
+#include "foundation/tools/qvHelixMoveChecker.h"
 
 #include "foundation/geometry/qvGeometryTolerances.h"
 #include "foundation/geometry/qvLineCircleHelpers.h"

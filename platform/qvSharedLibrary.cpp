@@ -1,0 +1,63 @@
+#include "platform/qvSharedLibrary.h"
+
+#include <dlfcn.h>
+
+namespace platform
+{
+
+namespace
+{
+
+std::string TakeLoaderError()
+{
+    const char* text = dlerror();
+    return text ? std::string(text) : std::string("unknown loader error");
+}
+
+} // namespace
+
+qvSharedLibrary::~qvSharedLibrary()
+{
+    Unload();
+}
+
+bool qvSharedLibrary::Load(const std::string& path)
+{
+    Unload();
+    dlerror();
+    // Local binding keeps two loaded copies of one library apart, as separate
+    // modules are on the system the host comes from.
+    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_handle)
+    {
+        m_lastError = TakeLoaderError();
+        return false;
+    }
+    m_lastError.clear();
+    return true;
+}
+
+void qvSharedLibrary::Unload()
+{
+    if (m_handle)
+    {
+        dlclose(m_handle);
+        m_handle = nullptr;
+    }
+}
+
+void* qvSharedLibrary::GetSymbol(const std::string& name) const
+{
+    if (!m_handle)
+    {
+        m_lastError = "no library is loaded";
+        return nullptr;
+    }
+    dlerror();
+    void* symbol = dlsym(m_handle, name.c_str());
+    if (!symbol)
+        m_lastError = TakeLoaderError();
+    return symbol;
+}
+
+} // namespace platform

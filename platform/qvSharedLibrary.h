@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace platform
+{
+
+// A shared library loaded at run time, its exports bound by name. Unloaded
+// when the object goes.
+class qvSharedLibrary
+{
+public:
+    qvSharedLibrary() = default;
+    ~qvSharedLibrary();
+    qvSharedLibrary(const qvSharedLibrary&) = delete;
+    qvSharedLibrary& operator=(const qvSharedLibrary&) = delete;
+
+    // Loads the library with every symbol resolved at once; false with the
+    // loader's text in GetLastError when it cannot.
+    bool Load(const std::string& path);
+    void Unload();
+    bool IsLoaded() const { return m_handle != nullptr; }
+
+    // The address of an export, or null (with GetLastError) when it has none.
+    void* GetSymbol(const std::string& name) const;
+
+    const std::string& GetLastError() const { return m_lastError; }
+
+private:
+    void* m_handle = nullptr;
+    mutable std::string m_lastError;
+};
+
+} // namespace platform
