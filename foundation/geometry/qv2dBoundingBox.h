@@ -25,9 +25,22 @@ public:
     // sentinel among them) is refused before anything is stored.
     void Extend(const qvTPoint2d<T>& point);
 
+    // Points on the border are outside.
+    bool ContainsStrictly(const qvTPoint2d<T>& point) const
+    {
+        return m_min.x < point.x && point.x < m_max.x && m_min.y < point.y && point.y < m_max.y;
+    }
+
     qvTPoint2d<T> m_min;
     qvTPoint2d<T> m_max;
 };
+
+// The box of two corners given in any order.
+template <class T>
+void SetBox2dFromCorners(qv2dBoundingBox<T>& box, const qvTPoint2d<T>& a, const qvTPoint2d<T>& b)
+{
+    box = qv2dBoundingBox<T>(a, b);
+}
 
 extern template class qv2dBoundingBox<float>;
 extern template class qv2dBoundingBox<double>;

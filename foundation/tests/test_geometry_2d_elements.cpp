@@ -128,6 +128,29 @@ TYPED_TEST(Boxes2d, ExtendGrowsASetBox)
     ExpectBox(box, {0, -2}, {5, 1});
 }
 
+TYPED_TEST(Boxes2d, CornersInAnyOrderAndStrictContainment)
+{
+    using T = TypeParam;
+    qv2dBoundingBox<T> box;
+    cadcam::SetBox2dFromCorners(box, qvTPoint2d<T>(T(3), T(-1)), qvTPoint2d<T>(T(-2), T(4)));
+    ExpectBox(box, {-2, -1}, {3, 4});
+    // The border, corners included, is outside.
+    const struct
+    {
+        double x, y;
+        bool inside;
+    } cases[] = {{0, 0, true},  {-1.9, 3.9, true}, {-2, 0, false}, {3, 0, false},
+                 {0, -1, false}, {0, 4, false},    {3, 4, false},  {5, 0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y);
+        EXPECT_EQ(box.ContainsStrictly(qvTPoint2d<T>(T(c.x), T(c.y))), c.inside);
+    }
+    // A single-point box holds nothing, not even its point.
+    cadcam::SetBox2dFromCorners(box, qvTPoint2d<T>(T(1), T(1)), qvTPoint2d<T>(T(1), T(1)));
+    EXPECT_FALSE(box.ContainsStrictly(qvTPoint2d<T>(T(1), T(1))));
+}
+
 TYPED_TEST(Boxes2d, ExtendRefusesAnInconsistentBox)
 {
     using T = TypeParam;

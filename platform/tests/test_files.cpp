@@ -81,4 +81,18 @@ TEST(Files, LongCurrentFolder)
     EXPECT_EQ(deep, platform::GetCurrentFolder());
 }
 
+TEST(Files, ExecutablePathNamesThisProgramWhateverTheCurrentFolder)
+{
+    const std::string path = platform::GetExecutablePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ('/', path[0]);
+    EXPECT_TRUE(platform::IsExistingFile(path));
+    EXPECT_EQ("platform_tests", fs::path(path).filename().string());
+
+    // A relative argv[0] would change with the current folder; this must not.
+    CurrentFolderGuard guard;
+    fs::current_path("/");
+    EXPECT_EQ(path, platform::GetExecutablePath());
+}
+
 } // namespace

@@ -27,8 +27,8 @@ TEST(Colour, FloatToByteTruncatesAndClamps)
     {
         float channel;
         int byte;
-    } cases[] = {{0.0f, 0}, {1.0f, 255}, {0.5f, 127}, {0.999f, 254}, {1.5f, 255},
-                 {-0.25f, 0}, {2e30f, 255}, {-2e30f, 0}};
+    } cases[] = {{0.0f, 0},   {1.0f, 255}, {0.5f, 127},  {0.999f, 254},
+                 {1.5f, 255}, {-0.25f, 0}, {2e30f, 255}, {-2e30f, 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.channel);

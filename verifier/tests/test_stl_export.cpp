@@ -1,0 +1,476 @@
+#include "verifier/util/qvvBinarySTLWriter.h"
+
+#include "foundation/cadcam/qvOpenMeshTraits.h"
+#include "foundation/misc/qvAutoPointer.h"
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvFileName.h"
+#include "testing/qvTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Point = cadcam::qvTPoint3d<float>;
+using Mesh = cadcam::qvContainerMesh<float, Point, Point>;
+using Verifier::qvvBinarySTLWriter;
+using Verifier::WriteMeshSTL;
+
+constexpr std::size_t kHeaderSize = 80;
+constexpr std::size_t kFacetSize = 50;
+constexpr float kNormalTolerance = 1e-6f;
+const char kFullDevice[] = "/dev/full";
+
+uint32_t Uint32At(const std::string& bytes, std::size_t offset)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + i));
+    return value;
+}
+
+float FloatAt(const std::string& bytes, std::size_t offset)
+{
+    const uint32_t bits = Uint32At(bytes, offset);
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+// One facet record as read from the file.
+struct Facet
+{
+    Point normal;
+    std::array<Point, 3> corners;
+    unsigned attribute;
+};
+
+Facet FacetAt(const std::string& bytes, std::size_t index)
+{
+    const std::size_t base = kHeaderSize + 4 + kFacetSize * index;
+    const auto pointAt = [&](std::size_t offset) {
+        return Point(FloatAt(bytes, offset), FloatAt(bytes, offset + 4),
+                     FloatAt(bytes, offset + 8));
+    };
+    Facet facet;
+    facet.normal = pointAt(base);
+    for (std::size_t c = 0; c < 3; ++c)
+        facet.corners[c] = pointAt(base + 12 + 12 * c);
+    facet.attribute = static_cast<unsigned char>(bytes.at(base + 48)) |
+                      (static_cast<unsigned char>(bytes.at(base + 49)) << 8);
+    return facet;
+}
+
+void ExpectPointNear(const Point& expected, const Point& actual, float tolerance)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+void ExpectPointEq(const Point& expected, const Point& actual)
+{
+    EXPECT_EQ(expected.x, actual.x);
+    EXPECT_EQ(expected.y, actual.y);
+    EXPECT_EQ(expected.z, actual.z);
+}
+
+template <class F> void ExpectQvException(F&& action, uint32_t code, const std::string& text)
+{
+    try
+    {
+        action();
+        ADD_FAILURE() << "no exception, expected \"" << text << "\"";
+    }
+    catch (const misc::qvException& e)
+    {
+        EXPECT_EQ(code, e.GetErrorCode());
+        EXPECT_EQ(text, e.GetErrorMessage());
+    }
+}
+
+bool HaveFullDevice()
+{
+    return std::filesystem::exists(kFullDevice);
+}
+
+std::string Blanks(std::size_t count)
+{
+    return std::string(count, ' ');
+}
+
+class StlExportWriter : public ::testing::Test
+{
+protected:
+    qvtest::TempFolder m_folder;
+    std::string m_path = m_folder.File("stock.stl");
+};
+
+TEST_F(StlExportWriter, EmptyFileIsTheHeaderAndAZeroCount)
+{
+    qvvBinarySTLWriter writer(m_path);
+    EXPECT_EQ(0, writer.Close());
+    const std::string bytes = qvtest::ReadFileBytes(m_path);
+    ASSERT_EQ(84u, bytes.size());
+    EXPECT_EQ("QVOribel_actual_stock" + Blanks(59), bytes.substr(0, kHeaderSize));
+    EXPECT_EQ(std::string(4, '\0'), bytes.substr(kHeaderSize));
+}
+
+// Each triangle goes into one file; the skipped ones leave no trace, the
+// others follow in call order. Normals are worked out by hand.
+TEST_F(StlExportWriter, FacetsAreWrittenOrSkippedByTheirCorners)
+{
+    const float r3 = 1.0f / std::sqrt(3.0f);
+    const float r26 = 1.0f / std::sqrt(26.0f);
+    const struct
+    {
+        const char* name;
+        Point a, b, c;
+        bool written;
+        Point normal;
+        Point ta, tb, tc; // corners as they must appear in the file
+    } cases[] = {
+        {"counter-clockwise in xy",
+         {0, 0, 0},
+         {2, 0, 0},
+         {0, 3, 0},
+         true,
+         {0, 0, 1},
+         {0, 0, 0},
+         {2, 0, 0},
+         {0, 3, 0}},
+        {"clockwise",
+         {0, 0, 1},
+         {0, 3, 1},
+         {2, 0, 1},
+         true,
+         {0, 0, -1},
+         {0, 0, 1},
+         {0, 3, 1},
+         {2, 0, 1}},
+        {"tilted",
+         {1, 0, 0},
+         {0, 1, 0},
+         {0, 0, 1},
+         true,
+         {r3, r3, r3},
+         {1, 0, 0},
+         {0, 1, 0},
+         {0, 0, 1}},
+        {"two equal corners", {1, 2, 3}, {1, 2, 3}, {4, 5, 6}, false, {}, {}, {}, {}},
+        {"collinear", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, false, {}, {}, {}, {}},
+        {"no corner has a height",
+         {0, 0, -1e6f},
+         {1, 0, -2e6f},
+         {0, 1, -9.5e5f},
+         false,
+         {},
+         {},
+         {},
+         {}},
+        {"two corners without height",
+         {0, 0, -1e6f},
+         {1, 0, -950000.0f},
+         {0, 1, 5},
+         true,
+         {0, -5 * r26, r26},
+         {0, 0, 0},
+         {1, 0, 0},
+         {0, 1, 5}},
+        {"exactly -9e5 keeps its height",
+         {0, 0, -9e5f},
+         {1, 0, -9e5f},
+         {0, 1, -9e5f},
+         true,
+         {0, 0, 1},
+         {0, 0, -9e5f},
+         {1, 0, -9e5f},
+         {0, 1, -9e5f}},
+        // Not degenerate as given, but A and B meet once their heights go.
+        {"collapses without heights",
+         {0, 0, -1e6f},
+         {0, 0, -2e6f},
+         {1, 0, 0},
+         false,
+         {},
+         {},
+         {},
+         {}},
+    };
+
+    {
+        qvvBinarySTLWriter writer(m_path);
+        for (const auto& c : cases)
+            writer.AddTriangle(c.a, c.b, c.c);
+        EXPECT_EQ(0, writer.Close());
+    }
+
+    const std::string bytes = qvtest::ReadFileBytes(m_path);
+    std::size_t written = 0;
+    for (const auto& c : cases)
+        written += c.written ? 1 : 0;
+    ASSERT_EQ(84 + 50 * written, bytes.size());
+    EXPECT_EQ(written, Uint32At(bytes, kHeaderSize));
+
+    std::size_t index = 0;
+    for (const auto& c : cases)
+    {
+        if (!c.written)
+            continue;
+        SCOPED_TRACE(c.name);
+        const Facet facet = FacetAt(bytes, index++);
+        ExpectPointNear(c.normal, facet.normal, kNormalTolerance);
+        ExpectPointEq(c.ta, facet.corners[0]);
+        ExpectPointEq(c.tb, facet.corners[1]);
+        ExpectPointEq(c.tc, facet.corners[2]);
+        EXPECT_EQ(0u, facet.attribute);
+    }
+}
+
+TEST_F(StlExportWriter, ReleasingTheLastPointerPatchesTheCount)
+{
+    misc::qvAutoPointer<qvvBinarySTLWriter> writer(new qvvBinarySTLWriter(m_path));
+    {
+        misc::qvAutoPointer<qvvBinarySTLWriter> sharer = writer;
+        for (int i = 0; i < 3; ++i)
+            sharer->AddTriangle(Point(0, 0, float(i)), Point(1, 0, float(i)),
+                                Point(0, 1, float(i)));
+    }
+    writer = misc::qvAutoPointer<qvvBinarySTLWriter>();
+
+    const std::string bytes = qvtest::ReadFileBytes(m_path);
+    ASSERT_EQ(84u + 3 * 50, bytes.size());
+    EXPECT_EQ(3u, Uint32At(bytes, kHeaderSize));
+}
+
+TEST_F(StlExportWriter, SecondCloseReturnsZeroAndUseAfterCloseThrows)
+{
+    qvvBinarySTLWriter writer(m_path);
+    writer.AddTriangle(Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0));
+    EXPECT_EQ(0, writer.Close());
+    const std::string closed = qvtest::ReadFileBytes(m_path);
+    ASSERT_EQ(134u, closed.size());
+
+    EXPECT_EQ(0, writer.Close());
+    ExpectQvException([&] { writer.AddTriangle(Point(0, 0, 0), Point(2, 0, 0), Point(0, 2, 0)); },
+                      0, "STL writer used after Close");
+    EXPECT_EQ(closed, qvtest::ReadFileBytes(m_path));
+}
+
+TEST_F(StlExportWriter, OpenAndWriteFailuresThrowTheirTexts)
+{
+    ExpectQvException([&] { qvvBinarySTLWriter writer(m_folder.File("missing/stock.stl")); }, 0,
+                      "Failed to open file");
+
+    if (!HaveFullDevice())
+        GTEST_SKIP() << "no " << kFullDevice;
+    // The writer is destroyed with its file still open after the failure:
+    // that must neither throw nor leak.
+    ExpectQvException(
+        [&]
+        {
+            qvvBinarySTLWriter writer(kFullDevice);
+            for (int i = 0; i < 100000; ++i)
+                writer.AddTriangle(Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0));
+        },
+        0, "File write failed");
+}
+
+// The empty file is only flushed by Close, whose seek is the first call to
+// see the full device.
+TEST_F(StlExportWriter, CloseOnAFullDeviceThrowsAndTheDestructorDoesNot)
+{
+    if (!HaveFullDevice())
+        GTEST_SKIP() << "no " << kFullDevice;
+    qvvBinarySTLWriter writer(kFullDevice);
+    ExpectQvException([&] { writer.Close(); }, 0, "File seek failed");
+}
+
+TEST_F(StlExportWriter, OpenMeshReadsBackTheSameTriangles)
+{
+    // A tetrahedron with outward corners, away from the origin.
+    const Point p[] = {{10, 20, 30}, {12, 20, 30}, {10, 23, 30}, {10, 20, 35}};
+    const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    {
+        qvvBinarySTLWriter writer(m_path);
+        for (const auto& f : faces)
+            writer.AddTriangle(p[f[0]], p[f[1]], p[f[2]]);
+        ASSERT_EQ(0, writer.Close());
+    }
+
+    qvOpenTriMesh read;
+    OpenMesh::IO::Options options = OpenMesh::IO::Options::FaceNormal;
+    ASSERT_TRUE(OpenMesh::IO::read_mesh(read, m_path, options));
+    ASSERT_EQ(4u, read.n_faces());
+    EXPECT_EQ(4u, read.n_vertices()); // shared corners weld
+
+    std::vector<bool> found(4, false);
+    for (const auto face : read.faces())
+    {
+        std::vector<Point> corners;
+        for (const auto v : read.fv_range(face))
+        {
+            const auto q = read.point(v);
+            corners.emplace_back(q[0], q[1], q[2]);
+        }
+        ASSERT_EQ(3u, corners.size());
+        bool matched = false;
+        for (int f = 0; f < 4 && !matched; ++f)
+        {
+            // The reader may start the face at any corner, never reverse it.
+            for (int shift = 0; shift < 3 && !matched; ++shift)
+            {
+                bool same = true;
+                for (int k = 0; k < 3; ++k)
+                {
+                    const Point& e = p[faces[f][(k + shift) % 3]];
+                    same =
+                        same && e.x == corners[k].x && e.y == corners[k].y && e.z == corners[k].z;
+                }
+                if (same && !found[f])
+                {
+                    found[f] = matched = true;
+                    // The stored normal against one worked out in double.
+                    const Point& a = p[faces[f][0]];
+                    const Point& b = p[faces[f][1]];
+                    const Point& c = p[faces[f][2]];
+                    const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+                    const double w[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+                    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                                         u[0] * w[1] - u[1] * w[0]};
+                    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                    const auto stored = read.normal(face);
+                    for (int k = 0; k < 3; ++k)
+                        EXPECT_NEAR(n[k] / length, stored[k], kNormalTolerance);
+                }
+            }
+        }
+        EXPECT_TRUE(matched) << "a face that was not written";
+    }
+}
+
+class StlExportMesh : public ::testing::Test
+{
+protected:
+    static Mesh MakeMesh(const std::vector<Point>& points,
+                         const std::vector<std::array<uint32_t, 4>>& triangles,
+                         const std::vector<Point>& normals)
+    {
+        Mesh mesh(measures::qvUnitsFactory::METRIC);
+        for (const auto& point : points)
+            mesh.GetPointList()->push_back(point);
+        for (std::size_t t = 0; t < triangles.size(); ++t)
+            mesh.GetTriangleList()->push_back(cadcam::qvMeshTriangle<Point>(
+                triangles[t][0], triangles[t][1], triangles[t][2], normals[t]));
+        return mesh;
+    }
+
+    // One triangle whose values exercise every clamping rule. The stored
+    // normal is not the triangle's own: it must be written as it is.
+    static Mesh ClampingMesh()
+    {
+        const float inf = std::numeric_limits<float>::infinity();
+        return MakeMesh({{1.5f, -2.25f, 1e-38f},
+                         {inf, 0.1f, 123456789.0f},
+                         {-inf, -0.0f, 7},
+                         {3.4e38f, -3.4e38f, 2e-37f}},
+                        {{0, 1, 2, 0}, {3, 0, 1, 0}}, {{0, 0.6f, 0.8f}, {-1e-38f, 1, 0}});
+    }
+
+    qvtest::TempFolder m_folder;
+};
+
+TEST_F(StlExportMesh, AsciiTextUsesStoredNormalsClampedValuesAndCrLf)
+{
+    // Mixed case: the file is created under exactly this name.
+    const misc::qvFileName name(m_folder.File("Stock_Mesh.STL"), false);
+    WriteMeshSTL(name, ClampingMesh(), false);
+
+    const std::string expected = "solid ascii\r\n"
+                                 "  facet normal 0 0.6 0.8\r\n"
+                                 "    outer loop\r\n"
+                                 "      vertex 1.5 -2.25 0\r\n"
+                                 "      vertex 3e+38 0.1 1.23457e+08\r\n"
+                                 "      vertex -3e+38 0 7\r\n"
+                                 "    endloop\r\n"
+                                 "  endfacet\r\n"
+                                 "  facet normal 0 1 0\r\n"
+                                 "    outer loop\r\n"
+                                 "      vertex 3e+38 -3e+38 2e-37\r\n"
+                                 "      vertex 1.5 -2.25 0\r\n"
+                                 "      vertex 3e+38 0.1 1.23457e+08\r\n"
+                                 "    endloop\r\n"
+                                 "  endfacet\r\n"
+                                 "endsolid\r\n";
+    EXPECT_EQ(expected, qvtest::ReadFileBytes(m_folder.File("Stock_Mesh.STL")));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("stock_mesh.stl")));
+}
+
+TEST_F(StlExportMesh, EmptyMeshGivesSolidAndEndsolid)
+{
+    const std::string path = m_folder.File("empty.stl");
+    WriteMeshSTL(misc::qvFileName(path, false), Mesh(measures::qvUnitsFactory::METRIC), false);
+    EXPECT_EQ("solid ascii\r\nendsolid\r\n", qvtest::ReadFileBytes(path));
+}
+
+TEST_F(StlExportMesh, BinaryFormHasItsHeaderAndClampedFloats)
+{
+    const std::string path = m_folder.File("mesh.stl");
+    WriteMeshSTL(misc::qvFileName(path, false), ClampingMesh(), true);
+
+    const std::string bytes = qvtest::ReadFileBytes(path);
+    ASSERT_EQ(84u + 2 * 50, bytes.size());
+    EXPECT_EQ("STL File" + Blanks(72), bytes.substr(0, kHeaderSize));
+    EXPECT_EQ(2u, Uint32At(bytes, kHeaderSize));
+
+    const Point first[] = {
+        {0, 0.6f, 0.8f}, {1.5f, -2.25f, 0}, {3e38f, 0.1f, 123456789.0f}, {-3e38f, 0, 7}};
+    const Point second[] = {
+        {0, 1, 0}, {3e38f, -3e38f, 2e-37f}, {1.5f, -2.25f, 0}, {3e38f, 0.1f, 123456789.0f}};
+    const Point* expected[] = {first, second};
+    for (std::size_t t = 0; t < 2; ++t)
+    {
+        SCOPED_TRACE(t);
+        const Facet facet = FacetAt(bytes, t);
+        ExpectPointEq(expected[t][0], facet.normal);
+        for (std::size_t c = 0; c < 3; ++c)
+            ExpectPointEq(expected[t][c + 1], facet.corners[c]);
+        EXPECT_EQ(0u, facet.attribute);
+    }
+}
+
+TEST_F(StlExportMesh, OpenAndWriteFailuresThrow2149InBothForms)
+{
+    const std::vector<Point> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const Mesh mesh = MakeMesh(points, {{0, 1, 2, 0}}, {{0, 0, 1}});
+    const struct
+    {
+        std::string path;
+        bool binary;
+        bool needsFullDevice;
+    } cases[] = {
+        {m_folder.File("missing/mesh.stl"), false, false},
+        {m_folder.File("missing/mesh.stl"), true, false},
+        {kFullDevice, false, true},
+        {kFullDevice, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path + (c.binary ? " binary" : " ascii"));
+        if (c.needsFullDevice && !HaveFullDevice())
+            continue;
+        ExpectQvException([&] { WriteMeshSTL(misc::qvFileName(c.path, false), mesh, c.binary); },
+                          2149, "Unexpected end of output stream!");
+    }
+}
+
+} // namespace

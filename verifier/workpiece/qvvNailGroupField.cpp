@@ -1,0 +1,387 @@
+#include "verifier/workpiece/qvvNailGroupField.h"
+
+#include "foundation/misc/qvRangeException.h"
+#include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvEngineDebug.h"
+#include "verifier/workpiece/qvvListSurface.h"
+#include "verifier/workpiece/qvvSurfaceElementList.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <sstream>
+
+namespace Verifier
+{
+
+namespace
+{
+
+// Heights closer than this count as one height in a box query.
+const float kHeightTolerance = 1e-6f;
+// Start of a height group's maximum: the smallest positive normal float.
+const float kSmallestGroupHeight = FLT_MIN;
+// Sizes the memory line reports per group record.
+const uint64_t kLoggedIntervalGroupBytes = 32;
+const uint64_t kLoggedHeightGroupBytes = 4;
+// Cell indices far outside any grid, yet safe to add and divide.
+const int64_t kIndexLimit = int64_t(1) << 30;
+
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    return (a < 0 ? a + 1 - b : a) / b;
+}
+int64_t CeilDiv(int64_t a, int64_t b)
+{
+    return (a >= 0 ? a + b - 1 : a) / b;
+}
+
+// Cell index at or below (at or above) a grid coordinate, without the
+// undefined conversion of huge values; NaN (a zero step) widens the range to
+// everything.
+int64_t FloorIndex(float v)
+{
+    if (std::isnan(v))
+    {
+        return -kIndexLimit;
+    }
+    return static_cast<int64_t>(
+        std::max(-double(kIndexLimit), std::min(double(kIndexLimit), std::floor(double(v)))));
+}
+
+int64_t CeilIndex(float v)
+{
+    if (std::isnan(v))
+    {
+        return kIndexLimit;
+    }
+    return static_cast<int64_t>(
+        std::max(-double(kIndexLimit), std::min(double(kIndexLimit), std::ceil(double(v)))));
+}
+
+int32_t ClampToInt(int64_t v)
+{
+    return static_cast<int32_t>(std::max(-kIndexLimit, std::min(kIndexLimit, v)));
+}
+
+// A nail whose appended boundaries still wait for a merge does not describe
+// its material yet.
+bool IsClean(const qvvSurfaceElementList& nail)
+{
+    if (nail.empty())
+    {
+        return true;
+    }
+    if (nail.GetTopHeight() != nail.back().m_height)
+    {
+        return false;
+    }
+    for (const qvvSurfaceElement& e : nail)
+    {
+        if (e.m_data.m_pending != 0)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsInFreeInterval(const qvvFloatIntervalNail& intervals, float z0, float z1)
+{
+    if (std::fabs(z0 - z1) <= kHeightTolerance)
+    {
+        z1 = z0;
+    }
+    else if (!(z1 >= z0))
+    {
+        return false;
+    }
+    const auto it =
+        std::lower_bound(intervals.begin(), intervals.end(), z1,
+                         [](const std::pair<float, float>& i, float z) { return i.second < z; });
+    return it != intervals.end() && it->first <= z0;
+}
+
+int32_t qvvNailGroupLayout::FloorGroupRow(float y) const
+{
+    const qvVeskanVerifier::FieldCoordinateScaling& full = m_y.m_baseScaling;
+    const int64_t c = FloorIndex((y - full.m_origin) / full.m_step);
+    const int64_t r = FloorDiv(c - m_y.m_divisionNumber, m_y.m_divisionCount);
+    return ClampToInt(FloorDiv(r, m_y.m_groupSize));
+}
+
+int32_t qvvNailGroupLayout::CeilGroupRow(float y) const
+{
+    const qvVeskanVerifier::FieldCoordinateScaling& full = m_y.m_baseScaling;
+    const int64_t c = CeilIndex((y - full.m_origin) / full.m_step);
+    const int64_t r = CeilDiv(c - m_y.m_divisionNumber, m_y.m_divisionCount);
+    return ClampToInt(CeilDiv(r, m_y.m_groupSize));
+}
+
+int32_t GroupSize(const FieldInterleaving& interleaving)
+{
+    const int32_t g = qvvEngineDebug::GetInstance()->GroupSize;
+    return std::max(1, g / interleaving.GetDivisionCount());
+}
+
+qvvNailGroupLayout ComputeGroupLayout(const qvVeskanVerifier::FieldCoordinateScaling& x,
+                                      const qvVeskanVerifier::FieldCoordinateScaling& y,
+                                      int32_t groupSizeX, int32_t groupSizeY,
+                                      const FieldInterleaving& interleaving)
+{
+    qvvNailGroupLayout layout;
+    layout.m_x = qvvGroupedAxis<qvVeskanVerifier::FieldCoordinateScaling>(x, groupSizeX);
+    layout.m_y = qvvGroupedAxis<qvvInterleavedFieldScaling>(
+        qvvInterleavedFieldScaling(y, interleaving), groupSizeY);
+    return layout;
+}
+
+qvvNailGroupLayout ComputeGroupLayout(const qvvListSurface& surface, int32_t groupSizeX,
+                                      int32_t groupSizeY, const FieldInterleaving& interleaving)
+{
+    return ComputeGroupLayout(surface.GetXScaling(), surface.GetYScaling(), groupSizeX, groupSizeY,
+                              interleaving);
+}
+
+qvvNailGroupField::qvvNailGroupField(const qvvNailGroupLayout& layout,
+                                     const std::vector<qvvSurfaceElementList*>& nails,
+                                     float baseHeight)
+    : m_layout(layout), m_baseHeight(baseHeight), m_kind(INTERVAL_GROUPS), m_nails(&nails),
+      m_rowStride(layout.m_x.m_count)
+{
+    Allocate();
+}
+
+qvvNailGroupField::qvvNailGroupField(const qvvNailGroupLayout& layout,
+                                     const std::vector<qvvSurfaceElement>& nodes, float baseHeight)
+    : m_layout(layout), m_baseHeight(baseHeight), m_kind(HEIGHT_GROUPS), m_nodes(&nodes),
+      m_rowStride(layout.m_x.m_count)
+{
+    Allocate();
+}
+
+qvvNailGroupField::~qvvNailGroupField()
+{
+    if (qvvEngineDebug::GetInstance()->PrintMemorySizes)
+    {
+        std::ostringstream text;
+        text << "Freeing nailgroup with " << LoggedBytes() << " bytes";
+        QVV_DEBUG_LOG(text.str());
+    }
+}
+
+size_t qvvNailGroupField::GroupCount() const
+{
+    return static_cast<size_t>(m_layout.m_x.m_groupCount) *
+           static_cast<size_t>(m_layout.m_y.m_groupCount);
+}
+
+uint64_t qvvNailGroupField::LoggedBytes() const
+{
+    return GroupCount() *
+           (m_kind == INTERVAL_GROUPS ? kLoggedIntervalGroupBytes : kLoggedHeightGroupBytes);
+}
+
+void qvvNailGroupField::Allocate()
+{
+    // The cells of the last full-grid row this thread owns must exist.
+    const int64_t rows = m_layout.m_y.m_count;
+    if (rows > 0 && m_layout.m_x.m_count > 0)
+    {
+        const int64_t last = int64_t(m_layout.m_x.m_count) - 1 +
+                             int64_t(m_layout.m_y.ToBaseIndex(int32_t(rows - 1))) * m_rowStride;
+        const size_t size = m_kind == INTERVAL_GROUPS ? m_nails->size() : m_nodes->size();
+        if (last >= int64_t(size))
+        {
+            throw misc::qvIdxRangeException<int64_t>(int64_t(size) - 1, last);
+        }
+    }
+    if (m_kind == INTERVAL_GROUPS)
+    {
+        m_intervalGroups.assign(GroupCount(), qvvIntervalNailGroup());
+    }
+    else
+    {
+        m_heightGroups.assign(GroupCount(), qvvHeightNailGroup());
+    }
+    if (qvvEngineDebug::GetInstance()->PrintMemorySizes)
+    {
+        std::ostringstream text;
+        text << "Allocating nailgroup with " << m_layout.m_x.m_groupCount << " x "
+             << m_layout.m_y.m_groupCount << " groups = " << LoggedBytes() << " bytes";
+        QVV_DEBUG_LOG(text.str());
+    }
+}
+
+void qvvNailGroupField::MarkAllDirty()
+{
+    for (qvvIntervalNailGroup& g : m_intervalGroups)
+    {
+        g.m_dirty = 1;
+    }
+    for (qvvHeightNailGroup& g : m_heightGroups)
+    {
+        g.m_dirty = 1;
+    }
+}
+
+void qvvNailGroupField::MarkGroupDirty(int32_t x, int32_t r)
+{
+    if (x < 0 || x >= m_layout.m_x.m_count)
+    {
+        throw misc::qvIdxRangeException<int32_t>(m_layout.m_x.m_count - 1, x);
+    }
+    if (r < 0 || r >= m_layout.m_y.m_count)
+    {
+        throw misc::qvIdxRangeException<int32_t>(m_layout.m_y.m_count - 1, r);
+    }
+    const size_t group = static_cast<size_t>(x / m_layout.m_x.m_groupSize) +
+                         static_cast<size_t>(r / m_layout.m_y.m_groupSize) *
+                             static_cast<size_t>(m_layout.m_x.m_groupCount);
+    if (m_kind == INTERVAL_GROUPS)
+    {
+        m_intervalGroups[group].m_dirty = 1;
+    }
+    else
+    {
+        m_heightGroups[group].m_dirty = 1;
+    }
+}
+
+void qvvNailGroupField::SetModeFlag(uint8_t flag)
+{
+    if (flag != m_modeFlag)
+    {
+        m_modeFlag = flag;
+        MarkAllDirty();
+    }
+}
+
+void qvvNailGroupField::GroupCells(size_t group, int32_t& x0, int32_t& x1, int32_t& r0,
+                                   int32_t& r1) const
+{
+    const int64_t gx = m_layout.m_x.m_groupSize;
+    const int64_t gy = m_layout.m_y.m_groupSize;
+    const int64_t column = int64_t(group % size_t(m_layout.m_x.m_groupCount));
+    const int64_t row = int64_t(group / size_t(m_layout.m_x.m_groupCount));
+    x0 = int32_t(column * gx);
+    x1 = int32_t(std::min<int64_t>(m_layout.m_x.m_count, gx + column * gx));
+    r0 = int32_t(row * gy);
+    r1 = int32_t(std::min<int64_t>(m_layout.m_y.m_count, gy + row * gy));
+}
+
+size_t qvvNailGroupField::CellIndex(int32_t x, int32_t r) const
+{
+    return static_cast<size_t>(x) +
+           static_cast<size_t>(m_layout.m_y.ToBaseIndex(r)) * static_cast<size_t>(m_rowStride);
+}
+
+bool qvvNailGroupField::RebuildIntervalGroup(size_t group)
+{
+    qvvFloatIntervalNail& free = m_intervalGroups[group].m_freeIntervals;
+    FillFloatInterval(free);
+    int32_t x0, x1, r0, r1;
+    GroupCells(group, x0, x1, r0, r1);
+    for (int32_t r = r0; r < r1; ++r)
+    {
+        for (int32_t x = x0; x < x1; ++x)
+        {
+            const qvvSurfaceElementList* nail = (*m_nails)[CellIndex(x, r)];
+            if (nail == nullptr)
+            {
+                continue;
+            }
+            if (!IsClean(*nail))
+            {
+                free.clear();
+                return false;
+            }
+            for (size_t i = 0; i + 1 < nail->size(); i += 2)
+            {
+                SubtractFloatInterval(free, (*nail)[i].m_height, (*nail)[i + 1].m_height);
+            }
+            if (free.empty())
+            {
+                // Full everywhere: nothing the other nails hold can change that.
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
+void qvvNailGroupField::RebuildHeightGroup(size_t group)
+{
+    float maximum = kSmallestGroupHeight;
+    int32_t x0, x1, r0, r1;
+    GroupCells(group, x0, x1, r0, r1);
+    const std::vector<qvvSurfaceElement>& nodes = *m_nodes;
+    for (int32_t r = r0; r < r1; ++r)
+    {
+        const size_t row = CellIndex(0, r);
+        for (int32_t x = x0; x < x1; ++x)
+        {
+            maximum = std::max(maximum, nodes[row + static_cast<size_t>(x)].m_height);
+        }
+    }
+    m_heightGroups[group].m_maxHeight = maximum;
+}
+
+bool qvvNailGroupField::GroupMayTouch(size_t group, float z0, float z1)
+{
+    if (m_kind == INTERVAL_GROUPS)
+    {
+        qvvIntervalNailGroup& g = m_intervalGroups[group];
+        if (g.m_dirty != 0 && RebuildIntervalGroup(group))
+        {
+            g.m_dirty = 0;
+        }
+        return !IsInFreeInterval(g.m_freeIntervals, z0, z1);
+    }
+    qvvHeightNailGroup& g = m_heightGroups[group];
+    if (g.m_dirty != 0)
+    {
+        RebuildHeightGroup(group);
+        g.m_dirty = 0;
+    }
+    return z0 < g.m_maxHeight - kHeightTolerance;
+}
+
+bool qvvNailGroupField::MayTouchMaterial(const qvvFloatBox& box)
+{
+    const float x0 = box.m_min.x;
+    const float y0 = box.m_min.y;
+    const float z0 = box.m_min.z;
+    const float x1 = box.m_max.x;
+    const float y1 = box.m_max.y;
+    const float z1 = box.m_max.z;
+    if (std::isnan(x0) || std::isnan(y0) || std::isnan(z0) || std::isnan(x1) || std::isnan(y1) ||
+        std::isnan(z1))
+    {
+        // Nothing is certain about such a box.
+        return true;
+    }
+    const qvvGroupedAxis<qvVeskanVerifier::FieldCoordinateScaling>& X = m_layout.m_x;
+    const int64_t c0 = FloorDiv(FloorIndex((x0 - X.m_origin) / X.m_step), X.m_groupSize);
+    const int64_t c1 = CeilDiv(CeilIndex((x1 - X.m_origin) / X.m_step), X.m_groupSize);
+    const int64_t r0 = m_layout.FloorGroupRow(y0);
+    const int64_t r1 =
+        std::min<int64_t>(int64_t(m_layout.CeilGroupRow(y1)) + 1, m_layout.m_y.m_groupCount);
+    const int64_t columnEnd = std::min<int64_t>(X.m_groupCount, c1 + 1);
+    for (int64_t row = std::max<int64_t>(0, r0); row < r1; ++row)
+    {
+        const size_t rowStart = static_cast<size_t>(row) * static_cast<size_t>(X.m_groupCount);
+        for (int64_t column = std::max<int64_t>(0, c0); column < columnEnd; ++column)
+        {
+            if (GroupMayTouch(rowStart + static_cast<size_t>(column), z0, z1))
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace Verifier
