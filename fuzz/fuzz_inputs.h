@@ -5,8 +5,8 @@
 // reader may refuse the input with an error of the system; anything else
 // (a crash, a foreign exception, a large allocation) is a fault.
 
-#include "foundation/misc/qvcadcamException.h"
 #include "foundation/misc/qvException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/tools/qvBICadcamTypes2.h"
 #include "foundation/tools/qvBITools.h"
 #include "testing/qvMemoryStreams.h"

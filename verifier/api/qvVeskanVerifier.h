@@ -1,6 +1,9 @@
 #pragma once
 
+#include "foundation/geometry/qvTPoint3d.h"
+
 #include <cstdint>
+#include <string>
 
 #ifndef QVVKV_API
 #define QVVKV_API __attribute__((visibility("default")))
@@ -57,6 +60,16 @@ public:
         float m_step = 0.0f;
         float m_length = 0.0f;
         float m_origin = 0.0f;
+    };
+
+    // One gouge finding as the host receives it.
+    struct GougeReport
+    {
+        float deviation = 0.0f;
+        cadcam::qvTPoint3d<float> position;
+        uint32_t moveId = 0;
+        std::string description;
+        int32_t toolId = -1;
     };
 
     virtual ~qvVeskanVerifier() = default;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "foundation/geometry/qvTPoint3d.h"
+#include "foundation/geometry/qvTPointData.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/render/qvvOpenGLRenderSubVolume.h"
+#include "verifier/util/qvvSerializable.h"
 #include "verifier/workpiece/qvvRasterizerDepth.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
@@ -29,7 +31,9 @@ typedef std::vector<std::vector<cadcam::qvTPoint3d<float>>> qvvContours;
 // vector of cells (index x + countX * y). Cells of uniform material share one
 // of four nails embedded here (empty, default, min, max); a cell gets a nail
 // of its own when it is written.
-class qvvListSurface : public std::vector<qvvSurfaceElementList*>, public detail::qvvRasterizerDepth
+class qvvListSurface : public std::vector<qvvSurfaceElementList*>,
+                       public detail::qvvRasterizerDepth,
+                       public VerifierUtil::qvvSerializable
 {
 public:
     typedef std::vector<qvvOpenGLRenderSubVolume> RenderBlocks;
@@ -125,6 +129,50 @@ public:
     void Serialize(misc::qvBinOutputStream& stream, bool compact) const;
     // All or nothing: on any error the surface stays as it was.
     void Deserialize(misc::qvBIBasicTypes& reader);
+    // The same record in a verifier binary file (never compact).
+    void Serialize(VerifierUtil::qvvBinOutputStream& stream) override;
+    void Deserialize(VerifierUtil::qvvBinInputStream& stream) override;
+
+    // --- Chunks and queries -------------------------------------------------
+    typedef std::vector<std::vector<int32_t>> IdGroups;
+    typedef cadcam::qvTPointData<float, qvvVertexData> PickResult;
+
+    // Numbers the connected material of this view: segments of neighbouring
+    // cells (right and lower) that overlap belong to one chunk. Labels are
+    // offset + 1, offset + 2, ... in the order the chunks were first met and
+    // go to the markers of both boundaries of every segment; boundaries that
+    // are not part of a segment get -1. Cells that share a nail but end in
+    // different chunks get nails of their own. Returns the chunk count.
+    int32_t LabelChunks(int32_t offset);
+    // Markers that truncate to oldLabel become newLabel, in the first
+    // cellCount cells (a shared nail is copied for a cell first, unless every
+    // cell is covered) or in every cell.
+    void RelabelFirstNails(int32_t oldLabel, int32_t newLabel, int64_t cellCount);
+    void RelabelAll(int32_t oldLabel, int32_t newLabel);
+    // Merges the chunk labels of a nail of the first view into this view: the
+    // cells (i, a) (X) or (a, i) (Y) that the nail's segments span, i from
+    // cellsPerUnit times the segment's heights, whose segments contain
+    // b / cellsPerUnit take the nail's label when it is the smaller.
+    void UnifyAcrossViewX(const qvvSurfaceElementList& nail, float a, float b, float cellsPerUnit);
+    void UnifyAcrossViewY(const qvvSurfaceElementList& nail, float a, float b, float cellsPerUnit);
+    // The boundary of cell (p0.x, p0.y) within [p0.z, p1.z] (widened by the
+    // precision) that lies closest to the middle of the two. Returns the
+    // number of improvements; when none, 1 with the middle point and value
+    // -42 (callers test for it).
+    int PickBoundary(const cadcam::qvTPoint3d<float>& p0, const cadcam::qvTPoint3d<float>& p1,
+                     PickResult& result) const;
+    // One report per boundary with a move and a deviation up to the threshold
+    // (plus a thousandth of the precision); the moves of such boundaries that
+    // touch across neighbouring cells are united into groups.
+    void CollectDeviationPoints(float threshold, IdGroups& groups,
+                                std::vector<qvVeskanVerifier::GougeReport>& points) const;
+    // The segment of the nail that continues the boundary at height a of a
+    // neighbouring nail: a <= b for an entry (b its exit, c the exit below),
+    // a > b for an exit (b its entry, c the entry above).
+    static bool FindNeighbourSegment(const qvvSurfaceElementList& nail, float a, float b, float c,
+                                     float& first, float& second, qvvVertexData& data);
+    static void UniteIds(IdGroups& groups, int32_t x, int32_t y);
+    // --- end of chunks and queries ------------------------------------------
 
     // Bytes of the nails as a 32-bit build lays them out: 4 + per cell 24 + 32
     // per element, shared nails counted at every cell.

@@ -1,6 +1,7 @@
 #include "foundation/misc/qvBIBasicTypes.h"
 #include "foundation/misc/qvBOBasicTypes.h"
 #include "foundation/misc/qvException.h"
+#include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvWorkpieceTolerances.h"
@@ -116,6 +117,16 @@ void qvvListSurface::Deserialize(misc::qvBIBasicTypes& reader)
         // no more than the one that was saved.
         (*this)[i] = loaded[i] ? loaded[i].release() : &m_emptyNail;
     }
+}
+
+void qvvListSurface::Serialize(VerifierUtil::qvvBinOutputStream& stream)
+{
+    Serialize(stream.GetBinStream(), false);
+}
+
+void qvvListSurface::Deserialize(VerifierUtil::qvvBinInputStream& stream)
+{
+    Deserialize(stream.GetBasicReader());
 }
 
 } // namespace Verifier

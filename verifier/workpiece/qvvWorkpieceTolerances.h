@@ -6,6 +6,12 @@ namespace Verifier
 // Heights and markers that stand for "nothing there".
 constexpr float kMissingHeight = 3e38f;
 constexpr float kUnsetMarker = -2147483648.0f;
+// Deviation marker of a boundary whose deviation cannot be given.
+constexpr float kNoDeviationMarker = 2147483648.0f;
+
+// Vertex colouring: the divisor of an orientation change on a move without
+// translation.
+constexpr double kZeroTranslationLength = 0.0001;
 
 // Element comparisons of the chunk and edge code.
 constexpr float kElementTolerance6 = 1e-6f;
@@ -50,5 +56,35 @@ constexpr float kOffsetIntervalJoin = 1e-6f;
 constexpr float kOffsetAxisComponentZero = 1e-6f;
 // ... and a face whose squared plane normal is below this has no plane.
 constexpr float kOffsetFaceDegenerateNormal2 = 1e-12f;
+
+// Cross-view chunk unification: a line of the other view crosses a segment
+// only this far inside it.
+constexpr float kUnifyCrossingSlack = 1e-6f;
+
+// Cell healer: the cut tolerance is this fraction of the largest axis length,
+// and neither tolerance exceeds this fraction of the smallest step.
+constexpr float kHealCutToleranceFactor = 1e-4f;
+constexpr float kHealStepFraction = 0.9f;
+// A boundary moved across a grid line lands this far (relative, at least the
+// smallest normal float) beyond it.
+constexpr float kHealShiftFactor = 1e-6f;
+constexpr float kHealShiftMinimum = 1.1754944e-38f;
+// Reach of the tangent meeting in steps (the cell diagonal).
+constexpr float kHealReachFactor = 1.41421f;
+// A normal component this small has no direction for the tangent height.
+constexpr float kHealFlatComponent = 1e-6f;
+
+// Meeting of two tangent lines: normals this close to (anti)parallel have no
+// meeting point, and the limits are widened by the second value.
+constexpr float kLinesParallelTolerance = 1e-6f;
+constexpr float kLinesLimitSlack = 1e-6f;
+
+// Volume selection: the smallest radius is this many of the larger grid step,
+// so the nearest line of a point inside the grid is always within it.
+constexpr float kSelectionRadiusStepFactor = 1.1f;
+
+// Height field: a mesh face whose normal z is below this is seen edge-on
+// from above and covers no node.
+constexpr float kVerticalFaceNormalZ = 1e-5f;
 
 } // namespace Verifier

@@ -1,0 +1,43 @@
+#include "verifier/render/qvvTriangulationResult.h"
+
+#include <cmath>
+
+namespace Verifier
+{
+namespace
+{
+
+void TransformVertex(qvvTriangulationVertex& vertex, const float scale[3], const float offset[3])
+{
+    float length2 = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        vertex.m_position[i] = vertex.m_position[i] * scale[i] + offset[i];
+        vertex.m_normal[i] /= scale[i];
+        length2 += vertex.m_normal[i] * vertex.m_normal[i];
+    }
+    const float length = std::sqrt(length2);
+    if (length > 0.0f && std::isfinite(length))
+        for (float& component : vertex.m_normal)
+            component /= length;
+}
+
+} // namespace
+
+void ClearTriangulationResult(qvvTriangulationResult& result)
+{
+    result.m_sharedVertices.clear();
+    result.m_flatVertices.clear();
+    result.m_indices.clear();
+}
+
+void TransformTriangulationResult(qvvTriangulationResult& result, const float scale[3],
+                                  const float offset[3])
+{
+    for (qvvTriangulationVertex& vertex : result.m_sharedVertices)
+        TransformVertex(vertex, scale, offset);
+    for (qvvTriangulationVertex& vertex : result.m_flatVertices)
+        TransformVertex(vertex, scale, offset);
+}
+
+} // namespace Verifier

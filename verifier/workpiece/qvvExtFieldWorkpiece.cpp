@@ -1,0 +1,990 @@
+#include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvPerformanceTimer.h"
+#include "verifier/util/qvvBinStreams.h"
+#include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvMemoryStatus.h"
+#include "verifier/workpiece/qvvCylinderRasterizer.h"
+#include "verifier/workpiece/qvvDepthRasterization.h"
+#include "verifier/workpiece/qvvDexelField.h"
+#include "verifier/workpiece/qvvDexelFieldCellHealer.h"
+#include "verifier/workpiece/qvvSolidRasterizationOffsettedMesh.h"
+#include "verifier/workpiece/qvvTriangleScanRasterizer.h"
+#include "verifier/workpiece/qvvWorkpieceTolerances.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace Verifier
+{
+namespace
+{
+
+// Keeps the outermost nails outside the material: a fraction of the
+// precision added around the box on every side.
+constexpr float kGridMarginFactor = 0.143497f;
+constexpr int32_t kVolumeBlockSize = 10;
+constexpr uint64_t kNailBytesPerCell = 32 * 4;
+constexpr uint64_t kFieldBytesPerNail = 792;
+constexpr float kNoTopHeight = -100.0f;
+constexpr int kMegabyteShift = 20;
+constexpr const char* kStreamHeader = "Verifier ext-field-workpiece ";
+
+// Percentage of the physical memory a loaded grid may bring into use.
+const int kLoadMemoryPercentage = 85;
+
+[[noreturn]] void Fail(const char* text)
+{
+    throw misc::qvException(0, text, nullptr);
+}
+
+std::string Megabytes(uint64_t bytes)
+{
+    return std::to_string(bytes >> kMegabyteShift);
+}
+
+// A float coordinate to an index, or -1 when it cannot be one (NaN, huge).
+int ToIndex(double value)
+{
+    if (!(value > -2.0 && value < 2147483647.0))
+        return -1;
+    return static_cast<int>(value);
+}
+
+void MarkBlocksChanged(const misc::qvAutoPointer<qvvListSurface::RenderBlocks>& blocks)
+{
+    if (blocks.IsNull())
+        misc::ThrowNullPointerAccess();
+    for (qvvOpenGLRenderSubVolume& block : *blocks)
+    {
+        block.m_changed = 1;
+        block.m_untouched = 0;
+    }
+}
+
+qvvFloatBox PlaneBox(float minA, float minB, float maxA, float maxB)
+{
+    qvvFloatBox box;
+    box.m_min.Set(minA, minB, 0.0f);
+    box.m_max.Set(maxA, maxB, 0.0f);
+    return box;
+}
+
+} // namespace
+
+qvvExtFieldWorkpiece::qvvExtFieldWorkpiece()
+    : m_turningCut(false), m_rotational(false), m_turningAxis(0),
+      m_displayListsPending(false), m_views{qvvListSurface(2), qvvListSurface(0),
+                                            qvvListSurface(1)},
+      m_cellSize{1.0f, 1.0f, 1.0f}, m_rasterizing(false), m_initialized(false), m_threeViews(false),
+      m_materialMin(kMissingHeight, kMissingHeight, kMissingHeight),
+      m_materialMax(-kMissingHeight, -kMissingHeight, -kMissingHeight)
+{
+    QVV_DEBUG_LOG("qvvExtFieldWorkpiece::qvvExtFieldWorkpiece( void )");
+}
+
+qvvExtFieldWorkpiece::~qvvExtFieldWorkpiece()
+{
+    QVV_DEBUG_LOG("qvvExtFieldWorkpiece::~qvvExtFieldWorkpiece - started");
+    ReleaseNails();
+    QVV_DEBUG_LOG("qvvExtFieldWorkpiece::~qvvExtFieldWorkpiece - ended");
+}
+
+bool qvvExtFieldWorkpiece::SkipsTargetRasterization() const
+{
+    return m_threeViews && m_isTarget && qvvEngineDebug::GetInstance()->UseGECalculationMode != 0;
+}
+
+void qvvExtFieldWorkpiece::SetUpViews(const float cellSize[3])
+{
+    const float* s = m_size;
+    const float* o = m_origin;
+    const float extentXYZ[3] = {s[0], s[1], s[2]};
+    const float originXYZ[3] = {o[0], o[1], o[2]};
+    m_views[VIEW_XYZ].Initialize(extentXYZ, originXYZ, cellSize[0], cellSize[1]);
+    if (m_threeViews)
+    {
+        const float extentYZX[3] = {s[1], s[2], s[0]};
+        const float originYZX[3] = {o[1], o[2], o[0]};
+        m_views[VIEW_YZX].Initialize(extentYZX, originYZX, cellSize[1], cellSize[2]);
+        const float extentZXY[3] = {s[2], s[0], s[1]};
+        const float originZXY[3] = {o[2], o[0], o[1]};
+        m_views[VIEW_ZXY].Initialize(extentZXY, originZXY, cellSize[2], cellSize[0]);
+    }
+    std::copy(cellSize, cellSize + 3, m_cellSize);
+    const qvvListSurface& xyz = m_views[VIEW_XYZ];
+    m_nailCountX = xyz.GetCountX();
+    m_nailCountY = xyz.GetCountY();
+    m_xScaling = xyz.GetXScaling();
+    m_yScaling = xyz.GetYScaling();
+    m_subVolumes = xyz.GetRenderBlocks();
+    m_materialMin.Set(kMissingHeight, kMissingHeight, kMissingHeight);
+    m_materialMax.Set(-kMissingHeight, -kMissingHeight, -kMissingHeight);
+}
+
+void qvvExtFieldWorkpiece::Initialize()
+{
+    qvvWorkpiece::Initialize();
+    if (SkipsTargetRasterization())
+    {
+        QVV_DEBUG_LOG(" 3+2 Workpieces with DisttoolComparer don't need a rasterized target.");
+        return;
+    }
+
+    // Cells no larger than half the extent, so that a thin stock still has
+    // nails inside it; a flat axis keeps the precision.
+    float cellSize[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float half = m_size[axis] * 0.5f;
+        cellSize[axis] = half > 0.0f && half < m_precision ? half : m_precision;
+    }
+    const float margin = m_precision * kGridMarginFactor;
+    const float savedOrigin[3] = {m_origin[0], m_origin[1], m_origin[2]};
+    const float savedSize[3] = {m_size[0], m_size[1], m_size[2]};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        m_origin[axis] -= margin;
+        m_size[axis] += 2.0f * margin;
+    }
+    try
+    {
+        SetUpViews(cellSize);
+    }
+    catch (...)
+    {
+        std::copy(savedOrigin, savedOrigin + 3, m_origin);
+        std::copy(savedSize, savedSize + 3, m_size);
+        throw;
+    }
+    m_initialized = true;
+
+    auto viewMemory = [this]()
+    {
+        uint64_t bytes = 0;
+        for (int view = 0; view < GetViewCount(); ++view)
+            bytes += m_views[view].EstimateMemory();
+        return bytes;
+    };
+    if (qvvIsDebugLogOn())
+        QVV_DEBUG_LOG_ALWAYS("After init     " + Megabytes(viewMemory()) + " Mbytes");
+
+    m_rasterizing = true;
+    try
+    {
+        RasterizeGeometryIntoViews();
+    }
+    catch (...)
+    {
+        m_rasterizing = false;
+        throw;
+    }
+    if (qvvIsDebugLogOn())
+    {
+        QVV_DEBUG_LOG_ALWAYS("After add " + Megabytes(viewMemory()) + " Mbytes");
+        QVV_DEBUG_LOG_ALWAYS("Process Memory " + std::to_string(0) + " Mbytes");
+    }
+    m_rasterizing = false;
+
+    AttachVolumes();
+    m_volume = MeanViewVolume();
+}
+
+void qvvExtFieldWorkpiece::RasterizeGeometry()
+{
+    if (SkipsTargetRasterization())
+    {
+        QVV_DEBUG_LOG(" 3+2 Workpieces with DisttoolComparer don't need a rasterized target.");
+        return;
+    }
+    if (!m_initialized)
+    {
+        Initialize();
+        return;
+    }
+    // Fresh nails on the same grid: the shared nails of the views are set up
+    // by the rasterization itself.
+    SetUpViews(m_cellSize);
+    m_rasterizing = true;
+    try
+    {
+        RasterizeGeometryIntoViews();
+    }
+    catch (...)
+    {
+        m_rasterizing = false;
+        throw;
+    }
+    m_rasterizing = false;
+    AttachVolumes();
+}
+
+void qvvExtFieldWorkpiece::RasterizeGeometryIntoViews()
+{
+    switch (m_geometry.GetKind())
+    {
+    case qvvGeometryInterface::GEOMETRY_MESH:
+        RasterizeMesh();
+        break;
+    case qvvGeometryInterface::GEOMETRY_BOX:
+        RasterizeBox();
+        break;
+    case qvvGeometryInterface::GEOMETRY_CYLINDER:
+        RasterizeCylinder();
+        break;
+    case qvvGeometryInterface::GEOMETRY_SOLID:
+        RasterizeOffsetMesh();
+        break;
+    default:
+        break;
+    }
+    ClipViewsToConstraintBox();
+}
+
+void qvvExtFieldWorkpiece::RasterizeMesh()
+{
+    const misc::qvAutoPointer<qvvGeometry::Mesh> mesh = m_geometry.GetMesh();
+    if (mesh.IsNull())
+        misc::ThrowNullPointerAccess();
+    misc::qvAutoPointer<qvvVertexDataMesh> vertexMesh;
+    if (qvvEngineDebug::GetInstance()->UseMeshVNorm)
+    {
+        const misc::qvAutoPointer<cadcam::qvTMeshVNorm<float>> smooth = MakeVertexNormalMesh(mesh);
+        vertexMesh = ConvertToVertexDataMesh(*smooth);
+        const std::vector<qvvPoint3f>& normals = smooth->GetVertexNormals();
+        qvvVertexDataMesh::PointList& points = *vertexMesh->GetPointList();
+        for (size_t i = 0; i < points.size() && i < normals.size(); ++i)
+        {
+            points[i].m_data.m_normalX = normals[i].x;
+            points[i].m_data.m_normalY = normals[i].y;
+            points[i].m_data.m_normalZ = normals[i].z;
+        }
+    }
+    else
+        vertexMesh = ConvertToVertexDataMesh(*mesh);
+
+    if (IsBoxMesh(vertexMesh))
+    {
+        QVV_DEBUG_LOG("Box assumed !!");
+        RasterizeBox();
+        return;
+    }
+    TransformMeshToLocal(vertexMesh);
+    RasterizeVertexMeshIntoViews(&m_views[VIEW_XYZ], m_threeViews ? &m_views[VIEW_ZXY] : nullptr,
+                                 m_threeViews ? &m_views[VIEW_YZX] : nullptr, vertexMesh, false);
+    RepairViews();
+}
+
+void qvvExtFieldWorkpiece::RepairViews()
+{
+    const int32_t mode = qvvEngineDebug::GetInstance()->ElementListRepairMode;
+    for (int view = 0; view < GetViewCount(); ++view)
+        m_views[view].NormalizeAll(mode);
+}
+
+void qvvExtFieldWorkpiece::RasterizeBox()
+{
+    const qvvFloatBox box = m_geometry.GetBoundingBox();
+    const qvvPoint3f& lo = box.m_min;
+    const qvvPoint3f& hi = box.m_max;
+    m_views[VIEW_XYZ].FillWithDefaultNail(lo.z, hi.z);
+    m_views[VIEW_XYZ].CropToBox(lo.x, lo.y, hi.x, hi.y);
+    if (!m_threeViews)
+        return;
+    m_views[VIEW_YZX].FillWithDefaultNail(lo.x, hi.x);
+    m_views[VIEW_YZX].CropToBox(lo.y, lo.z, hi.y, hi.z);
+    m_views[VIEW_ZXY].FillWithDefaultNail(lo.y, hi.y);
+    m_views[VIEW_ZXY].CropToBox(lo.z, lo.x, hi.z, hi.x);
+}
+
+void qvvExtFieldWorkpiece::RasterizeCylinder()
+{
+    const qvvPoint3f& axis = m_geometry.GetAxis();
+    const qvvPoint3f& base = m_geometry.GetPosition();
+    const float height = m_geometry.GetLength();
+    const float radius = m_geometry.GetRadius();
+    // Every set-up error comes before any nail changes.
+    const qvvCylinderRasterizer xyz(axis, base, radius, height);
+    if (!m_threeViews)
+    {
+        RasterizeCylinderIntoView(qvvListSurfaceView(m_views[VIEW_XYZ]), xyz);
+        return;
+    }
+    const qvvCylinderRasterizer yzx(PermuteToView(axis, QVV_DEPTH_VIEW_YZX),
+                                    PermuteToView(base, QVV_DEPTH_VIEW_YZX), radius, height);
+    const qvvCylinderRasterizer zxy(PermuteToView(axis, QVV_DEPTH_VIEW_ZXY),
+                                    PermuteToView(base, QVV_DEPTH_VIEW_ZXY), radius, height);
+    RasterizeCylinderIntoView(qvvListSurfaceView(m_views[VIEW_XYZ]), xyz);
+    RasterizeCylinderIntoView(qvvListSurfaceView(m_views[VIEW_YZX]), yzx);
+    RasterizeCylinderIntoView(qvvListSurfaceView(m_views[VIEW_ZXY]), zxy);
+}
+
+void qvvExtFieldWorkpiece::RasterizeOffsetMesh()
+{
+    const misc::qvAutoPointer<qvvOffsetMesh> solid = m_geometry.GetSolid();
+    if (solid.IsNull())
+        misc::ThrowNullPointerAccess();
+    RasterizeOffsettedMeshIntoListSurface(qvvListSurfaceView(m_views[VIEW_XYZ]), solid, 0);
+    if (!m_threeViews)
+        return;
+    RasterizeOffsettedMeshIntoListSurface(qvvListSurfaceView(m_views[VIEW_YZX]), solid, 1);
+    RasterizeOffsettedMeshIntoListSurface(qvvListSurfaceView(m_views[VIEW_ZXY]), solid, 2);
+}
+
+void qvvExtFieldWorkpiece::ClipViewsToConstraintBox()
+{
+    const qvvPoint3f& lo = m_constraintMin;
+    const qvvPoint3f& hi = m_constraintMax;
+    m_views[VIEW_XYZ].ClipHeights(lo.z, hi.z);
+    m_views[VIEW_XYZ].CropToBox(lo.x, lo.y, hi.x, hi.y);
+    if (!m_threeViews)
+        return;
+    m_views[VIEW_YZX].ClipHeights(lo.x, hi.x);
+    m_views[VIEW_YZX].CropToBox(lo.y, lo.z, hi.y, hi.z);
+    m_views[VIEW_ZXY].ClipHeights(lo.y, hi.y);
+    m_views[VIEW_ZXY].CropToBox(lo.z, lo.x, hi.z, hi.x);
+}
+
+void qvvExtFieldWorkpiece::AttachVolumes()
+{
+    // In the order YZX, ZXY, XYZ.
+    const ViewIndex order[VIEW_COUNT] = {VIEW_YZX, VIEW_ZXY, VIEW_XYZ};
+    for (ViewIndex view : order)
+        if (view == VIEW_XYZ || m_threeViews)
+            m_volumes[view].Initialize(m_views[view], kVolumeBlockSize, kVolumeBlockSize);
+}
+
+float qvvExtFieldWorkpiece::MeanViewVolume()
+{
+    if (!m_threeViews)
+        return m_volumes[VIEW_XYZ].GetVolume();
+    return (m_volumes[VIEW_YZX].GetVolume() + m_volumes[VIEW_ZXY].GetVolume() +
+            m_volumes[VIEW_XYZ].GetVolume()) /
+           3.0f;
+}
+
+float qvvExtFieldWorkpiece::GetVolume()
+{
+    for (int view = 0; view < GetViewCount(); ++view)
+    {
+        if (!m_volumes[view].IsInitialized())
+        {
+            Initialize();
+            break;
+        }
+    }
+    return m_volume;
+}
+
+float qvvExtFieldWorkpiece::ComputeVolume()
+{
+    for (int view = 0; view < GetViewCount(); ++view)
+    {
+        if (!m_volumes[view].IsInitialized())
+        {
+            Initialize();
+            break;
+        }
+    }
+    for (int view = 0; view < GetViewCount(); ++view)
+        if (!m_volumes[view].IsInitialized())
+            return m_volume;
+    try
+    {
+        const ViewIndex order[VIEW_COUNT] = {VIEW_YZX, VIEW_ZXY, VIEW_XYZ};
+        for (ViewIndex view : order)
+            if (view == VIEW_XYZ || m_threeViews)
+                m_volumes[view].Update(m_views[view]);
+    }
+    catch (const qvvVolumeComputation::BBException&)
+    {
+        QVV_DEBUG_LOG("ComputeVolume: There is no bounding box containing the subvolume where "
+                      "changes were made.");
+    }
+    return MeanViewVolume();
+}
+
+uint64_t qvvExtFieldWorkpiece::EstimateNailMemory(float cellSize, const qvvFloatBox& box)
+{
+    const qvvPoint3f& lo = m_constraintBoxSet ? m_constraintMin : box.m_min;
+    const qvvPoint3f& hi = m_constraintBoxSet ? m_constraintMax : box.m_max;
+    const uint64_t countX = static_cast<uint64_t>(FromLength(0.0f, hi.x - lo.x, cellSize).m_count);
+    const uint64_t countY = static_cast<uint64_t>(FromLength(0.0f, hi.y - lo.y, cellSize).m_count);
+    // In 64 bits: a large grid must not pass the memory check by wrapping.
+    const uint64_t bytes = countX * countY * kNailBytesPerCell;
+    return m_threeViews ? bytes * 3 : bytes;
+}
+
+void qvvExtFieldWorkpiece::GetDeviationExtent(float& minimum, float& maximum)
+{
+    QVV_DEBUG_LOG("void qvvExtFieldWorkpiece::GetDeviationExtent( float& min, float& max )");
+    minimum = 0.0f;
+    maximum = 0.0f;
+    bool found = false;
+    float low = kMissingHeight;
+    float high = -kMissingHeight;
+    for (const qvvSurfaceElementList* nail : m_views[VIEW_XYZ])
+    {
+        if (nail == nullptr)
+            continue;
+        for (const qvvSurfaceElement& element : *nail)
+        {
+            const float marker = element.m_data.m_marker;
+            if (marker == kUnsetMarker || !(marker < m_size[2]))
+                continue;
+            low = std::min(low, marker);
+            high = std::max(high, marker);
+            found = true;
+        }
+    }
+    if (found)
+    {
+        minimum = low;
+        maximum = high;
+    }
+}
+
+int32_t qvvExtFieldWorkpiece::LabelChunks()
+{
+    const int32_t countXYZ = m_views[VIEW_XYZ].LabelChunks(0);
+    if (!m_threeViews)
+        return countXYZ;
+    const int32_t countYZX = m_views[VIEW_YZX].LabelChunks(countXYZ);
+    m_views[VIEW_ZXY].LabelChunks(countXYZ + countYZX);
+
+    const int32_t step = std::max(1, qvvEngineDebug::GetInstance()->OrthoChunkNailStep);
+    const float cellsPerUnitYZX = m_views[VIEW_XYZ].GetCellSize().x;
+    const float cellsPerUnitZXY = m_views[VIEW_YZX].GetCellSize().x;
+    const qvvListSurface& xyz = m_views[VIEW_XYZ];
+    for (int32_t i = 0; i < xyz.GetXScaling().m_count; i += step)
+    {
+        for (int32_t j = 0; j < xyz.GetYScaling().m_count; ++j)
+        {
+            const qvvSurfaceElementList* nail = xyz.GetNail(i, j);
+            if (nail == nullptr || nail->size() <= 2)
+                continue;
+            m_views[VIEW_YZX].UnifyAcrossViewY(*nail, static_cast<float>(j), static_cast<float>(i),
+                                               cellsPerUnitYZX);
+            m_views[VIEW_ZXY].UnifyAcrossViewX(*nail, static_cast<float>(i), static_cast<float>(j),
+                                               cellsPerUnitZXY);
+        }
+    }
+    return countXYZ;
+}
+
+uint64_t qvvExtFieldWorkpiece::DeleteOrKeepChunkElements(int32_t chunk, bool keep)
+{
+    if (m_subVolumes.IsNull())
+        misc::ThrowNullPointerAccess();
+    uint64_t removedXYZ = 0;
+    for (int view = 0; view < GetViewCount(); ++view)
+    {
+        const uint64_t removed = m_views[view].RemoveChunkElements(chunk, keep);
+        if (view == VIEW_XYZ)
+            removedXYZ = removed;
+    }
+    MarkAllSubVolumesChanged();
+    return removedXYZ;
+}
+
+void qvvExtFieldWorkpiece::MarkAllSubVolumesChanged()
+{
+    MarkBlocksChanged(m_subVolumes);
+    for (int view = VIEW_YZX; view < GetViewCount(); ++view)
+        if (!m_views[view].GetRenderBlocks().IsNull())
+            MarkBlocksChanged(m_views[view].GetRenderBlocks());
+}
+
+void qvvExtFieldWorkpiece::Accept(qvvWorkpieceVisitor& visitor)
+{
+    visitor.Visit(*this);
+}
+
+void qvvExtFieldWorkpiece::GetFieldScaling(qvVeskanVerifier::FieldCoordinateScaling& x,
+                                           qvVeskanVerifier::FieldCoordinateScaling& y,
+                                           qvVeskanVerifier::FieldCoordinateScaling& z)
+{
+    if (!m_initialized)
+        Fail("Can't return field-scaling for non-initialized workpiece!");
+    x = m_views[VIEW_XYZ].GetXScaling();
+    y = m_views[VIEW_XYZ].GetYScaling();
+    if (m_threeViews)
+        z = m_views[VIEW_ZXY].GetXScaling();
+    else
+    {
+        z = qvVeskanVerifier::FieldCoordinateScaling();
+        z.m_step = 1.0f;
+    }
+}
+
+misc::qvAutoPointer<qvvWorkpiece::RenderBlocks> qvvExtFieldWorkpiece::GetRenderSubVolumes()
+{
+    FlushAllIntersectionStructures();
+    return m_views[VIEW_XYZ].GetRenderBlocks();
+}
+
+void qvvExtFieldWorkpiece::ReleaseDisplayLists(std::vector<int32_t>& lists)
+{
+    if (!m_displayListsPending)
+        return;
+    for (int view = 0; view < VIEW_COUNT; ++view)
+        if (!m_views[view].GetRenderBlocks().IsNull())
+            m_views[view].CollectDisplayLists(lists);
+    m_displayListsPending = false;
+}
+
+bool qvvExtFieldWorkpiece::HasRenderData(const qvvTurningSpindleState*)
+{
+    // Neither a render instance nor a rotational renderer exists yet.
+    return false;
+}
+
+void qvvExtFieldWorkpiece::MarkChangedBox(const qvvFloatBox& box, bool)
+{
+    if (m_initialized)
+        m_views[VIEW_XYZ].MarkBoxChanged(box.m_min, box.m_max);
+    const qvvPoint3f& lo = box.m_min;
+    const qvvPoint3f& hi = box.m_max;
+    m_volumes[VIEW_YZX].ExtendChangedRegion(PlaneBox(lo.y, lo.z, hi.y, hi.z));
+    m_volumes[VIEW_ZXY].ExtendChangedRegion(PlaneBox(lo.z, lo.x, hi.z, hi.x));
+    m_volumes[VIEW_XYZ].ExtendChangedRegion(PlaneBox(lo.x, lo.y, hi.x, hi.y));
+}
+
+void qvvExtFieldWorkpiece::SetCuttingResultCallback(const uint8_t parts[4], CuttingResults* xyz,
+                                                    CuttingResults* zxy, CuttingResults* yzx)
+{
+    if (!m_threeViews && (zxy != nullptr || yzx != nullptr))
+        Fail("Cutting-result callback for ZXY- or YZX-coordinate-system can't be set for a "
+             "one-view-dexel-field. Only XYZ possible.");
+    for (int view = 0; view < GetViewCount(); ++view)
+        if (!m_views[view].IsInitialized())
+            Fail("Can't set cutting-result-callback for non-initialized workpiece!");
+    m_callbacks[VIEW_XYZ].Set(parts, xyz);
+    if (!m_threeViews)
+        return;
+    m_callbacks[VIEW_YZX].Set(parts, yzx);
+    m_callbacks[VIEW_ZXY].Set(parts, zxy);
+}
+
+float qvvExtFieldWorkpiece::GetPrecision()
+{
+    float precision =
+        std::min(m_views[VIEW_XYZ].GetXScaling().m_step, m_views[VIEW_XYZ].GetYScaling().m_step);
+    if (m_threeViews)
+        precision = std::min(precision, m_views[VIEW_ZXY].GetXScaling().m_step);
+    return precision;
+}
+
+bool qvvExtFieldWorkpiece::HasCuttingResultCallback()
+{
+    for (int view = 0; view < GetViewCount(); ++view)
+        if (m_callbacks[view].HasAny())
+            return true;
+    return false;
+}
+
+bool qvvExtFieldWorkpiece::TestBoxAgainstNailGroups(const qvvFloatBox& box,
+                                                    const FieldInterleaving&)
+{
+    const qvvFloatBox workpiece(
+        qvvPoint3f(m_origin[0], m_origin[1], m_origin[2]),
+        qvvPoint3f(m_origin[0] + m_size[0], m_origin[1] + m_size[1], m_origin[2] + m_size[2]));
+    if (!BoxesOverlap(workpiece, box))
+        return true;
+    // Without the nail groups of the cutting structures nothing proves the
+    // box free of material.
+    return false;
+}
+
+float qvvExtFieldWorkpiece::GetMaxDistanceFromPlane(const qvvPoint3f& planePoint,
+                                                    const qvvPoint3f& direction,
+                                                    const qvvContours& contours)
+{
+    return m_views[VIEW_XYZ].GetMaxPlaneDistance(planePoint, direction, contours);
+}
+
+uint64_t qvvExtFieldWorkpiece::EstimateFieldMemory()
+{
+    return static_cast<uint64_t>(m_views[VIEW_XYZ].size()) * kFieldBytesPerNail;
+}
+
+misc::qvAutoPointer<qvvVertexDataMesh>
+qvvExtFieldWorkpiece::GetSubVolumeMeshAt(const qvvPoint3f& point)
+{
+    const qvvPoint3f local = ToLocal(point);
+    const qvvListSurface& xyz = m_views[VIEW_XYZ];
+    const int column = ToIndex(static_cast<double>(local.x) * (xyz.GetCountX() - 1.0f) / m_size[0]);
+    const int row = ToIndex(static_cast<double>(local.y) * (xyz.GetCountY() - 1.0f) / m_size[1]);
+    if (column < 0 || row < 0)
+        return misc::qvAutoPointer<qvvVertexDataMesh>();
+    const int32_t index =
+        (row / qvvListSurface::kBlockSize) * xyz.GetBlocksX() + column / qvvListSurface::kBlockSize;
+    return GetSubVolumeMeshInWorld(index);
+}
+
+float qvvExtFieldWorkpiece::GetTopHeight(float x, float y)
+{
+    const double stepX = static_cast<double>(m_size[0]) / (m_nailCountX - 1.0);
+    const double stepY = static_cast<double>(m_size[1]) / (m_nailCountY - 1.0);
+    const int i = ToIndex(std::floor((x - m_origin[0]) / stepX + 0.5));
+    const int j = ToIndex(std::floor((y - m_origin[1]) / stepY + 0.5));
+    const qvvSurfaceElementList* nail = GetNail(i, j);
+    if (nail == nullptr || nail->empty())
+        return kNoTopHeight;
+    return nail->back().m_height + m_origin[2];
+}
+
+misc::qvAutoPointer<cadcam::qvTMeshVNorm<float>>
+qvvExtFieldWorkpiece::MakeVertexNormalMesh(const misc::qvAutoPointer<cadcam::qvTMesh<float>>& mesh)
+{
+    return ::Verifier::MakeVertexNormalMesh(mesh);
+}
+
+template <class TApply> void qvvExtFieldWorkpiece::ForEachElement(TApply apply)
+{
+    for (int view = 0; view < GetViewCount(); ++view)
+        for (qvvSurfaceElementList* nail : m_views[view])
+            if (nail != nullptr)
+                for (qvvSurfaceElement& element : *nail)
+                    apply(element);
+}
+
+void qvvExtFieldWorkpiece::ResetSurfaceMoves()
+{
+    ForEachElement([](qvvSurfaceElement& element) { element.m_data.m_value = -1.0f; });
+}
+
+void qvvExtFieldWorkpiece::SetAllNailValues(float value)
+{
+    ForEachElement([value](qvvSurfaceElement& element) { element.m_data.m_marker = value; });
+}
+
+void qvvExtFieldWorkpiece::ReleaseNails()
+{
+    for (int view = 0; view < GetViewCount(); ++view)
+        m_views[view].Release();
+}
+
+bool qvvExtFieldWorkpiece::RepairNails(misc::qvAutoPointer<qvvVertexDataMesh>)
+{
+    const int32_t mode = qvvEngineDebug::GetInstance()->ElementListRepairMode;
+    bool changed = false;
+    for (int view = 0; view < GetViewCount(); ++view)
+    {
+        if (!m_views[view].NormalizeAll(mode))
+            continue;
+        changed = true;
+        MarkBlocksChanged(m_views[view].GetRenderBlocks());
+    }
+    return changed;
+}
+
+bool qvvExtFieldWorkpiece::RasterizeTarget(misc::qvAutoPointer<qvvVertexDataMesh> mesh)
+{
+    if (mesh.IsNull())
+        misc::ThrowNullPointerAccess();
+    for (int view = 0; view < GetViewCount(); ++view)
+        m_views[view].MarkAllForRasterization();
+    RasterizeVertexMeshIntoViews(&m_views[VIEW_XYZ], m_threeViews ? &m_views[VIEW_ZXY] : nullptr,
+                                 m_threeViews ? &m_views[VIEW_YZX] : nullptr, mesh, false);
+    bool changed = false;
+    const int32_t mode = qvvEngineDebug::GetInstance()->ElementListRepairMode;
+    for (int view = 0; view < GetViewCount(); ++view)
+    {
+        qvvListSurface& surface = m_views[view];
+        const qvvTriangleScanRasterizer& rasterizer = *surface.GetRasterizer();
+        if (!rasterizer.HasRange())
+            continue;
+        surface.NormalizeAll(mode);
+        MarkBlocksChanged(surface.GetRenderBlocks());
+        changed = true;
+    }
+    return changed;
+}
+
+bool qvvExtFieldWorkpiece::RasterizeTargetFresh(misc::qvAutoPointer<qvvVertexDataMesh> mesh)
+{
+    if (mesh.IsNull())
+        misc::ThrowNullPointerAccess();
+    // Only what this mesh reaches counts as a change.
+    for (int view = 0; view < GetViewCount(); ++view)
+        m_views[view].GetRasterizer()->ResetRange();
+    RasterizeVertexMeshIntoViews(&m_views[VIEW_XYZ], m_threeViews ? &m_views[VIEW_ZXY] : nullptr,
+                                 m_threeViews ? &m_views[VIEW_YZX] : nullptr, mesh, false);
+    bool changed = false;
+    const int32_t mode = qvvEngineDebug::GetInstance()->ElementListRepairMode;
+    for (int view = 0; view < GetViewCount(); ++view)
+    {
+        qvvListSurface& surface = m_views[view];
+        if (!surface.GetRasterizer()->HasRange())
+            continue;
+        surface.NormalizeAll(mode);
+        MarkBlocksChanged(surface.GetRenderBlocks());
+        changed = true;
+    }
+    return changed;
+}
+
+misc::qvAutoPointer<qvvVertexDataMesh>
+qvvExtFieldWorkpiece::TriangulateSubvolumeToMesh(int32_t index)
+{
+    FlushAllIntersectionStructures();
+    misc::qvAutoPointer<qvvVertexDataMesh> mesh;
+    if (m_triangulator.IsNull())
+        return mesh;
+    if (index == -1)
+        m_triangulator->BuildMesh(mesh, *this);
+    else
+    {
+        if (m_subVolumes.IsNull() || index < 0 ||
+            static_cast<size_t>(index) >= m_subVolumes->size())
+            return mesh;
+        const qvvOpenGLRenderSubVolume& block = (*m_subVolumes)[static_cast<size_t>(index)];
+        m_triangulator->BuildMeshOfPatch(mesh, *this, block.m_firstColumn, block.m_lastColumn,
+                                         block.m_firstRow, block.m_lastRow);
+    }
+    if (!mesh.IsNull())
+    {
+        qvvMatrix3x3 spacing = Identity3x3();
+        spacing(0, 0) = m_size[0] / (m_nailCountX - 1.0f);
+        spacing(1, 1) = m_size[1] / (m_nailCountY - 1.0f);
+        ScaleMesh3x3(mesh, spacing);
+    }
+    return mesh;
+}
+
+const qvvTriangulationResult* qvvExtFieldWorkpiece::TriangulateSubvolume(qvvBinarySTLWriter* writer,
+                                                                         const qvvPoint3f& origin,
+                                                                         int32_t index)
+{
+    if (m_triangulator.IsNull())
+        Fail("No triangulator");
+    const float spacing[3] = {m_size[0] / (m_nailCountX - 1.0f), m_size[1] / (m_nailCountY - 1.0f),
+                              1.0f};
+    const float point[3] = {origin.x, origin.y, origin.z};
+    if (index == -1)
+        return m_triangulator->WriteSurface(writer, *this, point, spacing);
+    if (m_subVolumes.IsNull())
+        misc::ThrowNullPointerAccess();
+    if (index < 0 || static_cast<size_t>(index) >= m_subVolumes->size())
+        Fail("Invalid subvolume");
+    const qvvOpenGLRenderSubVolume& block = (*m_subVolumes)[static_cast<size_t>(index)];
+    return m_triangulator->TriangulatePatch(writer, *this, point, spacing, block.m_firstColumn,
+                                            block.m_lastColumn, block.m_firstRow, block.m_lastRow);
+}
+
+const qvvSurfaceElementList* qvvExtFieldWorkpiece::GetNail(int i, int j) const
+{
+    return m_views[VIEW_XYZ].GetNail(i, j);
+}
+
+const qvvSurfaceElementList* qvvExtFieldWorkpiece::GetNail(float i, float j) const
+{
+    return m_views[VIEW_XYZ].GetNail(i, j);
+}
+
+void qvvExtFieldWorkpiece::GetMaterialBox(qvvPoint3f& minimum, qvvPoint3f& maximum)
+{
+    if (!(m_materialMin.x == kMissingHeight && m_materialMin.y == kMissingHeight &&
+          m_materialMin.z == kMissingHeight && m_materialMax.x == -kMissingHeight &&
+          m_materialMax.y == -kMissingHeight && m_materialMax.z == -kMissingHeight))
+    {
+        minimum = m_materialMin;
+        maximum = m_materialMax;
+        return;
+    }
+    float bottom[3];
+    float top[3];
+    m_views[VIEW_YZX].GetDefaultNailRange(bottom[0], top[0]);
+    m_views[VIEW_ZXY].GetDefaultNailRange(bottom[1], top[1]);
+    m_views[VIEW_XYZ].GetDefaultNailRange(bottom[2], top[2]);
+    const float offsets[3] = {m_views[VIEW_YZX].GetOrigin()[2], m_views[VIEW_ZXY].GetOrigin()[2],
+                              m_views[VIEW_XYZ].GetOrigin()[2]};
+    m_materialMin.Set(bottom[0] + offsets[0], bottom[1] + offsets[1], bottom[2] + offsets[2]);
+    m_materialMax.Set(top[0] + offsets[0], top[1] + offsets[1], top[2] + offsets[2]);
+    minimum = m_materialMin;
+    maximum = m_materialMax;
+}
+
+bool qvvExtFieldWorkpiece::AreCellsDefault(int x0, int x1, int y0, int y1, int z0, int z1) const
+{
+    if (!m_views[VIEW_XYZ].IsRangeUntouched(x0, x1, y0, y1))
+        return false;
+    if (!m_threeViews)
+        return true;
+    return m_views[VIEW_ZXY].IsRangeUntouched(z0, z1, x0, x1) &&
+           m_views[VIEW_YZX].IsRangeUntouched(y0, y1, z0, z1);
+}
+
+namespace
+{
+
+qvvDexelFieldCellHealer::Views HealerViews(qvvListSurface* views)
+{
+    // In the healer's order XYZ, ZXY, YZX; each with its first grid axis.
+    qvvDexelFieldCellHealer::Views result;
+    qvvListSurface* ordered[3] = {&views[qvvExtFieldWorkpiece::VIEW_XYZ],
+                                  &views[qvvExtFieldWorkpiece::VIEW_ZXY],
+                                  &views[qvvExtFieldWorkpiece::VIEW_YZX]};
+    for (int i = 0; i < 3; ++i)
+    {
+        result[static_cast<size_t>(i)].m_scaling = ordered[i]->GetXScaling();
+        result[static_cast<size_t>(i)].m_baseHeight = ordered[i]->GetOrigin()[2];
+        result[static_cast<size_t>(i)].m_surface = ordered[i];
+    }
+    return result;
+}
+
+} // namespace
+
+bool qvvExtFieldWorkpiece::HealAllFirstPass()
+{
+    if (!m_threeViews)
+        return true;
+    return qvvDexelFieldCellHealer::HealCorners(
+        0, m_views[VIEW_XYZ].GetXScaling().m_count, 0, m_views[VIEW_XYZ].GetYScaling().m_count, 0,
+        m_views[VIEW_ZXY].GetXScaling().m_count, HealerViews(m_views), GetTolerance());
+}
+
+void qvvExtFieldWorkpiece::HealAllSecondPass()
+{
+    if (!m_threeViews)
+        return;
+    qvvDexelFieldCellHealer::HealOn3Ortho(
+        0, m_views[VIEW_XYZ].GetXScaling().m_count, 0, m_views[VIEW_XYZ].GetYScaling().m_count, 0,
+        m_views[VIEW_ZXY].GetXScaling().m_count, HealerViews(m_views), GetTolerance());
+}
+
+void qvvExtFieldWorkpiece::HealAll()
+{
+    if (!m_threeViews)
+        return;
+    misc::qvPerformanceTimer timer;
+    timer.Start();
+    qvvDexelFieldCellHealer::ResetHealStatistics();
+    HealAllFirstPass();
+    HealAllSecondPass();
+    QVV_DEBUG_LOG("heal all took " + std::to_string(timer.GetElapsedSeconds()));
+    qvvDexelFieldCellHealer::LogHealStatistics();
+    qvvDexelFieldCellHealer::ResetHealStatistics();
+}
+
+void qvvExtFieldWorkpiece::Serialize(VerifierUtil::qvvBinOutputStream& stream)
+{
+    QVV_DEBUG_LOG("void qvvExtFieldWorkpiece::Serialize(qvvBinOutputStream&)");
+    misc::qvBOBasicTypes& writer = stream.GetBasicWriter();
+    writer << std::string(kStreamHeader);
+    for (int axis = 0; axis < 3; ++axis)
+        writer << m_origin[axis];
+    for (int axis = 0; axis < 3; ++axis)
+        writer << m_origin[axis] + m_size[axis];
+    writer << m_threeViews;
+    writer << m_precision;
+    const qvvFloatBox box = m_geometry.GetBoundingBox();
+    for (const qvvPoint3f* corner : {&box.m_min, &box.m_max})
+    {
+        writer << corner->x;
+        writer << corner->y;
+        writer << corner->z;
+    }
+    for (int view = 0; view < GetViewCount(); ++view)
+        m_views[view].Serialize(stream);
+}
+
+void qvvExtFieldWorkpiece::CheckLoadableGrid(float precision, const float corners[6],
+                                             bool threeViews)
+{
+    // A stream names its grid before it holds a single nail: a crafted or
+    // damaged one must not make the grid allocate what the machine cannot hold.
+    if (!std::isfinite(precision) || !(precision > 0.0f))
+        Fail("qvvExtFieldWorkpiece::Deserialize found an invalid precision");
+    for (int i = 0; i < 6; ++i)
+    {
+        if (!std::isfinite(corners[i]))
+            Fail("qvvExtFieldWorkpiece::Deserialize found an invalid bounding box");
+    }
+    uint64_t counts[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float extent = corners[axis + 3] - corners[axis];
+        if (!(extent >= 0.0f))
+            Fail("qvvExtFieldWorkpiece::Deserialize found an invalid bounding box");
+        counts[axis] = static_cast<uint64_t>(FromLength(0.0f, extent, precision).m_count) + 2;
+    }
+    // Every cell holds at least its pointer; the nails come on top of that.
+    uint64_t cells = counts[0] * counts[1];
+    if (threeViews)
+        cells += counts[1] * counts[2] + counts[2] * counts[0];
+    const uint64_t bytes = cells * sizeof(qvvSurfaceElementList*) * 2;
+    if (GetMemoryState(bytes, kLoadMemoryPercentage) >= QVV_MEMORY_CRITICAL)
+        Fail("qvvExtFieldWorkpiece::Deserialize: not enough memory for the stored grid");
+}
+
+void qvvExtFieldWorkpiece::Deserialize(VerifierUtil::qvvBinInputStream& stream)
+{
+    QVV_DEBUG_LOG("void qvvExtFieldWorkpiece::Deserialize(qvvBinInputStream& )");
+    misc::qvBIBasicTypes& reader = stream.GetBasicReader();
+    std::string header;
+    reader >> header;
+    if (header != kStreamHeader)
+        Fail("qvvExtFieldWorkpiece::Deserialize found wrong static header");
+    // The stored box follows again from the geometry box.
+    float dropped = 0.0f;
+    for (int i = 0; i < 6; ++i)
+        reader >> dropped;
+    bool threeViews = false;
+    float precision = 0.0f;
+    reader >> threeViews;
+    reader >> precision;
+    float corners[6];
+    for (float& corner : corners)
+        reader >> corner;
+    qvvGeometry geometry;
+    geometry.SetBoundingBox(qvvFloatBox(qvvPoint3f(corners[0], corners[1], corners[2]),
+                                        qvvPoint3f(corners[3], corners[4], corners[5])));
+    CheckLoadableGrid(precision, corners, threeViews);
+
+    // The stock is read into a workpiece of its own and taken over only when
+    // every view was read: a stream that does not fit loses nothing.
+    qvvExtFieldWorkpiece loaded;
+    loaded.m_threeViews = threeViews;
+    loaded.m_precision = precision;
+    loaded.m_isTarget = m_isTarget;
+    if (m_constraintBoxSet)
+        loaded.SetConstraintBox(m_constraintMin, m_constraintMax);
+    loaded.SetGeometry(geometry);
+    for (int view = 0; view < loaded.GetViewCount(); ++view)
+        loaded.m_views[view].Deserialize(stream);
+
+    m_threeViews = threeViews;
+    m_precision = precision;
+    SetGeometry(geometry);
+    for (int view = 0; view < GetViewCount(); ++view)
+    {
+        qvvListSurface& target = m_views[view];
+        qvvListSurface& source = loaded.m_views[view];
+        for (size_t cell = 0; cell < source.size() && cell < target.size(); ++cell)
+        {
+            qvvSurfaceElementList*& from = source[cell];
+            if (from == nullptr || source.IsSharedNail(from))
+                continue;
+            qvvSurfaceElementList*& to = target[cell];
+            if (to != nullptr && !target.IsSharedNail(to))
+                delete to;
+            to = from;
+            from = nullptr;
+        }
+    }
+    MarkAllSubVolumesChanged();
+    // The volume of what was loaded, not of the empty grid.
+    if (m_initialized)
+    {
+        AttachVolumes();
+        m_volume = MeanViewVolume();
+    }
+}
+
+} // namespace Verifier

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "verifier/intersection/qvvCuttingResultCallbacks.h"
+#include "verifier/workpiece/qvvListSurface.h"
+#include "verifier/workpiece/qvvVolumeComputation.h"
+#include "verifier/workpiece/qvvWorkpiece.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Verifier
+{
+
+// The workpiece of nails: one view (XYZ: grid over x and y, nails along z)
+// for QVV_FM_EXTFIELD, three orthogonal views (also YZX: grid y, z, nails
+// along x; ZXY: grid z, x, nails along y) for QVV_FM_DEXELBLOCK. Nail heights
+// are stored from the origin of each view's nail axis.
+class qvvExtFieldWorkpiece : public qvvWorkpiece
+{
+public:
+    enum ViewIndex : int32_t
+    {
+        VIEW_XYZ = 0,
+        VIEW_YZX = 1,
+        VIEW_ZXY = 2,
+        VIEW_COUNT = 3
+    };
+
+    qvvExtFieldWorkpiece();
+    ~qvvExtFieldWorkpiece() override;
+
+    void Serialize(VerifierUtil::qvvBinOutputStream& stream) override;
+    void Deserialize(VerifierUtil::qvvBinInputStream& stream) override;
+    // Bytes of the nails: 128 a cell, 384 with three views.
+    uint64_t EstimateNailMemory(float cellSize, const qvvFloatBox& box) override;
+    void GetDeviationExtent(float& minimum, float& maximum) override;
+    int32_t LabelChunks() override;
+    uint64_t DeleteOrKeepChunkElements(int32_t chunk, bool keep) override;
+
+    void Accept(qvvWorkpieceVisitor& visitor) override;
+    void GetFieldScaling(qvVeskanVerifier::FieldCoordinateScaling& x,
+                         qvVeskanVerifier::FieldCoordinateScaling& y,
+                         qvVeskanVerifier::FieldCoordinateScaling& z) override;
+    misc::qvAutoPointer<RenderBlocks> GetRenderSubVolumes() override;
+    void ReleaseDisplayLists(std::vector<int32_t>& lists) override;
+    bool HasRenderData(const qvvTurningSpindleState* turning) override;
+    void MarkChangedBox(const qvvFloatBox& box, bool nailsOnly) override;
+    void SetCuttingResultCallback(const uint8_t parts[4], CuttingResults* xyz, CuttingResults* zxy,
+                                  CuttingResults* yzx) override;
+    float GetPrecision() override;
+    bool HasCuttingResultCallback() override;
+    bool TestBoxAgainstNailGroups(const qvvFloatBox& box,
+                                  const FieldInterleaving& interleaving) override;
+    float GetMaxDistanceFromPlane(const qvvPoint3f& planePoint, const qvvPoint3f& direction,
+                                  const qvvContours& contours) override;
+    float GetVolume() override;
+    float ComputeVolume() override;
+    // Grid set-up, rasterization of the geometry, volume.
+    void Initialize() override;
+    // Rasterizes the geometry into fresh nails of the same grid.
+    void RasterizeGeometry() override;
+    uint64_t EstimateFieldMemory() override;
+    misc::qvAutoPointer<qvvVertexDataMesh> GetSubVolumeMeshAt(const qvvPoint3f& point) override;
+    bool IsDexelField() const override { return true; }
+    float GetTopHeight(float x, float y) override;
+    void ReservedKindHook() override {}
+    misc::qvAutoPointer<cadcam::qvTMeshVNorm<float>>
+    MakeVertexNormalMesh(const misc::qvAutoPointer<cadcam::qvTMesh<float>>& mesh) override;
+    void ResetSurfaceMoves() override;
+    void SetAllNailValues(float value) override;
+    void ReleaseNails() override;
+    bool RepairNails(misc::qvAutoPointer<qvvVertexDataMesh> unused) override;
+    bool RasterizeTarget(misc::qvAutoPointer<qvvVertexDataMesh> mesh) override;
+    bool RasterizeTargetFresh(misc::qvAutoPointer<qvvVertexDataMesh> mesh) override;
+    misc::qvAutoPointer<qvvVertexDataMesh> TriangulateSubvolumeToMesh(int32_t index) override;
+    const qvvTriangulationResult* TriangulateSubvolume(qvvBinarySTLWriter* writer,
+                                                       const qvvPoint3f& origin,
+                                                       int32_t index) override;
+    virtual qvvListSurface& GetNails() { return m_views[VIEW_XYZ]; }
+
+    // The nail of XYZ cell (i, j); null outside the grid.
+    const qvvSurfaceElementList* GetNail(int i, int j) const;
+    const qvvSurfaceElementList* GetNail(float i, float j) const;
+    // The box of the material as the views' default nails give it.
+    void GetMaterialBox(qvvPoint3f& minimum, qvvPoint3f& maximum);
+    // Whether every cell of the ranges holds a shared default nail, in XYZ
+    // (x, y), ZXY (z, x) and YZX (y, z); ranges are clamped.
+    bool AreCellsDefault(int x0, int x1, int y0, int y1, int z0, int z1) const;
+
+    // Three views only: both healing passes of the cell healer over the
+    // whole grid with the workpiece tolerance, timed and with statistics.
+    void HealAll();
+    // The first pass; true without three views.
+    bool HealAllFirstPass();
+    void HealAllSecondPass();
+
+    bool HasThreeViews() const { return m_threeViews; }
+    // Set by the creator right after construction.
+    void SetThreeViews(bool threeViews) { m_threeViews = threeViews; }
+    bool IsInitialized() const { return m_initialized; }
+    bool IsRasterizing() const { return m_rasterizing; }
+    qvvListSurface& GetView(ViewIndex view) { return m_views[view]; }
+    const qvvListSurface& GetView(ViewIndex view) const { return m_views[view]; }
+    int32_t GetViewCount() const { return m_threeViews ? VIEW_COUNT : 1; }
+    const qvvCuttingResultCallbacks& GetCuttingResultCallbacks(ViewIndex view) const
+    {
+        return m_callbacks[view];
+    }
+    const qvvVolumeComputation& GetVolumeComputation(ViewIndex view) const
+    {
+        return m_volumes[view];
+    }
+
+    // Read by the turning code.
+    bool HasTurningCut() const { return m_turningCut; }
+    void SetTurningCut(bool turningCut) { m_turningCut = turningCut; }
+    bool IsRotational() const { return m_rotational; }
+    void SetRotational(bool rotational) { m_rotational = rotational; }
+    int32_t GetTurningAxis() const { return m_turningAxis; }
+    void SetTurningAxis(int32_t axis) { m_turningAxis = axis; }
+
+private:
+    // Refuses a stored grid that is not a grid or does not fit into memory.
+    static void CheckLoadableGrid(float precision, const float corners[6], bool threeViews);
+    void SetUpViews(const float cellSize[3]);
+    void RasterizeGeometryIntoViews();
+    void RasterizeMesh();
+    void RasterizeBox();
+    void RasterizeCylinder();
+    void RasterizeOffsetMesh();
+    void ClipViewsToConstraintBox();
+    void RepairViews();
+    void AttachVolumes();
+    float MeanViewVolume();
+    bool SkipsTargetRasterization() const;
+    void MarkAllSubVolumesChanged();
+    template <class TApply> void ForEachElement(TApply apply);
+
+    // Volume computations in view order (XYZ, YZX, ZXY).
+    qvvVolumeComputation m_volumes[VIEW_COUNT];
+    bool m_turningCut;
+    bool m_rotational;
+    int32_t m_turningAxis;
+    bool m_displayListsPending;
+    qvvListSurface m_views[VIEW_COUNT];
+    qvvCuttingResultCallbacks m_callbacks[VIEW_COUNT];
+    // The cell sizes the grid was set up with, per world axis.
+    float m_cellSize[3];
+    bool m_rasterizing;
+    bool m_initialized;
+    bool m_threeViews;
+    qvvPoint3f m_materialMin;
+    qvvPoint3f m_materialMax;
+};
+
+} // namespace Verifier

@@ -1,0 +1,41 @@
+#include "verifier/workpiece/qvvIntersectLines2d.h"
+
+#include "verifier/workpiece/qvvWorkpieceTolerances.h"
+
+#include <cmath>
+
+namespace Verifier
+{
+
+void IntersectLines2d(const cadcam::qvTPoint2d<float>& p, const cadcam::qvTPoint2d<float>& a,
+                      const qvvVertexData& dataP, const cadcam::qvTPoint2d<float>& q,
+                      const cadcam::qvTPoint2d<float>& b, const qvvVertexData& dataQ,
+                      cadcam::qvTPoint2d<float>& meeting, bool& meet, bool& inside,
+                      float normalLimit, float distanceLimit)
+{
+    meet = false;
+    inside = false;
+    const cadcam::qvTPoint2d<float> midpoint((p.x + q.x) / 2.0f, (p.y + q.y) / 2.0f);
+    const float cosine = a.Dot(b);
+    if (std::fabs(std::fabs(cosine) - 1.0f) <= kLinesParallelTolerance ||
+        cosine > normalLimit + kLinesLimitSlack)
+    {
+        if (dataP.m_value == dataQ.m_value)
+            return;
+        meet = true;
+        meeting = midpoint;
+        return;
+    }
+    meet = true;
+    const cadcam::qvTPoint2d<float> direction(-a.y, a.x);
+    const float c = b.Dot(q - p) / b.Dot(direction);
+    if (std::fabs(c) <= distanceLimit + kLinesLimitSlack)
+    {
+        meeting = cadcam::qvTPoint2d<float>(p.x + c * direction.x, p.y + c * direction.y);
+        inside = true;
+    }
+    else
+        meeting = midpoint;
+}
+
+} // namespace Verifier

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "foundation/geometry/qvTPoint2d.h"
+#include "foundation/geometry/qvvVertexData.h"
+
+namespace Verifier
+{
+
+// The corner of two surface points in a plane: the lines through p and q run
+// perpendicular to their unit normals a and b. Lines that are (anti)parallel
+// or meet at a cosine above normalLimit only meet, at the midpoint, when the
+// points come from different moves (their values differ). Other lines meet;
+// within distanceLimit along p's line the meeting point is their crossing and
+// inside is set, else it is the midpoint.
+void IntersectLines2d(const cadcam::qvTPoint2d<float>& p, const cadcam::qvTPoint2d<float>& a,
+                      const qvvVertexData& dataP, const cadcam::qvTPoint2d<float>& q,
+                      const cadcam::qvTPoint2d<float>& b, const qvvVertexData& dataQ,
+                      cadcam::qvTPoint2d<float>& meeting, bool& meet, bool& inside,
+                      float normalLimit, float distanceLimit);
+
+} // namespace Verifier
