@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/misc/qvcadcamException.h"
 #include "foundation/misc/qvException.h"
+#include "foundation/misc/qvcadcamException.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,20 @@ inline void ExpectError(const std::function<void()>& f, bool cadcamClass, uint32
 inline void ExpectPlainError(const std::function<void()>& f, const std::string& text)
 {
     ExpectError(f, false, 0, text);
+}
+
+// The message f throws, "(no exception)" when it returns.
+inline std::string MessageOf(const std::function<void()>& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const misc::qvException& e)
+    {
+        return e.GetErrorMessage();
+    }
+    return "(no exception)";
 }
 
 } // namespace qvtest

@@ -1,7 +1,7 @@
 #include "verifier/util/qvvDebugLog.h"
 
-#include "testing/qvTempFolder.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/util/qvvEngineDebug.h"
 
 #include <gtest/gtest.h>
@@ -17,21 +17,12 @@ class DebugLogOn : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qvtest::WriteFileBytes(m_folder.File("DoduzuvoVozovo.ini"),
-                               "[DebugEngine]\nShowDebugMessages=1\n");
-        qvvEngineDebug::SetSettingsFolder(m_folder.Path());
-        qvvEngineDebug::Acquire(nullptr, false);
         ASSERT_TRUE(qvvEngineDebug::GetInstance()->ShowDebugMessages);
         m_capture.Clear();
     }
-    void TearDown() override
-    {
-        qvvEngineDebug::Release(nullptr);
-        qvvEngineDebug::SetSettingsFolder(std::string());
-    }
 
-    qvtest::TempFolder m_folder;
     qvvtest::DebugCapture m_capture;
+    qvvtest::ScopedDebugSettings m_settings{"[DebugEngine]\nShowDebugMessages=1\n"};
 };
 
 TEST_F(DebugLogOn, LinesAreByteExactAndWrittenInOneCall)

@@ -1,3 +1,4 @@
+#include "verifier/tests/qvvTestFields.h"
 #include "verifier/tests/qvvTestMeshes.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"
 #include "verifier/workpiece/qvvListSurface.h"
@@ -25,14 +26,7 @@ void SetUpUnitView(qvvListSurface& surface, int n, float h)
     surface.Initialize(extent, origin, 1.0f, 1.0f);
 }
 
-size_t CountPrivateNails(const qvvListSurface& surface)
-{
-    size_t count = 0;
-    for (const qvvSurfaceElementList* nail : surface)
-        if (!surface.IsSharedNail(nail))
-            ++count;
-    return count;
-}
+using qvvtest::CountPrivateNails;
 
 qvvVertexTriangle::Point At(float x, float y, float z)
 {

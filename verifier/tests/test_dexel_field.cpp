@@ -1,4 +1,5 @@
 #include "foundation/tests/test_error_helpers.h"
+#include "verifier/tests/qvvTestFields.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvListSurface.h"
 
@@ -12,6 +13,8 @@
 namespace
 {
 
+using qvvtest::MakeScaling;
+using qvvtest::Scaling;
 using Verifier::CellIndexOf;
 using Verifier::CellIndexOfTruncated;
 using Verifier::qvvDexelField1d;
@@ -20,17 +23,6 @@ using Verifier::qvvListSurface;
 using Verifier::qvvListSurfaceLine;
 using Verifier::qvvListSurfaceView;
 using Verifier::qvvSurfaceElementList;
-typedef qvVeskanVerifier::FieldCoordinateScaling Scaling;
-
-Scaling MakeScaling(int32_t count, float step, float origin)
-{
-    Scaling scaling;
-    scaling.m_count = count;
-    scaling.m_step = step;
-    scaling.m_length = step * static_cast<float>(count - 1);
-    scaling.m_origin = origin;
-    return scaling;
-}
 
 // Line k relative to the origin, as the line coordinates place it.
 float LineOffset(int64_t k, const Scaling& s)

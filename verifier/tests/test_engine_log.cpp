@@ -3,6 +3,7 @@
 #include "foundation/misc/qvException.h"
 #include "testing/qvTempFolder.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,11 +28,7 @@ using Mesh = qvvEngineLog::Mesh;
 class EngineLog : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        Stop();
-        qvvEngineDebug::SetSettingsFolder(std::string());
-    }
+    void TearDown() override { Stop(); }
 
     // Settings from a file of this test's own, with the logs in m_logs
     // unless the text names its own "LogMeshLocation".
@@ -39,17 +37,10 @@ protected:
         std::string ini = "[DebugEngine]\n" + keys;
         if (keys.find("LogMeshLocation") == std::string::npos)
             ini += "LogMeshLocation=" + m_logs.Path() + "\n";
-        qvtest::WriteFileBytes(m_settings.File("DoduzuvoVozovo.ini"), ini);
-        qvvEngineDebug::SetSettingsFolder(m_settings.Path());
-        qvvEngineDebug::Acquire(nullptr, false);
-        m_started = true;
+        Stop();
+        m_settings = std::make_unique<qvvtest::ScopedDebugSettings>(ini);
     }
-    void Stop()
-    {
-        if (m_started)
-            qvvEngineDebug::Release(nullptr);
-        m_started = false;
-    }
+    void Stop() { m_settings.reset(); }
 
     std::vector<std::string> Files() const
     {
@@ -90,9 +81,8 @@ protected:
                "endsolid\r\n";
     }
 
-    qvtest::TempFolder m_settings;
     qvtest::TempFolder m_logs;
-    bool m_started = false;
+    std::unique_ptr<qvvtest::ScopedDebugSettings> m_settings;
 };
 
 TEST_F(EngineLog, WorkpieceMeshesAreNumberedAndTheNumberingSurvivesTheSwitch)

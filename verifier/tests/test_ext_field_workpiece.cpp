@@ -1,19 +1,18 @@
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/tests/qvvTestFields.h"
 #include "verifier/tests/qvvTestMeshes.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvOffsetMesh.h"
 
 #include "foundation/misc/qvException.h"
+#include "foundation/tests/test_error_helpers.h"
 #include "testing/qvMemoryStreams.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvMemoryStatus.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstring>
 
 #include <cmath>
 #include <cstring>
@@ -30,18 +29,7 @@ namespace
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::string MessageOf(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const misc::qvException& e)
-    {
-        return e.GetErrorMessage();
-    }
-    return "(no exception)";
-}
+using qvtest::MessageOf;
 
 qvvGeometry BoxGeometry(const P3& lo, const P3& hi)
 {
@@ -64,14 +52,7 @@ qvvGeometry CylinderGeometry(float height, float radius, const P3& base, const P
     return geometry;
 }
 
-size_t CountPrivateNails(const qvvListSurface& surface)
-{
-    size_t count = 0;
-    for (const qvvSurfaceElementList* nail : surface)
-        if (!surface.IsSharedNail(nail))
-            ++count;
-    return count;
-}
+using qvvtest::CountPrivateNails;
 
 // One stock shape with its closed-form volume and surface area.
 struct Stock
@@ -655,6 +636,12 @@ TEST(ExtFieldWorkpieceStream, StoredGridsThatCannotBeBuiltAreRefusedBeforeAlloca
         });
     EXPECT_EQ("qvvExtFieldWorkpiece::Deserialize: not enough memory for the stored grid",
               MessageOf([&] { ReadStock(reader, withPrecision(1e-3f)); }));
+    // A stock 2e-9 thick gets cells of 1e-9 across its whole margin.
+    std::string thin = bytes;
+    const float thinMaxY = 2e-9f;
+    std::memcpy(&thin[precisionAt + 4 + 4 * sizeof(float)], &thinMaxY, sizeof thinMaxY);
+    EXPECT_EQ("qvvExtFieldWorkpiece::Deserialize: not enough memory for the stored grid",
+              MessageOf([&] { ReadStock(reader, thin); }));
     ReadStock(reader, bytes);
     Verifier::SetMemoryStatusSource(previous);
     EXPECT_EQ(volume, reader.GetVolume());

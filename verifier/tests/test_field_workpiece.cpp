@@ -2,18 +2,15 @@
 
 #include "foundation/geometry/qvTMesh.h"
 #include "testing/qvMemoryStreams.h"
-#include "testing/qvTempFolder.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/util/qvvBinStreams.h"
-#include "verifier/util/qvvEngineDebug.h"
-#include "verifier/util/qvvEngineParamsListener.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -46,34 +43,6 @@ std::string ErrorText(const std::function<void()>& action, uint32_t* code = null
     }
     return "(no error)";
 }
-
-class NoListener : public qvvEngineParamsListener
-{
-public:
-    void OnParametersChanged() override {}
-};
-
-// Debug lines on while it lives.
-class DebugLinesOn
-{
-public:
-    DebugLinesOn()
-    {
-        std::ofstream(m_folder.File("DoduzuvoVozovo.ini"))
-            << "[DebugEngine]\nShowDebugMessages=1\n";
-        qvvEngineDebug::SetSettingsFolder(m_folder.Path());
-        qvvEngineDebug::Acquire(&m_listener, false);
-    }
-    ~DebugLinesOn()
-    {
-        qvvEngineDebug::Release(&m_listener);
-        qvvEngineDebug::SetSettingsFolder("");
-    }
-
-private:
-    qvtest::TempFolder m_folder;
-    NoListener m_listener;
-};
 
 bool HasLineWith(const std::vector<std::string>& lines, const std::string& text)
 {
@@ -1090,7 +1059,9 @@ TEST(FieldRasterisation, BoxStocksFillEveryNode)
     for (bool debug : {false, true})
     {
         SCOPED_TRACE(debug);
-        std::unique_ptr<DebugLinesOn> settings(debug ? new DebugLinesOn() : nullptr);
+        std::unique_ptr<qvvtest::ScopedDebugSettings> settings(
+            debug ? new qvvtest::ScopedDebugSettings("[DebugEngine]\nShowDebugMessages=1\n")
+                  : nullptr);
         qvvtest::DebugCapture capture;
         qvvFieldWorkpiece mesh;
         SetMeshStock(mesh, MakeMesh(corners, kBoxTriangles), 0.5f);

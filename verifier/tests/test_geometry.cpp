@@ -1,8 +1,8 @@
 #include "verifier/render/qvvGeometry.h"
 
 #include "foundation/misc/qvException.h"
-#include "testing/qvTempFolder.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/util/qvvEngineDebug.h"
 
 #include <gtest/gtest.h>
@@ -250,17 +250,8 @@ class GeometryDebugOn : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qvtest::WriteFileBytes(m_folder.File("DoduzuvoVozovo.ini"),
-                               "[DebugEngine]\nShowDebugMessages=1\n");
-        qvvEngineDebug::SetSettingsFolder(m_folder.Path());
-        qvvEngineDebug::Acquire(nullptr, false);
         ASSERT_TRUE(qvvEngineDebug::GetInstance()->ShowDebugMessages);
         m_capture.Clear();
-    }
-    void TearDown() override
-    {
-        qvvEngineDebug::Release(nullptr);
-        qvvEngineDebug::SetSettingsFolder(std::string());
     }
 
     static bool EndsWith(const std::string& line, const std::string& tail)
@@ -269,8 +260,8 @@ protected:
                line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
     }
 
-    qvtest::TempFolder m_folder;
     qvvtest::DebugCapture m_capture;
+    qvvtest::ScopedDebugSettings m_settings{"[DebugEngine]\nShowDebugMessages=1\n"};
 };
 
 TEST_F(GeometryDebugOn, MeasuresFollowTheMeshUnitsAndAreReplaced)

@@ -3,6 +3,7 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvcadcamException.h"
+#include "verifier/tests/qvvTestFields.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,7 @@ typedef qvvHeightFieldGrid::Scaling Scaling;
 
 const char* const kNegativeText = "Cannot initialize height-field with negative element-number!";
 
-Scaling Axis(int32_t count, float step, float origin)
-{
-    Scaling axis;
-    axis.m_count = count;
-    axis.m_step = step;
-    axis.m_length = step * static_cast<float>(count - 1);
-    axis.m_origin = origin;
-    return axis;
-}
+using qvvtest::MakeScaling;
 
 template <class F> std::string ThrownText(F&& f)
 {
@@ -59,7 +52,7 @@ TEST(HeightFieldGrid, InitFillsDefaultNodesRowByRow)
     EXPECT_EQ(1.0f, empty.GetScalingY().m_step);
     EXPECT_EQ(0.0f, empty.GetBaseHeight());
 
-    qvvHeightFieldGrid grid(Axis(3, 0.5f, 1), Axis(2, 0.25f, -1), 7.5f);
+    qvvHeightFieldGrid grid(MakeScaling(3, 0.5f, 1), MakeScaling(2, 0.25f, -1), 7.5f);
     ASSERT_EQ(6u, grid.GetElements().size());
     EXPECT_EQ(7.5f, grid.GetBaseHeight());
     for (const qvvSurfaceElement& e : grid.GetElements())
@@ -94,9 +87,10 @@ TEST(HeightFieldGrid, BadCountsAreRefusedBeforeAnythingChanges)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        qvvHeightFieldGrid grid(Axis(2, 1, 0), Axis(3, 2, 0), 0);
+        qvvHeightFieldGrid grid(MakeScaling(2, 1, 0), MakeScaling(3, 2, 0), 0);
         grid.GetElement(1, 2).m_height = 4;
-        EXPECT_EQ(kNegativeText, ThrownText([&] { grid.Init(Axis(c.x, 1, 0), Axis(c.y, 1, 0)); }));
+        EXPECT_EQ(kNegativeText,
+                  ThrownText([&] { grid.Init(MakeScaling(c.x, 1, 0), MakeScaling(c.y, 1, 0)); }));
         EXPECT_EQ(2, grid.GetScalingX().m_count);
         EXPECT_EQ(3, grid.GetScalingY().m_count);
         EXPECT_EQ(2.0f, grid.GetScalingY().m_step);
@@ -104,7 +98,8 @@ TEST(HeightFieldGrid, BadCountsAreRefusedBeforeAnythingChanges)
         EXPECT_EQ(4.0f, grid.GetElement(1, 2).m_height);
     }
     EXPECT_EQ(kNegativeText,
-              ThrownText([] { qvvHeightFieldGrid grid(Axis(-1, 1, 0), Axis(1, 1, 0), 0); }));
+              ThrownText(
+                  [] { qvvHeightFieldGrid grid(MakeScaling(-1, 1, 0), MakeScaling(1, 1, 0), 0); }));
 }
 
 TEST(HeightFieldGrid, InitTakesTheFillElement)
@@ -112,7 +107,7 @@ TEST(HeightFieldGrid, InitTakesTheFillElement)
     qvvHeightFieldGrid grid;
     qvvSurfaceElement fill = qvvHeightFieldGrid::DefaultElement();
     fill.m_data.m_pending = 1;
-    grid.Init(Axis(4, 1, 0), Axis(5, 1, 0), fill);
+    grid.Init(MakeScaling(4, 1, 0), MakeScaling(5, 1, 0), fill);
     ASSERT_EQ(20u, grid.GetElements().size());
     EXPECT_EQ(1, grid.GetElement(3, 4).m_data.m_pending);
     EXPECT_EQ(4, grid.GetScalingX().m_count);
@@ -232,7 +227,7 @@ protected:
     static constexpr double kEdgeMargin = 0.01;
 
     RasterizerGrid()
-        : m_grid(Axis(kNx, kStepX, kOriginX), Axis(kNy, kStepY, kOriginY), 0),
+        : m_grid(MakeScaling(kNx, kStepX, kOriginX), MakeScaling(kNy, kStepY, kOriginY), 0),
           m_rasterizer(kNx, kNy, 50.0f, Point(kOriginX, kOriginY, 0),
                        Point(kOriginX + kStepX * (kNx - 1), kOriginY + kStepY * (kNy - 1), 50),
                        &m_grid.GetElements(), 0),

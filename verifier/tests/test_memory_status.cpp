@@ -1,7 +1,7 @@
 #include "verifier/util/qvvMemoryStatus.h"
 
-#include "testing/qvTempFolder.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/util/qvvEngineDebug.h"
 
 #include <gtest/gtest.h>
@@ -166,16 +166,13 @@ TEST(MemoryStatus, LogWritesOneLineOnlyWhenDebugMessagesAreOn)
     Verifier::LogMemoryStatus();
     EXPECT_TRUE(capture.Lines().empty());
 
-    qvtest::TempFolder folder;
-    qvtest::WriteFileBytes(folder.File("DoduzuvoVozovo.ini"),
-                           "[DebugEngine]\nShowDebugMessages=1\n");
-    qvvEngineDebug::SetSettingsFolder(folder.Path());
-    qvvEngineDebug::Acquire(nullptr, false);
-    capture.Clear();
-    Verifier::LogMemoryStatus();
-    const std::vector<std::string> lines = capture.Lines();
-    qvvEngineDebug::Release(nullptr);
-    qvvEngineDebug::SetSettingsFolder(std::string());
+    std::vector<std::string> lines;
+    {
+        const qvvtest::ScopedDebugSettings settings("[DebugEngine]\nShowDebugMessages=1\n");
+        capture.Clear();
+        Verifier::LogMemoryStatus();
+        lines = capture.Lines();
+    }
 
     ASSERT_EQ(lines.size(), 1u);
     const std::string prefix = "ORIBEL: qvvMemoryStatus.cpp (";

@@ -1,17 +1,15 @@
 #include "verifier/workpiece/qvvNailGroupField.h"
 
 #include "foundation/misc/qvRangeException.h"
-#include "testing/qvTempFolder.h"
 #include "verifier/tests/qvvDebugCapture.h"
-#include "verifier/util/qvvEngineDebug.h"
-#include "verifier/util/qvvEngineParamsListener.h"
+#include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/tests/qvvTestFields.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -30,29 +28,9 @@ using Verifier::qvvSurfaceElementList;
 namespace
 {
 
-typedef qvVeskanVerifier::FieldCoordinateScaling Scaling;
-
-Scaling MakeScaling(int32_t count, float step, float origin)
-{
-    Scaling s;
-    s.m_count = count;
-    s.m_step = step;
-    s.m_length = step * static_cast<float>(count - 1);
-    s.m_origin = origin;
-    return s;
-}
-
-qvvFloatBox MakeBox(float x0, float y0, float z0, float x1, float y1, float z1)
-{
-    qvvFloatBox box;
-    box.m_min.x = x0;
-    box.m_min.y = y0;
-    box.m_min.z = z0;
-    box.m_max.x = x1;
-    box.m_max.y = y1;
-    box.m_max.z = z1;
-    return box;
-}
+using qvvtest::MakeBox;
+using qvvtest::MakeScaling;
+using qvvtest::Scaling;
 
 // A clean nail from (entry, exit) pairs.
 void SetSegments(qvvSurfaceElementList& nail, const std::vector<std::pair<float, float>>& segments)
@@ -236,6 +214,33 @@ void CheckAgainstOracle(TGrid& grid, qvvNailGroupField& field, int n, int k, int
     }
 }
 
+// A random grid checked against the oracle by every thread of every
+// division into up to 16 threads.
+template <class TGrid, class TRecords>
+void CheckEveryInterleaving(TGrid& grid, const TRecords& records, std::mt19937& rng, int& clear,
+                            int& touched)
+{
+    for (int y = 0; y < grid.m_y.m_count; ++y)
+    {
+        for (int x = 0; x < grid.m_x.m_count; ++x)
+        {
+            grid.Randomize(x, y, rng);
+        }
+    }
+    for (int n = 1; n <= 16; ++n)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            SCOPED_TRACE(testing::Message() << "thread " << k << " of " << n);
+            const FieldInterleaving il(n, k);
+            const qvvNailGroupLayout layout = ComputeGroupLayout(
+                grid.m_x, grid.m_y, GroupSize(FieldInterleaving()), GroupSize(il), il);
+            qvvNailGroupField field(layout, records, 0.0f);
+            CheckAgainstOracle(grid, field, n, k, 200, rng, clear, touched);
+        }
+    }
+}
+
 } // namespace
 
 TEST(NailGroupLayout, InterleavedScalingSplitsTheRows)
@@ -371,27 +376,9 @@ TEST(NailGroupField, IntervalGroupsNeverMissMaterial)
 {
     std::mt19937 rng(7);
     NailGrid grid(MakeScaling(23, 0.7f, -3.0f), MakeScaling(37, 0.4f, 5.0f));
-    for (int y = 0; y < grid.m_y.m_count; ++y)
-    {
-        for (int x = 0; x < grid.m_x.m_count; ++x)
-        {
-            grid.Randomize(x, y, rng);
-        }
-    }
     int clear = 0;
     int touched = 0;
-    for (int n = 1; n <= 16; ++n)
-    {
-        for (int k = 0; k < n; ++k)
-        {
-            SCOPED_TRACE(testing::Message() << "thread " << k << " of " << n);
-            const FieldInterleaving il(n, k);
-            const qvvNailGroupLayout layout = ComputeGroupLayout(
-                grid.m_x, grid.m_y, GroupSize(FieldInterleaving()), GroupSize(il), il);
-            qvvNailGroupField field(layout, grid.m_cells, 0.0f);
-            CheckAgainstOracle(grid, field, n, k, 200, rng, clear, touched);
-        }
-    }
+    CheckEveryInterleaving(grid, grid.m_cells, rng, clear, touched);
     // Both answers occur: the index neither says "clear" nor "touch" always.
     EXPECT_GT(clear, 2000);
     EXPECT_GT(touched, 2000);
@@ -401,27 +388,9 @@ TEST(NailGroupField, HeightGroupsNeverMissMaterial)
 {
     std::mt19937 rng(11);
     NodeGrid grid(MakeScaling(31, 0.5f, 2.0f), MakeScaling(29, 0.3f, -4.0f));
-    for (int y = 0; y < grid.m_y.m_count; ++y)
-    {
-        for (int x = 0; x < grid.m_x.m_count; ++x)
-        {
-            grid.Randomize(x, y, rng);
-        }
-    }
     int clear = 0;
     int touched = 0;
-    for (int n = 1; n <= 16; ++n)
-    {
-        for (int k = 0; k < n; ++k)
-        {
-            SCOPED_TRACE(testing::Message() << "thread " << k << " of " << n);
-            const FieldInterleaving il(n, k);
-            const qvvNailGroupLayout layout = ComputeGroupLayout(
-                grid.m_x, grid.m_y, GroupSize(FieldInterleaving()), GroupSize(il), il);
-            qvvNailGroupField field(layout, grid.m_nodes, 0.0f);
-            CheckAgainstOracle(grid, field, n, k, 200, rng, clear, touched);
-        }
-    }
+    CheckEveryInterleaving(grid, grid.m_nodes, rng, clear, touched);
     EXPECT_GT(clear, 2000);
     EXPECT_GT(touched, 2000);
 }
@@ -650,44 +619,12 @@ TEST(NailGroupField, RefusesCellsOutsideItsGrid)
         misc::qvIdxRangeException<int64_t>);
 }
 
-namespace
-{
-
-class NoListener : public Verifier::qvvEngineParamsListener
-{
-public:
-    void OnParametersChanged() override {}
-};
-
-// Debug lines and memory-size lines on while it lives.
-class MemoryLinesOn
-{
-public:
-    MemoryLinesOn()
-    {
-        std::ofstream(m_folder.File("DoduzuvoVozovo.ini"))
-            << "[DebugEngine]\nShowDebugMessages=1\nPrintMemorySizes=1\n";
-        qvvEngineDebug::SetSettingsFolder(m_folder.Path());
-        qvvEngineDebug::Acquire(&m_listener, false);
-    }
-    ~MemoryLinesOn()
-    {
-        qvvEngineDebug::Release(&m_listener);
-        qvvEngineDebug::SetSettingsFolder("");
-    }
-
-private:
-    qvtest::TempFolder m_folder;
-    NoListener m_listener;
-};
-
-} // namespace
-
 TEST(NailGroupField, LogsItsMemoryWhenAsked)
 {
     std::vector<std::string> lines;
     {
-        const MemoryLinesOn settings;
+        const qvvtest::ScopedDebugSettings settings(
+            "[DebugEngine]\nShowDebugMessages=1\nPrintMemorySizes=1\n");
         // The settings watcher may write lines from its own thread meanwhile.
         qvvtest::DebugCapture capture;
         NodeGrid grid(MakeScaling(25, 1.0f, 0.0f), MakeScaling(10, 1.0f, 0.0f));

@@ -11,13 +11,14 @@
 #include "foundation/tools/qvWireTool.h"
 #include "testing/qvTempFolder.h"
 #include "verifier/tests/qvvDebugCapture.h"
-#include "verifier/util/qvvEngineDebug.h"
+#include "verifier/tests/qvvScopedDebugSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,25 +52,18 @@ protected:
     void Configure(bool enabled, const std::string& type, const std::string& root = "RunLog",
                    const std::string& folder = std::string())
     {
-        Stop();
-        qvtest::WriteFileBytes(
-            m_settings.File("DoduzuvoVozovo.ini"),
-            "[DebugEngine]\nNCLogEnabled=" + std::string(enabled ? "1" : "0") +
-                "\nNCLogFileType=" + type + "\nNCLogFileNameRoot=" + root +
-                "\nLogFilesLocation=" + (folder.empty() ? m_logs.Path() : folder) + "\n");
-        qvvEngineDebug::SetSettingsFolder(m_settings.Path());
-        qvvEngineDebug::Acquire(nullptr, false);
-        m_acquired = true;
+        Start("[DebugEngine]\nNCLogEnabled=" + std::string(enabled ? "1" : "0") +
+              "\nNCLogFileType=" + type + "\nNCLogFileNameRoot=" + root +
+              "\nLogFilesLocation=" + (folder.empty() ? m_logs.Path() : folder) + "\n");
     }
 
-    void Stop()
+    void Start(const std::string& ini)
     {
-        if (!m_acquired)
-            return;
-        qvvEngineDebug::Release(nullptr);
-        qvvEngineDebug::SetSettingsFolder(std::string());
-        m_acquired = false;
+        Stop();
+        m_settings = std::make_unique<qvvtest::ScopedDebugSettings>(ini);
     }
+
+    void Stop() { m_settings.reset(); }
 
     // The files in the log folder, ordered by their number.
     std::vector<std::string> Files(const std::string& extension) const
@@ -102,9 +96,8 @@ protected:
         return qvtest::ReadFileBytes(m_logs.File(name));
     }
 
-    qvtest::TempFolder m_settings;
     qvtest::TempFolder m_logs;
-    bool m_acquired = false;
+    std::unique_ptr<qvvtest::ScopedDebugSettings> m_settings;
 };
 
 // Every number with 8 decimals, every line ended by CR LF, the blanks as the
@@ -471,14 +464,9 @@ TEST_F(NcLog, FailuresStayInsideTheLog)
 
 TEST_F(NcLog, LatheToolWithoutAnExtrudedInsertIsSkipped)
 {
-    qvtest::WriteFileBytes(m_settings.File("DoduzuvoVozovo.ini"),
-                           "[DebugEngine]\nShowDebugMessages=1\nNCLogEnabled=1\n"
-                           "NCLogFileNameRoot=RunLog\nLogFilesLocation=" +
-                               m_logs.Path() + "\n");
-    Stop();
-    qvvEngineDebug::SetSettingsFolder(m_settings.Path());
-    qvvEngineDebug::Acquire(nullptr, false);
-    m_acquired = true;
+    Start("[DebugEngine]\nShowDebugMessages=1\nNCLogEnabled=1\n"
+          "NCLogFileNameRoot=RunLog\nLogFilesLocation=" +
+          m_logs.Path() + "\n");
     qvvNcLogger log;
     qvvtest::DebugCapture capture;
     log.LogTool(misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvLatheTool(LatheTool(false))));

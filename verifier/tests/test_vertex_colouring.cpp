@@ -1,9 +1,9 @@
 #include "verifier/workpiece/qvvVertexDataVisualizer.h"
 
 #include "foundation/misc/qvException.h"
-#include "testing/qvTempFolder.h"
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/util/qvvEngineDebug.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -521,22 +522,13 @@ class VertexColouringSettings : public VertexColouring
 protected:
     void Start(const std::string& ini)
     {
-        qvtest::WriteFileBytes(m_folder.File("DoduzuvoVozovo.ini"), ini);
-        qvvEngineDebug::SetSettingsFolder(m_folder.Path());
-        qvvEngineDebug::Acquire(nullptr, false);
-        m_started = true;
+        m_settings = std::make_unique<qvvtest::ScopedDebugSettings>(ini);
         m_capture.Clear();
     }
-    void TearDown() override
-    {
-        if (m_started)
-            qvvEngineDebug::Release(nullptr);
-        qvvEngineDebug::SetSettingsFolder(std::string());
-    }
+    void TearDown() override { m_settings.reset(); }
 
-    qvtest::TempFolder m_folder;
     qvvtest::DebugCapture m_capture;
-    bool m_started = false;
+    std::unique_ptr<qvvtest::ScopedDebugSettings> m_settings;
 };
 
 TEST_F(VertexColouringSettings, UnknownSchemesWarnAndKeepTheMeshColour)

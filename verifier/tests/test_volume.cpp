@@ -1,5 +1,6 @@
 #include "verifier/workpiece/qvvVolumeComputation.h"
 
+#include "verifier/tests/qvvTestFields.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
@@ -20,28 +21,13 @@ using Verifier::qvvVolumeComputation;
 namespace
 {
 
-typedef qvVeskanVerifier::FieldCoordinateScaling Scaling;
+using qvvtest::MakeScaling;
+using qvvtest::Scaling;
 
-Scaling MakeScaling(int32_t count, float step, float origin)
-{
-    Scaling s;
-    s.m_count = count;
-    s.m_step = step;
-    s.m_length = step * static_cast<float>(count - 1);
-    s.m_origin = origin;
-    return s;
-}
-
+// The box over z from -1 to 1.
 qvvFloatBox MakeBox(float x0, float y0, float x1, float y1)
 {
-    qvvFloatBox box;
-    box.m_min.x = x0;
-    box.m_min.y = y0;
-    box.m_min.z = -1.0f;
-    box.m_max.x = x1;
-    box.m_max.y = y1;
-    box.m_max.z = 1.0f;
-    return box;
+    return qvvtest::MakeBox(x0, y0, -1.0f, x1, y1, 1.0f);
 }
 
 // Trapezoidal weight of node i of n, written out for the oracles.

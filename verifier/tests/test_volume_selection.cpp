@@ -1,6 +1,7 @@
 #include "foundation/misc/qvException.h"
 #include "verifier/render/qvvGeometry.h"
 #include "verifier/render/qvvHeightFieldGrid.h"
+#include "verifier/tests/qvvTestFields.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
@@ -31,18 +32,9 @@ using Verifier::qvvSurfaceElementList;
 using Verifier::qvvVertexData;
 using Verifier::qvvVolumeSelection;
 typedef cadcam::qvTPoint3d<float> P3;
-typedef qvVeskanVerifier::FieldCoordinateScaling Scaling;
+using qvvtest::MakeScaling;
+using qvvtest::Scaling;
 typedef qvvVolumeSelection::NailGridView View;
-
-Scaling MakeScaling(int32_t count, float step, float origin)
-{
-    Scaling s;
-    s.m_count = count;
-    s.m_step = step;
-    s.m_origin = origin;
-    s.m_length = step * static_cast<float>(count - 1);
-    return s;
-}
 
 // Records are told apart by their value: 1000 * cell + 2 * segment (+ 1 for
 // the exit).

@@ -6,6 +6,7 @@
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include "foundation/misc/qvException.h"
+#include "foundation/tests/test_error_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +36,7 @@ bool HasLine(const qvvtest::DebugCapture& capture, const std::string& text)
     return false;
 }
 
-std::string MessageOf(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const misc::qvException& e)
-    {
-        return e.GetErrorMessage();
-    }
-    return "(no exception)";
-}
+using qvtest::MessageOf;
 
 TEST(Workpiece, FreshWorkpieceHoldsTheDefaults)
 {

@@ -65,6 +65,25 @@ void MarkBlocksChanged(const misc::qvAutoPointer<qvvListSurface::RenderBlocks>& 
     }
 }
 
+// Each view gets depth(view, lo, hi) over its nail axis, then its cells are
+// cropped to the box across; the YZX and ZXY views only with three views.
+template <class TDepth>
+void TrimViewsToBox(qvvListSurface* views, bool threeViews, const qvvPoint3f& lo,
+                    const qvvPoint3f& hi, TDepth depth)
+{
+    qvvListSurface& xyz = views[qvvExtFieldWorkpiece::VIEW_XYZ];
+    depth(xyz, lo.z, hi.z);
+    xyz.CropToBox(lo.x, lo.y, hi.x, hi.y);
+    if (!threeViews)
+        return;
+    qvvListSurface& yzx = views[qvvExtFieldWorkpiece::VIEW_YZX];
+    depth(yzx, lo.x, hi.x);
+    yzx.CropToBox(lo.y, lo.z, hi.y, hi.z);
+    qvvListSurface& zxy = views[qvvExtFieldWorkpiece::VIEW_ZXY];
+    depth(zxy, lo.y, hi.y);
+    zxy.CropToBox(lo.z, lo.x, hi.z, hi.x);
+}
+
 qvvFloatBox PlaneBox(float minA, float minB, float maxA, float maxB)
 {
     qvvFloatBox box;
@@ -134,14 +153,9 @@ void qvvExtFieldWorkpiece::Initialize()
         return;
     }
 
-    // Cells no larger than half the extent, so that a thin stock still has
-    // nails inside it; a flat axis keeps the precision.
     float cellSize[3];
     for (int axis = 0; axis < 3; ++axis)
-    {
-        const float half = m_size[axis] * 0.5f;
-        cellSize[axis] = half > 0.0f && half < m_precision ? half : m_precision;
-    }
+        cellSize[axis] = GridCellSize(m_size[axis], m_precision);
     const float margin = m_precision * kGridMarginFactor;
     const float savedOrigin[3] = {m_origin[0], m_origin[1], m_origin[2]};
     const float savedSize[3] = {m_size[0], m_size[1], m_size[2]};
@@ -288,16 +302,9 @@ void qvvExtFieldWorkpiece::RepairViews()
 void qvvExtFieldWorkpiece::RasterizeBox()
 {
     const qvvFloatBox box = m_geometry.GetBoundingBox();
-    const qvvPoint3f& lo = box.m_min;
-    const qvvPoint3f& hi = box.m_max;
-    m_views[VIEW_XYZ].FillWithDefaultNail(lo.z, hi.z);
-    m_views[VIEW_XYZ].CropToBox(lo.x, lo.y, hi.x, hi.y);
-    if (!m_threeViews)
-        return;
-    m_views[VIEW_YZX].FillWithDefaultNail(lo.x, hi.x);
-    m_views[VIEW_YZX].CropToBox(lo.y, lo.z, hi.y, hi.z);
-    m_views[VIEW_ZXY].FillWithDefaultNail(lo.y, hi.y);
-    m_views[VIEW_ZXY].CropToBox(lo.z, lo.x, hi.z, hi.x);
+    TrimViewsToBox(m_views, m_threeViews, box.m_min, box.m_max,
+                   [](qvvListSurface& view, float lo, float hi)
+                   { view.FillWithDefaultNail(lo, hi); });
 }
 
 void qvvExtFieldWorkpiece::RasterizeCylinder()
@@ -336,16 +343,8 @@ void qvvExtFieldWorkpiece::RasterizeOffsetMesh()
 
 void qvvExtFieldWorkpiece::ClipViewsToConstraintBox()
 {
-    const qvvPoint3f& lo = m_constraintMin;
-    const qvvPoint3f& hi = m_constraintMax;
-    m_views[VIEW_XYZ].ClipHeights(lo.z, hi.z);
-    m_views[VIEW_XYZ].CropToBox(lo.x, lo.y, hi.x, hi.y);
-    if (!m_threeViews)
-        return;
-    m_views[VIEW_YZX].ClipHeights(lo.x, hi.x);
-    m_views[VIEW_YZX].CropToBox(lo.y, lo.z, hi.y, hi.z);
-    m_views[VIEW_ZXY].ClipHeights(lo.y, hi.y);
-    m_views[VIEW_ZXY].CropToBox(lo.z, lo.x, hi.z, hi.x);
+    TrimViewsToBox(m_views, m_threeViews, m_constraintMin, m_constraintMax,
+                   [](qvvListSurface& view, float lo, float hi) { view.ClipHeights(lo, hi); });
 }
 
 void qvvExtFieldWorkpiece::AttachVolumes()
@@ -747,12 +746,7 @@ qvvExtFieldWorkpiece::TriangulateSubvolumeToMesh(int32_t index)
                                          block.m_firstRow, block.m_lastRow);
     }
     if (!mesh.IsNull())
-    {
-        qvvMatrix3x3 spacing = Identity3x3();
-        spacing(0, 0) = m_size[0] / (m_nailCountX - 1.0f);
-        spacing(1, 1) = m_size[1] / (m_nailCountY - 1.0f);
-        ScaleMesh3x3(mesh, spacing);
-    }
+        ScaleNodesToLengths(mesh);
     return mesh;
 }
 
@@ -762,8 +756,8 @@ const qvvTriangulationResult* qvvExtFieldWorkpiece::TriangulateSubvolume(qvvBina
 {
     if (m_triangulator.IsNull())
         Fail("No triangulator");
-    const float spacing[3] = {m_size[0] / (m_nailCountX - 1.0f), m_size[1] / (m_nailCountY - 1.0f),
-                              1.0f};
+    float spacing[3];
+    GetNodeSpacing(spacing);
     const float point[3] = {origin.x, origin.y, origin.z};
     if (index == -1)
         return m_triangulator->WriteSurface(writer, *this, point, spacing);
@@ -894,6 +888,14 @@ void qvvExtFieldWorkpiece::Serialize(VerifierUtil::qvvBinOutputStream& stream)
         m_views[view].Serialize(stream);
 }
 
+float qvvExtFieldWorkpiece::GridCellSize(float extent, float precision)
+{
+    // No larger than half the extent, so that a thin stock still has nails
+    // inside it; a flat axis keeps the precision.
+    const float half = extent * 0.5f;
+    return half > 0.0f && half < precision ? half : precision;
+}
+
 void qvvExtFieldWorkpiece::CheckLoadableGrid(float precision, const float corners[6],
                                              bool threeViews)
 {
@@ -912,7 +914,11 @@ void qvvExtFieldWorkpiece::CheckLoadableGrid(float precision, const float corner
         const float extent = corners[axis + 3] - corners[axis];
         if (!(extent >= 0.0f))
             Fail("qvvExtFieldWorkpiece::Deserialize found an invalid bounding box");
-        counts[axis] = static_cast<uint64_t>(FromLength(0.0f, extent, precision).m_count) + 2;
+        // As the grid is built: thin stocks get thin cells over the margin too.
+        const float length = extent + 2.0f * precision * kGridMarginFactor;
+        counts[axis] = static_cast<uint64_t>(
+                           FromLength(0.0f, length, GridCellSize(extent, precision)).m_count) +
+                       2;
     }
     // Every cell holds at least its pointer; the nails come on top of that.
     uint64_t cells = counts[0] * counts[1];

@@ -121,6 +121,7 @@ public:
 
 private:
     // Refuses a stored grid that is not a grid or does not fit into memory.
+    static float GridCellSize(float extent, float precision);
     static void CheckLoadableGrid(float precision, const float corners[6], bool threeViews);
     void SetUpViews(const float cellSize[3]);
     void RasterizeGeometryIntoViews();

@@ -534,13 +534,8 @@ misc::qvAutoPointer<qvvVertexDataMesh> qvvFieldWorkpiece::TriangulateSubvolumeTo
         m_triangulator->BuildMeshOfPatch(mesh, *this, block.m_firstColumn, block.m_lastColumn,
                                          block.m_firstRow, block.m_lastRow);
     }
-    if (mesh.IsNull())
-        return mesh;
-    // Node units to lengths.
-    qvvMatrix3x3 scale = Identity3x3();
-    scale(0, 0) = m_size[0] / (m_nailCountX - 1.0f);
-    scale(1, 1) = m_size[1] / (m_nailCountY - 1.0f);
-    ScaleMesh3x3(mesh, scale);
+    if (!mesh.IsNull())
+        ScaleNodesToLengths(mesh);
     return mesh;
 }
 
@@ -552,8 +547,8 @@ const qvvTriangulationResult* qvvFieldWorkpiece::TriangulateSubvolume(qvvBinaryS
     if (m_triangulator.IsNull())
         Fail("Oribel : No triangulator");
     const float offset[3] = {origin.x, origin.y, origin.z};
-    const float scale[3] = {m_size[0] / (m_nailCountX - 1.0f), m_size[1] / (m_nailCountY - 1.0f),
-                            1.0f};
+    float scale[3];
+    GetNodeSpacing(scale);
     if (index == -1)
         return m_triangulator->WriteSurface(writer, *this, offset, scale);
     if (m_subVolumes.IsNull())

@@ -450,39 +450,32 @@ int qvvListSurface::AddDepth(float x, float y, float height, const qvvVertexData
 
 int qvvListSurface::SetMinDepth(int x, int y)
 {
-    const int64_t index = CheckedCellIndex(x, y);
-    if (m_minNail.empty())
-        Fail("MinNail is not initialized");
-    qvvSurfaceElementList* cell = (*this)[static_cast<size_t>(index)];
-    if (cell == &m_emptyNail)
-        (*this)[static_cast<size_t>(index)] = &m_minNail;
-    else if (cell == &m_maxNail)
-    {
-        if (m_defaultNail.size() != 2)
-            Fail("DefaultNail is not initialized");
-        (*this)[static_cast<size_t>(index)] = &m_defaultNail;
-    }
-    else if (cell != &m_defaultNail && cell != &m_minNail)
-        MakePrivate(index)->push_back(SampleElement(m_minNail[0].m_height, m_minNail[0].m_data));
-    return 1;
+    return SetFaceDepth(x, y, m_minNail, m_maxNail, "MinNail is not initialized");
 }
 
 int qvvListSurface::SetMaxDepth(int x, int y)
 {
+    return SetFaceDepth(x, y, m_maxNail, m_minNail, "MaxNail is not initialized");
+}
+
+int qvvListSurface::SetFaceDepth(int x, int y, qvvSurfaceElementList& own,
+                                 const qvvSurfaceElementList& opposite, const char* uninitialized)
+{
     const int64_t index = CheckedCellIndex(x, y);
-    if (m_maxNail.empty())
-        Fail("MaxNail is not initialized");
+    if (own.empty())
+        Fail(uninitialized);
     qvvSurfaceElementList* cell = (*this)[static_cast<size_t>(index)];
     if (cell == &m_emptyNail)
-        (*this)[static_cast<size_t>(index)] = &m_maxNail;
-    else if (cell == &m_minNail)
+        (*this)[static_cast<size_t>(index)] = &own;
+    else if (cell == &opposite)
     {
+        // Both faces in one cell: the full default nail.
         if (m_defaultNail.size() != 2)
             Fail("DefaultNail is not initialized");
         (*this)[static_cast<size_t>(index)] = &m_defaultNail;
     }
-    else if (cell != &m_defaultNail && cell != &m_maxNail)
-        MakePrivate(index)->push_back(SampleElement(m_maxNail[0].m_height, m_maxNail[0].m_data));
+    else if (cell != &m_defaultNail && cell != &own)
+        MakePrivate(index)->push_back(SampleElement(own[0].m_height, own[0].m_data));
     return 1;
 }
 
@@ -513,18 +506,16 @@ bool qvvListSurface::NormalizeAll(int32_t mode)
     return changed;
 }
 
-bool qvvListSurface::MergePendingAll()
+template <class TChange> void qvvListSurface::ChangeEveryCell(TChange change)
 {
-    bool changed = false;
     std::vector<const qvvSurfaceElementList*> changedShared;
     for (int y = 0; y < m_yScaling.m_count; ++y)
     {
         for (int x = 0; x < m_xScaling.m_count; ++x)
         {
             qvvSurfaceElementList* cell = (*this)[static_cast<size_t>(GetCellIndex(x, y))];
-            if (cell == nullptr || !cell->MergePendingUnforced())
+            if (cell == nullptr || !change(*cell))
                 continue;
-            changed = true;
             if (IsSharedNail(cell))
                 changedShared.push_back(cell);
             else
@@ -532,9 +523,21 @@ bool qvvListSurface::MergePendingAll()
         }
     }
     // A shared nail changes for every cell on it, not only for the one that
-    // happened to merge it.
+    // happened to change it.
     for (const qvvSurfaceElementList* nail : changedShared)
         MarkCellsOfNail(nail);
+}
+
+bool qvvListSurface::MergePendingAll()
+{
+    bool changed = false;
+    ChangeEveryCell(
+        [&changed](qvvSurfaceElementList& nail)
+        {
+            const bool merged = nail.MergePendingUnforced();
+            changed = changed || merged;
+            return merged;
+        });
     return changed;
 }
 
@@ -686,26 +689,13 @@ bool qvvListSurface::IsRangeUntouched(int x0, int x1, int y0, int y1) const
 uint64_t qvvListSurface::RemoveChunkElements(int32_t chunkId, bool keep)
 {
     uint64_t removed = 0;
-    std::vector<const qvvSurfaceElementList*> changedShared;
-    for (int y = 0; y < m_yScaling.m_count; ++y)
-    {
-        for (int x = 0; x < m_xScaling.m_count; ++x)
+    ChangeEveryCell(
+        [&](qvvSurfaceElementList& nail)
         {
-            qvvSurfaceElementList* cell = (*this)[static_cast<size_t>(GetCellIndex(x, y))];
-            if (cell == nullptr)
-                continue;
-            const uint64_t erased = cell->EraseByMarker(chunkId, keep);
-            if (erased == 0)
-                continue;
+            const uint64_t erased = nail.EraseByMarker(chunkId, keep);
             removed += erased;
-            if (IsSharedNail(cell))
-                changedShared.push_back(cell);
-            else
-                MarkCellChanged(x, y);
-        }
-    }
-    for (const qvvSurfaceElementList* nail : changedShared)
-        MarkCellsOfNail(nail);
+            return erased != 0;
+        });
     return removed;
 }
 

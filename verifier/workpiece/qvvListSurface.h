@@ -214,9 +214,16 @@ private:
     int64_t BoundedCellIndex(int x, int y) const;
     qvvSurfaceElementList* MakePrivate(int64_t index);
     void SetCellShared(int64_t index, qvvSurfaceElementList* shared);
+    // Puts a face's shared nail (own) into a cell; with the opposite face
+    // already there, the cell gets the default nail.
+    int SetFaceDepth(int x, int y, qvvSurfaceElementList& own,
+                     const qvvSurfaceElementList& opposite, const char* uninitialized);
     void AllocateRenderBlocks();
     void MarkBlock(int x, int y);
     void MarkCellsOfNail(const qvvSurfaceElementList* nail);
+    // change(nail) for every cell's nail; the cells of a nail it reports
+    // changed are marked for redrawing.
+    template <class TChange> void ChangeEveryCell(TChange change);
     void ClampRange(int& x0, int& x1, int& y0, int& y1) const;
     static void InitSharedNail(qvvSurfaceElementList& nail, float height, float normalZ);
 

@@ -16,6 +16,17 @@ namespace
 // Merges run in parallel on different nails.
 std::atomic<uint64_t> s_mergeCalls{0};
 
+// An interval inverted by less than the slack is closed to an empty one; a
+// NaN bound or a clearly inverted interval is refused.
+bool UsableInterval(float from, float& to)
+{
+    if (std::isnan(from) || std::isnan(to))
+        return false;
+    if (from >= to && from - to < kInvertedIntervalSlack)
+        to = from;
+    return !(from > to);
+}
+
 bool IsEntry(const qvvSurfaceElement& element)
 {
     return element.m_data.m_normalZ < 0.0f;
@@ -114,11 +125,7 @@ bool qvvSurfaceElementList::SubtractInterval(float from, float to, const qvvVert
                                              const qvvExtFieldRenderUpdateProxy& marker,
                                              float tolerance)
 {
-    if (std::isnan(from) || std::isnan(to))
-        return false;
-    if (from >= to && from - to < kInvertedIntervalSlack)
-        to = from;
-    if (from > to)
+    if (!UsableInterval(from, to))
         return false;
 
     // The boundary at from is the top of the material below it, the one at to
@@ -195,11 +202,7 @@ bool qvvSurfaceElementList::SubtractInterval(float from, float to, const qvvVert
 bool qvvSurfaceElementList::AddInterval(float from, float to, const qvvVertexData& lowerData,
                                         const qvvVertexData& upperData)
 {
-    if (std::isnan(from) || std::isnan(to))
-        return false;
-    if (from >= to && from - to < kInvertedIntervalSlack)
-        to = from;
-    if (from > to)
+    if (!UsableInterval(from, to))
         return false;
 
     // The boundary at from is a bottom, the one at to a top.

@@ -297,6 +297,23 @@ void qvvWorkpiece::TransformMeshToWorld(const misc::qvAutoPointer<qvvVertexDataM
         TransformMesh(*mesh, m_axesMatrix, shift);
 }
 
+void qvvWorkpiece::GetNodeSpacing(float spacing[3]) const
+{
+    spacing[0] = m_size[0] / (m_nailCountX - 1.0f);
+    spacing[1] = m_size[1] / (m_nailCountY - 1.0f);
+    spacing[2] = 1.0f;
+}
+
+void qvvWorkpiece::ScaleNodesToLengths(const misc::qvAutoPointer<qvvVertexDataMesh>& mesh) const
+{
+    float spacing[3];
+    GetNodeSpacing(spacing);
+    qvvMatrix3x3 scale = Identity3x3();
+    scale(0, 0) = spacing[0];
+    scale(1, 1) = spacing[1];
+    ScaleMesh3x3(mesh, scale);
+}
+
 misc::qvAutoPointer<qvvVertexDataMesh> qvvWorkpiece::GetSubVolumeMeshInWorld(int32_t index)
 {
     misc::qvAutoPointer<qvvVertexDataMesh> mesh = TriangulateSubvolumeToMesh(index);

@@ -154,6 +154,10 @@ public:
 
 protected:
     void ResetAxes();
+    // One node step as a length along x and y, 1 along the nails.
+    void GetNodeSpacing(float spacing[3]) const;
+    // A mesh the triangulator built in node units, scaled to lengths.
+    void ScaleNodesToLengths(const misc::qvAutoPointer<qvvVertexDataMesh>& mesh) const;
 
     IntersectorMaps m_intersectorMaps;
     float m_tolerance;

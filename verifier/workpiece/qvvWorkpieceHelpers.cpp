@@ -60,6 +60,60 @@ void SetPosition(qvvVertexDataPoint& point, const qvvPoint3f& position)
     point.z = position.z;
 }
 
+template <int N> using SquareMatrix = cadcam::qvMatrix<float, N, N>;
+
+template <int N> SquareMatrix<N> TransposeOf(const SquareMatrix<N>& matrix)
+{
+    SquareMatrix<N> result;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j)
+            result(i, j) = matrix(j, i);
+    return result;
+}
+
+template <int N> SquareMatrix<N - 1> MinorOf(const SquareMatrix<N>& matrix, int row, int column)
+{
+    SquareMatrix<N - 1> minor;
+    int target = 0;
+    for (int i = 0; i < N; ++i)
+    {
+        if (i == row)
+            continue;
+        for (int j = 0; j < N; ++j)
+        {
+            if (j != column)
+                minor.m_values[target++] = matrix(i, j);
+        }
+    }
+    return minor;
+}
+
+// The adjugate over the determinant, the cofactors by the minors' own
+// determinant.
+template <int N>
+SquareMatrix<N> InverseOf(const SquareMatrix<N>& matrix, float determinant,
+                          float (*minorDeterminant)(const SquareMatrix<N - 1>&))
+{
+    if (determinant == 0.0f)
+        ThrowSingular();
+    SquareMatrix<N> inverse;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j)
+            inverse(j, i) = Sign(i, j) * minorDeterminant(MinorOf<N>(matrix, i, j)) / determinant;
+    return inverse;
+}
+
+// Only the upper 3x3 part acts on a normal.
+template <int N> void TransformNormalBy(const SquareMatrix<N>& m, qvvMeshTriangle& triangle)
+{
+    const qvvPoint3f n = triangle.m_normal;
+    if (IsZeroVector(n))
+        return;
+    triangle.m_normal = Normalized(qvvPoint3f(m(0, 0) * n.x + m(0, 1) * n.y + m(0, 2) * n.z,
+                                              m(1, 0) * n.x + m(1, 1) * n.y + m(1, 2) * n.z,
+                                              m(2, 0) * n.x + m(2, 1) * n.y + m(2, 2) * n.z));
+}
+
 double Clamp01(double value)
 {
     return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
@@ -188,55 +242,22 @@ qvvMatrix3x3 Identity3x3()
 
 qvvMatrix3x3 Transpose3x3(const qvvMatrix3x3& matrix)
 {
-    qvvMatrix3x3 result = Identity3x3();
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            result(i, j) = matrix(j, i);
-    return result;
+    return TransposeOf<3>(matrix);
 }
 
 qvvMatrix4x4 Transpose4x4(const qvvMatrix4x4& matrix)
 {
-    qvvMatrix4x4 result;
-    result.SetIdentity();
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            result(i, j) = matrix(j, i);
-    return result;
+    return TransposeOf<4>(matrix);
 }
 
 qvvMatrix2x2 Minor3x3(const qvvMatrix3x3& matrix, int row, int column)
 {
-    qvvMatrix2x2 minor;
-    int target = 0;
-    for (int i = 0; i < 3; ++i)
-    {
-        if (i == row)
-            continue;
-        for (int j = 0; j < 3; ++j)
-        {
-            if (j != column)
-                minor.m_values[target++] = matrix(i, j);
-        }
-    }
-    return minor;
+    return MinorOf<3>(matrix, row, column);
 }
 
 qvvMatrix3x3 Minor4x4(const qvvMatrix4x4& matrix, int row, int column)
 {
-    qvvMatrix3x3 minor;
-    int target = 0;
-    for (int i = 0; i < 4; ++i)
-    {
-        if (i == row)
-            continue;
-        for (int j = 0; j < 4; ++j)
-        {
-            if (j != column)
-                minor.m_values[target++] = matrix(i, j);
-        }
-    }
-    return minor;
+    return MinorOf<4>(matrix, row, column);
 }
 
 float Determinant2x2(const qvvMatrix2x2& m)
@@ -260,46 +281,22 @@ float Determinant4x4(const qvvMatrix4x4& m)
 
 qvvMatrix3x3 Inverse3x3(const qvvMatrix3x3& matrix)
 {
-    const float determinant = Determinant3x3(matrix);
-    if (determinant == 0.0f)
-        ThrowSingular();
-    qvvMatrix3x3 inverse;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            inverse(j, i) = Sign(i, j) * Determinant2x2(Minor3x3(matrix, i, j)) / determinant;
-    return inverse;
+    return InverseOf<3>(matrix, Determinant3x3(matrix), Determinant2x2);
 }
 
 qvvMatrix4x4 Inverse4x4(const qvvMatrix4x4& matrix)
 {
-    const float determinant = Determinant4x4(matrix);
-    if (determinant == 0.0f)
-        ThrowSingular();
-    qvvMatrix4x4 inverse;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            inverse(j, i) = Sign(i, j) * Determinant3x3(Minor4x4(matrix, i, j)) / determinant;
-    return inverse;
+    return InverseOf<4>(matrix, Determinant4x4(matrix), Determinant3x3);
 }
 
-void TransformNormal(const qvvMatrix3x3& m, qvvMeshTriangle& triangle)
+void TransformNormal(const qvvMatrix3x3& matrix, qvvMeshTriangle& triangle)
 {
-    const qvvPoint3f n = triangle.m_normal;
-    if (IsZeroVector(n))
-        return;
-    triangle.m_normal = Normalized(qvvPoint3f(m(0, 0) * n.x + m(0, 1) * n.y + m(0, 2) * n.z,
-                                              m(1, 0) * n.x + m(1, 1) * n.y + m(1, 2) * n.z,
-                                              m(2, 0) * n.x + m(2, 1) * n.y + m(2, 2) * n.z));
+    TransformNormalBy<3>(matrix, triangle);
 }
 
-void TransformNormal(const qvvMatrix4x4& m, qvvMeshTriangle& triangle)
+void TransformNormal(const qvvMatrix4x4& matrix, qvvMeshTriangle& triangle)
 {
-    const qvvPoint3f n = triangle.m_normal;
-    if (IsZeroVector(n))
-        return;
-    triangle.m_normal = Normalized(qvvPoint3f(m(0, 0) * n.x + m(0, 1) * n.y + m(0, 2) * n.z,
-                                              m(1, 0) * n.x + m(1, 1) * n.y + m(1, 2) * n.z,
-                                              m(2, 0) * n.x + m(2, 1) * n.y + m(2, 2) * n.z));
+    TransformNormalBy<4>(matrix, triangle);
 }
 
 void TransformMesh(qvvVertexDataMesh& mesh, const qvvMatrix3x3& matrix,
