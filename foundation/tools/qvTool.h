@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvMeasurable.h"
 #include "foundation/tools/qvToolPartDefinition.h"
 
@@ -34,5 +35,8 @@ public:
 protected:
     void Scale(measures::qvUnitsFactory::Units units, const double& factor) override = 0;
 };
+
+// How tools are shared with the verifier: it may keep them, never changes them.
+typedef misc::qvAutoPointer<const qvTool> qvConstToolPtr;
 
 } // namespace cadcam

@@ -1,13 +1,38 @@
 #pragma once
 
+#include "foundation/geometry/qvTPoint2d.h"
 #include "foundation/geometry/qvTPoint3d.h"
+#include "foundation/misc/qvAutoPointer.h"
+#include "foundation/misc/qvBinStream.h"
+#include "foundation/tools/qvTool.h"
+#include "verifier/api/qvVeskanVerifierOperations.h"
+#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/workpiece/qvvCuttingResult.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifndef QVVKV_API
 #define QVVKV_API __attribute__((visibility("default")))
 #endif
+
+namespace cadcam
+{
+template <class T> class qvTMesh;
+template <class T> class qv3dContour;
+} // namespace cadcam
+
+namespace Verifier
+{
+class qvvExtFieldRenderObserver;
+} // namespace Verifier
+
+class ApiTraceStream;
+class qvThreadHandlerInterface;
+class qvVeskanVerifierColorScheme;
+class qvVeskanVerifierProgressHandler;
 
 // The interface through which a host drives a verifier. The host calls its
 // operations through the table of virtual functions, so their order is
@@ -72,8 +97,52 @@ public:
         int32_t toolId = -1;
     };
 
-    virtual ~qvVeskanVerifier() = default;
+    // One tool of a tool set and the host's id for it.
+    struct ToolParameters
+    {
+        cadcam::qvConstToolPtr m_tool;
+        int32_t m_toolId = 0;
+    };
+    typedef std::vector<ToolParameters> SetToolsParameters;
+
+    // The outcome of one simulated move. The defaults are what a move gets
+    // when simulation is switched off.
+    struct VerificationResult
+    {
+        // Bit 0 cutting edge, 1 non-cutting edge, 2 arbor, 3 holder.
+        int32_t m_collisionMask = 0;
+        bool m_cut = false;
+        float m_moveId = -1.0f;
+        int32_t m_toolId = INT32_MIN;
+    };
+    typedef std::vector<VerificationResult> VerificationResultVector;
+
+    // Which tool parts report their cuts; passed as one 32-bit word.
+    struct CuttingResultToolParts
+    {
+        bool m_cuttingEdge = false;
+        bool m_nonCuttingEdge = false;
+        bool m_arbor = false;
+        bool m_holder = false;
+    };
+
+    // The host's receiver of the cut results of one view; not owned.
+    typedef std::vector<Verifier::qvvCuttingResultRecord> CuttingResultList;
+    typedef std::vector<misc::qvAutoPointer<cadcam::qv3dContour<double>>> ContourList;
+    // Per slice or ring: the angle ranges in contact, in increasing order.
+    typedef std::vector<std::vector<std::pair<float, float>>> EngagementAngles;
+
+#define QVV_DECLARE_DESTRUCTOR(slot, callLogSlot, name, block) virtual name() = default;
+#define QVV_DECLARE_OPERATION(slot, callLogSlot, name, returnType, parameters, block)              \
+    virtual QVVKV_API returnType name parameters = 0;
+
+    QVV_VERIFIER_OPERATIONS(QVV_DECLARE_DESTRUCTOR, QVV_DECLARE_OPERATION)
+
+#undef QVV_DECLARE_DESTRUCTOR
+#undef QVV_DECLARE_OPERATION
 };
 
 static_assert(sizeof(qvVeskanVerifier::FieldCoordinateScaling) == 16,
               "a field scaling is four 32-bit fields");
+static_assert(sizeof(qvVeskanVerifier::CuttingResultToolParts) == 4,
+              "the tool-part selector is one 32-bit word");

@@ -16,4 +16,7 @@ constexpr float kRasterRowTolerance = 0.00001f;
 // ... and column bounds this much outside the row.
 constexpr float kRasterColumnTolerance = 0.001f;
 
+// Output device: a list or mesh alpha of at most this magnitude is opaque.
+constexpr float kOpaqueAlphaTolerance = 1e-6f;
+
 } // namespace Verifier

@@ -151,19 +151,26 @@ const qvvSurfaceElementList* qvvDexelField1d::GetNail(int32_t i) const
 }
 
 qvvListSurfaceView::qvvListSurfaceView(qvvListSurface& surface)
-    : m_xScaling(surface.GetXScaling()), m_yScaling(surface.GetYScaling()),
-      m_zOffset(surface.GetOrigin()[2]), m_surface(&surface)
+    : qvvListSurfaceView(surface, DIRECT)
+{
+}
+
+qvvListSurfaceView::qvvListSurfaceView(qvvListSurface& surface, Orientation orientation)
+    : m_xScaling(orientation == SWAPPED ? surface.GetYScaling() : surface.GetXScaling()),
+      m_yScaling(orientation == SWAPPED ? surface.GetXScaling() : surface.GetYScaling()),
+      m_zOffset(surface.GetOrigin()[2]), m_surface(&surface), m_orientation(orientation)
 {
 }
 
 const qvvSurfaceElementList* qvvListSurfaceView::GetNail(int32_t i, int32_t j) const
 {
-    return m_surface->GetNail(i, j);
+    return m_orientation == SWAPPED ? m_surface->GetNail(j, i) : m_surface->GetNail(i, j);
 }
 
 qvvSurfaceElementList* qvvListSurfaceView::GetNailForWrite(int32_t i, int32_t j) const
 {
-    return m_surface->GetNailForWrite(i, j);
+    return m_orientation == SWAPPED ? m_surface->GetNailForWrite(j, i)
+                                    : m_surface->GetNailForWrite(i, j);
 }
 
 qvvListSurfaceLine::qvvListSurfaceLine(const qvvListSurfaceView& view, Direction direction,

@@ -79,17 +79,29 @@ private:
 };
 
 // A list surface read as a 2d grid of nails; it borrows the surface, which
-// must outlive it.
+// must outlive it. A swapped view reads the surface transposed: its X is the
+// surface's second grid axis, its Y the first, and its nail (i, j) is the
+// surface's nail (j, i); readers exchange the x and y components of element
+// normals themselves.
 class qvvListSurfaceView
 {
 public:
+    enum Orientation
+    {
+        DIRECT = 0,
+        SWAPPED = 1
+    };
+
     explicit qvvListSurfaceView(qvvListSurface& surface);
+    qvvListSurfaceView(qvvListSurface& surface, Orientation orientation);
 
     const qvVeskanVerifier::FieldCoordinateScaling& GetXScaling() const { return m_xScaling; }
     const qvVeskanVerifier::FieldCoordinateScaling& GetYScaling() const { return m_yScaling; }
     // Added to element heights.
     float GetZOffset() const { return m_zOffset; }
     qvvListSurface* GetSurface() const { return m_surface; }
+    Orientation GetOrientation() const { return m_orientation; }
+    bool IsSwapped() const { return m_orientation == SWAPPED; }
 
     // Null outside the grid; the write form makes a shared nail private.
     const qvvSurfaceElementList* GetNail(int32_t i, int32_t j) const;
@@ -100,6 +112,7 @@ private:
     qvVeskanVerifier::FieldCoordinateScaling m_yScaling;
     float m_zOffset;
     qvvListSurface* m_surface;
+    Orientation m_orientation;
 };
 
 // One row (fixed y) or column (fixed x) of a view, read as a 1d field. It

@@ -734,6 +734,13 @@ qvvDexelFieldCellHealer::Statistics qvvDexelFieldCellHealer::GetHealStatistics()
     return statistics;
 }
 
+void qvvDexelFieldCellHealer::CountCrossing(bool healed)
+{
+    Count(kCornerChecks);
+    if (healed)
+        Count(kCornersHealed);
+}
+
 void qvvDexelFieldCellHealer::LogHealStatistics()
 {
     if (!qvvEngineDebug::GetInstance()->ShowHealStats || !qvvIsDebugLogOn())

@@ -61,6 +61,9 @@ public:
     // Process-wide counters of all healing calls since the last reset.
     static void ResetHealStatistics();
     static Statistics GetHealStatistics();
+    // The 2d field healing counts its crossings here too: one check, and one
+    // heal when healed.
+    static void CountCrossing(bool healed);
     // One debug line with the counters when "ShowHealStats" is on.
     static void LogHealStatistics();
 

@@ -100,7 +100,7 @@ qvvExtFieldWorkpiece::qvvExtFieldWorkpiece()
                                             qvvListSurface(1)},
       m_cellSize{1.0f, 1.0f, 1.0f}, m_rasterizing(false), m_initialized(false), m_threeViews(false),
       m_materialMin(kMissingHeight, kMissingHeight, kMissingHeight),
-      m_materialMax(-kMissingHeight, -kMissingHeight, -kMissingHeight)
+      m_materialMax(-kMissingHeight, -kMissingHeight, -kMissingHeight), m_rotationalField(*this)
 {
     QVV_DEBUG_LOG("qvvExtFieldWorkpiece::qvvExtFieldWorkpiece( void )");
 }
@@ -768,6 +768,13 @@ const qvvTriangulationResult* qvvExtFieldWorkpiece::TriangulateSubvolume(qvvBina
     const qvvOpenGLRenderSubVolume& block = (*m_subVolumes)[static_cast<size_t>(index)];
     return m_triangulator->TriangulatePatch(writer, *this, point, spacing, block.m_firstColumn,
                                             block.m_lastColumn, block.m_firstRow, block.m_lastRow);
+}
+
+const qvvTriangulationResult*
+qvvExtFieldWorkpiece::TriangulateSubvolumeAtOrigin(qvvBinarySTLWriter* writer, int32_t index)
+{
+    const float* origin = GetOrigin();
+    return TriangulateSubvolume(writer, qvvPoint3f(origin[0], origin[1], origin[2]), index);
 }
 
 const qvvSurfaceElementList* qvvExtFieldWorkpiece::GetNail(int i, int j) const

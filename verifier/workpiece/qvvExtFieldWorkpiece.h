@@ -1,7 +1,9 @@
 #pragma once
 
 #include "verifier/intersection/qvvCuttingResultCallbacks.h"
+#include "verifier/simulation/qvvTurningSpindleState.h"
 #include "verifier/workpiece/qvvListSurface.h"
+#include "verifier/workpiece/qvvUpdatedRenderable_RotationalFieldInstance.h"
 #include "verifier/workpiece/qvvVolumeComputation.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
@@ -118,6 +120,22 @@ public:
     void SetRotational(bool rotational) { m_rotational = rotational; }
     int32_t GetTurningAxis() const { return m_turningAxis; }
     void SetTurningAxis(int32_t axis) { m_turningAxis = axis; }
+    // Its initialised and at-end flags: set by the move simulation, cleared
+    // by a reset of the turning spindle mode (now and in replays).
+    qvvTurningSpindleState& GetTurningSpindleState() { return m_turningSpindleState; }
+    const qvvTurningSpindleState& GetTurningSpindleState() const { return m_turningSpindleState; }
+    // The turning view of the workpiece for one axis at a time.
+    qvvUpdatedRenderable_RotationalFieldInstance& GetRotationalFieldInstance()
+    {
+        return m_rotationalField;
+    }
+    const qvvUpdatedRenderable_RotationalFieldInstance& GetRotationalFieldInstance() const
+    {
+        return m_rotationalField;
+    }
+    // TriangulateSubvolume with the workpiece's own origin as the position.
+    const qvvTriangulationResult* TriangulateSubvolumeAtOrigin(qvvBinarySTLWriter* writer,
+                                                               int32_t index);
 
 private:
     // Refuses a stored grid that is not a grid or does not fit into memory.
@@ -142,6 +160,7 @@ private:
     bool m_turningCut;
     bool m_rotational;
     int32_t m_turningAxis;
+    qvvTurningSpindleState m_turningSpindleState;
     bool m_displayListsPending;
     qvvListSurface m_views[VIEW_COUNT];
     qvvCuttingResultCallbacks m_callbacks[VIEW_COUNT];
@@ -152,6 +171,8 @@ private:
     bool m_threeViews;
     qvvPoint3f m_materialMin;
     qvvPoint3f m_materialMax;
+    // Last, so that it goes before the views its adapters read.
+    qvvUpdatedRenderable_RotationalFieldInstance m_rotationalField;
 };
 
 } // namespace Verifier

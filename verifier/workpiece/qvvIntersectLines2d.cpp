@@ -1,5 +1,6 @@
 #include "verifier/workpiece/qvvIntersectLines2d.h"
 
+#include "verifier/workpiece/qvvDexelFieldEdgeExtractor2d.h"
 #include "verifier/workpiece/qvvWorkpieceTolerances.h"
 
 #include <cmath>
@@ -36,6 +37,17 @@ void IntersectLines2d(const cadcam::qvTPoint2d<float>& p, const cadcam::qvTPoint
     }
     else
         meeting = midpoint;
+}
+
+void IntersectLines2d(const qvvCellBoundaryPoint& p, const qvvCellBoundaryPoint& q,
+                      cadcam::qvTPoint2d<float>& meeting, bool& meet, bool& inside,
+                      float normalLimit, float distanceLimit)
+{
+    IntersectLines2d(cadcam::qvTPoint2d<float>(p.m_x, p.m_y),
+                     cadcam::qvTPoint2d<float>(p.m_nX, p.m_nY), p.m_data,
+                     cadcam::qvTPoint2d<float>(q.m_x, q.m_y),
+                     cadcam::qvTPoint2d<float>(q.m_nX, q.m_nY), q.m_data, meeting, meet, inside,
+                     normalLimit, distanceLimit);
 }
 
 } // namespace Verifier

@@ -6,6 +6,8 @@
 namespace Verifier
 {
 
+struct qvvCellBoundaryPoint;
+
 // The corner of two surface points in a plane: the lines through p and q run
 // perpendicular to their unit normals a and b. Lines that are (anti)parallel
 // or meet at a cosine above normalLimit only meet, at the midpoint, when the
@@ -15,6 +17,11 @@ namespace Verifier
 void IntersectLines2d(const cadcam::qvTPoint2d<float>& p, const cadcam::qvTPoint2d<float>& a,
                       const qvvVertexData& dataP, const cadcam::qvTPoint2d<float>& q,
                       const cadcam::qvTPoint2d<float>& b, const qvvVertexData& dataQ,
+                      cadcam::qvTPoint2d<float>& meeting, bool& meet, bool& inside,
+                      float normalLimit, float distanceLimit);
+
+// The same for two cell boundary points: their positions, normals and data.
+void IntersectLines2d(const qvvCellBoundaryPoint& p, const qvvCellBoundaryPoint& q,
                       cadcam::qvTPoint2d<float>& meeting, bool& meet, bool& inside,
                       float normalLimit, float distanceLimit);
 

@@ -120,6 +120,9 @@ public:
     int32_t CeilGroupRow(float y) const { return m_layout.CeilGroupRow(y); }
 
     const qvvNailGroupLayout& GetLayout() const { return m_layout; }
+    // The interval groups as last rebuilt, group column + group row * group
+    // columns; empty for height groups.
+    const std::vector<qvvIntervalNailGroup>& GetIntervalGroups() const { return m_intervalGroups; }
     float GetBaseHeight() const { return m_baseHeight; }
     GroupKind GetKind() const { return m_kind; }
 

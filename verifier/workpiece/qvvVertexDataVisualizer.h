@@ -113,6 +113,13 @@ public:
     void SetSecondColor(const qvvColor& colour) { m_secondColor = colour; }
     const qvvColor& GetSecondColor() const { return m_secondColor; }
 
+    // Read by the renderers' sharp-edge lines; the colouring does not read
+    // them either.
+    void SetSharpEdgesVisible(bool visible) { m_sharpEdges = visible ? 1 : 0; }
+    bool GetSharpEdgesVisible() const { return m_sharpEdges != 0; }
+    void SetSharpEdgeThreshold(float threshold) { m_sharpEdgeThreshold = threshold; }
+    float GetSharpEdgeThreshold() const { return m_sharpEdgeThreshold; }
+
     // The value that deviation colouring uses for a vertex whose deviation
     // cannot be given (+2147483648): the smaller of the deviation scale's
     // offset and this process-wide value, which the height-field comparer

@@ -92,6 +92,13 @@ public:
     virtual void SetAllNailValues(float value) = 0;
     virtual void ReleaseNails() {}
     virtual void FlushIntersectionStructures(const FieldInterleaving& interleaving);
+    // A tool change on one interleaving (tool: the first index of the new
+    // active tools): what was cut with the old tools goes into the nails and
+    // their intersectors are never used again.
+    virtual void OnToolChange(int32_t /*tool*/, const FieldInterleaving& interleaving)
+    {
+        FlushIntersectionStructures(interleaving);
+    }
     virtual void ClearIntersectionStructures();
     virtual void FlushAllIntersectionStructures() {}
     virtual bool RepairNails(misc::qvAutoPointer<qvvVertexDataMesh> unused) = 0;

@@ -1,0 +1,137 @@
+// Cost of one contact interval per tool piece: the collision primitives run
+// it for every mesh point and triangle near a move. The worst case is a path
+// that grazes the simplex, where the conservative steps shrink with the
+// distance; the counter "distances" is the number of Distance evaluations per
+// call.
+
+#include "verifier/collision/profBewegung.h"
+#include "verifier/collision/profKreisscheibe.h"
+#include "verifier/collision/profKugel.h"
+#include "verifier/collision/profSimplices.h"
+#include "verifier/collision/profTorus.h"
+#include "verifier/collision/profZylinder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+
+class CountingPoint : public prof::Punkt
+{
+public:
+    explicit CountingPoint(const double p[3]) : prof::Punkt(p) {}
+    double Distance(prof::Tippunkt* pose, prof::Werkzeug* piece, double normal[3]) override
+    {
+        ++m_calls;
+        return prof::Punkt::Distance(pose, piece, normal);
+    }
+    long m_calls = 0;
+};
+
+class CountingTriangle : public prof::Dreieck
+{
+public:
+    CountingTriangle(const double a[3], const double b[3], const double c[3])
+        : prof::Dreieck(a, b, c)
+    {
+    }
+    double Distance(prof::Tippunkt* pose, prof::Werkzeug* piece, double normal[3]) override
+    {
+        ++m_calls;
+        return prof::Dreieck::Distance(pose, piece, normal);
+    }
+    long m_calls = 0;
+};
+
+// Piece kinds: 0 sphere, 1 tall cylinder, 2 flat cylinder, 3 torus, 4 disc.
+prof::Werkzeug* MakePiece(int kind)
+{
+    switch (kind)
+    {
+    case 0:
+        return new prof::Kugel(1, 0);
+    case 1:
+        return new prof::Zylinder_hoch(10, 1, 0);
+    case 2:
+        return new prof::Zylinder_flach(1, 2, 0);
+    case 3:
+        return new prof::Torus(2, 1, 0);
+    default:
+        return new prof::Kreisscheibe(2, 0.5);
+    }
+}
+
+// Plan radius at the height 0.5 of each piece.
+double RadiusAtHalf(int kind)
+{
+    std::unique_ptr<prof::Werkzeug> piece(MakePiece(kind));
+    return kind == 4 ? 2 : piece->RadiusAt(0.5);
+}
+
+const char* Name(int kind)
+{
+    const char* names[] = {"Kugel", "Zylinder_hoch", "Zylinder_flach", "Torus", "Kreisscheibe"};
+    return names[kind];
+}
+
+// A sideways pass whose closest approach to a point at height 0.5 is gap.
+void BM_PointContactInterval(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const double gap = state.range(1) == 0 ? 5e-10 : (state.range(1) == 1 ? 2e-8 : -0.25);
+    std::unique_ptr<prof::Werkzeug> piece(MakePiece(kind));
+    const double y = RadiusAtHalf(kind) + gap;
+    const double P0[3] = {-6, y, 0}, P1[3] = {6, y, 0}, A[3] = {0, 0, 1};
+    const double X[3] = {0, 0, 0.5};
+    prof::Bewegung motion(P0, A, P1, A);
+    CountingPoint point(X);
+    long calls = 0;
+    for (auto _ : state)
+    {
+        double out[2];
+        const int result = kind == 4
+                               ? motion.ContactIntervalUnsigned(piece.get(), &point, out, 0, 1)
+                               : motion.ContactInterval(piece.get(), &point, out, 0, 1);
+        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(out);
+        ++calls;
+    }
+    state.counters["distances"] = double(point.m_calls) / double(calls);
+    state.SetLabel(std::string(Name(kind)) +
+                   (state.range(1) == 0 ? " touching"
+                                        : (state.range(1) == 1 ? " grazing free" : " crossing")));
+}
+BENCHMARK(BM_PointContactInterval)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+
+// A turning pass over a triangle that the piece's side just misses.
+void BM_TriangleContactInterval(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    std::unique_ptr<prof::Werkzeug> piece(MakePiece(kind));
+    const double r = RadiusAtHalf(kind);
+    const double P0[3] = {-6, 0, 0}, P1[3] = {6, 0, 0};
+    const double A0[3] = {0, 0, 1}, A1[3] = {0.1, 0, 0.99498743710662};
+    const double a[3] = {-8, r + 1e-3, -2}, b[3] = {8, r + 1e-3, -2}, c[3] = {0, r + 1e-3, 4};
+    prof::Bewegung motion(P0, A0, P1, A1);
+    CountingTriangle triangle(a, b, c);
+    long calls = 0;
+    for (auto _ : state)
+    {
+        double out[2];
+        const int result = kind == 4
+                               ? motion.ContactIntervalUnsigned(piece.get(), &triangle, out, 0, 1)
+                               : motion.ContactInterval(piece.get(), &triangle, out, 0, 1);
+        benchmark::DoNotOptimize(result);
+        ++calls;
+    }
+    state.counters["distances"] = double(triangle.m_calls) / double(calls);
+    state.SetLabel(Name(kind));
+}
+BENCHMARK(BM_TriangleContactInterval)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+} // namespace

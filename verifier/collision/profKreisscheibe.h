@@ -1,0 +1,43 @@
+#pragma once
+
+#include "verifier/collision/profWerkzeug.h"
+
+namespace prof
+{
+
+// A flat horizontal disc of radius R at height h on the tool axis. It has no
+// inside: its distances are >= 0, 0 when touching or cutting.
+class Kreisscheibe : public Werkzeug
+{
+public:
+    Kreisscheibe(double R, double h);
+
+    bool PointDistance(const double P[3], const double* wedgeLow, int* sideLow,
+                       const double* wedgeHigh, int* sideHigh, double normal[3],
+                       double* dist) const override;
+    bool LineDistance(const double Q[3], const double dir[3], const double* wedge,
+                      const double* faceNormal, double normal[3], double* dist) const override;
+    double PlaneDistance(const double Q[3], const double unitNormal[3],
+                         double normal[3]) const override;
+    bool PointContact(const double P[3], const double* wedgeLow, int* sideLow,
+                      const double* wedgeHigh, int* sideHigh, double normal[3],
+                      double* dist) override;
+    bool LineContact(const double Q[3], const double dir[3], const double* wedge,
+                     const double* faceNormal, double normal[3], double* dist) override;
+    double PlaneContact(const double Q[3], const double unitNormal[3], double normal[3]) override;
+    // Throws Werkzeugfehler: a disc has no height range.
+    double RadiusAt(double z) const override;
+
+    double m_radius;
+    double m_height;
+
+private:
+    bool Point(const double P[3], const double* wedgeLow, int* sideLow, const double* wedgeHigh,
+               int* sideHigh, double normal[3], double* dist, double* contact) const;
+    bool Line(const double Q[3], const double dir[3], const double* wedge, double normal[3],
+              double* dist, double* contact) const;
+    double Plane(const double Q[3], const double unitNormal[3], double normal[3],
+                 double* contact) const;
+};
+
+} // namespace prof

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "verifier/collision/profTolerances.h"
+#include "verifier/collision/profVector.h"
+
+#include <cmath>
+
+// Small routines the tool pieces share; internal to the pieces.
+
+namespace prof
+{
+
+// The wedge rule of the point queries: the sides are the SignEps of the
+// normal against each given wedge vector; true when P is the closest point of
+// the feature being tested.
+inline bool PointWedgeResult(const double normal[3], const double* wedgeLow, int* sideLow,
+                             const double* wedgeHigh, int* sideHigh)
+{
+    bool result = true;
+    if (wedgeLow)
+    {
+        const int side = SignEps(Dot(normal, wedgeLow));
+        if (sideLow)
+            *sideLow = side;
+        result = result && side <= 0;
+    }
+    if (wedgeHigh)
+    {
+        const int side = SignEps(Dot(normal, wedgeHigh));
+        if (sideHigh)
+            *sideHigh = side;
+        result = result && side >= 0;
+    }
+    return result;
+}
+
+// The turn about z that takes a point of plan distance rho to (0, rho, z);
+// the identity for a point on the axis.
+struct MeridianFrame
+{
+    MeridianFrame(const double P[3])
+    {
+        const double rho = Length2(P);
+        if (rho >= kDegenerateLength)
+        {
+            m_identity = false;
+            m_c = P[1] / rho;
+            m_s = P[0] / rho;
+        }
+    }
+
+    // Rows (c, -s, 0), (s, c, 0), (0, 0, 1) with c = P.y/rho, s = P.x/rho.
+    void Turn(const double v[3], double out[3]) const
+    {
+        if (m_identity)
+        {
+            out[0] = v[0];
+            out[1] = v[1];
+            out[2] = v[2];
+            return;
+        }
+        const double x = m_c * v[0] - m_s * v[1];
+        const double y = m_s * v[0] + m_c * v[1];
+        out[0] = x;
+        out[1] = y;
+        out[2] = v[2];
+    }
+    void TurnBack(const double v[3], double out[3]) const
+    {
+        if (m_identity)
+        {
+            out[0] = v[0];
+            out[1] = v[1];
+            out[2] = v[2];
+            return;
+        }
+        const double x = m_c * v[0] + m_s * v[1];
+        const double y = -m_s * v[0] + m_c * v[1];
+        out[0] = x;
+        out[1] = y;
+        out[2] = v[2];
+    }
+
+    bool m_identity = true;
+    double m_c = 1.0;
+    double m_s = 0.0;
+};
+
+// A line this close to horizontal is measured as its segment: its meridian
+// hyperbola would be too flat to solve.
+constexpr double kFlatRise = 1e-6;
+constexpr double kFlatRatioSquared = 1e9;
+
+inline bool NearlyHorizontalLine(double horizontal, double dz)
+{
+    if (std::abs(dz) < kFlatRise)
+        return true;
+    const double ratio = horizontal / dz;
+    return ratio * ratio > kFlatRatioSquared;
+}
+
+} // namespace prof

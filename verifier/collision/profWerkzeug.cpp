@@ -1,0 +1,8 @@
+#include "verifier/collision/profWerkzeug.h"
+
+namespace prof
+{
+
+Werkzeug::~Werkzeug() = default;
+
+} // namespace prof

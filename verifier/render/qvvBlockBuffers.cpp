@@ -1,0 +1,202 @@
+#include "verifier/render/qvvBlockBuffers.h"
+
+#include "platform/qvGL.h"
+#include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvEngineDebug.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Verifier
+{
+
+namespace
+{
+
+const char kBufferExtension[] = "GL_ARB_vertex_buffer_object";
+
+bool HasBufferEntryPoints(const platform::gl::GLApi& gl)
+{
+    return gl.GenBuffersARB != nullptr && gl.BindBufferARB != nullptr &&
+           gl.BufferDataARB != nullptr && gl.DeleteBuffersARB != nullptr;
+}
+
+const GLvoid* BufferOffset(size_t bytes)
+{
+    return reinterpret_cast<const GLvoid*>(bytes);
+}
+
+} // namespace
+
+qvvBlockBuffers::~qvvBlockBuffers()
+{
+    if (!m_bufferNames.empty())
+        platform::gl::DeleteBuffersLater(m_context, static_cast<GLsizei>(m_bufferNames.size()),
+                                         m_bufferNames.data());
+}
+
+bool qvvBlockBuffers::IsGLExtensionSupported(const char* name)
+{
+    const GLubyte* extensions = platform::gl::Api().GetString(GL_EXTENSIONS);
+    return platform::gl::HasExtension(reinterpret_cast<const char*>(extensions), name);
+}
+
+void qvvBlockBuffers::DetectBufferSupport()
+{
+    if (m_buffersSupported)
+        return;
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    if (gl.GetString(GL_EXTENSIONS) == nullptr)
+    {
+        QVV_DEBUG_LOG("Extension String is empty.");
+        m_buffersSupported = false;
+        return;
+    }
+    if (!qvvEngineDebug::GetInstance()->UseVBOs3Axis)
+        return;
+    // Entry points the driver does not hand out leave us in immediate mode.
+    m_buffersSupported = IsGLExtensionSupported(kBufferExtension) && HasBufferEntryPoints(gl);
+    QVV_DEBUG_LOG(m_buffersSupported ? "Use VBO ON " : "Use VBO OFF ");
+}
+
+void qvvBlockBuffers::CreateBlockBuffers()
+{
+    DetectBufferSupport();
+    if (m_buffersSupported && !m_released)
+        ResizeTables(m_blockCount);
+    m_buffersGenerated = true;
+}
+
+void qvvBlockBuffers::ResizeTables(int32_t blockCount)
+{
+    const int32_t oldCount = static_cast<int32_t>(m_indexCounts.size());
+    if (blockCount == oldCount)
+        return;
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    if (!HasBufferEntryPoints(gl))
+        return;
+    if (m_bufferNames.empty())
+        m_context = platform::gl::Current();
+
+    // Entry b is the vertex buffer of block b, entry count + b its index
+    // buffer: a new count moves the index half.
+    std::vector<uint32_t> names(2 * static_cast<size_t>(blockCount), 0);
+    const int32_t kept = std::min(oldCount, blockCount);
+    for (int32_t b = 0; b < kept; ++b)
+    {
+        names[b] = m_bufferNames[b];
+        names[blockCount + b] = m_bufferNames[oldCount + b];
+    }
+    if (blockCount > oldCount)
+    {
+        const int32_t added = blockCount - oldCount;
+        std::vector<GLuint> fresh(2 * static_cast<size_t>(added), 0);
+        gl.GenBuffersARB(2 * added, fresh.data());
+        for (int32_t i = 0; i < added; ++i)
+        {
+            names[oldCount + i] = fresh[i];
+            names[blockCount + oldCount + i] = fresh[added + i];
+        }
+    }
+    else
+    {
+        std::vector<GLuint> surplus;
+        for (int32_t b = blockCount; b < oldCount; ++b)
+        {
+            surplus.push_back(m_bufferNames[b]);
+            surplus.push_back(m_bufferNames[oldCount + b]);
+        }
+        platform::gl::DeleteBuffersLater(m_context, static_cast<GLsizei>(surplus.size()),
+                                         surplus.data());
+    }
+    m_bufferNames.swap(names);
+    m_indexCounts.resize(blockCount, 0);
+}
+
+void qvvBlockBuffers::ResetBlockIndexCount()
+{
+    if (m_currentBlock >= 0 && m_currentBlock < static_cast<int32_t>(m_indexCounts.size()))
+        m_indexCounts[m_currentBlock] = 0;
+}
+
+void qvvBlockBuffers::UploadBlockBuffers(const qvvBufferVertex* vertices, size_t vertexCount,
+                                         const uint32_t* indices, size_t triangleCount)
+{
+    const int32_t count = static_cast<int32_t>(m_indexCounts.size());
+    const int32_t b = m_currentBlock;
+    if (b < 0 || b >= count || vertexCount == 0 || triangleCount == 0)
+        return;
+    if (triangleCount > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 3))
+        return;
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    if (!HasBufferEntryPoints(gl))
+        return;
+    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, m_bufferNames[b]);
+    gl.BufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(vertexCount * kVertexStride),
+                     vertices, GL_STATIC_DRAW_ARB);
+    gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, m_bufferNames[count + b]);
+    gl.BufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB,
+                     static_cast<GLsizeiptrARB>(triangleCount * kBytesPerTriangle), indices,
+                     GL_STATIC_DRAW_ARB);
+    m_indexCounts[b] = static_cast<int32_t>(triangleCount * 3);
+    // Left bound, later client-array draws would read from these buffers.
+    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+}
+
+void qvvBlockBuffers::DrawBlockBuffers() const
+{
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
+    if (settings->WireFrameWholeMesh)
+    {
+        gl.PolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        gl.Disable(GL_LIGHTING);
+    }
+    else
+    {
+        gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        gl.Enable(GL_LIGHTING);
+    }
+    if (m_indexCounts.empty() || gl.BindBufferARB == nullptr)
+        return;
+    gl.ShadeModel(settings->OpenGLShading == 1 ? GL_FLAT : GL_SMOOTH);
+
+    const int32_t count = static_cast<int32_t>(m_indexCounts.size());
+    for (int32_t b = 0; b < count; ++b)
+    {
+        if (m_indexCounts[b] <= 0)
+            continue;
+        gl.EnableClientState(GL_VERTEX_ARRAY);
+        gl.EnableClientState(GL_NORMAL_ARRAY);
+        gl.EnableClientState(GL_COLOR_ARRAY);
+        gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, m_bufferNames[b]);
+        gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, m_bufferNames[count + b]);
+        gl.VertexPointer(3, GL_FLOAT, kVertexStride, BufferOffset(0));
+        gl.NormalPointer(GL_FLOAT, kVertexStride,
+                         BufferOffset(offsetof(qvvBufferVertex, m_normal)));
+        gl.ColorPointer(4, GL_UNSIGNED_BYTE, kVertexStride,
+                        BufferOffset(offsetof(qvvBufferVertex, m_color)));
+        gl.DrawElements(GL_TRIANGLES, m_indexCounts[b], GL_UNSIGNED_INT, BufferOffset(0));
+        gl.DisableClientState(GL_VERTEX_ARRAY);
+        gl.DisableClientState(GL_NORMAL_ARRAY);
+        gl.DisableClientState(GL_COLOR_ARRAY);
+    }
+    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+}
+
+void qvvBlockBuffers::ReleaseBlockBuffers()
+{
+    if (!m_buffersSupported)
+        return;
+    // Deleted at once in their context, otherwise when it is next current.
+    if (!m_bufferNames.empty())
+        platform::gl::DeleteBuffersLater(m_context, static_cast<GLsizei>(m_bufferNames.size()),
+                                         m_bufferNames.data());
+    m_bufferNames.clear();
+    m_indexCounts.clear();
+    m_released = true;
+}
+
+} // namespace Verifier
