@@ -2,7 +2,7 @@
 
 #include "verifier/collision/profExceptions.h"
 #include "verifier/collision/profMeridian.h"
-#include "verifier/collision/profPieceHelpers.h"
+#include "verifier/collision/profProfileHelpers.h"
 
 #include <cmath>
 
@@ -19,11 +19,19 @@ bool LineWedgeResult(const double normal[3], const double* wedge)
     return !(wedge && Dot(normal, wedge) < -kSignTolerance);
 }
 
-void Set(double out[3], double x, double y, double z)
+// The line's point X against its nearest disc point C: dist is their gap,
+// normal its unit direction (left unscaled when they meet).
+bool OffsetLineResult(const double X[3], const double C[3], const double* wedge, double normal[3],
+                      double* dist)
 {
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
+    for (int i = 0; i < 3; ++i)
+        normal[i] = X[i] - C[i];
+    *dist = Length(normal);
+    if (*dist < kDegenerateLength)
+        return true;
+    for (int i = 0; i < 3; ++i)
+        normal[i] /= *dist;
+    return LineWedgeResult(normal, wedge);
 }
 
 } // namespace
@@ -40,23 +48,14 @@ bool Kreisscheibe::Point(const double P[3], const double* wedgeLow, int* sideLow
     const double rho = Length2(P);
     double C[3];
     if (rho < m_radius + kDegenerateLength)
-        Set(C, P[0], P[1], m_height);
+        SetVector(C, P[0], P[1], m_height);
     else
-        Set(C, m_radius * P[0] / rho, m_radius * P[1] / rho, m_height);
+        SetVector(C, m_radius * P[0] / rho, m_radius * P[1] / rho, m_height);
     if (contact)
-        Set(contact, C[0], C[1], C[2]);
+        SetVector(contact, C[0], C[1], C[2]);
     for (int i = 0; i < 3; ++i)
         normal[i] = P[i] - C[i];
-    const double c = Length(normal);
-    if (c < kDegenerateLength)
-    {
-        *dist = 0.0;
-        return true;
-    }
-    *dist = c;
-    for (int i = 0; i < 3; ++i)
-        normal[i] /= c;
-    return PointWedgeResult(normal, wedgeLow, sideLow, wedgeHigh, sideHigh);
+    return OffsetPointResult(normal, 0.0, wedgeLow, sideLow, wedgeHigh, sideHigh, dist);
 }
 
 bool Kreisscheibe::PointDistance(const double P[3], const double* wedgeLow, int* sideLow,
@@ -81,7 +80,7 @@ bool Kreisscheibe::Line(const double Q[3], const double d[3], const double* wedg
     const double rimBand = R + kDegenerateLength;
     double scratch[3];
     double* cp = contact ? contact : scratch;
-    Set(normal, 0.0, 0.0, 0.0);
+    SetVector(normal, 0.0, 0.0, 0.0);
 
     const double hD = Length2(d);
     const double rhoQ = Length2(Q);
@@ -89,12 +88,12 @@ bool Kreisscheibe::Line(const double Q[3], const double d[3], const double* wedg
     {
         if (rhoQ <= rimBand)
         {
-            Set(cp, Q[0], Q[1], h);
+            SetVector(cp, Q[0], Q[1], h);
             *dist = 0.0;
             return true;
         }
-        Set(normal, Q[0] / rhoQ, Q[1] / rhoQ, 0.0);
-        Set(cp, R * Q[0] / rhoQ, R * Q[1] / rhoQ, h);
+        SetVector(normal, Q[0] / rhoQ, Q[1] / rhoQ, 0.0);
+        SetVector(cp, R * Q[0] / rhoQ, R * Q[1] / rhoQ, h);
         *dist = rhoQ - R;
         return LineWedgeResult(normal, wedge);
     }
@@ -108,24 +107,17 @@ bool Kreisscheibe::Line(const double Q[3], const double d[3], const double* wedg
     {
         double P[3];
         if (t < -kDegenerateLength)
-            Set(P, Q[0], Q[1], Q[2]);
+            SetVector(P, Q[0], Q[1], Q[2]);
         else if (t > 1.0 + kDegenerateLength)
             Combine(1.0, Q, 1.0, d, P);
         else
-            Set(P, F[0], F[1], F[2]);
+            SetVector(P, F[0], F[1], F[2]);
         const double rhoP = Length2(P);
         if (rhoP <= rimBand)
-            Set(cp, P[0], P[1], h);
+            SetVector(cp, P[0], P[1], h);
         else
-            Set(cp, R * P[0] / rhoP, R * P[1] / rhoP, h);
-        for (int i = 0; i < 3; ++i)
-            normal[i] = P[i] - cp[i];
-        *dist = Length(normal);
-        if (*dist < kDegenerateLength)
-            return true;
-        for (int i = 0; i < 3; ++i)
-            normal[i] /= *dist;
-        return LineWedgeResult(normal, wedge);
+            SetVector(cp, R * P[0] / rhoP, R * P[1] / rhoP, h);
+        return OffsetLineResult(P, cp, wedge, normal, dist);
     }
 
     if (f >= kDegenerateLength)
@@ -144,11 +136,11 @@ bool Kreisscheibe::Line(const double Q[3], const double d[3], const double* wedg
         double L[3];
         Combine(1.0, Q, (zFoot - Q[2]) / d[2], d, L);
         const double rhoL = Length2(L);
-        Set(normal, L[0] * (1.0 - R / rhoL), L[1] * (1.0 - R / rhoL), L[2] - h);
+        SetVector(normal, L[0] * (1.0 - R / rhoL), L[1] * (1.0 - R / rhoL), L[2] - h);
         const double length = Length(normal);
         if (length < kDegenerateLength)
         {
-            Set(cp, L[0], L[1], L[2]);
+            SetVector(cp, L[0], L[1], L[2]);
             return true;
         }
         for (int i = 0; i < 3; ++i)
@@ -161,16 +153,16 @@ bool Kreisscheibe::Line(const double Q[3], const double d[3], const double* wedg
     {
         // Horizontal through the axis: the segment's part over the disc.
         if (t >= -kDegenerateLength && t <= 1.0 + kDegenerateLength)
-            Set(cp, 0.0, 0.0, h);
+            SetVector(cp, 0.0, 0.0, h);
         else if (rhoQ <= rimBand)
-            Set(cp, Q[0], Q[1], h);
+            SetVector(cp, Q[0], Q[1], h);
         else
         {
             double E[3];
             Combine(1.0, Q, 1.0, d, E);
             if (contact && Length2(E) > rimBand)
                 throw Werkzeugfehler();
-            Set(cp, E[0], E[1], h);
+            SetVector(cp, E[0], E[1], h);
         }
         if (std::abs(Q[2] - h) <= kDegenerateLength)
         {
@@ -179,12 +171,12 @@ bool Kreisscheibe::Line(const double Q[3], const double d[3], const double* wedg
         }
         if (Q[2] > h)
         {
-            Set(normal, 0.0, 0.0, 1.0);
+            SetVector(normal, 0.0, 0.0, 1.0);
             *dist = Q[2] - h;
         }
         else
         {
-            Set(normal, 0.0, 0.0, -1.0);
+            SetVector(normal, 0.0, 0.0, -1.0);
             *dist = h - Q[2];
         }
         return LineWedgeResult(normal, wedge);
@@ -195,22 +187,15 @@ bool Kreisscheibe::Line(const double Q[3], const double d[3], const double* wedg
     const double rhoG = Length2(G);
     if (rhoG <= rimBand)
     {
-        Set(cp, G[0], G[1], G[2]);
+        SetVector(cp, G[0], G[1], G[2]);
         *dist = 0.0;
         return true;
     }
-    Set(cp, R * G[0] / rhoG, R * G[1] / rhoG, h);
+    SetVector(cp, R * G[0] / rhoG, R * G[1] / rhoG, h);
     double K[3] = {cp[0], cp[1], cp[2]};
     double L[3];
     Combine(1.0, Q, (Dot(K, d) - Dot(Q, d)) / Dot(d, d), d, L);
-    for (int i = 0; i < 3; ++i)
-        normal[i] = L[i] - K[i];
-    *dist = Length(normal);
-    if (*dist < kDegenerateLength)
-        return true;
-    for (int i = 0; i < 3; ++i)
-        normal[i] /= *dist;
-    return LineWedgeResult(normal, wedge);
+    return OffsetLineResult(L, K, wedge, normal, dist);
 }
 
 bool Kreisscheibe::LineDistance(const double Q[3], const double dir[3], const double* wedge,
@@ -232,37 +217,37 @@ double Kreisscheibe::Plane(const double Q[3], const double n[3], double normal[3
     const double h = m_height;
     double scratch[3];
     double* cp = contact ? contact : scratch;
-    Set(normal, 0.0, 0.0, 0.0);
+    SetVector(normal, 0.0, 0.0, 0.0);
     const double g = Length2(n);
     if (g < kDegenerateLength)
     {
-        Set(cp, 0.0, 0.0, h);
+        SetVector(cp, 0.0, 0.0, h);
         if (std::abs(Q[2] - h) < kDegenerateLength)
             return 0.0;
         if (Q[2] >= h)
         {
-            Set(normal, 0.0, 0.0, 1.0);
+            SetVector(normal, 0.0, 0.0, 1.0);
             return Q[2] - h;
         }
-        Set(normal, 0.0, 0.0, -1.0);
+        SetVector(normal, 0.0, 0.0, -1.0);
         return h - Q[2];
     }
     // Signed distance from the axis to the plane's trace in z = h.
     const double c = (Dot(Q, n) - n[2] * h) / g;
     if (std::abs(c) <= R)
     {
-        Set(cp, c * n[0] / g, c * n[1] / g, h);
+        SetVector(cp, c * n[0] / g, c * n[1] / g, h);
         return 0.0;
     }
     const double side = c > 0.0 ? 1.0 : -1.0;
-    Set(cp, side * R * n[0] / g, side * R * n[1] / g, h);
+    SetVector(cp, side * R * n[0] / g, side * R * n[1] / g, h);
     const double s = n[2] * h + side * g * R - Dot(Q, n);
     if (s <= 0.0)
     {
-        Set(normal, n[0], n[1], n[2]);
+        SetVector(normal, n[0], n[1], n[2]);
         return -s;
     }
-    Set(normal, -n[0], -n[1], -n[2]);
+    SetVector(normal, -n[0], -n[1], -n[2]);
     return s;
 }
 

@@ -1,7 +1,7 @@
 #include "verifier/collision/profKugel.h"
 
 #include "verifier/collision/profExceptions.h"
-#include "verifier/collision/profPieceHelpers.h"
+#include "verifier/collision/profProfileHelpers.h"
 #include "verifier/collision/profTolerances.h"
 #include "verifier/collision/profVector.h"
 
@@ -29,16 +29,7 @@ bool Kugel::PointDistance(const double P[3], const double* wedgeLow, int* sideLo
     normal[0] = P[0];
     normal[1] = P[1];
     normal[2] = P[2] - m_centreHeight;
-    const double a = Length(normal);
-    if (a < kDegenerateLength)
-    {
-        *dist = -m_radius;
-        return true;
-    }
-    *dist = a - m_radius;
-    for (int i = 0; i < 3; ++i)
-        normal[i] /= a;
-    return PointWedgeResult(normal, wedgeLow, sideLow, wedgeHigh, sideHigh);
+    return OffsetPointResult(normal, m_radius, wedgeLow, sideLow, wedgeHigh, sideHigh, dist);
 }
 
 bool Kugel::PointContact(const double P[3], const double* wedgeLow, int* sideLow,

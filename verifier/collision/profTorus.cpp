@@ -2,25 +2,13 @@
 
 #include "verifier/collision/profExceptions.h"
 #include "verifier/collision/profMeridian.h"
-#include "verifier/collision/profPieceHelpers.h"
+#include "verifier/collision/profProfileHelpers.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace prof
 {
-
-namespace
-{
-
-void Set(double out[3], double x, double y, double z)
-{
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
-} // namespace
 
 Torus::Torus(double R, double b, double z0)
 {
@@ -41,9 +29,9 @@ void Torus::DiscPoint(const double P[3], double C[3]) const
 {
     const double rho = Length2(P);
     if (rho <= m_ringRadius)
-        Set(C, P[0], P[1], m_zCentre);
+        SetVector(C, P[0], P[1], m_zCentre);
     else
-        Set(C, m_ringRadius * P[0] / rho, m_ringRadius * P[1] / rho, m_zCentre);
+        SetVector(C, m_ringRadius * P[0] / rho, m_ringRadius * P[1] / rho, m_zCentre);
 }
 
 bool Torus::Point(const double P[3], const double* wedgeLow, int* sideLow, const double* wedgeHigh,
@@ -58,21 +46,13 @@ bool Torus::Point(const double P[3], const double* wedgeLow, int* sideLow, const
     if (contact)
     {
         if (Length2(P) <= m_ringRadius)
-            Set(contact, P[0], P[1], std::min(std::max(P[2], m_zBottom), m_zTop));
+            SetVector(contact, P[0], P[1], std::min(std::max(P[2], m_zBottom), m_zTop));
         else if (l <= b)
-            Set(contact, P[0], P[1], P[2]);
+            SetVector(contact, P[0], P[1], P[2]);
         else
             Combine(1.0, C, b / l, normal, contact);
     }
-    if (l < kDegenerateLength)
-    {
-        *dist = -b;
-        return true;
-    }
-    *dist = l - b;
-    for (int i = 0; i < 3; ++i)
-        normal[i] /= l;
-    return PointWedgeResult(normal, wedgeLow, sideLow, wedgeHigh, sideHigh);
+    return OffsetPointResult(normal, b, wedgeLow, sideLow, wedgeHigh, sideHigh, dist);
 }
 
 bool Torus::PointDistance(const double P[3], const double* wedgeLow, int* sideLow,
@@ -93,20 +73,20 @@ double Torus::Plane(const double Q[3], const double n[3], double normal[3], doub
     const double R = m_ringRadius;
     const double b = m_tubeRadius;
     const double zc = m_zCentre;
-    Set(normal, 0.0, 0.0, 0.0);
+    SetVector(normal, 0.0, 0.0, 0.0);
     const double g = Length2(n);
     if (g < kDegenerateLength)
     {
         if (contact)
-            Set(contact, 0.0, 0.0, std::min(std::max(Q[2], m_zBottom), m_zTop));
+            SetVector(contact, 0.0, 0.0, std::min(std::max(Q[2], m_zBottom), m_zTop));
         if (std::abs(Q[2] - zc) < kDegenerateLength)
             return -b;
         if (Q[2] >= zc)
         {
-            Set(normal, 0.0, 0.0, 1.0);
+            SetVector(normal, 0.0, 0.0, 1.0);
             return Q[2] - zc - b;
         }
-        Set(normal, 0.0, 0.0, -1.0);
+        SetVector(normal, 0.0, 0.0, -1.0);
         return zc - Q[2] - b;
     }
     // Signed horizontal offset of the plane's trace at the disc height.
@@ -114,7 +94,7 @@ double Torus::Plane(const double Q[3], const double n[3], double normal[3], doub
     if (std::abs(d) <= R)
     {
         if (contact)
-            Set(contact, d * n[0] / g, d * n[1] / g, zc);
+            SetVector(contact, d * n[0] / g, d * n[1] / g, zc);
         return -b;
     }
     const double side = d > R ? 1.0 : -1.0;
@@ -122,19 +102,19 @@ double Torus::Plane(const double Q[3], const double n[3], double normal[3], doub
     double result;
     if (f <= 0.0)
     {
-        Set(normal, n[0], n[1], n[2]);
+        SetVector(normal, n[0], n[1], n[2]);
         result = -f - b;
     }
     else
     {
-        Set(normal, -n[0], -n[1], -n[2]);
+        SetVector(normal, -n[0], -n[1], -n[2]);
         result = f - b;
     }
     if (contact)
     {
         const double k = std::min(std::abs(f), b);
-        Set(contact, side * R * n[0] / g + k * normal[0], side * R * n[1] / g + k * normal[1],
-            zc + k * normal[2]);
+        SetVector(contact, side * R * n[0] / g + k * normal[0], side * R * n[1] / g + k * normal[1],
+                  zc + k * normal[2]);
     }
     return result;
 }
@@ -157,7 +137,7 @@ bool Torus::Line(const double Q[3], const double D[3], const double* wedge, doub
     const double zc = m_zCentre;
     const double z0 = m_zBottom;
     const double z1 = m_zTop;
-    Set(normal, 0.0, 0.0, 0.0);
+    SetVector(normal, 0.0, 0.0, 0.0);
     auto clampHeight = [&](double z) { return std::min(std::max(z, z0), z1); };
     auto wedgeResult = [&]() { return !(wedge && Dot(normal, wedge) < 0.0); };
 
@@ -168,16 +148,16 @@ bool Torus::Line(const double Q[3], const double D[3], const double* wedge, doub
         if (contact)
         {
             if (rho > R + b)
-                Set(contact, (R + b) * Q[0] / rho, (R + b) * Q[1] / rho, zc);
+                SetVector(contact, (R + b) * Q[0] / rho, (R + b) * Q[1] / rho, zc);
             else
-                Set(contact, Q[0], Q[1], zc);
+                SetVector(contact, Q[0], Q[1], zc);
         }
         if (rho <= R)
         {
             *dist = -b;
             return true;
         }
-        Set(normal, Q[0] / rho, Q[1] / rho, 0.0);
+        SetVector(normal, Q[0] / rho, Q[1] / rho, 0.0);
         *dist = rho - R - b;
         return wedgeResult();
     }
@@ -197,27 +177,27 @@ bool Torus::Line(const double Q[3], const double D[3], const double* wedge, doub
             if (contact)
             {
                 if (s0 >= -kDegenerateLength && s0 <= 1.0 + kDegenerateLength)
-                    Set(contact, 0.0, 0.0, clampHeight(Q[2]));
+                    SetVector(contact, 0.0, 0.0, clampHeight(Q[2]));
                 else
                 {
                     double E[3];
                     Combine(1.0, Q, 1.0, D, E);
                     if (Length2(Q) <= R + kDegenerateLength)
-                        Set(contact, Q[0], Q[1], clampHeight(Q[2]));
+                        SetVector(contact, Q[0], Q[1], clampHeight(Q[2]));
                     else if (Length2(E) <= R + kDegenerateLength)
-                        Set(contact, E[0], E[1], clampHeight(E[2]));
+                        SetVector(contact, E[0], E[1], clampHeight(E[2]));
                     else
                         throw Werkzeugfehler();
                 }
             }
             if (Q[2] > zc + kDegenerateLength)
             {
-                Set(normal, 0.0, 0.0, 1.0);
+                SetVector(normal, 0.0, 0.0, 1.0);
                 *dist = Q[2] - zc - b;
             }
             else if (Q[2] < zc - kDegenerateLength)
             {
-                Set(normal, 0.0, 0.0, -1.0);
+                SetVector(normal, 0.0, 0.0, -1.0);
                 *dist = zc - Q[2] - b;
             }
             else
@@ -233,21 +213,21 @@ bool Torus::Line(const double Q[3], const double D[3], const double* wedge, doub
         if (rG <= R)
         {
             if (contact)
-                Set(contact, G[0], G[1], G[2]);
+                SetVector(contact, G[0], G[1], G[2]);
             *dist = -b;
             return true;
         }
-        Set(C, R * G[0] / rG, R * G[1] / rG, zc);
+        SetVector(C, R * G[0] / rG, R * G[1] / rG, zc);
         Combine(1.0, Q, (Dot(C, D) - Dot(Q, D)) / Dot(D, D), D, X);
     }
     else if (NearlyHorizontalLine(hD, D[2]))
     {
         if (s0 < -kDegenerateLength)
-            Set(X, Q[0], Q[1], Q[2]);
+            SetVector(X, Q[0], Q[1], Q[2]);
         else if (s0 > 1.0 + kDegenerateLength)
             Combine(1.0, Q, 1.0, D, X);
         else
-            Set(X, F[0], F[1], F[2]);
+            SetVector(X, F[0], F[1], F[2]);
         DiscPoint(X, C);
         flat = true;
     }
@@ -267,7 +247,7 @@ bool Torus::Line(const double Q[3], const double D[3], const double* wedge, doub
         MeridianPointHyperbolaDistance(rim, &para, &zFoot);
         Combine(1.0, Q, (zFoot - Q[2]) / D[2], D, X);
         const double rhoX = Length2(X);
-        Set(C, R * X[0] / rhoX, R * X[1] / rhoX, zc);
+        SetVector(C, R * X[0] / rhoX, R * X[1] / rhoX, zc);
     }
 
     double v[3];
@@ -280,13 +260,13 @@ bool Torus::Line(const double Q[3], const double D[3], const double* wedge, doub
         if (*dist > 0.0)
             Combine(1.0, C, b / l, v, contact);
         else if (flat && Length2(X) <= R)
-            Set(contact, X[0], X[1], clampHeight(X[2]));
+            SetVector(contact, X[0], X[1], clampHeight(X[2]));
         else
-            Set(contact, X[0], X[1], X[2]);
+            SetVector(contact, X[0], X[1], X[2]);
     }
     if (l < kDegenerateLength)
     {
-        Set(normal, v[0], v[1], v[2]);
+        SetVector(normal, v[0], v[1], v[2]);
         return true;
     }
     for (int i = 0; i < 3; ++i)

@@ -2,7 +2,7 @@
 
 #include "verifier/collision/profExceptions.h"
 #include "verifier/collision/profMeridian.h"
-#include "verifier/collision/profPieceHelpers.h"
+#include "verifier/collision/profProfileHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +12,6 @@ namespace prof
 
 namespace
 {
-
-void Set(double out[3], double x, double y, double z)
-{
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
 
 // The point of the line Q + s D at height z.
 void LineAtHeight(const double Q[3], const double D[3], double z, double X[3])
@@ -54,6 +47,56 @@ Zylinder_hoch::Zylinder_hoch(double h, double r, double z0) : Zylinder(h, r, z0,
 
 Zylinder_flach::Zylinder_flach(double h, double r, double z0) : Zylinder(h, r, z0, true) {}
 
+bool Zylinder::SharedCase(double rho, double z, double u, double v, double n[3], double c[3],
+                          double* dist, bool* unique) const
+{
+    const double r = m_radius;
+    const double z0 = m_zBottom;
+    const double z1 = m_zTop;
+    if (z > z1 + kDegenerateLength || z < z0 - kDegenerateLength)
+    {
+        const double zc = z > z1 ? z1 : z0;
+        if (rho < r + kDegenerateLength)
+        {
+            SetVector(n, 0.0, 0.0, z > z1 ? 1.0 : -1.0);
+            *dist = std::abs(z - zc);
+            SetVector(c, 0.0, rho, zc);
+        }
+        else
+        {
+            SetVector(n, 0.0, rho - r, z - zc);
+            *dist = Length(n);
+            for (int i = 0; i < 3; ++i)
+                n[i] /= *dist;
+            SetVector(c, 0.0, r, zc);
+        }
+    }
+    else if (rho > r + kDegenerateLength)
+    {
+        SetVector(n, 0.0, 1.0, 0.0);
+        *dist = rho - r;
+        SetVector(c, 0.0, r, z);
+    }
+    else if (rho > u + kDegenerateLength && rho > v + kDegenerateLength)
+    {
+        if (!m_flat && rho <= kDegenerateLength)
+        {
+            *dist = -r;
+            *unique = false;
+        }
+        else
+        {
+            SetVector(n, 0.0, 1.0, 0.0);
+            *dist = std::min(rho - r, 0.0);
+        }
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
 bool Zylinder::Point(const double P[3], const double* wedgeLow, int* sideLow,
                      const double* wedgeHigh, int* sideHigh, double normal[3], double* dist,
                      double* contact) const
@@ -71,67 +114,33 @@ bool Zylinder::Point(const double P[3], const double* wedgeLow, int* sideLow,
     const double v = z + r - z1;
     double n[3] = {0.0, 0.0, 0.0};
     double c[3] = {Pm[0], Pm[1], Pm[2]};
-    Set(normal, 0.0, 0.0, 0.0);
+    SetVector(normal, 0.0, 0.0, 0.0);
 
     // Which corner test decides, when P lies on a bisector; 0: none.
     int corner = 0;
     bool unique = true;
-    if (z > z1 + kDegenerateLength || z < z0 - kDegenerateLength)
+    if (!SharedCase(rho, z, u, v, n, c, dist, &unique))
     {
-        const double zc = z > z1 ? z1 : z0;
-        if (rho < r + kDegenerateLength)
+        if ((m_flat ? z < zm - kDegenerateLength : z < zm) && rho < u - kDegenerateLength)
         {
-            Set(n, 0.0, 0.0, z > z1 ? 1.0 : -1.0);
-            *dist = std::abs(z - zc);
-            Set(c, 0.0, rho, zc);
+            SetVector(n, 0.0, 0.0, -1.0);
+            *dist = std::min(z0 - z, 0.0);
         }
-        else
+        else if ((m_flat ? z > zm + kDegenerateLength : z > zm) && rho < v - kDegenerateLength)
         {
-            Set(n, 0.0, rho - r, z - zc);
-            *dist = Length(n);
-            for (int i = 0; i < 3; ++i)
-                n[i] /= *dist;
-            Set(c, 0.0, r, zc);
+            SetVector(n, 0.0, 0.0, 1.0);
+            *dist = std::min(z - z1, 0.0);
         }
-    }
-    else if (rho > r + kDegenerateLength)
-    {
-        Set(n, 0.0, 1.0, 0.0);
-        *dist = rho - r;
-        Set(c, 0.0, r, z);
-    }
-    else if (rho > u + kDegenerateLength && rho > v + kDegenerateLength)
-    {
-        if (!m_flat && rho <= kDegenerateLength)
+        else if (m_flat && std::abs(z - zm) <= kDegenerateLength)
         {
-            *dist = -r;
+            *dist = -m_height / 2.0;
             unique = false;
         }
         else
         {
-            Set(n, 0.0, 1.0, 0.0);
-            *dist = std::min(rho - r, 0.0);
+            corner = z < zm ? -1 : 1;
+            *dist = corner < 0 ? std::min(z0 - z, 0.0) : std::min(z - z1, 0.0);
         }
-    }
-    else if ((m_flat ? z < zm - kDegenerateLength : z < zm) && rho < u - kDegenerateLength)
-    {
-        Set(n, 0.0, 0.0, -1.0);
-        *dist = std::min(z0 - z, 0.0);
-    }
-    else if ((m_flat ? z > zm + kDegenerateLength : z > zm) && rho < v - kDegenerateLength)
-    {
-        Set(n, 0.0, 0.0, 1.0);
-        *dist = std::min(z - z1, 0.0);
-    }
-    else if (m_flat && std::abs(z - zm) <= kDegenerateLength)
-    {
-        *dist = -m_height / 2.0;
-        unique = false;
-    }
-    else
-    {
-        corner = z < zm ? -1 : 1;
-        *dist = corner < 0 ? std::min(z0 - z, 0.0) : std::min(z - z1, 0.0);
     }
     if (contact)
         frame.TurnBack(c, contact);
@@ -183,66 +192,32 @@ bool Zylinder::LinePoint(const double X[3], const double* wedge, const double* f
     const double v = z + r - z1;
     double n[3] = {0.0, 0.0, 0.0};
     double c[3] = {Xm[0], Xm[1], Xm[2]};
-    Set(normal, 0.0, 0.0, 0.0);
+    SetVector(normal, 0.0, 0.0, 0.0);
 
     bool unique = true;
     bool corner = false;
-    if (z > z1 + kDegenerateLength || z < z0 - kDegenerateLength)
+    if (!SharedCase(rho, z, u, v, n, c, dist, &unique))
     {
-        const double zc = z > z1 ? z1 : z0;
-        if (rho < r + kDegenerateLength)
+        if (m_flat && std::abs(z - zm) < kDegenerateLength)
         {
-            Set(n, 0.0, 0.0, z > z1 ? 1.0 : -1.0);
-            *dist = std::abs(z - zc);
-            Set(c, 0.0, rho, zc);
-        }
-        else
-        {
-            Set(n, 0.0, rho - r, z - zc);
-            *dist = Length(n);
-            for (int i = 0; i < 3; ++i)
-                n[i] /= *dist;
-            Set(c, 0.0, r, zc);
-        }
-    }
-    else if (rho > r + kDegenerateLength)
-    {
-        Set(n, 0.0, 1.0, 0.0);
-        *dist = rho - r;
-        Set(c, 0.0, r, z);
-    }
-    else if (rho > u + kDegenerateLength && rho > v + kDegenerateLength)
-    {
-        if (!m_flat && rho <= kDegenerateLength)
-        {
-            *dist = -r;
+            *dist = -m_height / 2.0;
             unique = false;
         }
+        else if (z < zm && rho < u - kDegenerateLength)
+        {
+            SetVector(n, 0.0, 0.0, -1.0);
+            *dist = std::min(z0 - z, 0.0);
+        }
+        else if (z > zm && rho < v - kDegenerateLength)
+        {
+            SetVector(n, 0.0, 0.0, 1.0);
+            *dist = std::min(z - z1, 0.0);
+        }
         else
         {
-            Set(n, 0.0, 1.0, 0.0);
-            *dist = std::min(rho - r, 0.0);
+            corner = true;
+            *dist = z < zm ? std::min(z0 - z, 0.0) : std::min(z - z1, 0.0);
         }
-    }
-    else if (m_flat && std::abs(z - zm) < kDegenerateLength)
-    {
-        *dist = -m_height / 2.0;
-        unique = false;
-    }
-    else if (z < zm && rho < u - kDegenerateLength)
-    {
-        Set(n, 0.0, 0.0, -1.0);
-        *dist = std::min(z0 - z, 0.0);
-    }
-    else if (z > zm && rho < v - kDegenerateLength)
-    {
-        Set(n, 0.0, 0.0, 1.0);
-        *dist = std::min(z - z1, 0.0);
-    }
-    else
-    {
-        corner = true;
-        *dist = z < zm ? std::min(z0 - z, 0.0) : std::min(z - z1, 0.0);
     }
     if (contact)
         frame.TurnBack(c, contact);
@@ -282,7 +257,7 @@ bool Zylinder::Line(const double Q[3], const double D[3], const double* wedge,
     const double z1 = m_zTop;
     const double zm = m_zMid;
     const double halfHeight = m_height / 2.0;
-    Set(normal, 0.0, 0.0, 0.0);
+    SetVector(normal, 0.0, 0.0, 0.0);
 
     // A flat piece's medial disc met by the line at height z: the line point
     // there is the contact, and it must lie on the segment.
@@ -307,13 +282,13 @@ bool Zylinder::Line(const double Q[3], const double D[3], const double* wedge,
         if (contact)
         {
             if (rho > r + kDegenerateLength)
-                Set(contact, r * Q[0] / rho, r * Q[1] / rho, zm);
+                SetVector(contact, r * Q[0] / rho, r * Q[1] / rho, zm);
             else
-                Set(contact, Q[0], Q[1], zm);
+                SetVector(contact, Q[0], Q[1], zm);
         }
         if (rho > threshold + kDegenerateLength)
         {
-            Set(normal, Q[0] / rho, Q[1] / rho, 0.0);
+            SetVector(normal, Q[0] / rho, Q[1] / rho, 0.0);
             *dist = rho - r;
             return !wedge || Dot(normal, wedge) >= 0.0;
         }
@@ -331,7 +306,7 @@ bool Zylinder::Line(const double Q[3], const double D[3], const double* wedge,
     {
         if (std::abs(D[2]) < kDegenerateLength)
         {
-            Set(X, F[0], F[1], F[2]);
+            SetVector(X, F[0], F[1], F[2]);
         }
         else
         {
@@ -342,7 +317,7 @@ bool Zylinder::Line(const double Q[3], const double D[3], const double* wedge,
             {
                 *dist = m_flat ? -halfHeight : -r;
                 if (contact)
-                    Set(contact, 0.0, 0.0, F[2]);
+                    SetVector(contact, 0.0, 0.0, F[2]);
                 return true;
             }
             double G[3];
@@ -353,7 +328,7 @@ bool Zylinder::Line(const double Q[3], const double D[3], const double* wedge,
             {
                 *dist = -halfHeight;
                 if (contact)
-                    Set(contact, G[0], G[1], G[2]);
+                    SetVector(contact, G[0], G[1], G[2]);
                 return true;
             }
             double zStar;
@@ -378,9 +353,9 @@ bool Zylinder::Line(const double Q[3], const double D[3], const double* wedge,
     {
         // Measured as the segment from Q to Q + D.
         if (s0 > -kDegenerateLength && s0 < 1.0 + kDegenerateLength)
-            Set(X, F[0], F[1], F[2]);
+            SetVector(X, F[0], F[1], F[2]);
         else if (s0 <= -kDegenerateLength)
-            Set(X, Q[0], Q[1], Q[2]);
+            SetVector(X, Q[0], Q[1], Q[2]);
         else
             Combine(1.0, Q, 1.0, D, X);
     }
@@ -488,14 +463,14 @@ double Zylinder::Plane(const double Q[3], const double n[3], double normal[3],
     const double z1 = m_zTop;
     const double zm = m_zMid;
     const double halfHeight = m_height / 2.0;
-    Set(normal, n[0], n[1], n[2]);
+    SetVector(normal, n[0], n[1], n[2]);
 
     const double g = Length2(n);
     if (g < kDegenerateLength)
     {
         const double b = Q[2];
         if (contact)
-            Set(contact, 0.0, 0.0, std::min(std::max(b, z0), z1));
+            SetVector(contact, 0.0, 0.0, std::min(std::max(b, z0), z1));
         if (b > z1)
         {
             normal[2] = 1.0;
@@ -540,7 +515,7 @@ double Zylinder::Plane(const double Q[3], const double n[3], double normal[3],
         t = -t;
     }
     // Back from the meridian frame: the transpose of the turn.
-    auto turnBack = [&](double y, double z, double out[3]) { Set(out, sa * y, ca * y, z); };
+    auto turnBack = [&](double y, double z, double out[3]) { SetVector(out, sa * y, ca * y, z); };
 
     if (m_flat && t < m_discRadius + kDegenerateLength)
     {

@@ -54,6 +54,11 @@ protected:
     Zylinder(double h, double r, double z0, bool flat);
 
 private:
+    // The meridian cases both point tests decide alike: beyond a cap, beside
+    // the mantle, or past both corner bisectors (n, c and dist in the meridian
+    // frame). False leaves the rest of the inside to the caller.
+    bool SharedCase(double rho, double z, double u, double v, double n[3], double c[3],
+                    double* dist, bool* unique) const;
     bool Point(const double P[3], const double* wedgeLow, int* sideLow, const double* wedgeHigh,
                int* sideHigh, double normal[3], double* dist, double* contact) const;
     bool LinePoint(const double X[3], const double* wedge, const double* faceNormal,

@@ -43,24 +43,6 @@ constexpr float kSectionCornerCosine = 1.0f;
 
 const char* const kNailMissing = "Could not get dexel from dexelfield! Coordinates out of range!";
 
-class AttribGuard
-{
-public:
-    explicit AttribGuard(GLbitfield mask) { platform::gl::Api().PushAttrib(mask); }
-    ~AttribGuard() { platform::gl::Api().PopAttrib(); }
-    AttribGuard(const AttribGuard&) = delete;
-    AttribGuard& operator=(const AttribGuard&) = delete;
-};
-
-class MatrixGuard
-{
-public:
-    MatrixGuard() { platform::gl::Api().PushMatrix(); }
-    ~MatrixGuard() { platform::gl::Api().PopMatrix(); }
-    MatrixGuard(const MatrixGuard&) = delete;
-    MatrixGuard& operator=(const MatrixGuard&) = delete;
-};
-
 float At(const Scaling& scaling, int index)
 {
     return static_cast<float>(index) * scaling.m_step + scaling.m_origin;
@@ -168,9 +150,9 @@ void TraverseView(qvvExtFieldWorkpiece& workpiece, const ViewSetup& setup, const
     const int j0 = std::max(ranges.begin[setup.second], 0);
     const int j1 = std::min(ranges.end[setup.second], second.m_count);
 
-    MatrixGuard matrix;
+    qvvMatrixGuard matrix;
     ApplyViewRotation(setup.view);
-    AttribGuard attribs(attributes);
+    qvvAttribGuard attribs(attributes);
     const platform::gl::GLApi& gl = platform::gl::Api();
     gl.Disable(GL_LIGHTING);
     if (primitive == GL_POINTS)
@@ -270,11 +252,7 @@ void EmitSectionEdge(const qvvCellBoundaryPoint& p, const qvvCellBoundaryPoint& 
     cadcam::qvTPoint2d<float> corner;
     bool meet = false;
     bool inside = false;
-    IntersectLines2d(cadcam::qvTPoint2d<float>(p.m_x, p.m_y),
-                     cadcam::qvTPoint2d<float>(p.m_nX, p.m_nY), p.m_data,
-                     cadcam::qvTPoint2d<float>(q.m_x, q.m_y),
-                     cadcam::qvTPoint2d<float>(q.m_nX, q.m_nY), q.m_data, corner, meet, inside,
-                     extractor.GetValue(), extractor.GetCellDiagonal());
+    IntersectLines2d(p, q, corner, meet, inside, extractor.GetValue(), extractor.GetCellDiagonal());
     gl.Vertex3f(p.m_x, slice, p.m_y);
     if (meet)
     {
@@ -297,9 +275,9 @@ void DrawSectionPair(qvvExtFieldWorkpiece& workpiece, const SectionPair& pair, c
     const int s1 = std::min(ranges.end[pair.slice], sliceAxis.m_count);
 
     const platform::gl::GLApi& gl = platform::gl::Api();
-    MatrixGuard matrix;
+    qvvMatrixGuard matrix;
     ApplyViewRotation(pair.rows);
-    AttribGuard attribs(GL_LINE_BIT | GL_LIGHTING_BIT);
+    qvvAttribGuard attribs(GL_LINE_BIT | GL_LIGHTING_BIT);
     gl.Disable(GL_LIGHTING);
     gl.LineWidth(kSectionLineWidth);
     SetColour(pair.colour);
@@ -452,7 +430,7 @@ int DrawDefects(qvvExtFieldWorkpiece& workpiece, int x0, int x1, int y0, int y1,
     SetColour(qvvColor(uint8_t(255), uint8_t(255), uint8_t(0)));
     int count = 0;
     {
-        AttribGuard attribs(GL_POINT_BIT | GL_LIGHTING_BIT);
+        qvvAttribGuard attribs(GL_POINT_BIT | GL_LIGHTING_BIT);
         gl.Disable(GL_LIGHTING);
         gl.PointSize(kDefectPointSize);
         qvvBeginEndGuard points(GL_POINTS);

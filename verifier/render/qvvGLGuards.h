@@ -74,4 +74,14 @@ public:
     qvvAttribGuard& operator=(const qvvAttribGuard&) = delete;
 };
 
+// PushMatrix for the object's life.
+class qvvMatrixGuard
+{
+public:
+    qvvMatrixGuard() { platform::gl::Api().PushMatrix(); }
+    ~qvvMatrixGuard() { platform::gl::Api().PopMatrix(); }
+    qvvMatrixGuard(const qvvMatrixGuard&) = delete;
+    qvvMatrixGuard& operator=(const qvvMatrixGuard&) = delete;
+};
+
 } // namespace Verifier

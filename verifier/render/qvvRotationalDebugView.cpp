@@ -32,25 +32,6 @@ void SetColour(const qvvColor& colour)
                                 colour.GetAlpha());
 }
 
-// Restores the attribute groups also when a dexel access throws.
-class AttribGuard
-{
-public:
-    explicit AttribGuard(GLbitfield mask) { platform::gl::Api().PushAttrib(mask); }
-    ~AttribGuard() { platform::gl::Api().PopAttrib(); }
-    AttribGuard(const AttribGuard&) = delete;
-    AttribGuard& operator=(const AttribGuard&) = delete;
-};
-
-class MatrixGuard
-{
-public:
-    MatrixGuard() { platform::gl::Api().PushMatrix(); }
-    ~MatrixGuard() { platform::gl::Api().PopMatrix(); }
-    MatrixGuard(const MatrixGuard&) = delete;
-    MatrixGuard& operator=(const MatrixGuard&) = delete;
-};
-
 // The length of (a, b) without overflow for large components.
 float Hypot(float a, float b)
 {
@@ -77,7 +58,7 @@ void DrawFamily(const qvvDexelField1d& family, const qvvColor& lineColour,
     const float offset = family.GetOffset();
     const float markLength = kNormalMarkFraction * scaling.m_step;
 
-    AttribGuard attributes(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
+    qvvAttribGuard attributes(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
     gl.Disable(GL_LIGHTING);
     gl.LineWidth(1.0f);
     std::optional<qvvBeginEndGuard> lines;
@@ -135,10 +116,10 @@ qvvRotationalDebugView::qvvRotationalDebugView(const qvvDexelField2d& field, int
 void qvvRotationalDebugView::DrawRotationalDebugView()
 {
     const platform::gl::GLApi& gl = platform::gl::Api();
-    AttribGuard attributes(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
+    qvvAttribGuard attributes(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
     gl.Disable(GL_LIGHTING);
     gl.LineWidth(1.0f);
-    MatrixGuard matrix;
+    qvvMatrixGuard matrix;
     qvvTurningTransformations::ApplyGlTurningAxisRotation(m_turningAxis);
     DrawDexelFamilyLines(m_field->GetFieldX(), kFirstFamilyColour, kNormalColour);
     DrawDexelFamilyLinesTransposed(m_field->GetFieldY(), kSecondFamilyColour, kNormalColour);

@@ -2,7 +2,7 @@
 
 // Shared references of the collision-mathematics tests. The meridian
 // profiles with exact arcs, the convex minimisers, the Rodrigues pose and the
-// contact scan live in qvvCollisionPieceOracles.h; this header adds profiles
+// contact scan live in qvvCollisionProfileOracles.h; this header adds profiles
 // given by a radius function or a polyline, polynomials from known roots with
 // a Durand-Kerner reference in long double, and closed-form test pieces that
 // count their queries, for testing the frame without the real pieces.
@@ -10,7 +10,7 @@
 #include "verifier/collision/profExceptions.h"
 #include "verifier/collision/profTolerances.h"
 #include "verifier/collision/profWerkzeug.h"
-#include "verifier/tests/qvvCollisionPieceOracles.h"
+#include "verifier/tests/qvvCollisionProfileOracles.h"
 
 #include <algorithm>
 #include <cmath>

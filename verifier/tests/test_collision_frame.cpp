@@ -462,6 +462,26 @@ TEST(CollisionFrame, DiscCrossingAPoint)
         }
     }
     {
+        // The turn makes the speed bound loose: the steps fall short until a
+        // minimum step jumps the disc, and the flip of the normal is refined.
+        SCOPED_TRACE("turning through a point on the axis");
+        const double t = 0.05;
+        const double P0[3] = {0, 0, 0}, P1[3] = {0, 0, 2}, X[3] = {0, 0, 1.5};
+        const double A1[3] = {0, std::sin(t), std::cos(t)};
+        const prof::Bewegung motion(P0, axis, P1, A1);
+        CountingDisc disc(2, 1);
+        prof::Punkt point(X);
+        double out[2];
+        ASSERT_EQ(motion.ContactIntervalUnsigned(&disc, &point, out, 0, 1), 2);
+        // The disc plane through (0, sin lt, 2l + cos lt) with normal
+        // (0, sin lt, cos lt) holds X when l = 3/4 - 1 / (2 cos lt).
+        Real l = 0.25;
+        for (int i = 0; i < 50; ++i)
+            l = 0.75L - 1 / (2 * std::cos(l * t));
+        EXPECT_NEAR(out[0], double(l), 1e-9);
+        EXPECT_NEAR(out[1], double(l), 1e-9);
+    }
+    {
         SCOPED_TRACE("on the disc at the start");
         const double P0[3] = {0, 0, 0}, P1[3] = {0, 0, 2}, X[3] = {0, 0, 1};
         const prof::Bewegung motion(P0, axis, P1, axis);

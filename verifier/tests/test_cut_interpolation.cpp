@@ -1,5 +1,6 @@
 #include "foundation/tests/test_error_helpers.h"
 #include "verifier/simulation/qvvCutInterpolation.h"
+#include "verifier/tests/qvvFrameExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,8 @@ const long double kPi = 3.141592653589793238462643383279502884L;
 const char* const kNotPrepared = "Could not get interpolation-step without initialization!";
 const char* const kOnAxis = "Can't simulate arcmove with endpoint on rotation-axis!";
 
-void ExpectNear(const Point& expected, const Point& actual, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
-
-void ExpectExact(const Frame& expected, const Frame& actual)
-{
-    EXPECT_EQ(expected.m_position.x, actual.m_position.x);
-    EXPECT_EQ(expected.m_position.y, actual.m_position.y);
-    EXPECT_EQ(expected.m_position.z, actual.m_position.z);
-    EXPECT_EQ(expected.m_orientation, actual.m_orientation);
-}
+using qvvtest::ExpectExact;
+using qvvtest::ExpectNear;
 
 struct Step
 {

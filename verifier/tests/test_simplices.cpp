@@ -258,15 +258,17 @@ TEST(CollisionSimplices, WarmStart)
     }
 }
 
-// A ball whose end tests refuse without telling a side, as a piece may under
-// rounding; its line test may refuse as well.
+// A ball that misjudges an edge as a piece may under rounding: its end tests
+// refuse without telling a side, or its line test refuses.
 class ConfusedSphere : public CountingSphere
 {
 public:
-    ConfusedSphere(bool lineRefuses) : CountingSphere(1, 0), m_lineRefuses(lineRefuses) {}
-    bool PointDistance(const double P[3], const double* wl, int*, const double* wh, int*,
+    explicit ConfusedSphere(bool lineRefuses) : CountingSphere(1, 0), m_lineRefuses(lineRefuses) {}
+    bool PointDistance(const double P[3], const double* wl, int* sl, const double* wh, int* sh,
                        double n[3], double* d) const override
     {
+        if (m_lineRefuses)
+            return CountingSphere::PointDistance(P, wl, sl, wh, sh, n, d);
         CountingSphere::PointDistance(P, nullptr, nullptr, nullptr, nullptr, n, d);
         return !(wl || wh);
     }
@@ -309,10 +311,7 @@ TEST(CollisionSimplices, UnclassifiedEdgeFallsBackToTheNearest)
         EXPECT_NEAR(
             std::sqrt(contact[0] * contact[0] + contact[1] * contact[1] + contact[2] * contact[2]),
             1.0, 1e-12);
-        bool logged = false;
-        for (const std::string& line : capture.Lines())
-            logged = logged || line.find(k.line) != std::string::npos;
-        EXPECT_TRUE(logged);
+        EXPECT_TRUE(capture.WaitForLineWith(k.line, std::chrono::seconds(5)));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "verifier/collision/profTorusChecker.h"
 #include "verifier/collision/qvCollRecords.h"
 
-#include "verifier/tests/qvvCollisionPieceOracles.h"
+#include "verifier/tests/qvvCollisionProfileOracles.h"
 
 #include <gtest/gtest.h>
 

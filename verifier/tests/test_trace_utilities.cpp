@@ -1,6 +1,7 @@
 #include "foundation/tests/test_error_helpers.h"
 #include "verifier/simulation/qvvToolTrace.h"
 #include "verifier/simulation/qvvToolTraceUtil.h"
+#include "verifier/tests/qvvFrameExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,8 @@ typedef std::vector<qvvGeneralLinearToolTrace> Traces;
 
 const long double kPi = 3.141592653589793238462643383279502884L;
 
-void ExpectNear(const Point& expected, const Point& actual, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
-
-void ExpectExact(const Frame& expected, const Frame& actual)
-{
-    EXPECT_EQ(expected.m_position.x, actual.m_position.x);
-    EXPECT_EQ(expected.m_position.y, actual.m_position.y);
-    EXPECT_EQ(expected.m_position.z, actual.m_position.z);
-    EXPECT_EQ(expected.m_orientation, actual.m_orientation);
-}
+using qvvtest::ExpectExact;
+using qvvtest::ExpectNear;
 
 // A leftover the conversion must drop.
 Traces Prefilled()

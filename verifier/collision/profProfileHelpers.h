@@ -34,6 +34,32 @@ inline bool PointWedgeResult(const double normal[3], const double* wedgeLow, int
     return result;
 }
 
+// The point query's tail once normal holds the offset from the nearest
+// feature point: dist is its length less inset, normal is made unit; at no
+// offset dist = -inset and the point is taken as closest.
+inline bool OffsetPointResult(double normal[3], double inset, const double* wedgeLow, int* sideLow,
+                              const double* wedgeHigh, int* sideHigh, double* dist)
+{
+    const double length = Length(normal);
+    if (length < kDegenerateLength)
+    {
+        // 0.0 - inset keeps a disc's touching distance +0.
+        *dist = 0.0 - inset;
+        return true;
+    }
+    *dist = length - inset;
+    for (int i = 0; i < 3; ++i)
+        normal[i] /= length;
+    return PointWedgeResult(normal, wedgeLow, sideLow, wedgeHigh, sideHigh);
+}
+
+inline void SetVector(double out[3], double x, double y, double z)
+{
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
 // The turn about z that takes a point of plan distance rho to (0, rho, z);
 // the identity for a point on the axis.
 struct MeridianFrame

@@ -77,6 +77,25 @@ const char* Name(int kind)
     return names[kind];
 }
 
+// Times the pass's contact interval against the simplex (the disc has no
+// inside: the unsigned one) and counts its distance calls per interval.
+template <class Counting>
+void RunContactInterval(benchmark::State& state, int kind, prof::Bewegung& motion,
+                        prof::Werkzeug& piece, Counting& simplex)
+{
+    long calls = 0;
+    for (auto _ : state)
+    {
+        double out[2];
+        const int result = kind == 4 ? motion.ContactIntervalUnsigned(&piece, &simplex, out, 0, 1)
+                                     : motion.ContactInterval(&piece, &simplex, out, 0, 1);
+        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(out);
+        ++calls;
+    }
+    state.counters["distances"] = double(simplex.m_calls) / double(calls);
+}
+
 // A sideways pass whose closest approach to a point at height 0.5 is gap.
 void BM_PointContactInterval(benchmark::State& state)
 {
@@ -88,18 +107,7 @@ void BM_PointContactInterval(benchmark::State& state)
     const double X[3] = {0, 0, 0.5};
     prof::Bewegung motion(P0, A, P1, A);
     CountingPoint point(X);
-    long calls = 0;
-    for (auto _ : state)
-    {
-        double out[2];
-        const int result = kind == 4
-                               ? motion.ContactIntervalUnsigned(piece.get(), &point, out, 0, 1)
-                               : motion.ContactInterval(piece.get(), &point, out, 0, 1);
-        benchmark::DoNotOptimize(result);
-        benchmark::DoNotOptimize(out);
-        ++calls;
-    }
-    state.counters["distances"] = double(point.m_calls) / double(calls);
+    RunContactInterval(state, kind, motion, *piece, point);
     state.SetLabel(std::string(Name(kind)) +
                    (state.range(1) == 0 ? " touching"
                                         : (state.range(1) == 1 ? " grazing free" : " crossing")));
@@ -119,17 +127,7 @@ void BM_TriangleContactInterval(benchmark::State& state)
     const double a[3] = {-8, r + 1e-3, -2}, b[3] = {8, r + 1e-3, -2}, c[3] = {0, r + 1e-3, 4};
     prof::Bewegung motion(P0, A0, P1, A1);
     CountingTriangle triangle(a, b, c);
-    long calls = 0;
-    for (auto _ : state)
-    {
-        double out[2];
-        const int result = kind == 4
-                               ? motion.ContactIntervalUnsigned(piece.get(), &triangle, out, 0, 1)
-                               : motion.ContactInterval(piece.get(), &triangle, out, 0, 1);
-        benchmark::DoNotOptimize(result);
-        ++calls;
-    }
-    state.counters["distances"] = double(triangle.m_calls) / double(calls);
+    RunContactInterval(state, kind, motion, *piece, triangle);
     state.SetLabel(Name(kind));
 }
 BENCHMARK(BM_TriangleContactInterval)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);

@@ -7,7 +7,7 @@
 #include "verifier/collision/profWerkzeugscheibe.h"
 #include "verifier/collision/profZylinder.h"
 
-#include "verifier/tests/qvvCollisionPieceOracles.h"
+#include "verifier/tests/qvvCollisionProfileOracles.h"
 
 #include <gtest/gtest.h>
 
