@@ -3,6 +3,7 @@
 #include "foundation/misc/qvException.h"
 #include "platform/qvGL.h"
 #include "verifier/render/qvv3DOutput.h"
+#include "verifier/render/qvvGLGuards.h"
 #include "verifier/simulation/qvvTool.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"
 
@@ -11,17 +12,6 @@ namespace Verifier
 
 namespace
 {
-
-// PushMatrix for the object's life, so a failure cannot leave the element's
-// placement on the stack.
-class MatrixGuard
-{
-public:
-    MatrixGuard() { platform::gl::Api().PushMatrix(); }
-    ~MatrixGuard() { platform::gl::Api().PopMatrix(); }
-    MatrixGuard(const MatrixGuard&) = delete;
-    MatrixGuard& operator=(const MatrixGuard&) = delete;
-};
 
 constexpr float kOpaque = 0.0f;
 
@@ -32,7 +22,7 @@ void DrawToolElement(const misc::qvAutoPointer<qvv3DOutput>& output,
                      const qvvColor& colour)
 {
     const platform::gl::GLApi& gl = platform::gl::Api();
-    MatrixGuard matrix;
+    qvvMatrixGuard matrix; // a failure cannot leave the placement on the stack
     gl.Translated(frame.m_position.x, frame.m_position.y, frame.m_position.z);
     const cadcam::qvTPoint3d<float> axis = frame.m_orientation.GetAxis();
     gl.Rotated(frame.m_orientation.GetAngleDegrees(), axis.x, axis.y, axis.z);
