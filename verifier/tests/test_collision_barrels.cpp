@@ -1,0 +1,514 @@
+#include "verifier/collision/profExceptions.h"
+#include "verifier/collision/profTonne.h"
+
+#include "verifier/tests/qvvCollisionProfileOracles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using collision_oracle::Profile;
+using collision_oracle::Real;
+using collision_oracle::Vec3;
+
+struct BarrelCase
+{
+    double r1, r2, h, R, z0;
+    bool flat;
+};
+
+// Barrels of both classes: symmetric and not, centre beyond the axis or not.
+const BarrelCase kBarrels[] = {
+    {10, 10, 4, 3, 0, true},      // the centre well off the axis
+    {1, 1, 10, 6, 0, false},      // symmetric, centre beyond the axis
+    {3, 2, 2, 2.5, -1, true},     // asymmetric, wide
+    {1, 1.5, 8, 4.5, 0.5, false}, // asymmetric, centre beyond the axis
+    {2, 3, 3, 4, -2, true},       // flat with the centre beyond the axis
+    {0.5, 2, 6, 3.5, -3, false},  // tall across the tip
+    {2, 1, 6, 4, -1, false},      // tall, wider at the bottom
+};
+
+// The arc centre from the rims alone: on the chord's perpendicular bisector,
+// R from both rims, on the axis side.
+void CentreOracle(const BarrelCase& b, Real* zc, Real* rhoc)
+{
+    const Real zm = b.z0 + Real(b.h) / 2, pm = (Real(b.r1) + b.r2) / 2;
+    const Real L = std::hypot(Real(b.h), Real(b.r2) - b.r1);
+    const Real o = std::sqrt(Real(b.R) * b.R - L * L / 4);
+    *zc = zm + o * (Real(b.r2) - b.r1) / L;
+    *rhoc = pm - o * Real(b.h) / L;
+}
+
+Profile BarrelProfile(const BarrelCase& b)
+{
+    using namespace collision_oracle;
+    Real zc, rhoc;
+    CentreOracle(b, &zc, &rhoc);
+    const Real z1 = b.z0 + Real(b.h), R = b.R;
+    Profile p;
+    p.elements = {
+        Segment(0, b.z0, b.r1, b.z0),
+        Arc(rhoc, zc, R, std::atan2(b.z0 - zc, b.r1 - rhoc), std::atan2(z1 - zc, b.r2 - rhoc)),
+        Segment(b.r2, z1, 0, z1)};
+    p.zLow = b.z0;
+    p.zHigh = z1;
+    p.radius = [=](Real z)
+    { return rhoc + std::sqrt(std::max<Real>(0, R * R - (z - zc) * (z - zc))); };
+    return p;
+}
+
+std::unique_ptr<prof::AsyTonne> Make(const BarrelCase& b)
+{
+    if (b.flat)
+        return std::make_unique<prof::AsyTonne_flach>(b.r1, b.r2, b.h, b.R, b.z0);
+    return std::make_unique<prof::AsyTonne_hoch>(b.r1, b.r2, b.h, b.R, b.z0);
+}
+
+std::string Name(const BarrelCase& b)
+{
+    return ::testing::PrintToString(std::vector<double>{b.r1, b.r2, b.h, b.R, b.z0}) +
+           (b.flat ? " flach" : " hoch");
+}
+
+Vec3 V(const double v[3])
+{
+    return collision_oracle::MakeVec(v);
+}
+
+bool Builds(bool flat, double r1, double r2, double h, double R, double z0)
+{
+    try
+    {
+        if (flat)
+            prof::AsyTonne_flach(r1, r2, h, R, z0);
+        else
+            prof::AsyTonne_hoch(r1, r2, h, R, z0);
+        return true;
+    }
+    catch (const prof::Werkzeugfehler&)
+    {
+        return false;
+    }
+}
+
+TEST(CollisionBarrels, PointQueriesAgreeWithMeridianOracle)
+{
+    for (const BarrelCase& b : kBarrels)
+    {
+        SCOPED_TRACE(Name(b));
+        auto piece = Make(b);
+        const Profile profile = BarrelProfile(b);
+        const double rhoMax = double(profile.radius(b.z0 + b.h / 2)) + 1;
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> rr(-rhoMax - 1, rhoMax + 1);
+        std::uniform_real_distribution<double> rz(b.z0 - 2, b.z0 + b.h + 2);
+        std::uniform_real_distribution<double> unit(0, 1);
+        std::vector<Vec3> points;
+        for (int i = 0; i < 400; ++i)
+            points.push_back(Vec3{rr(rng), rr(rng), rz(rng)});
+        for (int i = 0; i < 200; ++i)
+        {
+            // Just off the arc, inside and out.
+            const Real z = b.z0 + b.h * unit(rng);
+            const Real rho = profile.radius(z) + (i % 2 ? 1e-3 : -1e-3);
+            const Real phi = 6.283185307179586 * unit(rng);
+            points.push_back(Vec3{rho * std::cos(phi), rho * std::sin(phi), z});
+        }
+        for (const Vec3& P : points)
+        {
+            const double p[3] = {double(P.x), double(P.y), double(P.z)};
+            SCOPED_TRACE(::testing::Message() << p[0] << " " << p[1] << " " << p[2]);
+            const Real expected = profile.Signed(P);
+            double normal[3], dist;
+            piece->PointDistance(p, nullptr, nullptr, nullptr, nullptr, normal, &dist);
+            EXPECT_NEAR(dist, double(expected), 1e-9);
+            double cNormal[3], cDist;
+            piece->PointContact(p, nullptr, nullptr, nullptr, nullptr, cNormal, &cDist);
+            EXPECT_EQ(cDist, dist);
+            const Vec3 contact = V(piece->m_contactPoint);
+            if (expected > 0)
+            {
+                EXPECT_LT(double(collision_oracle::Norm(contact - profile.SurfacePoint(P))), 1e-9);
+            }
+            else
+            {
+                EXPECT_LT(double(collision_oracle::Norm(contact - P)), 1e-12);
+            }
+            const Real rho = std::hypot(P.x, P.y);
+            if (rho < 1e-6 || std::abs(expected) < 1e-6 || !profile.UniqueClosest(rho, P.z, 1e-6))
+                continue;
+            const Vec3 S = profile.SurfacePoint(P);
+            const Vec3 toP = expected > 0 ? P - S : S - P;
+            const Vec3 n = (1 / collision_oracle::Norm(toP)) * toP;
+            EXPECT_NEAR(normal[0], double(n.x), 1e-7);
+            EXPECT_NEAR(normal[1], double(n.y), 1e-7);
+            EXPECT_NEAR(normal[2], double(n.z), 1e-7);
+            // The sides and the result follow the normal against the wedge.
+            const double wl[3] = {unit(rng) - 0.5, unit(rng) - 0.5, unit(rng) - 0.5};
+            const double wh[3] = {unit(rng) - 0.5, unit(rng) - 0.5, unit(rng) - 0.5};
+            const Real dl = collision_oracle::Dot(n, V(wl)), dh = collision_oracle::Dot(n, V(wh));
+            if (std::abs(std::abs(dl) - 1e-8) < 1e-6 || std::abs(std::abs(dh) - 1e-8) < 1e-6)
+                continue;
+            const int el = dl > 1e-8 ? 1 : (dl < -1e-8 ? -1 : 0);
+            const int eh = dh > 1e-8 ? 1 : (dh < -1e-8 ? -1 : 0);
+            int sideLow = 99, sideHigh = 99;
+            const bool result = piece->PointDistance(p, wl, &sideLow, wh, &sideHigh, normal, &dist);
+            EXPECT_EQ(sideLow, el);
+            EXPECT_EQ(sideHigh, eh);
+            EXPECT_EQ(result, el <= 0 && eh >= 0);
+            EXPECT_EQ(piece->PointDistance(p, wl, &sideLow, nullptr, nullptr, normal, &dist),
+                      el != 1);
+        }
+    }
+}
+
+TEST(CollisionBarrels, TallAxisBandFollowsTheBisectors)
+{
+    // An axis point is as far from the bottom disc as from the arc circle
+    // where z - z0 = R - |(z - zc, rhoc)|: found by bisection.
+    for (const BarrelCase& b : kBarrels)
+    {
+        if (b.flat)
+            continue;
+        SCOPED_TRACE(Name(b));
+        auto piece = Make(b);
+        Real zc, rhoc;
+        CentreOracle(b, &zc, &rhoc);
+        const Real z1 = b.z0 + Real(b.h), zm = b.z0 + Real(b.h) / 2;
+        auto root = [&](auto f, Real lo, Real hi)
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                const Real mid = (lo + hi) / 2;
+                (f(mid) * f(lo) > 0 ? lo : hi) = mid;
+            }
+            return (lo + hi) / 2;
+        };
+        const Real low =
+            root([&](Real z) { return (z - b.z0) - (b.R - std::hypot(z - zc, rhoc)); }, b.z0, zm);
+        const Real high =
+            root([&](Real z) { return (z1 - z) - (b.R - std::hypot(z - zc, rhoc)); }, zm, z1);
+        EXPECT_NEAR(piece->m_axisLow, double(low), 1e-12);
+        EXPECT_NEAR(piece->m_axisHigh, double(high), 1e-12);
+        // Below the band the bottom disc is nearest, inside it a whole circle
+        // of the arc (no single normal), above it the top disc.
+        const struct
+        {
+            double z, nz;
+        } probes[] = {{double(low) - 1e-3, -1},
+                      {double(low) + 1e-3, 0},
+                      {double(zm), 0},
+                      {double(high) - 1e-3, 0},
+                      {double(high) + 1e-3, 1}};
+        for (const auto& q : probes)
+        {
+            SCOPED_TRACE(q.z);
+            const double P[3] = {0, 0, q.z};
+            double normal[3], dist;
+            piece->PointDistance(P, nullptr, nullptr, nullptr, nullptr, normal, &dist);
+            EXPECT_EQ(normal[0], 0);
+            EXPECT_EQ(normal[1], 0);
+            EXPECT_EQ(normal[2], q.nz);
+            EXPECT_NEAR(dist, double(BarrelProfile(b).Signed(Vec3{0, 0, q.z})), 1e-12);
+        }
+    }
+}
+
+TEST(CollisionBarrels, LineQueriesAgreeWithConvexMinimum)
+{
+    for (const BarrelCase& b : kBarrels)
+    {
+        SCOPED_TRACE(Name(b));
+        auto piece = Make(b);
+        const Profile profile = BarrelProfile(b);
+        const double rhoMax = double(profile.radius(b.z0 + b.h / 2)) + 1;
+        std::mt19937 rng(17);
+        std::uniform_real_distribution<double> rr(-rhoMax - 1, rhoMax + 1);
+        std::uniform_real_distribution<double> rz(b.z0 - 1, b.z0 + b.h + 1);
+        std::uniform_real_distribution<double> unit(-1, 1);
+        for (int i = 0; i < 80; ++i)
+        {
+            double Q[3] = {rr(rng), rr(rng), rz(rng)};
+            double d[3] = {unit(rng), unit(rng), unit(rng)};
+            if (i % 4 == 1)
+                d[0] = d[1] = 0; // parallel to the axis
+            if (i % 4 == 2)
+                Q[0] = Q[1] = 0; // through the axis
+            SCOPED_TRACE(::testing::Message() << "Q " << Q[0] << " " << Q[1] << " " << Q[2] << " d "
+                                              << d[0] << " " << d[1] << " " << d[2]);
+            const Real dn = collision_oracle::Norm(V(d));
+            const Real expected = collision_oracle::LineMin(profile, V(Q), V(d), -60 / dn, 60 / dn);
+            double normal[3], dist;
+            EXPECT_TRUE(piece->LineDistance(Q, d, nullptr, nullptr, normal, &dist));
+            EXPECT_NEAR(dist, double(expected), 1e-8);
+            double cNormal[3], cDist;
+            piece->LineContact(Q, d, nullptr, nullptr, cNormal, &cDist);
+            EXPECT_EQ(cDist, dist);
+            const Vec3 contact = V(piece->m_contactPoint);
+            if (dist > 1e-7)
+            {
+                EXPECT_NEAR(double(profile.Signed(contact)), 0.0, 1e-8);
+            }
+            else if (dist < -1e-7)
+            {
+                EXPECT_NEAR(double(profile.Signed(contact)), dist, 1e-7);
+            }
+        }
+    }
+}
+
+TEST(CollisionBarrels, NearlyHorizontalLineIsItsSegment)
+{
+    for (const BarrelCase& b : kBarrels)
+    {
+        SCOPED_TRACE(Name(b));
+        auto piece = Make(b);
+        const Profile profile = BarrelProfile(b);
+        const double rhoMax = double(profile.radius(b.z0 + b.h / 2)) + 1;
+        std::mt19937 rng(23);
+        std::uniform_real_distribution<double> rr(-rhoMax - 1, rhoMax + 1);
+        std::uniform_real_distribution<double> rz(b.z0 - 1, b.z0 + b.h + 1);
+        for (int i = 0; i < 40; ++i)
+        {
+            // Segments of length ~3 with the axis approach before, in or
+            // beyond them.
+            const double Q[3] = {rr(rng), rr(rng), rz(rng)};
+            const double d[3] = {rr(rng) * 0.4, rr(rng) * 0.4, i % 2 ? 1e-7 : -1e-7};
+            SCOPED_TRACE(::testing::Message() << "Q " << Q[0] << " " << Q[1] << " " << Q[2] << " d "
+                                              << d[0] << " " << d[1]);
+            if (std::hypot(d[0], d[1]) < 0.1)
+                continue;
+            const Real expected = collision_oracle::LineMin(profile, V(Q), V(d), 0, 1);
+            double normal[3], dist;
+            piece->LineDistance(Q, d, nullptr, nullptr, normal, &dist);
+            // Within the segment's own rise of the true minimum.
+            EXPECT_NEAR(dist, double(expected), 2 * std::abs(d[2]));
+        }
+    }
+}
+
+TEST(CollisionBarrels, PlaneQueriesAgreeWithConvexMinimum)
+{
+    for (const BarrelCase& b : kBarrels)
+    {
+        SCOPED_TRACE(Name(b));
+        auto piece = Make(b);
+        const Profile profile = BarrelProfile(b);
+        const double rhoMax = double(profile.radius(b.z0 + b.h / 2)) + 1;
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> rr(-rhoMax, rhoMax);
+        std::uniform_real_distribution<double> rz(b.z0 - 1, b.z0 + b.h + 1);
+        std::uniform_real_distribution<double> unit(-1, 1);
+        for (int i = 0; i < 36; ++i)
+        {
+            double n[3] = {unit(rng), unit(rng), unit(rng)};
+            if (i % 6 == 0)
+                n[0] = n[1] = 0;
+            if (i % 6 == 1)
+                n[2] = 0;
+            const double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (double& x : n)
+                x /= ln;
+            const double Q[3] = {rr(rng), rr(rng), rz(rng)};
+            SCOPED_TRACE(::testing::Message() << "n " << n[0] << " " << n[1] << " " << n[2] << " Q "
+                                              << Q[0] << " " << Q[1] << " " << Q[2]);
+            const Real expected = collision_oracle::PlaneMin(profile, V(Q), V(n), 2 * rhoMax + 25);
+            double normal[3];
+            const double dist = piece->PlaneDistance(Q, n, normal);
+            EXPECT_NEAR(dist, double(expected), 1e-8);
+            double cNormal[3];
+            EXPECT_EQ(piece->PlaneContact(Q, n, cNormal), dist);
+            const Vec3 contact = V(piece->m_contactPoint);
+            const Real offset = collision_oracle::Dot(V(n), contact - V(Q));
+            if (dist > 1e-7)
+            {
+                EXPECT_NEAR(double(std::abs(offset)), dist, 1e-8);
+                EXPECT_NEAR(double(profile.Signed(contact)), 0.0, 1e-8);
+                const double side = normal[0] * n[0] + normal[1] * n[1] + normal[2] * n[2];
+                EXPECT_NEAR(std::abs(side), 1.0, 1e-12);
+                EXPECT_LT(side * double(offset), 0.0);
+            }
+            else
+            {
+                EXPECT_NEAR(double(offset), 0.0, 1e-8);
+                EXPECT_NEAR(double(profile.Signed(contact)), dist, 1e-8);
+            }
+        }
+    }
+}
+
+TEST(CollisionBarrels, ExactlyOneClassAcceptsEachBarrel)
+{
+    for (const BarrelCase& b : kBarrels)
+    {
+        SCOPED_TRACE(Name(b));
+        EXPECT_EQ(Builds(true, b.r1, b.r2, b.h, b.R, b.z0), b.flat);
+        EXPECT_EQ(Builds(false, b.r1, b.r2, b.h, b.R, b.z0), !b.flat);
+        auto piece = Make(b);
+        Real zc, rhoc;
+        CentreOracle(b, &zc, &rhoc);
+        EXPECT_NEAR(piece->m_centreZ, double(zc), 1e-12);
+        EXPECT_NEAR(piece->m_centreRho, double(rhoc), 1e-12);
+        // The reach is the farthest profile point from the tip, by sampling.
+        Real far = 0;
+        for (int i = 0; i <= 20000; ++i)
+        {
+            const Real z = b.z0 + b.h * Real(i) / 20000;
+            far = std::max(far, std::hypot(z, BarrelProfile(b).radius(z)));
+        }
+        EXPECT_NEAR(piece->m_reach, double(far), 1e-6);
+    }
+}
+
+TEST(CollisionBarrels, SymmetricBarrelIsTallWhenTheArcIsShort)
+{
+    // r1 = r2 = r: the centre is at mid height, rhoc = r - sqrt(R^2 - h^2/4).
+    const struct
+    {
+        double r, h, R;
+    } cases[] = {{1, 10, 6}, {1, 10, 5.2}, {2, 6, 4}, {0.5, 4, 2.1}, {1, 4, 3}, {3, 8, 9}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.r << " " << c.h << " " << c.R);
+        const double rhoc = c.r - std::sqrt(c.R * c.R - c.h * c.h / 4);
+        const bool tall = rhoc < 0 && c.R - c.h / 2 < std::abs(rhoc);
+        EXPECT_EQ(Builds(false, c.r, c.r, c.h, c.R, 0), tall);
+        EXPECT_EQ(Builds(true, c.r, c.r, c.h, c.R, 0), !tall);
+    }
+}
+
+TEST(CollisionBarrels, WorkedExample)
+{
+    prof::AsyTonne_flach piece(10, 10, 4, 3, 0);
+    EXPECT_FALSE(Builds(false, 10, 10, 4, 3, 0));
+    EXPECT_DOUBLE_EQ(piece.m_centreZ, 2);
+    EXPECT_NEAR(piece.m_centreRho, 10 - std::sqrt(5.0), 1e-14);
+    EXPECT_DOUBLE_EQ(piece.RadiusAt(0), 10);
+    EXPECT_NEAR(piece.RadiusAt(2), 10 - std::sqrt(5.0) + 3, 1e-14);
+    EXPECT_EQ(piece.RadiusAt(-0.1), 0);
+    EXPECT_EQ(piece.RadiusAt(4.1), 0);
+    // The medial disc: every point of it is h/2 deep.
+    const double centre[3] = {0, 0, 2};
+    double normal[3] = {7, 7, 7}, dist;
+    int side = 99;
+    const double wedge[3] = {0, 0, 1};
+    EXPECT_TRUE(piece.PointDistance(centre, wedge, &side, wedge, &side, normal, &dist));
+    EXPECT_EQ(dist, -2);
+    EXPECT_EQ(side, 99);
+    EXPECT_EQ(normal[0], 0);
+    EXPECT_EQ(normal[2], 0);
+    const double vertical[3] = {0, 0, 1};
+    const double Q[3] = {3, 1, -5};
+    EXPECT_TRUE(piece.LineDistance(Q, vertical, nullptr, nullptr, normal, &dist));
+    EXPECT_DOUBLE_EQ(dist, -2);
+    const double mid[3] = {0, 0, 2}, up[3] = {0, 0, -1};
+    EXPECT_EQ(piece.PlaneDistance(mid, up, normal), -2);
+    const double above[3] = {0, 0, 5};
+    EXPECT_EQ(piece.PlaneDistance(above, up, normal), 1);
+    EXPECT_EQ(normal[2], 1);
+}
+
+TEST(CollisionBarrels, HorizontalPlaneThroughATallBarrel)
+{
+    // Symmetric tall barrel: centre (5, 1 - sqrt(11)). The deepest point of a
+    // horizontal section is on the axis, nearer to the arc than to the discs.
+    prof::AsyTonne_hoch piece(1, 1, 10, 6, 0);
+    const double rhoc = 1 - std::sqrt(11.0);
+    const struct
+    {
+        double b, expected;
+    } cases[] = {{5, -(6 - std::abs(rhoc))},
+                 {3.5, -(6 - std::hypot(1.5, rhoc))},
+                 {0.5, -0.5},
+                 {9.75, -0.25}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.b);
+        const double Q[3] = {0.3, -0.2, c.b}, n[3] = {0, 0, 1};
+        double normal[3];
+        EXPECT_NEAR(piece.PlaneDistance(Q, n, normal), c.expected, 1e-12);
+        EXPECT_EQ(normal[2], 1);
+    }
+}
+
+TEST(CollisionBarrels, HalfCircleArcIsTheShortestAccepted)
+{
+    // R = h/2 with equal rims: a half circle about (zm, r), a flat barrel whose
+    // medial disc reaches the rim radius.
+    prof::AsyTonne_flach piece(2, 2, 4, 2, 1);
+    EXPECT_NEAR(piece.m_centreRho, 2, 1e-15);
+    EXPECT_NEAR(piece.m_centreZ, 3, 1e-15);
+    EXPECT_NEAR(piece.m_discRadius, 2, 1e-15);
+    EXPECT_DOUBLE_EQ(piece.RadiusAt(3), 4);
+    EXPECT_FALSE(Builds(true, 2, 2, 4, 2 * (1 - 1e-12), 1));
+    EXPECT_FALSE(Builds(false, 2, 2, 4, 2 * (1 - 1e-12), 1));
+}
+
+TEST(CollisionBarrels, ImpossibleShapesThrow)
+{
+    const struct
+    {
+        double r1, r2, h, R;
+    } cases[] = {
+        {1, 1, 0, 5},     // no height
+        {0, 1, 2, 5},     // no bottom rim
+        {1, 1e-10, 2, 5}, // no top rim
+        {1, 1, 4, 1.9},   // arc shorter than half the chord
+        {1, 5, 1, 2.5},   // centre below the bottom
+        {5, 1, 1, 2.5},   // centre above the top
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.r1 << " " << c.r2 << " " << c.h << " " << c.R);
+        EXPECT_FALSE(Builds(true, c.r1, c.r2, c.h, c.R, 0));
+        EXPECT_FALSE(Builds(false, c.r1, c.r2, c.h, c.R, 0));
+    }
+}
+
+TEST(CollisionBarrels, BisectorCrossingsLieOnTheBisectors)
+{
+    for (const BarrelCase& b : kBarrels)
+    {
+        SCOPED_TRACE(Name(b));
+        auto piece = Make(b);
+        Real zc, rhoc;
+        CentreOracle(b, &zc, &rhoc);
+        const Real z1 = b.z0 + Real(b.h), zm = b.z0 + Real(b.h) / 2;
+        for (double k : {0.0, 0.3, -0.7, 2.0})
+        {
+            for (double w : {0.1, 1.0, 3.0})
+            {
+                SCOPED_TRACE(::testing::Message() << "k " << k << " w " << w);
+                double z[2];
+                for (int upper = 0; upper < 2; ++upper)
+                {
+                    const int count = upper ? piece->UpperBisectorCrossings(k, w, z)
+                                            : piece->LowerBisectorCrossings(k, w, z);
+                    ASSERT_LE(count, 2);
+                    if (count == 2)
+                    {
+                        EXPECT_LE(z[0], z[1]);
+                    }
+                    for (int i = 0; i < count; ++i)
+                    {
+                        // On the meridian line, and on the bisector's circle
+                        // condition |X - c| = |R - distance to the disc plane|.
+                        const Real rho = w + k * (z[i] - zm);
+                        const Real toCentre = std::hypot(z[i] - zc, rho - rhoc);
+                        const Real toDisc = upper ? z1 - z[i] : z[i] - b.z0;
+                        EXPECT_NEAR(double(toCentre), double(std::abs(Real(b.R) - toDisc)), 1e-9);
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,668 @@
+#include "verifier/collision/profBewegung.h"
+#include "verifier/collision/profExceptions.h"
+#include "verifier/collision/profKonus.h"
+#include "verifier/collision/profSimplices.h"
+#include "verifier/collision/profZylinder.h"
+
+#include "verifier/tests/qvvCollisionProfileOracles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using collision_oracle::Profile;
+using collision_oracle::Real;
+using collision_oracle::Vec3;
+
+// The meridian of a frustum: bottom disc, side, top disc.
+Profile FrustumProfile(Real h, Real rb, Real rt, Real z0)
+{
+    using namespace collision_oracle;
+    Profile p;
+    p.elements = {Segment(0, z0, rb, z0), Segment(rb, z0, rt, z0 + h),
+                  Segment(rt, z0 + h, 0, z0 + h)};
+    p.zLow = z0;
+    p.zHigh = z0 + h;
+    p.radius = [=](Real z) { return rb + (z - z0) / h * (rt - rb); };
+    return p;
+}
+
+struct ConeCase
+{
+    std::string name;
+    std::function<prof::Konus*()> make;
+    double h, rb, rt, z0;
+};
+
+// Every class, with the tip inside, below and above the piece, slopes steep
+// and shallow.
+std::vector<ConeCase> Cones()
+{
+    return {
+        {"rechts_flach(1,3,1,0)", [] { return new prof::Konus_rechts_flach(1, 3, 1, 0); }, 1, 3, 1,
+         0},
+        {"rechts_flach(3,2,1.5,-1)", [] { return new prof::Konus_rechts_flach(3, 2, 1.5, -1); }, 3,
+         2, 1.5, -1},
+        {"rechts_hoch(6,2,0.5,0.5)", [] { return new prof::Konus_rechts_hoch(6, 2, 0.5, 0.5); }, 6,
+         2, 0.5, 0.5},
+        {"rechts_hoch(10,1.2,1,-3)", [] { return new prof::Konus_rechts_hoch(10, 1.2, 1, -3); }, 10,
+         1.2, 1, -3},
+        {"links_flach(1,1,3,0)", [] { return new prof::Konus_links_flach(1, 1, 3, 0); }, 1, 1, 3,
+         0},
+        {"links_flach(3,1.5,2,-1)", [] { return new prof::Konus_links_flach(3, 1.5, 2, -1); }, 3,
+         1.5, 2, -1},
+        {"links_hoch(6,0.5,2,0.5)", [] { return new prof::Konus_links_hoch(6, 0.5, 2, 0.5); }, 6,
+         0.5, 2, 0.5},
+        {"links_hoch(10,1,1.2,-3)", [] { return new prof::Konus_links_hoch(10, 1, 1.2, -3); }, 10,
+         1, 1.2, -3},
+    };
+}
+
+Vec3 V(const double v[3])
+{
+    return collision_oracle::MakeVec(v);
+}
+
+Real Dist3(const Vec3& a, const Vec3& b)
+{
+    return collision_oracle::Norm(a - b);
+}
+
+Real LineGap(const Vec3& X, const Vec3& Q, const Vec3& d)
+{
+    return collision_oracle::Norm(collision_oracle::Cross(X - Q, d)) / collision_oracle::Norm(d);
+}
+
+// Points in a box around the piece, near its surface, near the axis, and on
+// the medial axis of the meridian section (the mid-plane disc of a flat cone,
+// the axis segment of a high one, the two rim bisectors).
+std::vector<Vec3> SamplePoints(const ConeCase& c, std::mt19937& rng)
+{
+    const Profile p = FrustumProfile(c.h, c.rb, c.rt, c.z0);
+    const double rMax = std::max(c.rb, c.rt);
+    std::uniform_real_distribution<double> rr(-rMax - 2, rMax + 2);
+    std::uniform_real_distribution<double> rz(c.z0 - 2, c.z0 + c.h + 2);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<Vec3> points;
+    for (int i = 0; i < 300; ++i)
+        points.push_back(Vec3{rr(rng), rr(rng), rz(rng)});
+    for (int i = 0; i < 200; ++i)
+    {
+        const Real z = c.z0 + c.h * unit(rng);
+        const Real rho = p.radius(z) * (i % 3 == 0 ? unit(rng) : 1.0);
+        const Real phi = 6.283185307179586 * unit(rng);
+        const Real off = (i % 2 ? 1e-3 : -1e-3);
+        points.push_back(Vec3{(rho + off) * std::cos(phi), (rho + off) * std::sin(phi),
+                              z + (i % 4 < 2 ? off : -off)});
+    }
+    for (int i = 0; i < 40; ++i)
+        points.push_back(Vec3{1e-4 * unit(rng), 0, rz(rng)});
+    std::unique_ptr<prof::Konus> piece(c.make());
+    const prof::KonusGeometry& g = piece->Geometry();
+    for (int i = 0; i <= 20; ++i)
+    {
+        const double s = i / 20.0;
+        if (piece->IsFlach())
+            points.push_back(Vec3{s * g.m_discRadius, 0, g.m_zMid});
+        else
+            points.push_back(Vec3{0, 0, g.m_axisLow + s * (g.m_axisHigh - g.m_axisLow)});
+    }
+    return points;
+}
+
+constexpr double kValueTolerance = 1e-9;
+constexpr double kLineTolerance = 1e-8;
+constexpr double kPlaneTolerance = 1e-8;
+
+TEST(CollisionCones, PointQueriesAgreeWithMeridianOracle)
+{
+    for (const ConeCase& c : Cones())
+    {
+        SCOPED_TRACE(c.name);
+        const Profile profile = FrustumProfile(c.h, c.rb, c.rt, c.z0);
+        std::unique_ptr<prof::Konus> piece(c.make());
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> rw(-1, 1);
+        for (const Vec3& P : SamplePoints(c, rng))
+        {
+            const double p[3] = {double(P.x), double(P.y), double(P.z)};
+            SCOPED_TRACE(::testing::Message() << p[0] << " " << p[1] << " " << p[2]);
+            const Vec3 Pv = V(p);
+            const Real expected = profile.Signed(Pv);
+            const double wl[3] = {rw(rng), rw(rng), rw(rng)};
+            const double wh[3] = {rw(rng), rw(rng), rw(rng)};
+            int sideLow = 99, sideHigh = 99;
+            double normal[3], dist;
+            const bool result = piece->PointDistance(p, wl, &sideLow, wh, &sideHigh, normal, &dist);
+            EXPECT_NEAR(dist, double(expected), kValueTolerance);
+
+            double cNormal[3], cDist;
+            piece->PointContact(p, nullptr, nullptr, nullptr, nullptr, cNormal, &cDist);
+            EXPECT_EQ(cDist, dist);
+            const Vec3 contact = V(piece->m_contactPoint);
+            EXPECT_LT(double(Dist3(contact, expected > 0 ? profile.SurfacePoint(Pv) : Pv)), 1e-9);
+
+            const Real rho = std::hypot(Pv.x, Pv.y);
+            if (rho < 1e-6 || std::abs(expected) < 1e-6 || !profile.UniqueClosest(rho, Pv.z, 1e-6))
+                continue;
+            const Vec3 S = profile.SurfacePoint(Pv);
+            const Vec3 toP = expected > 0 ? Pv - S : S - Pv;
+            const Vec3 n = (1 / collision_oracle::Norm(toP)) * toP;
+            EXPECT_NEAR(normal[0], double(n.x), 1e-7);
+            EXPECT_NEAR(normal[1], double(n.y), 1e-7);
+            EXPECT_NEAR(normal[2], double(n.z), 1e-7);
+            const Real dl = collision_oracle::Dot(n, V(wl)), dh = collision_oracle::Dot(n, V(wh));
+            if (std::abs(std::abs(dl) - 1e-8) < 1e-6 || std::abs(std::abs(dh) - 1e-8) < 1e-6)
+                continue;
+            const int el = dl > 1e-8 ? 1 : (dl < -1e-8 ? -1 : 0);
+            const int eh = dh > 1e-8 ? 1 : (dh < -1e-8 ? -1 : 0);
+            EXPECT_EQ(sideLow, el);
+            EXPECT_EQ(sideHigh, eh);
+            EXPECT_EQ(result, el <= 0 && eh >= 0);
+        }
+    }
+}
+
+enum class LineKind
+{
+    General,
+    Vertical,
+    ThroughAxis,
+    NearlyHorizontal
+};
+
+TEST(CollisionCones, LineQueriesAgreeWithConvexMinimum)
+{
+    const struct
+    {
+        LineKind kind;
+        const char* name;
+    } kinds[] = {{LineKind::General, "general"},
+                 {LineKind::Vertical, "vertical"},
+                 {LineKind::ThroughAxis, "through the axis"},
+                 {LineKind::NearlyHorizontal, "nearly horizontal segment"}};
+    for (const ConeCase& c : Cones())
+    {
+        SCOPED_TRACE(c.name);
+        const Profile profile = FrustumProfile(c.h, c.rb, c.rt, c.z0);
+        std::unique_ptr<prof::Konus> piece(c.make());
+        const double rMax = std::max(c.rb, c.rt);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> rr(-rMax - 1.5, rMax + 1.5);
+        std::uniform_real_distribution<double> rz(c.z0 - 1.5, c.z0 + c.h + 1.5);
+        std::uniform_real_distribution<double> unit(-1, 1);
+        for (const auto& k : kinds)
+        {
+            SCOPED_TRACE(k.name);
+            for (int i = 0; i < 60; ++i)
+            {
+                double Q[3] = {rr(rng), rr(rng), rz(rng)};
+                double d[3] = {unit(rng), unit(rng), unit(rng)};
+                if (k.kind == LineKind::General && std::abs(d[2]) < 0.05)
+                    d[2] = 0.05 + std::abs(d[2]);
+                if (k.kind == LineKind::Vertical)
+                    d[0] = d[1] = 0;
+                if (k.kind == LineKind::ThroughAxis)
+                    Q[0] = Q[1] = 0;
+                if (k.kind == LineKind::NearlyHorizontal)
+                {
+                    d[2] = 1e-8;
+                    const double len = std::hypot(d[0], d[1]);
+                    d[0] *= 4 / len;
+                    d[1] *= 4 / len;
+                    Q[0] = rr(rng) * 0.5 - 0.5 * d[0];
+                    Q[1] = rr(rng) * 0.5 - 0.5 * d[1];
+                }
+                SCOPED_TRACE(::testing::Message() << "Q " << Q[0] << " " << Q[1] << " " << Q[2]
+                                                  << " d " << d[0] << " " << d[1] << " " << d[2]);
+                const Vec3 Qv = V(Q), dv = V(d);
+                const Real dn = collision_oracle::Norm(dv);
+                const Real expected =
+                    k.kind == LineKind::NearlyHorizontal
+                        ? collision_oracle::LineMin(profile, Qv, dv, 0, 1)
+                        : collision_oracle::LineMin(profile, Qv, dv, -40 / dn, 40 / dn);
+                double normal[3], dist;
+                EXPECT_TRUE(piece->LineDistance(Q, d, nullptr, nullptr, normal, &dist));
+                EXPECT_NEAR(dist, double(expected), kLineTolerance);
+                if (dist > 1e-7)
+                {
+                    // Off the piece the wedge test is the normal against the wedge.
+                    const double w[3] = {unit(rng), unit(rng), unit(rng)};
+                    const double face[3] = {-d[1], d[0], 0.3};
+                    double wNormal[3], wDist;
+                    const bool accepted = piece->LineDistance(Q, d, w, face, wNormal, &wDist);
+                    EXPECT_EQ(wDist, dist);
+                    const double dot = wNormal[0] * w[0] + wNormal[1] * w[1] + wNormal[2] * w[2];
+                    if (std::abs(dot) > 1e-6)
+                    {
+                        EXPECT_EQ(accepted, dot > 0);
+                    }
+                }
+
+                double cNormal[3], cDist;
+                piece->LineContact(Q, d, nullptr, nullptr, cNormal, &cDist);
+                EXPECT_EQ(cDist, dist);
+                const Vec3 contact = V(piece->m_contactPoint);
+                if (dist > 1e-7)
+                {
+                    EXPECT_NEAR(double(profile.Signed(contact)), 0.0, 1e-8);
+                    if (k.kind != LineKind::NearlyHorizontal)
+                    {
+                        EXPECT_NEAR(double(LineGap(contact, Qv, dv)), dist, 1e-7);
+                    }
+                }
+                else if (dist < -1e-7)
+                {
+                    EXPECT_LT(double(LineGap(contact, Qv, dv)), 1e-8);
+                    EXPECT_NEAR(double(profile.Signed(contact)), dist, 1e-7);
+                }
+            }
+        }
+    }
+}
+
+TEST(CollisionCones, PlaneQueriesAgreeWithConvexMinimum)
+{
+    for (const ConeCase& c : Cones())
+    {
+        SCOPED_TRACE(c.name);
+        const Profile profile = FrustumProfile(c.h, c.rb, c.rt, c.z0);
+        std::unique_ptr<prof::Konus> piece(c.make());
+        const double rMax = std::max(c.rb, c.rt);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> rr(-rMax - 1, rMax + 1);
+        std::uniform_real_distribution<double> rz(c.z0 - 1, c.z0 + c.h + 1);
+        std::uniform_real_distribution<double> unit(-1, 1);
+        for (int i = 0; i < 60; ++i)
+        {
+            double n[3] = {unit(rng), unit(rng), unit(rng)};
+            if (i % 6 == 0)
+                n[0] = n[1] = 0;
+            if (i % 6 == 1)
+                n[2] = 0;
+            const double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (double& x : n)
+                x /= ln;
+            const double Q[3] = {rr(rng), rr(rng), rz(rng)};
+            SCOPED_TRACE(::testing::Message() << "n " << n[0] << " " << n[1] << " " << n[2] << " Q "
+                                              << Q[0] << " " << Q[1] << " " << Q[2]);
+            const Real expected = collision_oracle::PlaneMin(profile, V(Q), V(n), 25);
+            double normal[3];
+            const double dist = piece->PlaneDistance(Q, n, normal);
+            EXPECT_NEAR(dist, double(expected), kPlaneTolerance);
+
+            double cNormal[3];
+            EXPECT_EQ(piece->PlaneContact(Q, n, cNormal), dist);
+            const Vec3 contact = V(piece->m_contactPoint);
+            const Real offset = collision_oracle::Dot(V(n), contact - V(Q));
+            if (dist > 1e-7)
+            {
+                EXPECT_NEAR(double(std::abs(offset)), dist, 1e-8);
+                EXPECT_NEAR(double(profile.Signed(contact)), 0.0, 1e-8);
+                const double side = normal[0] * n[0] + normal[1] * n[1] + normal[2] * n[2];
+                EXPECT_NEAR(std::abs(side), 1.0, 1e-12);
+                EXPECT_LT(side * double(offset), 0.0);
+            }
+            else
+            {
+                EXPECT_NEAR(double(offset), 0.0, 1e-8);
+                EXPECT_NEAR(double(profile.Signed(contact)), dist, 1e-8);
+            }
+        }
+    }
+}
+
+// A widening cone is the narrowing one reflected in its mid-plane: distances
+// agree, normals and contact points come back reflected.
+TEST(CollisionCones, LinksIsTheMirrorOfRechts)
+{
+    const struct
+    {
+        const char* name;
+        double h, rb, rt, z0;
+        bool flat;
+    } shapes[] = {{"flat", 1, 3, 1, 0.25, true},
+                  {"flat, tip above", 3, 2, 1.5, -4, true},
+                  {"high", 6, 2, 0.5, 0.5, false},
+                  {"high, tip above", 10, 1.2, 1, -12, false}};
+    for (const auto& sh : shapes)
+    {
+        SCOPED_TRACE(sh.name);
+        std::unique_ptr<prof::Konus> rechts(
+            sh.flat
+                ? static_cast<prof::Konus*>(new prof::Konus_rechts_flach(sh.h, sh.rb, sh.rt, sh.z0))
+                : new prof::Konus_rechts_hoch(sh.h, sh.rb, sh.rt, sh.z0));
+        std::unique_ptr<prof::Konus> links(
+            sh.flat
+                ? static_cast<prof::Konus*>(new prof::Konus_links_flach(sh.h, sh.rt, sh.rb, sh.z0))
+                : new prof::Konus_links_hoch(sh.h, sh.rt, sh.rb, sh.z0));
+        const double zm2 = 2 * sh.z0 + sh.h;
+        auto mirror = [zm2](const double v[3], double out[3])
+        {
+            out[0] = v[0];
+            out[1] = v[1];
+            out[2] = zm2 - v[2];
+        };
+        auto mirrorDir = [](const double v[3], double out[3])
+        {
+            out[0] = v[0];
+            out[1] = v[1];
+            out[2] = -v[2];
+        };
+        auto expectMirrored = [&](const double a[3], const double b[3], bool point)
+        {
+            EXPECT_NEAR(a[0], b[0], 1e-9);
+            EXPECT_NEAR(a[1], b[1], 1e-9);
+            EXPECT_NEAR(a[2], point ? zm2 - b[2] : -b[2], 1e-9);
+        };
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> rr(-sh.rb - 1.5, sh.rb + 1.5);
+        std::uniform_real_distribution<double> rz(sh.z0 - 1.5, sh.z0 + sh.h + 1.5);
+        std::uniform_real_distribution<double> unit(-1, 1);
+        for (int i = 0; i < 300; ++i)
+        {
+            const double P[3] = {rr(rng), rr(rng), rz(rng)};
+            double d[3] = {unit(rng), unit(rng), unit(rng)};
+            if (i % 5 == 0)
+                d[0] = d[1] = 0;
+            SCOPED_TRACE(::testing::Message() << P[0] << " " << P[1] << " " << P[2] << " d " << d[0]
+                                              << " " << d[1] << " " << d[2]);
+            double Pm[3], dm[3];
+            mirror(P, Pm);
+            mirrorDir(d, dm);
+            double nr[3], nl[3], dr, dl;
+            rechts->PointContact(P, nullptr, nullptr, nullptr, nullptr, nr, &dr);
+            links->PointContact(Pm, nullptr, nullptr, nullptr, nullptr, nl, &dl);
+            EXPECT_NEAR(dr, dl, 1e-12);
+            expectMirrored(nr, nl, false);
+            expectMirrored(rechts->m_contactPoint, links->m_contactPoint, true);
+
+            rechts->LineContact(P, d, nullptr, nullptr, nr, &dr);
+            links->LineContact(Pm, dm, nullptr, nullptr, nl, &dl);
+            EXPECT_NEAR(dr, dl, 1e-9);
+
+            const double ln = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            const double n[3] = {d[0] / ln, d[1] / ln, d[2] / ln};
+            double nmir[3];
+            mirrorDir(n, nmir);
+            EXPECT_NEAR(rechts->PlaneDistance(P, n, nr), links->PlaneDistance(Pm, nmir, nl), 1e-9);
+
+            EXPECT_NEAR(rechts->RadiusAt(P[2]), links->RadiusAt(Pm[2]), 1e-12);
+        }
+    }
+}
+
+// At h = 2 sqrt(rb rt) the rim bisectors meet on the axis at zMid; the flat
+// class there and the high class just above answer alike.
+TEST(CollisionCones, HighAndFlatAgreeAtTheClassBoundary)
+{
+    const struct
+    {
+        double rb, rt, z0;
+    } shapes[] = {{4, 1, 0.5}, {1, 4, -1}, {2.25, 1, 0}};
+    for (const auto& sh : shapes)
+    {
+        const double h = 2 * std::sqrt(sh.rb * sh.rt);
+        SCOPED_TRACE(::testing::Message() << sh.rb << " " << sh.rt << " h " << h);
+        const bool links = sh.rb < sh.rt;
+        std::unique_ptr<prof::Konus> flat(
+            links ? static_cast<prof::Konus*>(new prof::Konus_links_flach(h, sh.rb, sh.rt, sh.z0))
+                  : new prof::Konus_rechts_flach(h, sh.rb, sh.rt, sh.z0));
+        std::unique_ptr<prof::Konus> high(
+            links ? static_cast<prof::Konus*>(
+                        new prof::Konus_links_hoch(h + 1e-10, sh.rb, sh.rt, sh.z0))
+                  : new prof::Konus_rechts_hoch(h + 1e-10, sh.rb, sh.rt, sh.z0));
+        EXPECT_NEAR(flat->Geometry().m_discRadius, 0.0, 1e-12);
+        EXPECT_NEAR(high->Geometry().m_axisLow, high->Geometry().m_axisHigh, 1e-6);
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<double> rr(-5, 5);
+        std::uniform_real_distribution<double> rz(sh.z0 - 1, sh.z0 + h + 1);
+        std::uniform_real_distribution<double> unit(-1, 1);
+        for (int i = 0; i < 300; ++i)
+        {
+            const double P[3] = {rr(rng), rr(rng), rz(rng)};
+            double d[3] = {unit(rng), unit(rng), unit(rng)};
+            const double ln = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            for (double& x : d)
+                x /= ln;
+            SCOPED_TRACE(::testing::Message() << P[0] << " " << P[1] << " " << P[2]);
+            double n1[3], n2[3], d1, d2;
+            flat->PointDistance(P, nullptr, nullptr, nullptr, nullptr, n1, &d1);
+            high->PointDistance(P, nullptr, nullptr, nullptr, nullptr, n2, &d2);
+            EXPECT_NEAR(d1, d2, 1e-8);
+            flat->LineDistance(P, d, nullptr, nullptr, n1, &d1);
+            high->LineDistance(P, d, nullptr, nullptr, n2, &d2);
+            EXPECT_NEAR(d1, d2, 1e-8);
+            EXPECT_NEAR(flat->PlaneDistance(P, d, n1), high->PlaneDistance(P, d, n2), 1e-8);
+        }
+    }
+}
+
+TEST(CollisionCones, FactoryChoosesTheClass)
+{
+    enum Kind
+    {
+        RF,
+        RH,
+        LF,
+        LH,
+        ZF,
+        ZH,
+        Throws
+    };
+    const struct
+    {
+        const char* name;
+        double h, r1, r2;
+        Kind kind;
+    } cases[] = {
+        {"narrowing, h = 2 sqrt(r1 r2)", 4, 4, 1, RF},
+        {"narrowing, just above", 4 + 1e-9, 4, 1, RH},
+        {"widening, h = 2 sqrt(r1 r2)", 4, 1, 4, LF},
+        {"widening, just above", 4 + 1e-9, 1, 4, LH},
+        {"narrowing, low", 0.5, 3, 1, RF},
+        {"widening, high", 20, 1, 1.5, LH},
+        {"radii within 1e-9, flat", 2, 1, 1 + 0.9e-9, ZF},
+        {"radii within 1e-9, tall", 3, 1 + 0.9e-9, 1, ZH},
+        {"radii 2e-9 apart", 3, 1 + 2e-9, 1, RH},
+        {"h below 1e-9", 0.5e-9, 1, 2, Throws},
+        {"first radius below 1e-9", 1, 0.5e-9, 2, Throws},
+        {"second radius below 1e-9", 1, 2, 0.5e-9, Throws},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.kind == Throws)
+        {
+            EXPECT_THROW(prof::MakeKonusOderZylinder(c.h, c.r1, c.r2, 0.5), prof::Werkzeugfehler);
+            continue;
+        }
+        const std::unique_ptr<prof::Werkzeug> piece =
+            prof::MakeKonusOderZylinder(c.h, c.r1, c.r2, 0.5);
+        prof::Werkzeug* w = piece.get();
+        EXPECT_EQ(dynamic_cast<prof::Konus_rechts_flach*>(w) != nullptr, c.kind == RF);
+        EXPECT_EQ(dynamic_cast<prof::Konus_rechts_hoch*>(w) != nullptr, c.kind == RH);
+        EXPECT_EQ(dynamic_cast<prof::Konus_links_flach*>(w) != nullptr, c.kind == LF);
+        EXPECT_EQ(dynamic_cast<prof::Konus_links_hoch*>(w) != nullptr, c.kind == LH);
+        EXPECT_EQ(dynamic_cast<prof::Zylinder_flach*>(w) != nullptr, c.kind == ZF);
+        EXPECT_EQ(dynamic_cast<prof::Zylinder_hoch*>(w) != nullptr, c.kind == ZH);
+        // The first radius is the bottom one, the piece starts at the given height.
+        EXPECT_NEAR(w->RadiusAt(0.5), c.r1, 1e-15);
+        EXPECT_NEAR(w->RadiusAt(0.5 + c.h), c.r2, 1e-8);
+    }
+}
+
+TEST(CollisionCones, ConstructorsRefuseShapesOutsideTheClass)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        bool throws;
+    } cases[] = {
+        {"rechts_flach widening", [] { prof::Konus_rechts_flach(1, 1, 2, 0); }, true},
+        {"rechts_flach equal radii", [] { prof::Konus_rechts_flach(1, 2, 2, 0); }, true},
+        {"rechts_flach too high", [] { prof::Konus_rechts_flach(4 + 1e-9, 4, 1, 0); }, true},
+        {"rechts_flach at the boundary", [] { prof::Konus_rechts_flach(4, 4, 1, 0); }, false},
+        {"rechts_hoch at the boundary", [] { prof::Konus_rechts_hoch(4, 4, 1, 0); }, true},
+        {"rechts_hoch just above", [] { prof::Konus_rechts_hoch(4 + 1e-9, 4, 1, 0); }, false},
+        {"links_flach narrowing", [] { prof::Konus_links_flach(1, 2, 1, 0); }, true},
+        {"links_hoch narrowing", [] { prof::Konus_links_hoch(9, 2, 1, 0); }, true},
+        {"links_hoch at the boundary", [] { prof::Konus_links_hoch(4, 1, 4, 0); }, true},
+        {"links_flach at the boundary", [] { prof::Konus_links_flach(4, 1, 4, 0); }, false},
+        {"h below 1e-9", [] { prof::Konus_rechts_flach(0.5e-9, 2, 1, 0); }, true},
+        {"top radius below 1e-9", [] { prof::Konus_rechts_hoch(5, 2, 0.5e-9, 0); }, true},
+        {"bottom radius below 1e-9", [] { prof::Konus_links_hoch(5, 0.5e-9, 2, 0); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.throws)
+            EXPECT_THROW(c.make(), prof::Werkzeugfehler);
+        else
+            EXPECT_NO_THROW(c.make());
+    }
+}
+
+// Where the closest surface point is not unique the queries answer without a
+// normal: the mid-plane disc of a flat cone and the axis of a high one.
+TEST(CollisionCones, MedialAxisAnswers)
+{
+    const double wl[3] = {0.3, -0.2, 0.9};
+    const double wh[3] = {-0.4, 0.1, -0.8};
+    {
+        prof::Konus_rechts_flach flat(1, 3, 1, 0.25);
+        prof::Konus_links_flach wide(1, 1, 3, 0.25);
+        for (prof::Konus* piece :
+             {static_cast<prof::Konus*>(&flat), static_cast<prof::Konus*>(&wide)})
+        {
+            SCOPED_TRACE(piece->IsLinks() ? "links" : "rechts");
+            const double P[3] = {0.3, -0.2, 0.75};
+            int sideLow = 99, sideHigh = 99;
+            double n[3], d;
+            EXPECT_TRUE(piece->PointDistance(P, wl, &sideLow, wh, &sideHigh, n, &d));
+            EXPECT_EQ(d, -0.5);
+            EXPECT_EQ(n[0], 0.0);
+            EXPECT_EQ(n[1], 0.0);
+            EXPECT_EQ(n[2], 0.0);
+            EXPECT_EQ(sideLow, 99);
+            EXPECT_EQ(sideHigh, 99);
+            const double up[3] = {0, 0, 1};
+            const double Q[3] = {0.4, 0.1, 0.75};
+            EXPECT_EQ(piece->PlaneDistance(Q, up, n), -0.5);
+            const double vertical[3] = {0, 0, 2};
+            EXPECT_TRUE(piece->LineDistance(Q, vertical, wl, wh, n, &d));
+            EXPECT_EQ(d, -0.5);
+        }
+    }
+    {
+        prof::Konus_rechts_hoch high(6, 2, 0.5, 0.5);
+        prof::Konus_links_hoch wide(6, 0.5, 2, 0.5);
+        for (prof::Konus* piece :
+             {static_cast<prof::Konus*>(&high), static_cast<prof::Konus*>(&wide)})
+        {
+            SCOPED_TRACE(piece->IsLinks() ? "links" : "rechts");
+            const prof::KonusGeometry& g = piece->Geometry();
+            const Profile profile = FrustumProfile(6, g.m_bottomRadius, g.m_topRadius, 0.5);
+            ASSERT_LT(g.m_axisLow, g.m_axisHigh);
+            for (double s : {0.0, 0.3, 0.5, 1.0})
+            {
+                const double P[3] = {0, 0, g.m_axisLow + s * (g.m_axisHigh - g.m_axisLow)};
+                const double expected = double(profile.Signed(V(P)));
+                double n[3], d;
+                piece->PointDistance(P, nullptr, nullptr, nullptr, nullptr, n, &d);
+                EXPECT_NEAR(d, expected, 1e-12);
+                EXPECT_EQ(n[0], 0.0);
+                EXPECT_EQ(n[1], 0.0);
+                EXPECT_EQ(n[2], 0.0);
+                // The horizontal plane through the axis point cuts as deep.
+                const double up[3] = {0, 0, 1};
+                EXPECT_NEAR(piece->PlaneDistance(P, up, n), expected, 1e-12);
+            }
+        }
+    }
+}
+
+TEST(CollisionCones, RadiusAtFollowsTheProfile)
+{
+    for (const ConeCase& c : Cones())
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<prof::Konus> piece(c.make());
+        EXPECT_EQ(piece->RadiusAt(c.z0 - 1e-12), 0.0);
+        EXPECT_EQ(piece->RadiusAt(c.z0 + c.h + 1e-9), 0.0);
+        EXPECT_NEAR(piece->RadiusAt(c.z0), c.rb, 1e-15);
+        EXPECT_NEAR(piece->RadiusAt(c.z0 + c.h), c.rt, 1e-15);
+        for (int i = 0; i <= 10; ++i)
+        {
+            // Similar triangles on the side line.
+            const double z = c.z0 + c.h * i / 10.0;
+            EXPECT_NEAR(piece->RadiusAt(z), (c.rb * (10 - i) + c.rt * i) / 10.0, 1e-12);
+        }
+    }
+}
+
+// A cone moving through points and edges: the contact interval matches a
+// sampled scan of the oracle distance along the path.
+TEST(CollisionCones, ContactIntervalAgreesWithSampling)
+{
+    const struct
+    {
+        const char* name;
+        double P0[3], P1[3];
+        bool edge;
+        double v[2][3];
+    } motions[] = {
+        {"through a point", {-8, 0.2, 0}, {8, 0.2, 0}, false, {{0, 0, 0.8}}},
+        {"past a point", {-8, 5, 0}, {8, 5, 0}, false, {{0, 0, 0.8}}},
+        {"down onto a point", {0.3, 0, 6}, {0.3, 0, -6}, false, {{0, 0, 0}}},
+        {"across an edge", {-8, 0, 0}, {8, 0, 0}, true, {{0.5, -6, 0.3}, {0.5, 6, 1.1}}},
+        {"along a vertical edge", {-8, 0, 0}, {8, 0, 0}, true, {{0, 0.4, -7}, {0, 0.4, 7}}},
+    };
+    const double axis[3] = {0, 0, 1};
+    for (const ConeCase& c : Cones())
+    {
+        SCOPED_TRACE(c.name);
+        const Profile profile = FrustumProfile(c.h, c.rb, c.rt, c.z0);
+        for (const auto& m : motions)
+        {
+            SCOPED_TRACE(m.name);
+            const collision_oracle::RodriguesMotion oracle(m.P0, axis, m.P1, axis);
+            const Vec3 a = V(m.v[0]), b = V(m.v[1]);
+            auto dist = [&](Real l)
+            {
+                if (!m.edge)
+                    return profile.Signed(oracle.Local(a, l));
+                return collision_oracle::GoldenMin(
+                    [&](Real s) { return profile.Signed(oracle.Local(a + s * (b - a), l)); }, 0, 1,
+                    60);
+            };
+            Real first = 0, last = 0;
+            const bool hit = collision_oracle::ContactByScan(dist, 2000, &first, &last);
+
+            std::unique_ptr<prof::Konus> piece(c.make());
+            std::unique_ptr<prof::Simplex> simplex(
+                m.edge ? static_cast<prof::Simplex*>(new prof::Kante(m.v[0], m.v[1]))
+                       : new prof::Punkt(m.v[0]));
+            prof::Bewegung motion(m.P0, axis, m.P1, axis);
+            double out[2] = {-1, -1};
+            const int result = motion.ContactInterval(piece.get(), simplex.get(), out, 0, 1);
+            ASSERT_EQ(result, hit ? 2 : 0);
+            if (hit)
+            {
+                EXPECT_NEAR(out[0], double(first), 1e-6);
+                EXPECT_NEAR(out[1], double(last), 1e-6);
+            }
+        }
+    }
+}
+
+} // namespace
