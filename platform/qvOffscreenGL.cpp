@@ -1,6 +1,5 @@
 #include "platform/qvOffscreenGL.h"
 
-#include "foundation/misc/qvException.h"
 #include "platform/qvGL.h"
 
 #include <EGL/egl.h>
@@ -8,6 +7,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 namespace platform
@@ -48,7 +48,7 @@ EGLDisplay SurfacelessDisplay()
 
 [[noreturn]] void Fail(const std::string& what)
 {
-    throw misc::qvException(0, "Offscreen OpenGL context: " + what, nullptr);
+    throw std::runtime_error("Offscreen OpenGL context: " + what);
 }
 
 std::string EglErrorText()

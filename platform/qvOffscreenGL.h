@@ -11,7 +11,7 @@ namespace gl
 {
 
 // A compatibility-profile context on a pbuffer of the EGL surfaceless
-// platform: RGBA8, depth 24, stencil 8. Throws misc::qvException when EGL
+// platform: RGBA8, depth 24, stencil 8. Throws std::runtime_error when EGL
 // or such a config is unavailable.
 class OffscreenContext
 {

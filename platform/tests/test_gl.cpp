@@ -1,8 +1,8 @@
 #include "platform/qvGL.h"
+#include <stdexcept>
 #include "platform/qvGLContext.h"
 #include "platform/qvOffscreenGL.h"
 
-#include "foundation/misc/qvException.h"
 
 #include <gtest/gtest.h>
 
@@ -196,10 +196,9 @@ TEST_F(GLContextTest, RefusesSizesThatMakeNoSurface)
         OffscreenContext context(0, 4);
         FAIL() << "no exception";
     }
-    catch (const misc::qvException& e)
+    catch (const std::runtime_error& e)
     {
-        EXPECT_EQ(e.GetErrorCode(), 0u);
-        EXPECT_EQ(e.GetErrorMessage(), "Offscreen OpenGL context: the size must be positive");
+        EXPECT_STREQ(e.what(), "Offscreen OpenGL context: the size must be positive");
     }
 }
 
