@@ -21,6 +21,11 @@ public:
     virtual double Contact(Tippunkt* pose, Werkzeug* piece, double contact[3]) = 0;
     // Euclidean distance from the simplex to the world point X.
     virtual double DistanceTo(const double X[3]) const = 0;
+    // Translation sweep of the piece along dir, local to the pose: 0 when it
+    // never touches the simplex, 2 when it touches for t in [t[0], t[1]].
+    // A triangle crossed by dir reads t as a window on entry. A zero
+    // direction throws Werkzeugfehler.
+    virtual int Sweep(Tippunkt* pose, Werkzeug* piece, const double dir[3], double t[2]) = 0;
 
 protected:
     Simplex() = default;

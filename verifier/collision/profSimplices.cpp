@@ -63,6 +63,12 @@ struct PieceQuery
     }
 };
 
+void CheckSweepDirection(const double dir[3])
+{
+    if (!(Length(dir) >= kDegenerateLength))
+        throw Werkzeugfehler();
+}
+
 void CheckPose(const Tippunkt& pose)
 {
     if (!pose.m_valid)
@@ -205,6 +211,15 @@ double Punkt::DistanceTo(const double X[3]) const
     return PointGap(m_p, X);
 }
 
+int Punkt::Sweep(Tippunkt* pose, Werkzeug* piece, const double dir[3], double t[2])
+{
+    CheckSweepDirection(dir);
+    double local[3];
+    pose->ToLocal(m_p, local);
+    const Punkt P(local);
+    return piece->PointSweep(&P, dir, t);
+}
+
 // --- Kante -------------------------------------------------------------------
 
 bool Kante::IsDegenerate(const double p0[3], const double p1[3])
@@ -255,6 +270,153 @@ double Kante::DistanceTo(const double X[3]) const
     double foot[3];
     Combine(1.0, m_p0, t, m_d, foot);
     return PointGap(foot, X);
+}
+
+namespace
+{
+
+// The point-sweep record of one edge end and the entry or exit it gives.
+struct EndSweep
+{
+    int m_result = 0;
+    double m_interval[2] = {0.0, 0.0};
+    bool m_tried = false;
+};
+
+} // namespace
+
+int Kante::Sweep(Tippunkt* pose, Werkzeug* piece, const double dir[3], double t[2])
+{
+    CheckSweepDirection(dir);
+    double L0[3], L1[3];
+    pose->ToLocal(m_p0, L0);
+    pose->ToLocal(m_p1, L1);
+    const Kante K(L0, L1);
+    const double* D = K.m_d;
+    const double* u = dir;
+
+    double w[3];
+    Cross(u, D, w);
+    const double c = Length(w);
+    if (c < kDegenerateLength)
+    {
+        // Along the motion: the start point's interval, stretched by the time
+        // the motion takes to run the edge.
+        const Punkt P(L0);
+        double I[2];
+        if (piece->PointSweep(&P, u, I) == 0)
+            return 0;
+        const double k = K.m_length / Length(u);
+        if (Dot(u, D) > 0.0)
+            I[1] += k;
+        else
+            I[0] -= k;
+        t[0] = I[0];
+        t[1] = I[1];
+        return 2;
+    }
+    for (double& x : w)
+        x /= c;
+    const double a = -Dot(L0, w);
+    double h[3];
+    if (piece->PlaneSectionPoint(w, a, h) == 0)
+        return 0;
+
+    double M[3], g[3], q[3];
+    Combine(0.5, L0, 0.5, L1, M);
+    Cross(u, w, g);
+    Normalize(g);
+    Cross(D, w, q);
+    Normalize(q);
+    double bg = -Dot(M, g);
+    const double bq = -Dot(M, q);
+    double s0 = Dot(L0, g) + bg;
+    double s1 = Dot(L1, g) + bg;
+    if (s0 < 0.0)
+    {
+        for (double& x : g)
+            x = -x;
+        bg = -bg;
+        s0 = -s0;
+        s1 = -s1;
+    }
+    const double sh = Dot(h, g) + bg;
+
+    double tEin = 0.0, tAus = 0.0, uEin = 0.0, uAus = 0.0;
+    bool foundEin = false, foundAus = false;
+    EndSweep ends[2];
+    const double* L[2] = {L0, L1};
+    // Sweeps end i and takes what it decides; false when the piece misses it.
+    auto tryEnd = [&](int i)
+    {
+        EndSweep& end = ends[i];
+        end.m_tried = true;
+        const Punkt P(L[i]);
+        end.m_result = piece->PointSweep(&P, u, end.m_interval);
+        if (end.m_result == 0)
+            return false;
+        // The start decides where the edge leaves the piece forwards, the end
+        // where it leaves backwards.
+        const int sign = i == 0 ? 1 : -1;
+        double X[3];
+        if (!foundEin)
+        {
+            Combine(1.0, L[i], -end.m_interval[0], u, X);
+            if (sign * piece->NormalSide(X, D, u, +1) >= 0)
+            {
+                foundEin = true;
+                tEin = end.m_interval[0];
+                uEin = i;
+            }
+        }
+        if (!foundAus)
+        {
+            Combine(1.0, L[i], -end.m_interval[1], u, X);
+            if (sign * piece->NormalSide(X, D, u, -1) >= 0)
+            {
+                foundAus = true;
+                tAus = end.m_interval[1];
+                uAus = i;
+            }
+        }
+        return true;
+    };
+    auto finish = [&]()
+    {
+        t[0] = tEin;
+        t[1] = tAus;
+        return 2;
+    };
+
+    // An end beside which the section lies laterally is the extreme point:
+    // the piece that misses it misses the edge.
+    if (sh >= s0)
+    {
+        if (!tryEnd(0))
+            return 0;
+        if (foundEin && foundAus)
+            return finish();
+    }
+    if (sh <= s1)
+    {
+        if (!tryEnd(1))
+            return 0;
+        if (foundEin && foundAus)
+            return finish();
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!ends[i].m_tried)
+        {
+            tryEnd(i);
+            if (foundEin && foundAus)
+                return finish();
+        }
+    }
+    piece->EdgeSweep(&K, u, w, a, q, bq, &tEin, foundEin ? 1 : 0, &uEin, &tAus, foundAus ? 1 : 0,
+                     &uAus, ends[0].m_result, ends[0].m_interval, ends[1].m_result,
+                     ends[1].m_interval, h);
+    return finish();
 }
 
 // --- Dreieck -----------------------------------------------------------------
@@ -370,6 +532,24 @@ double Dreieck::DistanceTo(const double X[3]) const
         return edgeRule((j + 1) % 3);
     }
     throw Dreiecksfehler();
+}
+
+int Dreieck::Sweep(Tippunkt* pose, Werkzeug* piece, const double dir[3], double t[2])
+{
+    CheckSweepDirection(dir);
+    double A[3], B[3], C[3];
+    pose->ToLocal(m_v[0], A);
+    pose->ToLocal(m_v[1], B);
+    pose->ToLocal(m_v[2], C);
+    const Dreieck local(A, B, C);
+    const double x = Dot(dir, local.m_n);
+    if (std::fabs(x) < kSignTolerance)
+    {
+        double inPlane[3];
+        Combine(1.0, dir, -x, local.m_n, inPlane);
+        return local.SweepInPlane(piece, inPlane, t);
+    }
+    return local.SweepAcross(piece, dir, t);
 }
 
 // --- the pose's simplex queries ------------------------------------------------

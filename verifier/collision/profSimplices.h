@@ -1,6 +1,7 @@
 #pragma once
 
 #include "verifier/collision/profSimplex.h"
+#include "verifier/collision/profWerkzeug.h"
 
 // The point, edge and triangle of a mesh, world coordinates. Distance and
 // Contact keep the feature that decided last as a warm start, so one object
@@ -17,6 +18,7 @@ public:
     double Distance(Tippunkt* pose, Werkzeug* piece, double normal[3]) override;
     double Contact(Tippunkt* pose, Werkzeug* piece, double contact[3]) override;
     double DistanceTo(const double X[3]) const override;
+    int Sweep(Tippunkt* pose, Werkzeug* piece, const double dir[3], double t[2]) override;
 
     double m_p[3];
 };
@@ -30,6 +32,7 @@ public:
     double Distance(Tippunkt* pose, Werkzeug* piece, double normal[3]) override;
     double Contact(Tippunkt* pose, Werkzeug* piece, double contact[3]) override;
     double DistanceTo(const double X[3]) const override;
+    int Sweep(Tippunkt* pose, Werkzeug* piece, const double dir[3], double t[2]) override;
 
     // Parameter of the foot of x on the edge line: 0 at m_p0, 1 at m_p1.
     double Parameter(const double x[3]) const;
@@ -55,6 +58,17 @@ public:
     double Contact(Tippunkt* pose, Werkzeug* piece, double contact[3]) override;
     // Throws Dreiecksfehler when the edge planes cannot classify X.
     double DistanceTo(const double X[3]) const override;
+    // Sweeps the local copy of the triangle: in its plane when the normal
+    // component of dir is below the sign tolerance, across it otherwise.
+    int Sweep(Tippunkt* pose, Werkzeug* piece, const double dir[3], double t[2]) override;
+
+    // The two sweeps of a triangle already in the piece's frame. u lies in
+    // the plane for SweepInPlane; SweepAcross reads t as a window.
+    int SweepInPlane(const Werkzeug* piece, const double u[3], double t[2]) const;
+    int SweepAcross(const Werkzeug* piece, const double u[3], double t[2]) const;
+    // 1 when a support feature placed in the triangle's plane lies over the
+    // triangle (inside all three edge planes), else 0.
+    int FeatureInPrism(const SupportFeature& feature) const;
 
     // True when the corners are (nearly) collinear relative to the triangle's
     // size, or coincide within the rounding of their coordinates; callers skip

@@ -7,6 +7,20 @@
 namespace prof
 {
 
+class Punkt;
+class Kante;
+
+// An extreme feature of a piece along a direction: kind 0 the point
+// m_first, kind 1 the segment m_first-m_second, kind 2 the horizontal circle
+// about m_first with m_radius.
+struct SupportFeature
+{
+    int m_kind = 0;
+    double m_first[3] = {0.0, 0.0, 0.0};
+    double m_second[3] = {0.0, 0.0, 0.0};
+    double m_radius = 0.0;
+};
+
 class Werkzeug
 {
 public:
@@ -40,6 +54,34 @@ public:
                                 double normal[3]) = 0;
     // Profile radius at height z; 0 outside the piece's height range.
     virtual double RadiusAt(double z) const = 0;
+
+    // Translation sweeps. The interval of t in which P lies in the piece
+    // moved by t * dir: 0 (never) or 2 with t[0] <= t[1].
+    virtual int PointSweep(const Punkt* P, const double dir[3], double t[2]) const;
+    // For the plane n . x + offset = 0: 0 when it misses the piece, else 1
+    // and a piece point in the plane.
+    virtual int PlaneSectionPoint(const double n[3], double offset, double out[3]) const;
+    // The extreme features along +dir and -dir; offset is the caller's plane
+    // offset, which the pieces ignore.
+    virtual void SupportFeatures(const double dir[3], double offset, SupportFeature* maxSide,
+                                 SupportFeature* minSide) const;
+    // -1, 0 or +1: the side of the outward normal at the surface point S
+    // against d, within the piece's tolerance; both normals at a rim. motion
+    // and sense (+1 at the entry, -1 at the exit) serve the disc.
+    virtual int NormalSide(const double S[3], const double d[3], const double* motion,
+                           int sense) const;
+    // Sweep against an edge lying in the plane n . x + a = 0 with the motion
+    // e: the section moves along e until its points extreme along m reach the
+    // edge line m . x + b = 0. Writes the entry (tEin, uEin) unless skipEin
+    // and the exit (tAus, uAus) unless skipAus, u being the edge parameter of
+    // the contact; an edge parameter out of range throws Werkzeugfehler. The
+    // end points' PointSweep results and the plane's section point are
+    // passed for the pieces that use them.
+    virtual void EdgeSweep(const Kante* edge, const double e[3], const double n[3], double a,
+                           const double m[3], double b, double* tEin, int skipEin, double* uEin,
+                           double* tAus, int skipAus, double* uAus, int startResult,
+                           const double* startInterval, int endResult, const double* endInterval,
+                           const double* sectionPoint) const;
 
     // Largest distance of a point of the piece from the local origin; the
     // motion bounds the rotational speed by angle * m_reach.

@@ -354,4 +354,58 @@ inline bool ContactByScan(const std::function<Real(Real)>& f, int n, Real* first
     return true;
 }
 
+// --- translation sweeps --------------------------------------------------------
+
+// The signed distance from the piece moved by t * u to a point, a segment and
+// a triangle (local coordinates): the simplex moved by -t * u instead.
+inline std::function<Real(Real)> PointSweepDistance(const Profile& p, const Vec3& P, const Vec3& u)
+{
+    return [&p, P, u](Real t) { return p.Signed(P - t * u); };
+}
+
+inline std::function<Real(Real)> SegmentSweepDistance(const Profile& p, const Vec3& A,
+                                                      const Vec3& B, const Vec3& u)
+{
+    return [&p, A, B, u](Real t)
+    { return GoldenMin([&](Real s) { return p.Signed(A + s * (B - A) - t * u); }, 0, 1, 90); };
+}
+
+inline std::function<Real(Real)> TriangleSweepDistance(const Profile& p, const Vec3& A,
+                                                       const Vec3& B, const Vec3& C, const Vec3& u)
+{
+    return [&p, A, B, C, u](Real t)
+    { return TriangleMin([&](const Vec3& x) { return p.Signed(x - t * u); }, A, B, C, 48); };
+}
+
+// The interval of t in [lo, hi] with f(t) <= touch, for f convex in t (a
+// convex piece against a convex simplex): the minimum by golden-section
+// search, then bisection outwards to both crossings. False when even the
+// minimum is free. Pieces that are not convex use ContactByScan instead.
+inline bool ConvexSweepInterval(const std::function<Real(Real)>& f, Real lo, Real hi, Real* first,
+                                Real* last, Real touch = 1e-10L)
+{
+    Real at = 0;
+    if (GoldenMin(f, lo, hi, 110, &at) > touch)
+        return false;
+    if (f(at) > touch)
+        at = f(lo) <= touch ? lo : hi;
+    auto cross = [&](Real freeT, Real touchT)
+    {
+        if (f(freeT) <= touch)
+            return freeT;
+        for (int k = 0; k < 110; ++k)
+        {
+            const Real m = (freeT + touchT) / 2;
+            if (f(m) <= touch)
+                touchT = m;
+            else
+                freeT = m;
+        }
+        return touchT;
+    };
+    *first = cross(lo, at);
+    *last = cross(hi, at);
+    return true;
+}
+
 } // namespace collision_oracle
