@@ -52,6 +52,35 @@ public:
         return PlaneDistance(Q, u, n);
     }
     double RadiusAt(double z) const override { return m_piece.RadiusAt(z); }
+    int PointSweep(const prof::Punkt* P, const double dir[3], double t[2]) const override
+    {
+        ++m_calls;
+        return m_piece.PointSweep(P, dir, t);
+    }
+    int PlaneSectionPoint(const double n[3], double offset, double out[3]) const override
+    {
+        return m_piece.PlaneSectionPoint(n, offset, out);
+    }
+    void SupportFeatures(const double dir[3], double offset, prof::SupportFeature* maxSide,
+                         prof::SupportFeature* minSide) const override
+    {
+        m_piece.SupportFeatures(dir, offset, maxSide, minSide);
+    }
+    int NormalSide(const double S[3], const double d[3], const double* motion,
+                   int sense) const override
+    {
+        return m_piece.NormalSide(S, d, motion, sense);
+    }
+    void EdgeSweep(const prof::Kante* edge, const double e[3], const double n[3], double a,
+                   const double m[3], double b, double* tEin, int skipEin, double* uEin,
+                   double* tAus, int skipAus, double* uAus, int startResult,
+                   const double* startInterval, int endResult, const double* endInterval,
+                   const double* sectionPoint) const override
+    {
+        ++m_calls;
+        m_piece.EdgeSweep(edge, e, n, a, m, b, tEin, skipEin, uEin, tAus, skipAus, uAus,
+                          startResult, startInterval, endResult, endInterval, sectionPoint);
+    }
 
     prof::Werkzeug& m_piece;
     mutable long m_calls = 0;

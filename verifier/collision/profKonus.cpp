@@ -2,11 +2,14 @@
 
 #include "verifier/collision/profExceptions.h"
 #include "verifier/collision/profMeridian.h"
+#include "verifier/collision/profPolynomial.h"
 #include "verifier/collision/profProfileHelpers.h"
+#include "verifier/collision/profSimplices.h"
 #include "verifier/collision/profZylinder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace prof
 {
@@ -870,6 +873,460 @@ bool Konus::LineContact(const double Q[3], const double dir[3], const double* we
                         const double* faceNormal, double normal[3], double* dist)
 {
     return Line(Q, dir, wedge, faceNormal, normal, dist, m_contactPoint);
+}
+
+// --- translation sweeps -----------------------------------------------------
+
+namespace
+{
+
+// A range of a line parameter; an open end is infinite.
+struct Span
+{
+    double m_lo;
+    double m_hi;
+};
+
+bool Meet(const Span& a, const Span& b, Span* out)
+{
+    out->m_lo = std::max(a.m_lo, b.m_lo);
+    out->m_hi = std::min(a.m_hi, b.m_hi);
+    return out->m_lo <= out->m_hi;
+}
+
+// Two plane values of one sign whose product is below this put an end of a
+// generator on the plane within rounding: no extreme point is chosen there.
+constexpr double kCrossingProduct = 1e-18;
+
+double Distance3(const double a[3], const double b[3])
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+} // namespace
+
+int Konus::PointSweep(const Punkt* P, const double dir[3], double t[2]) const
+{
+    const KonusGeometry& g = m_geo;
+    const double length = Length(dir);
+    if (!(length >= kDegenerateLength))
+        throw Werkzeugfehler();
+    // A unit direction keeps the tolerances free of the direction's length.
+    const double d[3] = {dir[0] / length, dir[1] / length, dir[2] / length};
+    const double* p = P->m_p;
+    const double inf = std::numeric_limits<double>::infinity();
+
+    // The slab zBottom <= p.z - s d.z <= zTop.
+    Span slab{-inf, inf};
+    if (d[2] != 0.0)
+    {
+        const double sb = (p[2] - g.m_zBottom) / d[2];
+        const double st = (p[2] - g.m_zTop) / d[2];
+        slab = Span{std::min(sb, st), std::max(sb, st)};
+    }
+    else if (p[2] < g.m_zBottom || p[2] > g.m_zTop)
+        return 0;
+
+    // The double cone holds p - s d where A s^2 - 2 b s + C <= 0. u (z - zApex)
+    // is written as the signed radius at z, which stays exact for a nearly
+    // straight side whose apex lies far away.
+    const double u = g.m_slope;
+    const double rp = g.m_bottomRadius + u * (p[2] - g.m_zBottom);
+    const double A = d[0] * d[0] + d[1] * d[1] - u * u * d[2] * d[2];
+    const double b = d[0] * p[0] + d[1] * p[1] - u * d[2] * rp;
+    const double C = p[0] * p[0] + p[1] * p[1] - rp * rp;
+    Span cone[2];
+    int parts = 0;
+    if (std::abs(A) <= kSignTolerance && std::abs(b) < kSignTolerance)
+    {
+        // Along a generator without crossing the surface.
+        if (C < -kSignTolerance)
+            throw Werkzeugfehler();
+        if (C > kSignTolerance)
+            return 0;
+        cone[parts++] = Span{-inf, inf};
+    }
+    else
+    {
+        // Also near a generator the quadratic itself is used: its far root
+        // may still fall in the slab.
+        double r[2];
+        const int roots = SolveQuadratic(A, -2.0 * b, C, r);
+        if (A > 0.0)
+        {
+            if (roots == 0)
+                return 0;
+            cone[parts++] = Span{r[0], roots == 2 ? r[1] : r[0]};
+        }
+        else if (A < 0.0)
+        {
+            // Steeper than the generators: through both nappes. Without a
+            // root the line passes the apex within rounding (a double root
+            // there), so the whole line is inside.
+            if (roots <= 1)
+                cone[parts++] = Span{-inf, inf};
+            else
+            {
+                cone[parts++] = Span{-inf, r[0]};
+                cone[parts++] = Span{r[1], inf};
+            }
+        }
+        else if (b > 0.0)
+            cone[parts++] = Span{r[0], inf};
+        else
+            cone[parts++] = Span{-inf, r[0]};
+    }
+
+    // The slab lies in the piece's own nappe, so the slab part of the double
+    // cone is the piece.
+    bool found = false;
+    Span hit{0.0, 0.0};
+    for (int i = 0; i < parts; ++i)
+    {
+        Span part;
+        if (!Meet(cone[i], slab, &part))
+            continue;
+        if (found)
+        {
+            hit.m_lo = std::min(hit.m_lo, part.m_lo);
+            hit.m_hi = std::max(hit.m_hi, part.m_hi);
+        }
+        else
+            hit = part;
+        found = true;
+    }
+    if (!found)
+        return 0;
+    t[0] = hit.m_lo / length;
+    t[1] = hit.m_hi / length;
+    return 2;
+}
+
+int Konus::PlaneSectionPoint(const double n[3], double offset, double out[3]) const
+{
+    const KonusGeometry& g = m_geo;
+    const double eps = kDegenerateLength;
+    const double u = g.m_slope;
+    const double rb = g.m_bottomRadius;
+    const double rt = g.m_topRadius;
+    const double mid = (rt + rb) / 2.0;
+    // The piece points farthest along n (A) and along -n (B); the segment
+    // between them lies in the piece and crosses every plane that cuts it.
+    double A[3], B[3];
+    const double s = std::hypot(n[0], n[1]);
+    if (s < eps)
+    {
+        SetVector(A, 0.0, 0.0, g.m_zBottom);
+        SetVector(B, 0.0, 0.0, g.m_zTop);
+    }
+    else
+    {
+        const double c = -n[2] / s;
+        const double ax = n[0] / s;
+        const double ay = n[1] / s;
+        auto at = [ax, ay](double r, double z, double X[3]) { SetVector(X, r * ax, r * ay, z); };
+        auto opposite = [&]()
+        {
+            if (c >= eps - u)
+                at(-rt, g.m_zTop, B);
+            else if (std::abs(c + u) >= eps)
+                at(-rb, g.m_zBottom, B);
+            else
+                at(-mid, g.m_zMid, B);
+        };
+        if (c < u + eps && std::abs(c - u) < eps)
+        {
+            at(mid, g.m_zMid, A);
+            if (rt <= rb)
+                at(-rb, g.m_zBottom, B);
+            else
+                at(-rt, g.m_zTop, B);
+        }
+        else if (c < u + eps)
+        {
+            at(rt, g.m_zTop, A);
+            opposite();
+        }
+        else
+        {
+            at(rb, g.m_zBottom, A);
+            opposite();
+        }
+    }
+    double V[3];
+    Combine(1.0, B, -1.0, A, V);
+    const double lam = (-offset - Dot(n, A)) / Dot(n, V);
+    if (lam >= -kDegenerateLength && lam <= 1.0 + kDegenerateLength)
+    {
+        Combine(1.0, A, lam, V, out);
+        return 1;
+    }
+    return 0;
+}
+
+void Konus::SupportFeatures(const double dir[3], double, SupportFeature* maxSide,
+                            SupportFeature* minSide) const
+{
+    const KonusGeometry& g = m_geo;
+    const double eps = kDegenerateLength;
+    const double u = g.m_slope;
+    const double rb = g.m_bottomRadius;
+    const double rt = g.m_topRadius;
+    const double s = std::hypot(dir[0], dir[1]);
+    if (s < eps)
+    {
+        maxSide->m_kind = 2;
+        SetVector(maxSide->m_first, 0.0, 0.0, g.m_zBottom);
+        maxSide->m_radius = rb;
+        minSide->m_kind = 2;
+        SetVector(minSide->m_first, 0.0, 0.0, g.m_zTop);
+        minSide->m_radius = rt;
+        return;
+    }
+    const double ax = dir[0] / s;
+    const double ay = dir[1] / s;
+    const double c = dir[2] / s;
+    auto point = [ax, ay](SupportFeature* f, double r, double z)
+    {
+        f->m_kind = 0;
+        SetVector(f->m_first, r * ax, r * ay, z);
+    };
+    auto segment = [ax, ay, &g](SupportFeature* f, double sign)
+    {
+        f->m_kind = 1;
+        SetVector(f->m_first, sign * g.m_bottomRadius * ax, sign * g.m_bottomRadius * ay,
+                  g.m_zBottom);
+        SetVector(f->m_second, sign * g.m_topRadius * ax, sign * g.m_topRadius * ay, g.m_zTop);
+    };
+    // Along the generator at azimuth a the value dir . x changes at the rate
+    // s (u + c): the side itself is extreme when that vanishes.
+    bool maxSegment = false;
+    if (-c > u)
+        point(maxSide, rb, g.m_zBottom);
+    else if (std::abs(-c - u) < eps)
+    {
+        segment(maxSide, 1.0);
+        maxSegment = true;
+    }
+    else
+        point(maxSide, rt, g.m_zTop);
+
+    if (maxSegment)
+    {
+        if (rt > rb)
+            point(minSide, -rt, g.m_zTop);
+        else
+            point(minSide, -rb, g.m_zBottom);
+    }
+    else if (u - c >= eps)
+        point(minSide, -rt, g.m_zTop);
+    else if (std::abs(u - c) < eps)
+        segment(minSide, -1.0);
+    else
+        point(minSide, -rb, g.m_zBottom);
+}
+
+int Konus::NormalSide(const double S[3], const double d[3], const double*, int) const
+{
+    const KonusGeometry& g = m_geo;
+    const double eps = kDegenerateLength;
+    const double rho = std::hypot(S[0], S[1]);
+    double side[3] = {S[0], S[1], -rho * g.m_slope};
+    Normalize(side);
+    if (S[2] >= g.m_zBottom + eps && S[2] <= g.m_zTop - eps)
+        return SignEps(Dot(side, d));
+    const bool bottom = std::abs(S[2] - g.m_zBottom) < eps;
+    const double disc = bottom ? -d[2] : d[2];
+    const double radius = bottom ? g.m_bottomRadius : g.m_topRadius;
+    if (rho < radius - eps)
+        return SignEps(disc);
+    // A rim: either face may turn towards d.
+    const double e = Dot(side, d);
+    if (e > kSignTolerance || disc > kSignTolerance)
+        return 1;
+    if (e < -kSignTolerance && disc < -kSignTolerance)
+        return -1;
+    return 0;
+}
+
+void Konus::EdgeSweep(const Kante* edge, const double e[3], const double n[3], double a,
+                      const double m[3], double b, double* tEin, int skipEin, double* uEin,
+                      double* tAus, int skipAus, double* uAus, int, const double*, int,
+                      const double*, const double*) const
+{
+    const KonusGeometry& g = m_geo;
+    const double eps = kDegenerateLength;
+    const double u = g.m_slope;
+    const double rb = g.m_bottomRadius;
+    const double rt = g.m_topRadius;
+
+    double w[3] = {edge->m_d[0], edge->m_d[1], edge->m_d[2]};
+    Normalize(w);
+    if (w[2] < 0.0)
+        for (double& x : w)
+            x = -x;
+    const double rho2 = w[0] * w[0] + w[1] * w[1];
+    // > 0: the edge is flatter than the generators, < 0: steeper.
+    const double gen = rho2 - u * u * w[2] * w[2];
+    const double s = std::hypot(n[0], n[1]);
+    const double nh[2] = {n[0] / s, n[1] / s};
+
+    // The two points where the plane meets the rim circle at the top or the
+    // bottom; the plane must reach it.
+    auto rim = [&](bool top, double Rp[3], double Rm[3])
+    {
+        const double zr = top ? g.m_zTop : g.m_zBottom;
+        const double rr = top ? rt : rb;
+        const double cr = (-(n[2] * zr) - a) / s;
+        if (!(std::abs(cr) <= rr + eps))
+            throw Werkzeugfehler();
+        const double sr = std::sqrt(std::max(0.0, rr * rr - cr * cr));
+        SetVector(Rp, cr * nh[0] + sr * nh[1], cr * nh[1] - sr * nh[0], zr);
+        SetVector(Rm, cr * nh[0] - sr * nh[1], cr * nh[1] + sr * nh[0], zr);
+    };
+    // The wide end is the bottom of a narrowing cone, the top of a widening one.
+    const bool wideTop = m_links;
+
+    // The section's points extreme along m and -m, each with the widening of
+    // its edge-parameter band (in edge lengths) where a whole generator
+    // touches.
+    double P[2][3];
+    double x[2] = {0.0, 0.0};
+    if (s < eps)
+    {
+        // A horizontal plane: the section is the circle at its height.
+        const double zc = std::min(g.m_zTop, std::max(g.m_zBottom, -a / n[2]));
+        const double r = std::max(0.0, rb + u * (zc - g.m_zBottom));
+        const double ml = std::hypot(m[0], m[1]);
+        SetVector(P[0], r * m[0] / ml, r * m[1] / ml, zc);
+        SetVector(P[1], -r * m[0] / ml, -r * m[1] / ml, zc);
+    }
+    else if (gen < eps)
+    {
+        // Steeper than the generators, or along one: the section is widest
+        // at the wide rim.
+        rim(wideTop, P[0], P[1]);
+        if (gen > -eps && std::abs(n[2] * g.m_zApex + a) < eps)
+        {
+            // The plane holds the generator parallel to the edge: the whole
+            // generator is extreme; its middle stands for it.
+            const double zr = wideTop ? g.m_zTop : g.m_zBottom;
+            const double tr = (zr - g.m_zApex) / w[2];
+            const double onRim[3] = {tr * w[0], tr * w[1], zr};
+            const double tau = (g.m_zMid - g.m_zApex) / w[2];
+            const double slant = std::hypot(g.m_height, rt - rb);
+            const int k = Distance3(P[0], onRim) <= Distance3(P[1], onRim) ? 0 : 1;
+            SetVector(P[k], tau * w[0], tau * w[1], g.m_zMid);
+            x[k] = 0.5 * slant / edge->m_length;
+        }
+    }
+    else
+    {
+        // The two generators whose tangent planes hold the edge direction,
+        // as plan directions; their rim points are B (bottom) and T (top).
+        const double k = std::abs(u) * std::sqrt(gen);
+        const double uu = u * u;
+        const double D[2][2] = {{w[0] * w[2] * uu + k * w[1], w[1] * w[2] * uu - k * w[0]},
+                                {w[0] * w[2] * uu - k * w[1], w[1] * w[2] * uu + k * w[0]}};
+        // Below the apex (narrowing) the generator runs opposite to D.
+        const double sigma = m_links ? 1.0 : -1.0;
+        const double fApex = n[2] * g.m_zApex + a;
+        // The end nearer the apex: the top of a narrowing cone.
+        const bool nearTop = !m_links;
+        bool crossed[2];
+        bool onPlane[2];
+        bool rimTop[2];
+        for (int j = 0; j < 2; ++j)
+        {
+            const double dl = std::hypot(D[j][0], D[j][1]);
+            const double cx = sigma * D[j][0] / dl;
+            const double cy = sigma * D[j][1] / dl;
+            const double B[3] = {rb * cx, rb * cy, g.m_zBottom};
+            const double T[3] = {rt * cx, rt * cy, g.m_zTop};
+            const double fB = Dot(n, B) + a;
+            const double fT = Dot(n, T) + a;
+            const double product = fB * fT;
+            crossed[j] = product <= 0.0;
+            onPlane[j] = product > 0.0 && product < kCrossingProduct;
+            if (crossed[j])
+            {
+                // The plane crosses this generator inside the piece: the
+                // tangent plane there holds the edge direction.
+                const double lam = fB != fT ? fB / (fB - fT) : 0.0;
+                for (int i = 0; i < 3; ++i)
+                    P[j][i] = B[i] + lam * (T[i] - B[i]);
+            }
+            else
+            {
+                // The plane meets the generator's line beyond the piece:
+                // between the apex and the near end the side's extreme lies
+                // past the near rim; beyond the far end, or past the apex
+                // in the other nappe, past the wide rim.
+                const double fNear = nearTop ? fT : fB;
+                const bool nearRim = fApex * fNear < 0.0;
+                rimTop[j] = nearRim ? nearTop : !nearTop;
+            }
+        }
+        // Neither generator crossed and one only touched within rounding:
+        // refused rather than guessed.
+        if (!crossed[0] && !crossed[1] && (onPlane[0] || onPlane[1]))
+            throw Werkzeugfehler();
+        if (!crossed[0] && !crossed[1] && rimTop[0] == rimTop[1])
+            rim(rimTop[0], P[0], P[1]);
+        else
+        {
+            for (int j = 0; j < 2; ++j)
+            {
+                if (crossed[j])
+                    continue;
+                // On a rim the side's extreme is the end where moving along
+                // the edge direction turns into the cone (bottom) or out of
+                // it (top): q is the rate at which the cone's equation grows.
+                double Rp[3], Rm[3];
+                rim(rimTop[j], Rp, Rm);
+                const double rr = rimTop[j] ? rt : rb;
+                const double qp = Rp[0] * w[0] + Rp[1] * w[1] - w[2] * u * rr;
+                const double qm = Rm[0] * w[0] + Rm[1] * w[1] - w[2] * u * rr;
+                const bool plus = rimTop[j] ? qp <= qm : qp >= qm;
+                const double* R = plus ? Rp : Rm;
+                SetVector(P[j], R[0], R[1], R[2]);
+            }
+        }
+    }
+
+    const double me = Dot(m, e);
+    double t[2] = {-(Dot(m, P[0]) + b) / me, -(Dot(m, P[1]) + b) / me};
+    // No usable extreme point (a plane or direction without a value).
+    if (!std::isfinite(t[0]) || !std::isfinite(t[1]))
+        throw Werkzeugfehler();
+    if (t[1] < t[0])
+    {
+        std::swap(t[0], t[1]);
+        std::swap(x[0], x[1]);
+        for (int i = 0; i < 3; ++i)
+            std::swap(P[0][i], P[1][i]);
+    }
+    auto parameter = [&](int j)
+    {
+        double X[3];
+        Combine(1.0, P[j], t[j], e, X);
+        return edge->Parameter(X);
+    };
+    if (!skipEin)
+    {
+        *uEin = parameter(0);
+        if (*uEin < -x[0] - eps || *uEin > x[0] + 1.0 + eps)
+            ThrowEdgeParameter(true, *uEin);
+        *tEin = t[0];
+    }
+    if (!skipAus)
+    {
+        *uAus = parameter(1);
+        if (*uAus < -x[1] - eps || *uAus > x[1] + 1.0 + eps)
+            ThrowEdgeParameter(false, *uAus);
+        *tAus = t[1];
+    }
 }
 
 } // namespace prof

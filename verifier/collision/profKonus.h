@@ -74,6 +74,20 @@ public:
     double PlaneContact(const double Q[3], const double unitNormal[3], double normal[3]) override;
     double RadiusAt(double z) const override;
 
+    int PointSweep(const Punkt* P, const double dir[3], double t[2]) const override;
+    int PlaneSectionPoint(const double n[3], double offset, double out[3]) const override;
+    // An axial direction gives the bottom circle as maxSide and the top circle
+    // as minSide whatever its sign; the callers order the features.
+    void SupportFeatures(const double dir[3], double offset, SupportFeature* maxSide,
+                         SupportFeature* minSide) const override;
+    int NormalSide(const double S[3], const double d[3], const double* motion,
+                   int sense) const override;
+    void EdgeSweep(const Kante* edge, const double e[3], const double n[3], double a,
+                   const double m[3], double b, double* tEin, int skipEin, double* uEin,
+                   double* tAus, int skipAus, double* uAus, int startResult,
+                   const double* startInterval, int endResult, const double* endInterval,
+                   const double* sectionPoint) const override;
+
     // The point cases at a chosen line point X, with a one-vector acceptance
     // test; no sides are written.
     bool LinePointDistance(const double X[3], const double D[3], const double* wedge,

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "verifier/collision/profExceptions.h"
 #include "verifier/collision/profTolerances.h"
 #include "verifier/collision/profVector.h"
 
 #include <cmath>
+#include <cstdio>
 
 // Small routines the tool pieces share; internal to the pieces.
 
@@ -51,6 +53,32 @@ inline bool OffsetPointResult(double normal[3], double inset, const double* wedg
     for (int i = 0; i < 3; ++i)
         normal[i] /= length;
     return PointWedgeResult(normal, wedgeLow, sideLow, wedgeHigh, sideHigh);
+}
+
+// The accepted band of an edge sweep's contact parameter: the edge widened by
+// margin (a fraction of the edge) and the degenerate length. A NaN from a
+// degenerate sweep is out of range.
+inline bool EdgeParameterInRange(double u, double margin)
+{
+    return u >= -margin - kDegenerateLength && u <= 1.0 + margin + kDegenerateLength;
+}
+
+// An edge sweep whose entry or exit parameter leaves the edge's band: the
+// value goes to stderr for the log, then the sweep fails.
+[[noreturn]] inline void ThrowEdgeParameter(bool entry, double u)
+{
+    if (entry)
+        std::fprintf(stderr, "lambda_ein passt nicht: %.10f\n", u);
+    else
+        std::fprintf(stderr, "lambda_aus passt nicht: %.10f\n", u);
+    throw Werkzeugfehler();
+}
+
+// A point sweep whose equation has no root where the piece needs one.
+[[noreturn]] inline void ThrowMissingSolution()
+{
+    std::fputs("erforderliche Loesung anscheinend nicht vorhanden!", stderr);
+    throw Werkzeugfehler();
 }
 
 inline void SetVector(double out[3], double x, double y, double z)

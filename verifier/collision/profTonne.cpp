@@ -2,10 +2,14 @@
 
 #include "verifier/collision/profExceptions.h"
 #include "verifier/collision/profMeridian.h"
+#include "verifier/collision/profPolynomial.h"
 #include "verifier/collision/profProfileHelpers.h"
+#include "verifier/collision/profSimplices.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 namespace prof
 {
@@ -13,11 +17,82 @@ namespace prof
 namespace
 {
 
-// The golden-section search of the line queries: the signed distance along a
-// line is convex for a convex solid, so a bounded number of shrinking steps
-// finds its minimum.
-constexpr int kLineSearchSteps = 200;
-constexpr double kGoldenRatio = 0.6180339887498949;
+// The root searches (line queries and the edge sweep's angle search): regula
+// falsi with the Pegasus modification. Capped, so that a bracket that
+// shrinks too slowly is finished by bisection; a search that still finds no
+// root fails.
+constexpr int kPegasusSteps = 200;
+constexpr int kBisectionSteps = 200;
+// Line queries: the bracket width and the value at which a height is taken.
+constexpr double kLineRootWidth = 1e-9;
+constexpr double kLineRootValue = 1e-10;
+// Edge sweep: the angle bracket width and the value taken as zero.
+constexpr double kAngleRootWidth = 1e-10;
+constexpr double kAngleRootValue = 1e-15;
+// Products below this count as zero in the edge sweep.
+constexpr double kProductZero = 1e-18;
+
+thread_local long long t_searchSteps = 0;
+
+// The root of f between x0 and x1 (f0, f1 of opposite signs or zero; x1 is
+// the newest point). Ends at a value no larger than zero, or at a bracket no
+// wider than width: its midpoint when midpoint is set, else the newest point.
+template <typename Function>
+double PegasusRoot(const Function& f, double x0, double f0, double x1, double f1, double width,
+                   double zero, bool midpoint)
+{
+    for (int step = 0; step < kPegasusSteps; ++step)
+    {
+        if (!(std::abs(x1 - x0) > width))
+            return midpoint ? 0.5 * (x0 + x1) : x1;
+        if (!(std::abs(f1) > zero))
+            return x1;
+        ++t_searchSteps;
+        const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+        const double f2 = f(x2);
+        if (!std::isfinite(f2))
+            throw Werkzeugfehler();
+        if (f2 * f1 < 0.0)
+        {
+            x0 = x1;
+            f0 = f1;
+        }
+        else
+            f0 *= f1 / (f1 + f2);
+        x1 = x2;
+        f1 = f2;
+    }
+    // The bracket still changes sign: halve it.
+    const bool negativeAtX1 = f1 < 0.0;
+    for (int step = 0; step < kBisectionSteps; ++step)
+    {
+        const double xm = 0.5 * (x0 + x1);
+        if (!(std::abs(x1 - x0) > width))
+            return xm;
+        ++t_searchSteps;
+        const double fm = f(xm);
+        if (!std::isfinite(fm))
+            throw Werkzeugfehler();
+        if (!(std::abs(fm) > zero))
+            return xm;
+        if ((fm < 0.0) == negativeAtX1)
+            x1 = xm;
+        else
+            x0 = xm;
+    }
+    throw Werkzeugfehler();
+}
+
+// The height in [zm, zEnd] where gap changes sign; the same sign at both
+// ends means the bisector is not crossed there.
+template <typename Function> double BisectorRoot(const Function& gap, double zm, double zEnd)
+{
+    const double fm = gap(zm);
+    const double fe = gap(zEnd);
+    if (fm * fe > 0.0)
+        throw Werkzeugfehler();
+    return PegasusRoot(gap, zm, fm, zEnd, fe, kLineRootWidth, kLineRootValue, false);
+}
 
 enum class PointCase
 {
@@ -410,67 +485,220 @@ bool AsyTonne::LinePoint(const double X[3], const double dir[3], const double* w
 bool AsyTonne::Line(const double Q[3], const double dir[3], const double* wedge,
                     const double* faceNormal, double normal[3], double* dist, double* contact) const
 {
-    const double length = Length(dir);
-    if (length < kDegenerateLength)
+    const double eps = kDegenerateLength;
+    const double h = m_height;
+    const double r1 = m_bottomRadius;
+    const double r2 = m_topRadius;
+    const double R = m_arcRadius;
+    const double z0 = m_zBottom;
+    const double zm = m_zMid;
+    const double z1 = m_zTop;
+    const double zc = m_centreZ;
+    const double rhoc = m_centreRho;
+    if (Length(dir) < eps)
         throw Werkzeugfehler();
+    SetVector(normal, 0.0, 0.0, 0.0);
     const double g = Length2(dir);
-    if (g >= kDegenerateLength && NearlyHorizontalLine(g, dir[2]))
+    auto evaluate = [&](const double X[3])
+    { return LinePoint(X, dir, wedge, faceNormal, normal, dist, contact); };
+    auto lineAt = [&](double z, double X[3]) { Combine(1.0, Q, (z - Q[2]) / dir[2], dir, X); };
+    auto atHeight = [&](double z)
+    {
+        double X[3];
+        lineAt(z, X);
+        return evaluate(X);
+    };
+    // The flat piece's medial disc: the deepest points of the piece.
+    auto medialDisc = [&](const double* at)
+    {
+        *dist = -h / 2.0;
+        if (contact)
+            SetVector(contact, at[0], at[1], at[2]);
+        return true;
+    };
+
+    if (g < eps)
+    {
+        // Parallel to the axis: the deepest or nearest point is at the arc's
+        // widest height, or on the bisector of the nearer disc.
+        const double V = Length2(Q);
+        const double outer = rhoc + R;
+        auto arcResult = [&]()
+        {
+            if (V >= eps)
+                SetVector(normal, Q[0] / V, Q[1] / V, 0.0);
+            return !wedge || Dot(normal, wedge) >= 0.0;
+        };
+        if (V > outer + eps)
+        {
+            *dist = V - outer;
+            if (contact)
+                SetVector(contact, outer * Q[0] / V, outer * Q[1] / V, zc);
+            return arcResult();
+        }
+        if (m_flat && V <= m_discRadius + eps)
+        {
+            const double at[3] = {Q[0], Q[1], zm};
+            return medialDisc(at);
+        }
+        const double b = zm <= zc ? UpperBisectorRadius(zc) : LowerBisectorRadius(zc);
+        if (V >= b - eps)
+        {
+            // Distance and contact agree inside the touching band.
+            *dist = Min0(V - outer);
+            if (contact)
+                SetVector(contact, Q[0], Q[1], zc);
+            return arcResult();
+        }
+        const double q = (V - rhoc) * (V - rhoc);
+        const double zX = r1 <= r2 ? (q - (R - z1) * (R - z1) + zc * zc) / (2.0 * (zc + R - z1))
+                                   : ((z0 + R) * (z0 + R) - q - zc * zc) / (2.0 * (z0 + R - zc));
+        const double X[3] = {Q[0], Q[1], zX};
+        return evaluate(X);
+    }
+
+    const double t0 = -(Q[0] * dir[0] + Q[1] * dir[1]) / (g * g);
+    double C[3];
+    Combine(1.0, Q, t0, dir, C);
+    const double c = Length2(C);
+    if (c < eps)
+    {
+        // The line meets the axis.
+        if (std::abs(dir[2]) < eps)
+            return evaluate(C);
+        double Y[3];
+        lineAt(zm, Y);
+        const double W = Length2(Y);
+        if (m_flat && (std::abs(zm - C[2]) < eps || W < m_discRadius + eps))
+        {
+            const double axis[3] = {0.0, 0.0, zm};
+            return medialDisc(std::abs(zm - C[2]) < eps ? axis : Y);
+        }
+        if (!m_flat && std::abs(zm - C[2]) < eps)
+        {
+            if (std::abs(zc - zm) < eps)
+            {
+                *dist = -(rhoc + R);
+                if (contact)
+                    SetVector(contact, 0.0, 0.0, zm);
+                return true;
+            }
+            const double L = g / std::abs(dir[2]);
+            if (std::abs((zc - zm) / rhoc) <= L)
+                return evaluate(C);
+            // The trace rho = k (z - zm) on the side of the centre.
+            const bool up = zm < zc;
+            const double k = up ? L : -L;
+            const double zF = zm + (k * rhoc + zc - zm) / (k * k + 1.0);
+            const double rhoF = k * (zF - zm);
+            const double bF = up ? UpperBisectorRadius(zF) : LowerBisectorRadius(zF);
+            if ((up ? zF < z1 : zF > z0) && bF - eps <= rhoF)
+                return atHeight(zF);
+            double zs[2];
+            const int count =
+                up ? UpperBisectorCrossings(k, 0.0, zs) : LowerBisectorCrossings(k, 0.0, zs);
+            if (count == 0)
+                throw Werkzeugfehler();
+            return atHeight(up ? zs[0] : zs[count - 1]);
+        }
+        // The meridian trace rho = W + k (z - zm) of the branch through Y.
+        const double k = W / (zm - C[2]);
+        const double kc = (zc - zm) / (W - rhoc);
+        if (std::abs(k - kc) < eps)
+            return evaluate(Y);
+        double p[3] = {-k, 1.0, 0.0};
+        Normalize2(p);
+        const double s = p[0] * (zc - zm) + p[1] * (rhoc - W);
+        double F[2] = {zc - s * p[0], rhoc - s * p[1]};
+        if (F[1] < 0.0)
+        {
+            F[0] = C[2];
+            F[1] = 0.0;
+        }
+        const bool bottom = k > kc;
+        const double* lineNormal = bottom ? m_bottomLineNormal : m_topLineNormal;
+        const double lineOffset = bottom ? m_bottomLineOffset : m_topLineOffset;
+        const double zRim = bottom ? z0 : z1;
+        const double rRim = bottom ? r1 : r2;
+        auto bisector = [&]()
+        {
+            double zs[2];
+            const int count =
+                bottom ? LowerBisectorCrossings(k, W, zs) : UpperBisectorCrossings(k, W, zs);
+            if (count == 0)
+                throw Werkzeugfehler();
+            return atHeight(bottom ? zs[count - 1] : zs[0]);
+        };
+        if (lineNormal[0] * F[0] + lineNormal[1] * F[1] + lineOffset >= 0.0)
+        {
+            const double bF = bottom ? LowerBisectorRadius(F[0]) : UpperBisectorRadius(F[0]);
+            if (std::hypot(F[0] - zc, F[1] - rhoc) > R || F[1] > bF + eps)
+                return atHeight(F[0]);
+            return bisector();
+        }
+        if ((zRim - zm) * k + W > rRim)
+            return atHeight(zm + (k * (rRim - W) + (zRim - zm)) / (k * k + 1.0));
+        return bisector();
+    }
+
+    if (NearlyHorizontalLine(g, dir[2]))
     {
         // Too flat for its meridian: measured as the segment from Q to
         // Q + dir, at its point nearest to the axis.
-        const double t0 = -(Q[0] * dir[0] + Q[1] * dir[1]) / (g * g);
-        double C[3];
-        Combine(1.0, Q, t0, dir, C);
-        if (Length2(C) >= kDegenerateLength)
-        {
-            const bool within = t0 > -kDegenerateLength && (m_flat ? t0 < 1.0 + kDegenerateLength
-                                                                   : t0 <= 1.0 + kDegenerateLength);
-            if (!within)
-                Combine(1.0, Q, t0 < 0.0 ? 0.0 : 1.0, dir, C);
-            return LinePoint(C, dir, wedge, faceNormal, normal, dist, contact);
-        }
+        const bool within = t0 > -eps && (m_flat ? t0 < 1.0 + eps : t0 <= 1.0 + eps);
+        if (!within)
+            Combine(1.0, Q, t0 < 0.0 ? 0.0 : 1.0, dir, C);
+        return evaluate(C);
     }
-    const double u[3] = {dir[0] / length, dir[1] / length, dir[2] / length};
-    // Beyond this distance from the line point nearest the origin every point
-    // is farther from the piece than that point.
-    const double tNear = -Dot(Q, u);
-    double X[3];
-    Combine(1.0, Q, tNear, u, X);
-    const double span = Length(X) + 2.0 * m_reach + 1.0;
-    auto value = [&](double t)
+
+    Hyperbola hyperbola;
+    HyperbolaOfLine(Q, dir, &hyperbola);
+    const Hyperbola* hy = &hyperbola;
+    auto upperGap = [&](double z) { return HyperbolaRadius(hy, z) - UpperBisectorRadius(z); };
+    auto lowerGap = [&](double z) { return HyperbolaRadius(hy, z) - LowerBisectorRadius(z); };
+    // The height in [zm, zEnd] where the curve crosses a bisector.
+    auto crossing = [&](bool upper, double zEnd)
     {
-        double P[3], n[3], d;
-        Combine(1.0, Q, t, u, P);
-        Point(P, nullptr, nullptr, nullptr, nullptr, n, &d, nullptr);
-        return d;
+        if (upper)
+            return BisectorRoot(upperGap, zm, zEnd);
+        return BisectorRoot(lowerGap, zm, zEnd);
     };
-    double a = tNear - span;
-    double b = tNear + span;
-    double t1 = b - kGoldenRatio * (b - a);
-    double t2 = a + kGoldenRatio * (b - a);
-    double f1 = value(t1);
-    double f2 = value(t2);
-    for (int step = 0; step < kLineSearchSteps && b - a > kDegenerateLength * 1e-3; ++step)
+    if (m_flat)
     {
-        if (f1 <= f2)
+        if (HyperbolaRadius(hy, zm) < m_discRadius + eps)
         {
-            b = t2;
-            t2 = t1;
-            f2 = f1;
-            t1 = b - kGoldenRatio * (b - a);
-            f1 = value(t1);
+            double Y[3];
+            lineAt(zm, Y);
+            return medialDisc(Y);
         }
-        else
-        {
-            a = t1;
-            t1 = t2;
-            f1 = f2;
-            t2 = a + kGoldenRatio * (b - a);
-            f2 = value(t2);
-        }
+        if (HyperbolaRadius(hy, zc) <= rhoc)
+            return atHeight(crossing(zc >= zm, zc));
     }
-    Combine(1.0, Q, f1 <= f2 ? t1 : t2, u, X);
-    return LinePoint(X, dir, wedge, faceNormal, normal, dist, contact);
+    const double centre[2] = {zc, rhoc};
+    double zf;
+    MeridianPointHyperbolaDistance(centre, hy, &zf);
+    const double Frho = HyperbolaRadius(hy, zf);
+    if (InSector(zf, Frho))
+    {
+        if (std::hypot(zf - zc, Frho - rhoc) > R || std::abs(zf - zm) < eps)
+            return atHeight(zf);
+        if (zf > zm && UpperBisectorRadius(zf) - eps >= Frho)
+            return atHeight(crossing(true, zf));
+        if (zf < zm && LowerBisectorRadius(zf) - eps >= Frho)
+            return atHeight(crossing(false, zf));
+        return atHeight(zf);
+    }
+    const bool upper = zf > zm;
+    const double zRim = upper ? z1 : z0;
+    const double rRim = upper ? r2 : r1;
+    if ((upper ? zf > z1 : zf < z0) && HyperbolaRadius(hy, zRim) > rRim - eps)
+    {
+        const double rim[2] = {zRim, rRim};
+        double zFoot;
+        MeridianPointHyperbolaDistance(rim, hy, &zFoot);
+        return atHeight(zFoot);
+    }
+    return atHeight(crossing(upper, upper ? std::min(zf, z1) : std::max(zf, z0)));
 }
 
 double AsyTonne::Plane(const double Q[3], const double n[3], double normal[3],
@@ -671,6 +899,530 @@ bool AsyTonne::LinePointContact(const double X[3], const double dir[3], const do
                                 const double* faceNormal, double normal[3], double* dist)
 {
     return LinePoint(X, dir, wedge, faceNormal, normal, dist, m_contactPoint);
+}
+
+// --- translation sweeps ------------------------------------------------------
+
+long long AsyTonne::SearchSteps()
+{
+    return t_searchSteps;
+}
+
+void AsyTonne::ResetSearchSteps()
+{
+    t_searchSteps = 0;
+}
+
+void AsyTonne::SupportPoint(const double n[3], double out[3]) const
+{
+    const double length = Length(n);
+    const double u[3] = {n[0] / length, n[1] / length, n[2] / length};
+    const double a = Length2(u);
+    const double z = m_centreZ + m_arcRadius * u[2];
+    if (z < m_zBottom)
+        SetVector(out, m_bottomRadius * u[0] / a, m_bottomRadius * u[1] / a, m_zBottom);
+    else if (z > m_zTop)
+        SetVector(out, m_topRadius * u[0] / a, m_topRadius * u[1] / a, m_zTop);
+    else
+    {
+        const double k = m_centreRho / a + m_arcRadius;
+        SetVector(out, k * u[0], k * u[1], z);
+    }
+}
+
+void AsyTonne::ArcNormal(const double S[3], double out[3]) const
+{
+    const double a = Length2(S);
+    const double R = m_arcRadius;
+    if (a < kDegenerateLength)
+    {
+        SetVector(out, 0.0, 0.0, S[2] < m_centreZ ? -1.0 : 1.0);
+        return;
+    }
+    const double k = (1.0 - m_centreRho / a) / R;
+    SetVector(out, k * S[0], k * S[1], (S[2] - m_centreZ) / R);
+}
+
+int AsyTonne::PointSweep(const Punkt* point, const double d[3], double t[2]) const
+{
+    const double eps = kDegenerateLength;
+    const double* P = point->m_p;
+    const double r1 = m_bottomRadius;
+    const double r2 = m_topRadius;
+    const double R = m_arcRadius;
+    const double z0 = m_zBottom;
+    const double z1 = m_zTop;
+    const double zc = m_centreZ;
+    const double rhoc = m_centreRho;
+    const double outer = R + rhoc;
+    if (Length(d) < eps)
+        throw Werkzeugfehler();
+    auto ordered = [&](double u, double v)
+    {
+        t[0] = std::min(u, v);
+        t[1] = std::max(u, v);
+        return 2;
+    };
+    const double a = Length2(d);
+    const double rhoP = Length2(P);
+    if (a < eps)
+    {
+        // Along the axis: the height range of the piece at the point's radius.
+        double zLow = z0;
+        double zHigh = z1;
+        if (!(rhoP <= r1 && rhoP <= r2))
+        {
+            if (rhoP > outer)
+                return 0;
+            const double l = std::sqrt(std::max(0.0, R * R - (rhoP - rhoc) * (rhoP - rhoc)));
+            zLow = std::max(z0, zc - l);
+            zHigh = std::min(z1, zc + l);
+            if (zLow > zHigh)
+                return 0;
+        }
+        return ordered((P[2] - zHigh) / d[2], (P[2] - zLow) / d[2]);
+    }
+    const double dd = d[0] * d[0] + d[1] * d[1];
+    const double pd = P[0] * d[0] + P[1] * d[1];
+    if (std::abs(d[2]) < eps)
+    {
+        // Horizontal: the circle of the point's height.
+        if (P[2] < z0 || P[2] > z1)
+            return 0;
+        const double rhoMax = rhoc + std::sqrt(std::max(0.0, R * R - (P[2] - zc) * (P[2] - zc)));
+        double x[2];
+        const int count =
+            SolveQuadratic(dd, -2.0 * pd, P[0] * P[0] + P[1] * P[1] - rhoMax * rhoMax, x);
+        if (count == 0)
+            return 0;
+        if (count == 1)
+            return ordered(x[0], x[0]);
+        return ordered(x[0], x[1]);
+    }
+    auto X = [&](double s, double out[3]) { Combine(1.0, P, -s, d, out); };
+    const double t0 = pd / dd;
+    double C[3];
+    X(t0, C);
+    if (Length2(C) > outer + eps)
+        return 0;
+    const double tB = (P[2] - z0) / d[2];
+    const double tT = (P[2] - z1) / d[2];
+    double Pb[3], Pt[3];
+    X(tB, Pb);
+    X(tT, Pt);
+    if (C[2] < z0 && Length2(Pb) > outer + eps)
+        return 0;
+    if (C[2] > z1 && Length2(Pt) > outer + eps)
+        return 0;
+    const bool bottomFirst = tB <= tT;
+    const double tLow = bottomFirst ? tB : tT;
+    const double tHigh = bottomFirst ? tT : tB;
+    const double* XLow = bottomFirst ? Pb : Pt;
+    const double* XHigh = bottomFirst ? Pt : Pb;
+    const bool lowIn = Length2(XLow) < (bottomFirst ? r1 : r2) + eps;
+    const bool highIn = Length2(XHigh) < (bottomFirst ? r2 : r1) + eps;
+    if (lowIn && highIn)
+        return ordered(tLow, tHigh);
+
+    if (std::abs(rhoc) < eps)
+    {
+        // The arc lies on a sphere about (0, 0, zc).
+        const double E[3] = {P[0], P[1], P[2] - zc};
+        double x[2];
+        const int count = SolveQuadratic(Dot(d, d), -2.0 * Dot(d, E), Dot(E, E) - R * R, x);
+        if (count == 0)
+            return 0;
+        if (count == 1)
+        {
+            if (x[0] < tLow || x[0] > tHigh)
+                return 0;
+            return ordered(x[0], x[0]);
+        }
+        if (count != 2)
+            throw Werkzeugfehler();
+        if (tHigh < x[0] || x[1] < tLow)
+            return 0;
+        return ordered(std::max(x[0], tLow), std::min(x[1], tHigh));
+    }
+
+    // The arc lies on the torus (|X|^2 + rhoc^2 - R^2)^2 = 4 rhoc^2 |X.xy|^2
+    // about (0, 0, zc); lengths in units of S keep the quartic well scaled,
+    // and a base point near the piece keeps its roots small.
+    const double S = std::max(std::abs(rhoc), 1.0);
+    double F = t0;
+    const double* base = C;
+    if (C[2] < z0 || C[2] > z1)
+    {
+        const double plane = C[2] < z0 ? z0 : z1;
+        const bool low = std::abs(XLow[2] - plane) < m_height / 4.0;
+        F = low ? tLow : tHigh;
+        base = low ? XLow : XHigh;
+    }
+    const double K[3] = {base[0] / S, base[1] / S, (base[2] - zc) / S};
+    double H[3] = {d[0] / S, d[1] / S, d[2] / S};
+    const double N = Length(H);
+    for (double& x : H)
+        x /= N;
+    const double Bp = -2.0 * Dot(K, H);
+    const double rs = rhoc / S;
+    const double Rs = R / S;
+    const double sum = Dot(K, K) + rs * rs - Rs * Rs;
+    const double G = 4.0 * rs * rs;
+    const double hxy = H[0] * H[0] + H[1] * H[1];
+    const double kh = K[0] * H[0] + K[1] * H[1];
+    const double kxy = K[0] * K[0] + K[1] * K[1];
+    const double coeff[5] = {sum * sum - G * kxy, 2.0 * Bp * sum + 2.0 * G * kh,
+                             Bp * Bp + 2.0 * sum - G * hxy, 2.0 * Bp, 1.0};
+    double roots[4];
+    const int count = quartsolve(coeff[4], coeff[3], coeff[2], coeff[1], coeff[0], roots);
+    if (count == 0)
+    {
+        if (!lowIn && !highIn)
+            return 0;
+        ThrowMissingSolution();
+    }
+    double accepted[4];
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        double s = roots[i];
+        try
+        {
+            s = PolishRoot(4, coeff, s, 1);
+        }
+        catch (const MathFehler&)
+        {
+            // A flat spot of the quartic: the closed-form root stands.
+        }
+        const double ti = F + s / N;
+        if (ti < tLow || ti > tHigh)
+            continue;
+        if (rhoc <= 0.0)
+        {
+            // The torus holds the arc and its mirror beyond the axis; a root
+            // belongs to the arc when it lies nearer to the arc's circle.
+            double Y[3];
+            X(ti, Y);
+            const double rho = Length2(Y);
+            const double toArc = std::hypot(rho - rhoc, Y[2] - zc);
+            const double toMirror = std::hypot(rho + rhoc, Y[2] - zc);
+            if (!(std::abs(toArc - R) < eps || std::abs(toArc - R) < std::abs(toMirror - R)))
+                continue;
+        }
+        accepted[found++] = ti;
+    }
+    // At most four roots: an insertion sort (std::sort here trips a false
+    // array-bounds warning of the compiler).
+    for (int i = 1; i < found; ++i)
+        for (int j = i; j > 0 && accepted[j] < accepted[j - 1]; --j)
+            std::swap(accepted[j], accepted[j - 1]);
+    if (!lowIn && !highIn)
+    {
+        if (found == 0)
+            return 0;
+        return ordered(accepted[0], accepted[found - 1]);
+    }
+    if (found == 0)
+        throw Werkzeugfehler();
+    if (lowIn)
+        return ordered(tLow, accepted[found - 1]);
+    return ordered(accepted[0], tHigh);
+}
+
+int AsyTonne::PlaneSectionPoint(const double n[3], double offset, double out[3]) const
+{
+    const double eps = kDegenerateLength;
+    if (Length(n) < eps)
+        throw Werkzeugfehler();
+    double P1[3], P2[3];
+    if (Length2(n) < eps)
+    {
+        SetVector(P1, 0.0, 0.0, m_zBottom);
+        SetVector(P2, 0.0, 0.0, m_zTop);
+    }
+    else
+    {
+        const double minus[3] = {-n[0], -n[1], -n[2]};
+        SupportPoint(n, P1);
+        SupportPoint(minus, P2);
+    }
+    double D[3];
+    Combine(1.0, P2, -1.0, P1, D);
+    const double l = (-offset - Dot(n, P1)) / Dot(n, D);
+    if (!(l >= -eps && l <= 1.0 + eps))
+        return 0;
+    Combine(1.0, P1, l, D, out);
+    return 1;
+}
+
+void AsyTonne::SupportFeatures(const double n[3], double, SupportFeature* maxSide,
+                               SupportFeature* minSide) const
+{
+    if (Length2(n) < kDegenerateLength)
+    {
+        // Along the axis the rims are the extremes, bottom first whatever
+        // the sign: the callers order the features by where they meet.
+        *maxSide = SupportFeature();
+        maxSide->m_kind = 2;
+        SetVector(maxSide->m_first, 0.0, 0.0, m_zBottom);
+        maxSide->m_radius = m_bottomRadius;
+        *minSide = SupportFeature();
+        minSide->m_kind = 2;
+        SetVector(minSide->m_first, 0.0, 0.0, m_zTop);
+        minSide->m_radius = m_topRadius;
+        return;
+    }
+    const double minus[3] = {-n[0], -n[1], -n[2]};
+    *maxSide = SupportFeature();
+    *minSide = SupportFeature();
+    SupportPoint(n, maxSide->m_first);
+    SupportPoint(minus, minSide->m_first);
+}
+
+int AsyTonne::NormalSide(const double S[3], const double d[3], const double*, int) const
+{
+    const double eps = kDegenerateLength;
+    double arc[3];
+    ArcNormal(S, arc);
+    if (S[2] >= m_zBottom + eps && S[2] <= m_zTop - eps)
+        return SignEps(Dot(arc, d));
+    // On a disc; at its rim the arc's normal counts as well.
+    const bool bottom = S[2] < m_zMid;
+    const int disc = SignEps(bottom ? -d[2] : d[2]);
+    if (Length2(S) < (bottom ? m_bottomRadius : m_topRadius) - eps)
+        return disc;
+    const int side = SignEps(Dot(arc, d));
+    if (disc > 0 || side > 0)
+        return 1;
+    if (disc < 0 && side < 0)
+        return -1;
+    return 0;
+}
+
+namespace
+{
+
+// Where the meridian trace (z0 + t g, D - t nz) meets the circle about
+// (zc, centreRho) of radius R, ascending; a trace that only grazes the circle
+// within the touching band gives its nearest point.
+int TraceCircleRoots(double g, double nz, double D, double z0, double zc, double centreRho,
+                     double R, double t[2])
+{
+    const double F = centreRho - D;
+    const double half = g * (z0 - zc) + nz * F;
+    const double c = F * F + (z0 - zc) * (z0 - zc) - R * R;
+    const int count = SolveQuadratic(1.0, 2.0 * half, c, t);
+    if (count == 1 || count == 2)
+        return count;
+    const double nearest = std::sqrt(std::max(0.0, c + R * R - half * half));
+    if (nearest - R < kDegenerateLength)
+    {
+        t[0] = -half;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void AsyTonne::EdgeSweep(const Kante* edge, const double e[3], const double n[3], double a,
+                         const double m[3], double b, double* tEin, int skipEin, double* uEin,
+                         double* tAus, int skipAus, double* uAus, int, const double*, int,
+                         const double*, const double* sectionPoint) const
+{
+    const double eps = kDegenerateLength;
+    const double r1 = m_bottomRadius;
+    const double r2 = m_topRadius;
+    const double R = m_arcRadius;
+    const double z0 = m_zBottom;
+    const double z1 = m_zTop;
+    const double zc = m_centreZ;
+    const double rhoc = m_centreRho;
+    // P and Q: the extremes of the section along +m and -m; sP and sQ: the
+    // half-lengths of a disc chord that is the extreme itself.
+    double P[3], Q[3];
+    double sP = 0.0;
+    double sQ = 0.0;
+    const double g = Length2(n);
+    const double edgeRise = edge->m_d[2] / edge->m_length;
+    if (g < eps)
+    {
+        // A horizontal section: the circle at the section point's height.
+        const double zs = sectionPoint[2];
+        const double w = rhoc + std::sqrt(std::max(0.0, R * R - (zs - zc) * (zs - zc)));
+        const double mh = Length2(m);
+        if (mh < eps)
+            throw Werkzeugfehler();
+        SetVector(P, w * m[0] / mh, w * m[1] / mh, zs);
+        SetVector(Q, -w * m[0] / mh, -w * m[1] / mh, zs);
+    }
+    else if (std::abs(edgeRise) < eps)
+    {
+        // A horizontal edge: the extremes lie on the section's trace in the
+        // meridian plane along n.xy, at signed radius rho.
+        const double nz = n[2];
+        const double D = (-a - z0 * nz) / g;
+        const double E = (-a - z1 * nz) / g;
+        auto at = [&](double rho, double z, double out[3])
+        { SetVector(out, rho * n[0] / g, rho * n[1] / g, z); };
+        auto onTrace = [&](double t, double out[3]) { at(D - t * nz, z0 + t * g, out); };
+        auto roots = [&](bool right, double t[2])
+        { return TraceCircleRoots(g, nz, D, z0, zc, right ? rhoc : -rhoc, R, t); };
+        auto halfChord = [](double r, double x) { return std::sqrt(std::max(0.0, r * r - x * x)); };
+        const bool bottomCut = std::abs(D) <= r1;
+        const bool topCut = std::abs(E) <= r2;
+        double t[2];
+        if (bottomCut && topCut)
+        {
+            at(D, z0, P);
+            sP = halfChord(r1, D);
+            at(E, z1, Q);
+            sQ = halfChord(r2, E);
+        }
+        else if (topCut)
+        {
+            at(E, z1, Q);
+            sQ = halfChord(r2, E);
+            if (roots(D > r1, t) < 2)
+                throw Werkzeugfehler();
+            onTrace(t[0], P);
+        }
+        else if (bottomCut)
+        {
+            at(D, z0, P);
+            sP = halfChord(r1, D);
+            const int count = roots(E > r2, t);
+            if (count < 2)
+                throw Werkzeugfehler();
+            onTrace(t[1], Q);
+        }
+        else if ((D > r1 && E > r2) || (D < -r1 && E < -r2))
+        {
+            // Beside both discs on one side: that side's arc alone.
+            const int count = roots(D > r1, t);
+            if (count == 0)
+                throw Werkzeugfehler();
+            onTrace(t[0], P);
+            onTrace(t[count - 1], Q);
+        }
+        else
+        {
+            // Across the axis between the discs: in over the arc of the side
+            // the trace starts on, out over the arc of the side it ends on.
+            double tIn[2], tOut[2];
+            if (roots(D > r1, tIn) < 2 || roots(E > r2, tOut) < 2)
+                throw Werkzeugfehler();
+            onTrace(tIn[0], P);
+            onTrace(tOut[1], Q);
+        }
+    }
+    else
+    {
+        // The extremes are the surface points whose normal lies in the plane
+        // of n and m: the support points X(phi) of the arc's torus for
+        // u = cos(phi) n + sin(phi) m, where they lie in the section plane.
+        const double nm = n[0] * m[0] + n[1] * m[1];
+        const double mm = m[0] * m[0] + m[1] * m[1];
+        const double g2 = g * g;
+        auto f = [&](double phi)
+        {
+            const double c = std::cos(phi);
+            const double s = std::sin(phi);
+            const double uxy = std::sqrt(std::max(0.0, c * c * g2 + 2.0 * s * c * nm + s * s * mm));
+            return uxy * R * (R * c + a + zc * n[2]) + rhoc * R * (c * g2 + s * nm);
+        };
+        const double pi = 3.14159265358979323846;
+        const double f0 = f(0.0);
+        const double fPi = f(pi);
+        double phi1, phi2;
+        if (std::abs(f0) < kAngleRootValue)
+            phi1 = phi2 = 0.0;
+        else if (std::abs(fPi) < kAngleRootValue)
+            phi1 = phi2 = pi;
+        else if (f0 * fPi > 0.0)
+        {
+            // The plane only grazes the piece: the section is one point.
+            phi1 = phi2 = std::abs(f0) < std::abs(fPi) ? 0.0 : pi;
+        }
+        else
+        {
+            phi1 = PegasusRoot(f, 0.0, f0, pi, fPi, kAngleRootWidth, kAngleRootValue, true);
+            phi2 = PegasusRoot(f, 0.0, f0, -pi, fPi, kAngleRootWidth, kAngleRootValue, true);
+        }
+        auto support = [&](double phi, double out[3])
+        {
+            const double c = std::cos(phi);
+            const double s = std::sin(phi);
+            double u[3];
+            Combine(c, n, s, m, u);
+            const double uxy = Length2(u);
+            if (R * uxy < kAngleRootValue)
+                throw Werkzeugfehler();
+            const double k = R + rhoc / uxy;
+            SetVector(out, k * u[0], k * u[1], zc + R * u[2]);
+        };
+        support(phi1, P);
+        support(phi2, Q);
+        // A support point beyond a disc: the extreme is that disc chord's end.
+        const double sgn = m[0] * n[1] - m[1] * n[0] < 0.0 ? -1.0 : 1.0;
+        auto clamp = [&](double zd, double rd, bool above)
+        {
+            double* points[2] = {P, Q};
+            const double c = (-a - zd * n[2]) / g;
+            bool needed = false;
+            for (double* x : points)
+                needed = needed || (above ? x[2] > zd : x[2] < zd);
+            if (!needed)
+                return;
+            if (std::abs(c) > rd + eps)
+                throw Werkzeugfehler();
+            const double half = std::sqrt(std::max(0.0, rd * rd - c * c));
+            for (int i = 0; i < 2; ++i)
+            {
+                double* x = points[i];
+                if (!(above ? x[2] > zd : x[2] < zd))
+                    continue;
+                const double side = i == 0 ? sgn : -sgn;
+                SetVector(x, (c * n[0] + half * side * n[1]) / g,
+                          (c * n[1] - half * side * n[0]) / g, zd);
+            }
+        };
+        clamp(z1, r2, true);
+        clamp(z0, r1, false);
+    }
+
+    const double me = Dot(m, e);
+    if (std::abs(me) < kProductZero)
+        throw Werkzeugfehler();
+    double lambdaP = -(Dot(m, P) + b) / me;
+    double lambdaQ = -(Dot(m, Q) + b) / me;
+    if (lambdaP > lambdaQ)
+    {
+        for (int i = 0; i < 3; ++i)
+            std::swap(P[i], Q[i]);
+        std::swap(sP, sQ);
+        std::swap(lambdaP, lambdaQ);
+    }
+    // A chord's half-length widens the accepted range of the edge parameter
+    // by its share of the edge.
+    const double length = edge->m_length;
+    auto half = [&](bool entry)
+    {
+        const double* X0 = entry ? P : Q;
+        const double lambda = entry ? lambdaP : lambdaQ;
+        const double band = (entry ? sP : sQ) / length;
+        double X[3];
+        Combine(1.0, X0, lambda, e, X);
+        const double u = edge->Parameter(X);
+        *(entry ? uEin : uAus) = u;
+        if (u < -band - eps || u > 1.0 + band + eps)
+            ThrowEdgeParameter(entry, u);
+        *(entry ? tEin : tAus) = lambda;
+    };
+    if (!skipEin)
+        half(true);
+    if (!skipAus)
+        half(false);
 }
 
 } // namespace prof

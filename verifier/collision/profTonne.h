@@ -28,6 +28,23 @@ public:
     double PlaneContact(const double Q[3], const double unitNormal[3], double normal[3]) override;
     double RadiusAt(double z) const override;
 
+    int PointSweep(const Punkt* P, const double dir[3], double t[2]) const override;
+    int PlaneSectionPoint(const double n[3], double offset, double out[3]) const override;
+    void SupportFeatures(const double dir[3], double offset, SupportFeature* maxSide,
+                         SupportFeature* minSide) const override;
+    int NormalSide(const double S[3], const double d[3], const double* motion,
+                   int sense) const override;
+    void EdgeSweep(const Kante* edge, const double e[3], const double n[3], double a,
+                   const double m[3], double b, double* tEin, int skipEin, double* uEin,
+                   double* tAus, int skipAus, double* uAus, int startResult,
+                   const double* startInterval, int endResult, const double* endInterval,
+                   const double* sectionPoint) const override;
+
+    // Steps taken by the root searches of the line queries and of EdgeSweep
+    // on this thread since the last reset; for tests and benchmarks.
+    static long long SearchSteps();
+    static void ResetSearchSteps();
+
     // The point cases at a chosen line point X; no sides are written.
     bool LinePointDistance(const double X[3], const double dir[3], const double* wedge,
                            const double* faceNormal, double normal[3], double* dist) const;
@@ -71,6 +88,10 @@ protected:
 
 private:
     bool InSector(double z, double rho) const;
+    // The extreme point of the piece along n (|n.xy| >= eps).
+    void SupportPoint(const double n[3], double out[3]) const;
+    // The outward arc normal at the surface point S.
+    void ArcNormal(const double S[3], double out[3]) const;
     bool Point(const double P[3], const double* wedgeLow, int* sideLow, const double* wedgeHigh,
                int* sideHigh, double normal[3], double* dist, double* contact) const;
     bool LinePoint(const double X[3], const double dir[3], const double* wedge,

@@ -29,6 +29,21 @@ public:
                      const double* faceNormal, double normal[3], double* dist) override;
     double PlaneContact(const double Q[3], const double unitNormal[3], double normal[3]) override;
     double RadiusAt(double z) const override;
+    // A zero direction throws Werkzeugfehler.
+    int PointSweep(const Punkt* P, const double dir[3], double t[2]) const override;
+    int PlaneSectionPoint(const double n[3], double offset, double out[3]) const override;
+    // maxSide is extreme along +dir, minSide along -dir; offset is not used.
+    void SupportFeatures(const double dir[3], double offset, SupportFeature* maxSide,
+                         SupportFeature* minSide) const override;
+    // The surface is smooth: one normal everywhere; motion and sense are not used.
+    int NormalSide(const double S[3], const double d[3], const double* motion,
+                   int sense) const override;
+    // Uses the section point and ignores the end points' sweeps.
+    void EdgeSweep(const Kante* edge, const double e[3], const double n[3], double a,
+                   const double m[3], double b, double* tEin, int skipEin, double* uEin,
+                   double* tAus, int skipAus, double* uAus, int startResult,
+                   const double* startInterval, int endResult, const double* endInterval,
+                   const double* sectionPoint) const override;
 
     double m_ringRadius;
     double m_tubeRadius;
@@ -44,6 +59,12 @@ private:
               double* dist, double* contact) const;
     double Plane(const double Q[3], const double unitNormal[3], double normal[3],
                  double* contact) const;
+    int SphereSweep(const double P[3], const double u[3], double t[2]) const;
+    // The two section points extreme along +m and -m, each with the half-length
+    // of the chord it stands for (0 for a single point).
+    void SectionExtremes(const Kante* edge, const double n[3], double a, const double m[3],
+                         const double* sectionPoint, double X[2][3], double w[2]) const;
+    void RimPoint(const double U[3], double out[3]) const;
 };
 
 } // namespace prof

@@ -57,19 +57,19 @@ public:
 
     // Translation sweeps. The interval of t in which P lies in the piece
     // moved by t * dir: 0 (never) or 2 with t[0] <= t[1].
-    virtual int PointSweep(const Punkt* P, const double dir[3], double t[2]) const;
+    virtual int PointSweep(const Punkt* P, const double dir[3], double t[2]) const = 0;
     // For the plane n . x + offset = 0: 0 when it misses the piece, else 1
     // and a piece point in the plane.
-    virtual int PlaneSectionPoint(const double n[3], double offset, double out[3]) const;
+    virtual int PlaneSectionPoint(const double n[3], double offset, double out[3]) const = 0;
     // The extreme features along +dir and -dir; offset is the caller's plane
     // offset, which the pieces ignore.
     virtual void SupportFeatures(const double dir[3], double offset, SupportFeature* maxSide,
-                                 SupportFeature* minSide) const;
+                                 SupportFeature* minSide) const = 0;
     // -1, 0 or +1: the side of the outward normal at the surface point S
     // against d, within the piece's tolerance; both normals at a rim. motion
     // and sense (+1 at the entry, -1 at the exit) serve the disc.
     virtual int NormalSide(const double S[3], const double d[3], const double* motion,
-                           int sense) const;
+                           int sense) const = 0;
     // Sweep against an edge lying in the plane n . x + a = 0 with the motion
     // e: the section moves along e until its points extreme along m reach the
     // edge line m . x + b = 0. Writes the entry (tEin, uEin) unless skipEin
@@ -81,7 +81,7 @@ public:
                            const double m[3], double b, double* tEin, int skipEin, double* uEin,
                            double* tAus, int skipAus, double* uAus, int startResult,
                            const double* startInterval, int endResult, const double* endInterval,
-                           const double* sectionPoint) const;
+                           const double* sectionPoint) const = 0;
 
     // Largest distance of a point of the piece from the local origin; the
     // motion bounds the rotational speed by angle * m_reach.

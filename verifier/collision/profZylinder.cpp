@@ -2,7 +2,9 @@
 
 #include "verifier/collision/profExceptions.h"
 #include "verifier/collision/profMeridian.h"
+#include "verifier/collision/profPolynomial.h"
 #include "verifier/collision/profProfileHelpers.h"
+#include "verifier/collision/profSimplices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,17 @@ namespace
 void LineAtHeight(const double Q[3], const double D[3], double z, double X[3])
 {
     Combine(1.0, Q, (z - Q[2]) / D[2], D, X);
+}
+
+void SetFeature(SupportFeature* f, int kind, const double first[3], const double second[3],
+                double radius)
+{
+    *f = SupportFeature();
+    f->m_kind = kind;
+    SetVector(f->m_first, first[0], first[1], first[2]);
+    if (second)
+        SetVector(f->m_second, second[0], second[1], second[2]);
+    f->m_radius = radius;
 }
 
 } // namespace
@@ -575,6 +588,274 @@ double Zylinder::RadiusAt(double z) const
     if (z < m_zBottom || z > m_zTop)
         return 0.0;
     return m_radius;
+}
+
+int Zylinder::PointSweep(const Punkt* P, const double d[3], double t[2]) const
+{
+    if (!(Length(d) >= kDegenerateLength))
+        throw Werkzeugfehler();
+    const double* p = P->m_p;
+    const double r = m_radius;
+    const double z0 = m_zBottom;
+    const double z1 = m_zTop;
+    const double A = Dot2(p, p);
+    const double B = Dot2(p, d);
+    const double a = Dot2(d, d);
+    // Taken as axial only while the plan drift over the piece's height stays
+    // below the degenerate length; a fixed bound on the plan part would shift
+    // the point sideways by up to that bound times the height.
+    const double drift = kDegenerateLength * d[2];
+    if (a * m_height * m_height <= drift * drift)
+    {
+        if (r * r < A)
+            return 0;
+        const double ta = (p[2] - z1) / d[2];
+        const double tb = (p[2] - z0) / d[2];
+        t[0] = std::min(ta, tb);
+        t[1] = std::max(ta, tb);
+        return 2;
+    }
+    double roots[2];
+    const int count = SolveQuadratic(a, -2.0 * B, A - r * r, roots);
+    if (count == 0)
+        return 0;
+    if (count == 3)
+        throw Werkzeugfehler();
+    if (count == 1)
+    {
+        const double height = p[2] - roots[0] * d[2];
+        if (height < z0 || height > z1)
+            return 0;
+        t[0] = t[1] = roots[0];
+        return 2;
+    }
+    const double h1 = p[2] - roots[0] * d[2];
+    const double h2 = p[2] - roots[1] * d[2];
+    if ((h1 < z0 && h2 < z0) || (h1 > z1 && h2 > z1))
+        return 0;
+    // The mantle interval cut by the slab between the caps.
+    auto clip = [&](double height, double root)
+    {
+        if (height < z0)
+            return (p[2] - z0) / d[2];
+        if (height > z1)
+            return (p[2] - z1) / d[2];
+        return root;
+    };
+    t[0] = clip(h1, roots[0]);
+    t[1] = clip(h2, roots[1]);
+    return 2;
+}
+
+int Zylinder::PlaneSectionPoint(const double n[3], double offset, double out[3]) const
+{
+    const double r = m_radius;
+    const double g = Length2(n);
+    // A and B are the piece's extreme points along +n and -n: the plane meets
+    // the piece exactly when it separates them.
+    double A[3];
+    double B[3];
+    if (g < kDegenerateLength)
+    {
+        SetVector(A, 0.0, 0.0, m_zBottom);
+        SetVector(B, 0.0, 0.0, m_zTop);
+    }
+    else
+    {
+        const double x = r * n[0] / g;
+        const double y = r * n[1] / g;
+        double zA = m_zMid;
+        double zB = m_zMid;
+        if (std::abs(n[2]) >= kDegenerateLength)
+        {
+            zA = n[2] > 0.0 ? m_zTop : m_zBottom;
+            zB = n[2] > 0.0 ? m_zBottom : m_zTop;
+        }
+        SetVector(A, x, y, zA);
+        SetVector(B, -x, -y, zB);
+    }
+    double AB[3];
+    Combine(1.0, B, -1.0, A, AB);
+    const double l = (-offset - Dot(n, A)) / Dot(n, AB);
+    if (!(l >= -kDegenerateLength && l <= 1.0 + kDegenerateLength))
+        return 0;
+    Combine(1.0, A, l, AB, out);
+    return 1;
+}
+
+void Zylinder::SupportFeatures(const double d[3], double, SupportFeature* maxSide,
+                               SupportFeature* minSide) const
+{
+    const double r = m_radius;
+    const double z0 = m_zBottom;
+    const double z1 = m_zTop;
+    const double g = Length2(d);
+    if (g < kDegenerateLength)
+    {
+        const double bottom[3] = {0.0, 0.0, z0};
+        const double top[3] = {0.0, 0.0, z1};
+        SetFeature(maxSide, 2, bottom, nullptr, r);
+        SetFeature(minSide, 2, top, nullptr, r);
+        return;
+    }
+    const double x = r * d[0] / g;
+    const double y = r * d[1] / g;
+    if (std::abs(d[2]) < kDegenerateLength)
+    {
+        const double high0[3] = {x, y, z0};
+        const double high1[3] = {x, y, z1};
+        const double low0[3] = {-x, -y, z0};
+        const double low1[3] = {-x, -y, z1};
+        SetFeature(maxSide, 1, high0, high1, 0.0);
+        SetFeature(minSide, 1, low0, low1, 0.0);
+        return;
+    }
+    const double high[3] = {x, y, d[2] > 0.0 ? z1 : z0};
+    const double low[3] = {-x, -y, d[2] > 0.0 ? z0 : z1};
+    SetFeature(maxSide, 0, high, nullptr, 0.0);
+    SetFeature(minSide, 0, low, nullptr, 0.0);
+}
+
+int Zylinder::NormalSide(const double S[3], const double d[3], const double*, int) const
+{
+    const double r = m_radius;
+    const double z0 = m_zBottom;
+    const double z1 = m_zTop;
+    const double cap = std::abs(S[2] - z0) < kDegenerateLength ? -1.0 : 1.0;
+    if (S[2] >= z0 + kDegenerateLength && S[2] <= z1 - kDegenerateLength)
+        return SignEps((S[0] * d[0] + S[1] * d[1]) / r);
+    if (Length2(S) >= r - kDegenerateLength)
+    {
+        // A rim: the mantle and the cap normal both bound the piece there.
+        const double radial = S[0] * d[0] + S[1] * d[1];
+        const double axial = cap * d[2];
+        if (radial > kSignTolerance || axial > kSignTolerance)
+            return 1;
+        if (radial < -kSignTolerance && axial < -kSignTolerance)
+            return -1;
+        return 0;
+    }
+    return SignEps(cap * d[2]);
+}
+
+void Zylinder::EdgeSweep(const Kante* edge, const double e[3], const double n[3], double a,
+                         const double m[3], double b, double* tEin, int skipEin, double* uEin,
+                         double* tAus, int skipAus, double* uAus, int, const double*, int,
+                         const double*, const double*) const
+{
+    const double r = m_radius;
+    const double z0 = m_zBottom;
+    const double z1 = m_zTop;
+    const double zm = m_zMid;
+    double d[3] = {edge->m_d[0], edge->m_d[1], edge->m_d[2]};
+    Normalize(d);
+    const double c = Length2(d);
+
+    // The section's two points extreme along m, each with the half-length of
+    // the extreme segment when that lies parallel to the edge.
+    double X1[3];
+    double X2[3];
+    double w1 = 0.0;
+    double w2 = 0.0;
+    const double q = std::sqrt(std::max(0.0, r * r - a * a));
+    if (c < kDegenerateLength || std::abs(n[2]) < kDegenerateLength)
+    {
+        // A vertical plane cuts the rectangle of half-width q about -a n.
+        const double side1[2] = {q * n[1] - a * n[0], -a * n[1] - q * n[0]};
+        const double side2[2] = {-a * n[0] - q * n[1], q * n[0] - a * n[1]};
+        if (c < kDegenerateLength)
+        {
+            SetVector(X1, side1[0], side1[1], zm);
+            SetVector(X2, side2[0], side2[1], zm);
+            w1 = w2 = m_height / 2.0;
+        }
+        else if (std::abs(d[2]) < kSignTolerance)
+        {
+            // A horizontal edge meets the bottom and top chords.
+            SetVector(X1, -a * n[0], -a * n[1], z0);
+            SetVector(X2, -a * n[0], -a * n[1], z1);
+            w1 = w2 = q;
+        }
+        else if (d[2] * (n[1] * d[0] - n[0] * d[1]) > 0.0)
+        {
+            SetVector(X1, side1[0], side1[1], z0);
+            SetVector(X2, side2[0], side2[1], z1);
+        }
+        else
+        {
+            SetVector(X1, side2[0], side2[1], z0);
+            SetVector(X2, side1[0], side1[1], z1);
+        }
+    }
+    else
+    {
+        // The mantle points whose section tangent runs along the edge.
+        const double across = r * (n[1] * d[0] - n[0] * d[1]) / c;
+        SetVector(X1, r * d[1] / c, -r * d[0] / c, (across - a) / n[2]);
+        SetVector(X2, -r * d[1] / c, r * d[0] / c, (-across - a) / n[2]);
+        if (X1[2] < z0 || X1[2] > z1 || X2[2] < z0 || X2[2] > z1)
+        {
+            // A cap cuts the ellipse: the extreme point moves to the end of
+            // that cap's chord on its own side, or to the chord's middle when
+            // the chord runs along the edge.
+            const double gn = Length2(n);
+            const double N[3] = {n[0] / gn, n[1] / gn, 0.0};
+            const double T[3] = {N[1], -N[0], 0.0};
+            const double L0 = (-a - z0 * n[2]) / gn;
+            const double L1 = (-a - z1 * n[2]) / gn;
+            const double c0 = std::sqrt(std::max(0.0, r * r - L0 * L0));
+            const double c1 = std::sqrt(std::max(0.0, r * r - L1 * L1));
+            auto toChord = [&](double X[3], double* w)
+            {
+                const bool below = X[2] < z0;
+                if (!below && X[2] <= z1)
+                    return;
+                const double L = below ? L0 : L1;
+                const double half = below ? c0 : c1;
+                const double z = below ? z0 : z1;
+                const double g = Dot(X, T);
+                double s = 0.0;
+                *w = 0.0;
+                if (std::abs(g) < kSignTolerance)
+                    *w = half;
+                else
+                    s = g > 0.0 ? half : -half;
+                SetVector(X, L * N[0] + s * T[0], L * N[1] + s * T[1], z);
+            };
+            toChord(X1, &w1);
+            toChord(X2, &w2);
+        }
+    }
+
+    const double me = Dot(m, e);
+    double u1 = -(Dot(m, X1) + b) / me;
+    double u2 = -(Dot(m, X2) + b) / me;
+    if (u1 > u2)
+    {
+        std::swap(u1, u2);
+        for (int i = 0; i < 3; ++i)
+            std::swap(X1[i], X2[i]);
+        std::swap(w1, w2);
+    }
+    // A contact segment's half-length widens the edge band, in edge
+    // parameter units.
+    const double length = edge->m_length;
+    auto contact =
+        [&](const double X[3], double u, double w, bool entry, double* tOut, double* uOut)
+    {
+        double C[3];
+        Combine(1.0, X, u, e, C);
+        const double lambda = edge->Parameter(C);
+        *uOut = lambda;
+        const double band = w / length + kDegenerateLength;
+        if (!(lambda >= -band && lambda <= 1.0 + band))
+            ThrowEdgeParameter(entry, lambda);
+        *tOut = u;
+    };
+    if (!skipEin)
+        contact(X1, u1, w1, true, tEin, uEin);
+    if (!skipAus)
+        contact(X2, u2, w2, false, tAus, uAus);
 }
 
 } // namespace prof

@@ -8,6 +8,9 @@
 // count their queries, for testing the frame without the real pieces.
 
 #include "verifier/collision/profExceptions.h"
+#include "verifier/collision/profKreisscheibe.h"
+#include "verifier/collision/profProfileHelpers.h"
+#include "verifier/collision/profSimplices.h"
 #include "verifier/collision/profTolerances.h"
 #include "verifier/collision/profWerkzeug.h"
 #include "verifier/tests/qvvCollisionProfileOracles.h"
@@ -253,9 +256,95 @@ public:
         return std::fabs(h) > m_r ? 0.0 : std::sqrt(m_r * m_r - h * h);
     }
 
+    // The sweeps in closed form: the ball moved by t u holds P when
+    // |P - C - t u| <= r.
+    int PointSweep(const prof::Punkt* P, const double u[3], double t[2]) const override
+    {
+        ++m_pointSweeps;
+        const Real v[3] = {P->m_p[0], P->m_p[1], P->m_p[2] - m_zc};
+        const Real a = Real(u[0]) * u[0] + Real(u[1]) * u[1] + Real(u[2]) * u[2];
+        if (!(a > 1e-18L))
+            throw prof::Werkzeugfehler();
+        const Real b = (v[0] * u[0] + v[1] * u[1] + v[2] * u[2]) / a;
+        const Real c = (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] - Real(m_r) * m_r) / a;
+        const Real disc = b * b - c;
+        if (disc < 0)
+            return 0;
+        const Real w = std::sqrt(disc);
+        t[0] = static_cast<double>(b - w);
+        t[1] = static_cast<double>(b + w);
+        return 2;
+    }
+    int PlaneSectionPoint(const double n[3], double offset, double out[3]) const override
+    {
+        const double s = n[2] * m_zc + offset;
+        if (std::fabs(s) > m_r + prof::kDegenerateLength)
+            return 0;
+        out[0] = -s * n[0];
+        out[1] = -s * n[1];
+        out[2] = m_zc - s * n[2];
+        return 1;
+    }
+    void SupportFeatures(const double v[3], double, prof::SupportFeature* maxSide,
+                         prof::SupportFeature* minSide) const override
+    {
+        const double l = std::sqrt(Dot3(v, v));
+        maxSide->m_kind = minSide->m_kind = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            maxSide->m_first[i] = m_r * v[i] / l;
+            minSide->m_first[i] = -m_r * v[i] / l;
+        }
+        maxSide->m_first[2] += m_zc;
+        minSide->m_first[2] += m_zc;
+    }
+    int NormalSide(const double S[3], const double d[3], const double*, int) const override
+    {
+        const double v[3] = {S[0], S[1], S[2] - m_zc};
+        return prof::SignEps(Dot3(v, d));
+    }
+    // The section circle's points extreme along m reach the edge line.
+    void EdgeSweep(const prof::Kante* edge, const double e[3], const double n[3], double a,
+                   const double m[3], double b, double* tEin, int skipEin, double* uEin,
+                   double* tAus, int skipAus, double* uAus, int, const double*, int, const double*,
+                   const double*) const override
+    {
+        ++m_edgeSweeps;
+        const double f = n[2] * m_zc + a;
+        const double rho = std::sqrt(std::max(m_r * m_r - f * f, 0.0));
+        double ends[2][3];
+        double times[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            const double s = k == 0 ? rho : -rho;
+            for (int i = 0; i < 3; ++i)
+                ends[k][i] = -f * n[i] + s * m[i];
+            ends[k][2] += m_zc;
+            times[k] = -(Dot3(m, ends[k]) + b) / Dot3(m, e);
+        }
+        const int first = times[0] <= times[1] ? 0 : 1;
+        const int halves[2] = {first, 1 - first};
+        for (int k = 0; k < 2; ++k)
+        {
+            if (k == 0 ? skipEin : skipAus)
+                continue;
+            const int q = halves[k];
+            double X[3];
+            for (int i = 0; i < 3; ++i)
+                X[i] = ends[q][i] + times[q] * e[i];
+            const double u = edge->Parameter(X);
+            if (!prof::EdgeParameterInRange(u, 0.0))
+                prof::ThrowEdgeParameter(k == 0, u);
+            *(k == 0 ? tEin : tAus) = times[q];
+            *(k == 0 ? uEin : uAus) = u;
+        }
+    }
+
     double m_r;
     double m_zc;
     mutable int m_calls = 0;
+    mutable int m_pointSweeps = 0;
+    mutable int m_edgeSweeps = 0;
 
 private:
     static double Dot3(const double a[3], const double b[3])
@@ -270,8 +359,8 @@ private:
     }
 };
 
-// A flat disc of radius R at height h, without inside (distance >= 0); only
-// its point queries are used.
+// A flat disc of radius R at height h, without inside (distance >= 0): its
+// point queries by their closed form, its sweeps those of prof::Kreisscheibe.
 class CountingDisc : public prof::Werkzeug
 {
 public:
@@ -322,9 +411,45 @@ public:
     }
     double RadiusAt(double z) const override { return z == m_h ? m_R : 0.0; }
 
+    // The sweeps are the disc's own, counted.
+    int PointSweep(const prof::Punkt* P, const double dir[3], double t[2]) const override
+    {
+        ++m_pointSweeps;
+        return m_disc.PointSweep(P, dir, t);
+    }
+    int PlaneSectionPoint(const double n[3], double offset, double out[3]) const override
+    {
+        return m_disc.PlaneSectionPoint(n, offset, out);
+    }
+    void SupportFeatures(const double dir[3], double offset, prof::SupportFeature* maxSide,
+                         prof::SupportFeature* minSide) const override
+    {
+        m_disc.SupportFeatures(dir, offset, maxSide, minSide);
+    }
+    int NormalSide(const double S[3], const double d[3], const double* motion,
+                   int sense) const override
+    {
+        return m_disc.NormalSide(S, d, motion, sense);
+    }
+    void EdgeSweep(const prof::Kante* edge, const double e[3], const double n[3], double a,
+                   const double m[3], double b, double* tEin, int skipEin, double* uEin,
+                   double* tAus, int skipAus, double* uAus, int startResult,
+                   const double* startInterval, int endResult, const double* endInterval,
+                   const double* sectionPoint) const override
+    {
+        ++m_edgeSweeps;
+        m_disc.EdgeSweep(edge, e, n, a, m, b, tEin, skipEin, uEin, tAus, skipAus, uAus, startResult,
+                         startInterval, endResult, endInterval, sectionPoint);
+    }
+
     double m_R;
     double m_h;
     mutable int m_calls = 0;
+    mutable int m_pointSweeps = 0;
+    mutable int m_edgeSweeps = 0;
+
+private:
+    prof::Kreisscheibe m_disc{m_R, m_h};
 };
 
 } // namespace collision_oracle
