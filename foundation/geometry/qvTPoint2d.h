@@ -17,6 +17,13 @@ template <class T> struct qvTPoint2d
     {
         return qvTPoint2d(a.x - b.x, a.y - b.y);
     }
+    friend qvTPoint2d operator+(const qvTPoint2d& a, const qvTPoint2d& b)
+    {
+        return qvTPoint2d(a.x + b.x, a.y + b.y);
+    }
+    friend qvTPoint2d operator-(const qvTPoint2d& a) { return qvTPoint2d(-a.x, -a.y); }
+    friend qvTPoint2d operator*(const qvTPoint2d& a, T s) { return qvTPoint2d(a.x * s, a.y * s); }
+    friend qvTPoint2d operator*(T s, const qvTPoint2d& a) { return qvTPoint2d(s * a.x, s * a.y); }
 
     T Length() const { return std::sqrt(x * x + y * y); }
     T Dot(const qvTPoint2d& other) const { return x * other.x + y * other.y; }

@@ -9,6 +9,8 @@
 namespace Verifier
 {
 
+class qvvToolElement;
+
 // The host's cutting-result lists of one view, one slot per tool part:
 // cutting edge, non-cutting edge, arbor, holder. Not owned.
 struct qvvCuttingResultCallbacks
@@ -41,6 +43,8 @@ struct qvvCuttingResultCallbacks
                 nullptr);
         return m_lists[partType];
     }
+    // The slot of the element's part.
+    ResultList* Select(const qvvToolElement& element) const;
 
     bool HasAny() const
     {

@@ -50,6 +50,30 @@ struct qvvSolidIntersectorStaticOptions
 // The options of one Intersect call: the static part, then the call's own.
 struct qvvSolidIntersectorSubtractionOptions : public qvvSolidIntersectorStaticOptions
 {
+    qvvSolidIntersectorSubtractionOptions() = default;
+    qvvSolidIntersectorSubtractionOptions(const qvvSolidIntersectorStaticOptions& staticOptions,
+                                          bool applyImmediately,
+                                          const qvvCuttingResultContext& cuttingResult,
+                                          const qvvExtFieldRenderUpdateProxy& renderUpdate)
+        : qvvSolidIntersectorStaticOptions(staticOptions),
+          m_applyImmediately(applyImmediately ? 1u : 0u), m_cuttingResult(cuttingResult),
+          m_renderUpdate(renderUpdate)
+    {
+    }
+
+    // Whether an intersector built with s can serve calls with o: the same
+    // interleaving, stamp step and tool offset (within 1e-6, on the same side
+    // of 0); one built to always apply serves both kinds of call, one built
+    // for 3-axis moves serves only 3-axis calls. auxValue is not compared.
+    static bool HasSameStaticOptions(const qvvSolidIntersectorStaticOptions& s,
+                                     const qvvSolidIntersectorStaticOptions& o);
+    // A copy that suits an intersector built with s; throws when s cannot
+    // serve these options.
+    qvvSolidIntersectorSubtractionOptions
+    CreateConformToStaticOptions(const qvvSolidIntersectorStaticOptions& s) const;
+    // A copy with alwaysApplyImmediately set.
+    qvvSolidIntersectorSubtractionOptions ForceApplyImmediately() const;
+
     uint32_t m_applyImmediately = 0;
     qvvCuttingResultContext m_cuttingResult;
     qvvExtFieldRenderUpdateProxy m_renderUpdate;

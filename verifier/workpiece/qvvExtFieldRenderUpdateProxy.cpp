@@ -1,7 +1,35 @@
 #include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
 
+#include "foundation/misc/qvException.h"
+
+#include <algorithm>
+
 namespace Verifier
 {
+
+namespace
+{
+// Share of a cell step by which a changed box reaches beyond its nail.
+const float kChangedBoxCellShare = 0.1f;
+} // namespace
+
+qvvExtFieldRenderUpdateProxy::qvvExtFieldRenderUpdateProxy(
+    int32_t mode, qvvRenderChangeTargets* renderManager,
+    const qvVeskanVerifier::FieldCoordinateScaling& scalingX,
+    const qvVeskanVerifier::FieldCoordinateScaling& scalingY)
+    : m_mode(mode), m_renderManager(renderManager), m_scalingX(scalingX), m_scalingY(scalingY)
+{
+    if (mode == UPDATE_NOTHING)
+    {
+        throw misc::qvException(0,
+                                "Create of qvvExtFieldRenderUpdateProxy with renderManager but "
+                                "UPDATE_NOTHING-mode! Possible error here.",
+                                nullptr);
+    }
+    m_halfSizeX = kChangedBoxCellShare * scalingX.m_step;
+    m_halfSizeY = kChangedBoxCellShare * scalingY.m_step;
+    m_halfSizeZ = std::min(m_halfSizeX, m_halfSizeY);
+}
 
 void qvvExtFieldRenderUpdateProxy::MarkBox(float low, float high) const
 {

@@ -38,6 +38,11 @@ struct qvvExtFieldRenderUpdateProxy
         m_scalingX.m_step = 1.0f;
         m_scalingY.m_step = 1.0f;
     }
+    // A view's proxy: the changed boxes reach a tenth of a cell beyond the
+    // nail, along the nail the smaller tenth. Mode UPDATE_NOTHING throws.
+    qvvExtFieldRenderUpdateProxy(int32_t mode, qvvRenderChangeTargets* renderManager,
+                                 const qvVeskanVerifier::FieldCoordinateScaling& scalingX,
+                                 const qvVeskanVerifier::FieldCoordinateScaling& scalingY);
 
     // Hands the box of cell (m_column, m_row) between the two heights, widened
     // by the half sizes, to both change targets; lower height first.

@@ -349,6 +349,22 @@ bool qvvNailGroupField::GroupMayTouch(size_t group, float z0, float z1)
     return z0 < g.m_maxHeight - kHeightTolerance;
 }
 
+bool qvvNailGroupField::GroupMayTouchAt(int32_t groupColumn, int32_t groupRow, float z0, float z1)
+{
+    if (groupColumn < 0 || groupColumn >= m_layout.m_x.m_groupCount)
+    {
+        throw misc::qvIdxRangeException<int32_t>(m_layout.m_x.m_groupCount - 1, groupColumn);
+    }
+    if (groupRow < 0 || groupRow >= m_layout.m_y.m_groupCount)
+    {
+        throw misc::qvIdxRangeException<int32_t>(m_layout.m_y.m_groupCount - 1, groupRow);
+    }
+    return GroupMayTouch(static_cast<size_t>(groupColumn) +
+                             static_cast<size_t>(groupRow) *
+                                 static_cast<size_t>(m_layout.m_x.m_groupCount),
+                         z0, z1);
+}
+
 bool qvvNailGroupField::MayTouchMaterial(const qvvFloatBox& box)
 {
     const float x0 = box.m_min.x;

@@ -112,6 +112,9 @@ public:
     // Marks the group holding column x, interleaved row r; throws when the cell
     // lies outside the thread's grid.
     void MarkGroupDirty(int32_t x, int32_t r);
+    // The test of MayTouchMaterial for one group (group column, group row),
+    // refreshing it first when it is dirty.
+    bool GroupMayTouchAt(int32_t groupColumn, int32_t groupRow, float z0, float z1);
     void MarkAllDirty();
     void SetModeFlag(uint8_t flag);
     uint8_t GetModeFlag() const { return m_modeFlag; }

@@ -1,0 +1,14 @@
+#include "verifier/intersection/qvvCuttingResultCallbacks.h"
+
+#include "verifier/simulation/qvvToolElement.h"
+
+namespace Verifier
+{
+
+qvvCuttingResultCallbacks::ResultList*
+qvvCuttingResultCallbacks::Select(const qvvToolElement& element) const
+{
+    return Select(static_cast<int32_t>(element.GetType()));
+}
+
+} // namespace Verifier

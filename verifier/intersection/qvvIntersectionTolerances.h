@@ -1,0 +1,74 @@
+#pragma once
+
+// Tolerances of the solid intersection, in field units unless stated.
+namespace Verifier
+{
+namespace SI
+{
+
+// A direction component this small counts as zero (x and y of a unit vector,
+// axis test of a sweep, zero vectors).
+const float kDirectionZero = 1e-6f;
+// z of a unit vector this small makes it horizontal: looser than x and y.
+const float kHorizontalZ = 1e-5f;
+// A squared length this close to 0 or 1 counts as zero or as unit length.
+const float kUnitLengthSquared = 1e-6f;
+
+// A tool axis that turns by a squared distance above this makes a move leave
+// its axis (the single-precision value of 1e-10).
+const float kAxisTurnSquared = 1e-10f;
+// Cosine between a move and its tool axis above which it runs along the axis.
+const float kAlongAxisCosine = 0.9998f;
+
+// Chaining: a start this close (squared) to the last end continues the sweep.
+const float kChainPositionSquared = 3e-5f;
+const float kChainAxisSquared = 1e-12f;
+// An end coordinate this close to the start coordinate takes its value.
+const float kSnapEndToStart = 1e-4f;
+// Axis components this small become 0.
+const float kSnapAxisComponent = 1e-5f;
+// The enlargement is scaled by this share of the field's coordinate magnitude.
+const double kMagnitudeShare = 1e-6;
+// Share of the smaller cell step that bounds the enlargement of steep moves.
+const float kSlopeStepShare = 0.1f;
+// A move component above this is no rounding noise (steep-move enlargement).
+const float kMoveComponentZero = 1e-6f;
+// Static tool offsets closer than this are the same offset.
+const float kToolOffsetTolerance = 1e-6f;
+
+// A group is out of reach when its summary lies this little above the tool.
+const float kGroupHeightTolerance = 1e-6f;
+
+// Face scanning and outlines (directions, arc ends, axes use kDirectionZero).
+// Tangent rows of an ellipse: at most this, and at most a ten-thousandth of
+// the minor axis.
+const float kEllipseTangentRow = 1e-6f;
+const float kEllipseTangentRowFactor = 0.0001f;
+// Side lines of a cone piece that cross by more than this are refused.
+const float kConeSideCross = 1e-5f;
+// Unit-circle arcs: cross products within this count as parallel.
+const float kArcCross = 1e-6f;
+// A half-circle arc this far beyond a half turn is reported.
+const float kArcClampReport = 1e-5f;
+// Arc ends this close in direction count as one when arcs are intersected.
+const float kArcSameDirection = 2e-6f;
+// Rim minors of a ball connection count as degenerate at or below this.
+const float kRimDegenerate = 1e-5f;
+// A circle moving within this (cosine) of its own plane is scanned as a plane.
+const float kCircleInPlane = 0.0009f;
+// Lowest z of a written surface normal.
+const float kNormalMinZ = 1e-5f;
+// The no-hit value of the evaluators (the largest float).
+const float kNoHit = 3.4028235e38f;
+// A contour line no longer than this share of the tolerance is too short.
+const float kShortLineShare = 0.9f;
+
+// Undercut criteria: cross and dot products, references and side values this
+// close to 0 count as zero; the z range of the Z criterion may exceed its
+// limit by this.
+const float kUndercutZero = 1e-6f;
+// Silhouette intervals this close (in height) touch.
+const double kSilhouetteTouch = 1e-12;
+
+} // namespace SI
+} // namespace Verifier
