@@ -5,9 +5,12 @@
 // call.
 
 #include "verifier/collision/profBewegung.h"
+#include "verifier/collision/profKonus.h"
 #include "verifier/collision/profKreisscheibe.h"
 #include "verifier/collision/profKugel.h"
+#include "verifier/collision/profLinse.h"
 #include "verifier/collision/profSimplices.h"
+#include "verifier/collision/profTonne.h"
 #include "verifier/collision/profTorus.h"
 #include "verifier/collision/profZylinder.h"
 
@@ -46,35 +49,57 @@ public:
     long m_calls = 0;
 };
 
-// Piece kinds: 0 sphere, 1 tall cylinder, 2 flat cylinder, 3 torus, 4 disc.
+// The piece table; every piece spans the height 0.5. The disc has no inside.
+struct PieceType
+{
+    const char* name;
+    prof::Werkzeug* (*make)();
+    bool disc;
+};
+
+const PieceType kPieces[] = {
+    {"Kugel", [] { return static_cast<prof::Werkzeug*>(new prof::Kugel(1, 0)); }, false},
+    {"Zylinder_hoch",
+     [] { return static_cast<prof::Werkzeug*>(new prof::Zylinder_hoch(10, 1, 0)); }, false},
+    {"Zylinder_flach",
+     [] { return static_cast<prof::Werkzeug*>(new prof::Zylinder_flach(1, 2, 0)); }, false},
+    {"Torus", [] { return static_cast<prof::Werkzeug*>(new prof::Torus(2, 1, 0)); }, false},
+    {"Kreisscheibe", [] { return static_cast<prof::Werkzeug*>(new prof::Kreisscheibe(2, 0.5)); },
+     true},
+    {"Konus_rechts_flach",
+     [] { return static_cast<prof::Werkzeug*>(new prof::Konus_rechts_flach(1, 3, 1, 0)); }, false},
+    {"Konus_rechts_hoch",
+     [] { return static_cast<prof::Werkzeug*>(new prof::Konus_rechts_hoch(6, 2, 0.5, 0)); }, false},
+    {"Konus_links_flach",
+     [] { return static_cast<prof::Werkzeug*>(new prof::Konus_links_flach(1, 1, 3, 0)); }, false},
+    {"Konus_links_hoch",
+     [] { return static_cast<prof::Werkzeug*>(new prof::Konus_links_hoch(6, 0.5, 2, 0)); }, false},
+    {"AsyTonne_flach",
+     [] { return static_cast<prof::Werkzeug*>(new prof::AsyTonne_flach(3, 2, 2, 2.5, 0)); }, false},
+    {"AsyTonne_hoch",
+     [] { return static_cast<prof::Werkzeug*>(new prof::AsyTonne_hoch(1, 1.5, 8, 4.5, 0)); },
+     false},
+    {"Linse", [] { return static_cast<prof::Werkzeug*>(new prof::Linse(2, 4, 0)); }, false},
+    {"Linse_flach", [] { return static_cast<prof::Werkzeug*>(new prof::Linse_flach(2, 6, 1, 0)); },
+     false},
+};
+constexpr int kPieceTypes = sizeof(kPieces) / sizeof(kPieces[0]);
+
 prof::Werkzeug* MakePiece(int kind)
 {
-    switch (kind)
-    {
-    case 0:
-        return new prof::Kugel(1, 0);
-    case 1:
-        return new prof::Zylinder_hoch(10, 1, 0);
-    case 2:
-        return new prof::Zylinder_flach(1, 2, 0);
-    case 3:
-        return new prof::Torus(2, 1, 0);
-    default:
-        return new prof::Kreisscheibe(2, 0.5);
-    }
+    return kPieces[kind].make();
 }
 
-// Plan radius at the height 0.5 of each piece.
+// Plan radius at the height 0.5 of each piece (the disc's rim).
 double RadiusAtHalf(int kind)
 {
     std::unique_ptr<prof::Werkzeug> piece(MakePiece(kind));
-    return kind == 4 ? 2 : piece->RadiusAt(0.5);
+    return kPieces[kind].disc ? 2 : piece->RadiusAt(0.5);
 }
 
 const char* Name(int kind)
 {
-    const char* names[] = {"Kugel", "Zylinder_hoch", "Zylinder_flach", "Torus", "Kreisscheibe"};
-    return names[kind];
+    return kPieces[kind].name;
 }
 
 // Times the pass's contact interval against the simplex (the disc has no
@@ -87,8 +112,9 @@ void RunContactInterval(benchmark::State& state, int kind, prof::Bewegung& motio
     for (auto _ : state)
     {
         double out[2];
-        const int result = kind == 4 ? motion.ContactIntervalUnsigned(&piece, &simplex, out, 0, 1)
-                                     : motion.ContactInterval(&piece, &simplex, out, 0, 1);
+        const int result = kPieces[kind].disc
+                               ? motion.ContactIntervalUnsigned(&piece, &simplex, out, 0, 1)
+                               : motion.ContactInterval(&piece, &simplex, out, 0, 1);
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(out);
         ++calls;
@@ -113,7 +139,7 @@ void BM_PointContactInterval(benchmark::State& state)
                                         : (state.range(1) == 1 ? " grazing free" : " crossing")));
 }
 BENCHMARK(BM_PointContactInterval)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kPieceTypes - 1, 1), {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
 
 // A turning pass over a triangle that the piece's side just misses.
@@ -130,6 +156,8 @@ void BM_TriangleContactInterval(benchmark::State& state)
     RunContactInterval(state, kind, motion, *piece, triangle);
     state.SetLabel(Name(kind));
 }
-BENCHMARK(BM_TriangleContactInterval)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriangleContactInterval)
+    ->DenseRange(0, kPieceTypes - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

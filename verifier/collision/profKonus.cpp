@@ -95,33 +95,6 @@ Konus_links_hoch::Konus_links_hoch(double h, double bottomRadius, double topRadi
 {
 }
 
-std::unique_ptr<Werkzeug> MakeKonusOderZylinder(double h, double firstRadius, double secondRadius,
-                                                double zBottom)
-{
-    if (h < kDegenerateLength || firstRadius < kDegenerateLength ||
-        secondRadius < kDegenerateLength)
-        throw Werkzeugfehler();
-    if (std::abs(firstRadius - secondRadius) <= kDegenerateLength)
-    {
-        if (h <= 2.0 * firstRadius)
-            return std::unique_ptr<Werkzeug>(new Zylinder_flach(h, firstRadius, zBottom));
-        return std::unique_ptr<Werkzeug>(new Zylinder_hoch(h, firstRadius, zBottom));
-    }
-    const bool high = h > 2.0 * std::sqrt(firstRadius * secondRadius);
-    if (firstRadius > secondRadius)
-    {
-        if (high)
-            return std::unique_ptr<Werkzeug>(
-                new Konus_rechts_hoch(h, firstRadius, secondRadius, zBottom));
-        return std::unique_ptr<Werkzeug>(
-            new Konus_rechts_flach(h, firstRadius, secondRadius, zBottom));
-    }
-    if (high)
-        return std::unique_ptr<Werkzeug>(
-            new Konus_links_hoch(h, firstRadius, secondRadius, zBottom));
-    return std::unique_ptr<Werkzeug>(new Konus_links_flach(h, firstRadius, secondRadius, zBottom));
-}
-
 double Konus::RadiusAt(double z) const
 {
     const KonusGeometry& g = m_geo;

@@ -149,10 +149,5 @@ public:
     Konus_links_hoch(double h, double bottomRadius, double topRadius, double zBottom);
 };
 
-// The piece of a conical tool stretch: a cylinder when the radii agree within
-// 1e-9, else the cone class of the radius order and the height. Throws
-// Werkzeugfehler for a height or radius below 1e-9.
-std::unique_ptr<Werkzeug> MakeKonusOderZylinder(double h, double firstRadius, double secondRadius,
-                                                double zBottom);
 
 } // namespace prof

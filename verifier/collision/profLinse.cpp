@@ -21,12 +21,6 @@ namespace
 
 constexpr double kEps = kDegenerateLength;
 constexpr double kPi = 3.14159265358979323846;
-// The angle search of the flat lens's edge sweep: a root value below this
-// counts as zero, a bracket this narrow is finished, and after this many
-// Pegasus steps the bracket is halved instead.
-constexpr double kAngleRootZero = 1e-15;
-constexpr double kAngleBracket = 1e-10;
-constexpr int kAngleSearchSteps = 200;
 // Newton steps that finish each root of the flat lens's point sweep.
 constexpr int kSweepPolishSteps = 10;
 
@@ -632,56 +626,6 @@ void FinishEdgeSweep(const Kante* edge, const double e[3], const double m[3], do
     }
 }
 
-// A root of g between lo and hi where g changes sign: Pegasus steps, halving
-// once they have not closed the bracket after a bounded number of steps.
-template <typename G> double AngleRoot(G g, double lo, double glo, double hi, double ghi)
-{
-    if (std::abs(glo) < kAngleRootZero)
-        return lo;
-    if (std::abs(ghi) < kAngleRootZero)
-        return hi;
-    double a = lo, ga = glo, b = hi, gb = ghi;
-    for (int step = 0; step < kAngleSearchSteps && std::abs(b - a) > kAngleBracket; ++step)
-    {
-        const double x = b - gb * (b - a) / (gb - ga);
-        const double gx = g(x);
-        if (std::abs(gx) < kAngleRootZero)
-            return x;
-        if (gx * gb < 0.0)
-        {
-            a = b;
-            ga = gb;
-        }
-        else
-            ga = ga * gb / (gb + gx);
-        b = x;
-        gb = gx;
-    }
-    if (std::abs(b - a) <= kAngleBracket)
-        return (a + b) / 2.0;
-    // Bisection on the original bracket.
-    a = lo;
-    ga = glo;
-    b = hi;
-    for (int step = 0; step < kAngleSearchSteps && std::abs(b - a) > kAngleBracket; ++step)
-    {
-        const double x = (a + b) / 2.0;
-        const double gx = g(x);
-        if (std::abs(gx) < kAngleRootZero)
-            return x;
-        if ((gx < 0.0) == (ga < 0.0))
-        {
-            a = x;
-            ga = gx;
-        }
-        else
-            b = x;
-    }
-    if (!(std::abs(b - a) <= kAngleBracket))
-        throw Werkzeugfehler();
-    return (a + b) / 2.0;
-}
-
 // The part of [lo, hi] within hw of the angle centre (mod 2 pi); false when
 // empty.
 bool AngleWindow(double centre, double hw, double lo, double hi, double* a, double* b)
@@ -894,7 +838,7 @@ void FlatEdgeSweep(const Shape& s, const Kante* edge, const double e[3], const d
             const double ga = g(ta), gb = g(tb);
             if (ga * gb > 0.0)
                 continue;
-            torusPoint(AngleRoot(g, ta, ga, tb, gb), arc.C, X);
+            torusPoint(BracketRoot(g, ta, ga, tb, gb, kAngleRootWidth, {kAngleRootZero}), arc.C, X);
             return;
         }
         if (!cuts)

@@ -140,6 +140,80 @@ struct MeridianFrame
     double m_s = 0.0;
 };
 
+// How a bracket search ends: at a value within zero, or at a bracket the
+// search accepts, where Pegasus steps give its midpoint or, without midpoint,
+// their newest point. steps, if given, counts the evaluations of f.
+struct RootSearch
+{
+    double zero;
+    bool midpoint = true;
+    long long* steps = nullptr;
+};
+
+// The root of f in the bracket from x0 to x1 (f0, f1 of opposite signs, x1
+// the newer end): Pegasus regula falsi, then halving of what is left when it
+// stalls, each capped at kRootSearchSteps; a bracket that still has not
+// closed throws Werkzeugfehler. resolved(x0, x1) accepts a bracket. A
+// non-finite value ends the Pegasus steps; while halving it fails.
+template <typename Function, typename Resolved>
+double BracketRoot(const Function& f, const Resolved& resolved, double x0, double f0, double x1,
+                   double f1, const RootSearch& search)
+{
+    if (!(std::abs(f0) > search.zero))
+        return x0;
+    for (int step = 0; step < kRootSearchSteps; ++step)
+    {
+        if (resolved(x0, x1))
+            return search.midpoint ? 0.5 * (x0 + x1) : x1;
+        if (!(std::abs(f1) > search.zero))
+            return x1;
+        if (search.steps)
+            ++*search.steps;
+        const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+        const double f2 = f(x2);
+        if (!std::isfinite(f2))
+            break;
+        if (f2 * f1 < 0.0)
+        {
+            x0 = x1;
+            f0 = f1;
+        }
+        else
+            f0 *= f1 / (f1 + f2);
+        x1 = x2;
+        f1 = f2;
+    }
+    // Pegasus keeps the sign change between x0 and x1: halve it.
+    const bool negativeAtX1 = f1 < 0.0;
+    for (int step = 0; step < kRootSearchSteps; ++step)
+    {
+        const double xm = 0.5 * (x0 + x1);
+        if (resolved(x0, x1))
+            return xm;
+        if (search.steps)
+            ++*search.steps;
+        const double fm = f(xm);
+        if (!std::isfinite(fm))
+            throw Werkzeugfehler();
+        if (!(std::abs(fm) > search.zero))
+            return xm;
+        if ((fm < 0.0) == negativeAtX1)
+            x1 = xm;
+        else
+            x0 = xm;
+    }
+    throw Werkzeugfehler();
+}
+
+// The same with a plain bracket width.
+template <typename Function>
+double BracketRoot(const Function& f, double x0, double f0, double x1, double f1, double width,
+                   const RootSearch& search)
+{
+    auto narrow = [width](double a, double b) { return !(std::abs(b - a) > width); };
+    return BracketRoot(f, narrow, x0, f0, x1, f1, search);
+}
+
 // A line this close to horizontal is measured as its segment: its meridian
 // hyperbola would be too flat to solve.
 constexpr double kFlatRise = 1e-6;

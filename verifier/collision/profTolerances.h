@@ -41,6 +41,14 @@ constexpr int kRootPolishSteps = 3;
 // Meridian-plane helpers.
 constexpr double kFootConditionZero = 1e-10;
 
+// The pieces' capped root searches: Pegasus steps before the bracket is
+// halved instead, and halving steps before the search fails.
+constexpr int kRootSearchSteps = 200;
+// The rim-angle searches of the edge sweeps: a bracket this narrow is
+// finished, a value below this counts as zero.
+constexpr double kAngleRootWidth = 1e-10;
+constexpr double kAngleRootZero = 1e-15;
+
 // +1, -1 or 0 within the sign tolerance.
 inline int SignEps(double x)
 {

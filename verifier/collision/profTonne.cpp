@@ -17,71 +17,13 @@ namespace prof
 namespace
 {
 
-// The root searches (line queries and the edge sweep's angle search): regula
-// falsi with the Pegasus modification. Capped, so that a bracket that
-// shrinks too slowly is finished by bisection; a search that still finds no
-// root fails.
-constexpr int kPegasusSteps = 200;
-constexpr int kBisectionSteps = 200;
 // Line queries: the bracket width and the value at which a height is taken.
 constexpr double kLineRootWidth = 1e-9;
 constexpr double kLineRootValue = 1e-10;
-// Edge sweep: the angle bracket width and the value taken as zero.
-constexpr double kAngleRootWidth = 1e-10;
-constexpr double kAngleRootValue = 1e-15;
 // Products below this count as zero in the edge sweep.
 constexpr double kProductZero = 1e-18;
 
 thread_local long long t_searchSteps = 0;
-
-// The root of f between x0 and x1 (f0, f1 of opposite signs or zero; x1 is
-// the newest point). Ends at a value no larger than zero, or at a bracket no
-// wider than width: its midpoint when midpoint is set, else the newest point.
-template <typename Function>
-double PegasusRoot(const Function& f, double x0, double f0, double x1, double f1, double width,
-                   double zero, bool midpoint)
-{
-    for (int step = 0; step < kPegasusSteps; ++step)
-    {
-        if (!(std::abs(x1 - x0) > width))
-            return midpoint ? 0.5 * (x0 + x1) : x1;
-        if (!(std::abs(f1) > zero))
-            return x1;
-        ++t_searchSteps;
-        const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
-        const double f2 = f(x2);
-        if (!std::isfinite(f2))
-            throw Werkzeugfehler();
-        if (f2 * f1 < 0.0)
-        {
-            x0 = x1;
-            f0 = f1;
-        }
-        else
-            f0 *= f1 / (f1 + f2);
-        x1 = x2;
-        f1 = f2;
-    }
-    // The bracket still changes sign: halve it.
-    const bool negativeAtX1 = f1 < 0.0;
-    for (int step = 0; step < kBisectionSteps; ++step)
-    {
-        const double xm = 0.5 * (x0 + x1);
-        if (!(std::abs(x1 - x0) > width))
-            return xm;
-        ++t_searchSteps;
-        const double fm = f(xm);
-        if (!std::isfinite(fm))
-            throw Werkzeugfehler();
-        if (!(std::abs(fm) > zero))
-            return xm;
-        if ((fm < 0.0) == negativeAtX1)
-            x1 = xm;
-        else
-            x0 = xm;
-    }
-    throw Werkzeugfehler();
-}
 
 // The height in [zm, zEnd] where gap changes sign; the same sign at both
 // ends means the bisector is not crossed there.
@@ -91,7 +33,9 @@ template <typename Function> double BisectorRoot(const Function& gap, double zm,
     const double fe = gap(zEnd);
     if (fm * fe > 0.0)
         throw Werkzeugfehler();
-    return PegasusRoot(gap, zm, fm, zEnd, fe, kLineRootWidth, kLineRootValue, false);
+    // The newest point, not the midpoint: a flat line magnifies a height error.
+    return BracketRoot(gap, zm, fm, zEnd, fe, kLineRootWidth,
+                       {kLineRootValue, false, &t_searchSteps});
 }
 
 enum class PointCase
@@ -258,6 +202,15 @@ int AsyTonne::UpperBisectorCrossings(double k, double w, double z[2]) const
     const double g = 2.0 * k * f - 2.0 * (D + zc);
     const double F = f * f - D * D + zc * zc;
     return BisectorRoots(k, g, F, z);
+}
+
+double AsyTonne::NearBisectorCrossing(bool bottom, double k, double w) const
+{
+    double zs[2];
+    const int count = bottom ? LowerBisectorCrossings(k, w, zs) : UpperBisectorCrossings(k, w, zs);
+    if (count == 0)
+        throw Werkzeugfehler();
+    return bottom ? zs[count - 1] : zs[0];
 }
 
 double AsyTonne::RadiusAt(double z) const
@@ -594,12 +547,7 @@ bool AsyTonne::Line(const double Q[3], const double dir[3], const double* wedge,
             const double bF = up ? UpperBisectorRadius(zF) : LowerBisectorRadius(zF);
             if ((up ? zF < z1 : zF > z0) && bF - eps <= rhoF)
                 return atHeight(zF);
-            double zs[2];
-            const int count =
-                up ? UpperBisectorCrossings(k, 0.0, zs) : LowerBisectorCrossings(k, 0.0, zs);
-            if (count == 0)
-                throw Werkzeugfehler();
-            return atHeight(up ? zs[0] : zs[count - 1]);
+            return atHeight(NearBisectorCrossing(!up, k, 0.0));
         }
         // The meridian trace rho = W + k (z - zm) of the branch through Y.
         const double k = W / (zm - C[2]);
@@ -620,15 +568,7 @@ bool AsyTonne::Line(const double Q[3], const double dir[3], const double* wedge,
         const double lineOffset = bottom ? m_bottomLineOffset : m_topLineOffset;
         const double zRim = bottom ? z0 : z1;
         const double rRim = bottom ? r1 : r2;
-        auto bisector = [&]()
-        {
-            double zs[2];
-            const int count =
-                bottom ? LowerBisectorCrossings(k, W, zs) : UpperBisectorCrossings(k, W, zs);
-            if (count == 0)
-                throw Werkzeugfehler();
-            return atHeight(bottom ? zs[count - 1] : zs[0]);
-        };
+        auto bisector = [&]() { return atHeight(NearBisectorCrossing(bottom, k, W)); };
         if (lineNormal[0] * F[0] + lineNormal[1] * F[1] + lineOffset >= 0.0)
         {
             const double bF = bottom ? LowerBisectorRadius(F[0]) : UpperBisectorRadius(F[0]);
@@ -815,12 +755,7 @@ double AsyTonne::Plane(const double Q[3], const double n[3], double normal[3],
     const double rRim = bottom ? m_bottomRadius : m_topRadius;
     auto bisector = [&]()
     {
-        double zs[2];
-        const int count =
-            bottom ? LowerBisectorCrossings(A, w0, zs) : UpperBisectorCrossings(A, w0, zs);
-        if (count == 0)
-            throw Werkzeugfehler();
-        const double z = bottom ? zs[count - 1] : zs[0];
+        const double z = NearBisectorCrossing(bottom, A, w0);
         if (contact)
             back(bottom ? LowerBisectorRadius(z) : UpperBisectorRadius(z), z, contact);
         return bottom ? z0 - z : z - z1;
@@ -1335,9 +1270,9 @@ void AsyTonne::EdgeSweep(const Kante* edge, const double e[3], const double n[3]
         const double f0 = f(0.0);
         const double fPi = f(pi);
         double phi1, phi2;
-        if (std::abs(f0) < kAngleRootValue)
+        if (std::abs(f0) < kAngleRootZero)
             phi1 = phi2 = 0.0;
-        else if (std::abs(fPi) < kAngleRootValue)
+        else if (std::abs(fPi) < kAngleRootZero)
             phi1 = phi2 = pi;
         else if (f0 * fPi > 0.0)
         {
@@ -1346,8 +1281,10 @@ void AsyTonne::EdgeSweep(const Kante* edge, const double e[3], const double n[3]
         }
         else
         {
-            phi1 = PegasusRoot(f, 0.0, f0, pi, fPi, kAngleRootWidth, kAngleRootValue, true);
-            phi2 = PegasusRoot(f, 0.0, f0, -pi, fPi, kAngleRootWidth, kAngleRootValue, true);
+            phi1 = BracketRoot(f, 0.0, f0, pi, fPi, kAngleRootWidth,
+                               {kAngleRootZero, true, &t_searchSteps});
+            phi2 = BracketRoot(f, 0.0, f0, -pi, fPi, kAngleRootWidth,
+                               {kAngleRootZero, true, &t_searchSteps});
         }
         auto support = [&](double phi, double out[3])
         {
@@ -1356,7 +1293,7 @@ void AsyTonne::EdgeSweep(const Kante* edge, const double e[3], const double n[3]
             double u[3];
             Combine(c, n, s, m, u);
             const double uxy = Length2(u);
-            if (R * uxy < kAngleRootValue)
+            if (R * uxy < kAngleRootZero)
                 throw Werkzeugfehler();
             const double k = R + rhoc / uxy;
             SetVector(out, k * u[0], k * u[1], zc + R * u[2]);

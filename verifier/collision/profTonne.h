@@ -58,6 +58,9 @@ public:
     // bisector; returns how many were written.
     int LowerBisectorCrossings(double k, double w, double z[2]) const;
     int UpperBisectorCrossings(double k, double w, double z[2]) const;
+    // Where that line meets the bisector of the bottom disc (its upper
+    // crossing) or of the top disc (its lower one); Werkzeugfehler if nowhere.
+    double NearBisectorCrossing(bool bottom, double k, double w) const;
 
     double m_bottomRadius;
     double m_topRadius;

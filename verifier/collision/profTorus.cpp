@@ -19,67 +19,12 @@ namespace
 // A ring radius below this is a sphere: the rim quartic would have double
 // roots (or divide by zero at R = 0).
 constexpr double kSphereRingRadius = kDegenerateLength;
-// The rim-angle search of the edge sweep: finished at this bracket width (in
-// units of the piece's size where the rim point moves fastest), or where the
-// plane offset is zero within this fraction of the sizes involved.
-constexpr double kAngleBracket = 1e-10;
-constexpr double kAngleZero = 1e-15;
-// Regula-falsi steps before the angle search falls back to bisection, and the
-// bisection steps after which it gives up.
-constexpr int kAngleSearchSteps = 200;
+// The rim-angle search of the edge sweep is finished at kAngleRootWidth in
+// units of the piece's size where the rim point moves fastest, or where the
+// plane offset is zero within kAngleRootZero of the sizes involved.
 // A rim point needs a horizontal direction at least this long.
 constexpr double kRimDirection = 1e-15;
 constexpr double kPi = 3.14159265358979323846;
-
-// The root of a monotone f in the bracket [lo, hi] (f(lo) and f(hi) of
-// opposite signs): Pegasus regula falsi, then bisection when it stalls.
-// resolved(x, y) tells when a bracket is narrow enough.
-template <class F, class G>
-double AngleRoot(const F& f, const G& resolved, double lo, double hi, double flo, double fhi,
-                 double zero)
-{
-    // Pegasus keeps (a, fa) as the retained end and (c, fc) as the newest.
-    double a = lo, fa = flo, c = hi, fc = fhi;
-    for (int step = 0; step < kAngleSearchSteps; ++step)
-    {
-        if (resolved(a, c))
-            return 0.5 * (a + c);
-        const double x = c - fc * (c - a) / (fc - fa);
-        const double fx = f(x);
-        if (!std::isfinite(fx))
-            break;
-        if (std::abs(fx) < zero)
-            return x;
-        if (fx * fc < 0.0)
-        {
-            a = c;
-            fa = fc;
-        }
-        else
-            fa = fa * fc / (fc + fx);
-        c = x;
-        fc = fx;
-    }
-    // Bisection on the original bracket: slow, but it always closes.
-    double pos = flo > 0.0 ? lo : hi;
-    double neg = flo > 0.0 ? hi : lo;
-    for (int step = 0; step < kAngleSearchSteps; ++step)
-    {
-        if (resolved(pos, neg))
-            return 0.5 * (pos + neg);
-        const double x = 0.5 * (pos + neg);
-        const double fx = f(x);
-        if (!std::isfinite(fx))
-            break;
-        if (std::abs(fx) < zero)
-            return x;
-        if (fx > 0.0)
-            pos = x;
-        else
-            neg = x;
-    }
-    throw Werkzeugfehler();
-}
 
 } // namespace
 
@@ -736,7 +681,7 @@ void Torus::SectionExtremes(const Kante* edge, const double n[3], double a, cons
             throw Werkzeugfehler();
         return b * std::cos(phi) + nzc + R * Dot2(U, n) / h;
     };
-    const double zero = kAngleZero * scale;
+    const double zero = kAngleRootZero * scale;
     // A bracket is narrow enough when the rim point it spans is: near a face
     // the point turns fast with the angle (|Uh| small), so the bracket must
     // shrink below the plain angle width there.
@@ -749,7 +694,7 @@ void Torus::SectionExtremes(const Kante* edge, const double n[3], double a, cons
         normalAt(mid, U);
         const double h = std::max(Length2(U), kRimDirection);
         const double spread = (R / h + b) / (R + b);
-        return std::abs(y - x) * spread <= kAngleBracket;
+        return std::abs(y - x) * spread <= kAngleRootWidth;
     };
     const double f0 = offset(0.0);
     const double fPi = offset(kPi);
@@ -760,8 +705,8 @@ void Torus::SectionExtremes(const Kante* edge, const double n[3], double a, cons
         phi[0] = phi[1] = kPi;
     else
     {
-        phi[0] = AngleRoot(offset, resolved, 0.0, kPi, f0, fPi, zero);
-        phi[1] = AngleRoot(offset, resolved, 0.0, -kPi, f0, fPi, zero);
+        phi[0] = BracketRoot(offset, resolved, 0.0, f0, kPi, fPi, {zero});
+        phi[1] = BracketRoot(offset, resolved, 0.0, f0, -kPi, fPi, {zero});
     }
     for (int i = 0; i < 2; ++i)
     {

@@ -192,6 +192,18 @@ inline Profile CylinderProfile(Real h, Real r, Real z0)
     return p;
 }
 
+// The frustum's meridian: bottom disc, side, top disc.
+inline Profile FrustumProfile(Real h, Real rb, Real rt, Real z0)
+{
+    Profile p;
+    p.elements = {Segment(0, z0, rb, z0), Segment(rb, z0, rt, z0 + h),
+                  Segment(rt, z0 + h, 0, z0 + h)};
+    p.zLow = z0;
+    p.zHigh = z0 + h;
+    p.radius = [=](Real z) { return rb + (z - z0) / h * (rt - rb); };
+    return p;
+}
+
 inline Profile TorusProfile(Real R, Real b, Real z0)
 {
     Profile p;
@@ -377,23 +389,34 @@ inline std::function<Real(Real)> TriangleSweepDistance(const Profile& p, const V
     { return TriangleMin([&](const Vec3& x) { return p.Signed(x - t * u); }, A, B, C, 48); };
 }
 
-// The interval of t in [lo, hi] with f(t) <= touch, for f convex in t (a
-// convex piece against a convex simplex): the minimum by golden-section
-// search, then bisection outwards to both crossings. False when even the
-// minimum is free. Pieces that are not convex use ContactByScan instead.
-inline bool ConvexSweepInterval(const std::function<Real(Real)>& f, Real lo, Real hi, Real* first,
-                                Real* last, Real touch = 1e-10L)
+// The contact of a sweep over [lo, hi]: whether f(t) <= touch anywhere, the
+// first and last such t, and the least value (near touch the case grazes).
+struct SweepReference
 {
+    bool hit = false;
+    Real first = 0, last = 0;
+    Real minimum = 0;
+};
+
+// For f convex in t (a convex piece against a convex simplex): the minimum by
+// golden-section search, then bisection outwards to both crossings, with as
+// many steps as the caller's window and budget need. Pieces that are not
+// convex use ContactByScan instead.
+inline SweepReference ConvexSweepReference(const std::function<Real(Real)>& f, Real lo, Real hi,
+                                           int goldenSteps, int bisectionSteps, Real touch = 1e-10L)
+{
+    SweepReference r;
     Real at = 0;
-    if (GoldenMin(f, lo, hi, 110, &at) > touch)
-        return false;
+    r.minimum = GoldenMin(f, lo, hi, goldenSteps, &at);
+    if (r.minimum > touch)
+        return r;
     if (f(at) > touch)
         at = f(lo) <= touch ? lo : hi;
     auto cross = [&](Real freeT, Real touchT)
     {
         if (f(freeT) <= touch)
             return freeT;
-        for (int k = 0; k < 110; ++k)
+        for (int k = 0; k < bisectionSteps; ++k)
         {
             const Real m = (freeT + touchT) / 2;
             if (f(m) <= touch)
@@ -403,8 +426,22 @@ inline bool ConvexSweepInterval(const std::function<Real(Real)>& f, Real lo, Rea
         }
         return touchT;
     };
-    *first = cross(lo, at);
-    *last = cross(hi, at);
+    r.hit = true;
+    r.first = cross(lo, at);
+    r.last = cross(hi, at);
+    return r;
+}
+
+// The interval of t in [lo, hi] with f(t) <= touch; false when even the
+// minimum is free.
+inline bool ConvexSweepInterval(const std::function<Real(Real)>& f, Real lo, Real hi, Real* first,
+                                Real* last, Real touch = 1e-10L)
+{
+    const SweepReference r = ConvexSweepReference(f, lo, hi, 110, 110, touch);
+    if (!r.hit)
+        return false;
+    *first = r.first;
+    *last = r.last;
     return true;
 }
 

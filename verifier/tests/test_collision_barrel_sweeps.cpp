@@ -5,6 +5,7 @@
 
 #include "verifier/tests/qvvBarrelOracles.h"
 #include "verifier/tests/qvvCollisionProfileOracles.h"
+#include "verifier/tests/qvvPieceChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ using barrel_oracle::BarrelCase;
 using barrel_oracle::BarrelProfile;
 using barrel_oracle::kBarrels;
 using barrel_oracle::Name;
+using collision_oracle::EdgeSweepCounting;
+using collision_oracle::IdentityPose;
 using collision_oracle::Profile;
 using collision_oracle::Real;
 using collision_oracle::Vec3;
@@ -36,76 +39,22 @@ Vec3 V(const double v[3])
     return collision_oracle::MakeVec(v);
 }
 
-// Counts the edge sweeps, so a table can show that it reached the piece's own
-// edge routine and was not decided by the end points alone.
-template <class Base> class Counting : public Base
-{
-public:
-    Counting(const BarrelCase& b, int* count) : Base(b.r1, b.r2, b.h, b.R, b.z0), m_count(count) {}
-
-    void EdgeSweep(const prof::Kante* edge, const double e[3], const double n[3], double a,
-                   const double m[3], double b, double* tEin, int skipEin, double* uEin,
-                   double* tAus, int skipAus, double* uAus, int startResult,
-                   const double* startInterval, int endResult, const double* endInterval,
-                   const double* sectionPoint) const override
-    {
-        ++*m_count;
-        Base::EdgeSweep(edge, e, n, a, m, b, tEin, skipEin, uEin, tAus, skipAus, uAus, startResult,
-                        startInterval, endResult, endInterval, sectionPoint);
-    }
-
-private:
-    int* m_count;
-};
-
 std::unique_ptr<prof::AsyTonne> MakeCounting(const BarrelCase& b, int* count)
 {
     if (b.flat)
-        return std::make_unique<Counting<prof::AsyTonne_flach>>(b, count);
-    return std::make_unique<Counting<prof::AsyTonne_hoch>>(b, count);
-}
-
-prof::Tippunkt IdentityPose()
-{
-    prof::Tippunkt pose;
-    const double tip[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
-    pose.SetPose(tip, axis);
-    return pose;
+        return std::make_unique<EdgeSweepCounting<prof::AsyTonne_flach>>(count, b.r1, b.r2, b.h,
+                                                                         b.R, b.z0);
+    return std::make_unique<EdgeSweepCounting<prof::AsyTonne_hoch>>(count, b.r1, b.r2, b.h, b.R,
+                                                                    b.z0);
 }
 
 // The reference interval of a sweep: code 0 or 2 and [first, last]; the
 // minimum of the distance tells how clear the case is.
-struct Expected
-{
-    bool hit;
-    Real first = 0, last = 0, minimum = 0;
-};
+using Expected = collision_oracle::SweepReference;
 
-// The distance is convex in t: its minimum by golden-section search, then
-// bisection outwards to where it reaches the touching band.
 Expected Reference(const std::function<Real(Real)>& f, Real span)
 {
-    const Real touch = 1e-10L;
-    Expected e;
-    Real at = 0;
-    e.minimum = collision_oracle::GoldenMin(f, -span, span, 90, &at);
-    e.hit = e.minimum <= touch;
-    if (!e.hit)
-        return e;
-    if (f(at) > touch)
-        at = f(-span) <= touch ? -span : span;
-    auto cross = [&](Real freeT, Real touchT)
-    {
-        for (int k = 0; k < 64; ++k)
-        {
-            const Real m = (freeT + touchT) / 2;
-            (f(m) <= touch ? touchT : freeT) = m;
-        }
-        return touchT;
-    };
-    e.first = cross(-span, at);
-    e.last = cross(span, at);
-    return e;
+    return collision_oracle::ConvexSweepReference(f, -span, span, 90, 64);
 }
 
 // Compares a sweep with its reference. Cases that only graze (|minimum|
@@ -883,26 +832,13 @@ TEST(CollisionBarrelSweeps, LineQueriesAgreeWithConvexMinimum)
         {
             const double* Q = line.data();
             const double* d = line.data() + 3;
-            SCOPED_TRACE(::testing::Message() << "Q " << Q[0] << " " << Q[1] << " " << Q[2] << " d "
-                                              << d[0] << " " << d[1] << " " << d[2]);
-            const Real dn = collision_oracle::Norm(V(d));
-            const Real expected = collision_oracle::LineMin(profile, V(Q), V(d), -60 / dn, 60 / dn);
             const long long before = prof::AsyTonne::SearchSteps();
             double normal[3], dist;
-            EXPECT_TRUE(piece->LineDistance(Q, d, nullptr, nullptr, normal, &dist));
+            piece->LineDistance(Q, d, nullptr, nullptr, normal, &dist);
             mostSteps = std::max(mostSteps, prof::AsyTonne::SearchSteps() - before);
-            EXPECT_NEAR(dist, double(expected), 1e-8);
-            double cNormal[3], cDist;
-            piece->LineContact(Q, d, nullptr, nullptr, cNormal, &cDist);
-            EXPECT_EQ(cDist, dist);
-            if (dist > 1e-7)
-            {
-                EXPECT_NEAR(double(profile.Signed(V(piece->m_contactPoint))), 0.0, 1e-8);
-            }
-            else if (dist < -1e-7)
-            {
-                EXPECT_NEAR(double(profile.Signed(V(piece->m_contactPoint))), dist, 1e-7);
-            }
+            collision_oracle::LineChecks checks;
+            checks.window = 60;
+            collision_oracle::ExpectLineQueryAgrees(*piece, profile, Q, d, checks, rng);
         }
         // The searches stay within their caps.
         EXPECT_LE(mostSteps, 400);

@@ -3,6 +3,7 @@
 
 #include "verifier/tests/qvvBarrelOracles.h"
 #include "verifier/tests/qvvCollisionProfileOracles.h"
+#include "verifier/tests/qvvPieceChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -70,51 +71,8 @@ TEST(CollisionBarrels, PointQueriesAgreeWithMeridianOracle)
             const Real phi = 6.283185307179586 * unit(rng);
             points.push_back(Vec3{rho * std::cos(phi), rho * std::sin(phi), z});
         }
-        for (const Vec3& P : points)
-        {
-            const double p[3] = {double(P.x), double(P.y), double(P.z)};
-            SCOPED_TRACE(::testing::Message() << p[0] << " " << p[1] << " " << p[2]);
-            const Real expected = profile.Signed(P);
-            double normal[3], dist;
-            piece->PointDistance(p, nullptr, nullptr, nullptr, nullptr, normal, &dist);
-            EXPECT_NEAR(dist, double(expected), 1e-9);
-            double cNormal[3], cDist;
-            piece->PointContact(p, nullptr, nullptr, nullptr, nullptr, cNormal, &cDist);
-            EXPECT_EQ(cDist, dist);
-            const Vec3 contact = V(piece->m_contactPoint);
-            if (expected > 0)
-            {
-                EXPECT_LT(double(collision_oracle::Norm(contact - profile.SurfacePoint(P))), 1e-9);
-            }
-            else
-            {
-                EXPECT_LT(double(collision_oracle::Norm(contact - P)), 1e-12);
-            }
-            const Real rho = std::hypot(P.x, P.y);
-            if (rho < 1e-6 || std::abs(expected) < 1e-6 || !profile.UniqueClosest(rho, P.z, 1e-6))
-                continue;
-            const Vec3 S = profile.SurfacePoint(P);
-            const Vec3 toP = expected > 0 ? P - S : S - P;
-            const Vec3 n = (1 / collision_oracle::Norm(toP)) * toP;
-            EXPECT_NEAR(normal[0], double(n.x), 1e-7);
-            EXPECT_NEAR(normal[1], double(n.y), 1e-7);
-            EXPECT_NEAR(normal[2], double(n.z), 1e-7);
-            // The sides and the result follow the normal against the wedge.
-            const double wl[3] = {unit(rng) - 0.5, unit(rng) - 0.5, unit(rng) - 0.5};
-            const double wh[3] = {unit(rng) - 0.5, unit(rng) - 0.5, unit(rng) - 0.5};
-            const Real dl = collision_oracle::Dot(n, V(wl)), dh = collision_oracle::Dot(n, V(wh));
-            if (std::abs(std::abs(dl) - 1e-8) < 1e-6 || std::abs(std::abs(dh) - 1e-8) < 1e-6)
-                continue;
-            const int el = dl > 1e-8 ? 1 : (dl < -1e-8 ? -1 : 0);
-            const int eh = dh > 1e-8 ? 1 : (dh < -1e-8 ? -1 : 0);
-            int sideLow = 99, sideHigh = 99;
-            const bool result = piece->PointDistance(p, wl, &sideLow, wh, &sideHigh, normal, &dist);
-            EXPECT_EQ(sideLow, el);
-            EXPECT_EQ(sideHigh, eh);
-            EXPECT_EQ(result, el <= 0 && eh >= 0);
-            EXPECT_EQ(piece->PointDistance(p, wl, &sideLow, nullptr, nullptr, normal, &dist),
-                      el != 1);
-        }
+        collision_oracle::ExpectPointQueriesAgree(*piece, profile, points, rng,
+                                                  collision_oracle::WedgeDraw::CheckedPoints);
     }
 }
 
@@ -190,25 +148,9 @@ TEST(CollisionBarrels, LineQueriesAgreeWithConvexMinimum)
                 d[0] = d[1] = 0; // parallel to the axis
             if (i % 4 == 2)
                 Q[0] = Q[1] = 0; // through the axis
-            SCOPED_TRACE(::testing::Message() << "Q " << Q[0] << " " << Q[1] << " " << Q[2] << " d "
-                                              << d[0] << " " << d[1] << " " << d[2]);
-            const Real dn = collision_oracle::Norm(V(d));
-            const Real expected = collision_oracle::LineMin(profile, V(Q), V(d), -60 / dn, 60 / dn);
-            double normal[3], dist;
-            EXPECT_TRUE(piece->LineDistance(Q, d, nullptr, nullptr, normal, &dist));
-            EXPECT_NEAR(dist, double(expected), 1e-8);
-            double cNormal[3], cDist;
-            piece->LineContact(Q, d, nullptr, nullptr, cNormal, &cDist);
-            EXPECT_EQ(cDist, dist);
-            const Vec3 contact = V(piece->m_contactPoint);
-            if (dist > 1e-7)
-            {
-                EXPECT_NEAR(double(profile.Signed(contact)), 0.0, 1e-8);
-            }
-            else if (dist < -1e-7)
-            {
-                EXPECT_NEAR(double(profile.Signed(contact)), dist, 1e-7);
-            }
+            collision_oracle::LineChecks checks;
+            checks.window = 60;
+            collision_oracle::ExpectLineQueryAgrees(*piece, profile, Q, d, checks, rng);
         }
     }
 }
@@ -252,44 +194,8 @@ TEST(CollisionBarrels, PlaneQueriesAgreeWithConvexMinimum)
         const Profile profile = BarrelProfile(b);
         const double rhoMax = double(profile.radius(b.z0 + b.h / 2)) + 1;
         std::mt19937 rng(5);
-        std::uniform_real_distribution<double> rr(-rhoMax, rhoMax);
-        std::uniform_real_distribution<double> rz(b.z0 - 1, b.z0 + b.h + 1);
-        std::uniform_real_distribution<double> unit(-1, 1);
-        for (int i = 0; i < 36; ++i)
-        {
-            double n[3] = {unit(rng), unit(rng), unit(rng)};
-            if (i % 6 == 0)
-                n[0] = n[1] = 0;
-            if (i % 6 == 1)
-                n[2] = 0;
-            const double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            for (double& x : n)
-                x /= ln;
-            const double Q[3] = {rr(rng), rr(rng), rz(rng)};
-            SCOPED_TRACE(::testing::Message() << "n " << n[0] << " " << n[1] << " " << n[2] << " Q "
-                                              << Q[0] << " " << Q[1] << " " << Q[2]);
-            const Real expected = collision_oracle::PlaneMin(profile, V(Q), V(n), 2 * rhoMax + 25);
-            double normal[3];
-            const double dist = piece->PlaneDistance(Q, n, normal);
-            EXPECT_NEAR(dist, double(expected), 1e-8);
-            double cNormal[3];
-            EXPECT_EQ(piece->PlaneContact(Q, n, cNormal), dist);
-            const Vec3 contact = V(piece->m_contactPoint);
-            const Real offset = collision_oracle::Dot(V(n), contact - V(Q));
-            if (dist > 1e-7)
-            {
-                EXPECT_NEAR(double(std::abs(offset)), dist, 1e-8);
-                EXPECT_NEAR(double(profile.Signed(contact)), 0.0, 1e-8);
-                const double side = normal[0] * n[0] + normal[1] * n[1] + normal[2] * n[2];
-                EXPECT_NEAR(std::abs(side), 1.0, 1e-12);
-                EXPECT_LT(side * double(offset), 0.0);
-            }
-            else
-            {
-                EXPECT_NEAR(double(offset), 0.0, 1e-8);
-                EXPECT_NEAR(double(profile.Signed(contact)), dist, 1e-8);
-            }
-        }
+        collision_oracle::ExpectPlaneQueriesAgree(
+            *piece, profile, rng, {-rhoMax, rhoMax, b.z0 - 1, b.z0 + b.h + 1, 36, 2 * rhoMax + 25});
     }
 }
 

@@ -4,6 +4,7 @@
 #include "verifier/collision/profTippunkt.h"
 
 #include "verifier/tests/qvvCollisionProfileOracles.h"
+#include "verifier/tests/qvvPieceChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -25,47 +26,13 @@
 namespace
 {
 
+using collision_oracle::EdgeSweepCounting;
+using collision_oracle::FrustumProfile;
+using collision_oracle::IdentityPose;
 using collision_oracle::Profile;
+using collision_oracle::RandomUnit;
 using collision_oracle::Real;
 using collision_oracle::Vec3;
-
-// Counts the edge sweeps, so a family of cases can show that it reached the
-// piece's own edge routine and was not decided by the edge ends alone.
-template <class Base> class Counting : public Base
-{
-public:
-    Counting(double h, double rb, double rt, double z0, int* count)
-        : Base(h, rb, rt, z0), m_count(count)
-    {
-    }
-
-    void EdgeSweep(const prof::Kante* edge, const double e[3], const double n[3], double a,
-                   const double m[3], double b, double* tEin, int skipEin, double* uEin,
-                   double* tAus, int skipAus, double* uAus, int startResult,
-                   const double* startInterval, int endResult, const double* endInterval,
-                   const double* sectionPoint) const override
-    {
-        ++*m_count;
-        Base::EdgeSweep(edge, e, n, a, m, b, tEin, skipEin, uEin, tAus, skipAus, uAus, startResult,
-                        startInterval, endResult, endInterval, sectionPoint);
-    }
-
-private:
-    int* m_count;
-};
-
-// The frustum's meridian: bottom disc, side, top disc.
-Profile FrustumProfile(Real h, Real rb, Real rt, Real z0)
-{
-    using namespace collision_oracle;
-    Profile p;
-    p.elements = {Segment(0, z0, rb, z0), Segment(rb, z0, rt, z0 + h),
-                  Segment(rt, z0 + h, 0, z0 + h)};
-    p.zLow = z0;
-    p.zHigh = z0 + h;
-    p.radius = [=](Real z) { return rb + (z - z0) / h * (rt - rb); };
-    return p;
-}
 
 struct ConeCase
 {
@@ -76,12 +43,16 @@ struct ConeCase
     std::unique_ptr<prof::Konus> Make(int* edgeSweeps) const
     {
         if (links && flat)
-            return std::make_unique<Counting<prof::Konus_links_flach>>(h, rb, rt, z0, edgeSweeps);
+            return std::make_unique<EdgeSweepCounting<prof::Konus_links_flach>>(edgeSweeps, h, rb,
+                                                                                rt, z0);
         if (links)
-            return std::make_unique<Counting<prof::Konus_links_hoch>>(h, rb, rt, z0, edgeSweeps);
+            return std::make_unique<EdgeSweepCounting<prof::Konus_links_hoch>>(edgeSweeps, h, rb,
+                                                                               rt, z0);
         if (flat)
-            return std::make_unique<Counting<prof::Konus_rechts_flach>>(h, rb, rt, z0, edgeSweeps);
-        return std::make_unique<Counting<prof::Konus_rechts_hoch>>(h, rb, rt, z0, edgeSweeps);
+            return std::make_unique<EdgeSweepCounting<prof::Konus_rechts_flach>>(edgeSweeps, h, rb,
+                                                                                 rt, z0);
+        return std::make_unique<EdgeSweepCounting<prof::Konus_rechts_hoch>>(edgeSweeps, h, rb, rt,
+                                                                            z0);
     }
     Profile MakeProfile() const { return FrustumProfile(h, rb, rt, z0); }
     double Slope() const { return (rt - rb) / h; }
@@ -115,66 +86,13 @@ double Dot3(const double a[3], const double b[3])
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-prof::Tippunkt IdentityPose()
-{
-    prof::Tippunkt pose;
-    const double tip[3] = {0, 0, 0};
-    const double axis[3] = {0, 0, 1};
-    pose.SetPose(tip, axis);
-    return pose;
-}
-
-void RandomUnit(std::mt19937& rng, double out[3])
-{
-    std::normal_distribution<double> g(0, 1);
-    double n = 0;
-    do
-    {
-        for (int i = 0; i < 3; ++i)
-            out[i] = g(rng);
-        n = Norm3(out);
-    } while (n < 1e-3);
-    for (int i = 0; i < 3; ++i)
-        out[i] /= n;
-}
+using Reference = collision_oracle::SweepReference;
 
 // The reference sweep over a window wide enough for every scene here.
-struct Reference
-{
-    bool hit = false;
-    Real first = 0, last = 0;
-    // The smallest distance over the window: near 0 the case grazes.
-    Real minimum = 0;
-};
-
-// The minimum by golden-section search, then bisection from both window ends
-// towards it; the distance is convex in t.
 Reference ReferenceSweep(const std::function<Real(Real)>& f, const double u[3])
 {
     const Real window = 60 / Real(Norm3(u));
-    Reference ref;
-    Real at = 0;
-    ref.minimum = collision_oracle::GoldenMin(f, -window, window, 75, &at);
-    const Real touch = 1e-10L;
-    if (ref.minimum > touch)
-        return ref;
-    if (f(at) > touch)
-        at = f(-window) <= touch ? -window : window;
-    auto cross = [&](Real freeT, Real touchT)
-    {
-        if (f(freeT) <= touch)
-            return freeT;
-        for (int k = 0; k < 52; ++k)
-        {
-            const Real m = (freeT + touchT) / 2;
-            (f(m) <= touch ? touchT : freeT) = m;
-        }
-        return touchT;
-    };
-    ref.hit = true;
-    ref.first = cross(-window, at);
-    ref.last = cross(window, at);
-    return ref;
+    return collision_oracle::ConvexSweepReference(f, -window, window, 75, 52);
 }
 
 constexpr double kSweepTolerance = 1e-7;

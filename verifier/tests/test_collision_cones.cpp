@@ -5,6 +5,7 @@
 #include "verifier/collision/profZylinder.h"
 
 #include "verifier/tests/qvvCollisionProfileOracles.h"
+#include "verifier/tests/qvvPieceChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,10 @@
 namespace
 {
 
+using collision_oracle::FrustumProfile;
 using collision_oracle::Profile;
 using collision_oracle::Real;
 using collision_oracle::Vec3;
-
-// The meridian of a frustum: bottom disc, side, top disc.
-Profile FrustumProfile(Real h, Real rb, Real rt, Real z0)
-{
-    using namespace collision_oracle;
-    Profile p;
-    p.elements = {Segment(0, z0, rb, z0), Segment(rb, z0, rt, z0 + h),
-                  Segment(rt, z0 + h, 0, z0 + h)};
-    p.zLow = z0;
-    p.zHigh = z0 + h;
-    p.radius = [=](Real z) { return rb + (z - z0) / h * (rt - rb); };
-    return p;
-}
 
 struct ConeCase
 {
@@ -69,16 +58,6 @@ std::vector<ConeCase> Cones()
 Vec3 V(const double v[3])
 {
     return collision_oracle::MakeVec(v);
-}
-
-Real Dist3(const Vec3& a, const Vec3& b)
-{
-    return collision_oracle::Norm(a - b);
-}
-
-Real LineGap(const Vec3& X, const Vec3& Q, const Vec3& d)
-{
-    return collision_oracle::Norm(collision_oracle::Cross(X - Q, d)) / collision_oracle::Norm(d);
 }
 
 // Points in a box around the piece, near its surface, near the axis, and on
@@ -118,10 +97,6 @@ std::vector<Vec3> SamplePoints(const ConeCase& c, std::mt19937& rng)
     return points;
 }
 
-constexpr double kValueTolerance = 1e-9;
-constexpr double kLineTolerance = 1e-8;
-constexpr double kPlaneTolerance = 1e-8;
-
 TEST(CollisionCones, PointQueriesAgreeWithMeridianOracle)
 {
     for (const ConeCase& c : Cones())
@@ -130,65 +105,14 @@ TEST(CollisionCones, PointQueriesAgreeWithMeridianOracle)
         const Profile profile = FrustumProfile(c.h, c.rb, c.rt, c.z0);
         std::unique_ptr<prof::Konus> piece(c.make());
         std::mt19937 rng(7);
-        std::uniform_real_distribution<double> rw(-1, 1);
-        for (const Vec3& P : SamplePoints(c, rng))
-        {
-            const double p[3] = {double(P.x), double(P.y), double(P.z)};
-            SCOPED_TRACE(::testing::Message() << p[0] << " " << p[1] << " " << p[2]);
-            const Vec3 Pv = V(p);
-            const Real expected = profile.Signed(Pv);
-            const double wl[3] = {rw(rng), rw(rng), rw(rng)};
-            const double wh[3] = {rw(rng), rw(rng), rw(rng)};
-            int sideLow = 99, sideHigh = 99;
-            double normal[3], dist;
-            const bool result = piece->PointDistance(p, wl, &sideLow, wh, &sideHigh, normal, &dist);
-            EXPECT_NEAR(dist, double(expected), kValueTolerance);
-
-            double cNormal[3], cDist;
-            piece->PointContact(p, nullptr, nullptr, nullptr, nullptr, cNormal, &cDist);
-            EXPECT_EQ(cDist, dist);
-            const Vec3 contact = V(piece->m_contactPoint);
-            EXPECT_LT(double(Dist3(contact, expected > 0 ? profile.SurfacePoint(Pv) : Pv)), 1e-9);
-
-            const Real rho = std::hypot(Pv.x, Pv.y);
-            if (rho < 1e-6 || std::abs(expected) < 1e-6 || !profile.UniqueClosest(rho, Pv.z, 1e-6))
-                continue;
-            const Vec3 S = profile.SurfacePoint(Pv);
-            const Vec3 toP = expected > 0 ? Pv - S : S - Pv;
-            const Vec3 n = (1 / collision_oracle::Norm(toP)) * toP;
-            EXPECT_NEAR(normal[0], double(n.x), 1e-7);
-            EXPECT_NEAR(normal[1], double(n.y), 1e-7);
-            EXPECT_NEAR(normal[2], double(n.z), 1e-7);
-            const Real dl = collision_oracle::Dot(n, V(wl)), dh = collision_oracle::Dot(n, V(wh));
-            if (std::abs(std::abs(dl) - 1e-8) < 1e-6 || std::abs(std::abs(dh) - 1e-8) < 1e-6)
-                continue;
-            const int el = dl > 1e-8 ? 1 : (dl < -1e-8 ? -1 : 0);
-            const int eh = dh > 1e-8 ? 1 : (dh < -1e-8 ? -1 : 0);
-            EXPECT_EQ(sideLow, el);
-            EXPECT_EQ(sideHigh, eh);
-            EXPECT_EQ(result, el <= 0 && eh >= 0);
-        }
+        const std::vector<Vec3> points = SamplePoints(c, rng);
+        collision_oracle::ExpectPointQueriesAgree(*piece, profile, points, rng,
+                                                  collision_oracle::WedgeDraw::EveryPoint);
     }
 }
 
-enum class LineKind
-{
-    General,
-    Vertical,
-    ThroughAxis,
-    NearlyHorizontal
-};
-
 TEST(CollisionCones, LineQueriesAgreeWithConvexMinimum)
 {
-    const struct
-    {
-        LineKind kind;
-        const char* name;
-    } kinds[] = {{LineKind::General, "general"},
-                 {LineKind::Vertical, "vertical"},
-                 {LineKind::ThroughAxis, "through the axis"},
-                 {LineKind::NearlyHorizontal, "nearly horizontal segment"}};
     for (const ConeCase& c : Cones())
     {
         SCOPED_TRACE(c.name);
@@ -196,76 +120,10 @@ TEST(CollisionCones, LineQueriesAgreeWithConvexMinimum)
         std::unique_ptr<prof::Konus> piece(c.make());
         const double rMax = std::max(c.rb, c.rt);
         std::mt19937 rng(11);
-        std::uniform_real_distribution<double> rr(-rMax - 1.5, rMax + 1.5);
-        std::uniform_real_distribution<double> rz(c.z0 - 1.5, c.z0 + c.h + 1.5);
-        std::uniform_real_distribution<double> unit(-1, 1);
-        for (const auto& k : kinds)
-        {
-            SCOPED_TRACE(k.name);
-            for (int i = 0; i < 60; ++i)
-            {
-                double Q[3] = {rr(rng), rr(rng), rz(rng)};
-                double d[3] = {unit(rng), unit(rng), unit(rng)};
-                if (k.kind == LineKind::General && std::abs(d[2]) < 0.05)
-                    d[2] = 0.05 + std::abs(d[2]);
-                if (k.kind == LineKind::Vertical)
-                    d[0] = d[1] = 0;
-                if (k.kind == LineKind::ThroughAxis)
-                    Q[0] = Q[1] = 0;
-                if (k.kind == LineKind::NearlyHorizontal)
-                {
-                    d[2] = 1e-8;
-                    const double len = std::hypot(d[0], d[1]);
-                    d[0] *= 4 / len;
-                    d[1] *= 4 / len;
-                    Q[0] = rr(rng) * 0.5 - 0.5 * d[0];
-                    Q[1] = rr(rng) * 0.5 - 0.5 * d[1];
-                }
-                SCOPED_TRACE(::testing::Message() << "Q " << Q[0] << " " << Q[1] << " " << Q[2]
-                                                  << " d " << d[0] << " " << d[1] << " " << d[2]);
-                const Vec3 Qv = V(Q), dv = V(d);
-                const Real dn = collision_oracle::Norm(dv);
-                const Real expected =
-                    k.kind == LineKind::NearlyHorizontal
-                        ? collision_oracle::LineMin(profile, Qv, dv, 0, 1)
-                        : collision_oracle::LineMin(profile, Qv, dv, -40 / dn, 40 / dn);
-                double normal[3], dist;
-                EXPECT_TRUE(piece->LineDistance(Q, d, nullptr, nullptr, normal, &dist));
-                EXPECT_NEAR(dist, double(expected), kLineTolerance);
-                if (dist > 1e-7)
-                {
-                    // Off the piece the wedge test is the normal against the wedge.
-                    const double w[3] = {unit(rng), unit(rng), unit(rng)};
-                    const double face[3] = {-d[1], d[0], 0.3};
-                    double wNormal[3], wDist;
-                    const bool accepted = piece->LineDistance(Q, d, w, face, wNormal, &wDist);
-                    EXPECT_EQ(wDist, dist);
-                    const double dot = wNormal[0] * w[0] + wNormal[1] * w[1] + wNormal[2] * w[2];
-                    if (std::abs(dot) > 1e-6)
-                    {
-                        EXPECT_EQ(accepted, dot > 0);
-                    }
-                }
-
-                double cNormal[3], cDist;
-                piece->LineContact(Q, d, nullptr, nullptr, cNormal, &cDist);
-                EXPECT_EQ(cDist, dist);
-                const Vec3 contact = V(piece->m_contactPoint);
-                if (dist > 1e-7)
-                {
-                    EXPECT_NEAR(double(profile.Signed(contact)), 0.0, 1e-8);
-                    if (k.kind != LineKind::NearlyHorizontal)
-                    {
-                        EXPECT_NEAR(double(LineGap(contact, Qv, dv)), dist, 1e-7);
-                    }
-                }
-                else if (dist < -1e-7)
-                {
-                    EXPECT_LT(double(LineGap(contact, Qv, dv)), 1e-8);
-                    EXPECT_NEAR(double(profile.Signed(contact)), dist, 1e-7);
-                }
-            }
-        }
+        collision_oracle::LineChecks checks;
+        checks.wedge = true;
+        collision_oracle::ExpectLineQueriesAgree(
+            *piece, profile, rng, {rMax + 1.5, c.z0 - 1.5, c.z0 + c.h + 1.5, 60, 4, 0.5}, checks);
     }
 }
 
@@ -278,45 +136,8 @@ TEST(CollisionCones, PlaneQueriesAgreeWithConvexMinimum)
         std::unique_ptr<prof::Konus> piece(c.make());
         const double rMax = std::max(c.rb, c.rt);
         std::mt19937 rng(5);
-        std::uniform_real_distribution<double> rr(-rMax - 1, rMax + 1);
-        std::uniform_real_distribution<double> rz(c.z0 - 1, c.z0 + c.h + 1);
-        std::uniform_real_distribution<double> unit(-1, 1);
-        for (int i = 0; i < 60; ++i)
-        {
-            double n[3] = {unit(rng), unit(rng), unit(rng)};
-            if (i % 6 == 0)
-                n[0] = n[1] = 0;
-            if (i % 6 == 1)
-                n[2] = 0;
-            const double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            for (double& x : n)
-                x /= ln;
-            const double Q[3] = {rr(rng), rr(rng), rz(rng)};
-            SCOPED_TRACE(::testing::Message() << "n " << n[0] << " " << n[1] << " " << n[2] << " Q "
-                                              << Q[0] << " " << Q[1] << " " << Q[2]);
-            const Real expected = collision_oracle::PlaneMin(profile, V(Q), V(n), 25);
-            double normal[3];
-            const double dist = piece->PlaneDistance(Q, n, normal);
-            EXPECT_NEAR(dist, double(expected), kPlaneTolerance);
-
-            double cNormal[3];
-            EXPECT_EQ(piece->PlaneContact(Q, n, cNormal), dist);
-            const Vec3 contact = V(piece->m_contactPoint);
-            const Real offset = collision_oracle::Dot(V(n), contact - V(Q));
-            if (dist > 1e-7)
-            {
-                EXPECT_NEAR(double(std::abs(offset)), dist, 1e-8);
-                EXPECT_NEAR(double(profile.Signed(contact)), 0.0, 1e-8);
-                const double side = normal[0] * n[0] + normal[1] * n[1] + normal[2] * n[2];
-                EXPECT_NEAR(std::abs(side), 1.0, 1e-12);
-                EXPECT_LT(side * double(offset), 0.0);
-            }
-            else
-            {
-                EXPECT_NEAR(double(offset), 0.0, 1e-8);
-                EXPECT_NEAR(double(profile.Signed(contact)), dist, 1e-8);
-            }
-        }
+        collision_oracle::ExpectPlaneQueriesAgree(
+            *piece, profile, rng, {-rMax - 1, rMax + 1, c.z0 - 1, c.z0 + c.h + 1, 60, 25});
     }
 }
 
@@ -443,60 +264,6 @@ TEST(CollisionCones, HighAndFlatAgreeAtTheClassBoundary)
             EXPECT_NEAR(d1, d2, 1e-8);
             EXPECT_NEAR(flat->PlaneDistance(P, d, n1), high->PlaneDistance(P, d, n2), 1e-8);
         }
-    }
-}
-
-TEST(CollisionCones, FactoryChoosesTheClass)
-{
-    enum Kind
-    {
-        RF,
-        RH,
-        LF,
-        LH,
-        ZF,
-        ZH,
-        Throws
-    };
-    const struct
-    {
-        const char* name;
-        double h, r1, r2;
-        Kind kind;
-    } cases[] = {
-        {"narrowing, h = 2 sqrt(r1 r2)", 4, 4, 1, RF},
-        {"narrowing, just above", 4 + 1e-9, 4, 1, RH},
-        {"widening, h = 2 sqrt(r1 r2)", 4, 1, 4, LF},
-        {"widening, just above", 4 + 1e-9, 1, 4, LH},
-        {"narrowing, low", 0.5, 3, 1, RF},
-        {"widening, high", 20, 1, 1.5, LH},
-        {"radii within 1e-9, flat", 2, 1, 1 + 0.9e-9, ZF},
-        {"radii within 1e-9, tall", 3, 1 + 0.9e-9, 1, ZH},
-        {"radii 2e-9 apart", 3, 1 + 2e-9, 1, RH},
-        {"h below 1e-9", 0.5e-9, 1, 2, Throws},
-        {"first radius below 1e-9", 1, 0.5e-9, 2, Throws},
-        {"second radius below 1e-9", 1, 2, 0.5e-9, Throws},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        if (c.kind == Throws)
-        {
-            EXPECT_THROW(prof::MakeKonusOderZylinder(c.h, c.r1, c.r2, 0.5), prof::Werkzeugfehler);
-            continue;
-        }
-        const std::unique_ptr<prof::Werkzeug> piece =
-            prof::MakeKonusOderZylinder(c.h, c.r1, c.r2, 0.5);
-        prof::Werkzeug* w = piece.get();
-        EXPECT_EQ(dynamic_cast<prof::Konus_rechts_flach*>(w) != nullptr, c.kind == RF);
-        EXPECT_EQ(dynamic_cast<prof::Konus_rechts_hoch*>(w) != nullptr, c.kind == RH);
-        EXPECT_EQ(dynamic_cast<prof::Konus_links_flach*>(w) != nullptr, c.kind == LF);
-        EXPECT_EQ(dynamic_cast<prof::Konus_links_hoch*>(w) != nullptr, c.kind == LH);
-        EXPECT_EQ(dynamic_cast<prof::Zylinder_flach*>(w) != nullptr, c.kind == ZF);
-        EXPECT_EQ(dynamic_cast<prof::Zylinder_hoch*>(w) != nullptr, c.kind == ZH);
-        // The first radius is the bottom one, the piece starts at the given height.
-        EXPECT_NEAR(w->RadiusAt(0.5), c.r1, 1e-15);
-        EXPECT_NEAR(w->RadiusAt(0.5 + c.h), c.r2, 1e-8);
     }
 }
 

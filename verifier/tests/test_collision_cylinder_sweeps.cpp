@@ -4,6 +4,7 @@
 #include "verifier/collision/profZylinder.h"
 
 #include "verifier/tests/qvvCollisionProfileOracles.h"
+#include "verifier/tests/qvvPieceChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -22,31 +23,12 @@
 namespace
 {
 
+using collision_oracle::EdgeSweepCounting;
+using collision_oracle::IdentityPose;
 using collision_oracle::Profile;
+using collision_oracle::RandomUnit;
 using collision_oracle::Real;
 using collision_oracle::Vec3;
-
-// Counts the edge sweeps, so a case can show that it reached the piece's own
-// edge routine and was not decided by the end points alone.
-template <class Base> class Counting : public Base
-{
-public:
-    Counting(double h, double r, double z0, int* count) : Base(h, r, z0), m_count(count) {}
-
-    void EdgeSweep(const prof::Kante* edge, const double e[3], const double n[3], double a,
-                   const double m[3], double b, double* tEin, int skipEin, double* uEin,
-                   double* tAus, int skipAus, double* uAus, int startResult,
-                   const double* startInterval, int endResult, const double* endInterval,
-                   const double* sectionPoint) const override
-    {
-        ++*m_count;
-        Base::EdgeSweep(edge, e, n, a, m, b, tEin, skipEin, uEin, tAus, skipAus, uAus, startResult,
-                        startInterval, endResult, endInterval, sectionPoint);
-    }
-
-private:
-    int* m_count;
-};
 
 struct CylinderCase
 {
@@ -57,8 +39,8 @@ struct CylinderCase
     std::unique_ptr<prof::Zylinder> Make(int* edgeSweeps) const
     {
         if (flat)
-            return std::make_unique<Counting<prof::Zylinder_flach>>(h, r, z0, edgeSweeps);
-        return std::make_unique<Counting<prof::Zylinder_hoch>>(h, r, z0, edgeSweeps);
+            return std::make_unique<EdgeSweepCounting<prof::Zylinder_flach>>(edgeSweeps, h, r, z0);
+        return std::make_unique<EdgeSweepCounting<prof::Zylinder_hoch>>(edgeSweeps, h, r, z0);
     }
     Profile MakeProfile() const { return collision_oracle::CylinderProfile(h, r, z0); }
 };
@@ -98,56 +80,14 @@ Real CylinderSigned(const CylinderCase& c, const Vec3& P)
     return std::sqrt(a * a + b * b);
 }
 
-// The identity pose: local and world coordinates agree.
-prof::Tippunkt IdentityPose()
-{
-    prof::Tippunkt pose;
-    const double tip[3] = {0, 0, 0};
-    const double axis[3] = {0, 0, 1};
-    pose.SetPose(tip, axis);
-    return pose;
-}
+using Reference = collision_oracle::SweepReference;
 
-// The reference sweep over a window wide enough for every test scene.
-struct Reference
-{
-    bool hit = false;
-    Real first = 0, last = 0;
-    // The smallest distance over the window: near 0 the case grazes and the
-    // crossings are ill-conditioned.
-    Real minimum = 0;
-};
-
-// The reference interval of f(t) <= 1e-10 for f convex in t: the minimum by
-// golden-section search, then bisection outwards to both crossings; as
-// collision_oracle::ConvexSweepInterval with the minimum kept and with as
-// many steps as the window needs (the triangle distance is dear).
+// The reference sweep over a window wide enough for every test scene, with
+// as many steps as the triangle distance (dear) allows.
 Reference Sweep(const std::function<Real(Real)>& f, const double u[3])
 {
-    const Real touch = 1e-10L;
     const Real window = 60 / Real(Norm3(u));
-    Reference ref;
-    Real at = 0;
-    ref.minimum = collision_oracle::GoldenMin(f, -window, window, 65, &at);
-    if (ref.minimum > touch)
-        return ref;
-    if (f(at) > touch)
-        at = f(-window) <= touch ? -window : window;
-    auto cross = [&](Real freeT, Real touchT)
-    {
-        if (f(freeT) <= touch)
-            return freeT;
-        for (int k = 0; k < 45; ++k)
-        {
-            const Real m = (freeT + touchT) / 2;
-            (f(m) <= touch ? touchT : freeT) = m;
-        }
-        return touchT;
-    };
-    ref.hit = true;
-    ref.first = cross(-window, at);
-    ref.last = cross(window, at);
-    return ref;
+    return collision_oracle::ConvexSweepReference(f, -window, window, 65, 45);
 }
 
 // Compares a sweep result with the reference; the interval ends agree within
@@ -162,20 +102,6 @@ void ExpectSweep(const Reference& ref, int result, const double t[2], double tol
     ASSERT_EQ(result, 2) << "reference hits, minimum " << double(ref.minimum);
     EXPECT_NEAR(t[0], double(ref.first), tol);
     EXPECT_NEAR(t[1], double(ref.last), tol);
-}
-
-void RandomUnit(std::mt19937& rng, double out[3])
-{
-    std::normal_distribution<double> g(0, 1);
-    double n = 0;
-    do
-    {
-        for (int i = 0; i < 3; ++i)
-            out[i] = g(rng);
-        n = Norm3(out);
-    } while (n < 1e-3);
-    for (int i = 0; i < 3; ++i)
-        out[i] /= n;
 }
 
 // A random point in a box about the piece, reaching beyond it on every side.

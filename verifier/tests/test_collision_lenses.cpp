@@ -5,6 +5,7 @@
 #include "verifier/collision/profTippunkt.h"
 
 #include "verifier/tests/qvvCollisionProfileOracles.h"
+#include "verifier/tests/qvvPieceChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -94,11 +95,6 @@ Profile LensProfile(const LensCase& c)
 Vec3 V(const double v[3])
 {
     return collision_oracle::MakeVec(v);
-}
-
-Real Dist3(const Vec3& a, const Vec3& b)
-{
-    return collision_oracle::Norm(a - b);
 }
 
 // Surface points of the piece on a meridian grid of the profile, turned to
@@ -231,53 +227,8 @@ TEST(CollisionLenses, PointQueriesAgreeWithMeridianOracle)
             const Real rho = (c.D / 2 + 1) * i / 40.0;
             points.push_back(Vec3{rho * 0.6, rho * 0.8, arcs.zm});
         }
-        for (const Vec3& P : points)
-        {
-            const double p[3] = {double(P.x), double(P.y), double(P.z)};
-            SCOPED_TRACE(::testing::Message() << p[0] << " " << p[1] << " " << p[2]);
-            const Real expected = profile.Signed(P);
-            double normal[3], dist;
-            piece->PointDistance(p, nullptr, nullptr, nullptr, nullptr, normal, &dist);
-            EXPECT_NEAR(dist, double(expected), 1e-9);
-            double cNormal[3], cDist;
-            piece->PointContact(p, nullptr, nullptr, nullptr, nullptr, cNormal, &cDist);
-            // Distance and contact classify every point alike.
-            EXPECT_EQ(cDist, dist);
-            for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(cNormal[i], normal[i]);
-            const Vec3 contact = V(piece->m_contactPoint);
-            if (expected > 0)
-            {
-                EXPECT_LT(double(Dist3(contact, profile.SurfacePoint(P))), 1e-9);
-            }
-            else
-            {
-                EXPECT_LT(double(Dist3(contact, P)), 1e-12);
-            }
-            const Real rho = std::hypot(P.x, P.y);
-            if (rho < 1e-6 || std::abs(expected) < 1e-6 || !profile.UniqueClosest(rho, P.z, 1e-6))
-                continue;
-            const Vec3 S = profile.SurfacePoint(P);
-            const Vec3 toP = expected > 0 ? P - S : S - P;
-            const Vec3 n = (1 / collision_oracle::Norm(toP)) * toP;
-            EXPECT_NEAR(normal[0], double(n.x), 1e-7);
-            EXPECT_NEAR(normal[1], double(n.y), 1e-7);
-            EXPECT_NEAR(normal[2], double(n.z), 1e-7);
-            const double wl[3] = {unit(rng) - 0.5, unit(rng) - 0.5, unit(rng) - 0.5};
-            const double wh[3] = {unit(rng) - 0.5, unit(rng) - 0.5, unit(rng) - 0.5};
-            const Real dl = collision_oracle::Dot(n, V(wl)), dh = collision_oracle::Dot(n, V(wh));
-            if (std::abs(std::abs(dl) - 1e-8) < 1e-6 || std::abs(std::abs(dh) - 1e-8) < 1e-6)
-                continue;
-            const int el = dl > 1e-8 ? 1 : (dl < -1e-8 ? -1 : 0);
-            const int eh = dh > 1e-8 ? 1 : (dh < -1e-8 ? -1 : 0);
-            int sideLow = 99, sideHigh = 99;
-            const bool result = piece->PointDistance(p, wl, &sideLow, wh, &sideHigh, normal, &dist);
-            EXPECT_EQ(sideLow, el);
-            EXPECT_EQ(sideHigh, eh);
-            EXPECT_EQ(result, el <= 0 && eh >= 0);
-            EXPECT_EQ(piece->PointDistance(p, nullptr, nullptr, wh, &sideHigh, normal, &dist),
-                      eh != -1);
-        }
+        collision_oracle::ExpectPointQueriesAgree(*piece, profile, points, rng,
+                                                  collision_oracle::WedgeDraw::CheckedPoints);
     }
 }
 
@@ -349,93 +300,17 @@ TEST(CollisionLenses, FanWedgeTestAgreesWithSampledFan)
     (void)sideHigh;
 }
 
-enum class LineKind
-{
-    General,
-    Vertical,
-    ThroughAxis,
-    NearlyHorizontal
-};
-
-Real LineGap(const Vec3& X, const Vec3& Q, const Vec3& d)
-{
-    return collision_oracle::Norm(collision_oracle::Cross(X - Q, d)) / collision_oracle::Norm(d);
-}
-
 TEST(CollisionLenses, LineQueriesAgreeWithConvexMinimum)
 {
-    const struct
-    {
-        LineKind kind;
-        const char* name;
-    } kinds[] = {{LineKind::General, "general"},
-                 {LineKind::Vertical, "vertical"},
-                 {LineKind::ThroughAxis, "through the axis"},
-                 {LineKind::NearlyHorizontal, "nearly horizontal segment"}};
     for (const LensCase& c : kLenses)
     {
         SCOPED_TRACE(Name(c));
         auto piece = Make(c);
         const Profile profile = LensProfile(c);
         std::mt19937 rng(11);
-        std::uniform_real_distribution<double> rr(-c.D / 2 - 1.5, c.D / 2 + 1.5);
-        std::uniform_real_distribution<double> rz(c.z0 - 1.5, c.z0 + c.h + 1.5);
-        std::uniform_real_distribution<double> unit(-1, 1);
-        for (const auto& k : kinds)
-        {
-            SCOPED_TRACE(k.name);
-            for (int i = 0; i < 80; ++i)
-            {
-                double Q[3] = {rr(rng), rr(rng), rz(rng)};
-                double d[3] = {unit(rng), unit(rng), unit(rng)};
-                if (k.kind == LineKind::General && std::abs(d[2]) < 0.05)
-                    d[2] = 0.05 + std::abs(d[2]);
-                if (k.kind == LineKind::Vertical)
-                    d[0] = d[1] = 0;
-                if (k.kind == LineKind::ThroughAxis)
-                    Q[0] = Q[1] = 0;
-                if (k.kind == LineKind::NearlyHorizontal)
-                {
-                    d[2] = 1e-8;
-                    const double len = std::hypot(d[0], d[1]);
-                    d[0] *= 2 * c.D / len;
-                    d[1] *= 2 * c.D / len;
-                    Q[0] = rr(rng) * 0.3 - 0.5 * d[0];
-                    Q[1] = rr(rng) * 0.3 - 0.5 * d[1];
-                }
-                SCOPED_TRACE(::testing::Message() << "Q " << Q[0] << " " << Q[1] << " " << Q[2]
-                                                  << " d " << d[0] << " " << d[1] << " " << d[2]);
-                const Vec3 Qv = V(Q), dv = V(d);
-                const Real dn = collision_oracle::Norm(dv);
-                const Real expected =
-                    k.kind == LineKind::NearlyHorizontal
-                        ? collision_oracle::LineMin(profile, Qv, dv, 0, 1)
-                        : collision_oracle::LineMin(profile, Qv, dv, -40 / dn, 40 / dn);
-                double normal[3], dist;
-                EXPECT_TRUE(piece->LineDistance(Q, d, nullptr, nullptr, normal, &dist));
-                EXPECT_NEAR(dist, double(expected), 1e-8);
-                double cNormal[3], cDist;
-                piece->LineContact(Q, d, nullptr, nullptr, cNormal, &cDist);
-                EXPECT_EQ(cDist, dist);
-                const Vec3 contact = V(piece->m_contactPoint);
-                if (dist > 1e-7)
-                {
-                    EXPECT_NEAR(double(profile.Signed(contact)), 0.0, 1e-8);
-                    if (k.kind != LineKind::NearlyHorizontal)
-                    {
-                        EXPECT_NEAR(double(LineGap(contact, Qv, dv)), dist, 1e-7);
-                    }
-                    EXPECT_NEAR(std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] +
-                                          normal[2] * normal[2]),
-                                1.0, 1e-9);
-                }
-                else if (dist < -1e-7)
-                {
-                    EXPECT_LT(double(LineGap(contact, Qv, dv)), 1e-8);
-                    EXPECT_NEAR(double(profile.Signed(contact)), dist, 1e-7);
-                }
-            }
-        }
+        collision_oracle::ExpectLineQueriesAgree(
+            *piece, profile, rng, {c.D / 2 + 1.5, c.z0 - 1.5, c.z0 + c.h + 1.5, 80, 2 * c.D, 0.3},
+            {});
     }
 }
 
@@ -483,46 +358,9 @@ TEST(CollisionLenses, PlaneQueriesAgreeWithConvexMinimum)
         auto piece = Make(c);
         const Profile profile = LensProfile(c);
         std::mt19937 rng(5);
-        std::uniform_real_distribution<double> rr(-c.D / 2 - 1, c.D / 2 + 1);
-        std::uniform_real_distribution<double> rz(c.z0 - 1, c.z0 + c.h + 1);
-        std::uniform_real_distribution<double> unit(-1, 1);
-        for (int i = 0; i < 48; ++i)
-        {
-            double n[3] = {unit(rng), unit(rng), unit(rng)};
-            if (i % 6 == 0)
-                n[0] = n[1] = 0;
-            if (i % 6 == 1)
-                n[2] = 0;
-            if (i % 6 == 2)
-                n[0] = 0;
-            const double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            for (double& x : n)
-                x /= ln;
-            const double Q[3] = {rr(rng), rr(rng), rz(rng)};
-            SCOPED_TRACE(::testing::Message() << "n " << n[0] << " " << n[1] << " " << n[2] << " Q "
-                                              << Q[0] << " " << Q[1] << " " << Q[2]);
-            const Real expected = collision_oracle::PlaneMin(profile, V(Q), V(n), 25);
-            double normal[3];
-            const double dist = piece->PlaneDistance(Q, n, normal);
-            EXPECT_NEAR(dist, double(expected), 1e-8);
-            double cNormal[3];
-            EXPECT_EQ(piece->PlaneContact(Q, n, cNormal), dist);
-            const Vec3 contact = V(piece->m_contactPoint);
-            const Real offset = collision_oracle::Dot(V(n), contact - V(Q));
-            if (dist > 1e-7)
-            {
-                EXPECT_NEAR(double(std::abs(offset)), dist, 1e-8);
-                EXPECT_NEAR(double(profile.Signed(contact)), 0.0, 1e-8);
-                const double side = normal[0] * n[0] + normal[1] * n[1] + normal[2] * n[2];
-                EXPECT_NEAR(std::abs(side), 1.0, 1e-12);
-                EXPECT_LT(side * double(offset), 0.0);
-            }
-            else
-            {
-                EXPECT_NEAR(double(offset), 0.0, 1e-8);
-                EXPECT_NEAR(double(profile.Signed(contact)), dist, 1e-8);
-            }
-        }
+        collision_oracle::ExpectPlaneQueriesAgree(
+            *piece, profile, rng,
+            {-c.D / 2 - 1, c.D / 2 + 1, c.z0 - 1, c.z0 + c.h + 1, 48, 25, true});
     }
     // A horizontal plane inside: minus the depth to the nearer end.
     prof::Linse_flach lens(2, 6, 1, 0);

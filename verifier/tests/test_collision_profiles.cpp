@@ -8,6 +8,7 @@
 #include "verifier/collision/profZylinder.h"
 
 #include "verifier/tests/qvvCollisionProfileOracles.h"
+#include "verifier/tests/qvvPieceChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -69,25 +70,10 @@ std::vector<PieceCase> SolidPieces()
     return solid;
 }
 
-Real Dist3(const Vec3& a, const Vec3& b)
-{
-    return collision_oracle::Norm(a - b);
-}
-
 Vec3 V(const double v[3])
 {
     return collision_oracle::MakeVec(v);
 }
-
-// Distance of X from the line Q + s d.
-Real LineGap(const Vec3& X, const Vec3& Q, const Vec3& d)
-{
-    return collision_oracle::Norm(collision_oracle::Cross(X - Q, d)) / collision_oracle::Norm(d);
-}
-
-constexpr double kValueTolerance = 1e-9;
-constexpr double kLineTolerance = 1e-8;
-constexpr double kPlaneTolerance = 1e-8;
 
 // Points in a box around the piece, on its surface and just off it, and near
 // the axis: where the case analysis of the pieces changes.
@@ -123,151 +109,25 @@ TEST(CollisionPieces, PointQueriesAgreeWithMeridianOracle)
         SCOPED_TRACE(c.name);
         std::unique_ptr<prof::Werkzeug> piece(c.make());
         std::mt19937 rng(7);
-        std::uniform_real_distribution<double> rw(-1, 1);
-        for (const Vec3& P : SamplePoints(c, rng))
-        {
-            const double p[3] = {double(P.x), double(P.y), double(P.z)};
-            SCOPED_TRACE(::testing::Message() << p[0] << " " << p[1] << " " << p[2]);
-            const Real expected = c.profile.Signed(Vec3{p[0], p[1], p[2]});
-            const double wl[3] = {rw(rng), rw(rng), rw(rng)};
-            const double wh[3] = {rw(rng), rw(rng), rw(rng)};
-            int sideLow = 99, sideHigh = 99;
-            double normal[3], dist;
-            const bool result = piece->PointDistance(p, wl, &sideLow, wh, &sideHigh, normal, &dist);
-            EXPECT_NEAR(dist, double(expected), kValueTolerance);
-
-            double cNormal[3], cDist;
-            piece->PointContact(p, nullptr, nullptr, nullptr, nullptr, cNormal, &cDist);
-            EXPECT_EQ(cDist, dist);
-            const Vec3 Pv{p[0], p[1], p[2]};
-            const Vec3 S = c.profile.SurfacePoint(Pv);
-            const Vec3 contact = V(piece->m_contactPoint);
-            if (expected > 0)
-                EXPECT_LT(Dist3(contact, S), 1e-9);
-            else
-                EXPECT_LT(Dist3(contact, c.profile.solid ? Pv : S), 1e-9);
-
-            // The normal and the sides where the closest point is unique.
-            const Real rho = std::hypot(Pv.x, Pv.y);
-            if (rho < 1e-6 || std::abs(expected) < 1e-6 ||
-                !c.profile.UniqueClosest(rho, Pv.z, 1e-6))
-                continue;
-            const Vec3 toP = expected > 0 ? Pv - S : S - Pv;
-            const Vec3 n = (1 / collision_oracle::Norm(toP)) * toP;
-            EXPECT_NEAR(normal[0], double(n.x), 1e-7);
-            EXPECT_NEAR(normal[1], double(n.y), 1e-7);
-            EXPECT_NEAR(normal[2], double(n.z), 1e-7);
-            const Real dl = collision_oracle::Dot(n, V(wl)), dh = collision_oracle::Dot(n, V(wh));
-            if (std::abs(std::abs(dl) - 1e-8) < 1e-6 || std::abs(std::abs(dh) - 1e-8) < 1e-6)
-                continue;
-            const int el = dl > 1e-8 ? 1 : (dl < -1e-8 ? -1 : 0);
-            const int eh = dh > 1e-8 ? 1 : (dh < -1e-8 ? -1 : 0);
-            EXPECT_EQ(sideLow, el);
-            EXPECT_EQ(sideHigh, eh);
-            EXPECT_EQ(result, el <= 0 && eh >= 0);
-        }
+        const std::vector<Vec3> points = SamplePoints(c, rng);
+        collision_oracle::ExpectPointQueriesAgree(*piece, c.profile, points, rng,
+                                                  collision_oracle::WedgeDraw::EveryPoint);
     }
 }
 
-enum class LineKind
-{
-    General,
-    Vertical,
-    ThroughAxis,
-    NearlyHorizontal
-};
-
 TEST(CollisionPieces, LineQueriesAgreeWithConvexMinimum)
 {
-    const struct
-    {
-        LineKind kind;
-        const char* name;
-    } kinds[] = {{LineKind::General, "general"},
-                 {LineKind::Vertical, "vertical"},
-                 {LineKind::ThroughAxis, "through the axis"},
-                 {LineKind::NearlyHorizontal, "nearly horizontal segment"}};
     for (const PieceCase& c : Pieces())
     {
         SCOPED_TRACE(c.name);
         std::unique_ptr<prof::Werkzeug> piece(c.make());
         std::mt19937 rng(11);
-        std::uniform_real_distribution<double> rr(-c.rhoMax - 1.5, c.rhoMax + 1.5);
-        std::uniform_real_distribution<double> rz(double(c.profile.zLow) - 1.5,
-                                                  double(c.profile.zHigh) + 1.5);
-        std::uniform_real_distribution<double> unit(-1, 1);
-        for (const auto& k : kinds)
-        {
-            SCOPED_TRACE(k.name);
-            for (int i = 0; i < 60; ++i)
-            {
-                double Q[3] = {rr(rng), rr(rng), rz(rng)};
-                double d[3] = {unit(rng), unit(rng), unit(rng)};
-                if (k.kind == LineKind::General && std::abs(d[2]) < 0.05)
-                    d[2] = 0.05 + std::abs(d[2]);
-                if (k.kind == LineKind::Vertical)
-                    d[0] = d[1] = 0;
-                if (k.kind == LineKind::ThroughAxis)
-                    Q[0] = Q[1] = 0;
-                if (k.kind == LineKind::NearlyHorizontal)
-                {
-                    // A segment of length ~4 through the region, its nearest
-                    // approach to the axis inside it.
-                    d[2] = 1e-8;
-                    const double len = std::hypot(d[0], d[1]);
-                    d[0] *= 4 / len;
-                    d[1] *= 4 / len;
-                    Q[0] = rr(rng) * 0.5 - 0.5 * d[0];
-                    Q[1] = rr(rng) * 0.5 - 0.5 * d[1];
-                }
-                SCOPED_TRACE(::testing::Message() << "Q " << Q[0] << " " << Q[1] << " " << Q[2]
-                                                  << " d " << d[0] << " " << d[1] << " " << d[2]);
-                const Vec3 Qv = V(Q), dv = V(d);
-                const Real dn = collision_oracle::Norm(dv);
-                const Real expected =
-                    k.kind == LineKind::NearlyHorizontal
-                        ? collision_oracle::LineMin(c.profile, Qv, dv, 0, 1)
-                        : collision_oracle::LineMin(c.profile, Qv, dv, -40 / dn, 40 / dn);
-                double normal[3], dist;
-                EXPECT_TRUE(piece->LineDistance(Q, d, nullptr, nullptr, normal, &dist));
-                EXPECT_NEAR(dist, double(expected), kLineTolerance);
-
-                double cNormal[3], cDist;
-                try
-                {
-                    piece->LineContact(Q, d, nullptr, nullptr, cNormal, &cDist);
-                }
-                catch (const prof::Werkzeugfehler&)
-                {
-                    // Only a flat cylinder's medial disc met off the segment
-                    // [Q, Q + D] has no contact point to give.
-                    EXPECT_DOUBLE_EQ(dist, -double(c.profile.zHigh - c.profile.zLow) / 2);
-                    EXPECT_GT(double(collision_oracle::LineMin(c.profile, Qv, dv, 0, 1)),
-                              dist + 1e-7);
-                    continue;
-                }
-                EXPECT_EQ(cDist, dist);
-                const Vec3 contact = V(piece->m_contactPoint);
-                if (dist > 1e-7)
-                {
-                    // A surface point at the line's distance.
-                    EXPECT_NEAR(double(c.profile.Signed(contact)), 0.0, 1e-8);
-                    if (k.kind != LineKind::NearlyHorizontal)
-                    {
-                        EXPECT_NEAR(double(LineGap(contact, Qv, dv)), dist, 1e-7);
-                    }
-                    const double ln = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] +
-                                                normal[2] * normal[2]);
-                    EXPECT_NEAR(ln, 1.0, 1e-9);
-                }
-                else if (dist < -1e-7)
-                {
-                    // The line's deepest point.
-                    EXPECT_LT(double(LineGap(contact, Qv, dv)), 1e-8);
-                    EXPECT_NEAR(double(c.profile.Signed(contact)), dist, 1e-7);
-                }
-            }
-        }
+        collision_oracle::LineChecks checks;
+        checks.medialDiscMiss = true;
+        collision_oracle::ExpectLineQueriesAgree(*piece, c.profile, rng,
+                                                 {c.rhoMax + 1.5, double(c.profile.zLow) - 1.5,
+                                                  double(c.profile.zHigh) + 1.5, 60, 4, 0.5},
+                                                 checks);
     }
 }
 
@@ -278,50 +138,10 @@ TEST(CollisionPieces, PlaneQueriesAgreeWithConvexMinimum)
         SCOPED_TRACE(c.name);
         std::unique_ptr<prof::Werkzeug> piece(c.make());
         std::mt19937 rng(5);
-        std::uniform_real_distribution<double> rr(-c.rhoMax - 1, c.rhoMax + 1);
-        std::uniform_real_distribution<double> rz(double(c.profile.zLow) - 1,
-                                                  double(c.profile.zHigh) + 1);
-        std::uniform_real_distribution<double> unit(-1, 1);
-        for (int i = 0; i < 36; ++i)
-        {
-            double n[3] = {unit(rng), unit(rng), unit(rng)};
-            if (i % 6 == 0)
-                n[0] = n[1] = 0; // horizontal plane
-            if (i % 6 == 1)
-                n[2] = 0; // vertical plane
-            const double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            for (double& x : n)
-                x /= ln;
-            const double Q[3] = {rr(rng), rr(rng), rz(rng)};
-            SCOPED_TRACE(::testing::Message() << "n " << n[0] << " " << n[1] << " " << n[2] << " Q "
-                                              << Q[0] << " " << Q[1] << " " << Q[2]);
-            const Real expected = collision_oracle::PlaneMin(c.profile, V(Q), V(n), 25);
-            double normal[3];
-            const double dist = piece->PlaneDistance(Q, n, normal);
-            EXPECT_NEAR(dist, double(expected), kPlaneTolerance);
-
-            double cNormal[3];
-            EXPECT_EQ(piece->PlaneContact(Q, n, cNormal), dist);
-            const Vec3 contact = V(piece->m_contactPoint);
-            const Real offset = collision_oracle::Dot(V(n), contact - V(Q));
-            if (dist > 1e-7)
-            {
-                EXPECT_NEAR(double(std::abs(offset)), dist, 1e-8);
-                EXPECT_NEAR(double(c.profile.Signed(contact)), 0.0, 1e-8);
-                // From the piece towards the plane.
-                const double side = normal[0] * n[0] + normal[1] * n[1] + normal[2] * n[2];
-                EXPECT_NEAR(std::abs(side), 1.0, 1e-12);
-                EXPECT_LT(side * double(offset), 0.0);
-            }
-            else
-            {
-                EXPECT_NEAR(double(offset), 0.0, 1e-8);
-                if (c.profile.solid)
-                {
-                    EXPECT_NEAR(double(c.profile.Signed(contact)), dist, 1e-8);
-                }
-            }
-        }
+        collision_oracle::ExpectPlaneQueriesAgree(*piece, c.profile, rng,
+                                                  {-c.rhoMax - 1, c.rhoMax + 1,
+                                                   double(c.profile.zLow) - 1,
+                                                   double(c.profile.zHigh) + 1, 36, 25});
     }
 }
 

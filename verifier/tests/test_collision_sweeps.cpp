@@ -4,6 +4,7 @@
 #include "verifier/collision/profSimplices.h"
 #include "verifier/collision/profTippunkt.h"
 #include "verifier/tests/qvvCollisionOracles.h"
+#include "verifier/tests/qvvPieceChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ namespace
 using collision_oracle::CountingDisc;
 using collision_oracle::CountingSphere;
 using collision_oracle::GoldenMin;
+using collision_oracle::IdentityPose;
 using collision_oracle::MakeVec;
 using collision_oracle::Norm;
 using collision_oracle::Profile;
@@ -77,41 +79,13 @@ struct SceneFrame
 
 // --- reference intervals ---------------------------------------------------------------
 
-struct Reference
-{
-    bool hit = false;
-    Real first = 0, last = 0;
-    // Smallest distance over the sweep; near zero the contact is a graze.
-    Real least = 0;
-};
+using Reference = collision_oracle::SweepReference;
 
 // The contact interval of a convex function of t over [lo, hi]: touching
 // within 1e-10, as the tolerances of the pieces go.
 Reference SweepReference(const std::function<Real(Real)>& f, Real lo, Real hi)
 {
-    Reference r;
-    Real at = 0;
-    r.least = GoldenMin(f, lo, hi, 62, &at);
-    const Real touch = 1e-10L;
-    if (r.least > touch)
-        return r;
-    if (f(at) > touch)
-        at = f(lo) <= touch ? lo : hi;
-    auto cross = [&](Real freeT, Real touchT)
-    {
-        if (f(freeT) <= touch)
-            return freeT;
-        for (int k = 0; k < 46; ++k)
-        {
-            const Real m = (freeT + touchT) / 2;
-            (f(m) <= touch ? touchT : freeT) = m;
-        }
-        return touchT;
-    };
-    r.hit = true;
-    r.first = cross(lo, at);
-    r.last = cross(hi, at);
-    return r;
+    return collision_oracle::ConvexSweepReference(f, lo, hi, 62, 46);
 }
 
 Real SegmentMin(const std::function<Real(const Vec3&)>& f, const Vec3& A, const Vec3& B)
@@ -137,24 +111,16 @@ const double kIntervalTolerance = 1e-7;
 // right within the tolerances. A piece without inside touches at distance 0.
 void ExpectMatches(const Reference& want, int result, const double t[2], Real scale)
 {
-    if (want.least > 1e-10L && want.least < kGrazeBand * scale)
+    if (want.minimum > 1e-10L && want.minimum < kGrazeBand * scale)
         return;
-    if (want.least < -1e-10L && want.least > -kGrazeBand * scale)
+    if (want.minimum < -1e-10L && want.minimum > -kGrazeBand * scale)
         return;
-    ASSERT_EQ(want.hit ? 2 : 0, result) << "reference least distance " << double(want.least);
+    ASSERT_EQ(want.hit ? 2 : 0, result) << "reference least distance " << double(want.minimum);
     if (!want.hit)
         return;
     const double tolerance = kIntervalTolerance * std::max(1.0, std::fabs(double(want.first)));
     EXPECT_NEAR(double(want.first), t[0], tolerance);
     EXPECT_NEAR(double(want.last), t[1], tolerance);
-}
-
-prof::Tippunkt IdentityPose()
-{
-    prof::Tippunkt pose;
-    const double tip[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
-    pose.SetPose(tip, axis);
-    return pose;
 }
 
 int SweepPoint(prof::Werkzeug& piece, const double P[3], const double u[3], double t[2])

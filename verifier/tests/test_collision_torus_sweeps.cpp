@@ -4,6 +4,7 @@
 #include "verifier/collision/profTorus.h"
 
 #include "verifier/tests/qvvCollisionProfileOracles.h"
+#include "verifier/tests/qvvPieceChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@
 namespace
 {
 
+using collision_oracle::EdgeSweepCounting;
+using collision_oracle::IdentityPose;
 using collision_oracle::Profile;
 using collision_oracle::Real;
 using collision_oracle::Vec3;
@@ -37,27 +40,6 @@ Vec3 V(const double v[3])
 {
     return collision_oracle::MakeVec(v);
 }
-
-// Counts the edge sweeps, so that a table can show that it reached the
-// torus's own edge routine and was not decided by the edge ends alone.
-class CountingTorus : public prof::Torus
-{
-public:
-    CountingTorus(double R, double b, double z0) : prof::Torus(R, b, z0) {}
-
-    void EdgeSweep(const prof::Kante* edge, const double e[3], const double n[3], double a,
-                   const double m[3], double b, double* tEin, int skipEin, double* uEin,
-                   double* tAus, int skipAus, double* uAus, int startResult,
-                   const double* startInterval, int endResult, const double* endInterval,
-                   const double* sectionPoint) const override
-    {
-        ++m_edgeSweeps;
-        prof::Torus::EdgeSweep(edge, e, n, a, m, b, tEin, skipEin, uEin, tAus, skipAus, uAus,
-                               startResult, startInterval, endResult, endInterval, sectionPoint);
-    }
-
-    mutable int m_edgeSweeps = 0;
-};
 
 struct TorusCase
 {
@@ -513,15 +495,6 @@ TEST(TorusSweepFeatures, NormalSideFollowsTheOutwardNormal)
 
 // --- edges -------------------------------------------------------------------
 
-prof::Tippunkt IdentityPose()
-{
-    prof::Tippunkt pose;
-    const double tip[3] = {0, 0, 0};
-    const double axis[3] = {0, 0, 1};
-    pose.SetPose(tip, axis);
-    return pose;
-}
-
 struct EdgeCase
 {
     const char* name;
@@ -557,7 +530,8 @@ TEST(TorusSweepEdge, AgreesWithTheSampledContactSet)
     for (const TorusCase& c : Tori())
     {
         SCOPED_TRACE(c.name);
-        CountingTorus torus(c.R, c.b, c.z0);
+        int edgeSweeps = 0;
+        EdgeSweepCounting<prof::Torus> torus(&edgeSweeps, c.R, c.b, c.z0);
         const Profile profile = c.MakeProfile();
         // The table's geometry is made for R + b = 3 about z = 1.
         const double scale = c.Outer() / 3.0;
@@ -575,10 +549,10 @@ TEST(TorusSweepEdge, AgreesWithTheSampledContactSet)
             p0[2] += zc - scale;
             p1[2] += zc - scale;
             prof::Kante edge(p0, p1);
-            torus.m_edgeSweeps = 0;
+            edgeSweeps = 0;
             double t[2] = {0, 0};
             const int result = edge.Sweep(&pose, &torus, e.u, t);
-            reached += torus.m_edgeSweeps > 0 ? 1 : 0;
+            reached += edgeSweeps > 0 ? 1 : 0;
             const Real T =
                 30 * scale / std::sqrt(e.u[0] * e.u[0] + e.u[1] * e.u[1] + e.u[2] * e.u[2]);
             ExpectSweep(collision_oracle::SegmentSweepDistance(profile, V(p0), V(p1), V(e.u)), T,
