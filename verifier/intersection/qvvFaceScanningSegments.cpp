@@ -66,8 +66,21 @@ void qvvSegment::ScanRowInverted(qvvSpanList& spans, float y, int32_t row)
 
 void qvvSegment::SetRowRangeEnlarged(float yMin, float yMax)
 {
-    m_lowestRow = m_container->m_y.GetLowIndex(yMin);
-    m_highestRow = m_container->m_y.GetHighIndex(yMax);
+    const auto& rows = m_container->m_y;
+    m_lowestRow = rows.GetLowIndex(yMin);
+    m_highestRow = rows.GetHighIndex(yMax);
+    // The rounded division can place a row beyond an end that the row's own
+    // coordinate, which the scan uses, does not pass. Such a row at a shared
+    // end would then be left by both neighbouring segments and lose its bound
+    // (and all its nails); a row whose coordinate lies in the extent is taken in.
+    const float low = yMin - rows.GetEnlargement();
+    const float high = yMax + rows.GetEnlargement();
+    if (m_lowestRow != INT32_MIN && m_lowestRow != INT32_MAX &&
+        rows.GetCoordinate(m_lowestRow) > low)
+        --m_lowestRow;
+    if (m_highestRow != INT32_MIN && m_highestRow != INT32_MAX &&
+        rows.GetCoordinate(m_highestRow + 1) <= high)
+        ++m_highestRow;
 }
 
 void qvvSegment::SetRowRangeShrunk(float yMin, float yMax)

@@ -70,5 +70,47 @@ const float kUndercutZero = 1e-6f;
 // Silhouette intervals this close (in height) touch.
 const double kSilhouetteTouch = 1e-12;
 
+// Stamping of turning moves: distances, radii and angles this close to 0
+// count as none; a dot product of the two axes this close to -1 is a half
+// turn.
+const float kStampZero = 1e-6f;
+const float kHalfTurnDot = 1e-6f;
+// Degrees to radians in single precision, as the stamp counts use it.
+const float kStampDegreesToRadians = 0.017453293f;
+// Share of the stamping distance over the group radius that bounds the angle
+// per stamp (the chord of the rim).
+const float kStampChordShare = 0.9f;
+
+// Analytic 3-axis intersectors.
+// A start this close (squared) to the last end continues the chain.
+const float kChain3AxisSquared = 0.0003f;
+// A move keeps the view's orientation only when it runs along y: |dy| above
+// this and |dx/dy| at most kAlongYSlope.
+const float kAlongYMinimum = 1e-6f;
+const float kAlongYSlope = 0.01f;
+
+// Torus intersector: the contour of an inclined move is refined until its
+// chords are shorter than this many of the smaller cell step, or its angle
+// step (radians) falls below the angle tolerance.
+const float kTorusContourCells = 2.0f;
+const float kTorusContourAngle = 6e-6f;
+// The flat band of a level move reaches this far into the tube bands, so a
+// cell on their common edge is not lost to rounding (the tube starts at the
+// flat height there).
+const float kTorusBandSeam = 1e-4f;
+
+// Sweepers: a sphere element reaching this far above its centre is a full
+// ball.
+const float kFullSphereMargin = 1e-6f;
+
+// Contour to sweepers: elements farther apart than this are capped at the
+// joint; an arc centre this close to the axis makes a sphere, arc ends this
+// close to its bottom, equator or top count as there; a first arc must sweep
+// more than a quarter turn (degrees) to be split at the equator.
+const double kChainGap = 1e-12;
+const double kArcCentreOnAxis = 1e-12;
+const double kArcHeightMatch = 1e-6;
+const double kArcBeyondQuarter = 90.000000000001;
+
 } // namespace SI
 } // namespace Verifier

@@ -123,6 +123,15 @@ void qvvSolidIntersectorBase::AddSweeper(SI::Solid::qvvSweeper* sweeper)
     m_heightSpan = std::max(m_highestTop - m_lowestBottom, m_heightSpan);
 }
 
+void qvvSolidIntersectorBase::FinishOpenSweep()
+{
+    if (m_sweepOpen)
+    {
+        m_sweepOpen = false;
+        FinishSweep();
+    }
+}
+
 void qvvSolidIntersectorBase::AfterMove(const qvvPosition&, const qvvPosition&, float) {}
 
 void qvvSolidIntersectorBase::UpdateScanTolerance(const Point& p0, const Point& p1)

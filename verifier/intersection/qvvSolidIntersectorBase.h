@@ -96,6 +96,8 @@ public:
 protected:
     // Finishes the sweep the last move left open.
     virtual void FinishSweep() = 0;
+    // Clears the open-sweep flag and finishes the sweep, when one is open.
+    void FinishOpenSweep();
     // Prints what was counted since the last report.
     virtual void ReportStatistics() {}
     virtual void AfterMove(const qvvPosition& start, const qvvPosition& end, float markerValue);

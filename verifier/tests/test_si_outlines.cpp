@@ -714,6 +714,67 @@ TEST_F(ConeScan, MoveEndAndJointLeaveWhatTheMovesDoNotSweep)
         }
 }
 
+TEST_F(ConeScan, RowsOnTheTangentsOfTheInnerRimKeepTheirNails)
+{
+    // Without enlargement, on a grid whose rows (origin -4, step 0.2) fall
+    // onto both tangents of the small rim: there the side piece's line ends
+    // where its inner arc turns, and the rounded row index must not leave the
+    // row to neither of them.
+    const int32_t nails = 41;
+    qvvFieldScanContainer grid = qvvtest::MakeScanContainer(-4, 0.2f, nails, -4, 0.2f, nails);
+    const P3 up(0, 0, 1);
+    const P3 move1(2.5f, 0, 0.3f), move2(-0.8f, 2.4f, -0.3f);
+    enum Kind
+    {
+        STANDING,
+        MOVE_END,
+        JOINT
+    };
+    for (const float cy : {-1.0f, -0.2f, 0.6f, 1.4f})
+        for (const float cx : {-1.5f, 0.3f})
+            for (const Kind kind : {STANDING, MOVE_END, JOINT})
+            {
+                SCOPED_TRACE(testing::Message() << "centre " << cx << "," << cy << " kind " << kind);
+                qvvtest::RecordingNailSetter setter;
+                qvvFieldScanContext<qvvtest::RecordingNailSetter> context(&setter, &grid);
+                qvvTFieldCoordinateScanner_RangeAndBounding<qvvtest::RecordingNailSetter> scanner(
+                    &context);
+                qvvConeDescription cone(0.6f, 1.6f, 1.5f);
+                cone.PlaceAt(qvvSolidPosition(P3(cx, cy, 0.3f), up));
+                qvvConeSideOutline side(&grid);
+                std::vector<V3> away;
+                if (kind == STANDING)
+                    side.SetStanding(cone);
+                else if (kind == MOVE_END)
+                {
+                    side.SetMoveEnd(cone, Directions(move1, up));
+                    away = {ToV3(move1)};
+                }
+                else
+                {
+                    side.SetJoint(cone, Directions(move1, up), Directions(move2, up));
+                    away = {ToV3(move1), ToV3(move2)};
+                }
+                for (int k = 0; k < qvvConeSideOutline::kSlotCount; ++k)
+                    scanner.ScanCone(side.GetCollection(k), cone);
+                const qvvtest::PieceOracle oracle = SideOracle(cone, away);
+                EXPECT_GT(qvvtest::CompareWithOracle(setter, grid, nails, nails, oracle),
+                          kind == JOINT ? 15 : 30);
+                // The tangent rows carry the piece behind the rim's turning
+                // point (at a joint only the lower one: the upper faces the
+                // second move).
+                for (const float ty : {cy - 0.6f, cy + 0.6f})
+                {
+                    if (kind == JOINT && ty > cy)
+                        continue;
+                    const int32_t row = static_cast<int32_t>(std::lround((ty + 4.0f) / 0.2f));
+                    const int32_t column = static_cast<int32_t>(std::lround((cx - 0.8f + 4.0f) / 0.2f));
+                    EXPECT_EQ(setter.offered.count(std::make_pair(column, row)), 1u)
+                        << "row " << row;
+                }
+            }
+}
+
 TEST(SIConeDescription, LeadingArcs)
 {
     qvvConeDescription cone(1.0f, 3.0f, 3.0f);

@@ -365,6 +365,21 @@ bool qvvNailGroupField::GroupMayTouchAt(int32_t groupColumn, int32_t groupRow, f
                          z0, z1);
 }
 
+float qvvNailGroupField::GetGroupMaxHeight(int32_t groupColumn, int32_t groupRow)
+{
+    qvvHeightNailGroup& g =
+        m_heightGroups[static_cast<size_t>(groupColumn) +
+                       static_cast<size_t>(groupRow) * static_cast<size_t>(m_layout.m_x.m_groupCount)];
+    if (g.m_dirty != 0)
+    {
+        RebuildHeightGroup(static_cast<size_t>(groupColumn) +
+                           static_cast<size_t>(groupRow) *
+                               static_cast<size_t>(m_layout.m_x.m_groupCount));
+        g.m_dirty = 0;
+    }
+    return g.m_maxHeight;
+}
+
 bool qvvNailGroupField::MayTouchMaterial(const qvvFloatBox& box)
 {
     const float x0 = box.m_min.x;

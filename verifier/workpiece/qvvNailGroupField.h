@@ -115,6 +115,9 @@ public:
     // The test of MayTouchMaterial for one group (group column, group row),
     // refreshing it first when it is dirty.
     bool GroupMayTouchAt(int32_t groupColumn, int32_t groupRow, float z0, float z1);
+    // Highest node top of a height group, refreshed first when dirty; the
+    // group must lie inside the group grid.
+    float GetGroupMaxHeight(int32_t groupColumn, int32_t groupRow);
     void MarkAllDirty();
     void SetModeFlag(uint8_t flag);
     uint8_t GetModeFlag() const { return m_modeFlag; }

@@ -1,0 +1,249 @@
+#pragma once
+
+#include "verifier/intersection/qvvNailGroupFieldView.h"
+#include "verifier/intersection/qvvSolidIntersectorInterface.h"
+#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/workpiece/qvvCuttingResult.h"
+#include "verifier/workpiece/qvvSurfaceElement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace Verifier
+{
+
+class qvvFieldWorkpiece;
+class qvvNailGroupField;
+
+namespace SI
+{
+template <class T> struct qvvScalarInterval;
+} // namespace SI
+
+// Grid index of a view coordinate, saturated to int32 (infinite border
+// bounds must not overflow); NaN gives the far end on the side that selects
+// nothing.
+int32_t FloorToCell(float v);
+int32_t CeilToCell(float v);
+
+// The cells a fill may touch, in view order; both ends included.
+struct qvvCellWindow
+{
+    bool m_transposed = false;
+    int32_t m_firstColumn = INT32_MIN;
+    int32_t m_lastColumn = INT32_MAX;
+    int32_t m_firstRow = INT32_MIN;
+    int32_t m_lastRow = INT32_MAX;
+
+    static qvvCellWindow Unbounded(bool transposed)
+    {
+        qvvCellWindow w;
+        w.m_transposed = transposed;
+        return w;
+    }
+    bool IsEmpty() const { return m_lastColumn < m_firstColumn || m_lastRow < m_firstRow; }
+};
+
+// One straight move in view space with what the fills derive from it.
+struct qvvMoveGeometry
+{
+    float m_start[3] = {0, 0, 0};
+    float m_end[3] = {0, 0, 0};
+    float m_d[3] = {0, 0, 0};
+    float m_radius = 0.0f;
+    float m_radius2 = 0.0f;
+    float m_second = 0.0f;
+    float m_third = 0.0f;
+    float m_length = 0.0f;
+    float m_unit[3] = {0, 0, 0};
+    float m_horizontal[2] = {0, 0};
+    float m_horizontalLength = 0.0f;
+    float m_ex = 0.0f;
+    float m_ey = 0.0f;
+    float m_slope = 0.0f;
+    float m_sine = 0.0f;
+    float m_cosine = 0.0f;
+    int32_t m_riseSign = -1;
+    bool m_rises = false;
+    // Normal of the vertical plane through the move.
+    float m_planeNormal[3] = {0, 0, 0};
+    qvvCellWindow m_window;
+
+    void SetToolDimensions(float radius, float second, float third);
+    // Takes both points (view space) and computes the derived fields.
+    void Set(const float start[3], const float end[3]);
+
+    const float* HigherEnd() const { return m_rises ? m_end : m_start; }
+    const float* LowerEnd() const { return m_rises ? m_start : m_end; }
+};
+
+// Height of a flat bottom.
+struct qvvFlatHeight
+{
+    float m_height;
+
+    float Height(float, float) const { return m_height; }
+    void Normal(float n[3]) const
+    {
+        n[0] = 0.0f;
+        n[1] = 0.0f;
+        n[2] = 1.0f;
+    }
+};
+
+// Lower side of a tube of radius r about the line through p with horizontal
+// direction e and slope factors t (sine) and u (cosine).
+struct qvvTubeHeight
+{
+    float m_px, m_py, m_pz;
+    float m_ex, m_ey;
+    float m_r, m_r2;
+    float m_t, m_u;
+    // Not read by the evaluation.
+    float m_spare[3];
+    float m_ox, m_oy, m_m;
+
+    float Height(float x, float y)
+    {
+        const float dx = x - m_px;
+        const float dy = y - m_py;
+        const float a = m_ex * dx + m_ey * dy;
+        m_ox = dx - m_ex * a;
+        m_oy = dy - m_ey * a;
+        const float f = std::fmin(m_ox * m_ox + m_oy * m_oy, m_r2);
+        m_m = m_r * std::sqrt(1.0f - f / m_r2);
+        return m_pz + (a * m_t - m_m) / m_u;
+    }
+    void Normal(float n[3]) const;
+};
+
+// Turns a vector from a move's frame (x across to the right, y along, z up)
+// into view space; s and c tilt the frame about its x axis.
+void MoveFrameToView(float ex, float ey, float s, float c, const float v[3], float out[3]);
+
+// The thread's rows of the height field in one orientation: unswapped the
+// columns are the x nails and the rows the thread's y rows; swapped the other
+// way round. All nails are lowered through here.
+class qvvHeightFieldView
+{
+public:
+    qvvHeightFieldView(qvvFieldWorkpiece& workpiece, qvvNailGroupField* groups,
+                       const FieldInterleaving& interleaving, bool swapped, bool markGroups);
+
+    int32_t GetColumnCount() const { return m_columns; }
+    int32_t GetRowCount() const { return m_rows; }
+    float GetColumnStep() const { return m_columnStep; }
+    float GetRowStep() const { return m_rowStep; }
+    float GetOriginX() const { return m_origin[0]; }
+    float GetOriginY() const { return m_origin[1]; }
+    bool IsSwapped() const { return m_swapped; }
+    bool MarksGroups() const { return m_markGroups; }
+
+    float ColumnX(int32_t column) const
+    {
+        return static_cast<float>(column) * m_columnStep + m_origin[0];
+    }
+    float RowY(int32_t row) const { return static_cast<float>(row) * m_rowStep + m_origin[1]; }
+    int32_t CeilColumn(float x) const
+    {
+        return CeilToCell((x - m_origin[0]) * m_inverseColumnStep);
+    }
+    int32_t FloorColumn(float x) const
+    {
+        return FloorToCell((x - m_origin[0]) * m_inverseColumnStep);
+    }
+    int32_t CeilRow(float y) const { return CeilToCell((y - m_origin[1]) * m_inverseRowStep); }
+    int32_t FloorRow(float y) const { return FloorToCell((y - m_origin[1]) * m_inverseRowStep); }
+    // Clamps a column range to the grid.
+    void ClampColumns(int32_t& first, int32_t& last) const;
+    void ClampRows(int32_t& first, int32_t& last) const;
+
+    // The nail of a view cell and its workpiece indices.
+    qvvSurfaceElement& GetNail(int32_t column, int32_t row);
+    void GetWorkpieceIndices(int32_t column, int32_t row, int32_t& x, int32_t& y) const;
+
+    // Lowers the nail to height when it lies above it: marker, value, flag,
+    // group and cutting record follow; returns the nail's normal then.
+    float* LowerNail(int32_t column, int32_t row, float height);
+    // False for cells of index 0 and outside.
+    bool IsBelowSurface(const float point[3]) const;
+
+    // Not clamped.
+    void GetColumnRange(const SI::qvvScalarInterval<float>& xRange, int32_t& first,
+                        int32_t& last) const;
+    void GetStripRowRange(float radius, float ex, float ey, const float start[3],
+                          const float end[3], int32_t& first, int32_t& last) const;
+    // The bounding cells of the groups of the range whose top lies above
+    // height; transposed for a swapped view.
+    qvvCellWindow GetGroupWindow(int32_t firstColumn, int32_t lastColumn, int32_t firstRow,
+                                 int32_t lastRow, float height);
+
+    // A view that marks groups narrows the window and the columns to the
+    // groups whose top lies above height; the others leave both alone.
+    void NarrowToGroups(qvvCellWindow& window, int32_t& firstColumn, int32_t& lastColumn,
+                        float height);
+
+    // Lowers the rows of one column within [yFrom, yTo] and the window to the
+    // evaluator's heights; normals go out in workpiece orientation.
+    template <class Evaluator>
+    void FillColumn(int32_t column, float x, float yFrom, float yTo, Evaluator& evaluator,
+                    const qvvCellWindow& window)
+    {
+        int32_t first = std::max(CeilRow(yFrom), window.m_firstRow);
+        int32_t last = std::min(FloorRow(yTo), window.m_lastRow);
+        FillRows(column, x, first, last, evaluator);
+    }
+    template <class Evaluator>
+    void FillRows(int32_t column, float x, int32_t first, int32_t last, Evaluator& evaluator)
+    {
+        ClampRows(first, last);
+        for (int32_t r = first; r <= last; ++r)
+        {
+            const float height = evaluator.Height(x, RowY(r));
+            float* normal = LowerNail(column, r, height);
+            if (normal != nullptr)
+            {
+                float n[3];
+                evaluator.Normal(n);
+                WriteNormal(normal, n);
+            }
+        }
+    }
+    // Writes a view-space normal, z raised to the lowest written z.
+    void WriteNormal(float* nail, const float n[3]) const;
+
+    void SetCutMarker(const qvvCutMarker& marker) { m_marker = marker; }
+    const qvvCutMarker& GetCutMarker() const { return m_marker; }
+    void SetCuttingResultContext(const qvvCuttingResultContext& context) { m_results = context; }
+    bool HasChanged() const { return m_changed; }
+    void ResetChanged() { m_changed = false; }
+    int32_t GetAttempts() const { return m_attempts; }
+    int32_t GetLowered() const { return m_lowered; }
+    qvvNailGroupField* GetNailGroupField() const { return m_groups; }
+
+private:
+    int32_t m_columns = 0;
+    int32_t m_rows = 0;
+    int32_t m_nx = 0;
+    int32_t m_ny = 0;
+    float m_columnStep = 1.0f;
+    float m_rowStep = 1.0f;
+    float m_inverseColumnStep = 1.0f;
+    float m_inverseRowStep = 1.0f;
+    float m_origin[3] = {0, 0, 0};
+    bool m_swapped = false;
+    bool m_markGroups = false;
+    int32_t m_k = 1;
+    int32_t m_i = 0;
+    qvvSurfaceElement* m_nails = nullptr;
+    qvvNailGroupField* m_groups = nullptr;
+    qvvNailGroupFieldView m_groupView;
+    bool m_changed = false;
+    qvvCutMarker m_marker;
+    qvvCuttingResultContext m_results;
+    int32_t m_attempts = 0;
+    int32_t m_lowered = 0;
+};
+
+} // namespace Verifier

@@ -1,0 +1,781 @@
+#pragma once
+
+#include "verifier/intersection/qvvConeProjections.h"
+#include "verifier/intersection/qvvFieldScanner.h"
+#include "verifier/intersection/qvvIntersectionTolerances.h"
+#include "verifier/intersection/qvvSolidPosition.h"
+#include "verifier/intersection/qvvSweepDirections.h"
+#include "verifier/intersection/qvvSweepOutlines.h"
+#include "verifier/intersection/qvvSweeper.h"
+#include "verifier/util/qvvEngineDebug.h"
+
+#include <cmath>
+#include <type_traits>
+#include <utility>
+
+namespace Verifier
+{
+
+// The element records the sweepers are made from (heights along the tool
+// axis above the tool tip).
+struct qvvSphereSweeperParams
+{
+    float r;
+    float distToTip;
+    float height;
+    float centerheight;
+};
+
+struct qvvCylinderSweeperParams
+{
+    float r;
+    float distToTip;
+    float height;
+};
+
+struct qvvConeSweeperParams
+{
+    float maxR;
+    float distToTip;
+    float height;
+    float botR;
+    float topR;
+};
+
+// A sphere element reaching above its centre is a full ball: its upper half
+// is then cut too, which a tilted tool shows from below.
+inline bool IsFullSphere(const qvvSphereSweeperParams& p)
+{
+    return (p.centerheight - p.distToTip) + SI::kFullSphereMargin < p.height;
+}
+
+namespace SI
+{
+namespace Solid
+{
+
+template <class Scanner> struct qvvScannerContext
+{
+    typedef typename std::remove_pointer<decltype(std::declval<Scanner>().GetContext())>::type type;
+};
+
+// Whether "SIFullRaster" is set: every step then scans both whole ends.
+inline bool IsFullRaster()
+{
+    return qvvEngineDebug::GetInstance()->SIFullRaster;
+}
+
+inline qvvSweepDirections ReversedMove(const qvvSweepDirections& d)
+{
+    qvvSweepDirections r = d;
+    r.ReverseMove();
+    return r;
+}
+
+inline qvvSweepDirections FlippedOrientation(const qvvSweepDirections& d)
+{
+    qvvSweepDirections r = d;
+    r.FlipOrientation();
+    return r;
+}
+
+// The directions of a circle perpendicular to the move, swept along it.
+inline qvvSweepDirections AlongOwnMove(const qvvSweepDirections& d)
+{
+    return qvvSweepDirections(d.GetMove(), d.GetMove().GetUnit());
+}
+
+// One flat disk end of an element. A top disk lies at the element's upper
+// end and looks the other way: it works with the reversed axis and the
+// moves' orientation flipped.
+template <class Scanner> class qvvSweeperDiskCap
+{
+public:
+    typedef typename qvvScannerContext<Scanner>::type Context;
+
+    qvvSweeperDiskCap(Context* context, bool isTop, float radius, float offset, bool enabled)
+        : m_isTop(isTop), m_enabled(enabled), m_radius(radius), m_offset(offset),
+          m_degenerate(std::fabs(radius) <= kDirectionZero), m_disc(context->m_container, radius),
+          m_rim(context->m_container, radius), m_scanner(context)
+    {
+    }
+
+    bool IsTop() const { return m_isTop; }
+    bool IsEnabled() const { return m_enabled; }
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+
+    // `base` is the element's position (the centre for an equator disk).
+    void ScanStanding(const qvvSolidPosition& base)
+    {
+        if (!Active())
+            return;
+        const qvvSolidPosition p = DiskPosition(base);
+        m_disc.SetAtPosition(p);
+        m_scanner.ScanPlane(m_disc.GetCollection(), p);
+    }
+
+    void ScanMoveStart(const qvvSolidPosition& base, const qvvSweepDirections& d)
+    {
+        if (!Active())
+            return;
+        const qvvSolidPosition p = DiskPosition(base);
+        m_disc.SetForMove(p, Own(d), true);
+        m_scanner.ScanPlane(m_disc.GetCollection(), p);
+    }
+
+    // `reversed`: the pending move reversed.
+    void ScanMoveEnd(const qvvSolidPosition& base, const qvvSweepDirections& reversed)
+    {
+        if (!Active())
+            return;
+        const qvvSolidPosition p = DiskPosition(base);
+        m_disc.SetForMove(p, Own(reversed), false);
+        m_scanner.ScanPlane(m_disc.GetCollection(), p);
+    }
+
+    void ScanJoint(const qvvSolidPosition& base, const qvvSweepDirections& previous,
+                   const qvvSweepDirections& next)
+    {
+        if (!Active())
+            return;
+        const qvvSolidPosition p = DiskPosition(base);
+        m_disc.SetForJoint(p, Own(previous), Own(next), false, true);
+        m_scanner.ScanPlane(m_disc.GetCollection(), p);
+    }
+
+    void ScanSweptRim(const qvvSolidPosition& base, const qvvSweepDirections& d)
+    {
+        if (!Active())
+            return;
+        const qvvSolidPosition p = DiskPosition(base);
+        const qvvSweepDirections own = Own(d);
+        m_rim.SetSweptCircle(p.GetPosition(), own, m_isTop);
+        m_scanner.ScanSweptCircle(m_rim.GetCollection(), p.GetPosition(), own, m_radius);
+    }
+
+private:
+    bool Active() const { return m_enabled && !m_degenerate; }
+
+    qvvSolidPosition DiskPosition(const qvvSolidPosition& base) const
+    {
+        const qvvSolidPosition p = base.OffsetAlongAxis(m_offset);
+        return m_isTop ? p.Reversed() : p;
+    }
+
+    qvvSweepDirections Own(const qvvSweepDirections& d) const
+    {
+        return m_isTop ? FlippedOrientation(d) : d;
+    }
+
+    bool m_isTop;
+    bool m_enabled;
+    float m_radius;
+    float m_offset;
+    bool m_degenerate;
+    qvvDiscOutline m_disc;
+    qvvSweptDiscOutlineHolder m_rim;
+    Scanner m_scanner;
+};
+
+// Switches every disk on for a full raster and restores the side flags.
+template <class Disk> class qvvDisksEnabledScope
+{
+public:
+    qvvDisksEnabledScope(Disk& a, Disk& b, bool aFlag, bool bFlag)
+        : m_a(a), m_b(b), m_aFlag(aFlag), m_bFlag(bFlag)
+    {
+        m_a.SetEnabled(true);
+        m_b.SetEnabled(true);
+    }
+    ~qvvDisksEnabledScope()
+    {
+        m_a.SetEnabled(m_aFlag);
+        m_b.SetEnabled(m_bFlag);
+    }
+    qvvDisksEnabledScope(const qvvDisksEnabledScope&) = delete;
+    qvvDisksEnabledScope& operator=(const qvvDisksEnabledScope&) = delete;
+
+private:
+    Disk& m_a;
+    Disk& m_b;
+    bool m_aFlag;
+    bool m_bFlag;
+};
+
+// A ball element: normally its lower half (below the equator disk), the
+// whole ball when the element reaches above the centre.
+template <class Scanner> class qvvHalfSphereSweeper : public qvvSweeper
+{
+public:
+    typedef typename qvvScannerContext<Scanner>::type Context;
+
+    qvvHalfSphereSweeper(const qvvSphereSweeperParams& p, Context* context)
+        : qvvSweeper(p.r, p.distToTip, p.height, true, true), m_full(IsFullSphere(p)),
+          m_centreOffset(p.centerheight - p.distToTip), m_equator(context, true, p.r, 0.0f, true),
+          m_sphere(context->m_container, p.r), m_tube(context->m_container, p.r), m_scanner(context)
+    {
+    }
+
+    void Start(const qvvSolidPosition& position) override
+    {
+        m_centre = position.OffsetAlongAxis(m_centreOffset);
+        m_pending = false;
+    }
+
+    void Sweep(const qvvSweepDirections& d) override
+    {
+        if (m_pending && !m_pendingMove.IsNullMove() && !d.IsNullMove())
+            ScanJoint(ReversedMove(m_pendingMove), d);
+        else if (d.IsNullMove())
+            ScanStanding(m_centre, m_full);
+        else
+            ScanMoveStart(d);
+    }
+
+    void Step(const qvvSweepDirections& d, const qvvSolidPosition& next) override
+    {
+        const qvvSolidPosition nextCentre = next.OffsetAlongAxis(m_centreOffset);
+        if (IsFullRaster())
+        {
+            FullRaster(d, nextCentre);
+            m_pending = false;
+            m_centre = nextCentre;
+            return;
+        }
+        if (!d.IsNullMove())
+            ScanSwept(d, m_full);
+        m_centre = nextCentre;
+        m_pending = true;
+        m_pendingMove = d;
+    }
+
+    void Finish() override
+    {
+        if (!IsFullRaster())
+        {
+            if (!m_pending || m_pendingMove.IsNullMove())
+                ScanStanding(m_centre, m_full);
+            else
+                ScanMoveEnd(ReversedMove(m_pendingMove));
+        }
+        m_pending = false;
+    }
+
+    void SetTopCapped(bool capped) override
+    {
+        qvvSweeper::SetTopCapped(capped);
+        m_equator.SetEnabled(capped);
+    }
+
+    bool IsFull() const { return m_full; }
+    const qvvSolidPosition& GetPosition() const { return m_centre; }
+
+private:
+    const cadcam::qvTPoint3d<float>& C() const { return m_centre.GetPosition(); }
+    qvvUnitVectorDirections Axis() const { return m_centre.GetOrientation(); }
+    qvvUnitVectorDirections UpperAxis() const { return m_centre.Reversed().GetOrientation(); }
+
+    void ScanStanding(const qvvSolidPosition& centre, bool full)
+    {
+        m_sphere.SetStanding(centre, centre.GetOrientation());
+        m_scanner.ScanSphere(m_sphere.GetCollection(), centre.GetPosition(), m_radius);
+        if (full)
+        {
+            const qvvSolidPosition upper = centre.Reversed();
+            m_sphere.SetStanding(upper, upper.GetOrientation());
+            m_scanner.ScanSphere(m_sphere.GetCollection(), centre.GetPosition(), m_radius);
+        }
+        else
+            m_equator.ScanStanding(centre);
+    }
+
+    void ScanMoveStart(const qvvSweepDirections& d)
+    {
+        m_sphere.SetForMove(m_centre, Axis(), d);
+        m_scanner.ScanSphere(m_sphere.GetCollection(), C(), m_radius);
+        if (m_full)
+        {
+            m_sphere.SetForMove(m_centre.Reversed(), UpperAxis(), d);
+            m_scanner.ScanSphere(m_sphere.GetCollection(), C(), m_radius);
+        }
+        else
+            m_equator.ScanMoveStart(m_centre, d);
+    }
+
+    void ScanMoveEnd(const qvvSweepDirections& reversed)
+    {
+        m_sphere.SetForMove(m_centre, Axis(), reversed);
+        m_scanner.ScanSphere(m_sphere.GetCollection(), C(), m_radius);
+        if (m_full)
+        {
+            m_sphere.SetForMove(m_centre.Reversed(), UpperAxis(), reversed);
+            m_scanner.ScanSphere(m_sphere.GetCollection(), C(), m_radius);
+        }
+        else
+            m_equator.ScanMoveEnd(m_centre, reversed);
+    }
+
+    void ScanJoint(const qvvSweepDirections& previous, const qvvSweepDirections& d)
+    {
+        m_sphere.SetForJoint(m_centre, Axis(), previous, d);
+        m_scanner.ScanSphere(m_sphere.GetCollection(), C(), m_radius);
+        if (m_full)
+        {
+            m_sphere.SetForJoint(m_centre.Reversed(), UpperAxis(), previous, d);
+            m_scanner.ScanSphere(m_sphere.GetCollection(), C(), m_radius);
+        }
+        else
+            m_equator.ScanJoint(m_centre, previous, d);
+    }
+
+    // The tube the ball's lower half sweeps (and its upper half when full),
+    // or the equator disk's rim.
+    void ScanSwept(const qvvSweepDirections& d, bool full)
+    {
+        const qvvSweepDirections tube = AlongOwnMove(d);
+        m_tube.SetSweptCircleAlongAxis(C(), d);
+        m_scanner.ScanSweptCircle(m_tube.GetCollection(), C(), tube, m_radius);
+        if (full)
+        {
+            m_tube.SetSweptCircleAlongAxis(C(), FlippedOrientation(d));
+            m_scanner.ScanSweptCircle(m_tube.GetCollection(), C(), tube, m_radius);
+        }
+        else
+            m_equator.ScanSweptRim(m_centre, d);
+    }
+
+    // Both ends whole and the swept parts, the equator disk on meanwhile.
+    void FullRaster(const qvvSweepDirections& d, const qvvSolidPosition& nextCentre)
+    {
+        const bool capped = m_topCapped;
+        m_equator.SetEnabled(true);
+        ScanStanding(m_centre, false);
+        ScanStanding(nextCentre, false);
+        if (!d.IsNullMove())
+            ScanSwept(d, false);
+        m_equator.SetEnabled(capped);
+    }
+
+    bool m_full;
+    float m_centreOffset;
+    qvvSweeperDiskCap<Scanner> m_equator;
+    qvvHalfSphereOutline m_sphere;
+    qvvSweptDiscOutlineHolder m_tube;
+    Scanner m_scanner;
+    qvvSolidPosition m_centre;
+    bool m_pending = false;
+    qvvSweepDirections m_pendingMove;
+};
+
+// A cylinder element with its bottom and top disks.
+template <class Scanner> class qvvCylinderSweeper : public qvvSweeper
+{
+public:
+    typedef typename qvvScannerContext<Scanner>::type Context;
+
+    qvvCylinderSweeper(const qvvCylinderSweeperParams& p, Context* context)
+        : qvvSweeper(p.r, p.distToTip, p.height, true, true),
+          m_bottom(context, false, p.r, 0.0f, true), m_top(context, true, p.r, p.height, true),
+          m_side(context->m_container, p.r), m_sweptSide(context->m_container), m_scanner(context)
+    {
+    }
+
+    void Start(const qvvSolidPosition& position) override
+    {
+        MoveTo(position);
+        m_pending = false;
+    }
+
+    void Sweep(const qvvSweepDirections& d) override
+    {
+        if (m_pending && !m_pendingMove.IsNullMove() && !d.IsNullMove())
+        {
+            const qvvSweepDirections previous = ReversedMove(m_pendingMove);
+            m_side.SetSideJoint(m_position, m_axisVector, previous, d);
+            ScanSide(m_position);
+            m_bottom.ScanJoint(m_position, previous, d);
+            m_top.ScanJoint(m_position, previous, d);
+        }
+        else if (d.IsNullMove())
+            ScanStanding(m_position);
+        else
+        {
+            m_side.SetSideMoveEnd(m_position, m_axisVector, d);
+            ScanSide(m_position);
+            m_bottom.ScanMoveStart(m_position, d);
+            m_top.ScanMoveStart(m_position, d);
+        }
+    }
+
+    void Step(const qvvSweepDirections& d, const qvvSolidPosition& next) override
+    {
+        if (IsFullRaster())
+        {
+            FullRaster(d, next);
+            m_pending = false;
+            MoveTo(next);
+            return;
+        }
+        if (!d.IsNullMove())
+            ScanSwept(d);
+        MoveTo(next);
+        m_pending = true;
+        m_pendingMove = d;
+    }
+
+    void Finish() override
+    {
+        if (!IsFullRaster())
+        {
+            if (!m_pending || m_pendingMove.IsNullMove())
+                ScanStanding(m_position);
+            else
+            {
+                const qvvSweepDirections reversed = ReversedMove(m_pendingMove);
+                m_side.SetSideMoveEnd(m_position, m_axisVector, reversed);
+                ScanSide(m_position);
+                m_bottom.ScanMoveEnd(m_position, reversed);
+                m_top.ScanMoveEnd(m_position, reversed);
+            }
+        }
+        m_pending = false;
+    }
+
+    void SetBottomCapped(bool capped) override
+    {
+        qvvSweeper::SetBottomCapped(capped);
+        m_bottom.SetEnabled(capped);
+    }
+
+    void SetTopCapped(bool capped) override
+    {
+        qvvSweeper::SetTopCapped(capped);
+        m_top.SetEnabled(capped);
+    }
+
+    const qvvSolidPosition& GetPosition() const { return m_position; }
+
+private:
+    void MoveTo(const qvvSolidPosition& position)
+    {
+        m_position = position;
+        m_axisVector = qvvDirectionVector(position.GetOrientation(), m_height);
+    }
+
+    // The lateral surface: the circle swept along the axis vector.
+    void ScanSide(const qvvSolidPosition& position)
+    {
+        if (m_side.IsInactive())
+            return;
+        m_scanner.ScanSweptCircle(m_side.GetCollection(), position.GetPosition(),
+                                  qvvSweepDirections(m_axisVector, position.GetOrientation()),
+                                  m_radius);
+    }
+
+    void ScanStanding(const qvvSolidPosition& position)
+    {
+        m_side.SetSideStanding(position, m_axisVector);
+        ScanSide(position);
+        m_bottom.ScanStanding(position);
+        m_top.ScanStanding(position);
+    }
+
+    void ScanSwept(const qvvSweepDirections& d)
+    {
+        if (m_height > 0.0f)
+        {
+            m_sweptSide.SetSweptSide(m_position,
+                                     qvvSweepDirections(m_axisVector, m_position.GetOrientation()),
+                                     d, m_radius);
+            if (!m_sweptSide.IsInactive())
+                m_scanner.ScanPlaneWithNormal(m_sweptSide.GetCollection(),
+                                              m_sweptSide.GetPlanePoint(),
+                                              m_sweptSide.GetPlaneNormal());
+        }
+        m_bottom.ScanSweptRim(m_position, d);
+        m_top.ScanSweptRim(m_position, d);
+    }
+
+    void FullRaster(const qvvSweepDirections& d, const qvvSolidPosition& next)
+    {
+        qvvDisksEnabledScope<qvvSweeperDiskCap<Scanner>> enabled(m_bottom, m_top, m_bottomCapped,
+                                                                 m_topCapped);
+        m_bottom.ScanStanding(m_position);
+        m_top.ScanStanding(m_position);
+        m_bottom.ScanStanding(next);
+        m_top.ScanStanding(next);
+        if (!d.IsNullMove())
+            ScanSwept(d);
+        m_side.SetSideStanding(m_position, m_axisVector);
+        ScanSide(m_position);
+        const qvvDirectionVector nextAxis(next.GetOrientation(), m_height);
+        m_side.SetSideStanding(next, nextAxis);
+        if (!m_side.IsInactive())
+            m_scanner.ScanSweptCircle(m_side.GetCollection(), next.GetPosition(),
+                                      qvvSweepDirections(nextAxis, next.GetOrientation()),
+                                      m_radius);
+    }
+
+    qvvSweeperDiskCap<Scanner> m_bottom;
+    qvvSweeperDiskCap<Scanner> m_top;
+    qvvSweptDiscOutlineHolder m_side;
+    qvvQuadOutlineHolder m_sweptSide;
+    Scanner m_scanner;
+    qvvSolidPosition m_position;
+    qvvDirectionVector m_axisVector;
+    bool m_pending = false;
+    qvvSweepDirections m_pendingMove;
+};
+
+// A cone frustum element with its two disks.
+template <class Scanner> class qvvConeSweeper : public qvvSweeper
+{
+public:
+    typedef typename qvvScannerContext<Scanner>::type Context;
+
+    qvvConeSweeper(const qvvConeSweeperParams& p, Context* context)
+        : qvvSweeper(p.maxR, p.distToTip, p.height, true, true),
+          m_bottom(context, false, p.botR, 0.0f, true),
+          m_top(context, true, p.topR, p.height, true), m_botR(p.botR), m_topR(p.topR),
+          m_maxR(p.maxR), m_cone(p.botR, p.topR, p.height), m_side(context->m_container),
+          m_sweep(context->m_container), m_scanner(context)
+    {
+    }
+
+    void Start(const qvvSolidPosition& position) override
+    {
+        MoveTo(position);
+        m_pending = false;
+    }
+
+    void Sweep(const qvvSweepDirections& d) override
+    {
+        if (m_pending && !m_pendingMove.IsNullMove() && !d.IsNullMove())
+        {
+            const qvvSweepDirections previous = ReversedMove(m_pendingMove);
+            m_side.SetJoint(m_cone, previous, d);
+            ScanSide();
+            m_bottom.ScanJoint(m_position, previous, d);
+            m_top.ScanJoint(m_position, previous, d);
+        }
+        else if (d.IsNullMove())
+            ScanStanding();
+        else
+        {
+            m_side.SetMoveEnd(m_cone, d);
+            ScanSide();
+            m_bottom.ScanMoveStart(m_position, d);
+            m_top.ScanMoveStart(m_position, d);
+        }
+    }
+
+    void Step(const qvvSweepDirections& d, const qvvSolidPosition& next) override
+    {
+        if (IsFullRaster())
+        {
+            FullRaster(d, next);
+            m_pending = false;
+            MoveTo(next);
+            return;
+        }
+        if (!d.IsNullMove())
+            ScanSwept(d);
+        MoveTo(next);
+        m_pending = true;
+        m_pendingMove = d;
+    }
+
+    void Finish() override
+    {
+        if (!IsFullRaster())
+        {
+            if (!m_pending || m_pendingMove.IsNullMove())
+                ScanStanding();
+            else
+            {
+                const qvvSweepDirections reversed = ReversedMove(m_pendingMove);
+                m_side.SetMoveEnd(m_cone, reversed);
+                ScanSide();
+                m_bottom.ScanMoveEnd(m_position, reversed);
+                m_top.ScanMoveEnd(m_position, reversed);
+            }
+        }
+        m_pending = false;
+    }
+
+    void SetBottomCapped(bool capped) override
+    {
+        qvvSweeper::SetBottomCapped(capped);
+        m_bottom.SetEnabled(capped);
+    }
+
+    void SetTopCapped(bool capped) override
+    {
+        qvvSweeper::SetTopCapped(capped);
+        m_top.SetEnabled(capped);
+    }
+
+    const qvvSolidPosition& GetPosition() const { return m_position; }
+
+private:
+    void MoveTo(const qvvSolidPosition& position)
+    {
+        m_position = position;
+        m_cone.PlaceAt(position);
+    }
+
+    void ScanSide()
+    {
+        if (m_side.IsInactive())
+            return;
+        for (int k = 0; k < qvvConeSideOutline::kSlotCount; ++k)
+            m_scanner.ScanCone(m_side.GetCollection(k), m_cone);
+    }
+
+    void ScanStanding()
+    {
+        m_side.SetStanding(m_cone);
+        ScanSide();
+        m_bottom.ScanStanding(m_position);
+        m_top.ScanStanding(m_position);
+    }
+
+    // The side planes and the rims swept along the move, with the cone
+    // placed at the move's start.
+    void ScanSwept(const qvvSweepDirections& d)
+    {
+        m_sweep.SetMove(m_cone, d);
+        if (m_sweep.IsInactive())
+            return;
+        m_scanner.ScanPlaneWithNormal(m_sweep.GetCollection(qvvConeSweepOutline::SIDE_A),
+                                      m_sweep.GetPlaneA().GetPosition(),
+                                      m_sweep.GetPlaneA().GetOrientation().GetVector());
+        m_scanner.ScanPlaneWithNormal(m_sweep.GetCollection(qvvConeSweepOutline::SIDE_B),
+                                      m_sweep.GetPlaneB().GetPosition(),
+                                      m_sweep.GetPlaneB().GetOrientation().GetVector());
+        m_scanner.ScanSweptCircle(m_sweep.GetCollection(qvvConeSweepOutline::LARGE_RIM_1),
+                                  m_sweep.GetLargeCentre(), d, m_maxR);
+        m_scanner.ScanSweptCircle(m_sweep.GetCollection(qvvConeSweepOutline::LARGE_RIM_2),
+                                  m_sweep.GetLargeCentre(), d, m_maxR);
+        if (m_bottomCapped)
+            for (auto part : {qvvConeSweepOutline::LOWER_RIM, qvvConeSweepOutline::LOWER_RIM_EXTRA})
+                m_scanner.ScanSweptCircle(m_sweep.GetCollection(part), m_sweep.GetLowerCentre(), d,
+                                          m_botR);
+        if (m_topCapped)
+        {
+            const qvvSweepDirections flipped = FlippedOrientation(d);
+            for (auto part : {qvvConeSweepOutline::UPPER_RIM, qvvConeSweepOutline::UPPER_RIM_EXTRA})
+                m_scanner.ScanSweptCircle(m_sweep.GetCollection(part), m_sweep.GetUpperCentre(),
+                                          flipped, m_topR);
+        }
+    }
+
+    void FullRaster(const qvvSweepDirections& d, const qvvSolidPosition& next)
+    {
+        qvvDisksEnabledScope<qvvSweeperDiskCap<Scanner>> enabled(m_bottom, m_top, m_bottomCapped,
+                                                                 m_topCapped);
+        ScanStanding();
+        if (!d.IsNullMove())
+            ScanSwept(d);
+        const qvvSolidPosition current = m_position;
+        MoveTo(next);
+        ScanStanding();
+        MoveTo(current);
+    }
+
+    qvvSweeperDiskCap<Scanner> m_bottom;
+    qvvSweeperDiskCap<Scanner> m_top;
+    float m_botR;
+    float m_topR;
+    float m_maxR;
+    qvvConeDescription m_cone;
+    qvvConeSideOutline m_side;
+    qvvConeSweepOutline m_sweep;
+    Scanner m_scanner;
+    qvvSolidPosition m_position;
+    bool m_pending = false;
+    qvvSweepDirections m_pendingMove;
+};
+
+inline float SweeperRadius(const qvvSphereSweeperParams& p)
+{
+    return p.r;
+}
+inline float SweeperRadius(const qvvCylinderSweeperParams& p)
+{
+    return p.r;
+}
+inline float SweeperRadius(const qvvConeSweeperParams& p)
+{
+    return p.maxR;
+}
+
+// A low and a high sweeper of one element: the low one writes the lower
+// envelope, the high one sees the world mirrored in z and so writes the
+// upper envelope through its mirroring nail setter.
+template <class Low, class High> class qvvTwoViewSweeper : public qvvSweeper
+{
+public:
+    template <class Params>
+    qvvTwoViewSweeper(const Params& p, typename Low::Context* low, typename High::Context* high)
+        : qvvSweeper(SweeperRadius(p), p.distToTip, p.height, true, true), m_low(p, low),
+          m_high(p, high)
+    {
+    }
+
+    void Start(const qvvSolidPosition& position) override
+    {
+        m_low.Start(position);
+        m_high.Start(position.MirroredZ());
+    }
+
+    void Sweep(const qvvSweepDirections& d) override
+    {
+        m_low.Sweep(d);
+        m_high.Sweep(Mirrored(d));
+    }
+
+    void Step(const qvvSweepDirections& d, const qvvSolidPosition& next) override
+    {
+        m_low.Step(d, next);
+        m_high.Step(Mirrored(d), next.MirroredZ());
+    }
+
+    void Finish() override
+    {
+        m_low.Finish();
+        m_high.Finish();
+    }
+
+    void SetBottomCapped(bool capped) override
+    {
+        qvvSweeper::SetBottomCapped(capped);
+        m_low.SetBottomCapped(capped);
+        m_high.SetBottomCapped(capped);
+    }
+
+    void SetTopCapped(bool capped) override
+    {
+        qvvSweeper::SetTopCapped(capped);
+        m_low.SetTopCapped(capped);
+        m_high.SetTopCapped(capped);
+    }
+
+    const Low& GetLow() const { return m_low; }
+    const High& GetHigh() const { return m_high; }
+
+private:
+    static qvvSweepDirections Mirrored(const qvvSweepDirections& d)
+    {
+        qvvSweepDirections m = d;
+        m.MirrorZ();
+        return m;
+    }
+
+    Low m_low;
+    High m_high;
+};
+
+} // namespace Solid
+} // namespace SI
+} // namespace Verifier

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "verifier/tests/qvvSweptSolidOracles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qvvtest
+{
+
+// A convex revolved tool element placed at its lower end `base` with unit
+// axis u: a frustum (radius r0 at the base, r1 a height further), or a ball
+// of radius R around base + centreOffset u cut to the axial band
+// [lowCut, highCut] about its centre.
+struct ElementShape
+{
+    bool ball = false;
+    double r0 = 0, r1 = 0, height = 0;
+    double R = 0, centreOffset = 0, lowCut = 0, highCut = 0;
+};
+
+inline ElementShape FrustumShape(double r0, double r1, double height)
+{
+    ElementShape s;
+    s.r0 = r0;
+    s.r1 = r1;
+    s.height = height;
+    return s;
+}
+
+inline ElementShape BallShape(double R, double centreOffset, bool full)
+{
+    ElementShape s;
+    s.ball = true;
+    s.R = R;
+    s.centreOffset = centreOffset;
+    s.lowCut = -R;
+    s.highCut = full ? R : 0.0;
+    return s;
+}
+
+inline double Length(V3 a)
+{
+    return std::sqrt(Dot(a, a));
+}
+
+// Convex in q: <= 0 inside the element.
+inline double ElementViolation(const ElementShape& s, V3 base, V3 u, V3 q)
+{
+    if (s.ball)
+    {
+        const V3 c = base + s.centreOffset * u;
+        const double a = Dot(q - c, u);
+        return std::max({Length(q - c) - s.R, a - s.highCut, s.lowCut - a});
+    }
+    const double a = Dot(q - base, u);
+    const double rho = Length(q - base - a * u);
+    const double r = s.r0 + (s.r1 - s.r0) * a / s.height;
+    return std::max({-a, a - s.height, rho - r});
+}
+
+// The lowest point of the element on the vertical line through (x, y).
+inline bool LowestOnLine(const ElementShape& s, V3 base, V3 u, double x, double y, double& z)
+{
+    const double reach = s.height + s.r0 + s.r1 + s.R + std::fabs(s.centreOffset) + 1.0;
+    double lo = base.z - reach, hi = base.z + reach;
+    auto g = [&](double zz) { return ElementViolation(s, base, u, V3{x, y, zz}); };
+    double a = lo, b = hi;
+    for (int k = 0; k < 50; ++k)
+    {
+        const double m1 = a + (b - a) / 3, m2 = b - (b - a) / 3;
+        if (g(m1) <= g(m2))
+            b = m2;
+        else
+            a = m1;
+    }
+    double inside = 0.5 * (a + b);
+    if (g(inside) > 1e-12)
+        return false;
+    for (int k = 0; k < 40; ++k)
+    {
+        const double mid = 0.5 * (lo + inside);
+        if (g(mid) <= 0)
+            inside = mid;
+        else
+            lo = mid;
+    }
+    z = inside;
+    return true;
+}
+
+// The lowest point of what the element sweeps from base to base + m (its
+// lowest point over the line is convex in the move parameter).
+inline bool LowestSwept(const ElementShape& s, V3 base, V3 u, V3 m, double x, double y, double& z,
+                        int n = 16)
+{
+    // Far from the path in x-y: nothing.
+    const double extent = s.height + s.r0 + s.r1 + s.R + std::fabs(s.centreOffset) + 0.1;
+    const double mxy = m.x * m.x + m.y * m.y;
+    double t0 = mxy > 0 ? ((x - base.x) * m.x + (y - base.y) * m.y) / mxy : 0.0;
+    t0 = std::min(1.0, std::max(0.0, t0));
+    const double dx = x - base.x - t0 * m.x, dy = y - base.y - t0 * m.y;
+    if (dx * dx + dy * dy > extent * extent)
+        return false;
+    auto f = [&](double t)
+    {
+        double zz;
+        return LowestOnLine(s, base + t * m, u, x, y, zz) ? zz : 1e300;
+    };
+    int best = -1;
+    double bestZ = 1e300;
+    for (int k = 0; k <= n; ++k)
+    {
+        const double v = f(double(k) / n);
+        if (v < bestZ)
+            bestZ = v, best = k;
+    }
+    if (best < 0)
+        return false;
+    const double feasible = double(best) / n;
+    double a = std::max(0, best - 1) / double(n), b = std::min(n, best + 1) / double(n);
+    for (int k = 0; k < 25; ++k)
+    {
+        const double m1 = a + (b - a) / 3, m2 = b - (b - a) / 3;
+        const double f1 = f(m1), f2 = f(m2);
+        bestZ = std::min({bestZ, f1, f2});
+        // Both outside the feasible interval: keep the side of the known
+        // feasible sample.
+        if (f1 >= 1e300 && f2 >= 1e300)
+        {
+            if (feasible >= m2)
+                a = m1;
+            else
+                b = m2;
+        }
+        else if (f1 <= f2)
+            b = m2;
+        else
+            a = m1;
+    }
+    z = bestZ;
+    return true;
+}
+
+inline V3 MirrorZ(V3 a)
+{
+    return V3{a.x, a.y, -a.z};
+}
+
+// The lowest point of a chain of moves through the given element bases.
+inline bool LowestChain(const ElementShape& s, const std::vector<V3>& bases, V3 u, double x,
+                        double y, double& z, int samples = 16)
+{
+    bool any = false;
+    z = 1e300;
+    for (size_t k = 0; k + 1 < bases.size() || (k == 0 && bases.size() == 1); ++k)
+    {
+        const V3 m = bases.size() == 1 ? V3{0, 0, 0} : bases[k + 1] - bases[k];
+        double zz;
+        if (LowestSwept(s, bases[k], u, m, x, y, zz, samples))
+        {
+            any = true;
+            z = std::min(z, zz);
+        }
+    }
+    return any;
+}
+
+} // namespace qvvtest

@@ -1,0 +1,320 @@
+#include "verifier/intersection/qvvSolidBallIntersector.h"
+#include "verifier/intersection/qvvSolidCylinderIntersector.h"
+#include "verifier/tests/qvvThreeAxisFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Verifier;
+using qvvtest::FlatStock;
+
+namespace
+{
+
+typedef std::vector<std::vector<double>> Path;
+
+// Writes down what the base asks of its derived class.
+class RecordingIntersector : public qvvSolidIntersector
+{
+public:
+    explicit RecordingIntersector(qvvFieldWorkpiece& workpiece, float diameter = 2.0f)
+        : qvvSolidIntersector(workpiece, FieldInterleaving(), diameter, 0.0f, 0.0f, 0.5f)
+    {
+    }
+
+    std::vector<std::string> events;
+    qvvMoveGeometry lastGeometry;
+
+protected:
+    void CutMove(bool swapped, bool nailGroups, qvvMoveGeometry& g) override
+    {
+        UseCurrentCutMarker();
+        std::ostringstream s;
+        s << "cut " << (swapped ? "swapped " : "direct ") << (nailGroups ? "groups " : "")
+          << g.m_start[0] << "," << g.m_start[1] << "," << g.m_start[2] << " marker "
+          << GetView(swapped, nailGroups).GetCutMarker().m_value;
+        UsePreviousCutMarker();
+        s << " previous " << GetView(swapped, nailGroups).GetCutMarker().m_value;
+        events.push_back(s.str());
+        lastGeometry = g;
+    }
+    void StampPendingEnd(bool) override
+    {
+        std::ostringstream s;
+        s << "stamp marker " << GetView(false, false).GetCutMarker().m_value;
+        events.push_back(s.str());
+    }
+    void ForgetJoint() override { events.push_back("forget"); }
+    void ChangeOrientation(bool swapped, const qvvMoveGeometry&) override
+    {
+        events.push_back(swapped ? "orient swapped" : "orient direct");
+    }
+    void AdjustMoveEnds(float[3], float[3]) override {}
+};
+
+qvvSolidIntersectionResult Cut(qvvSolidIntersector& cutter, const std::vector<double>& a,
+                               const std::vector<double>& b, float marker, bool immediately = false)
+{
+    qvvSolidIntersectorSubtractionOptions options;
+    options.m_applyImmediately = immediately ? 1u : 0u;
+    qvvCutMarker m;
+    m.m_value = marker;
+    qvvSolidIntersectionResult result;
+    return cutter.Intersect(result, qvvtest::Move(a, b), &m, options);
+}
+
+} // namespace
+
+TEST(SiThreeAxisBase, OrientationFollowsTheSlopeAgainstY)
+{
+    struct Case
+    {
+        const char* name;
+        float d[3];
+        bool swapped;
+    };
+    const Case cases[] = {
+        {"along y", {0, 5, 0}, false},          {"along -y", {0, -5, 1}, false},
+        {"dx/dy = 0.01", {0.05f, 5, 0}, false}, {"dx/dy = 0.011", {0.055f, 5, 0}, true},
+        {"along x", {5, 0, 0}, true},           {"diagonal", {3, 3, 0}, true},
+        {"vertical", {0, 0, -2}, true},         {"zero length", {0, 0, 0}, true},
+        {"dy at 1e-6", {0, 1e-6f, 0}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const float s[3] = {1, 2, 3};
+        const float e[3] = {1 + c.d[0], 2 + c.d[1], 3 + c.d[2]};
+        EXPECT_EQ(qvvSolidIntersector::DecideSwap(s, e), c.swapped);
+    }
+}
+
+// Chaining within squared distance 0.0003, snapping of end coordinates, the
+// markers of joints and ends, immediate options and Flush.
+TEST(SiThreeAxisBase, ChainsMovesAndStampsEndsWithTheirMarkers)
+{
+    FlatStock stock(12.0f, 0.1f, 5.0f);
+    RecordingIntersector cutter(stock.workpiece);
+    // Distance to tip 0.5 is added to z.
+    qvvSolidIntersectionResult r = Cut(cutter, {2, 2, 4}, {2, 6, 4}, 1.0f);
+    EXPECT_TRUE(r.m_sweepOpen);
+    EXPECT_FALSE(r.m_skipped);
+    EXPECT_EQ(cutter.events.back(), "cut direct 2,2,4.5 marker 1 previous 1");
+    // 0.01 away: chained, the start becomes the previous end exactly.
+    Cut(cutter, {2.01, 6, 4}, {6, 6.00005, 4}, 2.0f);
+    EXPECT_EQ(cutter.events.back(), "cut swapped 6,2,4.5 marker 2 previous 1");
+    EXPECT_EQ(cutter.lastGeometry.m_d[0], 0.0f) << "y snapped to the start";
+    EXPECT_EQ(cutter.events.size(), 3u) << "orientation change while pending";
+    EXPECT_EQ(cutter.events[1], "orient swapped");
+    // 0.02 away: the chain breaks and the last end is stamped with marker 2.
+    Cut(cutter, {6.02, 6, 4}, {6.02, 9, 4}, 3.0f);
+    // Nothing is pending any more when the orientation changes back.
+    ASSERT_EQ(cutter.events.size(), 5u) << ::testing::PrintToString(cutter.events);
+    EXPECT_EQ(cutter.events[3], "stamp marker 2");
+    EXPECT_EQ(cutter.events[4], "cut direct 6.02,6,4.5 marker 3 previous 3");
+    // Immediate: stamped at once with the move's own marker.
+    r = Cut(cutter, {6.02, 9, 4}, {6.02, 10, 4}, 4.0f, true);
+    EXPECT_FALSE(r.m_sweepOpen);
+    EXPECT_EQ(cutter.events.back(), "stamp marker 4");
+    EXPECT_FALSE(cutter.IsPending());
+    const size_t count = cutter.events.size();
+    EXPECT_FALSE(cutter.Flush().m_changed);
+    EXPECT_EQ(cutter.events.size(), count) << "nothing pending, nothing stamped";
+    EXPECT_EQ(cutter.GetFlushCount(), 1);
+}
+
+// With nail groups a move above the material is skipped; the end of a
+// pending move is stamped first, so no cut is lost.
+TEST(SiThreeAxisBase, SkipAboveTheMaterialFinishesThePendingMove)
+{
+    FlatStock stock(12.0f, 0.1f, 5.0f, 1, true);
+    RecordingIntersector cutter(stock.workpiece);
+    ASSERT_TRUE(cutter.AreNailGroupsEnabled());
+    Cut(cutter, {2, 2, 3}, {2, 6, 3}, 1.0f);
+    const qvvSolidIntersectionResult r = Cut(cutter, {2, 6, 7}, {8, 8, 7}, 2.0f);
+    EXPECT_TRUE(r.m_skipped);
+    EXPECT_FALSE(r.m_sweepOpen);
+    EXPECT_TRUE(cutter.WasSkipped());
+    ASSERT_EQ(cutter.events.size(), 3u);
+    EXPECT_EQ(cutter.events[1], "stamp marker 1");
+    EXPECT_EQ(cutter.events[2], "forget");
+    // The next move does not start at the last cut end: nothing pending to
+    // stamp, the move is cut.
+    Cut(cutter, {8, 8, 3}, {8, 9, 3}, 3.0f);
+    EXPECT_EQ(cutter.events.size(), 4u);
+    EXPECT_EQ(cutter.events.back().substr(0, 10), "cut direct");
+}
+
+TEST(SiThreeAxisBase, NoSkipWithoutNailGroupsOrWithAProbeInMaterial)
+{
+    struct Case
+    {
+        const char* name;
+        bool groups;
+        std::vector<double> a, b;
+        bool skipped;
+    };
+    const std::vector<Case> cases = {
+        {"groups off", false, {2, 6, 7}, {8, 8, 7}, false},
+        {"above", true, {2, 6, 7}, {8, 8, 7}, true},
+        {"end probe below the top", true, {2, 6, 7}, {8, 8, 4}, false},
+        {"at the top exactly", true, {2, 6, 5}, {8, 8, 5}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FlatStock stock(12.0f, 0.1f, 5.0f, 1, c.groups);
+        RecordingIntersector cutter(stock.workpiece);
+        // Tip distance 0.5 is added; subtract it so z is the probe height.
+        std::vector<double> a = c.a, b = c.b;
+        a[2] -= 0.5;
+        b[2] -= 0.5;
+        EXPECT_EQ(Cut(cutter, a, b, 1.0f).m_skipped, c.skipped);
+    }
+}
+
+// Lowering: only nails above the height change; marker, value and flag.
+TEST(SiThreeAxisBase, LowerNailWritesOnlyNailsAboveTheHeight)
+{
+    FlatStock stock(12.0f, 0.1f, 5.0f);
+    RecordingIntersector cutter(stock.workpiece);
+    qvvHeightFieldView& view = cutter.GetView(true, false);
+    qvvCutMarker marker;
+    marker.m_value = 9.0f;
+    marker.m_flag1 = 0;
+    marker.m_flag2 = 1;
+    view.SetCutMarker(marker);
+    stock.Grid().GetElement(7, 3).m_data.m_flag = 1;
+    // Swapped: view column 3 is workpiece row 3, view row 7 workpiece column 7.
+    EXPECT_EQ(view.LowerNail(3, 7, 5.0f), nullptr);
+    EXPECT_EQ(view.GetAttempts(), 1);
+    EXPECT_EQ(view.GetLowered(), 0);
+    EXPECT_FALSE(view.HasChanged());
+    float* normal = view.LowerNail(3, 7, 4.0f);
+    ASSERT_NE(normal, nullptr);
+    const qvvSurfaceElement& e = stock.Grid().GetElement(7, 3);
+    EXPECT_EQ(normal, &e.m_data.m_normalX);
+    EXPECT_EQ(e.m_height, 4.0f);
+    EXPECT_EQ(e.m_data.m_value, 9.0f);
+    EXPECT_EQ(e.m_data.m_marker, -2147483648.0f);
+    EXPECT_EQ(e.m_data.m_flag, 1) << "old flag kept by the second flag";
+    EXPECT_TRUE(view.HasChanged());
+    // A swapped view writes normals in workpiece orientation.
+    const float n[3] = {1.0f, 2.0f, 0.0f};
+    view.WriteNormal(normal, n);
+    EXPECT_EQ(e.m_data.m_normalX, 2.0f);
+    EXPECT_EQ(e.m_data.m_normalY, 1.0f);
+    EXPECT_EQ(e.m_data.m_normalZ, 1e-5f);
+}
+
+// Cutting with nail groups (windows, marking, skips) gives the nails of
+// cutting without them; lowered groups are marked and refreshed.
+TEST(SiThreeAxisBase, NailGroupsChangeNoNail)
+{
+    const std::vector<Path> paths = {
+        {{2, 2, 4}, {9, 3, 4.3}, {9.02, 9, 3.9}, {2, 9.5, 4.2}},
+        {{3, 5, 6}, {3, 5, 4}, {8, 5, 4}, {8, 5, 8}, {9, 9, 8}, {9, 9, 4.5}, {3, 9, 4.5}},
+    };
+    for (int kind = 0; kind < 2; ++kind)
+        for (const Path& path : paths)
+        {
+            SCOPED_TRACE(kind == 0 ? "ball" : "cylinder");
+            FlatStock plain(12.0f, 0.1f, 5.0f, 1, false), grouped(12.0f, 0.1f, 5.0f, 1, true);
+            for (FlatStock* stock : {&plain, &grouped})
+            {
+                std::unique_ptr<qvvSolidIntersector> cutter;
+                if (kind == 0)
+                    cutter.reset(new qvvSolidBallIntersector(stock->workpiece, FieldInterleaving(),
+                                                             2.0f, 0.0f, 0.0f, 0.0f));
+                else
+                    cutter.reset(new qvvSolidCylinderIntersector(
+                        stock->workpiece, FieldInterleaving(), 2.5f, 0.0f, 10.0f, 0.0f));
+                qvvtest::CutPath(*cutter, path);
+            }
+            EXPECT_EQ(plain.Heights(), grouped.Heights());
+        }
+
+    // A wide disc lowers whole groups: their refreshed tops are the cut.
+    FlatStock stock(12.0f, 0.1f, 5.0f, 1, true);
+    qvvSolidCylinderIntersector cutter(stock.workpiece, FieldInterleaving(), 8.0f, 0.0f, 10.0f,
+                                       0.0f);
+    qvvtest::CutPath(cutter, {{6, 6, 6}, {6, 6, 3}});
+    EXPECT_FLOAT_EQ(cutter.GetMaxGroupHeight(58, 62, 58, 62), 3.0f);
+    EXPECT_FLOAT_EQ(cutter.GetMaxGroupHeight(0, 120, 0, 120), 5.0f);
+    EXPECT_EQ(cutter.GetMaxGroupHeight(100, 0, 0, 10), -FLT_MAX);
+}
+
+// Two threads on interleaved rows write disjoint nails and together give the
+// single thread's result.
+TEST(SiThreeAxisBase, InterleavedThreadsWriteNoNailTwice)
+{
+    const Path path = {{2, 2, 4}, {9, 3, 4.3}, {9.02, 9, 3.9}, {2, 9.5, 4.2}};
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        SCOPED_TRACE(kind == 0 ? "ball" : "cylinder");
+        FlatStock single(12.0f, 0.1f, 5.0f), split(12.0f, 0.1f, 5.0f, 2, true);
+        auto make = [kind](FlatStock& s, const FieldInterleaving& i)
+        {
+            return kind == 0 ? std::unique_ptr<qvvSolidIntersector>(
+                                   new qvvSolidBallIntersector(s.workpiece, i, 2.0f, 0, 0, 0))
+                             : std::unique_ptr<qvvSolidIntersector>(
+                                   new qvvSolidCylinderIntersector(s.workpiece, i, 2.5f, 0, 10, 0));
+        };
+        qvvtest::CutPath(*make(single, FieldInterleaving()), path);
+        std::set<std::pair<int32_t, int32_t>> written[2];
+        for (int32_t t = 0; t < 2; ++t)
+        {
+            auto cutter = make(split, FieldInterleaving(2, t));
+            std::vector<qvvCuttingResultRecord> records;
+            qvvSolidIntersectorSubtractionOptions options;
+            options.m_cuttingResult.m_results = &records;
+            for (size_t m = 0; m + 1 < path.size(); ++m)
+            {
+                qvvSolidIntersectionResult result;
+                qvvCutMarker marker;
+                cutter->Intersect(result, qvvtest::Move(path[m], path[m + 1]), &marker, options);
+            }
+            cutter->Flush();
+            for (const qvvCuttingResultRecord& r : records)
+            {
+                EXPECT_EQ(r.m_row % 2, t);
+                written[t].insert({r.m_column, r.m_row});
+            }
+        }
+        EXPECT_FALSE(written[0].empty());
+        EXPECT_FALSE(written[1].empty());
+        const std::vector<float> a = single.Heights(), b = split.Heights();
+        int differences = 0;
+        for (size_t k = 0; k < a.size(); ++k)
+            // A thread's row coordinate is r (k step) + (origin + i step): the
+            // last bit of a height may differ.
+            if (std::fabs(a[k] - b[k]) > 1e-5f && ++differences < 10)
+                ADD_FAILURE() << "nail " << k % single.Nx() << "," << k / single.Nx() << ": "
+                              << a[k] << " against " << b[k];
+        EXPECT_EQ(differences, 0);
+    }
+}
+
+TEST(SiThreeAxisBase, MissingStructureRefusesConstruction)
+{
+    FlatStock stock(12.0f, 0.1f, 5.0f);
+    try
+    {
+        qvvSolidBallIntersector cutter(stock.workpiece, FieldInterleaving(3, 1), 2.0f, 0, 0, 0);
+        FAIL() << "no structure for three threads";
+    }
+    catch (const misc::qvException& e)
+    {
+        EXPECT_EQ(e.GetErrorCode(), 0u);
+        EXPECT_EQ(e.GetErrorMessage(),
+                  "Interleaving does not match interleaved-intersection-structure. Could not get "
+                  "interleaved structure!");
+    }
+}
