@@ -1,11 +1,11 @@
 #pragma once
 
-#include "verifier/intersection/qvvFaceScanningSegments.h"
 #include "verifier/intersection/qvvFieldScanner.h"
 #include "verifier/intersection/qvvSIUnitCircleSegment.h"
+#include "verifier/intersection/qvvScanSegments.h"
 #include "verifier/intersection/qvvSolidPosition.h"
 #include "verifier/intersection/qvvSweepDirections.h"
-#include "verifier/intersection/qvvSweepOutlines.h"
+#include "verifier/intersection/qvvToolOutlines.h"
 
 namespace Verifier
 {

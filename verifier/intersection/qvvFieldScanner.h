@@ -2,8 +2,8 @@
 
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/intersection/qvvCellSurfaces.h"
-#include "verifier/intersection/qvvFaceScanningSegments.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
+#include "verifier/intersection/qvvScanSegments.h"
 #include "verifier/intersection/qvvSolidIntersectorInterface.h"
 #include "verifier/intersection/qvvSolidPosition.h"
 #include "verifier/intersection/qvvSpanList.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "verifier/intersection/qvvFaceScanningSegments.h"
+#include "verifier/intersection/qvvScanSegments.h"
 
 namespace Verifier
 {

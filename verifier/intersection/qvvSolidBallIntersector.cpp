@@ -1,6 +1,6 @@
 #include "verifier/intersection/qvvSolidBallIntersector.h"
 
-#include "verifier/intersection/qvvBorders.h"
+#include "verifier/intersection/qvvBorderShapes.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvSIExtendedInterval.h"
 
@@ -35,21 +35,14 @@ struct qvvColumnTubeHeight
     }
 };
 
-int32_t BufferCapacity(const qvvHeightFieldView& view, float diameter)
-{
-    const float step = std::min(view.GetColumnStep(), view.GetRowStep());
-    return static_cast<int32_t>(diameter / step) + 3;
-}
-
 } // namespace
 
 qvvSolidBallIntersector::qvvSolidBallIntersector(qvvFieldWorkpiece& workpiece,
                                                  const FieldInterleaving& interleaving,
                                                  float diameter, float second, float third,
                                                  float distToTip)
-    : qvvSolidIntersector(workpiece, interleaving, diameter, second, third, distToTip)
+    : qvvSolidJointIntersector(workpiece, interleaving, diameter, second, third, distToTip)
 {
-    m_buffers.Allocate(BufferCapacity(GetViewByIndex(0), diameter));
 }
 
 void qvvSolidBallIntersector::AdjustMoveEnds(float start[3], float end[3])
@@ -58,55 +51,12 @@ void qvvSolidBallIntersector::AdjustMoveEnds(float start[3], float end[3])
     end[2] += GetRadius();
 }
 
-void qvvSolidBallIntersector::CutMove(bool swapped, bool nailGroups, qvvMoveGeometry& g)
+void qvvSolidBallIntersector::CutSweep(qvvHeightFieldView& view, const qvvMoveGeometry& g)
 {
-    qvvHeightFieldView& view = GetView(swapped, nailGroups);
-    UseCurrentCutMarker();
-    if (g.m_horizontalLength == 0.0f)
-        ResetBuffersForVerticalMove(g);
-    else if (g.m_d[0] != 0.0f)
+    if (g.m_d[0] != 0.0f)
         CutTube(view, g);
     else
         CutTubeAlongY(view, g);
-    UsePreviousCutMarker();
-    StampSphere(view, g.m_start, m_buffers.PreviousEndSide(), m_buffers.StartSide());
-    m_buffers.Flip();
-}
-
-void qvvSolidBallIntersector::StampPendingEnd(bool nailGroups)
-{
-    m_buffers.StartSide().Reset();
-    StampSphere(GetView(WasLastSwapped(), nailGroups), GetMoveGeometry().m_end,
-                m_buffers.PreviousEndSide(), m_buffers.StartSide());
-    m_buffers.ResetAll();
-}
-
-void qvvSolidBallIntersector::ResetBuffersForVerticalMove(const qvvMoveGeometry& g)
-{
-    Buffer& start = m_buffers.StartSide();
-    Buffer& end = m_buffers.EndSide();
-    start.Reset();
-    end.Reset();
-    start.m_openBefore = start.m_openAfter = g.m_d[2] >= 0.0f;
-    end.m_openBefore = end.m_openAfter = g.m_d[2] < 0.0f;
-}
-
-template <class Border>
-void qvvSolidBallIntersector::FillBorderBuffer(qvvHeightFieldView& view, Buffer& buffer,
-                                               const Border& border)
-{
-    int32_t first, last;
-    view.GetColumnRange(border.GetXRange(), first, last);
-    buffer.m_first = first;
-    buffer.m_count = last >= first ? last - first + 1 : 0;
-    buffer.m_openBefore = border.FacesPositiveX();
-    buffer.m_openAfter = border.FacesNegativeX();
-    int32_t from = std::max(first, 0);
-    int32_t to = std::min(last, view.GetColumnCount() - 1);
-    if (to >= from && to - first + 1 > static_cast<int32_t>(buffer.m_columns.size()))
-        buffer.m_columns.resize(static_cast<size_t>(to - first + 1));
-    for (int32_t column = from; column <= to; ++column)
-        buffer.At(column) = border.GetYRange(view.ColumnX(column));
 }
 
 void qvvSolidBallIntersector::CutTube(qvvHeightFieldView& view, const qvvMoveGeometry& g)
@@ -122,8 +72,8 @@ void qvvSolidBallIntersector::CutTube(qvvHeightFieldView& view, const qvvMoveGeo
                                            Point2(g.m_end[0], g.m_end[1]), false);
     Buffer& startSide = m_buffers.StartSide();
     Buffer& endSide = m_buffers.EndSide();
-    FillBorderBuffer(view, startSide, startCap);
-    FillBorderBuffer(view, endSide, endCap);
+    FillBuffer(view, startSide, startCap);
+    FillBuffer(view, endSide, endCap);
 
     int32_t s0, s1;
     view.GetColumnRange(strip.GetXRange(), s0, s1);
@@ -164,11 +114,7 @@ void qvvSolidBallIntersector::CutTube(qvvHeightFieldView& view, const qvvMoveGeo
             set.Intersect(startSide.At(column));
         if (endSide.Holds(column))
             set.Intersect(endSide.At(column));
-        float a, b;
-        if (set.LowerPiece(a, b))
-            view.FillColumn(column, x, a, b, tube, window);
-        if (set.UpperPiece(a, b))
-            view.FillColumn(column, x, a, b, tube, window);
+        FillBothPieces(view, column, x, set, tube, window);
     }
 }
 
@@ -185,16 +131,9 @@ void qvvSolidBallIntersector::CutTubeAlongY(qvvHeightFieldView& view, const qvvM
     int32_t first = view.CeilColumn(sx - r);
     int32_t last = view.FloorColumn(sx + r);
     view.ClampColumns(first, last);
+    CoverColumns(first, last);
     Buffer& startSide = m_buffers.StartSide();
     Buffer& endSide = m_buffers.EndSide();
-    for (Buffer* b : {&startSide, &endSide})
-    {
-        b->Reset();
-        b->m_first = first;
-        b->m_count = last >= first ? last - first + 1 : 0;
-        if (b->m_count > static_cast<int32_t>(b->m_columns.size()))
-            b->m_columns.resize(static_cast<size_t>(b->m_count));
-    }
     for (int32_t column = first; column <= last; ++column)
     {
         const float x = view.ColumnX(column);
@@ -221,27 +160,14 @@ void qvvSolidBallIntersector::CutTubeAlongY(qvvHeightFieldView& view, const qvvM
     }
 }
 
-void qvvSolidBallIntersector::StampSphere(qvvHeightFieldView& view, const float centre[3],
-                                          const Buffer& A, const Buffer& B)
+void qvvSolidBallIntersector::Stamp(qvvHeightFieldView& view, const float centre[3],
+                                    const Buffer& A, const Buffer& B)
 {
     const float r = GetRadius();
     const SI::qvvBordersSphere disc(Point3(centre[0], centre[1], centre[2]), r, GetRadius2());
     int32_t first, last;
-    view.GetColumnRange(disc.GetXRange(), first, last);
-    view.ClampColumns(first, last);
-    for (const Buffer* b : {&A, &B})
-    {
-        if (!b->m_openBefore)
-            first = std::max(first, b->m_first);
-        if (!b->m_openAfter)
-            last = std::min(last, b->m_first + b->m_count - 1);
-    }
-    qvvCellWindow window;
-    window.m_firstColumn = first;
-    window.m_lastColumn = last;
-    window.m_firstRow = view.CeilRow(centre[1] - r);
-    window.m_lastRow = view.FloorRow(centre[1] + r);
-    view.NarrowToGroups(window, first, last, centre[2] - r);
+    const qvvCellWindow window =
+        StampWindow(view, disc.GetXRange(), centre, r, centre[2] - r, A, B, first, last);
 
     qvvSphereHeight sphere{centre[0], centre[1], centre[2], GetRadius2(), {0.0f, 0.0f, 1.0f}};
     for (int32_t column = first; column <= last; ++column)

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "verifier/intersection/qvvColumnBorderBuffers.h"
 #include "verifier/intersection/qvvScalarInterval.h"
-#include "verifier/intersection/qvvSolidIntersector.h"
+#include "verifier/intersection/qvvSolidJointIntersector.h"
 
 namespace Verifier
 {
@@ -40,39 +39,25 @@ struct qvvSphereHeight
 // centre path is cut between its two end half-ellipses; the sphere at a joint
 // is cut only where neither neighbouring tube reaches, which the column
 // border buffers remember from one move to the next.
-class qvvSolidBallIntersector : public qvvSolidIntersector
+class qvvSolidBallIntersector : public qvvSolidJointIntersector<SI::qvvScalarInterval<float>>
 {
 public:
-    typedef qvvColumnBorderBuffer<SI::qvvScalarInterval<float>> Buffer;
-
     qvvSolidBallIntersector(qvvFieldWorkpiece& workpiece, const FieldInterleaving& interleaving,
                             float diameter, float second, float third, float distToTip);
 
-    const qvvColumnBorderBuffers<SI::qvvScalarInterval<float>>& GetBuffers() const
-    {
-        return m_buffers;
-    }
-
 protected:
-    void CutMove(bool swapped, bool nailGroups, qvvMoveGeometry& geometry) override;
-    void StampPendingEnd(bool nailGroups) override;
-    void ForgetJoint() override { m_buffers.ResetAll(); }
     void ChangeOrientation(bool, const qvvMoveGeometry&) override
     {
         m_buffers.PreviousEndSide().Reset();
     }
     void AdjustMoveEnds(float start[3], float end[3]) override;
+    void CutSweep(qvvHeightFieldView& view, const qvvMoveGeometry& g) override;
+    void Stamp(qvvHeightFieldView& view, const float centre[3], const Buffer& a,
+               const Buffer& b) override;
 
 private:
-    void ResetBuffersForVerticalMove(const qvvMoveGeometry& g);
-    template <class Border>
-    void FillBorderBuffer(qvvHeightFieldView& view, Buffer& buffer, const Border& border);
     void CutTube(qvvHeightFieldView& view, const qvvMoveGeometry& g);
     void CutTubeAlongY(qvvHeightFieldView& view, const qvvMoveGeometry& g);
-    void StampSphere(qvvHeightFieldView& view, const float centre[3], const Buffer& a,
-                     const Buffer& b);
-
-    qvvColumnBorderBuffers<SI::qvvScalarInterval<float>> m_buffers;
 };
 
 } // namespace Verifier

@@ -1,6 +1,6 @@
 #include "verifier/intersection/qvvSolidCylinderIntersector.h"
 
-#include "verifier/intersection/qvvBorders.h"
+#include "verifier/intersection/qvvBorderShapes.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 
 #include <algorithm>
@@ -280,11 +280,7 @@ void qvvSolidCylinderIntersector::CutInclinedStrip(qvvHeightFieldView& view,
         }
         if (column >= b0 && column <= b1)
             set.Intersect(B.GetYRange(x));
-        float a, b;
-        if (set.LowerPiece(a, b))
-            view.FillColumn(column, x, a, b, rim, window);
-        if (set.UpperPiece(a, b))
-            view.FillColumn(column, x, a, b, rim, window);
+        FillBothPieces(view, column, x, set, rim, window);
     }
 }
 

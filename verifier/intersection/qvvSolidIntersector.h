@@ -1,6 +1,7 @@
 #pragma once
 
 #include "verifier/intersection/qvvHeightFieldView.h"
+#include "verifier/intersection/qvvScalarInterval.h"
 #include "verifier/intersection/qvvSolidIntersectorInterface.h"
 
 #include <cstdint>
@@ -72,6 +73,19 @@ protected:
     float GetDiameter() const { return m_diameter; }
     float GetSecond() const { return m_second; }
     float GetThird() const { return m_third; }
+
+    // Both pieces of a column's y-set (either may be empty).
+    template <class Evaluator>
+    static void FillBothPieces(qvvHeightFieldView& view, int32_t column, float x,
+                               const SI::qvvScalarInterval<float>& set, Evaluator& evaluator,
+                               const qvvCellWindow& window)
+    {
+        float a, b;
+        if (set.LowerPiece(a, b))
+            view.FillColumn(column, x, a, b, evaluator, window);
+        if (set.UpperPiece(a, b))
+            view.FillColumn(column, x, a, b, evaluator, window);
+    }
 
 private:
     void SetToolDimensions(float diameter, float second, float third);

@@ -1,6 +1,6 @@
 #include "verifier/intersection/qvvSolidTorusIntersector.h"
 
-#include "verifier/intersection/qvvBorders.h"
+#include "verifier/intersection/qvvBorderShapes.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 
 #include <algorithm>
@@ -32,12 +32,6 @@ struct qvvColumnHeight
     }
 };
 
-int32_t BufferCapacity(const qvvHeightFieldView& view, float diameter)
-{
-    const float step = std::min(view.GetColumnStep(), view.GetRowStep());
-    return static_cast<int32_t>(diameter / step) + 3;
-}
-
 template <class Evaluator>
 void FillPieces(qvvHeightFieldView& view, int32_t column, float x, const Interval& set,
                 Evaluator& evaluator, const qvvCellWindow& window)
@@ -46,21 +40,15 @@ void FillPieces(qvvHeightFieldView& view, int32_t column, float x, const Interva
                      { view.FillColumn(column, x, a, b, evaluator, window); });
 }
 
-int32_t LastColumn(const qvvColumnBorderBuffer<Interval>& b)
-{
-    return b.m_first + b.m_count - 1;
-}
-
 } // namespace
 
 qvvSolidTorusIntersector::qvvSolidTorusIntersector(qvvFieldWorkpiece& workpiece,
                                                    const FieldInterleaving& interleaving,
                                                    float diameter, float cornerRadius, float third,
                                                    float distToTip)
-    : qvvSolidIntersector(workpiece, interleaving, diameter, cornerRadius, third, distToTip),
+    : qvvSolidJointIntersector(workpiece, interleaving, diameter, cornerRadius, third, distToTip),
       m_flatRadius(GetRadius() - cornerRadius), m_flatRadius2(m_flatRadius * m_flatRadius)
 {
-    m_buffers.Allocate(BufferCapacity(GetViewByIndex(0), diameter));
 }
 
 void qvvSolidTorusIntersector::AdjustMoveEnds(float start[3], float end[3])
@@ -69,29 +57,14 @@ void qvvSolidTorusIntersector::AdjustMoveEnds(float start[3], float end[3])
     end[2] += GetCornerRadius();
 }
 
-void qvvSolidTorusIntersector::CutMove(bool swapped, bool nailGroups, qvvMoveGeometry& g)
+void qvvSolidTorusIntersector::CutSweep(qvvHeightFieldView& view, const qvvMoveGeometry& g)
 {
-    qvvHeightFieldView& view = GetView(swapped, nailGroups);
-    UseCurrentCutMarker();
-    if (g.m_horizontalLength == 0.0f)
-        CutVertical(g);
-    else if (g.m_d[2] != 0.0f)
+    if (g.m_d[2] != 0.0f)
         CutInclined(view, g);
     else if (g.m_d[0] != 0.0f)
         CutHorizontal(view, g);
     else
         CutAlongY(view, g);
-    UsePreviousCutMarker();
-    Stamp(view, g.m_start, m_buffers.PreviousEndSide(), m_buffers.StartSide());
-    m_buffers.Flip();
-}
-
-void qvvSolidTorusIntersector::StampPendingEnd(bool nailGroups)
-{
-    m_buffers.StartSide().Reset();
-    Stamp(GetView(WasLastSwapped(), nailGroups), GetMoveGeometry().m_end,
-          m_buffers.PreviousEndSide(), m_buffers.StartSide());
-    m_buffers.ResetAll();
 }
 
 void qvvSolidTorusIntersector::ChangeOrientation(bool swapped, const qvvMoveGeometry& g)
@@ -113,37 +86,6 @@ void qvvSolidTorusIntersector::ChangeOrientation(bool swapped, const qvvMoveGeom
         const SI::qvvBordersLineSegment border(end, Point2(-g.m_ey, -g.m_ex), GetRadius());
         FillBuffer(view, endSide, border);
     }
-}
-
-template <class Border>
-void qvvSolidTorusIntersector::FillBuffer(const qvvHeightFieldView& view, Buffer& buffer,
-                                          const Border& border)
-{
-    int32_t first, last;
-    view.GetColumnRange(border.GetXRange(), first, last);
-    buffer.m_first = first;
-    buffer.m_count = last >= first ? last - first + 1 : 0;
-    buffer.m_openBefore = border.FacesPositiveX();
-    buffer.m_openAfter = border.FacesNegativeX();
-    const int32_t from = std::max(first, 0);
-    const int32_t to = std::min(last, view.GetColumnCount() - 1);
-    if (to >= from && to - first + 1 > static_cast<int32_t>(buffer.m_columns.size()))
-        buffer.m_columns.resize(static_cast<size_t>(to - first + 1));
-    for (int32_t column = from; column <= to; ++column)
-        buffer.At(column) = Interval(border.GetYRange(view.ColumnX(column)));
-}
-
-void qvvSolidTorusIntersector::CutVertical(const qvvMoveGeometry& g)
-{
-    // A plunge leaves its bottom to the next joint and suppresses its top; a
-    // rise stamps its bottom now and suppresses its top.
-    Buffer& start = m_buffers.StartSide();
-    Buffer& end = m_buffers.EndSide();
-    start.Reset();
-    end.Reset();
-    const bool rises = g.m_d[2] >= 0.0f;
-    start.m_openBefore = start.m_openAfter = rises;
-    end.m_openBefore = end.m_openAfter = !rises;
 }
 
 void qvvSolidTorusIntersector::SweepColumns(const qvvHeightFieldView& view, int32_t& first,
@@ -174,16 +116,9 @@ void qvvSolidTorusIntersector::CutAlongY(qvvHeightFieldView& view, const qvvMove
     int32_t e0 = view.FloorColumn(x0 + R);
     view.ClampColumns(i0, e0);
 
+    CoverColumns(i0, e0);
     Buffer& startSide = m_buffers.StartSide();
     Buffer& endSide = m_buffers.EndSide();
-    for (Buffer* b : {&startSide, &endSide})
-    {
-        b->Reset();
-        b->m_first = i0;
-        b->m_count = e0 >= i0 ? e0 - i0 + 1 : 0;
-        if (b->m_count > static_cast<int32_t>(b->m_columns.size()))
-            b->m_columns.resize(static_cast<size_t>(b->m_count));
-    }
     for (int32_t column = i0; column <= e0; ++column)
     {
         if (forward)
@@ -383,21 +318,8 @@ void qvvSolidTorusIntersector::Stamp(qvvHeightFieldView& view, const float p[3],
     const SI::qvvBordersSphere inner(centre, m_flatRadius, m_flatRadius2);
     const SI::qvvBordersSphere outer(centre, R, GetRadius2());
     int32_t first, last;
-    view.GetColumnRange(outer.GetXRange(), first, last);
-    view.ClampColumns(first, last);
-    for (const Buffer* b : {&before, &after})
-    {
-        if (!b->m_openBefore)
-            first = std::max(first, b->m_first);
-        if (!b->m_openAfter)
-            last = std::min(last, LastColumn(*b));
-    }
-    qvvCellWindow window = qvvCellWindow::Unbounded(false);
-    window.m_firstColumn = first;
-    window.m_lastColumn = last;
-    window.m_firstRow = view.CeilRow(p[1] - R);
-    window.m_lastRow = view.FloorRow(p[1] + R);
-    view.NarrowToGroups(window, first, last, p[2] - r);
+    const qvvCellWindow window =
+        StampWindow(view, outer.GetXRange(), p, R, p[2] - r, before, after, first, last);
 
     qvvFlatHeight flat{p[2] - r};
     qvvTorusAtRestHeight torus{p[0], p[1], p[2], m_flatRadius, r, r * r, 0.0f, 0.0f, 0.0f, 0.0f};

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "verifier/intersection/qvvColumnBorderBuffers.h"
 #include "verifier/intersection/qvvSIExtendedInterval.h"
-#include "verifier/intersection/qvvSolidIntersector.h"
+#include "verifier/intersection/qvvSolidJointIntersector.h"
 #include "verifier/intersection/qvvTorusContour.h"
 #include "verifier/intersection/qvvTorusEnvelope.h"
 
@@ -17,44 +16,35 @@ namespace Verifier
 // circle. Level moves are cut in closed form; inclined moves through the
 // sampled lower envelope of the torus. The joint buffers hold extended
 // intervals, since the torus connection can give a column several pieces.
-class qvvSolidTorusIntersector : public qvvSolidIntersector
+class qvvSolidTorusIntersector : public qvvSolidJointIntersector<SI::qvvSIExtendedInterval<float>>
 {
 public:
     typedef SI::qvvSIExtendedInterval<float> Interval;
-    typedef qvvColumnBorderBuffer<Interval> Buffer;
 
     qvvSolidTorusIntersector(qvvFieldWorkpiece& workpiece, const FieldInterleaving& interleaving,
                              float diameter, float cornerRadius, float third, float distToTip);
 
     float GetFlatRadius() const { return m_flatRadius; }
     float GetCornerRadius() const { return GetSecond(); }
-    const qvvColumnBorderBuffers<Interval>& GetBuffers() const { return m_buffers; }
     const qvvTorusEnvelopeProfile& GetProfile() const { return m_profile; }
     const std::vector<SI::qvvContourPoint>& GetContourPoints() const { return m_contour; }
 
 protected:
-    void CutMove(bool swapped, bool nailGroups, qvvMoveGeometry& geometry) override;
-    void StampPendingEnd(bool nailGroups) override;
-    void ForgetJoint() override { m_buffers.ResetAll(); }
     void ChangeOrientation(bool swapped, const qvvMoveGeometry& pending) override;
     void AdjustMoveEnds(float start[3], float end[3]) override;
+    void CutSweep(qvvHeightFieldView& view, const qvvMoveGeometry& g) override;
+    void Stamp(qvvHeightFieldView& view, const float p[3], const Buffer& before,
+               const Buffer& after) override;
 
 private:
-    template <class Border>
-    void FillBuffer(const qvvHeightFieldView& view, Buffer& buffer, const Border& border);
-    void CutVertical(const qvvMoveGeometry& g);
     void CutAlongY(qvvHeightFieldView& view, const qvvMoveGeometry& g);
     void CutHorizontal(qvvHeightFieldView& view, const qvvMoveGeometry& g);
     void CutInclined(qvvHeightFieldView& view, const qvvMoveGeometry& g);
     // The columns between the first and last of both buffers, clamped.
     void SweepColumns(const qvvHeightFieldView& view, int32_t& first, int32_t& last);
-    // The tool at rest at p, only where neither buffer reaches.
-    void Stamp(qvvHeightFieldView& view, const float p[3], const Buffer& before,
-               const Buffer& after);
 
     float m_flatRadius;
     float m_flatRadius2;
-    qvvColumnBorderBuffers<Interval> m_buffers;
     qvvTorusEnvelopeProfile m_profile;
     SI::qvvContourOutline m_outline;
     std::vector<SI::qvvContourPoint> m_contour;

@@ -5,8 +5,8 @@
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvSolidPosition.h"
 #include "verifier/intersection/qvvSweepDirections.h"
-#include "verifier/intersection/qvvSweepOutlines.h"
 #include "verifier/intersection/qvvSweeper.h"
+#include "verifier/intersection/qvvToolOutlines.h"
 #include "verifier/util/qvvEngineDebug.h"
 
 #include <cmath>
@@ -202,23 +202,16 @@ private:
     bool m_bFlag;
 };
 
-// A ball element: normally its lower half (below the equator disk), the
-// whole ball when the element reaches above the centre.
-template <class Scanner> class qvvHalfSphereSweeper : public qvvSweeper
+// One element along a chain of moves: the end of a move waits for the next
+// move, so a joint is scanned once against both moves; a null move stands.
+class qvvChainedSweeper : public qvvSweeper
 {
 public:
-    typedef typename qvvScannerContext<Scanner>::type Context;
-
-    qvvHalfSphereSweeper(const qvvSphereSweeperParams& p, Context* context)
-        : qvvSweeper(p.r, p.distToTip, p.height, true, true), m_full(IsFullSphere(p)),
-          m_centreOffset(p.centerheight - p.distToTip), m_equator(context, true, p.r, 0.0f, true),
-          m_sphere(context->m_container, p.r), m_tube(context->m_container, p.r), m_scanner(context)
-    {
-    }
+    using qvvSweeper::qvvSweeper;
 
     void Start(const qvvSolidPosition& position) override
     {
-        m_centre = position.OffsetAlongAxis(m_centreOffset);
+        MoveTo(position);
         m_pending = false;
     }
 
@@ -227,24 +220,23 @@ public:
         if (m_pending && !m_pendingMove.IsNullMove() && !d.IsNullMove())
             ScanJoint(ReversedMove(m_pendingMove), d);
         else if (d.IsNullMove())
-            ScanStanding(m_centre, m_full);
+            ScanStanding();
         else
             ScanMoveStart(d);
     }
 
     void Step(const qvvSweepDirections& d, const qvvSolidPosition& next) override
     {
-        const qvvSolidPosition nextCentre = next.OffsetAlongAxis(m_centreOffset);
         if (IsFullRaster())
         {
-            FullRaster(d, nextCentre);
+            FullRaster(d, next);
             m_pending = false;
-            m_centre = nextCentre;
+            MoveTo(next);
             return;
         }
         if (!d.IsNullMove())
-            ScanSwept(d, m_full);
-        m_centre = nextCentre;
+            ScanSwept(d);
+        MoveTo(next);
         m_pending = true;
         m_pendingMove = d;
     }
@@ -254,11 +246,39 @@ public:
         if (!IsFullRaster())
         {
             if (!m_pending || m_pendingMove.IsNullMove())
-                ScanStanding(m_centre, m_full);
+                ScanStanding();
             else
                 ScanMoveEnd(ReversedMove(m_pendingMove));
         }
         m_pending = false;
+    }
+
+private:
+    virtual void MoveTo(const qvvSolidPosition& position) = 0;
+    virtual void ScanStanding() = 0;
+    virtual void ScanMoveStart(const qvvSweepDirections& d) = 0;
+    virtual void ScanMoveEnd(const qvvSweepDirections& reversed) = 0;
+    virtual void ScanJoint(const qvvSweepDirections& previous, const qvvSweepDirections& d) = 0;
+    virtual void ScanSwept(const qvvSweepDirections& d) = 0;
+    // Both ends and the move between them at once.
+    virtual void FullRaster(const qvvSweepDirections& d, const qvvSolidPosition& next) = 0;
+
+    bool m_pending = false;
+    qvvSweepDirections m_pendingMove;
+};
+
+// A ball element: normally its lower half (below the equator disk), the
+// whole ball when the element reaches above the centre.
+template <class Scanner> class qvvHalfSphereSweeper : public qvvChainedSweeper
+{
+public:
+    typedef typename qvvScannerContext<Scanner>::type Context;
+
+    qvvHalfSphereSweeper(const qvvSphereSweeperParams& p, Context* context)
+        : qvvChainedSweeper(p.r, p.distToTip, p.height, true, true), m_full(IsFullSphere(p)),
+          m_centreOffset(p.centerheight - p.distToTip), m_equator(context, true, p.r, 0.0f, true),
+          m_sphere(context->m_container, p.r), m_tube(context->m_container, p.r), m_scanner(context)
+    {
     }
 
     void SetTopCapped(bool capped) override
@@ -275,6 +295,17 @@ private:
     qvvUnitVectorDirections Axis() const { return m_centre.GetOrientation(); }
     qvvUnitVectorDirections UpperAxis() const { return m_centre.Reversed().GetOrientation(); }
 
+    void MoveTo(const qvvSolidPosition& position) override
+    {
+        m_centre = position.OffsetAlongAxis(m_centreOffset);
+    }
+    void ScanStanding() override { ScanStanding(m_centre, m_full); }
+    void ScanSwept(const qvvSweepDirections& d) override { ScanSwept(d, m_full); }
+    void FullRaster(const qvvSweepDirections& d, const qvvSolidPosition& next) override
+    {
+        FullRasterTo(d, next.OffsetAlongAxis(m_centreOffset));
+    }
+
     void ScanStanding(const qvvSolidPosition& centre, bool full)
     {
         m_sphere.SetStanding(centre, centre.GetOrientation());
@@ -289,7 +320,7 @@ private:
             m_equator.ScanStanding(centre);
     }
 
-    void ScanMoveStart(const qvvSweepDirections& d)
+    void ScanMoveStart(const qvvSweepDirections& d) override
     {
         m_sphere.SetForMove(m_centre, Axis(), d);
         m_scanner.ScanSphere(m_sphere.GetCollection(), C(), m_radius);
@@ -302,7 +333,7 @@ private:
             m_equator.ScanMoveStart(m_centre, d);
     }
 
-    void ScanMoveEnd(const qvvSweepDirections& reversed)
+    void ScanMoveEnd(const qvvSweepDirections& reversed) override
     {
         m_sphere.SetForMove(m_centre, Axis(), reversed);
         m_scanner.ScanSphere(m_sphere.GetCollection(), C(), m_radius);
@@ -315,7 +346,7 @@ private:
             m_equator.ScanMoveEnd(m_centre, reversed);
     }
 
-    void ScanJoint(const qvvSweepDirections& previous, const qvvSweepDirections& d)
+    void ScanJoint(const qvvSweepDirections& previous, const qvvSweepDirections& d) override
     {
         m_sphere.SetForJoint(m_centre, Axis(), previous, d);
         m_scanner.ScanSphere(m_sphere.GetCollection(), C(), m_radius);
@@ -345,7 +376,7 @@ private:
     }
 
     // Both ends whole and the swept parts, the equator disk on meanwhile.
-    void FullRaster(const qvvSweepDirections& d, const qvvSolidPosition& nextCentre)
+    void FullRasterTo(const qvvSweepDirections& d, const qvvSolidPosition& nextCentre)
     {
         const bool capped = m_topCapped;
         m_equator.SetEnabled(true);
@@ -363,82 +394,19 @@ private:
     qvvSweptDiscOutlineHolder m_tube;
     Scanner m_scanner;
     qvvSolidPosition m_centre;
-    bool m_pending = false;
-    qvvSweepDirections m_pendingMove;
 };
 
 // A cylinder element with its bottom and top disks.
-template <class Scanner> class qvvCylinderSweeper : public qvvSweeper
+template <class Scanner> class qvvCylinderSweeper : public qvvChainedSweeper
 {
 public:
     typedef typename qvvScannerContext<Scanner>::type Context;
 
     qvvCylinderSweeper(const qvvCylinderSweeperParams& p, Context* context)
-        : qvvSweeper(p.r, p.distToTip, p.height, true, true),
+        : qvvChainedSweeper(p.r, p.distToTip, p.height, true, true),
           m_bottom(context, false, p.r, 0.0f, true), m_top(context, true, p.r, p.height, true),
           m_side(context->m_container, p.r), m_sweptSide(context->m_container), m_scanner(context)
     {
-    }
-
-    void Start(const qvvSolidPosition& position) override
-    {
-        MoveTo(position);
-        m_pending = false;
-    }
-
-    void Sweep(const qvvSweepDirections& d) override
-    {
-        if (m_pending && !m_pendingMove.IsNullMove() && !d.IsNullMove())
-        {
-            const qvvSweepDirections previous = ReversedMove(m_pendingMove);
-            m_side.SetSideJoint(m_position, m_axisVector, previous, d);
-            ScanSide(m_position);
-            m_bottom.ScanJoint(m_position, previous, d);
-            m_top.ScanJoint(m_position, previous, d);
-        }
-        else if (d.IsNullMove())
-            ScanStanding(m_position);
-        else
-        {
-            m_side.SetSideMoveEnd(m_position, m_axisVector, d);
-            ScanSide(m_position);
-            m_bottom.ScanMoveStart(m_position, d);
-            m_top.ScanMoveStart(m_position, d);
-        }
-    }
-
-    void Step(const qvvSweepDirections& d, const qvvSolidPosition& next) override
-    {
-        if (IsFullRaster())
-        {
-            FullRaster(d, next);
-            m_pending = false;
-            MoveTo(next);
-            return;
-        }
-        if (!d.IsNullMove())
-            ScanSwept(d);
-        MoveTo(next);
-        m_pending = true;
-        m_pendingMove = d;
-    }
-
-    void Finish() override
-    {
-        if (!IsFullRaster())
-        {
-            if (!m_pending || m_pendingMove.IsNullMove())
-                ScanStanding(m_position);
-            else
-            {
-                const qvvSweepDirections reversed = ReversedMove(m_pendingMove);
-                m_side.SetSideMoveEnd(m_position, m_axisVector, reversed);
-                ScanSide(m_position);
-                m_bottom.ScanMoveEnd(m_position, reversed);
-                m_top.ScanMoveEnd(m_position, reversed);
-            }
-        }
-        m_pending = false;
     }
 
     void SetBottomCapped(bool capped) override
@@ -456,11 +424,37 @@ public:
     const qvvSolidPosition& GetPosition() const { return m_position; }
 
 private:
-    void MoveTo(const qvvSolidPosition& position)
+    void MoveTo(const qvvSolidPosition& position) override
     {
         m_position = position;
         m_axisVector = qvvDirectionVector(position.GetOrientation(), m_height);
     }
+
+    void ScanJoint(const qvvSweepDirections& previous, const qvvSweepDirections& d) override
+    {
+        m_side.SetSideJoint(m_position, m_axisVector, previous, d);
+        ScanSide(m_position);
+        m_bottom.ScanJoint(m_position, previous, d);
+        m_top.ScanJoint(m_position, previous, d);
+    }
+
+    void ScanMoveStart(const qvvSweepDirections& d) override
+    {
+        m_side.SetSideMoveEnd(m_position, m_axisVector, d);
+        ScanSide(m_position);
+        m_bottom.ScanMoveStart(m_position, d);
+        m_top.ScanMoveStart(m_position, d);
+    }
+
+    void ScanMoveEnd(const qvvSweepDirections& reversed) override
+    {
+        m_side.SetSideMoveEnd(m_position, m_axisVector, reversed);
+        ScanSide(m_position);
+        m_bottom.ScanMoveEnd(m_position, reversed);
+        m_top.ScanMoveEnd(m_position, reversed);
+    }
+
+    void ScanStanding() override { ScanStanding(m_position); }
 
     // The lateral surface: the circle swept along the axis vector.
     void ScanSide(const qvvSolidPosition& position)
@@ -480,7 +474,7 @@ private:
         m_top.ScanStanding(position);
     }
 
-    void ScanSwept(const qvvSweepDirections& d)
+    void ScanSwept(const qvvSweepDirections& d) override
     {
         if (m_height > 0.0f)
         {
@@ -496,7 +490,7 @@ private:
         m_top.ScanSweptRim(m_position, d);
     }
 
-    void FullRaster(const qvvSweepDirections& d, const qvvSolidPosition& next)
+    void FullRaster(const qvvSweepDirections& d, const qvvSolidPosition& next) override
     {
         qvvDisksEnabledScope<qvvSweeperDiskCap<Scanner>> enabled(m_bottom, m_top, m_bottomCapped,
                                                                  m_topCapped);
@@ -523,84 +517,21 @@ private:
     Scanner m_scanner;
     qvvSolidPosition m_position;
     qvvDirectionVector m_axisVector;
-    bool m_pending = false;
-    qvvSweepDirections m_pendingMove;
 };
 
 // A cone frustum element with its two disks.
-template <class Scanner> class qvvConeSweeper : public qvvSweeper
+template <class Scanner> class qvvConeSweeper : public qvvChainedSweeper
 {
 public:
     typedef typename qvvScannerContext<Scanner>::type Context;
 
     qvvConeSweeper(const qvvConeSweeperParams& p, Context* context)
-        : qvvSweeper(p.maxR, p.distToTip, p.height, true, true),
+        : qvvChainedSweeper(p.maxR, p.distToTip, p.height, true, true),
           m_bottom(context, false, p.botR, 0.0f, true),
           m_top(context, true, p.topR, p.height, true), m_botR(p.botR), m_topR(p.topR),
           m_maxR(p.maxR), m_cone(p.botR, p.topR, p.height), m_side(context->m_container),
           m_sweep(context->m_container), m_scanner(context)
     {
-    }
-
-    void Start(const qvvSolidPosition& position) override
-    {
-        MoveTo(position);
-        m_pending = false;
-    }
-
-    void Sweep(const qvvSweepDirections& d) override
-    {
-        if (m_pending && !m_pendingMove.IsNullMove() && !d.IsNullMove())
-        {
-            const qvvSweepDirections previous = ReversedMove(m_pendingMove);
-            m_side.SetJoint(m_cone, previous, d);
-            ScanSide();
-            m_bottom.ScanJoint(m_position, previous, d);
-            m_top.ScanJoint(m_position, previous, d);
-        }
-        else if (d.IsNullMove())
-            ScanStanding();
-        else
-        {
-            m_side.SetMoveEnd(m_cone, d);
-            ScanSide();
-            m_bottom.ScanMoveStart(m_position, d);
-            m_top.ScanMoveStart(m_position, d);
-        }
-    }
-
-    void Step(const qvvSweepDirections& d, const qvvSolidPosition& next) override
-    {
-        if (IsFullRaster())
-        {
-            FullRaster(d, next);
-            m_pending = false;
-            MoveTo(next);
-            return;
-        }
-        if (!d.IsNullMove())
-            ScanSwept(d);
-        MoveTo(next);
-        m_pending = true;
-        m_pendingMove = d;
-    }
-
-    void Finish() override
-    {
-        if (!IsFullRaster())
-        {
-            if (!m_pending || m_pendingMove.IsNullMove())
-                ScanStanding();
-            else
-            {
-                const qvvSweepDirections reversed = ReversedMove(m_pendingMove);
-                m_side.SetMoveEnd(m_cone, reversed);
-                ScanSide();
-                m_bottom.ScanMoveEnd(m_position, reversed);
-                m_top.ScanMoveEnd(m_position, reversed);
-            }
-        }
-        m_pending = false;
     }
 
     void SetBottomCapped(bool capped) override
@@ -618,10 +549,34 @@ public:
     const qvvSolidPosition& GetPosition() const { return m_position; }
 
 private:
-    void MoveTo(const qvvSolidPosition& position)
+    void MoveTo(const qvvSolidPosition& position) override
     {
         m_position = position;
         m_cone.PlaceAt(position);
+    }
+
+    void ScanJoint(const qvvSweepDirections& previous, const qvvSweepDirections& d) override
+    {
+        m_side.SetJoint(m_cone, previous, d);
+        ScanSide();
+        m_bottom.ScanJoint(m_position, previous, d);
+        m_top.ScanJoint(m_position, previous, d);
+    }
+
+    void ScanMoveStart(const qvvSweepDirections& d) override
+    {
+        m_side.SetMoveEnd(m_cone, d);
+        ScanSide();
+        m_bottom.ScanMoveStart(m_position, d);
+        m_top.ScanMoveStart(m_position, d);
+    }
+
+    void ScanMoveEnd(const qvvSweepDirections& reversed) override
+    {
+        m_side.SetMoveEnd(m_cone, reversed);
+        ScanSide();
+        m_bottom.ScanMoveEnd(m_position, reversed);
+        m_top.ScanMoveEnd(m_position, reversed);
     }
 
     void ScanSide()
@@ -632,7 +587,7 @@ private:
             m_scanner.ScanCone(m_side.GetCollection(k), m_cone);
     }
 
-    void ScanStanding()
+    void ScanStanding() override
     {
         m_side.SetStanding(m_cone);
         ScanSide();
@@ -642,7 +597,7 @@ private:
 
     // The side planes and the rims swept along the move, with the cone
     // placed at the move's start.
-    void ScanSwept(const qvvSweepDirections& d)
+    void ScanSwept(const qvvSweepDirections& d) override
     {
         m_sweep.SetMove(m_cone, d);
         if (m_sweep.IsInactive())
@@ -670,7 +625,7 @@ private:
         }
     }
 
-    void FullRaster(const qvvSweepDirections& d, const qvvSolidPosition& next)
+    void FullRaster(const qvvSweepDirections& d, const qvvSolidPosition& next) override
     {
         qvvDisksEnabledScope<qvvSweeperDiskCap<Scanner>> enabled(m_bottom, m_top, m_bottomCapped,
                                                                  m_topCapped);
@@ -693,8 +648,6 @@ private:
     qvvConeSweepOutline m_sweep;
     Scanner m_scanner;
     qvvSolidPosition m_position;
-    bool m_pending = false;
-    qvvSweepDirections m_pendingMove;
 };
 
 inline float SweeperRadius(const qvvSphereSweeperParams& p)

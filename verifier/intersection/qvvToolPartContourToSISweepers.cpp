@@ -16,7 +16,7 @@
 #include "verifier/intersection/qvvSISweepersFactory.h"
 #include "verifier/intersection/qvvSolidIntersectorOneSide.h"
 #include "verifier/intersection/qvvSolidIntersectorTwoSides.h"
-#include "verifier/intersection/qvvSweepOutlines.h"
+#include "verifier/intersection/qvvToolOutlines.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 

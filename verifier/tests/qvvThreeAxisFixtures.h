@@ -9,13 +9,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qvvtest
 {
 
 typedef cadcam::qvTPoint3d<float> P3f;
+typedef std::vector<std::vector<double>> Path;
+
+// A named polyline of tool tips cut as one chain.
+struct PathCase
+{
+    const char* name;
+    Path tips;
+};
 
 // A height field over [0, size] x [0, size] with the given cell size, every
 // node at height top. Nail heights are compared with tool z directly (the
@@ -107,6 +117,22 @@ inline bool FlatEnvelope(const double a[3], const double b[3], double r, double 
     return true;
 }
 
+// Smallest value of a convex f over [t0, t1]: a ternary search, then the
+// ends too.
+template <class F> double ConvexMinimum(const F& f, double t0, double t1, int iterations)
+{
+    double lo = t0, hi = t1;
+    for (int i = 0; i < iterations; ++i)
+    {
+        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        if (f(m1) < f(m2))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    return std::min({f(0.5 * (lo + hi)), f(t0), f(t1)});
+}
+
 // Lowest point of a ball of radius r whose tip (lowest point) moves from a to
 // b: zc(t) - sqrt(r^2 - d(t)^2) is convex in t, so a ternary search over the
 // covered interval finds its minimum.
@@ -123,16 +149,7 @@ inline bool BallEnvelope(const double a[3], const double b[3], double r, double 
         const double zc = a[2] + r + t * (b[2] - a[2]);
         return zc - std::sqrt(std::max(0.0, r * r - cx * cx - cy * cy));
     };
-    double lo = t0, hi = t1;
-    for (int i = 0; i < 200; ++i)
-    {
-        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-        if (f(m1) < f(m2))
-            hi = m2;
-        else
-            lo = m1;
-    }
-    z = std::min({f(0.5 * (lo + hi)), f(t0), f(t1)});
+    z = ConvexMinimum(f, t0, t1, 200);
     return true;
 }
 
@@ -140,14 +157,15 @@ typedef bool (*Envelope)(const double a[3], const double b[3], double r, double 
                          double& z);
 
 // Checks every nail against the union of the moves' envelopes: each nail
-// lies within tolerance between the envelope of a tool radiusSlack larger
-// (the lowest a single-precision cut may reach) and that of one radiusSlack
-// smaller, never above its old height; nails out of reach stay unchanged.
-// The slack covers the rounding of coordinates near a rim, where a sphere's
-// height changes fastest. Returns the number of nails the envelope lowers.
-inline int CompareNails(FlatStock& stock, const std::vector<float>& before,
-                        const std::vector<std::vector<double>>& tips, double r, Envelope envelope,
-                        double tolerance, double radiusSlack = 2e-5)
+// lies between the envelope of a tool radiusSlack larger (the lowest a
+// single-precision cut may reach) less below and that of one radiusSlack
+// smaller plus above, never above its old height; nails out of reach stay
+// unchanged. The slack covers the rounding of coordinates near a rim, where a
+// sphere's height changes fastest. Returns the number of nails the envelope
+// lowers.
+inline int CompareNailsWithin(FlatStock& stock, const std::vector<float>& before, const Path& tips,
+                              double r, Envelope envelope, double below, double above,
+                              double radiusSlack = 2e-5)
 {
     int covered = 0;
     int failures = 0;
@@ -172,7 +190,7 @@ inline int CompareNails(FlatStock& stock, const std::vector<float>& before,
             }
             if (expected < old)
                 ++covered;
-            const bool ok = now <= old && now >= lowest - tolerance && now <= highest + tolerance;
+            const bool ok = now <= old && now >= lowest - below && now <= highest + above;
             if (!ok && ++failures <= 20)
                 ADD_FAILURE() << "nail " << i << "," << j << " (" << x << ", " << y << "): " << now
                               << ", expected " << expected << " in [" << lowest << ", " << highest
@@ -180,6 +198,13 @@ inline int CompareNails(FlatStock& stock, const std::vector<float>& before,
         }
     EXPECT_EQ(failures, 0);
     return covered;
+}
+
+// The same with one tolerance both ways.
+inline int CompareNails(FlatStock& stock, const std::vector<float>& before, const Path& tips,
+                        double r, Envelope envelope, double tolerance, double radiusSlack = 2e-5)
+{
+    return CompareNailsWithin(stock, before, tips, r, envelope, tolerance, tolerance, radiusSlack);
 }
 
 inline Verifier::qvvRevolvedLinearToolTrace Move(const std::vector<double>& a,
@@ -190,20 +215,44 @@ inline Verifier::qvvRevolvedLinearToolTrace Move(const std::vector<double>& a,
         P3f(float(b[0]), float(b[1]), float(b[2])), P3f(0.0f, 0.0f, 1.0f));
 }
 
-// Cuts the polyline of tip points as one chain and flushes.
-inline void CutPath(Verifier::qvvSolidIntersector& intersector,
-                    const std::vector<std::vector<double>>& tips, bool immediately = false)
+// Cuts the polyline of tip points as one chain (marker m + 1 for move m)
+// with the given options and flushes; returns the number of cutting records
+// after each move.
+inline std::vector<size_t> CutPathWith(Verifier::qvvSolidIntersector& intersector, const Path& tips,
+                                       Verifier::qvvSolidIntersectorSubtractionOptions& options)
 {
-    Verifier::qvvSolidIntersectorSubtractionOptions options;
-    options.m_applyImmediately = immediately ? 1u : 0u;
+    std::vector<size_t> recordsAfterMove;
+    const std::vector<Verifier::qvvCuttingResultRecord>* records =
+        options.m_cuttingResult.m_results;
     for (size_t m = 0; m + 1 < tips.size(); ++m)
     {
         Verifier::qvvCutMarker marker;
         marker.m_value = float(m + 1);
         Verifier::qvvSolidIntersectionResult result;
         intersector.Intersect(result, Move(tips[m], tips[m + 1]), &marker, options);
+        recordsAfterMove.push_back(records != nullptr ? records->size() : 0u);
     }
     intersector.Flush();
+    return recordsAfterMove;
+}
+
+// Cuts the polyline of tip points as one chain and flushes.
+inline void CutPath(Verifier::qvvSolidIntersector& intersector, const Path& tips,
+                    bool immediately = false)
+{
+    Verifier::qvvSolidIntersectorSubtractionOptions options;
+    options.m_applyImmediately = immediately ? 1u : 0u;
+    CutPathWith(intersector, tips, options);
+}
+
+// How often each nail (column, row) was written.
+inline std::map<std::pair<int32_t, int32_t>, int>
+WriteCounts(const std::vector<Verifier::qvvCuttingResultRecord>& records)
+{
+    std::map<std::pair<int32_t, int32_t>, int> writes;
+    for (const Verifier::qvvCuttingResultRecord& r : records)
+        ++writes[{r.m_column, r.m_row}];
+    return writes;
 }
 
 } // namespace qvvtest

@@ -3,7 +3,7 @@
 
 #include "verifier/tests/qvvBarrelOracles.h"
 #include "verifier/tests/qvvCollisionProfileOracles.h"
-#include "verifier/tests/qvvPieceChecks.h"
+#include "verifier/tests/qvvProfileChecks.h"
 
 #include <gtest/gtest.h>
 

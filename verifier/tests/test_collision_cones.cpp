@@ -5,7 +5,7 @@
 #include "verifier/collision/profZylinder.h"
 
 #include "verifier/tests/qvvCollisionProfileOracles.h"
-#include "verifier/tests/qvvPieceChecks.h"
+#include "verifier/tests/qvvProfileChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "verifier/collision/profSimplices.h"
 #include "verifier/collision/profTippunkt.h"
 #include "verifier/tests/qvvCollisionOracles.h"
-#include "verifier/tests/qvvPieceChecks.h"
+#include "verifier/tests/qvvProfileChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -586,10 +586,13 @@ TEST_P(CollisionSweepPieces, SupportFeaturesAreExtreme)
 
 // The outward normal of a solid at a smooth surface point: the side of any
 // direction against it.
-TEST_P(CollisionSweepPieces, NormalSideFollowsTheOutwardNormal)
+// Only the pieces with an inside: the disc has its own rule, tested below.
+class CollisionSweepSolidPieces : public CollisionSweepPieces
 {
-    if (!Oracle().solid)
-        GTEST_SKIP() << "a piece without inside has its own rule";
+};
+
+TEST_P(CollisionSweepSolidPieces, NormalSideFollowsTheOutwardNormal)
+{
     std::mt19937 random(19);
     std::uniform_real_distribution<double> box(-3, 3);
     int checked = 0;
@@ -631,6 +634,19 @@ TEST_P(CollisionSweepPieces, NormalSideFollowsTheOutwardNormal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, CollisionSweepPieces, testing::ValuesIn(SweepPieces()),
+                         [](const testing::TestParamInfo<SweepPiece>& info)
+                         { return info.param.name; });
+
+std::vector<SweepPiece> SolidSweepPieces()
+{
+    std::vector<SweepPiece> solid;
+    for (const SweepPiece& piece : SweepPieces())
+        if (piece.profile.solid)
+            solid.push_back(piece);
+    return solid;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, CollisionSweepSolidPieces, testing::ValuesIn(SolidSweepPieces()),
                          [](const testing::TestParamInfo<SweepPiece>& info)
                          { return info.param.name; });
 

@@ -4,7 +4,7 @@
 #include "verifier/collision/profTorus.h"
 
 #include "verifier/tests/qvvCollisionProfileOracles.h"
-#include "verifier/tests/qvvPieceChecks.h"
+#include "verifier/tests/qvvProfileChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@ using qvvtest::FlatStock;
 namespace
 {
 
-typedef std::vector<std::vector<double>> Path;
+using qvvtest::Path;
 
 // Writes down what the base asks of its derived class.
 class RecordingIntersector : public qvvSolidIntersector

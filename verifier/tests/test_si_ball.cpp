@@ -10,6 +10,7 @@
 
 using namespace Verifier;
 using qvvtest::FlatStock;
+using qvvtest::Path;
 
 namespace
 {
@@ -18,16 +19,8 @@ const float kTop = 5.0f;
 const double kR = 1.0;
 const double kTolerance = 1e-4 + 2e-5;
 
-typedef std::vector<std::vector<double>> Path;
-
-struct BallCase
-{
-    const char* name;
-    Path tips;
-};
-
 // Tips are the ball's lowest points.
-const BallCase kBallCases[] = {
+const qvvtest::PathCase kBallCases[] = {
     {"along x", {{3, 5, 4}, {8, 5, 4}}},
     {"along y", {{5, 3, 4.2}, {5, 8, 4.2}}},
     {"along -y", {{5.03, 8, 4.2}, {5.03, 3, 4.2}}},
@@ -60,7 +53,7 @@ std::unique_ptr<qvvSolidBallIntersector> MakeBall(FlatStock& stock, double r = k
 
 TEST(SiBallIntersector, MovesMatchTheSweptBall)
 {
-    for (const BallCase& c : kBallCases)
+    for (const qvvtest::PathCase& c : kBallCases)
     {
         SCOPED_TRACE(c.name);
         FlatStock stock(12.0f, 0.1f, kTop);
@@ -77,7 +70,7 @@ TEST(SiBallIntersector, MovesMatchTheSweptBall)
 // at once and give the same nails.
 TEST(SiBallIntersector, ImmediateSubtractionGivesTheSameNails)
 {
-    for (const BallCase& c : kBallCases)
+    for (const qvvtest::PathCase& c : kBallCases)
     {
         SCOPED_TRACE(c.name);
         FlatStock chained(12.0f, 0.1f, kTop), immediate(12.0f, 0.1f, kTop);
@@ -133,19 +126,8 @@ TEST(SiBallIntersector, EachJointIsStampedOnce)
         auto cutter = MakeBall(stock);
         qvvSolidIntersectorSubtractionOptions options;
         options.m_cuttingResult.m_results = &records;
-        std::vector<size_t> recordsAfterMove;
-        for (size_t m = 0; m + 1 < c.tips.size(); ++m)
-        {
-            qvvCutMarker marker;
-            marker.m_value = float(m + 1);
-            qvvSolidIntersectionResult result;
-            cutter->Intersect(result, qvvtest::Move(c.tips[m], c.tips[m + 1]), &marker, options);
-            recordsAfterMove.push_back(records.size());
-        }
-        cutter->Flush();
-        std::map<std::pair<int32_t, int32_t>, int> writes;
-        for (const qvvCuttingResultRecord& r : records)
-            ++writes[{r.m_column, r.m_row}];
+        const std::vector<size_t> recordsAfterMove = qvvtest::CutPathWith(*cutter, c.tips, options);
+        const auto writes = qvvtest::WriteCounts(records);
         if (c.collinear)
         {
             for (const auto& w : writes)

@@ -1,4 +1,4 @@
-#include "verifier/intersection/qvvBorders.h"
+#include "verifier/intersection/qvvBorderShapes.h"
 #include "verifier/intersection/qvvSIExtendedInterval.h"
 #include "verifier/intersection/qvvScalarInterval.h"
 #include "verifier/intersection/qvvTorusContour.h"

@@ -9,6 +9,7 @@
 
 using namespace Verifier;
 using qvvtest::FlatStock;
+using qvvtest::Path;
 
 namespace
 {
@@ -17,17 +18,9 @@ const float kTop = 5.0f;
 const double kR = 1.25;
 const double kTolerance = 1e-4 + 2e-5;
 
-typedef std::vector<std::vector<double>> Path;
-
-struct FlatCase
-{
-    const char* name;
-    Path tips;
-};
-
 // Every path below is cut as one chain and compared nail by nail with the
 // swept flat bottom.
-const FlatCase kFlatCases[] = {
+const qvvtest::PathCase kFlatCases[] = {
     {"along x", {{3, 5, 4}, {8, 5, 4}}},
     {"along -x", {{8, 5.03, 4}, {3, 5.03, 4}}},
     {"along y", {{5, 3, 4}, {5, 8, 4}}},
@@ -50,7 +43,7 @@ const FlatCase kFlatCases[] = {
 
 TEST(SiCylinderIntersector, MovesMatchTheSweptFlatBottom)
 {
-    for (const FlatCase& c : kFlatCases)
+    for (const qvvtest::PathCase& c : kFlatCases)
     {
         SCOPED_TRACE(c.name);
         FlatStock stock(12.0f, 0.1f, kTop);
@@ -132,15 +125,7 @@ TEST(SiCylinderIntersector, EveryNailIsWrittenOnceWithItsMovesMarker)
     qvvSolidIntersectorSubtractionOptions options;
     options.m_cuttingResult.m_results = &records;
     options.m_cuttingResult.m_axialShift = 100.0f;
-    const Path tips = {{3, 3, 4}, {6, 3, 4}, {9, 3, 4}};
-    for (size_t m = 0; m + 1 < tips.size(); ++m)
-    {
-        qvvCutMarker marker;
-        marker.m_value = float(m + 1);
-        qvvSolidIntersectionResult result;
-        cutter.Intersect(result, qvvtest::Move(tips[m], tips[m + 1]), &marker, options);
-    }
-    cutter.Flush();
+    qvvtest::CutPathWith(cutter, {{3, 3, 4}, {6, 3, 4}, {9, 3, 4}}, options);
     std::map<std::pair<int32_t, int32_t>, int> writes;
     for (const qvvCuttingResultRecord& r : records)
     {

@@ -1,6 +1,6 @@
 #include "verifier/intersection/qvvConeProjections.h"
 #include "verifier/intersection/qvvFieldScanner.h"
-#include "verifier/intersection/qvvSweepOutlines.h"
+#include "verifier/intersection/qvvToolOutlines.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSweptSolidOracles.h"
 
@@ -734,7 +734,8 @@ TEST_F(ConeScan, RowsOnTheTangentsOfTheInnerRimKeepTheirNails)
         for (const float cx : {-1.5f, 0.3f})
             for (const Kind kind : {STANDING, MOVE_END, JOINT})
             {
-                SCOPED_TRACE(testing::Message() << "centre " << cx << "," << cy << " kind " << kind);
+                SCOPED_TRACE(testing::Message()
+                             << "centre " << cx << "," << cy << " kind " << kind);
                 qvvtest::RecordingNailSetter setter;
                 qvvFieldScanContext<qvvtest::RecordingNailSetter> context(&setter, &grid);
                 qvvTFieldCoordinateScanner_RangeAndBounding<qvvtest::RecordingNailSetter> scanner(
@@ -768,7 +769,8 @@ TEST_F(ConeScan, RowsOnTheTangentsOfTheInnerRimKeepTheirNails)
                     if (kind == JOINT && ty > cy)
                         continue;
                     const int32_t row = static_cast<int32_t>(std::lround((ty + 4.0f) / 0.2f));
-                    const int32_t column = static_cast<int32_t>(std::lround((cx - 0.8f + 4.0f) / 0.2f));
+                    const int32_t column =
+                        static_cast<int32_t>(std::lround((cx - 0.8f + 4.0f) / 0.2f));
                     EXPECT_EQ(setter.offered.count(std::make_pair(column, row)), 1u)
                         << "row " << row;
                 }

@@ -1,6 +1,6 @@
 #include "verifier/intersection/qvvConeProjections.h"
 #include "verifier/intersection/qvvFieldScanner.h"
-#include "verifier/intersection/qvvSweepOutlines.h"
+#include "verifier/intersection/qvvToolOutlines.h"
 #include "verifier/tests/qvvSweptSolidOracles.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "foundation/misc/qvcadcamException.h"
-#include "verifier/intersection/qvvFaceScanningSegments.h"
+#include "verifier/intersection/qvvScanSegments.h"
 #include "verifier/intersection/qvvSpanList.h"
 #include "verifier/tests/qvvScanFixtures.h"
 

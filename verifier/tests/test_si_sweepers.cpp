@@ -280,7 +280,7 @@ std::vector<Path> Paths()
         {"standing", up, {P3(0.1f, -0.2f, 0)}},
         {"horizontal", up, {P3(-1.5f, -0.5f, 0), P3(1.6f, 0.7f, 0)}},
         {"descending", up, {P3(-1.5f, 0.5f, 0.8f), P3(1.2f, -0.4f, -0.4f)}},
-        {"corner", up, {P3(-1.5f, -1.03f, 0), P3(1.0f, -1.03f, 0.3f), P3(0.2f, 1.4f, 0)}},
+        {"corner", up, {P3(-1.5f, -1.0f, 0), P3(1.0f, -1.0f, 0.3f), P3(0.2f, 1.4f, 0)}},
         {"tilted horizontal", tilted, {P3(-1.4f, 0.6f, 0), P3(1.2f, -0.8f, 0)}},
         {"tilted rising", tilted, {P3(-1.2f, -1.0f, -0.5f), P3(1.0f, 1.2f, 0.6f)}},
         {"tilted corner", tilted, {P3(0.8f, -1.5f, 0), P3(-0.8f, -0.2f, -0.3f), P3(1.2f, 1.2f, 0)}},

@@ -11,6 +11,7 @@
 
 using namespace Verifier;
 using qvvtest::FlatStock;
+using qvvtest::Path;
 
 namespace
 {
@@ -19,8 +20,6 @@ const float kTop = 5.0f;
 const double kR = 1.25;
 const double kCorner = 0.5;
 const double kTolerance = 1e-4 + 2e-5;
-
-typedef std::vector<std::vector<double>> Path;
 
 // Height of the tool bottom above the tip at distance rho from the axis:
 // flat within R0, the lower quarter of the tube circle beyond.
@@ -48,16 +47,7 @@ bool TorusEnvelope(const double a[3], const double b[3], double R, double x, dou
         const double rho = std::min(R, std::sqrt(cx * cx + cy * cy));
         return a[2] + t * (b[2] - a[2]) + BottomAbove(rho, R, kCorner);
     };
-    double lo = t0, hi = t1;
-    for (int i = 0; i < 100; ++i)
-    {
-        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-        if (f(m1) < f(m2))
-            hi = m2;
-        else
-            lo = m1;
-    }
-    z = std::min({f(0.5 * (lo + hi)), f(t0), f(t1)});
+    z = qvvtest::ConvexMinimum(f, t0, t1, 100);
     return true;
 }
 
@@ -70,55 +60,8 @@ double ContourError(double cell)
     return 2 * cell / 4;
 }
 
-// Every nail between the envelope of a tool radiusSlack larger minus the
-// tolerance and that of one radiusSlack smaller plus above, never above its
-// old height; returns the largest rise above the exact envelope.
-double CompareTorusNails(FlatStock& stock, const std::vector<float>& before, const Path& tips,
-                         double above, int* covered = nullptr)
-{
-    const double slack = 2e-5;
-    double worst = 0.0;
-    int failures = 0;
-    for (int32_t j = 0; j < stock.Ny(); ++j)
-        for (int32_t i = 0; i < stock.Nx(); ++i)
-        {
-            const double x = stock.X(i), y = stock.Y(j);
-            const double old = before[size_t(i) + size_t(j) * size_t(stock.Nx())];
-            const double now = stock.H(i, j);
-            double expected = old, lowest = old, highest = old;
-            for (size_t m = 0; m + 1 < tips.size(); ++m)
-            {
-                double z;
-                const double* a = tips[m].data();
-                const double* b = tips[m + 1].data();
-                if (TorusEnvelope(a, b, kR, x, y, z))
-                    expected = std::min(expected, z);
-                if (TorusEnvelope(a, b, kR + slack, x, y, z))
-                    lowest = std::min(lowest, z);
-                if (TorusEnvelope(a, b, kR - slack, x, y, z))
-                    highest = std::min(highest, z);
-            }
-            if (covered != nullptr && expected < old)
-                ++*covered;
-            worst = std::max(worst, now - expected);
-            const bool ok = now <= old && now >= lowest - kTolerance && now <= highest + above;
-            if (!ok && ++failures <= 20)
-                ADD_FAILURE() << "nail " << i << "," << j << " (" << x << ", " << y << "): " << now
-                              << ", expected " << expected << " in [" << lowest << ", " << highest
-                              << "], old " << old;
-        }
-    EXPECT_EQ(failures, 0);
-    return worst;
-}
-
-struct TorusCase
-{
-    const char* name;
-    Path tips;
-};
-
 // Tips are the flat bottom's centre.
-const TorusCase kTorusCases[] = {
+const qvvtest::PathCase kTorusCases[] = {
     {"along x", {{3, 5, 4}, {8, 5, 4}}},
     {"along -x", {{8, 5.02, 4.2}, {3, 5.02, 4.2}}},
     {"along y", {{5, 3, 4.2}, {5, 8, 4.2}}},
@@ -167,7 +110,7 @@ public:
 TEST(SiTorusIntersector, MovesMatchTheSweptTool)
 {
     for (const bool groups : {false, true})
-        for (const TorusCase& c : kTorusCases)
+        for (const qvvtest::PathCase& c : kTorusCases)
         {
             SCOPED_TRACE(std::string(c.name) + (groups ? " (groups)" : ""));
             for (const float cell : {0.1f, 0.05f})
@@ -179,8 +122,10 @@ TEST(SiTorusIntersector, MovesMatchTheSweptTool)
                 const std::vector<float> before = stock.Heights();
                 auto cutter = MakeTorus(stock);
                 qvvtest::CutPath(*cutter, c.tips);
-                int covered = 0;
-                CompareTorusNails(stock, before, c.tips, ContourError(cell) + kTolerance, &covered);
+                // The sampled contour may stand that much higher, never lower.
+                const int covered =
+                    qvvtest::CompareNailsWithin(stock, before, c.tips, kR, TorusEnvelope,
+                                                kTolerance, ContourError(cell) + kTolerance);
                 EXPECT_GT(covered, 30);
             }
         }
@@ -311,19 +256,8 @@ TEST(SiTorusIntersector, EachJointIsStampedOnce)
         auto cutter = MakeTorus(stock);
         qvvSolidIntersectorSubtractionOptions options;
         options.m_cuttingResult.m_results = &records;
-        std::vector<size_t> recordsAfterMove;
-        for (size_t m = 0; m + 1 < c.tips.size(); ++m)
-        {
-            qvvCutMarker marker;
-            marker.m_value = float(m + 1);
-            qvvSolidIntersectionResult result;
-            cutter->Intersect(result, qvvtest::Move(c.tips[m], c.tips[m + 1]), &marker, options);
-            recordsAfterMove.push_back(records.size());
-        }
-        cutter->Flush();
-        std::map<std::pair<int32_t, int32_t>, int> writes;
-        for (const qvvCuttingResultRecord& r : records)
-            ++writes[{r.m_column, r.m_row}];
+        const std::vector<size_t> recordsAfterMove = qvvtest::CutPathWith(*cutter, c.tips, options);
+        const auto writes = qvvtest::WriteCounts(records);
         // Sweeps may overlap each other at a corner; along a straight line
         // nothing is written twice.
         if (c.collinear)
@@ -392,14 +326,7 @@ TEST(SiTorusIntersector, VerticalMovesStampOneEnd)
         auto cutter = MakeTorus(stock);
         qvvSolidIntersectorSubtractionOptions options;
         options.m_cuttingResult.m_results = &records;
-        for (size_t m = 0; m + 1 < c.tips.size(); ++m)
-        {
-            qvvCutMarker marker;
-            marker.m_value = float(m + 1);
-            qvvSolidIntersectionResult result;
-            cutter->Intersect(result, qvvtest::Move(c.tips[m], c.tips[m + 1]), &marker, options);
-        }
-        cutter->Flush();
+        qvvtest::CutPathWith(*cutter, c.tips, options);
         std::map<std::pair<int32_t, int32_t>, int> writes;
         // The cell 0.5 behind the stamp point along -x: only the tool at
         // rest reaches it.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/geometry/qvTPoint3d.h"
-#include "verifier/intersection/qvvFaceScanningSegments.h"
+#include "verifier/intersection/qvvScanSegments.h"
 #include "verifier/intersection/qvvSolidPosition.h"
 #include "verifier/intersection/qvvSweepDirections.h"
 

@@ -1,4 +1,4 @@
-#include "verifier/intersection/qvvSweepOutlines.h"
+#include "verifier/intersection/qvvToolOutlines.h"
 
 #include "foundation/misc/qvcadcamException.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"

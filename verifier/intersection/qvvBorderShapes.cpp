@@ -1,4 +1,4 @@
-#include "verifier/intersection/qvvBorders.h"
+#include "verifier/intersection/qvvBorderShapes.h"
 
 #include "verifier/util/qvvDebugLog.h"
 

@@ -1,4 +1,4 @@
-#include "verifier/intersection/qvvFaceScanningSegments.h"
+#include "verifier/intersection/qvvScanSegments.h"
 
 #include "foundation/misc/qvcadcamException.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
