@@ -89,7 +89,16 @@ qvvSweptCircleSurface qvvSweptCircleSurface::General(const Vec& q, const qvvUnit
     if (s.m_move.z != 0.0f)
         s.m_w1 = v - s.m_move * (v.z / s.m_move.z);
     s.m_a = s.m_w1.x * s.m_w1.x + s.m_w1.y * s.m_w1.y;
+    s.m_vz = v.z;
     return s;
+}
+
+void qvvSweptCircleSurface::LimitToMove()
+{
+    if (!m_general)
+        return;
+    const float length = m_move.Length();
+    m_moveMargin = length > 0.0f ? kSweptRimMoveMargin / length : 0.0f;
 }
 
 bool qvvSweptCircleSurface::Evaluate(float x, float y, float& z)
@@ -111,16 +120,25 @@ bool qvvSweptCircleSurface::Evaluate(float x, float y, float& z)
     }
     if (!(m_a > 0.0f) || m_move.z == 0.0f)
         return false;
-    // The point of the vertical line at world height z, carried along the
-    // move into the circle's plane, is W0 + z W1; it lies on the rim when its
-    // length is r.
-    const Vec p0 = m_frame.ToLocal(Vec(x - m_centre.x, y - m_centre.y, -m_centre.z));
+    // The point of the vertical line at height t above the centre, carried
+    // along the move into the circle's plane, is W0 + t W1; it lies on the
+    // rim when its length is r. Heights from the centre, not from 0, and the
+    // discriminant as a r^2 - (W0 x W1)^2: the plain b^2 - 4ac of a gentle
+    // move far above 0 cancels away nearly all digits at the band's edges.
+    const Vec p0 = m_frame.ToLocal(Vec(x - m_centre.x, y - m_centre.y, 0.0f));
     const Vec w0 = p0 - m_move * (p0.z / m_move.z);
-    const float b = 2.0f * (w0.x * m_w1.x + w0.y * m_w1.y);
-    const float c = w0.x * w0.x + w0.y * w0.y - m_radiusSquared;
-    const float discriminant = std::max(0.0f, b * b - 4.0f * m_a * c);
-    const float t = (-b - std::sqrt(discriminant)) / (2.0f * m_a);
-    z = t;
+    const float halfB = w0.x * m_w1.x + w0.y * m_w1.y;
+    const float cross = w0.x * m_w1.y - w0.y * m_w1.x;
+    const float quarterDiscriminant = std::max(0.0f, m_a * m_radiusSquared - cross * cross);
+    const float t = (-halfB - std::sqrt(quarterDiscriminant)) / m_a;
+    if (m_moveMargin >= 0.0f)
+    {
+        // The share of the move that carries the rim point there.
+        const float share = (p0.z + t * m_vz) / m_move.z;
+        if (share < -m_moveMargin || share > 1.0f + m_moveMargin)
+            return false;
+    }
+    z = m_centre.z + t;
     // Normal: across the rim tangent and the move, pointing towards the axis.
     const Vec w(w0.x + t * m_w1.x, w0.y + t * m_w1.y, 0.0f);
     const Vec tangent(-w.y, w.x, 0.0f);

@@ -62,6 +62,10 @@ public:
                                          const qvvUnitVectorDirections& o,
                                          const cadcam::qvTPoint3d<float>& m, float r);
 
+    // The general form then misses wherever its rim point lies beyond the
+    // ends of m (by more than a small margin) instead of reaching on.
+    void LimitToMove();
+
     bool Evaluate(float x, float y, float& z);
     cadcam::qvTPoint3d<float> GetNormal() const { return m_normal; }
 
@@ -84,6 +88,10 @@ private:
     cadcam::qvTPoint3d<float> m_move;
     cadcam::qvTPoint3d<float> m_w1;
     float m_a = 0.0f;
+    // V.z, and the margin beyond the move's ends as a share of the move
+    // (negative: not limited).
+    float m_vz = 0.0f;
+    float m_moveMargin = -1.0f;
     cadcam::qvTPoint3d<float> m_normal;
 };
 

@@ -141,6 +141,9 @@ public:
         }
         SI::qvvSweptCircleSurface surface =
             SI::qvvSweptCircleSurface::General(centre, axis, directions.GetMove().GetVector(), r);
+        // The outline may reach a nail whose rim point lies before the start
+        // or after the end.
+        surface.LimitToMove();
         Scan(collection, surface);
     }
 

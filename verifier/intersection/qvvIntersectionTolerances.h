@@ -56,6 +56,10 @@ const float kArcSameDirection = 2e-6f;
 const float kRimDegenerate = 1e-5f;
 // A circle moving within this (cosine) of its own plane is scanned as a plane.
 const float kCircleInPlane = 0.0009f;
+// A rim swept along a move is written only where its point lies at most this
+// far (length) beyond the move's ends: next to the start or end circle the
+// outline may hold a nail whose lowest rim point is outside the move.
+const float kSweptRimMoveMargin = 1e-5f;
 // Lowest z of a written surface normal.
 const float kNormalMinZ = 1e-5f;
 // The no-hit value of the evaluators (the largest float).

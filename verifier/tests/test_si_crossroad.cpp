@@ -261,11 +261,6 @@ TEST(SiCrossroad, InclinedBullMovesDifferByTheSampledContourOnly)
     bool rose = false;
     for (const qvvtest::PathCase& c : kInclinedMoves)
     {
-        // Left out: along the inclined leg that runs along y the sweeping
-        // cones of the polygonised corner cut up to 4e-4 below the swept tool
-        // (more as the corner is split finer), beyond the common bound.
-        if (std::string(c.name) == "inclined corner")
-            continue;
         SCOPED_TRACE(c.name);
         FlatStock analytic(kSize, kCell, kTop), sweeping(kSize, kCell, kTop);
         const std::vector<float> before = sweeping.Heights();

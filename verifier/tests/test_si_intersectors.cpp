@@ -13,6 +13,7 @@
 #include "verifier/simulation/qvvToolTrace.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSweptElementOracles.h"
+#include "verifier/tests/qvvThreeAxisFixtures.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
@@ -960,5 +961,71 @@ TEST(SiTwoSidedIntersector, MarkerChangesAndDestructionApplyTheGroup)
         }
         EXPECT_EQ(0u, view.pool->GetReservedCount());
         EXPECT_GT(CompareView(view, FlatShape(0.6, 2.5), moves, 2e-3), 20);
+    }
+}
+
+namespace
+{
+
+const double kBullR = 1.25;
+const double kBullCorner = 0.5;
+
+// Lowest point of the upright bull mill whose tip moves from a to b: the
+// bottom height is convex and non-decreasing in rho, rho convex along the
+// move, z linear.
+bool BullMillEnvelope(const double a[3], const double b[3], double R, double x, double y, double& z)
+{
+    double t0, t1;
+    if (!qvvtest::PathWithin(a, b, R, x, y, t0, t1))
+        return false;
+    auto f = [&](double t)
+    {
+        const double cx = a[0] + t * (b[0] - a[0]) - x;
+        const double cy = a[1] + t * (b[1] - a[1]) - y;
+        const double rho = std::min(R, std::sqrt(cx * cx + cy * cy));
+        // A radius slack moves the rim, the corner keeps its size.
+        const double t2 = rho - (R - kBullCorner);
+        const double above =
+            t2 <= 0.0 ? 0.0
+                      : kBullCorner - std::sqrt(std::max(0.0, kBullCorner * kBullCorner - t2 * t2));
+        return a[2] + t * (b[2] - a[2]) + above;
+    };
+    z = qvvtest::ConvexMinimum(f, t0, t1, 100);
+    return true;
+}
+
+} // namespace
+
+// A finely split corner gives rims barely wider than a nail's distance from
+// a gentle rising move, high above z = 0: their swept surface must keep its
+// digits there, and a rim point before the move's start must not be written
+// next to the joint.
+TEST(SiOneSidedIntersector, FinelySplitBullCornerKeepsToTheSweptToolOnARisingLeg)
+{
+    const qvvtest::Path tips = {{3, 3, 4}, {8, 3, 4}, {8, 8, 4.3}};
+    for (const double split : {1e-5, 1e-6})
+    {
+        SCOPED_TRACE(testing::Message() << "split " << split);
+        qvvtest::FlatStock stock(12.0f, 0.1f, 5.0f);
+        const std::vector<float> before = stock.Heights();
+        qvvSolidIntersectorOneSide one(stock.Grid(), nullptr, StaticOptions());
+        const double e = one.GetBaseTolerance();
+        qvvToolPartContourToSISweepers<qvvSolidIntersectorOneSide>::CreateSweepers(
+            BullMill(kBullR, kBullCorner, 4.0), one, split);
+        qvvSolidIntersectorSubtractionOptions call(one.GetStaticOptions(), false,
+                                                   qvvCuttingResultContext(),
+                                                   qvvExtFieldRenderUpdateProxy());
+        qvvCutMarker marker;
+        for (size_t m = 0; m + 1 < tips.size(); ++m)
+        {
+            marker.m_value = float(m + 1);
+            qvvSolidIntersectionResult result;
+            one.Intersect(result, qvvtest::Move(tips[m], tips[m + 1]), &marker, call);
+        }
+        one.Flush();
+        // Single-precision heights near z = 4, and the scanning enlargement.
+        const int covered =
+            qvvtest::CompareNails(stock, before, tips, kBullR, BullMillEnvelope, 1e-4 + e, 2 * e);
+        EXPECT_GT(covered, 1000);
     }
 }
