@@ -4,8 +4,10 @@
 // line and plane queries pass against its meridian profile (distances from
 // the long-double oracle, the contact point on, or inside at, the query, the
 // normal where the closest point is unique, the wedge sides from that
-// normal), a piece that counts its edge sweeps, and the identity pose.
+// normal), the contact interval of a motion against a sampled scan, a piece
+// that counts its edge sweeps, and the identity pose.
 
+#include "verifier/collision/profBewegung.h"
 #include "verifier/collision/profExceptions.h"
 #include "verifier/collision/profSimplices.h"
 #include "verifier/collision/profTippunkt.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -373,6 +376,59 @@ inline void ExpectPlaneQueriesAgree(prof::Werkzeug& piece, const Profile& profil
             {
                 EXPECT_NEAR(double(profile.Signed(contact)), dist, 1e-8);
             }
+        }
+    }
+}
+
+// A tip moving from P0 along A0 to P1 along A1 past a point or an edge.
+struct ContactCase
+{
+    const char* name;
+    double P0[3], A0[3], P1[3], A1[3];
+    bool edge;
+    double v[2][3];
+};
+
+// The motion's contact interval against a scan of the oracle distance along
+// the path (a golden-section minimum over the edge); the simplex is lifted by
+// zShift so one table serves pieces of any height.
+inline void ExpectContactIntervalAgrees(prof::Werkzeug& piece, const Profile& profile,
+                                        const std::vector<ContactCase>& cases, double zShift = 0.0)
+{
+    for (const ContactCase& mc : cases)
+    {
+        SCOPED_TRACE(mc.name);
+        double v[2][3];
+        Vec3 vv[2];
+        for (int i = 0; i < (mc.edge ? 2 : 1); ++i)
+        {
+            v[i][0] = mc.v[i][0];
+            v[i][1] = mc.v[i][1];
+            v[i][2] = mc.v[i][2] + zShift;
+            vv[i] = MakeVec(v[i]);
+        }
+        const RodriguesMotion oracle(mc.P0, mc.A0, mc.P1, mc.A1);
+        auto distance = [&](Real l)
+        {
+            auto at = [&](const Vec3& X) { return profile.Signed(oracle.Local(X, l)); };
+            if (!mc.edge)
+                return at(vv[0]);
+            return GoldenMin([&](Real s) { return at(vv[0] + s * (vv[1] - vv[0])); }, 0, 1, 60);
+        };
+        Real first = 0, last = 0;
+        const bool hit = ContactByScan(distance, 2000, &first, &last);
+        std::unique_ptr<prof::Simplex> simplex;
+        if (mc.edge)
+            simplex = std::make_unique<prof::Kante>(v[0], v[1]);
+        else
+            simplex = std::make_unique<prof::Punkt>(v[0]);
+        prof::Bewegung motion(mc.P0, mc.A0, mc.P1, mc.A1);
+        double out[2] = {-1, -1};
+        ASSERT_EQ(motion.ContactInterval(&piece, simplex.get(), out, 0, 1), hit ? 2 : 0);
+        if (hit)
+        {
+            EXPECT_NEAR(out[0], double(first), 1e-6);
+            EXPECT_NEAR(out[1], double(last), 1e-6);
         }
     }
 }

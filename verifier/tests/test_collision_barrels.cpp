@@ -366,4 +366,37 @@ TEST(CollisionBarrels, BisectorCrossingsLieOnTheBisectors)
     }
 }
 
+// Barrels of both classes moving through points and edges, also while the
+// axis turns: the contact interval matches a sampled scan along the path.
+TEST(CollisionBarrels, ContactIntervalAgreesWithSampling)
+{
+    const std::vector<collision_oracle::ContactCase> motions = {
+        {"through a point", {-14, 0.2, 0}, {0, 0, 1}, {14, 0.2, 0}, {0, 0, 1}, false, {{0, 0, 0}}},
+        {"past a point", {-14, 12, 0}, {0, 0, 1}, {14, 12, 0}, {0, 0, 1}, false, {{0, 0, 0}}},
+        {"down onto a point", {0.3, 0, 9}, {0, 0, 1}, {0.3, 0, -9}, {0, 0, 1}, false, {{0, 0, 0}}},
+        {"turn and travel", {-3, 0, 0}, {0, 0, 1}, {3, 0, 1}, {0.6, 0, 0.8}, false, {{0, 0.2, 0}}},
+        {"across an edge",
+         {-14, 0, 0},
+         {0, 0, 1},
+         {14, 0, 0},
+         {0, 0, 1},
+         true,
+         {{0.5, -12, -0.3}, {0.5, 12, 0.4}}},
+        {"edge under rotation",
+         {0, 0, -1},
+         {0, 0, 1},
+         {0, 0, -1},
+         {0, 1, 0},
+         true,
+         {{-6, 0, 0}, {6, 0.5, 0.1}}},
+    };
+    for (const BarrelCase& b : kBarrels)
+    {
+        SCOPED_TRACE(Name(b));
+        auto piece = Make(b);
+        collision_oracle::ExpectContactIntervalAgrees(*piece, BarrelProfile(b), motions,
+                                                      b.z0 + b.h / 2);
+    }
+}
+
 } // namespace

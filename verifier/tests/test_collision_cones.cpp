@@ -381,54 +381,31 @@ TEST(CollisionCones, RadiusAtFollowsTheProfile)
 // sampled scan of the oracle distance along the path.
 TEST(CollisionCones, ContactIntervalAgreesWithSampling)
 {
-    const struct
-    {
-        const char* name;
-        double P0[3], P1[3];
-        bool edge;
-        double v[2][3];
-    } motions[] = {
-        {"through a point", {-8, 0.2, 0}, {8, 0.2, 0}, false, {{0, 0, 0.8}}},
-        {"past a point", {-8, 5, 0}, {8, 5, 0}, false, {{0, 0, 0.8}}},
-        {"down onto a point", {0.3, 0, 6}, {0.3, 0, -6}, false, {{0, 0, 0}}},
-        {"across an edge", {-8, 0, 0}, {8, 0, 0}, true, {{0.5, -6, 0.3}, {0.5, 6, 1.1}}},
-        {"along a vertical edge", {-8, 0, 0}, {8, 0, 0}, true, {{0, 0.4, -7}, {0, 0.4, 7}}},
+    const std::vector<collision_oracle::ContactCase> motions = {
+        {"through a point", {-8, 0.2, 0}, {0, 0, 1}, {8, 0.2, 0}, {0, 0, 1}, false, {{0, 0, 0.8}}},
+        {"past a point", {-8, 5, 0}, {0, 0, 1}, {8, 5, 0}, {0, 0, 1}, false, {{0, 0, 0.8}}},
+        {"down onto a point", {0.3, 0, 6}, {0, 0, 1}, {0.3, 0, -6}, {0, 0, 1}, false, {{0, 0, 0}}},
+        {"across an edge",
+         {-8, 0, 0},
+         {0, 0, 1},
+         {8, 0, 0},
+         {0, 0, 1},
+         true,
+         {{0.5, -6, 0.3}, {0.5, 6, 1.1}}},
+        {"along a vertical edge",
+         {-8, 0, 0},
+         {0, 0, 1},
+         {8, 0, 0},
+         {0, 0, 1},
+         true,
+         {{0, 0.4, -7}, {0, 0.4, 7}}},
     };
-    const double axis[3] = {0, 0, 1};
     for (const ConeCase& c : Cones())
     {
         SCOPED_TRACE(c.name);
-        const Profile profile = FrustumProfile(c.h, c.rb, c.rt, c.z0);
-        for (const auto& m : motions)
-        {
-            SCOPED_TRACE(m.name);
-            const collision_oracle::RodriguesMotion oracle(m.P0, axis, m.P1, axis);
-            const Vec3 a = V(m.v[0]), b = V(m.v[1]);
-            auto dist = [&](Real l)
-            {
-                if (!m.edge)
-                    return profile.Signed(oracle.Local(a, l));
-                return collision_oracle::GoldenMin(
-                    [&](Real s) { return profile.Signed(oracle.Local(a + s * (b - a), l)); }, 0, 1,
-                    60);
-            };
-            Real first = 0, last = 0;
-            const bool hit = collision_oracle::ContactByScan(dist, 2000, &first, &last);
-
-            std::unique_ptr<prof::Konus> piece(c.make());
-            std::unique_ptr<prof::Simplex> simplex(
-                m.edge ? static_cast<prof::Simplex*>(new prof::Kante(m.v[0], m.v[1]))
-                       : new prof::Punkt(m.v[0]));
-            prof::Bewegung motion(m.P0, axis, m.P1, axis);
-            double out[2] = {-1, -1};
-            const int result = motion.ContactInterval(piece.get(), simplex.get(), out, 0, 1);
-            ASSERT_EQ(result, hit ? 2 : 0);
-            if (hit)
-            {
-                EXPECT_NEAR(out[0], double(first), 1e-6);
-                EXPECT_NEAR(out[1], double(last), 1e-6);
-            }
-        }
+        std::unique_ptr<prof::Konus> piece(c.make());
+        collision_oracle::ExpectContactIntervalAgrees(*piece, FrustumProfile(c.h, c.rb, c.rt, c.z0),
+                                                      motions);
     }
 }
 

@@ -227,6 +227,16 @@ TEST(CollisionLenses, PointQueriesAgreeWithMeridianOracle)
             const Real rho = (c.D / 2 + 1) * i / 40.0;
             points.push_back(Vec3{rho * 0.6, rho * 0.8, arcs.zm});
         }
+        // The rim lines: outward from the rim along either arc's normal there,
+        // where the rim and the arc are equally near.
+        const Real rim = Real(c.D) / 2;
+        for (const Real centre : {arcs.zu, arcs.zl})
+            for (int i = 1; i <= 20; ++i)
+            {
+                const Real s = Real(i) / (10 * arcs.R);
+                const Real rho = rim + s * (rim - c.f), z = arcs.zm + s * (arcs.zm - centre);
+                points.push_back(Vec3{rho * 0.8, -rho * 0.6, z});
+            }
         collision_oracle::ExpectPointQueriesAgree(*piece, profile, points, rng,
                                                   collision_oracle::WedgeDraw::CheckedPoints);
     }
@@ -783,13 +793,7 @@ TEST(CollisionLensSweeps, NormalSideFollowsTheOutwardNormal)
 // reference of an independent pose.
 TEST(CollisionLensMotion, ContactIntervalAgreesWithSampling)
 {
-    const struct
-    {
-        const char* name;
-        double P0[3], A0[3], P1[3], A1[3];
-        bool edge;
-        double v[2][3];
-    } cases[] = {
+    const std::vector<collision_oracle::ContactCase> cases = {
         {"translation through a point",
          {-8, 0.2, 0},
          {0, 0, 1},
@@ -823,46 +827,9 @@ TEST(CollisionLensMotion, ContactIntervalAgreesWithSampling)
     for (const LensCase& c : kLenses)
     {
         SCOPED_TRACE(Name(c));
-        const Profile profile = LensProfile(c);
-        const double zMid = double(ArcsOf(c).zm);
-        for (const auto& mc : cases)
-        {
-            SCOPED_TRACE(mc.name);
-            double v[2][3];
-            Vec3 vv[2];
-            for (int i = 0; i < (mc.edge ? 2 : 1); ++i)
-            {
-                v[i][0] = mc.v[i][0];
-                v[i][1] = mc.v[i][1];
-                v[i][2] = mc.v[i][2] + zMid;
-                vv[i] = V(v[i]);
-            }
-            const collision_oracle::RodriguesMotion oracle(mc.P0, mc.A0, mc.P1, mc.A1);
-            auto distance = [&](Real l)
-            {
-                auto at = [&](const Vec3& X) { return profile.Signed(oracle.Local(X, l)); };
-                if (!mc.edge)
-                    return at(vv[0]);
-                return collision_oracle::GoldenMin(
-                    [&](Real s) { return at(vv[0] + s * (vv[1] - vv[0])); }, 0, 1, 60);
-            };
-            Real first = 0, last = 0;
-            const bool hit = collision_oracle::ContactByScan(distance, 2000, &first, &last);
-            auto piece = Make(c);
-            std::unique_ptr<prof::Simplex> simplex;
-            if (mc.edge)
-                simplex = std::make_unique<prof::Kante>(v[0], v[1]);
-            else
-                simplex = std::make_unique<prof::Punkt>(v[0]);
-            prof::Bewegung motion(mc.P0, mc.A0, mc.P1, mc.A1);
-            double out[2] = {-1, -1};
-            ASSERT_EQ(motion.ContactInterval(piece.get(), simplex.get(), out, 0, 1), hit ? 2 : 0);
-            if (hit)
-            {
-                EXPECT_NEAR(out[0], double(first), 1e-6);
-                EXPECT_NEAR(out[1], double(last), 1e-6);
-            }
-        }
+        auto piece = Make(c);
+        collision_oracle::ExpectContactIntervalAgrees(*piece, LensProfile(c), cases,
+                                                      double(ArcsOf(c).zm));
     }
 }
 
