@@ -134,6 +134,17 @@ namespace
 
 constexpr int kMaxDegree = 6;
 
+// The leading coefficient counts as zero when it is negligible beside the
+// others: an absolute test would also drop the degree of a polynomial whose
+// coefficients are all tiny (the same roots at a small scale).
+bool IsLeadingZero(const double* p, int degree)
+{
+    double largest = 0.0;
+    for (int i = 1; i <= degree; ++i)
+        largest = std::max(largest, std::fabs(p[i]));
+    return std::fabs(p[0]) <= kZeroPolynomialCoefficient * largest;
+}
+
 struct qvSquaringBounds
 {
     double m_large;
@@ -209,6 +220,118 @@ void AppendRoot(const double* p, int degree, double x, double* roots, int& count
         return;
     }
     roots[++count] = x;
+}
+
+// Graeffe's magnitudes cannot tell roots of equal magnitude apart (+r and -r,
+// a real root beside a complex pair of its size), and Newton creeps towards a
+// double root, so a contact could be missed. A fine grid over [0, 1] confirms
+// the list: every sign change of p is bisected to its root, and every
+// extremum of p at which p vanishes within the tolerance (a touching, double
+// root) is listed twice. Roots near listed ones are not added again.
+void ConfirmBySignChanges(const double* p, int degree, double tolerance, double* roots, int& count)
+{
+    double scale = 1.0;
+    for (int i = 0; i <= degree; ++i)
+        scale = std::max(scale, std::fabs(p[i]));
+    auto value = [p, degree](double x, double& first)
+    {
+        double v = p[0];
+        first = 0.0;
+        for (int i = 1; i <= degree; ++i)
+        {
+            first = first * x + v;
+            v = v * x + p[i];
+        }
+        return v;
+    };
+    auto nearListed = [roots, &count](double x, double window)
+    {
+        int near = 0;
+        for (int i = 1; i <= count; ++i)
+        {
+            if (std::fabs(roots[i] - x) < window)
+                ++near;
+        }
+        return near;
+    };
+    // Bisection of f's sign change on [a, b]; fa is f(a).
+    auto bisect = [](auto f, double a, double b, double fa)
+    {
+        for (int i = 0; i < kSignBisectionSteps && b - a > kSignBisectionWidth; ++i)
+        {
+            const double m = 0.5 * (a + b);
+            const double fm = f(m);
+            if (fm == 0.0)
+                return m;
+            if ((fm < 0.0) == (fa < 0.0))
+            {
+                a = m;
+                fa = fm;
+            }
+            else
+            {
+                b = m;
+            }
+        }
+        return 0.5 * (a + b);
+    };
+    auto valueOnly = [&value](double x)
+    {
+        double first = 0.0;
+        return value(x, first);
+    };
+    auto firstOnly = [&value](double x)
+    {
+        double first = 0.0;
+        value(x, first);
+        return first;
+    };
+
+    double left = 0.0;
+    double leftFirst = 0.0;
+    double leftValue = value(left, leftFirst);
+    for (int k = 1; k <= kSignSweepSteps && count < degree; ++k)
+    {
+        const double right = static_cast<double>(k) / kSignSweepSteps;
+        double rightFirst = 0.0;
+        const double rightValue = value(right, rightFirst);
+        const bool valueChanges =
+            leftValue != 0.0 && rightValue != 0.0 && (leftValue < 0.0) != (rightValue < 0.0);
+        double root = -1.0;
+        if (leftValue == 0.0)
+            root = left;
+        else if (rightValue == 0.0)
+            root = right;
+        else if (valueChanges)
+            root = bisect(valueOnly, left, right, leftValue);
+        if (root >= 0.0 && nearListed(root, kRootSeparation) == 0)
+            roots[++count] = root;
+        if (!valueChanges && (leftFirst < 0.0) != (rightFirst < 0.0) && count < degree)
+        {
+            const double extremum = bisect(firstOnly, left, right, leftFirst);
+            if (std::fabs(valueOnly(extremum)) <= tolerance * scale)
+            {
+                const int near = nearListed(extremum, kDoubleRootWindow);
+                if (near == 0 && count + 2 <= degree)
+                {
+                    roots[++count] = extremum;
+                    roots[++count] = extremum;
+                }
+                else if (near == 1)
+                {
+                    for (int i = 1; i <= count; ++i)
+                    {
+                        if (std::fabs(roots[i] - extremum) < kDoubleRootWindow)
+                            roots[i] = extremum;
+                    }
+                    roots[++count] = extremum;
+                }
+            }
+        }
+        left = right;
+        leftValue = rightValue;
+        leftFirst = rightFirst;
+    }
 }
 
 // Graeffe's root squaring, then a Newton test of each candidate magnitude on
@@ -292,6 +415,7 @@ int SolveUnitInterval(const double* p, int degree, double* roots, double toleran
         }
         AppendRoot(p, degree, root, roots, count);
     }
+    ConfirmBySignChanges(p, degree, tolerance, roots, count);
     return count;
 }
 
@@ -300,11 +424,9 @@ int SolveUnitInterval(const double* p, int degree, double* roots, double toleran
 int SolveCubic(const double& a3, const double& a2, const double& a1, const double& a0,
                double* roots)
 {
-    if (std::fabs(a3) > kZeroPolynomialCoefficient)
-    {
-        const double p[] = {a3, a2, a1, a0};
+    const double p[] = {a3, a2, a1, a0};
+    if (!IsLeadingZero(p, 3))
         return SolveUnitInterval(p, 3, roots, kPolynomialRootTolerance);
-    }
     double smaller = 0.0;
     double larger = 0.0;
     if (!SolveSquareEquationSorted(a2, a1, a0, smaller, larger))
@@ -326,26 +448,26 @@ int SolveCubic(const double& a3, const double& a2, const double& a1, const doubl
 int SolveQuartic(const double& a4, const double& a3, const double& a2, const double& a1,
                  const double& a0, double* roots, double tolerance)
 {
-    if (std::fabs(a4) <= kZeroPolynomialCoefficient)
-        return SolveCubic(a3, a2, a1, a0, roots);
     const double p[] = {a4, a3, a2, a1, a0};
+    if (IsLeadingZero(p, 4))
+        return SolveCubic(a3, a2, a1, a0, roots);
     return SolveUnitInterval(p, 4, roots, tolerance);
 }
 
 int SolveQuintic(const double& a5, const double& a4, const double& a3, const double& a2,
                  const double& a1, const double& a0, double* roots)
 {
-    if (std::fabs(a5) <= kZeroPolynomialCoefficient)
-        return SolveQuartic(a4, a3, a2, a1, a0, roots, kPolynomialRootTolerance);
     const double p[] = {a5, a4, a3, a2, a1, a0};
+    if (IsLeadingZero(p, 5))
+        return SolveQuartic(a4, a3, a2, a1, a0, roots, kPolynomialRootTolerance);
     return SolveUnitInterval(p, 5, roots, kPolynomialRootTolerance);
 }
 
 int SolveSextic(const double& a6, const double& a5, const double& a4, const double& a3,
                 const double& a2, const double& a1, const double& a0, double* roots)
 {
-    if (std::fabs(a6) <= kZeroPolynomialCoefficient)
-        return SolveQuintic(a5, a4, a3, a2, a1, a0, roots);
     const double p[] = {a6, a5, a4, a3, a2, a1, a0};
+    if (IsLeadingZero(p, 6))
+        return SolveQuintic(a5, a4, a3, a2, a1, a0, roots);
     return SolveUnitInterval(p, 6, roots, kPolynomialRootTolerance);
 }

@@ -41,7 +41,10 @@ bool SolveSquareEquationSorted(double a, double b, double c, double& smaller, do
 
 // Real roots in [0, 1], coefficients highest degree first. The roots go to
 // roots[1..n] and n is returned; roots[0] is left to the caller. The list
-// needs room for the degree plus one.
+// needs room for the degree plus one. A leading coefficient negligible beside
+// the others (1e-12 of the largest) drops the degree. Graeffe's candidates
+// are confirmed by a sign-change sweep of [0, 1], so roots of equal magnitude
+// are not missed; a touching (double) root is listed twice.
 int SolveCubic(const double& a3, const double& a2, const double& a1, const double& a0,
                double* roots);
 int SolveQuartic(const double& a4, const double& a3, const double& a2, const double& a1,

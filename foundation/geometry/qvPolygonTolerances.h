@@ -29,6 +29,14 @@ constexpr int kNewtonIterations = 9;
 constexpr double kNewtonStep = 1e-7;
 // Roots closer than this are one root unless it is a double root.
 constexpr double kRootSeparation = 1e-7;
+// The sign-change sweep that confirms the roots in [0, 1]: grid steps, and
+// the bisection of a bracketed root.
+constexpr int kSignSweepSteps = 64;
+constexpr int kSignBisectionSteps = 64;
+constexpr double kSignBisectionWidth = 1e-16;
+// A touching root found by the sweep matches a listed root this close (a
+// double root is located only to about the square root of the precision).
+constexpr double kDoubleRootWindow = 1e-5;
 
 // Point, line and circle helpers.
 constexpr double kHelperZero = 1e-12;

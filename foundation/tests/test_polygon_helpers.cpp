@@ -240,6 +240,169 @@ TEST(UnitIntervalRootsTest, LeadingZeroCoefficientsFallBackToLowerDegrees)
     EXPECT_EQ(SolveCubic(0.0, 0.0, 0.0, 1.0, roots), 0);
 }
 
+int SolveByDegree(const std::vector<double>& p, double* roots)
+{
+    switch (p.size() - 1)
+    {
+    case 3:
+        return SolveCubic(p[0], p[1], p[2], p[3], roots);
+    case 4:
+        return SolveQuartic(p[0], p[1], p[2], p[3], p[4], roots, 1e-12);
+    case 5:
+        return SolveQuintic(p[0], p[1], p[2], p[3], p[4], p[5], roots);
+    default:
+        return SolveSextic(p[0], p[1], p[2], p[3], p[4], p[5], p[6], roots);
+    }
+}
+
+// p times (x^2 + q^2): adds the complex pair +-iq.
+std::vector<double> WithComplexPair(const std::vector<double>& p, double q)
+{
+    std::vector<double> next(p.size() + 2, 0.0);
+    for (size_t i = 0; i < p.size(); ++i)
+    {
+        next[i] += p[i];
+        next[i + 2] += q * q * p[i];
+    }
+    return next;
+}
+
+TEST(UnitIntervalRootsTest, RootsOfEqualMagnitudeAreNotMissed)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> p;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"cubic +-r", FromRoots({0.5, -0.5, 4.0}), {0.5}},
+        {"quartic +-r twice", FromRoots({0.3, -0.3, 0.8, -0.8}), {0.3, 0.8}},
+        {"quintic +-r", FromRoots({0.7, -0.7, 0.2, 3.0, -3.0}), {0.2, 0.7}},
+        {"cubic beside its complex pair", WithComplexPair(FromRoots({0.6}), 0.6), {0.6}},
+        {"quartic beside a complex pair", WithComplexPair(FromRoots({0.4, 2.0}), 0.4), {0.4}},
+        {"sextic, pairs of both kinds",
+         WithComplexPair(FromRoots({0.9, -0.9, 0.25, 5.0}), 0.25),
+         {0.25, 0.9}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        double roots[8] = {0};
+        const std::vector<double> found = Found(roots, SolveByDegree(c.p, roots));
+        ASSERT_EQ(found.size(), c.expected.size());
+        for (size_t i = 0; i < found.size(); ++i)
+        {
+            EXPECT_NEAR(found[i], c.expected[i], 1e-9);
+            // Every listed value is a root of the given polynomial.
+            long double v = 0.0L;
+            for (double a : c.p)
+                v = v * found[i] + a;
+            EXPECT_LT(std::fabs(static_cast<double>(v)), 1e-9);
+        }
+    }
+}
+
+TEST(UnitIntervalRootsTest, TinyRootsAndTinyCoefficients)
+{
+    double roots[8] = {0};
+    // A root at 1e-30 is a root at 0 for the finders.
+    std::vector<double> found =
+        Found(roots, SolveByDegree(FromRoots({1e-30, 0.5, 2.0, -3.0}), roots));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NEAR(found[0], 0.0, 1e-12);
+    EXPECT_NEAR(found[1], 0.5, 1e-9);
+
+    // Every coefficient near 1e-30: the monic form of the finders and the
+    // scaling of the quadratic fallback both recover the roots.
+    std::vector<double> tiny = FromRoots({0.2, 0.6, 1.5});
+    for (double& v : tiny)
+        v *= 1e-30;
+    found = Found(roots, SolveByDegree(tiny, roots));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NEAR(found[0], 0.2, 1e-9);
+    EXPECT_NEAR(found[1], 0.6, 1e-9);
+
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(SolveSquareEquationSorted(1e-30, -3e-30, 2e-30, lo, hi));
+    EXPECT_NEAR(lo, 1.0, 1e-12);
+    EXPECT_NEAR(hi, 2.0, 1e-12);
+}
+
+TEST(UnitIntervalRootsTest, DoubleRootsAreListedTwiceAndCloseRootsOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> p;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"quartic double root", FromRoots({0.5, 0.5, -2.0, 3.0}), {0.5, 0.5}},
+        {"sextic double root", FromRoots({0.35, 0.35, 0.8, -1.2, 2.0, 4.0}), {0.35, 0.35, 0.8}},
+        {"cubic, leading 1e-13", {1e-13, 1.0, -1.0, 0.25}, {0.5, 0.5}},
+        // Closer than the precision resolves: one touching root, listed twice.
+        {"roots 1e-9 apart", FromRoots({0.4, 0.4 + 1e-9, 3.0, -3.0}), {0.4, 0.4}},
+        // Just resolved: two simple roots, one each.
+        {"roots 1e-4 apart", FromRoots({0.4, 0.4001, 3.0, -3.0}), {0.4, 0.4001}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        double roots[8] = {0};
+        const std::vector<double> found = Found(roots, SolveByDegree(c.p, roots));
+        ASSERT_EQ(found.size(), c.expected.size());
+        for (size_t i = 0; i < found.size(); ++i)
+            EXPECT_NEAR(found[i], c.expected[i], 1e-6);
+    }
+}
+
+// Random polynomials against an independent oracle: a long-double scan of
+// [0, 1] for sign changes. Every root with a sign change must be listed.
+TEST(UnitIntervalRootsTest, EverySignChangeInTheUnitIntervalIsListed)
+{
+    unsigned state = 12345u;
+    auto next = [&state]()
+    {
+        state = state * 1103515245u + 12345u;
+        return static_cast<double>((state >> 8) & 0xffff) / 65535.0;
+    };
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        SCOPED_TRACE(trial);
+        const int degree = 3 + trial % 4;
+        std::vector<double> realRoots;
+        for (int i = 0; i < degree; ++i)
+            realRoots.push_back(next() * 2.4 - 1.2);
+        std::vector<double> p = FromRoots(realRoots);
+        if (trial % 3 == 0)
+            p = WithComplexPair(FromRoots({realRoots[0], realRoots[1]}),
+                                std::fabs(realRoots[0])); // equal magnitude pair
+        std::vector<double> expected;
+        long double previous = 0.0L;
+        const int steps = 20000;
+        for (int k = 0; k <= steps; ++k)
+        {
+            const long double x = static_cast<long double>(k) / steps;
+            long double v = 0.0L;
+            for (double a : p)
+                v = v * x + a;
+            if (k > 0 && ((v < 0) != (previous < 0)) && v != 0 && previous != 0)
+                expected.push_back(static_cast<double>(x));
+            previous = v;
+        }
+        double roots[8] = {0};
+        const std::vector<double> found = Found(roots, SolveByDegree(p, roots));
+        for (double e : expected)
+        {
+            bool near = false;
+            for (double f : found)
+                near = near || std::fabs(f - e) <= 1.0 / steps + 1e-9;
+            EXPECT_TRUE(near) << "sign change near " << e << " not listed";
+        }
+    }
+}
+
 // ---- point, line and circle helpers ----
 
 TEST(LineCircleHelpersTest, ProjectionAndAngles)
