@@ -28,6 +28,15 @@ public:
     qvvSolidIntersector(const qvvSolidIntersector&) = delete;
     qvvSolidIntersector& operator=(const qvvSolidIntersector&) = delete;
 
+    // The factory builds for one call's static options: the dimensions hold
+    // its tool offset already, and the interleaving stays the views' own.
+    void AdoptStaticOptions(const qvvSolidIntersectorStaticOptions& options)
+    {
+        const FieldInterleaving interleaving = m_staticOptions.m_interleaving;
+        m_staticOptions = options;
+        m_staticOptions.m_interleaving = interleaving;
+    }
+
     qvvSolidIntersectionResult Intersect(qvvSolidIntersectionResult& result,
                                          const qvvRevolvedLinearToolTrace& move,
                                          const qvvCutMarker* marker,

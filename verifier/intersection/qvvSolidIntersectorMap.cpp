@@ -1,7 +1,41 @@
 #include "verifier/intersection/qvvSolidIntersectorMap.h"
 
+#include "foundation/misc/qvException.h"
+#include "verifier/simulation/qvvToolElement.h"
+#include "verifier/util/qvvDebugLog.h"
+
+#include <exception>
+#include <string>
+
 namespace Verifier
 {
+
+namespace
+{
+
+// Flushes, then deletes; a failing flush is logged, the intersector goes all
+// the same.
+void FlushAndDelete(qvvSolidIntersectorInterface* intersector) noexcept
+{
+    if (intersector == nullptr)
+        return;
+    try
+    {
+        intersector->Flush();
+    }
+    catch (const misc::qvException& e)
+    {
+        QVV_DEBUG_LOG(std::string("Buffered cuts lost while deleting an intersector: ") +
+                      e.GetErrorMessage());
+    }
+    catch (...)
+    {
+        QVV_DEBUG_LOG("Buffered cuts lost while deleting an intersector: unknown exception");
+    }
+    delete intersector;
+}
+
+} // namespace
 
 qvvSolidIntersectorMap::qvvSolidIntersectorMap(qvvWorkpiece* workpiece, const FieldInterleaving&)
 {
@@ -18,6 +52,57 @@ qvvSolidIntersectorMap::~qvvSolidIntersectorMap()
     Clear();
 }
 
+qvvSolidIntersectorInterface* qvvSolidIntersectorMap::GetIntersector(
+    const qvvToolElement& element, bool threeAxis, float firstOffset, float secondOffset,
+    qvvSolidIntersectorSubtractionOptions& options, const FactoryCallback& factory)
+{
+    for (;;)
+    {
+        const int32_t key =
+            element.GetUniqueInstanceId(threeAxis, options.m_alwaysApplyImmediately != 0,
+                                        options.m_toolOffset, 0.0f, -firstOffset, -secondOffset);
+        auto found = m_intersectors.find(key);
+        if (found == m_intersectors.end())
+        {
+            qvvSolidIntersectorInterface* created = nullptr;
+            try
+            {
+                created = factory(element, options, m_context);
+            }
+            catch (const misc::qvException& e)
+            {
+                QVV_DEBUG_LOG("Could not create intersector: " + e.GetErrorMessage());
+            }
+            catch (const std::exception& e)
+            {
+                QVV_DEBUG_LOG(std::string("Could not create intersector: ") + e.what());
+            }
+            catch (...)
+            {
+                QVV_DEBUG_LOG("Could not create intersector: unknown exception");
+            }
+            Insert(key, created);
+            if (created == nullptr)
+                return nullptr;
+            found = m_intersectors.find(key);
+        }
+        qvvSolidIntersectorInterface* intersector = found->second;
+        if (intersector == nullptr)
+            return nullptr;
+        if (!qvvSolidIntersectorSubtractionOptions::HasSameStaticOptions(
+                intersector->GetStaticOptions(), options))
+        {
+            QVV_DEBUG_LOG("Warning: Static intersector-options were different in map for key " +
+                          std::to_string(key) + "!");
+            m_intersectors.erase(found);
+            FlushAndDelete(intersector);
+            continue;
+        }
+        options = options.CreateConformToStaticOptions(intersector->GetStaticOptions());
+        return intersector;
+    }
+}
+
 bool qvvSolidIntersectorMap::Flush()
 {
     bool changed = false;
@@ -29,12 +114,12 @@ bool qvvSolidIntersectorMap::Flush()
 
 void qvvSolidIntersectorMap::Clear()
 {
-    for (auto& entry : m_intersectors)
-    {
-        delete entry.second;
-        entry.second = nullptr;
-    }
-    m_intersectors.clear();
+    // Emptied before the deletions, so that a flush that reaches back into
+    // the map finds nothing half deleted.
+    std::map<int32_t, qvvSolidIntersectorInterface*> intersectors;
+    intersectors.swap(m_intersectors);
+    for (auto& entry : intersectors)
+        FlushAndDelete(entry.second);
 }
 
 void qvvSolidIntersectorMap::Insert(int32_t key, qvvSolidIntersectorInterface* intersector)
@@ -53,8 +138,9 @@ void qvvSolidIntersectorMap::Insert(int32_t key, qvvSolidIntersectorInterface* i
         }
         return;
     }
-    delete found->second;
+    qvvSolidIntersectorInterface* old = found->second;
     found->second = intersector;
+    FlushAndDelete(old);
 }
 
 qvvSolidIntersectorInterface* qvvSolidIntersectorMap::Find(int32_t key) const

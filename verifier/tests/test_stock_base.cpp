@@ -172,10 +172,12 @@ TEST(Workpiece, SetInterleavingRebuildsTheMapsOnlyWhenTheCountChanges)
     EXPECT_EQ(&maps.Get(FieldInterleaving(4, 2)), first[2]);
     EXPECT_EQ(0, deletions);
 
-    // A count of 1 is single core: the plain maps are deleted unflushed.
+    // A count of 1 is single core: the old maps are flushed by the rebuild,
+    // and deleting an intersector flushes it once more, so that nothing it
+    // buffers is lost.
     workpiece.SetInterleaving(FieldInterleaving(1, 0), true);
     EXPECT_EQ(0u, maps.GetInterleavedCount());
-    EXPECT_EQ(0, flushes);
+    EXPECT_EQ(2, flushes);
     EXPECT_EQ(1, deletions);
 
     // Initialize gives a fresh single-core map and no interleaved ones.
@@ -207,7 +209,8 @@ TEST(Workpiece, ClearIntersectionStructuresEmptiesEveryMap)
     EXPECT_EQ(3, deletions);
     EXPECT_EQ(0u, maps.GetSingleCore()->GetSize());
     EXPECT_EQ(3u, maps.GetInterleavedCount());
-    EXPECT_EQ(2, flushes);
+    // Clearing flushes every intersector before it deletes it.
+    EXPECT_EQ(5, flushes);
 }
 
 // A structure kind that counts flushes, for the set itself.

@@ -2,6 +2,8 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvPerformanceTimer.h"
+#include "verifier/intersection/qvvIntermediateDexelField.h"
+#include "verifier/intersection/qvvIntersectionStructure.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
@@ -95,7 +97,7 @@ qvvFloatBox PlaneBox(float minA, float minB, float maxA, float maxB)
 } // namespace
 
 qvvExtFieldWorkpiece::qvvExtFieldWorkpiece()
-    : m_turningCut(false), m_rotational(false), m_turningAxis(0),
+    : m_extMaps(this, true), m_turningCut(false), m_rotational(false), m_turningAxis(0),
       m_displayListsPending(false), m_views{qvvListSurface(2), qvvListSurface(0),
                                             qvvListSurface(1)},
       m_cellSize{1.0f, 1.0f, 1.0f}, m_rasterizing(false), m_initialized(false), m_threeViews(false),
@@ -108,6 +110,7 @@ qvvExtFieldWorkpiece::qvvExtFieldWorkpiece()
 qvvExtFieldWorkpiece::~qvvExtFieldWorkpiece()
 {
     QVV_DEBUG_LOG("qvvExtFieldWorkpiece::~qvvExtFieldWorkpiece - started");
+    DropIntersectors();
     ReleaseNails();
     QVV_DEBUG_LOG("qvvExtFieldWorkpiece::~qvvExtFieldWorkpiece - ended");
 }
@@ -174,6 +177,7 @@ void qvvExtFieldWorkpiece::Initialize()
         std::copy(savedSize, savedSize + 3, m_size);
         throw;
     }
+    m_extMaps.Reset();
     m_initialized = true;
 
     auto viewMemory = [this]()
@@ -586,15 +590,33 @@ bool qvvExtFieldWorkpiece::HasCuttingResultCallback()
 }
 
 bool qvvExtFieldWorkpiece::TestBoxAgainstNailGroups(const qvvFloatBox& box,
-                                                    const FieldInterleaving&)
+                                                    const FieldInterleaving& interleaving)
 {
     const qvvFloatBox workpiece(
         qvvPoint3f(m_origin[0], m_origin[1], m_origin[2]),
         qvvPoint3f(m_origin[0] + m_size[0], m_origin[1] + m_size[1], m_origin[2] + m_size[2]));
     if (!BoxesOverlap(workpiece, box))
         return true;
-    // Without the nail groups of the cutting structures nothing proves the
-    // box free of material.
+    // Each view holds the whole material: one whose groups show the box clear
+    // proves it. Views are asked in the order XYZ, ZXY, YZX; the box goes
+    // into the view's axes with its nail axis measured from the origin.
+    const ViewIndex order[VIEW_COUNT] = {VIEW_XYZ, VIEW_ZXY, VIEW_YZX};
+    for (ViewIndex view : order)
+    {
+        if (view >= GetViewCount())
+            continue;
+        qvvIntersectionStructure* structure =
+            m_views[view].GetIntersectionStructures().Find(interleaving);
+        if (structure == nullptr)
+            continue;
+        const int a = view == VIEW_XYZ ? 0 : (view == VIEW_YZX ? 1 : 2);
+        const int b = (a + 1) % 3;
+        const int n = (a + 2) % 3;
+        const qvvFloatBox local(qvvPoint3f(box.m_min[a], box.m_min[b], box.m_min[n] - m_origin[n]),
+                                qvvPoint3f(box.m_max[a], box.m_max[b], box.m_max[n] - m_origin[n]));
+        if (!structure->GetNailGroupField().MayTouchMaterial(local))
+            return true;
+    }
     return false;
 }
 
@@ -659,6 +681,109 @@ void qvvExtFieldWorkpiece::ResetSurfaceMoves()
 void qvvExtFieldWorkpiece::SetAllNailValues(float value)
 {
     ForEachElement([value](qvvSurfaceElement& element) { element.m_data.m_marker = value; });
+}
+
+void qvvExtFieldWorkpiece::DropIntersectors()
+{
+    // Every map flushes an intersector before it deletes it and never throws.
+    qvvWorkpiece::ClearIntersectionStructures();
+    if (m_extMaps.GetSingleCore() != nullptr)
+        m_extMaps.GetSingleCore()->Clear();
+    for (qvvTurningIntersectorMap* map : m_extMaps.GetInterleaved())
+        if (map != nullptr)
+            map->Clear();
+    for (int view = 0; view < VIEW_COUNT; ++view)
+    {
+        qvvListSurface::IntersectionStructures& structures =
+            m_views[view].GetIntersectionStructures();
+        if (structures.GetSingleCore() != nullptr)
+            structures.GetSingleCore()->ClearAll();
+        for (qvvIntersectionStructure* structure : structures.GetInterleaved())
+            if (structure != nullptr)
+                structure->ClearAll();
+    }
+}
+
+void qvvExtFieldWorkpiece::SetNailGroupFlags(int32_t count, bool nailGroups)
+{
+    for (int view = 0; view < GetViewCount(); ++view)
+    {
+        qvvListSurface::IntersectionStructures& structures =
+            m_views[view].GetIntersectionStructures();
+        if (structures.GetSingleCore() != nullptr)
+            structures.GetSingleCore()->SetRangeBounding(count <= 1 && nailGroups);
+        for (qvvIntersectionStructure* structure : structures.GetInterleaved())
+            if (structure != nullptr)
+                structure->SetRangeBounding(count > 1 && nailGroups);
+    }
+}
+
+void qvvExtFieldWorkpiece::SetInterleaving(const FieldInterleaving& interleaving, bool nailGroups)
+{
+    qvvWorkpiece::SetInterleaving(interleaving, nailGroups);
+    const int32_t count = interleaving.GetDivisionCount();
+    m_extMaps.SetDivisionCount(count);
+    for (int view = 0; view < GetViewCount(); ++view)
+        m_views[view].GetIntersectionStructures().SetDivisionCount(count);
+    SetNailGroupFlags(count, nailGroups);
+}
+
+bool qvvExtFieldWorkpiece::SetSingleCore(bool nailGroups)
+{
+    const bool result = qvvWorkpiece::SetSingleCore(nailGroups);
+    SetNailGroupFlags(1, nailGroups);
+    return result;
+}
+
+void qvvExtFieldWorkpiece::FlushIntersectionStructures(const FieldInterleaving& interleaving)
+{
+    qvvWorkpiece::FlushIntersectionStructures(interleaving);
+    qvvTurningIntersectorMap* map = m_extMaps.Find(interleaving);
+    if (map != nullptr)
+    {
+        map->FlushAll();
+        map->Clear();
+    }
+    for (int view = 0; view < GetViewCount(); ++view)
+    {
+        qvvIntersectionStructure* structure =
+            m_views[view].GetIntersectionStructures().Find(interleaving);
+        if (structure == nullptr)
+            continue;
+        structure->FlushAll();
+        structure->ClearAll();
+    }
+}
+
+void qvvExtFieldWorkpiece::ClearIntersectionStructures()
+{
+    qvvWorkpiece::ClearIntersectionStructures();
+    if (m_extMaps.GetSingleCore() != nullptr)
+        m_extMaps.GetSingleCore()->Clear();
+    for (qvvTurningIntersectorMap* map : m_extMaps.GetInterleaved())
+        if (map != nullptr)
+            map->Clear();
+    for (int view = 0; view < GetViewCount(); ++view)
+    {
+        qvvListSurface::IntersectionStructures& structures =
+            m_views[view].GetIntersectionStructures();
+        if (structures.GetSingleCore() != nullptr)
+            structures.GetSingleCore()->ClearAll();
+        for (qvvIntersectionStructure* structure : structures.GetInterleaved())
+            if (structure != nullptr)
+                structure->ClearAll();
+    }
+    const std::shared_ptr<const qvvEngineDebug> debug = qvvEngineDebug::GetInstance();
+    if (debug->PrintSolidNailCuts)
+        SI::PrintGlobalNailStats();
+    SI::ResetGlobalNailStats();
+}
+
+void qvvExtFieldWorkpiece::FlushAllIntersectionStructures()
+{
+    m_extMaps.FlushAll();
+    for (int view = 0; view < GetViewCount(); ++view)
+        m_views[view].GetIntersectionStructures().FlushAll();
 }
 
 void qvvExtFieldWorkpiece::ReleaseNails()

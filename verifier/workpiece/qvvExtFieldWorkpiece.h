@@ -1,6 +1,7 @@
 #pragma once
 
 #include "verifier/intersection/qvvCuttingResultCallbacks.h"
+#include "verifier/intersection/qvvIntersectorMaps.h"
 #include "verifier/simulation/qvvTurningSpindleState.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvUpdatedRenderable_RotationalFieldInstance.h"
@@ -28,6 +29,10 @@ public:
         VIEW_COUNT = 3
     };
 
+    // The turning intersectors, one map per interleaving.
+    typedef qvvInterleavedStructures<qvvTurningIntersectorMap, qvvExtFieldWorkpiece>
+        ExtIntersectorMaps;
+
     qvvExtFieldWorkpiece();
     ~qvvExtFieldWorkpiece() override;
 
@@ -51,8 +56,18 @@ public:
                                   CuttingResults* yzx) override;
     float GetPrecision() override;
     bool HasCuttingResultCallback() override;
+    // Also rebuilds the turning maps and the intersection structures of
+    // every used view, then sets their nail-group flags.
+    void SetInterleaving(const FieldInterleaving& interleaving, bool nailGroups) override;
+    bool SetSingleCore(bool nailGroups) override;
+    // True when a used view's nail groups show the box clear of material.
     bool TestBoxAgainstNailGroups(const qvvFloatBox& box,
                                   const FieldInterleaving& interleaving) override;
+    // The turning map of the division, flushed and cleared; the view
+    // structures of the division flushed and their maps cleared.
+    void FlushIntersectionStructures(const FieldInterleaving& interleaving) override;
+    void ClearIntersectionStructures() override;
+    void FlushAllIntersectionStructures() override;
     float GetMaxDistanceFromPlane(const qvvPoint3f& planePoint, const qvvPoint3f& direction,
                                   const qvvContours& contours) override;
     float GetVolume() override;
@@ -112,6 +127,8 @@ public:
     {
         return m_volumes[view];
     }
+    ExtIntersectorMaps& GetExtIntersectorMaps() { return m_extMaps; }
+    const ExtIntersectorMaps& GetExtIntersectorMaps() const { return m_extMaps; }
 
     // Read by the turning code.
     bool HasTurningCut() const { return m_turningCut; }
@@ -154,9 +171,14 @@ private:
     bool SkipsTargetRasterization() const;
     void MarkAllSubVolumesChanged();
     template <class TApply> void ForEachElement(TApply apply);
+    // Flushes and deletes every intersector while the nails still live;
+    // never throws.
+    void DropIntersectors();
+    void SetNailGroupFlags(int32_t count, bool nailGroups);
 
     // Volume computations in view order (XYZ, YZX, ZXY).
     qvvVolumeComputation m_volumes[VIEW_COUNT];
+    ExtIntersectorMaps m_extMaps;
     bool m_turningCut;
     bool m_rotational;
     int32_t m_turningAxis;

@@ -90,17 +90,6 @@ private:
 
 } // namespace
 
-qvvFieldIntersectionStructure::qvvFieldIntersectionStructure(qvvFieldWorkpiece* owner,
-                                                             const FieldInterleaving& interleaving)
-    : m_intersectors(owner, interleaving), m_owner(owner),
-      m_nailGroups(ComputeGroupLayout(owner->GetXScaling(), owner->GetYScaling(),
-                                      GroupSize(FieldInterleaving()), GroupSize(interleaving),
-                                      interleaving),
-                   owner->GetGrid().GetElements(), owner->GetGrid().GetBaseHeight()),
-      m_interleaving(interleaving)
-{
-}
-
 qvvFieldWorkpiece::qvvFieldWorkpiece()
     : m_structures(this, true), m_owner(this), m_blockEdge(0), m_blocksX(0), m_blocksY(0),
       m_rasterizing(0), m_initialized(0)
@@ -110,6 +99,19 @@ qvvFieldWorkpiece::qvvFieldWorkpiece()
 qvvFieldWorkpiece::~qvvFieldWorkpiece()
 {
     QVV_DEBUG_LOG("qvvFieldWorkpiece::~qvvFieldWorkpiece");
+    DropIntersectors();
+}
+
+void qvvFieldWorkpiece::DropIntersectors()
+{
+    // The maps flush every intersector before they delete it and log what
+    // fails; they are emptied here, before the nodes go.
+    qvvWorkpiece::ClearIntersectionStructures();
+    if (m_structures.GetSingleCore() != nullptr)
+        m_structures.GetSingleCore()->ClearAll();
+    for (qvvIntersectionStructure* structure : m_structures.GetInterleaved())
+        if (structure != nullptr)
+            structure->ClearAll();
 }
 
 // Set-up
@@ -122,6 +124,7 @@ void qvvFieldWorkpiece::SetUpGrid()
     const qvVeskanVerifier::FieldCoordinateScaling y =
         FromLength(m_origin[1], m_size[1], m_precision);
 
+    DropIntersectors();
     qvvWorkpiece::Initialize();
     m_xScaling = x;
     m_yScaling = y;
@@ -599,7 +602,7 @@ void qvvFieldWorkpiece::SetInterleaving(const FieldInterleaving& interleaving, b
     if (m_structures.GetSingleCore() != nullptr)
         m_structures.GetSingleCore()->GetNailGroupField().SetModeFlag(count <= 1 && nailGroups ? 1
                                                                                                : 0);
-    for (qvvFieldIntersectionStructure* structure : m_structures.GetInterleaved())
+    for (qvvIntersectionStructure* structure : m_structures.GetInterleaved())
         if (structure != nullptr)
             structure->GetNailGroupField().SetModeFlag(count > 1 && nailGroups ? 1 : 0);
 }
@@ -609,7 +612,7 @@ bool qvvFieldWorkpiece::SetSingleCore(bool nailGroups)
     const bool result = qvvWorkpiece::SetSingleCore(nailGroups);
     if (m_structures.GetSingleCore() != nullptr)
         m_structures.GetSingleCore()->GetNailGroupField().SetModeFlag(nailGroups ? 1 : 0);
-    for (qvvFieldIntersectionStructure* structure : m_structures.GetInterleaved())
+    for (qvvIntersectionStructure* structure : m_structures.GetInterleaved())
         if (structure != nullptr)
             structure->GetNailGroupField().SetModeFlag(0);
     return result;
@@ -628,7 +631,7 @@ bool qvvFieldWorkpiece::TestBoxAgainstNailGroups(const qvvFloatBox& box,
 void qvvFieldWorkpiece::FlushIntersectionStructures(const FieldInterleaving& interleaving)
 {
     qvvWorkpiece::FlushIntersectionStructures(interleaving);
-    qvvFieldIntersectionStructure* structure = m_structures.Find(interleaving);
+    qvvIntersectionStructure* structure = m_structures.Find(interleaving);
     if (structure == nullptr)
         return;
     structure->GetIntersectorMap().Flush();
@@ -640,7 +643,7 @@ void qvvFieldWorkpiece::ClearIntersectionStructures()
     qvvWorkpiece::ClearIntersectionStructures();
     if (m_structures.GetSingleCore() != nullptr)
         m_structures.GetSingleCore()->GetIntersectorMap().Clear();
-    for (qvvFieldIntersectionStructure* structure : m_structures.GetInterleaved())
+    for (qvvIntersectionStructure* structure : m_structures.GetInterleaved())
         if (structure != nullptr)
             structure->GetIntersectorMap().Clear();
 }

@@ -3,6 +3,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/intersection/qvvCuttingResultCallbacks.h"
+#include "verifier/intersection/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvSolidIntersectorMap.h"
 #include "verifier/render/qvvHeightFieldGrid.h"
 #include "verifier/render/qvvTriangleRasterizer.h"
@@ -18,34 +19,9 @@
 namespace Verifier
 {
 
-class qvvFieldWorkpiece;
-
-// What one thread needs to cut a height field on its interleaved rows: its
-// intersectors and the height groups over its rows of the node grid.
-class qvvFieldIntersectionStructure
-{
-public:
-    qvvFieldIntersectionStructure(qvvFieldWorkpiece* owner, const FieldInterleaving& interleaving);
-    qvvFieldIntersectionStructure(const qvvFieldIntersectionStructure&) = delete;
-    qvvFieldIntersectionStructure& operator=(const qvvFieldIntersectionStructure&) = delete;
-
-    qvvSolidIntersectorMap& GetIntersectorMap() { return m_intersectors; }
-    qvvNailGroupField& GetNailGroupField() { return m_nailGroups; }
-    qvvFieldWorkpiece* GetOwner() const { return m_owner; }
-    const FieldInterleaving& GetInterleaving() const { return m_interleaving; }
-
-private:
-    qvvSolidIntersectorMap m_intersectors;
-    qvvFieldWorkpiece* m_owner;
-    qvvNailGroupField m_nailGroups;
-    FieldInterleaving m_interleaving;
-};
-
-// Rebuilding a set of structures flushes their intersectors first.
-inline void qvvFlushInterleavedStructure(qvvFieldIntersectionStructure& structure)
-{
-    structure.GetIntersectorMap().Flush();
-}
+// The per-thread cutting structure of a height field is the one every field
+// kind uses; the name stays for the callers that know it by it.
+typedef qvvIntersectionStructure qvvFieldIntersectionStructure;
 
 // The 3-axis workpiece: a regular grid of nodes over the XY rectangle of the
 // stock, each holding the height of the material top above the base plane
@@ -53,7 +29,7 @@ inline void qvvFlushInterleavedStructure(qvvFieldIntersectionStructure& structur
 class qvvFieldWorkpiece : public qvvWorkpiece
 {
 public:
-    typedef qvvInterleavedStructures<qvvFieldIntersectionStructure, qvvFieldWorkpiece>
+    typedef qvvInterleavedStructures<qvvIntersectionStructure, qvvFieldWorkpiece>
         IntersectionStructures;
 
     qvvFieldWorkpiece();
@@ -167,6 +143,9 @@ private:
     void MarkBlocksOfNodes(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void InitializeVolume();
     void CheckRasterizer() const;
+    // Flushes and deletes the intersectors of every structure while the grid
+    // they write into still lives; never throws.
+    void DropIntersectors();
 
     void RasterizeStock();
     void FillAsBox();

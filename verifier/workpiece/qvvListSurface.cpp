@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvmiscException.h"
+#include "verifier/intersection/qvvIntersectionStructure.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvTriangleScanRasterizer.h"
@@ -151,7 +152,8 @@ bool StartsInsidePending(const qvvSurfaceElementList& nail)
 
 } // namespace
 
-qvvListSurface::qvvListSurface(int32_t nailAxis) : m_nailAxis(nailAxis)
+qvvListSurface::qvvListSurface(int32_t nailAxis)
+    : m_nailAxis(nailAxis), m_structures(new IntersectionStructures(this))
 {
     m_xScaling.m_step = 1.0f;
     m_yScaling.m_step = 1.0f;
@@ -159,7 +161,24 @@ qvvListSurface::qvvListSurface(int32_t nailAxis) : m_nailAxis(nailAxis)
 
 qvvListSurface::~qvvListSurface()
 {
+    DropIntersectionStructures();
     DestroyField();
+}
+
+void qvvListSurface::DropIntersectionStructures()
+{
+    // Each structure flushes its intersectors while it is deleted; a fresh
+    // empty set is made first, so that failing to make it leaves the old one.
+    try
+    {
+        std::unique_ptr<IntersectionStructures> empty(new IntersectionStructures(this));
+        m_structures.swap(empty);
+    }
+    catch (...)
+    {
+        m_structures->Reset();
+        m_structures->ClearInterleaved();
+    }
 }
 
 bool qvvListSurface::IsSharedNail(const qvvSurfaceElementList* nail) const
@@ -180,6 +199,7 @@ void qvvListSurface::Initialize(const float extent[3], const float origin[3], fl
         static_cast<size_t>(xScaling.m_count) * static_cast<size_t>(yScaling.m_count);
     std::vector<qvvSurfaceElementList*> cells(cellCount, &m_emptyNail);
 
+    DropIntersectionStructures();
     DestroyField();
     std::copy(extent, extent + 3, m_extent);
     std::copy(origin, origin + 3, m_origin);
@@ -218,6 +238,7 @@ void qvvListSurface::Initialize(const float extent[3], const float origin[3], fl
     m_meshOperationFlag = 0;
     std::fill(m_workpieceIntegers, m_workpieceIntegers + 4, 0);
     m_initialized = 1;
+    m_structures->ResetSingleCore();
 
     if (MemoryLogOn())
         QVV_DEBUG_LOG_ALWAYS("Allocated qvvListSurface of size " +
@@ -341,6 +362,7 @@ void qvvListSurface::Release()
     if (MemoryLogOn())
         QVV_DEBUG_LOG_ALWAYS("Freeing qvvListSurface of size " +
                              std::to_string(EstimateMemory() / kMegabyte) + " Mbytes");
+    DropIntersectionStructures();
     DestroyField();
     std::vector<qvvSurfaceElementList*>().swap(*this);
 }
@@ -348,6 +370,14 @@ void qvvListSurface::Release()
 void qvvListSurface::DestroyField()
 {
     QVV_DEBUG_LOG("DestroyField() entered");
+    try
+    {
+        m_structures->FlushAll();
+    }
+    catch (const misc::qvException& e)
+    {
+        QVV_DEBUG_LOG("Buffered cuts lost while destroying the field: " + e.GetErrorMessage());
+    }
     // No cell is left pointing at a freed nail.
     for (qvvSurfaceElementList*& cell : *this)
     {

@@ -5,11 +5,13 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/render/qvvOpenGLRenderSubVolume.h"
+#include "verifier/simulation/qvvInterleavedStructures.h"
 #include "verifier/util/qvvSerializable.h"
 #include "verifier/workpiece/qvvRasterizerDepth.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace misc
@@ -21,6 +23,7 @@ class qvBinOutputStream;
 namespace Verifier
 {
 
+class qvvIntersectionStructure;
 class qvvTriangleScanRasterizer;
 
 // Closed or open polylines, tested in a plane by the even-odd rule.
@@ -37,6 +40,8 @@ class qvvListSurface : public std::vector<qvvSurfaceElementList*>,
 {
 public:
     typedef std::vector<qvvOpenGLRenderSubVolume> RenderBlocks;
+    typedef qvvInterleavedStructures<qvvIntersectionStructure, qvvListSurface>
+        IntersectionStructures;
 
     // Cells per edge of a render block; neighbouring blocks share a row and a
     // column, so a block spans one cell more.
@@ -64,8 +69,15 @@ public:
     void UnifyDanglingNails();
     // Frees the nails and the grid storage; the shared nails stay.
     void Release();
-    // Deletes the private nails; their cells go back to the empty nail.
+    // Deletes the private nails; their cells go back to the empty nail. What
+    // the intersection structures still buffer is written out first.
     void DestroyField();
+
+    // The per-thread cutting structures of this view: a single-core one from
+    // Initialize on, interleaved ones as the workpiece asks. Initialize and
+    // Release write out and drop the old ones while their nails still live.
+    IntersectionStructures& GetIntersectionStructures() { return *m_structures; }
+    const IntersectionStructures& GetIntersectionStructures() const { return *m_structures; }
 
     // Cell access. Out of the grid the bounded accessors answer null; the float
     // forms truncate toward zero first.
@@ -226,6 +238,8 @@ private:
     template <class TChange> void ChangeEveryCell(TChange change);
     void ClampRange(int& x0, int& x1, int& y0, int& y1) const;
     static void InitSharedNail(qvvSurfaceElementList& nail, float height, float normalZ);
+    // Flushes and deletes every intersection structure; never throws.
+    void DropIntersectionStructures();
 
     int32_t m_workpieceIntegers[4] = {0, 0, 0, 0};
     float m_extent[3] = {0.0f, 0.0f, 0.0f};
@@ -248,6 +262,7 @@ private:
     qvvSurfaceElementList m_emptyNail;
     qvvSurfaceElementList m_minNail;
     qvvSurfaceElementList m_maxNail;
+    std::unique_ptr<IntersectionStructures> m_structures;
 };
 
 } // namespace Verifier

@@ -48,7 +48,7 @@ qvvWorkpieceInterface::qvvWorkpieceInterface()
 qvvWorkpieceInterface::~qvvWorkpieceInterface() = default;
 
 qvvWorkpiece::qvvWorkpiece()
-    : m_intersectorMaps(this, false), m_tolerance(0.0f), m_volume(0.0f),
+    : m_intersectorMaps(this, true), m_tolerance(0.0f), m_volume(0.0f),
       m_subVolumes(new RenderBlocks()), m_nailCountX(0.0f), m_nailCountY(0.0f),
       m_axesIdentity(true), m_triangulatorFactor(kDefaultTriangulatorFactor),
       m_constraintBoxSet(false), m_constraintMin(0.0f, 0.0f, 0.0f),

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "verifier/intersection/qvvIntersectorMaps.h"
+#include "verifier/intersection/qvvSolidIntersectorMap.h"
+#include "verifier/intersection/qvvSolidPositionCache.h"
+#include "verifier/simulation/qvvFieldInterleaving.h"
+
+#include <memory>
+
+namespace Verifier
+{
+
+class qvvFieldWorkpiece;
+class qvvIntermediateFieldPool;
+class qvvListSurface;
+class qvvNailGroupField;
+
+// Everything one thread needs to cut one field on its interleaved rows: the
+// nail groups over its rows, the intermediate fields of the two-sided
+// intersectors (a view of an extended field only), its intersectors and the
+// position cache. Used by one thread at a time.
+class qvvIntersectionStructure
+{
+public:
+    // One view of an extended field.
+    qvvIntersectionStructure(qvvListSurface* surface, const FieldInterleaving& interleaving);
+    // A height field: no intermediate fields.
+    qvvIntersectionStructure(qvvFieldWorkpiece* workpiece, const FieldInterleaving& interleaving);
+    // Writes out what the intersectors still hold, then lets everything go;
+    // never throws.
+    ~qvvIntersectionStructure();
+    qvvIntersectionStructure(const qvvIntersectionStructure&) = delete;
+    qvvIntersectionStructure& operator=(const qvvIntersectionStructure&) = delete;
+
+    // The solid map, then the polygon map; whether any intersector wrote.
+    bool FlushAll();
+    // Both maps, each intersector flushed before it is deleted.
+    void ClearAll();
+    void ClearAllAndFreeMemory();
+    void SetRangeBounding(bool on);
+
+    qvvNailGroupField& GetNailGroupField() { return *m_nailGroups; }
+    // Null for a height field.
+    qvvIntermediateFieldPool* GetFieldPool() { return m_pool.get(); }
+    qvvSolidIntersectorMap& GetIntersectorMap() { return *m_solidMap; }
+    qvvSolidPositionCache& GetPositionCache() { return m_positionCache; }
+    qvvPolygonIntersectorMap& GetPolygonIntersectorMap() { return *m_polygonMap; }
+    const FieldInterleaving& GetInterleaving() const { return m_interleaving; }
+    qvvListSurface* GetSurface() const { return m_surface; }
+    qvvFieldWorkpiece* GetWorkpiece() const { return m_workpiece; }
+
+private:
+    void Destroy();
+
+    std::unique_ptr<qvvNailGroupField> m_nailGroups;
+    std::unique_ptr<qvvIntermediateFieldPool> m_pool;
+    std::unique_ptr<qvvSolidIntersectorMap> m_solidMap;
+    qvvSolidPositionCache m_positionCache;
+    std::unique_ptr<qvvPolygonIntersectorMap> m_polygonMap;
+    FieldInterleaving m_interleaving;
+    qvvListSurface* m_surface = nullptr;
+    qvvFieldWorkpiece* m_workpiece = nullptr;
+};
+
+// Rebuilding a set of structures writes out what they hold first.
+inline void qvvFlushInterleavedStructure(qvvIntersectionStructure& structure)
+{
+    structure.FlushAll();
+}
+
+} // namespace Verifier
