@@ -19,4 +19,26 @@ constexpr float kRasterColumnTolerance = 0.001f;
 // Output device: a list or mesh alpha of at most this magnitude is opaque.
 constexpr float kOpaqueAlphaTolerance = 1e-6f;
 
+// Height-field renderers. Heights (world units) this close are one height:
+// flat blocks, plateau nails, rims and corners at a reference height.
+constexpr float kHeightFieldHeightTolerance = 0.00001f;
+// Field heights of the bottom of the border walls (cut by the output's clip
+// plane at the workpiece bottom) and of an untouched block's stock box.
+constexpr float kHeightFieldWallBottom = -1000.0f;
+constexpr float kStockBoxBottom = -10.0f;
+// Quadtree mesher: normals and edges within this angle (degrees) of one
+// plane are flat.
+constexpr float kQuadtreeFlatAngle = 2.5f;
+// A triangle whose face normal meets its first corner's normal at a dot
+// product of at most this is flat shaded.
+constexpr float kQuadtreeSmoothDot = 0.5f;
+// Rims of steep walls, in grid units: a flat-shaded triangle spanning more
+// than this in height marks its edges that rise less than the rim rise
+// between ends whose normals point up by more than the rim normal z.
+constexpr float kQuadtreeRimSpan = 4.0f;
+constexpr float kQuadtreeRimRise = 1.0f;
+constexpr float kQuadtreeRimNormalZ = 0.9f;
+// Block mesh: a move shorter than this is a point.
+constexpr float kToolPathPointLength = 1e-6f;
+
 } // namespace Verifier

@@ -41,6 +41,21 @@ public:
                               cadcam::qvTPoint3d<float>& endPosition,
                               cadcam::qvTPoint3d<float>& startAxis,
                               cadcam::qvTPoint3d<float>& endAxis) const = 0;
+    // The centre of the move's trace when it is a helix; false for every
+    // other trace kind.
+    virtual bool GetMoveHelixCentre(uint32_t move, cadcam::qvTPoint3d<float>& centre) const
+    {
+        (void)move;
+        (void)centre;
+        return false;
+    }
+    // The radius of the move's tool; an entry without a tool throws
+    // misc::qvException "Accessing QV_NULL pointer".
+    virtual float GetMoveToolRadius(uint32_t move) const
+    {
+        (void)move;
+        return 0.0f;
+    }
 };
 
 // A mesh point followed by a second normal, as some triangulations emit it.

@@ -1,0 +1,648 @@
+// The block mesh of the height-field renderer: an indexed triangle mesh per
+// render block for its block buffers.
+#include "foundation/misc/qvcadcamException.h"
+#include "platform/qvGL.h"
+#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/render/qvvGLGuards.h"
+#include "verifier/render/qvvRenderTolerances.h"
+#include "verifier/render/qvvSimpleTriangulator.h"
+#include "verifier/util/qvvEngineDebug.h"
+#include "verifier/workpiece/qvvFieldWorkpiece.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Verifier
+{
+
+namespace
+{
+
+static_assert(sizeof(qvvSimpleTriangulator::Triangle) == 3 * sizeof(uint32_t),
+              "triangles are uploaded as plain index triples");
+
+typedef qvvSimpleTriangulator::Vector Vector;
+
+constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
+// In single precision cos 90 degrees is a tiny negative number, which is
+// what the orientation tests compare with.
+const float kCos90 = std::cos(90.0f * kRadiansPerDegree);
+const float kCos85 = std::cos(85.0f * kRadiansPerDegree);
+const float kCos35 = std::cos(35.0f * kRadiansPerDegree);
+const float kCos25 = std::cos(25.0f * kRadiansPerDegree);
+// Moves examined on each side of the cutting move for the nearest point.
+constexpr int kToolPathMoves = 5;
+constexpr int kSlopeTries = 5;
+
+float Dot(const Vector& a, const Vector& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vector Position(const qvvBufferVertex& v)
+{
+    return Vector(v.m_position[0], v.m_position[1], v.m_position[2]);
+}
+
+Vector Normal(const qvvBufferVertex& v)
+{
+    return Vector(v.m_normal[0], v.m_normal[1], v.m_normal[2]);
+}
+
+bool IsZero(const Vector& v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+// Unit vector of v; zero stays zero.
+Vector Unit(const Vector& v)
+{
+    const float length = std::sqrt(Dot(v, v));
+    if (length == 0.0f)
+        return Vector(0.0f, 0.0f, 0.0f);
+    return Vector(v.x / length, v.y / length, v.z / length);
+}
+
+// The horizontal part of to - from, as a unit vector.
+Vector HorizontalDirection(const Vector& from, const Vector& to)
+{
+    return Unit(Vector(to.x - from.x, to.y - from.y, 0.0f));
+}
+
+float HorizontalDistance(const Vector& a, const Vector& b)
+{
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The height span of a triangle as the mesh rule takes it: not always the
+// largest of the three differences.
+float HeightSpan(const qvvBufferVertex& p, const qvvBufferVertex& q, const qvvBufferVertex& r)
+{
+    const float a = std::fabs(p.m_position[2] - q.m_position[2]);
+    const float b = std::fabs(p.m_position[2] - r.m_position[2]);
+    const float c = std::fabs(q.m_position[2] - r.m_position[2]);
+    return b < a ? a : std::max(b, c);
+}
+
+float SquaredDistance(const qvvBufferVertex& a, const qvvBufferVertex& b)
+{
+    float sum = 0.0f;
+    for (int k = 0; k < 3; ++k)
+    {
+        const float d = a.m_position[k] - b.m_position[k];
+        sum += d * d;
+    }
+    return sum;
+}
+
+void SetNormal(qvvBufferVertex& vertex, const Vector& normal)
+{
+    vertex.m_normal[0] = normal.x;
+    vertex.m_normal[1] = normal.y;
+    vertex.m_normal[2] = normal.z;
+}
+
+} // namespace
+
+qvvBufferVertex qvvSimpleTriangulator::MakeNailVertex(int column, int row) const
+{
+    const qvvSurfaceElement& nail = Nail(column, row);
+    qvvBufferVertex vertex;
+    const Point position =
+        WorldPoint(static_cast<float>(column), static_cast<float>(row), nail.m_height);
+    const Vector n(nail.m_data.m_normalX, nail.m_data.m_normalY, nail.m_data.m_normalZ);
+    const float length = std::sqrt(Dot(n, n));
+    if (length == 0.0f)
+        throw qvcadcamException(qvcadcamException::NULL_VECTOR_NORMALIZE);
+    for (int k = 0; k < 3; ++k)
+        vertex.m_position[k] = position[k];
+    SetNormal(vertex, Vector(n.x / length, n.y / length, n.z / length));
+    vertex.m_color = NailColor(column, row);
+    vertex.m_column = static_cast<uint16_t>(column);
+    vertex.m_row = static_cast<uint16_t>(row);
+    return vertex;
+}
+
+void qvvSimpleTriangulator::AddEdge(const qvvBufferVertex& a, const qvvBufferVertex& b)
+{
+    AddEdge(Point{a.m_position[0], a.m_position[1], a.m_position[2]},
+            Point{b.m_position[0], b.m_position[1], b.m_position[2]});
+}
+
+void qvvSimpleTriangulator::BuildBlockBuffers(int colStart, int rowStart, int colEnd, int rowEnd)
+{
+    m_buffers.ResetBlockIndexCount();
+    m_edgePoints.clear();
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
+    const bool sharpEdges = m_colorSchemes->GetSharpEdgesVisible();
+
+    // Untouched stock needs no buffers: one quad.
+    const float z0 = WorldZ(Nail(colStart, rowStart).m_height);
+    const qvvColor c0 = NailColor(colStart, rowStart);
+    bool flat = true;
+    for (int i = colStart; i <= colEnd && flat; ++i)
+        for (int j = rowStart; j <= rowEnd && flat; ++j)
+            if (std::fabs(WorldZ(Nail(i, j).m_height) - z0) > kHeightFieldHeightTolerance ||
+                NailColor(i, j) != c0)
+                flat = false;
+    if (flat)
+    {
+        const int corners[4][2] = {
+            {colStart, rowStart}, {colEnd, rowStart}, {colEnd, rowEnd}, {colStart, rowEnd}};
+        if (sharpEdges)
+        {
+            qvvBufferVertex quad[4];
+            for (int k = 0; k < 4; ++k)
+                quad[k] = MakeNailVertex(corners[k][0], corners[k][1]);
+            CollectBorderQuadEdges(quad);
+            DrawEdgeLines();
+        }
+        if (settings->WireFrameWholeMesh)
+        {
+            gl.PolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            gl.Disable(GL_LIGHTING);
+        }
+        else
+        {
+            gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            gl.Enable(GL_LIGHTING);
+        }
+        qvvBeginEndGuard quads(GL_QUADS);
+        gl.Color4f(c0.GetRed(), c0.GetGreen(), c0.GetBlue(), c0.GetAlpha());
+        gl.Normal3f(0.0f, 0.0f, 1.0f);
+        for (const auto& corner : corners)
+        {
+            const Point p = WorldPoint(static_cast<float>(corner[0]), static_cast<float>(corner[1]),
+                                       Nail(corner[0], corner[1]).m_height);
+            gl.Vertex3fv(p.data());
+        }
+        return;
+    }
+
+    const int width = colEnd - colStart + 1;
+    const int height = rowEnd - rowStart + 1;
+    std::vector<qvvBufferVertex> vertices(static_cast<size_t>(width) * height);
+    for (int j = rowStart; j <= rowEnd; ++j)
+        for (int i = colStart; i <= colEnd; ++i)
+            vertices[static_cast<size_t>(j - rowStart) * width + (i - colStart)] =
+                MakeNailVertex(i, j);
+
+    const bool normalOptimization = settings->NormalOptimization;
+    const float precision = m_field->GetPrecision();
+    const int countX = CountX();
+    const int countY = CountY();
+    std::vector<Triangle> triangles;
+    triangles.reserve(2 * vertices.size());
+    std::vector<Triangle> colorSplit;
+    std::vector<Triangle> steep;
+    for (int c = colStart; c < colEnd; ++c)
+        for (int r = rowStart; r < rowEnd; ++r)
+        {
+            const uint32_t sw = static_cast<uint32_t>((r - rowStart) * width + (c - colStart));
+            const uint32_t se = sw + 1;
+            const uint32_t nw = sw + static_cast<uint32_t>(width);
+            const uint32_t ne = nw + 1;
+            Triangle cell[2];
+            if (SquaredDistance(vertices[nw], vertices[se]) >
+                SquaredDistance(vertices[sw], vertices[ne]))
+            {
+                cell[0] = {sw, se, ne};
+                cell[1] = {ne, nw, sw};
+            }
+            else
+            {
+                cell[0] = {sw, se, nw};
+                cell[1] = {se, ne, nw};
+            }
+            const bool border = c < 1 || c + 1 >= countX - 1 || r < 1 || r + 1 >= countY - 1;
+            const bool oneColor = vertices[sw].m_color == vertices[se].m_color &&
+                                  vertices[sw].m_color == vertices[ne].m_color &&
+                                  vertices[sw].m_color == vertices[nw].m_color;
+            for (const Triangle& t : cell)
+            {
+                if (sharpEdges && border)
+                    CollectBorderTriangleEdges(t, vertices);
+                const float span = HeightSpan(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
+                if (normalOptimization && span >= precision)
+                    steep.push_back(t);
+                else if (oneColor)
+                    triangles.push_back(t);
+                else
+                    colorSplit.push_back(t);
+            }
+        }
+    ResolveColorSplitTriangles(triangles, vertices, colorSplit);
+    if (normalOptimization)
+        ResolveSteepTriangles(triangles, vertices, steep);
+
+    if (sharpEdges)
+    {
+        CollectSteepEdges(steep, vertices);
+        DrawEdgeLines();
+    }
+    if (settings->ShowNormals)
+    {
+        const float length = static_cast<float>(settings->NormalizedNormalsCoefficient);
+        for (const qvvBufferVertex& v : vertices)
+        {
+            gl.PointSize(2.0f);
+            gl.Color3f(1.0f, 0.0f, 0.0f);
+            const float tip[3] = {v.m_position[0] + length * v.m_normal[0],
+                                  v.m_position[1] + length * v.m_normal[1],
+                                  v.m_position[2] + length * v.m_normal[2]};
+            qvvBeginEndGuard lines(GL_LINES);
+            gl.Vertex3fv(v.m_position);
+            gl.Vertex3fv(tip);
+        }
+    }
+    if (!triangles.empty() && !vertices.empty())
+        m_buffers.UploadBlockBuffers(vertices.data(), vertices.size(), triangles.front().data(),
+                                     triangles.size());
+}
+
+void qvvSimpleTriangulator::ResolveColorSplitTriangles(
+    std::vector<Triangle>& triangles, std::vector<qvvBufferVertex>& vertices,
+    const std::vector<Triangle>& colorSplitTriangles)
+{
+    const bool deviation = m_colorSchemes->GetScheme() == qvvVertexDataVisualizer::kDeviationScheme;
+    const bool sharpEdges = m_colorSchemes->GetSharpEdgesVisible();
+    for (const Triangle& t : colorSplitTriangles)
+    {
+        qvvColor colour;
+        if (deviation)
+            colour = ChooseDeviationModeColor(t, vertices);
+        else
+        {
+            const qvvColor corner[3] = {vertices[t[0]].m_color, vertices[t[1]].m_color,
+                                        vertices[t[2]].m_color};
+            const bool sameRed = corner[0].GetRedByte() == corner[1].GetRedByte() &&
+                                 corner[0].GetRedByte() == corner[2].GetRedByte();
+            // The reddest corner, the greenest when all are as red; ties keep
+            // the earlier corner.
+            int best = 0;
+            int bestValue = 0;
+            for (int k = 0; k < 3; ++k)
+            {
+                const int value = sameRed ? corner[k].GetGreenByte() : corner[k].GetRedByte();
+                if (value > bestValue)
+                {
+                    bestValue = value;
+                    best = k;
+                }
+            }
+            colour = corner[best];
+        }
+        if (sharpEdges)
+            CollectColorEdges(t, vertices, colour);
+        const uint32_t first = static_cast<uint32_t>(vertices.size());
+        for (int k = 0; k < 3; ++k)
+        {
+            qvvBufferVertex copy = vertices[t[k]];
+            copy.m_color = colour;
+            vertices.push_back(copy);
+        }
+        triangles.push_back({first, first + 1, first + 2});
+    }
+}
+
+qvvColor
+qvvSimpleTriangulator::ChooseDeviationModeColor(const Triangle& triangle,
+                                                const std::vector<qvvBufferVertex>& vertices) const
+{
+    float minimum = 3.0e38f;
+    float maximum = -3.0e38f;
+    bool negative = false;
+    qvvColor candidate;
+    qvvColor result;
+    for (uint32_t index : triangle)
+    {
+        const qvvBufferVertex& v = vertices[index];
+        const float b = Nail(v.m_column, v.m_row).m_data.m_marker;
+        if (b < 0.0f && b <= minimum)
+        {
+            minimum = b;
+            candidate = v.m_color;
+            negative = true;
+        }
+        else if (b > maximum)
+        {
+            maximum = b;
+            result = v.m_color;
+        }
+    }
+    return negative ? candidate : result;
+}
+
+qvvSimpleTriangulator::Vector
+qvvSimpleTriangulator::TriangleFaceNormal(const Triangle& triangle,
+                                          const std::vector<qvvBufferVertex>& vertices)
+{
+    const Vector a = Position(vertices[triangle[0]]);
+    const Vector b = Position(vertices[triangle[1]]);
+    const Vector c = Position(vertices[triangle[2]]);
+    const Vector u(b.x - a.x, b.y - a.y, b.z - a.z);
+    const Vector v(c.x - b.x, c.y - b.y, c.z - b.z);
+    const Vector cross(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+    if (IsZero(cross))
+        return Vector(0.0f, 0.0f, 1.0f);
+    return Unit(cross);
+}
+
+qvvSimpleTriangulator::Vector qvvSimpleTriangulator::NailNeighbourhoodSlope(int radius, int column,
+                                                                            int row) const
+{
+    Vector slope(0.0f, 0.0f, 0.0f);
+    if (column < radius || column > CountX() - radius - 1 || row < radius ||
+        row > CountY() - radius - 1)
+        return slope;
+    const float centre = Nail(column, row).m_height;
+    for (int d = 1; d <= radius; ++d)
+        for (int dy = -d; dy <= d; dy += d)
+            for (int dx = -d; dx <= d; dx += d)
+            {
+                if (dx == 0 && dy == 0)
+                    continue;
+                const float rise = centre - Nail(column + dx, row + dy).m_height;
+                slope.x += rise * static_cast<float>(dx) * m_scale[0];
+                slope.y += rise * static_cast<float>(dy) * m_scale[1];
+            }
+    return slope;
+}
+
+bool qvvSimpleTriangulator::IsPlateauNail(int column, int row) const
+{
+    if (IsBorderNail(column, row))
+        return false;
+    const float h = Nail(column, row).m_height;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if ((dx != 0 || dy != 0) &&
+                Nail(column + dx, row + dy).m_height > h + kHeightFieldHeightTolerance)
+                return false;
+    return true;
+}
+
+void qvvSimpleTriangulator::ResolveSteepTriangles(std::vector<Triangle>& triangles,
+                                                  std::vector<qvvBufferVertex>& vertices,
+                                                  const std::vector<Triangle>& steepTriangles)
+{
+    vertices.reserve(vertices.size() + 3 * steepTriangles.size());
+    for (const Triangle& t : steepTriangles)
+        SplitSteepTriangle(t, triangles, vertices);
+}
+
+void qvvSimpleTriangulator::SplitSteepTriangle(const Triangle& triangle,
+                                               std::vector<Triangle>& triangles,
+                                               std::vector<qvvBufferVertex>& vertices)
+{
+    const qvvBufferVertex corner[3] = {vertices[triangle[0]], vertices[triangle[1]],
+                                       vertices[triangle[2]]};
+
+    // Orient the face normal downhill of the first corner's neighbourhood,
+    // stepping inwards from the border where there is none.
+    Vector n = TriangleFaceNormal(triangle, vertices);
+    int column = corner[0].m_column;
+    int row = corner[0].m_row;
+    Vector g = NailNeighbourhoodSlope(1, column, row);
+    for (int tries = 1; IsZero(g) && tries < kSlopeTries; ++tries)
+    {
+        if (column < 1)
+            ++column;
+        else if (column > CountX() - 2)
+            --column;
+        if (row < 1)
+            ++row;
+        else if (row > CountY() - 2)
+            --row;
+        g = NailNeighbourhoodSlope(1, column, row);
+    }
+    g = Unit(g);
+    if (Dot(g, n) < kCos90)
+        n = Vector(-n.x, -n.y, -n.z);
+
+    const qvvColoringMoveList* moves = m_colorSchemes->GetMoveList();
+    bool cut[3];
+    bool anyCut = false;
+    for (int k = 0; k < 3; ++k)
+    {
+        const float value = Nail(corner[k].m_column, corner[k].m_row).m_data.m_value;
+        cut[k] = moves != nullptr && moves->IsValidMovePosition(value);
+        anyCut = anyCut || cut[k];
+    }
+
+    qvvColor colour;
+    float z;
+    if (m_colorSchemes->GetScheme() == qvvVertexDataVisualizer::kDeviationScheme)
+    {
+        colour = ChooseDeviationModeColor(triangle, vertices);
+        z = corner[0].m_position[2];
+    }
+    else
+    {
+        int lowest = 0;
+        for (int k = 1; k < 3; ++k)
+            if (corner[k].m_position[2] < corner[lowest].m_position[2])
+                lowest = k;
+        colour = corner[lowest].m_color;
+        z = corner[lowest].m_position[2];
+    }
+    if (m_colorSchemes->GetSharpEdgesVisible())
+        CollectColorEdges(triangle, vertices, colour);
+
+    bool faceNormal = !anyCut;
+    for (int k = 0; k < 3; ++k)
+    {
+        if (!cut[k] && std::fabs(corner[k].m_position[2] - z) <= kHeightFieldHeightTolerance)
+            faceNormal = true;
+        if (IsBorderNail(corner[k].m_column, corner[k].m_row) &&
+            Nail(corner[k].m_column, corner[k].m_row).m_height <= 0.0f)
+            faceNormal = true;
+    }
+
+    const uint32_t first = static_cast<uint32_t>(vertices.size());
+    qvvBufferVertex copies[3] = {corner[0], corner[1], corner[2]};
+    for (qvvBufferVertex& copy : copies)
+        copy.m_color = colour;
+    if (faceNormal)
+    {
+        for (qvvBufferVertex& copy : copies)
+            SetNormal(copy, n);
+    }
+    else
+    {
+        int lowestCut = -1;
+        for (int k = 0; k < 3; ++k)
+            if (cut[k] &&
+                (lowestCut < 0 || corner[k].m_position[2] < corner[lowestCut].m_position[2]))
+                lowestCut = k;
+        const Vector m = Normal(corner[lowestCut]);
+        if (std::fabs(m.z) <= kCos85 || (m.x == 0.0f && m.y == 0.0f && m.z == 1.0f))
+        {
+            const Vector t = ToolMotionNormal(corner[lowestCut], g);
+            for (qvvBufferVertex& copy : copies)
+                SetNormal(copy, t);
+        }
+    }
+    for (const qvvBufferVertex& copy : copies)
+        vertices.push_back(copy);
+    triangles.push_back({first, first + 1, first + 2});
+}
+
+qvvSimpleTriangulator::Vector
+qvvSimpleTriangulator::ToolMotionNormal(const qvvBufferVertex& lowestCut, const Vector& slope) const
+{
+    const qvvColoringMoveList& moves = *m_colorSchemes->GetMoveList();
+    const Vector l = Position(lowestCut);
+    const float position = Nail(lowestCut.m_column, lowestCut.m_row).m_data.m_value;
+    const uint32_t move = moves.GetMoveIndex(position);
+    const auto orient = [&](Vector t)
+    {
+        if (Dot(t, slope) < kCos90)
+            t = Vector(-t.x, -t.y, -t.z);
+        return t;
+    };
+    Vector start, end, startAxis, endAxis;
+
+    Vector centre;
+    if (moves.GetMoveHelixCentre(move, centre))
+    {
+        Vector t = orient(HorizontalDirection(centre, l));
+        moves.GetMoveTrace(move, start, end, startAxis, endAxis);
+        const float r = HorizontalDistance(start, centre);
+        const float d = HorizontalDistance(l, centre);
+        const float toolRadius = moves.GetMoveToolRadius(move);
+        if (r < toolRadius / 3.0f + d)
+        {
+            // Near the helix ends the wall follows the entry or exit.
+            const Vector& nearer =
+                HorizontalDistance(l, start) < HorizontalDistance(l, end) ? start : end;
+            const Vector w = HorizontalDirection(l, nearer);
+            if (Dot(w, slope) > kCos25 && Dot(t, slope) < kCos35)
+                t = w;
+        }
+        return t;
+    }
+
+    bool found = false;
+    float bestDistance = 0.0f;
+    Vector best;
+    const auto examine = [&](float at)
+    {
+        moves.GetMoveTrace(moves.GetMoveIndex(at), start, end, startAxis, endAxis);
+        const Vector s(start.x, start.y, 0.0f);
+        const Vector e(end.x, end.y, 0.0f);
+        const float length = HorizontalDistance(s, e);
+        const Vector u = HorizontalDirection(s, e);
+        const float tau = u.x * (l.x - s.x) + u.y * (l.y - s.y);
+        Vector nearest = s;
+        bool hit = false;
+        if (length <= kToolPathPointLength || tau < 0.0f)
+            nearest = s;
+        else if (tau > length)
+            nearest = Vector(s.x + u.x * length, s.y + u.y * length, 0.0f);
+        else
+        {
+            nearest = Vector(s.x + u.x * tau, s.y + u.y * tau, 0.0f);
+            hit = true;
+        }
+        const float distance = HorizontalDistance(l, nearest);
+        if (!found || distance < bestDistance)
+        {
+            found = true;
+            bestDistance = distance;
+            best = nearest;
+        }
+        return hit;
+    };
+    bool hit = false;
+    for (int k = 0; k < kToolPathMoves && !hit; ++k)
+        hit = examine(position + static_cast<float>(k));
+    if (!hit)
+        for (int k = 0; k < kToolPathMoves && !hit; ++k)
+            hit = examine(position - static_cast<float>(k));
+
+    const Vector t = orient(HorizontalDirection(l, best));
+    if (qvvEngineDebug::GetInstance()->DebugDrawings)
+    {
+        // The corner, its nearest tool-path point and the chosen normal.
+        const platform::gl::GLApi& gl = platform::gl::Api();
+        qvvBeginEndGuard lines(GL_LINES);
+        gl.Color3f(1.0f, 1.0f, 0.0f);
+        gl.Vertex3f(l.x, l.y, l.z);
+        gl.Vertex3f(best.x, best.y, l.z);
+        gl.Color3f(0.0f, 1.0f, 1.0f);
+        gl.Vertex3f(l.x, l.y, l.z);
+        gl.Vertex3f(l.x + t.x, l.y + t.y, l.z + t.z);
+    }
+    return t;
+}
+
+void qvvSimpleTriangulator::CollectBorderTriangleEdges(const Triangle& triangle,
+                                                       const std::vector<qvvBufferVertex>& vertices)
+{
+    const qvvBufferVertex* onBorder[3];
+    int count = 0;
+    for (uint32_t index : triangle)
+        if (IsBorderNail(vertices[index].m_column, vertices[index].m_row))
+            onBorder[count++] = &vertices[index];
+    if (count == 2)
+        AddEdge(*onBorder[0], *onBorder[1]);
+}
+
+void qvvSimpleTriangulator::CollectBorderQuadEdges(const qvvBufferVertex corners[4])
+{
+    const qvvBufferVertex* onBorder[4];
+    int count = 0;
+    for (int k = 0; k < 4; ++k)
+        if (IsBorderNail(corners[k].m_column, corners[k].m_row))
+            onBorder[count++] = &corners[k];
+    if (count == 2)
+        AddEdge(*onBorder[0], *onBorder[1]);
+    else if (count == 3)
+        // The block holds a corner of the field: the two border sides.
+        for (int a = 0; a < 3; ++a)
+            for (int b = a + 1; b < 3; ++b)
+                if (onBorder[a]->m_column == onBorder[b]->m_column ||
+                    onBorder[a]->m_row == onBorder[b]->m_row)
+                    AddEdge(*onBorder[a], *onBorder[b]);
+}
+
+void qvvSimpleTriangulator::CollectColorEdges(const Triangle& triangle,
+                                              const std::vector<qvvBufferVertex>& vertices,
+                                              const qvvColor& colour)
+{
+    const qvvBufferVertex* other[3];
+    int count = 0;
+    for (uint32_t index : triangle)
+        if (vertices[index].m_color != colour)
+            other[count++] = &vertices[index];
+    if (count == 2 && other[0]->m_color == other[1]->m_color)
+        AddEdge(*other[0], *other[1]);
+}
+
+void qvvSimpleTriangulator::CollectSteepEdges(const std::vector<Triangle>& steepTriangles,
+                                              const std::vector<qvvBufferVertex>& vertices)
+{
+    for (const Triangle& t : steepTriangles)
+    {
+        float top = vertices[t[0]].m_position[2];
+        for (uint32_t index : t)
+            top = std::max(top, vertices[index].m_position[2]);
+        const qvvBufferVertex* rim[3];
+        int count = 0;
+        for (uint32_t index : t)
+        {
+            const qvvBufferVertex& v = vertices[index];
+            if (std::fabs(v.m_position[2] - top) <= kHeightFieldHeightTolerance &&
+                IsPlateauNail(v.m_column, v.m_row))
+                rim[count++] = &v;
+        }
+        if (count == 2)
+            AddEdge(*rim[0], *rim[1]);
+    }
+}
+
+} // namespace Verifier
