@@ -1,10 +1,12 @@
 #include "foundation/geometry/SquareEquation.h"
 #include "foundation/geometry/qvLineCircleHelpers.h"
+#include "foundation/geometry/qvToleranceComparisons.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using cadcam::qv2dLine;
@@ -577,5 +579,30 @@ TEST(LineCircleHelpersTest, ClassifyNeedsAPoint)
     {
         EXPECT_EQ(e.GetErrorCode(), 0u);
         EXPECT_EQ(e.GetErrorMessage(), "Accessing QV_NULL pointer");
+    }
+}
+
+TEST(ToleranceComparisonsTest, AllowanceIsAbsoluteAndNaNIsNeverLess)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double a, b;
+        bool less, lessOrEqual;
+    } cases[] = {
+        {1.0, 1.0, false, true},
+        {1.0 + 1e-13, 1.0, false, true},
+        {1.0 - 2e-12, 1.0, true, true},
+        {1.0 - 5e-13, 1.0, false, true},
+        {1.0 + 2e-12, 1.0, false, false},
+        {1e6 - 1e-9, 1e6, true, true},
+        {nan, 1.0, false, false},
+        {1.0, nan, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.a << " against " << c.b);
+        EXPECT_EQ(c.less, IsLessTol12(c.a, c.b));
+        EXPECT_EQ(c.lessOrEqual, IsLessOrEqualTol12(c.a, c.b));
     }
 }
