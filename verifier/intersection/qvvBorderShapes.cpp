@@ -111,21 +111,6 @@ qvvBordersSphere::qvvBordersSphere(const qvvPoint3f& centre, float r, float r2)
 {
 }
 
-qvvScalarIntervalF qvvBordersSphere::GetXRange() const
-{
-    return MakeInterval(m_centre.x - m_r, m_centre.x + m_r);
-}
-
-qvvScalarIntervalF qvvBordersSphere::GetYRange(float x) const
-{
-    const float u = x - m_centre.x;
-    const float s = u * u;
-    if (m_r2 < s)
-        return qvvScalarIntervalF();
-    const float k = std::sqrt(m_r2 - s);
-    return MakeInterval(m_centre.y - k, m_centre.y + k);
-}
-
 // ---------------------------------------------------------------- half disc
 
 qvvBordersHalfSphere::qvvBordersHalfSphere(const qvvPoint3f& centre, float r, float r2,

@@ -7,6 +7,7 @@
 #include "foundation/geometry/qvTPoint2d.h"
 #include "foundation/geometry/qvTPoint3d.h"
 
+#include <cmath>
 #include <vector>
 
 // Borders of the analytic 3-axis intersectors: 2d outlines in the plane of a
@@ -111,8 +112,24 @@ public:
     // r2 is taken as given.
     qvvBordersSphere(const qvvPoint3f& centre, float r, float r2);
 
-    qvvScalarIntervalF GetXRange() const override;
-    qvvScalarIntervalF GetYRange(float x) const override;
+    // Inline: the discs of the flat mill ask once per column.
+    qvvScalarIntervalF GetXRange() const override
+    {
+        qvvScalarIntervalF s;
+        s.Set(m_centre.x - m_r, m_centre.x + m_r);
+        return s;
+    }
+    qvvScalarIntervalF GetYRange(float x) const override
+    {
+        const float u = x - m_centre.x;
+        const float s = u * u;
+        qvvScalarIntervalF range;
+        if (m_r2 < s)
+            return range;
+        const float k = std::sqrt(m_r2 - s);
+        range.Set(m_centre.y - k, m_centre.y + k);
+        return range;
+    }
 
 private:
     qvvPoint3f m_centre;

@@ -11,34 +11,6 @@
 namespace Verifier
 {
 
-namespace
-{
-
-int32_t Saturate(double v)
-{
-    if (!(v > double(INT32_MIN)))
-        return INT32_MIN;
-    if (!(v < double(INT32_MAX)))
-        return INT32_MAX;
-    return static_cast<int32_t>(v);
-}
-
-} // namespace
-
-int32_t FloorToCell(float v)
-{
-    if (std::isnan(v))
-        return INT32_MAX;
-    return Saturate(std::floor(double(v)));
-}
-
-int32_t CeilToCell(float v)
-{
-    if (std::isnan(v))
-        return INT32_MIN;
-    return Saturate(std::ceil(double(v)));
-}
-
 void qvvMoveGeometry::SetToolDimensions(float radius, float second, float third)
 {
     m_radius = radius;
@@ -140,18 +112,6 @@ qvvHeightFieldView::qvvHeightFieldView(qvvFieldWorkpiece& workpiece, qvvNailGrou
     m_marker.m_value = -1.0f;
 }
 
-void qvvHeightFieldView::ClampColumns(int32_t& first, int32_t& last) const
-{
-    first = std::max(first, 0);
-    last = std::min(last, m_columns - 1);
-}
-
-void qvvHeightFieldView::ClampRows(int32_t& first, int32_t& last) const
-{
-    first = std::max(first, 0);
-    last = std::min(last, m_rows - 1);
-}
-
 void qvvHeightFieldView::GetWorkpieceIndices(int32_t column, int32_t row, int32_t& x,
                                              int32_t& y) const
 {
@@ -177,12 +137,18 @@ qvvSurfaceElement& qvvHeightFieldView::GetNail(int32_t column, int32_t row)
 float* qvvHeightFieldView::LowerNail(int32_t column, int32_t row, float height)
 {
     ++m_attempts;
-    int32_t x, y;
-    GetWorkpieceIndices(column, row, x, y);
-    qvvSurfaceElement& e =
-        m_nails[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(m_nx)];
+    ptrdiff_t stride;
+    qvvSurfaceElement& e = m_nails[NailIndex(column, row, stride)];
     if (!(e.m_height > height))
         return nullptr;
+    return TakeHeight(e, column, row, height);
+}
+
+float* qvvHeightFieldView::TakeHeight(qvvSurfaceElement& e, int32_t column, int32_t row,
+                                      float height)
+{
+    int32_t x, y;
+    GetWorkpieceIndices(column, row, x, y);
     ++m_lowered;
     const float before = e.m_height;
     e.m_height = height;
@@ -205,21 +171,6 @@ float* qvvHeightFieldView::LowerNail(int32_t column, int32_t row, float height)
     }
     m_changed = true;
     return &e.m_data.m_normalX;
-}
-
-void qvvHeightFieldView::WriteNormal(float* nail, const float n[3]) const
-{
-    if (m_swapped)
-    {
-        nail[0] = n[1];
-        nail[1] = n[0];
-    }
-    else
-    {
-        nail[0] = n[0];
-        nail[1] = n[1];
-    }
-    nail[2] = std::max(n[2], SI::kNormalMinZ);
 }
 
 bool qvvHeightFieldView::IsBelowSurface(const float point[3]) const

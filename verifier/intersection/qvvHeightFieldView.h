@@ -1,5 +1,6 @@
 #pragma once
 
+#include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvNailGroupFieldView.h"
 #include "verifier/intersection/qvvSolidIntersectorInterface.h"
 #include "verifier/simulation/qvvFieldInterleaving.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace Verifier
@@ -24,8 +26,26 @@ template <class T> struct qvvScalarInterval;
 // Grid index of a view coordinate, saturated to int32 (infinite border
 // bounds must not overflow); NaN gives the far end on the side that selects
 // nothing.
-int32_t FloorToCell(float v);
-int32_t CeilToCell(float v);
+// Inline, in float: every column and row span of the fills goes through
+// them (the same results as rounding the value in double and saturating).
+inline int32_t FloorToCell(float v)
+{
+    if (!(v < 2147483648.0f))
+        return INT32_MAX;
+    if (!(v > -2147483648.0f))
+        return INT32_MIN;
+    const int32_t i = static_cast<int32_t>(v);
+    return static_cast<float>(i) > v ? i - 1 : i;
+}
+inline int32_t CeilToCell(float v)
+{
+    if (!(v > -2147483648.0f))
+        return INT32_MIN;
+    if (!(v < 2147483648.0f))
+        return INT32_MAX;
+    const int32_t i = static_cast<int32_t>(v);
+    return static_cast<float>(i) < v ? i + 1 : i;
+}
 
 // The cells a fill may touch, in view order; both ends included.
 struct qvvCellWindow
@@ -156,8 +176,16 @@ public:
     int32_t CeilRow(float y) const { return CeilToCell((y - m_origin[1]) * m_inverseRowStep); }
     int32_t FloorRow(float y) const { return FloorToCell((y - m_origin[1]) * m_inverseRowStep); }
     // Clamps a column range to the grid.
-    void ClampColumns(int32_t& first, int32_t& last) const;
-    void ClampRows(int32_t& first, int32_t& last) const;
+    void ClampColumns(int32_t& first, int32_t& last) const
+    {
+        first = std::max(first, 0);
+        last = std::min(last, m_columns - 1);
+    }
+    void ClampRows(int32_t& first, int32_t& last) const
+    {
+        first = std::max(first, 0);
+        last = std::min(last, m_rows - 1);
+    }
 
     // The nail of a view cell and its workpiece indices.
     qvvSurfaceElement& GetNail(int32_t column, int32_t row);
@@ -194,24 +222,59 @@ public:
         int32_t last = std::min(FloorRow(yTo), window.m_lastRow);
         FillRows(column, x, first, last, evaluator);
     }
+    // The rows of a column lie a fixed stride apart in the grid, so the loop
+    // walks the nails directly and leaves the lowering itself out of line.
     template <class Evaluator>
     void FillRows(int32_t column, float x, int32_t first, int32_t last, Evaluator& evaluator)
     {
         ClampRows(first, last);
-        for (int32_t r = first; r <= last; ++r)
+        if (last < first)
+            return;
+        m_attempts += last - first + 1;
+        ptrdiff_t stride;
+        qvvSurfaceElement* e = m_nails + NailIndex(column, first, stride);
+        for (int32_t r = first; r <= last; ++r, e += stride)
         {
             const float height = evaluator.Height(x, RowY(r));
-            float* normal = LowerNail(column, r, height);
-            if (normal != nullptr)
+            if (e->m_height > height)
             {
+                float* normal = TakeHeight(*e, column, r, height);
                 float n[3];
                 evaluator.Normal(n);
                 WriteNormal(normal, n);
             }
         }
     }
+    // Asks the cache for the nails of rows first..last of a column (clamped)
+    // ahead of a fill: the columns of a span lie far apart in memory, so a
+    // fill that walks them waits on each column's first nail otherwise.
+    void PrefetchRows(int32_t column, int32_t first, int32_t last) const
+    {
+        ClampRows(first, last);
+        if (last < first || column < 0 || column >= m_columns)
+            return;
+        ptrdiff_t stride;
+        const qvvSurfaceElement* e = m_nails + NailIndex(column, first, stride);
+        if (stride == 1)
+        {
+            const char* from = reinterpret_cast<const char*>(e);
+            const char* to = reinterpret_cast<const char*>(e + (last - first)) + sizeof(*e);
+            for (const char* p = from; p < to; p += 64)
+                __builtin_prefetch(p);
+            __builtin_prefetch(to - 1);
+        }
+        else
+            for (int32_t r = first; r <= last; ++r, e += stride)
+                __builtin_prefetch(e);
+    }
+
     // Writes a view-space normal, z raised to the lowest written z.
-    void WriteNormal(float* nail, const float n[3]) const;
+    void WriteNormal(float* nail, const float n[3]) const
+    {
+        nail[0] = m_swapped ? n[1] : n[0];
+        nail[1] = m_swapped ? n[0] : n[1];
+        nail[2] = std::max(n[2], SI::kNormalMinZ);
+    }
 
     void SetCutMarker(const qvvCutMarker& marker) { m_marker = marker; }
     const qvvCutMarker& GetCutMarker() const { return m_marker; }
@@ -223,6 +286,21 @@ public:
     qvvNailGroupField* GetNailGroupField() const { return m_groups; }
 
 private:
+    // Index of a cell's nail and the index step from one row to the next.
+    ptrdiff_t NailIndex(int32_t column, int32_t row, ptrdiff_t& rowStride) const
+    {
+        const ptrdiff_t nx = m_nx;
+        if (!m_swapped)
+        {
+            rowStride = nx * m_k;
+            return column + (static_cast<ptrdiff_t>(row) * m_k + m_i) * nx;
+        }
+        rowStride = 1;
+        return row + (static_cast<ptrdiff_t>(column) * m_k + m_i) * nx;
+    }
+    // Lowers a nail known to lie above height; returns its normal.
+    float* TakeHeight(qvvSurfaceElement& e, int32_t column, int32_t row, float height);
+
     int32_t m_columns = 0;
     int32_t m_rows = 0;
     int32_t m_nx = 0;

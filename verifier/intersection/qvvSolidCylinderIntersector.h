@@ -2,6 +2,10 @@
 
 #include "verifier/intersection/qvvSolidIntersector.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 namespace Verifier
 {
 
@@ -40,12 +44,59 @@ protected:
     void AdjustMoveEnds(float[3], float[3]) override {}
 
 private:
-    void CutDisc(qvvHeightFieldView& view, float cx, float cy, float z);
+    // The rows a cut lowered in each column about one point (the columns a
+    // disc there spans); to < from when none.
+    struct RowRecord
+    {
+        int32_t m_first = 0;
+        int32_t m_count = 0;
+        std::vector<int32_t> m_from;
+        std::vector<int32_t> m_to;
+
+        void Clear() { m_count = 0; }
+        void Open(const qvvHeightFieldView& view, const float p[3], float r);
+        void Set(int32_t column, int32_t from, int32_t to)
+        {
+            const int32_t k = column - m_first;
+            if (k >= 0 && k < m_count)
+            {
+                m_from[static_cast<size_t>(k)] = from;
+                m_to[static_cast<size_t>(k)] = to;
+            }
+        }
+        bool Get(int32_t column, int32_t& from, int32_t& to) const
+        {
+            const int32_t k = column - m_first;
+            if (k < 0 || k >= m_count)
+                return false;
+            from = m_from[static_cast<size_t>(k)];
+            to = m_to[static_cast<size_t>(k)];
+            return from <= to;
+        }
+    };
+
+    // The flat disc at p, leaving out the rows the non-null lowered records
+    // hold (lowered to p's height before); the rows of the disc go to record
+    // when not null.
+    void CutDisc(qvvHeightFieldView& view, const float p[3],
+                 const RowRecord* const lowered[3] = nullptr, RowRecord* record = nullptr);
     void CutHorizontalStrip(qvvHeightFieldView& view, const qvvMoveGeometry& g);
     void CutInclinedStrip(qvvHeightFieldView& view, const qvvMoveGeometry& g);
     void CutStripAlongY(qvvHeightFieldView& view, const qvvMoveGeometry& g);
+    void RecordStripRows(int32_t column, int32_t from, int32_t to)
+    {
+        m_stripAtStart.Set(column, from, to);
+        m_stripAtEnd.Set(column, from, to);
+    }
 
     bool m_endDiscPending = true;
+    // Rows of this move's level strip about its start and its end, of its
+    // start disc, and the same of the move before (in view m_lastView, -1
+    // before the first move, ending at m_lastEnd).
+    RowRecord m_stripAtStart, m_stripAtEnd, m_disc;
+    RowRecord m_lastStripAtEnd, m_lastDisc;
+    int32_t m_lastView = -1;
+    float m_lastEnd[3] = {0.0f, 0.0f, 0.0f};
 };
 
 } // namespace Verifier

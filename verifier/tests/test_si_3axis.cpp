@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -212,6 +214,108 @@ TEST(SiThreeAxisBase, LowerNailWritesOnlyNailsAboveTheHeight)
     EXPECT_EQ(e.m_data.m_normalX, 2.0f);
     EXPECT_EQ(e.m_data.m_normalY, 1.0f);
     EXPECT_EQ(e.m_data.m_normalZ, 1e-5f);
+}
+
+// The fills walk a column's nails by a stride: they must lower, count and
+// write normals exactly as LowerNail row by row does, in every view and
+// interleaving, with row ranges reaching off the grid.
+TEST(SiThreeAxisBase, FillRowsMatchesLowerNailRowByRow)
+{
+    struct Slope
+    {
+        float m_k;
+        float Height(float x, float y) const { return 3.0f + m_k * y + 0.01f * x; }
+        void Normal(float n[3]) const
+        {
+            n[0] = 0.5f;
+            n[1] = m_k;
+            n[2] = 1.0f;
+        }
+    };
+    for (int32_t divisions : {1, 3})
+        for (bool swapped : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(divisions) + (swapped ? " swapped" : " direct"));
+            FlatStock filled(12.0f, 0.1f, 5.0f, divisions), stepped(12.0f, 0.1f, 5.0f, divisions);
+            const FieldInterleaving interleaving =
+                divisions > 1 ? FieldInterleaving(divisions, 1) : FieldInterleaving();
+            qvvSolidCylinderIntersector a(filled.workpiece, interleaving, 2.0f, 0, 10, 0);
+            qvvSolidCylinderIntersector b(stepped.workpiece, interleaving, 2.0f, 0, 10, 0);
+            qvvHeightFieldView& fill = a.GetView(swapped, false);
+            qvvHeightFieldView& step = b.GetView(swapped, false);
+            const int32_t columns[] = {0, 7, fill.GetColumnCount() - 1};
+            const int32_t ranges[][2] = {
+                {-5, 12}, {20, 60}, {fill.GetRowCount() - 4, 100000}, {30, 29}};
+            Slope slope{0.2f};
+            for (int32_t column : columns)
+                for (const auto& r : ranges)
+                {
+                    const float x = fill.ColumnX(column);
+                    fill.FillRows(column, x, r[0], r[1], slope);
+                    for (int32_t row = std::max(r[0], 0);
+                         row <= std::min(r[1], step.GetRowCount() - 1); ++row)
+                    {
+                        float* n = step.LowerNail(column, row, slope.Height(x, step.RowY(row)));
+                        if (n != nullptr)
+                        {
+                            float v[3];
+                            slope.Normal(v);
+                            step.WriteNormal(n, v);
+                        }
+                    }
+                }
+            EXPECT_EQ(fill.GetAttempts(), step.GetAttempts());
+            EXPECT_EQ(fill.GetLowered(), step.GetLowered());
+            EXPECT_GT(fill.GetLowered(), 0);
+            const std::vector<qvvSurfaceElement>& p = filled.Grid().GetElements();
+            const std::vector<qvvSurfaceElement>& q = stepped.Grid().GetElements();
+            int differences = 0;
+            for (size_t k = 0; k < p.size(); ++k)
+                if ((p[k].m_height != q[k].m_height ||
+                     p[k].m_data.m_normalX != q[k].m_data.m_normalX ||
+                     p[k].m_data.m_normalY != q[k].m_data.m_normalY) &&
+                    ++differences < 5)
+                    ADD_FAILURE() << "nail " << k;
+            EXPECT_EQ(differences, 0);
+        }
+}
+
+// Cell indices round in float as the value rounded in double and saturated
+// to int32 would; NaN gives INT32_MAX as a last and INT32_MIN as a first.
+TEST(SiThreeAxisBase, CellIndicesRoundLikeDoubleAndSaturate)
+{
+    auto reference = [](float v, bool up)
+    {
+        if (std::isnan(v))
+            return up ? INT32_MIN : INT32_MAX;
+        const double d = up ? std::ceil(double(v)) : std::floor(double(v));
+        if (d <= -2147483648.0)
+            return INT32_MIN;
+        if (d >= 2147483647.0)
+            return INT32_MAX;
+        return int32_t(d);
+    };
+    std::vector<float> values = {0.0f,           -0.0f,         0.5f,
+                                 -0.5f,          1.0f,          -1.0f,
+                                 1e-45f,         -1e-45f,       16777215.5f,
+                                 -16777215.5f,   16777217.0f,   2147483520.0f,
+                                 -2147483520.0f, 2147483648.0f, -2147483648.0f,
+                                 -2147483904.0f, FLT_MAX,       -FLT_MAX,
+                                 INFINITY,       -INFINITY,     NAN,
+                                 2.9999998f,     -2.9999998f,   1e9f,
+                                 -1e9f};
+    // And a spread of bit patterns over all signs and exponents.
+    for (uint32_t bits = 0; bits < 0xffffffffu - 40009u; bits += 40009u)
+    {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
+    for (float v : values)
+    {
+        ASSERT_EQ(FloorToCell(v), reference(v, false)) << v;
+        ASSERT_EQ(CeilToCell(v), reference(v, true)) << v;
+    }
 }
 
 // Cutting with nail groups (windows, marking, skips) gives the nails of

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 using namespace Verifier;
@@ -169,4 +171,184 @@ TEST(SiCylinderIntersector, EndDiscOfADescendingMoveWaitsForTheJoint)
     EXPECT_FALSE(cutter.IsEndDiscPending());
     EXPECT_FLOAT_EQ(stock.H(64, 50), 3.5f);
     EXPECT_EQ(stock.Grid().GetElement(64, 50).m_data.m_value, 1.0f);
+}
+
+namespace
+{
+
+// A zig-zag of short moves (0.1 to 1 long) inside [3, 9]^2: headings along
+// and across the axes, slanted, nearly along an axis, with corners and
+// reversals, in chains of ten level moves, each chain 0.01 above the one
+// before (a later chain then hides no nail an earlier one left too high).
+// With inclined on, some moves rise or descend by 0.15 and some plunge and
+// come back.
+Path ZigZag(int moves, double z, bool inclined)
+{
+    const double headings[] = {0, 90, 180, 270, 30, 135, 200, 0.3, 89.8, 315};
+    Path tips = {{5.0, 5.0, z}};
+    unsigned state = 12345u;
+    auto next = [&state]()
+    {
+        state = state * 1103515245u + 12345u;
+        return double((state >> 8) & 0xffff) / 65535.0;
+    };
+    double heading = 0.0;
+    for (int m = 0; m < moves; ++m)
+    {
+        const std::vector<double> p = tips.back();
+        if (m % 10 == 9)
+        {
+            tips.push_back({p[0], p[1], p[2] + 0.01});
+            continue;
+        }
+        const double pick = next();
+        if (pick < 0.2)
+            heading += 180.0; // reversal
+        else if (pick < 0.5)
+            heading = headings[int(next() * 9.999)];
+        const double length = 0.1 + 0.9 * next();
+        double x = p[0] + length * std::cos(heading * M_PI / 180.0);
+        double y = p[1] + length * std::sin(heading * M_PI / 180.0);
+        if (x < 3 || x > 9 || y < 3 || y > 9)
+        {
+            heading += 180.0;
+            x = p[0] - (x - p[0]);
+            y = p[1] - (y - p[1]);
+        }
+        double h = p[2];
+        const double kind = inclined ? next() : 1.0;
+        if (kind < 0.15)
+            h += next() < 0.5 ? -0.15 : 0.15;
+        else if (kind < 0.2)
+        {
+            tips.push_back({p[0], p[1], h - 0.3});
+            tips.push_back({p[0], p[1], h});
+            continue;
+        }
+        tips.push_back({x, y, h});
+    }
+    return tips;
+}
+
+struct ChainCase
+{
+    const char* name;
+    Path tips;
+    bool nailGroups;
+    int32_t divisions;
+    // Level joints only: the heights must match exactly.
+    bool exact;
+};
+
+// Cuts the path with every thread of the stock's interleaving, as one chain
+// or each move by a cutter of its own.
+void CutWithEveryThread(FlatStock& stock, const Path& tips, int32_t divisions, bool chained,
+                        std::vector<qvvCuttingResultRecord>* records = nullptr)
+{
+    for (int32_t t = 0; t < divisions; ++t)
+    {
+        const FieldInterleaving interleaving =
+            divisions > 1 ? FieldInterleaving(divisions, t) : FieldInterleaving();
+        auto make = [&]()
+        {
+            return std::unique_ptr<qvvSolidCylinderIntersector>(new qvvSolidCylinderIntersector(
+                stock.workpiece, interleaving, float(2 * kR), 0.0f, 10.0f, 0.0f));
+        };
+        if (chained)
+        {
+            qvvSolidIntersectorSubtractionOptions options;
+            options.m_cuttingResult.m_results = records;
+            qvvtest::CutPathWith(*make(), tips, options);
+            continue;
+        }
+        for (size_t m = 0; m + 1 < tips.size(); ++m)
+            qvvtest::CutPath(*make(), {tips[m], tips[m + 1]});
+    }
+}
+
+} // namespace
+
+// A chain leaves out at its joints what the moves before already lowered;
+// it must give every nail the height the moves cut one by one give it (on
+// level joints exactly, elsewhere within the tolerance, never above), and
+// the swept flat bottom's.
+TEST(SiCylinderIntersector, ChainedZigZagCutsTheNailsOfSeparateMoves)
+{
+    const Path level = ZigZag(160, 4.0, false), mixed = ZigZag(160, 4.0, true);
+    // Short chains whose last joint nothing cuts again: corners where the
+    // view changes, on the diagonal (where both views' columns meet),
+    // reversals, steps shorter than a cell, a level move after a rise.
+    const ChainCase cases[] = {
+        {"level", level, false, 1, true},
+        {"level, nail groups", level, true, 1, true},
+        {"level, two threads", level, true, 2, true},
+        {"level and inclined", mixed, false, 1, false},
+        {"level and inclined, nail groups", mixed, true, 1, false},
+        {"level and inclined, two threads", mixed, false, 2, false},
+        {"x then y on the diagonal", {{3, 5, 4}, {5, 5, 4}, {5, 7, 4}}, false, 1, true},
+        {"y then x on the diagonal", {{5, 3, 4}, {5, 5, 4}, {7, 5, 4}}, false, 1, true},
+        {"-x then -y on the diagonal", {{7, 5, 4}, {5, 5, 4}, {5, 3, 4}}, true, 1, true},
+        {"x then slanted", {{3, 5, 4}, {5, 5, 4}, {6, 6.2, 4}}, false, 1, true},
+        {"slanted then x", {{3, 3.4, 4}, {5, 5, 4}, {6.5, 5, 4}}, false, 1, true},
+        {"reversal along x", {{3, 5, 4}, {5.5, 5, 4}, {4.7, 5, 4}}, false, 1, true},
+        {"reversal along y", {{5, 3, 4}, {5, 5.5, 4}, {5, 4.7, 4}}, false, 2, true},
+        {"slanted reversal", {{3, 3, 4}, {5, 4, 4}, {4.2, 3.6, 4}}, false, 1, true},
+        {"steps shorter than a cell",
+         {{4, 5, 4}, {4.02, 5, 4}, {4.05, 5, 4}, {4.35, 5, 4}, {4.36, 5.01, 4}},
+         false,
+         1,
+         true},
+        {"level after a rise", {{3, 5, 3.8}, {4, 5, 3.8}, {4, 5, 4}, {5, 5, 4}}, false, 1, true},
+        {"level after descending", {{3, 5, 4.3}, {4, 5, 4}, {5, 5, 4}, {5, 6, 4}}, false, 1, false},
+    };
+    for (const ChainCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Path& tips = c.tips;
+        FlatStock chained(12.0f, 0.05f, kTop, c.divisions, c.nailGroups);
+        FlatStock separate(12.0f, 0.05f, kTop, c.divisions, c.nailGroups);
+        const std::vector<float> before = chained.Heights();
+        std::vector<qvvCuttingResultRecord> records;
+        CutWithEveryThread(chained, tips, c.divisions, true, &records);
+        CutWithEveryThread(separate, tips, c.divisions, false);
+
+        const std::vector<float> a = chained.Heights(), b = separate.Heights();
+        int failures = 0;
+        for (size_t k = 0; k < a.size(); ++k)
+        {
+            const bool ok = c.exact ? a[k] == b[k] : a[k] <= b[k] + 1e-4f && a[k] >= b[k] - 1e-4f;
+            if (!ok && ++failures <= 10)
+                ADD_FAILURE() << "nail " << k % size_t(chained.Nx()) << ","
+                              << k / size_t(chained.Nx()) << ": chained " << a[k] << ", separate "
+                              << b[k];
+        }
+        EXPECT_EQ(failures, 0);
+        const int covered =
+            qvvtest::CompareNails(chained, before, tips, kR, qvvtest::FlatEnvelope, kTolerance);
+        EXPECT_GT(covered, 1000);
+        if (c.exact)
+        {
+            // One height: a nail is lowered once, whatever cuts it.
+            for (const auto& w : qvvtest::WriteCounts(records))
+                ASSERT_EQ(w.second, 1) << w.first.first << "," << w.first.second;
+        }
+    }
+}
+
+// A flush ends the chain: a move that then starts where the last one ended
+// trusts nothing cut before (the nails may have been reset meanwhile).
+TEST(SiCylinderIntersector, AFlushedChainLeavesNoJointOut)
+{
+    const Path first = {{3, 5, 4}, {5, 5, 4}}, second = {{5, 5, 4}, {7, 5, 4}};
+    FlatStock stock(12.0f, 0.05f, kTop), reference(12.0f, 0.05f, kTop);
+    qvvSolidCylinderIntersector cutter(stock.workpiece, FieldInterleaving(), float(2 * kR), 0.0f,
+                                       10.0f, 0.0f);
+    qvvtest::CutPath(cutter, first);
+    for (qvvSurfaceElement& e : stock.Grid().GetElements())
+        e.m_height = kTop;
+    qvvtest::CutPath(cutter, second);
+    qvvSolidCylinderIntersector fresh(reference.workpiece, FieldInterleaving(), float(2 * kR), 0.0f,
+                                      10.0f, 0.0f);
+    qvvtest::CutPath(fresh, second);
+    EXPECT_EQ(stock.Heights(), reference.Heights());
 }
