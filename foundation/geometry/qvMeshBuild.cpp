@@ -27,7 +27,9 @@ template <class T> T SquaredDistance(const qvTPoint3d<T>& a, const qvTPoint3d<T>
 template <class T> bool IsBeyondLimit(const qvTPoint3d<T>& p)
 {
     const T squared = SquaredDistance(p, qvTPoint3d<T>());
-    return std::sqrt(static_cast<long double>(squared)) > kMeshBuildCoordinateLimit;
+    // Written so that a NaN coordinate is refused too: it would break the
+    // ordering of the weld.
+    return !(std::sqrt(static_cast<long double>(squared)) <= kMeshBuildCoordinateLimit);
 }
 
 template <> bool IsBeyondLimit<double>(const qvTPoint3d<double>& p)
@@ -35,7 +37,7 @@ template <> bool IsBeyondLimit<double>(const qvTPoint3d<double>& p)
     const long double x = p.x;
     const long double y = p.y;
     const long double z = p.z;
-    return std::sqrt(x * x + y * y + z * z) > kMeshBuildCoordinateLimit;
+    return !(std::sqrt(x * x + y * y + z * z) <= kMeshBuildCoordinateLimit);
 }
 
 template <class T> bool IsDegenerateEdge(const qvTPoint3d<T>& a, const qvTPoint3d<T>& b)

@@ -26,4 +26,9 @@ struct SubVolumeAxis
     SubVolumeAxis(const qvVeskanVerifier::FieldCoordinateScaling& scaling, int32_t blockSize);
 };
 
+// The debug key "SubVolumeSize" as a block size: values outside 1..1024
+// would divide by zero or make every worker allocate huge grids, so they are
+// clamped, with a debug line saying so.
+int32_t GetRenderSubVolumeSize();
+
 } // namespace Verifier

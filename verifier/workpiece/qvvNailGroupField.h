@@ -129,6 +129,9 @@ public:
     // The interval groups as last rebuilt, group column + group row * group
     // columns; empty for height groups.
     const std::vector<qvvIntervalNailGroup>& GetIntervalGroups() const { return m_intervalGroups; }
+    // For owners that keep summaries of their own in the records (the render
+    // cells); MayTouchMaterial must then not be asked of the same field.
+    std::vector<qvvIntervalNailGroup>& GetIntervalGroups() { return m_intervalGroups; }
     float GetBaseHeight() const { return m_baseHeight; }
     GroupKind GetKind() const { return m_kind; }
 
