@@ -9,17 +9,22 @@ namespace
 
 void TransformVertex(qvvTriangulationVertex& vertex, const float scale[3], const float offset[3])
 {
+    float normal[3];
     float length2 = 0.0f;
     for (int i = 0; i < 3; ++i)
     {
         vertex.m_position[i] = vertex.m_position[i] * scale[i] + offset[i];
-        vertex.m_normal[i] /= scale[i];
-        length2 += vertex.m_normal[i] * vertex.m_normal[i];
+        normal[i] = vertex.m_normal[i] / scale[i];
+        length2 += normal[i] * normal[i];
     }
     const float length = std::sqrt(length2);
-    if (length > 0.0f && std::isfinite(length))
-        for (float& component : vertex.m_normal)
-            component /= length;
+    // A zero scale component flattens the mesh and gives no direction: the
+    // old normal is kept rather than handing NaN or infinity to the lights.
+    if (!std::isfinite(length))
+        return;
+    if (length > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            vertex.m_normal[i] = normal[i] / length;
 }
 
 } // namespace

@@ -37,7 +37,8 @@ struct qvvTriangulationResult
 void ClearTriangulationResult(qvvTriangulationResult& result);
 // Every position p becomes p * scale + offset per component; every normal is
 // divided by the scale per component and normalised again (a zero normal
-// stays).
+// stays; a normal with no finite direction after a zero scale keeps its
+// old value).
 void TransformTriangulationResult(qvvTriangulationResult& result, const float scale[3],
                                   const float offset[3]);
 

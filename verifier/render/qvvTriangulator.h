@@ -32,7 +32,27 @@ class qvvTriangulator
 public:
     typedef std::vector<qvvOpenGLRenderSubVolume> RenderBlocks;
 
+    // The first cell of a range over the whole grid: the open cells before
+    // the first nails close the surface at the border.
+    static constexpr int32_t kFirstCell = -1;
+
     virtual ~qvvTriangulator() = default;
+
+    // Clamps a cell range to [-1, nail count] on each axis: x0 and y0 below
+    // -1 become -1, x1 and y1 beyond the counts become the counts. The range
+    // covers x0 <= x < x1, y0 <= y < y1.
+    static void ClampCellRange(int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1,
+                               int32_t nailCountX, int32_t nailCountY)
+    {
+        if (x0 < kFirstCell)
+            x0 = kFirstCell;
+        if (y0 < kFirstCell)
+            y0 = kFirstCell;
+        if (x1 > nailCountX)
+            x1 = nailCountX;
+        if (y1 > nailCountY)
+            y1 = nailCountY;
+    }
 
     // A new mesh of the whole workpiece in the out pointer, which is answered.
     virtual misc::qvAutoPointer<qvvVertexDataMesh>&

@@ -235,14 +235,9 @@ void qvvBinarySTLWriter::AddTriangle(const cadcam::qvTPoint3d<float>& a,
     if (noHeightA && noHeightB && noHeightC)
         return;
 
-    const auto transform = [this](const Point& p, bool noHeight)
-    {
-        return Point(m_scaleX * p.x + m_offsetX, m_scaleY * p.y + m_offsetY,
-                     m_scaleZ * (noHeight ? 0.0f : p.z) + m_offsetZ);
-    };
-    const Point ta = transform(a, noHeightA);
-    const Point tb = transform(b, noHeightB);
-    const Point tc = transform(c, noHeightC);
+    const Point ta = Transform(a, noHeightA);
+    const Point tb = Transform(b, noHeightB);
+    const Point tc = Transform(c, noHeightC);
 
     Point normal = (tc - tb).Cross(ta - tb);
     const float squared = SquaredLength(normal);
@@ -255,6 +250,44 @@ void qvvBinarySTLWriter::AddTriangle(const cadcam::qvTPoint3d<float>& a,
     EncodeFacet(facet, normal, ta, tb, tc);
     WriteBytes(facet, sizeof(facet));
     ++m_facetCount;
+}
+
+cadcam::qvTPoint3d<float> qvvBinarySTLWriter::Transform(const cadcam::qvTPoint3d<float>& p,
+                                                       bool noHeight) const
+{
+    return Point(m_scaleX * p.x + m_offsetX, m_scaleY * p.y + m_offsetY,
+                 m_scaleZ * (noHeight ? 0.0f : p.z) + m_offsetZ);
+}
+
+void qvvBinarySTLWriter::WriteFacet(const cadcam::qvTPoint3d<float>& a,
+                                    const cadcam::qvTPoint3d<float>& b,
+                                    const cadcam::qvTPoint3d<float>& c,
+                                    const cadcam::qvTPoint3d<float>& normal)
+{
+    if (m_file == nullptr)
+        ThrowWriterError(kClosedWriterText);
+
+    const bool noHeightA = a.z < kNoHeightZ;
+    const bool noHeightB = b.z < kNoHeightZ;
+    const bool noHeightC = c.z < kNoHeightZ;
+    if (noHeightA && noHeightB && noHeightC)
+        return;
+
+    unsigned char facet[kFacetSize];
+    EncodeFacet(facet, normal, Transform(a, noHeightA), Transform(b, noHeightB),
+                Transform(c, noHeightC));
+    WriteBytes(facet, sizeof(facet));
+    ++m_facetCount;
+}
+
+void qvvBinarySTLWriter::SetScaleAndOffset(const float scale[3], const float offset[3])
+{
+    m_scaleX = scale[0];
+    m_scaleY = scale[1];
+    m_scaleZ = scale[2];
+    m_offsetX = offset[0];
+    m_offsetY = offset[1];
+    m_offsetZ = offset[2];
 }
 
 int qvvBinarySTLWriter::Close()

@@ -37,12 +37,23 @@ public:
     void AddTriangle(const cadcam::qvTPoint3d<float>& a, const cadcam::qvTPoint3d<float>& b,
                      const cadcam::qvTPoint3d<float>& c);
 
+    // Appends one facet with the given normal (not transformed); corners
+    // below -9e5 are written at z 0, and a facet of three such corners is
+    // skipped. Errors as AddTriangle.
+    void WriteFacet(const cadcam::qvTPoint3d<float>& a, const cadcam::qvTPoint3d<float>& b,
+                    const cadcam::qvTPoint3d<float>& c, const cadcam::qvTPoint3d<float>& normal);
+
+    // Every later facet point becomes point * scale + offset per component.
+    void SetScaleAndOffset(const float scale[3], const float offset[3]);
+    uint32_t GetFacetCount() const { return m_facetCount; }
+
     // Patches the count and closes; returns the result of fclose, 0 when no
     // file is open. A failed seek or write throws and leaves the file open.
     int Close();
 
 private:
     void WriteBytes(const void* bytes, std::size_t size);
+    cadcam::qvTPoint3d<float> Transform(const cadcam::qvTPoint3d<float>& p, bool noHeight) const;
 
     std::FILE* m_file;
     uint32_t m_facetCount;
