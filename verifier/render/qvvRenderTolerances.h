@@ -40,5 +40,18 @@ constexpr float kQuadtreeRimRise = 1.0f;
 constexpr float kQuadtreeRimNormalZ = 0.9f;
 // Block mesh: a move shorter than this is a point.
 constexpr float kToolPathPointLength = 1e-6f;
+// Sharp-edge splitter: planes whose normals' cross product has a component
+// sum below this are parallel, and so is a line whose direction meets a
+// plane's normal at a dot product below it.
+constexpr double kSplitParallelTolerance = 1e-8;
+// Dexel walk: the top crossing is taken this far below its height, so that
+// an element on a layer plane belongs to the layer below it.
+constexpr float kWalkCrossingOffset = 0.0001f;
+
+// ROAM output: a top triangle whose unit face normal has a z below this is
+// drawn flat shaded, with vertices of its own.
+constexpr float kRoamSmoothNormalZ = 0.7f;
+// A mesh triangle with an edge whose squared length is below this is dropped.
+constexpr float kRoamDegenerateEdge2 = 1e-24f;
 
 } // namespace Verifier

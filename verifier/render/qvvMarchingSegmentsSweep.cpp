@@ -1,0 +1,328 @@
+#include "verifier/render/qvvMarchingSegmentsSweep.h"
+
+#include "verifier/render/qvvSharpEdgeSplitter.h"
+#include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvSurfaceElementList.h"
+
+namespace Verifier
+{
+
+namespace
+{
+
+// Corner k of a block at (x + kCornerDx[k], y + kCornerDy[k]).
+const int kCornerDx[4] = {0, 1, 1, 0};
+const int kCornerDy[4] = {0, 0, 1, 1};
+// The corner pairs of the lower-plane edges 0 to 3; the first corner wins
+// a tie of heights.
+const int kLowerEdgeCorners[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+const int kFirstVerticalEdge = 8;
+const int kFirstUpperEdge = 4;
+const float kWallValue = -1.0f;
+// Parity steps that make no progress are possible, but every second step
+// moves the corner with the highest current element; this bound is only a
+// guard against data that breaks the height order.
+const int32_t kStepsPerElement = 2;
+const int32_t kExtraSteps = 4;
+
+bool IsFullCap(uint8_t cubeIndex)
+{
+    return cubeIndex == qvvDexelCaseTable::kFlatBottomCase ||
+           cubeIndex == qvvDexelCaseTable::kFlatTopCase;
+}
+
+bool SamePlace(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+} // namespace
+
+qvvMarchingSegmentsSweep::qvvMarchingSegmentsSweep()
+    : m_workpiece(nullptr), m_sink(nullptr), m_wallX(0.0f), m_wallY(0.0f), m_x(0.0f),
+      m_y(0.0f), m_nails{nullptr, nullptr, nullptr, nullptr}, m_count{-1, -1, -1, -1},
+      m_stepParity(true), m_case(0), m_stripFlags{}, m_areaFlags{}
+{
+}
+
+void qvvMarchingSegmentsSweep::Run(const qvvExtFieldWorkpiece& workpiece, float xMin, float xMax,
+                                   float yMin, float yMax, float wallX, float wallY,
+                                   qvvMarchingSegmentsSink& sink)
+{
+    m_workpiece = &workpiece;
+    m_sink = &sink;
+    m_wallX = wallX;
+    m_wallY = wallY;
+    for (int i = 0; i < kMergedLayers; ++i)
+    {
+        m_stripFlags[i] = 0;
+        m_areaFlags[i] = 0;
+    }
+    for (float x = xMin; x < xMax; x += 1.0f)
+    {
+        for (float y = yMin; y < yMax; y += 1.0f)
+            SweepBlock(x, y);
+        SettleAreas();
+    }
+    for (int i = 0; i < kMergedLayers; ++i)
+    {
+        if (m_stripFlags[i] == 1)
+            Flush(m_stripFlags[i], m_strips[i]);
+        if (m_areaFlags[i] == 1)
+            Flush(m_areaFlags[i], m_areas[i]);
+    }
+    m_sink = nullptr;
+    m_workpiece = nullptr;
+}
+
+void qvvMarchingSegmentsSweep::SweepBlock(float x, float y)
+{
+    m_x = x;
+    m_y = y;
+    int32_t elements = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        m_nails[k] = m_workpiece->GetNail(x + static_cast<float>(kCornerDx[k]),
+                                          y + static_cast<float>(kCornerDy[k]));
+        m_count[k] = -1;
+        if (m_nails[k] != nullptr && !m_nails[k]->empty())
+        {
+            m_count[k] = static_cast<int32_t>(m_nails[k]->size());
+            elements += m_count[k];
+        }
+    }
+    m_case = 0;
+    m_stepParity = true;
+    int layer = 0;
+    const int32_t maxSteps = kStepsPerElement * elements + kExtraSteps;
+    while ((m_count[0] >= 0 || m_count[1] >= 0 || m_count[2] >= 0 || m_count[3] >= 0) &&
+           layer < maxSteps)
+    {
+        AdvanceCorners();
+        if (IsFullCap(m_case))
+        {
+            float h[4];
+            for (int k = 0; k < 4; ++k)
+                h[k] = HasCurrent(k) ? Current(k).m_height : qvvDexelCaseTable::kMissingHeight;
+            m_table.SetFlatQuadDiagonal(h[0], h[1], h[2], h[3]);
+        }
+        m_stepParity = !m_stepParity;
+        if (layer < kMergedLayers)
+            HandleFlatCap(layer);
+        else
+            EmitTableTriangles();
+        ++layer;
+    }
+    // A strip this block does not reach is not continued by it: flushing it
+    // keeps a later block of the column from stretching it over a hole.
+    for (int i = layer; i < kMergedLayers; ++i)
+        if (m_stripFlags[i] == 1)
+            Flush(m_stripFlags[i], m_strips[i]);
+}
+
+void qvvMarchingSegmentsSweep::AdvanceCorners()
+{
+    // The state before the step becomes the upper plane and the start of
+    // the lower one.
+    m_case = static_cast<uint8_t>((m_case & 0x0F) * 0x11);
+    for (int k = 0; k < 4; ++k)
+        --m_count[k];
+
+    bool blocked[4] = {false, false, false, false};
+    for (int k = 0; k < 4; ++k)
+    {
+        if (m_count[k] < 0)
+            continue;
+        const bool odd = (m_count[k] & 1) != 0;
+        const float height = Current(k).m_height;
+        for (int o = 0; o < 4 && !blocked[k]; ++o)
+        {
+            if (o == k || m_count[o] < 1)
+                continue;
+            if (odd != m_stepParity || Below(o).m_height > height)
+                blocked[k] = true;
+        }
+    }
+    if (blocked[0] && blocked[1] && blocked[2] && blocked[3])
+        return;
+    for (int k = 0; k < 4; ++k)
+    {
+        if (blocked[k])
+            ++m_count[k];
+        else if (m_count[k] >= 0)
+            m_case = static_cast<uint8_t>(m_case ^ (1u << k));
+    }
+}
+
+bool qvvMarchingSegmentsSweep::HasCurrent(int k) const
+{
+    return m_nails[k] != nullptr && m_count[k] >= 0 &&
+           static_cast<size_t>(m_count[k]) < m_nails[k]->size();
+}
+
+const qvvSurfaceElement& qvvMarchingSegmentsSweep::Current(int k) const
+{
+    return (*m_nails[k])[static_cast<size_t>(m_count[k])];
+}
+
+bool qvvMarchingSegmentsSweep::HasBelow(int k) const
+{
+    return m_nails[k] != nullptr && m_count[k] >= 1 &&
+           static_cast<size_t>(m_count[k]) <= m_nails[k]->size();
+}
+
+const qvvSurfaceElement& qvvMarchingSegmentsSweep::Below(int k) const
+{
+    return (*m_nails[k])[static_cast<size_t>(m_count[k] - 1)];
+}
+
+void qvvMarchingSegmentsSweep::MakeCornerVertex(int k, const qvvSurfaceElement& element,
+                                                Vertex& vertex) const
+{
+    vertex.m_data = element.m_data;
+    vertex.x = m_x + static_cast<float>(kCornerDx[k]);
+    vertex.y = m_y + static_cast<float>(kCornerDy[k]);
+    vertex.z = element.m_height;
+}
+
+bool qvvMarchingSegmentsSweep::IsFlatBlock() const
+{
+    for (int k = 0; k < 4; ++k)
+        if (!HasCurrent(k))
+            return false;
+    Vertex first;
+    MakeCornerVertex(0, Current(0), first);
+    for (int k = 1; k < 4; ++k)
+    {
+        Vertex other;
+        MakeCornerVertex(k, Current(k), other);
+        if (!EqualVertexData(first, other) || other.z != first.z)
+            return false;
+    }
+    return true;
+}
+
+bool qvvMarchingSegmentsSweep::EdgeVertex(int edge, Vertex& vertex) const
+{
+    if (edge >= kFirstVerticalEdge)
+    {
+        const int k = edge - kFirstVerticalEdge;
+        if (!HasCurrent(k))
+            return false;
+        MakeCornerVertex(k, Current(k), vertex);
+        return true;
+    }
+    if (edge >= kFirstUpperEdge || edge < 0)
+        return false;
+    const int a = kLowerEdgeCorners[edge][0];
+    const int b = kLowerEdgeCorners[edge][1];
+    const bool hasA = HasBelow(a);
+    const bool hasB = HasBelow(b);
+    if (!hasA && !hasB)
+        return false;
+    const int k = (hasA && (!hasB || Below(a).m_height >= Below(b).m_height)) ? a : b;
+    MakeCornerVertex(k, Below(k), vertex);
+    return true;
+}
+
+void qvvMarchingSegmentsSweep::EmitTableTriangles()
+{
+    const int32_t* entry = m_table.GetEntry(m_case);
+    for (int t = 0; t < qvvDexelCaseTable::kMaxTriangles; ++t)
+    {
+        const int32_t* edges = entry + 3 * t;
+        if (edges[0] == qvvDexelCaseTable::kNoEdge)
+            break;
+        Vertex v[3];
+        if (!EdgeVertex(edges[0], v[0]) || !EdgeVertex(edges[1], v[1]) ||
+            !EdgeVertex(edges[2], v[2]))
+            continue;
+        const bool wall = (v[0].x == 0.0f && v[1].x == 0.0f && v[2].x == 0.0f) ||
+                          (v[0].y == 0.0f && v[1].y == 0.0f && v[2].y == 0.0f) ||
+                          (v[0].y == m_wallY && v[1].y == m_wallY && v[2].y == m_wallY) ||
+                          (v[0].x == m_wallX && v[1].x == m_wallX && v[2].x == m_wallX);
+        if (wall)
+            for (Vertex& corner : v)
+                corner.m_data.m_value = kWallValue;
+        m_sink->AddSweepTriangle(v[0], v[1], v[2]);
+    }
+}
+
+void qvvMarchingSegmentsSweep::HandleFlatCap(int layer)
+{
+    int32_t& flag = m_stripFlags[layer];
+    Slot& strip = m_strips[layer];
+    if (IsFullCap(m_case) && IsFlatBlock())
+    {
+        Vertex quad[4];
+        for (int k = 0; k < 4; ++k)
+            MakeCornerVertex(k, Current(k), quad[k]);
+        if (flag == 0)
+        {
+            for (int k = 0; k < 4; ++k)
+                strip.m_corners[k] = quad[k];
+            strip.m_case = m_case;
+            flag = 1;
+            return;
+        }
+        // The block adjoins the strip (every block either continues or
+        // flushes each strip), so the same cap data continues it.
+        if (strip.m_case == m_case && EqualVertexData(strip.m_corners[0], quad[0]) &&
+            strip.m_corners[0].z == quad[0].z)
+        {
+            strip.m_corners[2] = quad[2];
+            strip.m_corners[3] = quad[3];
+            return;
+        }
+    }
+    if (flag == 1)
+        Flush(flag, strip);
+    EmitTableTriangles();
+}
+
+void qvvMarchingSegmentsSweep::Flush(int32_t& flag, const Slot& slot)
+{
+    const Vertex* q = slot.m_corners;
+    if (slot.m_case == qvvDexelCaseTable::kFlatBottomCase)
+    {
+        m_sink->AddSweepTriangle(q[0], q[1], q[3]);
+        m_sink->AddSweepTriangle(q[1], q[2], q[3]);
+    }
+    else
+    {
+        m_sink->AddSweepTriangle(q[0], q[3], q[1]);
+        m_sink->AddSweepTriangle(q[1], q[3], q[2]);
+    }
+    flag = 0;
+}
+
+void qvvMarchingSegmentsSweep::SettleAreas()
+{
+    for (int i = 0; i < kMergedLayers; ++i)
+    {
+        Slot& area = m_areas[i];
+        Slot& strip = m_strips[i];
+        if (m_areaFlags[i] == 1)
+        {
+            const Vertex* a = area.m_corners;
+            const Vertex* s = strip.m_corners;
+            if (m_stripFlags[i] == 1 && area.m_case == strip.m_case && SamePlace(a[1], s[0]) &&
+                SamePlace(a[2], s[3]) && EqualVertexData(a[1], s[0]))
+            {
+                area.m_corners[1] = s[1];
+                area.m_corners[2] = s[2];
+                m_stripFlags[i] = 0;
+            }
+            else
+                Flush(m_areaFlags[i], area);
+        }
+        if (m_areaFlags[i] == 0 && m_stripFlags[i] == 1)
+        {
+            area = strip;
+            m_areaFlags[i] = 1;
+            m_stripFlags[i] = 0;
+        }
+    }
+}
+
+} // namespace Verifier

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "verifier/render/qvvDexelCaseTable.h"
+#include "verifier/workpiece/qvvWorkpieceHelpers.h"
+
+#include <cstdint>
+
+namespace Verifier
+{
+
+class qvvExtFieldWorkpiece;
+class qvvSurfaceElementList;
+struct qvvSurfaceElement;
+
+// Takes the triangles of a marching-segments sweep, in field space (x nail
+// column, y nail row, z height above the field bottom).
+class qvvMarchingSegmentsSink
+{
+public:
+    typedef qvvVertexDataPoint Vertex;
+
+    virtual ~qvvMarchingSegmentsSink() = default;
+    virtual void AddSweepTriangle(const Vertex& a, const Vertex& b, const Vertex& c) = 0;
+};
+
+// The surface of a one-view nail field, swept in blocks of 2 x 2 nails from
+// the top down, one material boundary per step: each step is one layer of a
+// dexel cube whose case comes from the cube case table. Flat caps of the
+// first layers are merged into strips along a column and into areas across
+// columns. The marching-segments triangulator and the extended-field
+// renderer share it; only their sinks and side-wall bounds differ.
+//
+// All state of a block lives here, so a sweep allocates nothing.
+class qvvMarchingSegmentsSweep
+{
+public:
+    typedef qvvVertexDataPoint Vertex;
+
+    // Layers whose flat caps are merged.
+    static constexpr int kMergedLayers = 8;
+
+    qvvMarchingSegmentsSweep();
+
+    // Blocks with origins xMin <= x < xMax and yMin <= y < yMax, in steps of
+    // one. A triangle lying wholly in x = 0, y = 0, x = wallX or y = wallY is
+    // a side wall at the field border and gets value -1 on its vertices.
+    void Run(const qvvExtFieldWorkpiece& workpiece, float xMin, float xMax, float yMin, float yMax,
+             float wallX, float wallY, qvvMarchingSegmentsSink& sink);
+
+private:
+    struct Slot
+    {
+        Vertex m_corners[4];
+        uint8_t m_case = 0;
+    };
+
+    void SweepBlock(float x, float y);
+    void AdvanceCorners();
+    // Whether corner k is at an element of its nail, and that element.
+    bool HasCurrent(int k) const;
+    const qvvSurfaceElement& Current(int k) const;
+    // Whether corner k has an element just below its current position.
+    bool HasBelow(int k) const;
+    const qvvSurfaceElement& Below(int k) const;
+    bool IsFlatBlock() const;
+    void MakeCornerVertex(int k, const qvvSurfaceElement& element, Vertex& vertex) const;
+    // The vertex of a cube edge for the current step; false when the edge
+    // gives none.
+    bool EdgeVertex(int edge, Vertex& vertex) const;
+    void EmitTableTriangles();
+    void HandleFlatCap(int layer);
+    void Flush(int32_t& flag, const Slot& slot);
+    void SettleAreas();
+
+    const qvvExtFieldWorkpiece* m_workpiece;
+    qvvMarchingSegmentsSink* m_sink;
+    float m_wallX;
+    float m_wallY;
+    // Origin of the current block.
+    float m_x;
+    float m_y;
+    const qvvSurfaceElementList* m_nails[4];
+    // Index of each corner's current element; the element count before the
+    // first step, negative once the nail is used up (or missing).
+    int32_t m_count[4];
+    bool m_stepParity;
+    uint8_t m_case;
+    int32_t m_stripFlags[kMergedLayers];
+    Slot m_strips[kMergedLayers];
+    int32_t m_areaFlags[kMergedLayers];
+    Slot m_areas[kMergedLayers];
+    // Own copy: the flat-quad diagonal is rewritten per block and step.
+    qvvDexelCaseTable m_table;
+};
+
+} // namespace Verifier
