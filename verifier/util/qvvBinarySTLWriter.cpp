@@ -253,7 +253,7 @@ void qvvBinarySTLWriter::AddTriangle(const cadcam::qvTPoint3d<float>& a,
 }
 
 cadcam::qvTPoint3d<float> qvvBinarySTLWriter::Transform(const cadcam::qvTPoint3d<float>& p,
-                                                       bool noHeight) const
+                                                        bool noHeight) const
 {
     return Point(m_scaleX * p.x + m_offsetX, m_scaleY * p.y + m_offsetY,
                  m_scaleZ * (noHeight ? 0.0f : p.z) + m_offsetZ);

@@ -126,6 +126,8 @@ public:
     void SetTolerance(float tolerance) { m_tolerance = tolerance; }
 
     const misc::qvAutoPointer<qvvTriangulator>& GetTriangulator() const { return m_triangulator; }
+    // The divisor of the precision that gives the triangulators' error bound.
+    float GetTriangulatorFactor() const { return m_triangulatorFactor; }
     void SetTriangulator(const misc::qvAutoPointer<qvvTriangulator>& triangulator);
     const misc::qvAutoPointer<qvvWorkpieceRenderer>& GetRenderer() const { return m_renderer; }
     void SetRenderer(const misc::qvAutoPointer<qvvWorkpieceRenderer>& renderer);

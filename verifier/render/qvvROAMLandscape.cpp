@@ -1,0 +1,257 @@
+#include "verifier/render/qvvROAMLandscape.h"
+
+#include "verifier/render/qvvException.h"
+#include "verifier/render/qvvROAMGeometry.h"
+#include "verifier/render/qvvROAMPatchSmooth.h"
+#include "verifier/render/qvvROAMTerrain.h"
+#include "verifier/render/qvvROAMThread.h"
+#include "verifier/render/qvvROAMVarianceTree.h"
+
+#include <algorithm>
+
+namespace Verifier
+{
+namespace Roam
+{
+namespace
+{
+
+// Every pass runs on the calling thread.
+constexpr int32_t kWorkerCount = 1;
+
+} // namespace
+
+qvvROAMLandscape::qvvROAMLandscape(qvvROAMTerrain* terrain, const qvvROAMGeometry* geometry,
+                                   const qvvROAMVarianceTree* varianceTree, uint8_t top,
+                                   uint8_t* holesFlags)
+    : m_terrain(terrain), m_geometry(geometry), m_varianceTree(varianceTree),
+      m_parameters(&terrain->GetParameters()), m_top(top),
+      m_pool(terrain->GetParameters().m_arenaSize, terrain->GetParameters().m_nodeLimit),
+      m_threshold(0.0f), m_fullUpdate(1), m_holesFlags(holesFlags)
+{
+    if (!IsValidPatchSize(m_parameters->m_patchSize))
+        throw qvvException(0, "Invalid ROAM patch size");
+    if (!IsValidFieldSize(m_parameters->m_squareSize, m_parameters->m_patchSize))
+        throw qvvException(0, "Invalid field size");
+
+    const size_t count = static_cast<size_t>(std::max(0, geometry->m_patchCount));
+    m_changedFlags.reset(new uint8_t[count]());
+    if (m_top != 0 || m_holesFlags == nullptr)
+    {
+        m_ownHolesFlags.reset(new uint8_t[count]());
+        m_holesFlags = m_ownHolesFlags.get();
+    }
+    m_patches.resize(count);
+    const int32_t columns = geometry->m_patchColumns;
+    for (int32_t row = 0; row < geometry->m_patchRows; ++row)
+    {
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            const int32_t index = column + row * columns;
+            m_patches[static_cast<size_t>(index)].reset(new qvvROAMPatchSmooth(this, m_top));
+            m_patches[static_cast<size_t>(index)]->Init(&m_pool, column, row, index);
+        }
+    }
+}
+
+qvvROAMLandscape::~qvvROAMLandscape()
+{
+    for (std::unique_ptr<qvvROAMPatchBase>& patch : m_patches)
+    {
+        if (patch)
+            patch->Clear();
+        patch.reset();
+    }
+}
+
+void qvvROAMLandscape::SetThreshold(float threshold)
+{
+    if (threshold == m_threshold)
+        return;
+    m_threshold = threshold;
+    for (std::unique_ptr<qvvROAMPatchBase>& patch : m_patches)
+        patch->SetThreshold(threshold);
+    m_fullUpdate = 1;
+}
+
+int32_t qvvROAMLandscape::GetPatchIndex(int32_t column, int32_t row) const
+{
+    return column + row * m_geometry->m_patchColumns;
+}
+
+qvvROAMPatchRectangle qvvROAMLandscape::GetPatchRectangle(int32_t x0, int32_t y0, int32_t x1,
+                                                          int32_t y1) const
+{
+    const int32_t c = m_geometry->m_cellsPerPatch;
+    qvvROAMPatchRectangle rectangle;
+    rectangle.m_firstColumn = x0 / c;
+    rectangle.m_firstRow = y0 / c;
+    rectangle.m_lastColumn = x1 / c;
+    rectangle.m_lastRow = y1 / c;
+    // A border line between two patches belongs to both.
+    if (x0 > 0 && x0 % c == 0)
+        --rectangle.m_firstColumn;
+    if (y0 > 0 && y0 % c == 0)
+        --rectangle.m_firstRow;
+    if (x1 % c == 0 && x1 >= m_geometry->m_lastColumn)
+        --rectangle.m_lastColumn;
+    if (y1 % c == 0 && y1 >= m_geometry->m_lastRow)
+        --rectangle.m_lastRow;
+    // Rectangles reaching past the grid are cut to it.
+    rectangle.m_firstColumn = std::max(0, rectangle.m_firstColumn);
+    rectangle.m_firstRow = std::max(0, rectangle.m_firstRow);
+    rectangle.m_lastColumn = std::min(m_geometry->m_patchColumns - 1, rectangle.m_lastColumn);
+    rectangle.m_lastRow = std::min(m_geometry->m_patchRows - 1, rectangle.m_lastRow);
+    return rectangle;
+}
+
+void qvvROAMLandscape::LinkPatches()
+{
+    const int32_t columns = m_geometry->m_patchColumns;
+    const int32_t rows = m_geometry->m_patchRows;
+    auto patchAt = [&](int32_t column, int32_t row) -> qvvROAMPatchBase*
+    {
+        if (column < 0 || row < 0 || column >= columns || row >= rows)
+            return nullptr;
+        return m_patches[static_cast<size_t>(GetPatchIndex(column, row))].get();
+    };
+    for (int32_t i = 0; i < rows; ++i)
+    {
+        for (int32_t j = 0; j < columns; ++j)
+        {
+            qvvROAMPatchBase* patch = patchAt(j, i);
+            qvvROAMPatchBase* left = patchAt(j - 1, i);
+            qvvROAMPatchBase* below = patchAt(j, i - 1);
+            qvvROAMPatchBase* right = patchAt(j + 1, i);
+            qvvROAMPatchBase* above = patchAt(j, i + 1);
+            patch->GetRoot0()->m_leftNeighbor = left != nullptr ? left->GetRoot1() : nullptr;
+            patch->GetRoot0()->m_rightNeighbor = below != nullptr ? below->GetRoot1() : nullptr;
+            patch->GetRoot1()->m_leftNeighbor = right != nullptr ? right->GetRoot0() : nullptr;
+            patch->GetRoot1()->m_rightNeighbor = above != nullptr ? above->GetRoot0() : nullptr;
+        }
+    }
+}
+
+void qvvROAMLandscape::Update(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const bool full = m_fullUpdate != 0;
+    if (full)
+    {
+        x0 = 0;
+        y0 = 0;
+        x1 = m_geometry->m_lastColumn;
+        y1 = m_geometry->m_lastRow;
+        m_fullUpdate = 0;
+    }
+    m_patchRectangle = GetPatchRectangle(x0, y0, x1, y1);
+    const qvvROAMPatchRectangle& r = m_patchRectangle;
+    const size_t count = m_patches.size();
+
+    if (full)
+    {
+        m_pool.Reset();
+        for (std::unique_ptr<qvvROAMPatchBase>& patch : m_patches)
+            patch->ResetRoots();
+        LinkPatches();
+    }
+    for (std::unique_ptr<qvvROAMPatchBase>& patch : m_patches)
+        patch->RefreshColorSchemes();
+    if (m_top != 0 && m_parameters->m_refreshColorCache != 0)
+        m_terrain->RefreshColorCache();
+
+    qvvROAMWorkList list;
+    list.m_landscape = this;
+    list.m_workerCount = kWorkerCount;
+    std::vector<uint8_t> listed(count, 0);
+    for (int32_t row = r.m_firstRow; row <= r.m_lastRow; ++row)
+    {
+        for (int32_t column = r.m_firstColumn; column <= r.m_lastColumn; ++column)
+        {
+            const int32_t index = GetPatchIndex(column, row);
+            // A partial update of the bottom only revisits patches with holes.
+            if (m_top == 0 && !full && m_holesFlags[index] == 0)
+                continue;
+            list.m_patchIndices.push_back(index);
+            listed[static_cast<size_t>(index)] = 1;
+        }
+    }
+
+    {
+        qvvROAMThreadGroup variance(list, qvvROAMThreadGroup::VariancePass());
+        variance.Run();
+    }
+
+    std::fill(m_changedFlags.get(), m_changedFlags.get() + count, full ? 1 : 0);
+    if (full && m_top != 0)
+        std::fill(m_holesFlags, m_holesFlags + count, 0);
+
+    for (int32_t index : std::vector<int32_t>(list.m_patchIndices))
+        m_patches[static_cast<size_t>(index)]->Tessellate();
+
+    // Patches reached by forced splits are rebuilt too.
+    for (size_t index = 0; index < count; ++index)
+        if (m_changedFlags[index] != 0 && listed[index] == 0)
+            list.m_patchIndices.push_back(static_cast<int32_t>(index));
+
+    qvvROAMThreadGroup build(list, qvvROAMThreadGroup::BuildPrimitivePass());
+    build.Run();
+}
+
+qvvROAMPatchBase* qvvROAMLandscape::GetPatchAtCell(int32_t x, int32_t y) const
+{
+    const int32_t c = m_geometry->m_cellsPerPatch;
+    if (x < 0 || y < 0)
+        return nullptr;
+    const int32_t column = x / c;
+    const int32_t row = y / c;
+    if (column >= m_geometry->m_patchColumns || row >= m_geometry->m_patchRows)
+        return nullptr;
+    return m_patches[static_cast<size_t>(GetPatchIndex(column, row))].get();
+}
+
+void qvvROAMLandscape::Triangulate(qvvTriangulationResult& result, int32_t x, int32_t y)
+{
+    if (x == -1)
+    {
+        for (std::unique_ptr<qvvROAMPatchBase>& patch : m_patches)
+        {
+            patch->RefreshColorSchemes();
+            patch->WriteTriangulation(result);
+        }
+        return;
+    }
+    qvvROAMPatchBase* patch = GetPatchAtCell(x, y);
+    if (patch == nullptr)
+        return;
+    patch->RefreshColorSchemes();
+    patch->WriteTriangulation(result);
+}
+
+void qvvROAMLandscape::WriteContainerMesh(qvvVertexDataMesh& mesh, int32_t x, int32_t y)
+{
+    if (x == -1)
+    {
+        for (std::unique_ptr<qvvROAMPatchBase>& patch : m_patches)
+        {
+            patch->RefreshColorSchemes();
+            patch->WriteContainerMesh(mesh);
+        }
+        return;
+    }
+    qvvROAMPatchBase* patch = GetPatchAtCell(x, y);
+    if (patch == nullptr)
+        return;
+    patch->RefreshColorSchemes();
+    patch->WriteContainerMesh(mesh);
+}
+
+void qvvROAMLandscape::WriteSTL(qvvBinarySTLWriter& writer)
+{
+    for (std::unique_ptr<qvvROAMPatchBase>& patch : m_patches)
+        patch->WriteSTL(writer);
+}
+
+} // namespace Roam
+} // namespace Verifier
