@@ -76,6 +76,24 @@ std::vector<VertexPtr> Snapshot(const Cycle& cycle)
     return std::vector<VertexPtr>(cycle.begin(), cycle.end());
 }
 
+// Calls visit(v, w) for every pair of cyclic neighbours that are both set,
+// in order, and stops at the first that answers false; true when none did.
+template <class Visit> bool VisitSides(const Cycle& cycle, Visit visit)
+{
+    const std::vector<VertexPtr> vertices = Snapshot(cycle);
+    const std::size_t n = vertices.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const VertexPtr& v = vertices[i];
+        const VertexPtr& w = vertices[(i + 1) % n];
+        if (v && w && !visit(v, w))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Index of the first entry holding vertex, or -1.
 long FirstIndexOf(const std::vector<VertexPtr>& vertices, const EdgeVertex* vertex)
 {
@@ -116,23 +134,12 @@ bool PassesPairTest(const CyclePtr& a, const CyclePtr& b, const EdgeKey& key)
     }
     // Cycles sharing a second side would merge into a cycle that visits a
     // vertex twice.
-    const std::vector<VertexPtr> vertices = Snapshot(*a);
-    const std::size_t n = vertices.size();
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const VertexPtr& v = vertices[i];
-        const VertexPtr& w = vertices[(i + 1) % n];
-        if (!v || !w)
-        {
-            continue;
-        }
-        const EdgeKey side(v, w);
-        if (!side.IsSameSide(key) && HasSide(*b, side))
-        {
-            return false;
-        }
-    }
-    return true;
+    return VisitSides(*a,
+                      [&](const VertexPtr& v, const VertexPtr& w)
+                      {
+                          const EdgeKey side(v, w);
+                          return side.IsSameSide(key) || !HasSide(*b, side);
+                      });
 }
 
 // Reverses cycle in place when the first occurrence of p is preceded by q,
@@ -269,17 +276,15 @@ void CycleCollection::MergeCycles()
         {
             continue;
         }
-        const std::vector<VertexPtr> vertices = Snapshot(*cycle);
-        const std::size_t n = vertices.size();
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const VertexPtr& v = vertices[i];
-            const VertexPtr& w = vertices[(i + 1) % n];
-            if (v && w && v->m_edge != kNoCubeEdge && IsAxisParallel(*v, *w))
-            {
-                sides[EdgeKey(v, w)].push_back(cycle);
-            }
-        }
+        VisitSides(*cycle,
+                   [&](const VertexPtr& v, const VertexPtr& w)
+                   {
+                       if (v->m_edge != kNoCubeEdge && IsAxisParallel(*v, *w))
+                       {
+                           sides[EdgeKey(v, w)].push_back(cycle);
+                       }
+                       return true;
+                   });
     }
 
     int merges = 0;
@@ -305,29 +310,23 @@ void CycleCollection::MergeCycles()
         EraseFirst(m_cycles, b);
         m_cycles.push_back(merged);
 
-        const std::vector<VertexPtr> vertices = Snapshot(*merged);
-        const std::size_t n = vertices.size();
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const VertexPtr& v = vertices[i];
-            const VertexPtr& w = vertices[(i + 1) % n];
-            if (!v || !w)
-            {
-                continue;
-            }
-            const SideMap::iterator entry = sides.find(EdgeKey(v, w));
-            if (entry == sides.end())
-            {
-                continue;
-            }
-            for (CyclePtr& holder : entry->second)
-            {
-                if (holder == a || holder == b)
-                {
-                    holder = merged;
-                }
-            }
-        }
+        VisitSides(*merged,
+                   [&](const VertexPtr& v, const VertexPtr& w)
+                   {
+                       const SideMap::iterator entry = sides.find(EdgeKey(v, w));
+                       if (entry == sides.end())
+                       {
+                           return true;
+                       }
+                       for (CyclePtr& holder : entry->second)
+                       {
+                           if (holder == a || holder == b)
+                           {
+                               holder = merged;
+                           }
+                       }
+                       return true;
+                   });
         sides.erase(taken);
         if (++merges >= kMaxMerges)
         {

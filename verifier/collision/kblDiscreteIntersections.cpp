@@ -49,6 +49,26 @@ double StepEstimate(double f, double slope, double fallback)
     return std::isfinite(estimate) ? estimate : fallback;
 }
 
+// A line not parallel to the cross-section through (px, py, zeta0), written
+// over the axial height zeta as (qx + mx zeta, qy + my zeta); its squared
+// distance to the axis is qq + 2 qm zeta + e zeta^2.
+struct SlopedLine
+{
+    SlopedLine(double px, double py, double zeta0, const Vector<double, 3>& direction)
+        : mx(direction[0] / direction[2]), my(direction[1] / direction[2]), qx(px - zeta0 * mx),
+          qy(py - zeta0 * my), e(mx * mx + my * my), qm(qx * mx + qy * my), qq(qx * qx + qy * qy)
+    {
+    }
+
+    double mx;
+    double my;
+    double qx;
+    double qy;
+    double e;
+    double qm;
+    double qq;
+};
+
 } // namespace
 
 bool RayInterval::Merge(const RayInterval& other)
@@ -509,17 +529,12 @@ double DiscreteIntersections1::Distance(const Vector<double, 3>& point,
         }
         return best - 1.0;
     }
-    const double mx = direction[0] / direction[2];
-    const double my = direction[1] / direction[2];
-    const double qx = px - zeta0 * mx;
-    const double qy = py - zeta0 * my;
-    const double e = mx * mx + my * my;
-    const double qm = qx * mx + qy * my;
-    const double qq = qx * qx + qy * qy;
+    const SlopedLine line(px, py, zeta0, direction);
     for (const Vector<double, 2>& p : m_profile)
     {
         double roots[2];
-        const int count = SolveQuadratic(qq, 2.0 * p[0] * qm, e * p[0] * p[0] - p[1] * p[1], roots);
+        const int count = SolveQuadratic(line.qq, 2.0 * p[0] * line.qm,
+                                         line.e * p[0] * p[0] - p[1] * p[1], roots);
         for (int i = 0; i < count; ++i)
         {
             if (roots[i] >= 0.0)
@@ -531,11 +546,11 @@ double DiscreteIntersections1::Distance(const Vector<double, 3>& point,
     for (size_t k = 0; k < m_segments.size(); ++k)
     {
         const Segment& s = m_segments[k];
-        if (!(e * s.m_dz * s.m_dz > s.m_dr * s.m_dr))
+        if (!(line.e * s.m_dz * s.m_dz > s.m_dr * s.m_dr))
             continue;
-        const double w =
-            std::sqrt((qq - qm * qm / e) / (1.0 - s.m_dr * s.m_dr / (s.m_dz * s.m_dz * e)));
-        const double u = (w * s.m_dr / s.m_dz - qm) / e;
+        const double w = std::sqrt((line.qq - line.qm * line.qm / line.e) /
+                                   (1.0 - s.m_dr * s.m_dr / (s.m_dz * s.m_dz * line.e)));
+        const double u = (w * s.m_dr / s.m_dz - line.qm) / line.e;
         if (!IsBetween(u / w, s.m_lowRatio, s.m_highRatio))
             continue;
         const Vector<double, 2>& a = m_profile[k];
@@ -595,14 +610,8 @@ int DiscreteIntersections1::Intersect(const Vector<double, 3>& point,
         return 2;
     }
 
-    const double mx = direction[0] / direction[2];
-    const double my = direction[1] / direction[2];
-    const double qx = px - zeta0 * mx;
-    const double qy = py - zeta0 * my;
-    const double e = mx * mx + my * my;
-    const double qm = qx * mx + qy * my;
-    const double qq = qx * qx + qy * qy;
-    auto rho2 = [&](double zeta) { return qq + 2.0 * qm * zeta + e * zeta * zeta; };
+    const SlopedLine line(px, py, zeta0, direction);
+    auto rho2 = [&](double zeta) { return line.qq + 2.0 * line.qm * zeta + line.e * zeta * zeta; };
 
     int found = 0;
     // Whether the last hit lies on the end the next part starts from.
@@ -616,9 +625,9 @@ int DiscreteIntersections1::Intersect(const Vector<double, 3>& point,
             return;
         const double dr = rb - ra;
         const double dzeta = zb - za;
-        const double c2 = dr * dr - e * dzeta * dzeta;
-        const double c1 = 2.0 * ra * dr - 2.0 * qm * dzeta - 2.0 * e * za * dzeta;
-        const double c0 = ra * ra - qq - 2.0 * qm * za - e * za * za;
+        const double c2 = dr * dr - line.e * dzeta * dzeta;
+        const double c1 = 2.0 * ra * dr - 2.0 * line.qm * dzeta - 2.0 * line.e * za * dzeta;
+        const double c0 = ra * ra - line.qq - 2.0 * line.qm * za - line.e * za * za;
         double roots[2];
         const int count = SolveQuadratic(c0, c1, c2, roots);
         for (int i = 0; i < count && found < 2; ++i)
@@ -636,8 +645,8 @@ int DiscreteIntersections1::Intersect(const Vector<double, 3>& point,
             if (startsAtLastEnd && found > 0 && u <= kSameHit &&
                 std::fabs(t - hits[found - 1]->m_t) <= kSameHit)
                 continue;
-            const double x = qx + mx * zeta;
-            const double y = qy + my * zeta;
+            const double x = line.qx + line.mx * zeta;
+            const double y = line.qy + line.my * zeta;
             const double rho = std::sqrt(x * x + y * y);
             const double ux = rho > 0.0 ? x / rho : 0.0;
             const double uy = rho > 0.0 ? y / rho : 0.0;

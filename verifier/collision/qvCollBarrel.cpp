@@ -9,14 +9,11 @@ namespace cc
 qvCollBarrel::qvCollBarrel(const double& height, const double& topRadius, const double& bulgeRadius,
                            const double& centreDistance, const double& offset,
                            const qvTolerance& tolerance)
-    : m_params(height, topRadius, bulgeRadius, centreDistance, offset, tolerance)
+    : qvCollParamsPrimitive(height, topRadius, bulgeRadius, centreDistance, offset, tolerance)
 {
 }
 
-qvCollBarrel::qvCollBarrel(const qvCollBarrel& other)
-    : qvCollPrimitiveGeo(other), m_params(other.m_params)
-{
-}
+qvCollBarrel::qvCollBarrel(const qvCollBarrel& other) : qvCollParamsPrimitive(other) {}
 
 qvCollBarrel::~qvCollBarrel() = default;
 
@@ -28,17 +25,6 @@ void qvCollBarrel::Accept(qvCollPrimitiveGeoConstVisitor& visitor) const
 void qvCollBarrel::Accept(qvCollPrimitiveGeoVisitor& visitor)
 {
     visitor.Visit(*this);
-}
-
-// Never split: the envelope check follows the turning axis itself.
-void qvCollBarrel::SetMotion(const qvCollMotion& motion)
-{
-    m_params.SetMotion(motion);
-}
-
-void qvCollBarrel::SetPosition(const qvCollPose& pose)
-{
-    m_params.SetPosition(pose);
 }
 
 qvCollBarrel* qvCollBarrel::Clone() const
@@ -60,31 +46,6 @@ double qvCollBarrel::GetBottom() const
 double qvCollBarrel::GetTop() const
 {
     return GetOffset() + GetHeight();
-}
-
-const qvCollMotion& qvCollBarrel::GetMotion() const
-{
-    return m_params.GetMotion();
-}
-
-const qvCollPose& qvCollBarrel::GetPosition() const
-{
-    return m_params.GetPosition();
-}
-
-bool qvCollBarrel::IsMoving() const
-{
-    return m_params.IsMoving();
-}
-
-const qvCheckTolerance& qvCollBarrel::GetCheckTolerance() const
-{
-    return m_params.GetCheckTolerance();
-}
-
-const qvTolerance& qvCollBarrel::GetTolerance() const
-{
-    return m_params.GetTolerance();
 }
 
 double qvCollBarrel::GetHeight() const

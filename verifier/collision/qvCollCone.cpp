@@ -10,14 +10,11 @@ namespace cc
 
 qvCollCone::qvCollCone(const double& offset, const double& bottomRadius, const double& topRadius,
                        const double& height, int tag, const qvTolerance& tolerance)
-    : m_params(offset, bottomRadius, topRadius, height, tag, tolerance)
+    : qvCollParamsPrimitive(offset, bottomRadius, topRadius, height, tag, tolerance)
 {
 }
 
-qvCollCone::qvCollCone(const qvCollCone& other)
-    : qvCollPrimitiveGeo(other), m_params(other.m_params)
-{
-}
+qvCollCone::qvCollCone(const qvCollCone& other) : qvCollParamsPrimitive(other) {}
 
 qvCollCone::~qvCollCone() = default;
 
@@ -29,16 +26,6 @@ void qvCollCone::Accept(qvCollPrimitiveGeoConstVisitor& visitor) const
 void qvCollCone::Accept(qvCollPrimitiveGeoVisitor& visitor)
 {
     visitor.Visit(*this);
-}
-
-void qvCollCone::SetMotion(const qvCollMotion& motion)
-{
-    m_params.SetMotion(motion);
-}
-
-void qvCollCone::SetPosition(const qvCollPose& pose)
-{
-    m_params.SetPosition(pose);
 }
 
 qvCollCone* qvCollCone::Clone() const
@@ -62,31 +49,6 @@ double qvCollCone::GetBottom() const
 double qvCollCone::GetTop() const
 {
     return GetOffset() + GetHeight();
-}
-
-const qvCollMotion& qvCollCone::GetMotion() const
-{
-    return m_params.GetMotion();
-}
-
-const qvCollPose& qvCollCone::GetPosition() const
-{
-    return m_params.GetPosition();
-}
-
-bool qvCollCone::IsMoving() const
-{
-    return m_params.IsMoving();
-}
-
-const qvCheckTolerance& qvCollCone::GetCheckTolerance() const
-{
-    return m_params.GetCheckTolerance();
-}
-
-const qvTolerance& qvCollCone::GetTolerance() const
-{
-    return m_params.GetTolerance();
 }
 
 double qvCollCone::GetOffset() const
@@ -116,11 +78,11 @@ int qvCollCone::GetTag() const
 
 qvCheckRes qvCollCone::CheckPoint(const cadcam::qvTPoint3d<double>& point) const
 {
-    double x[3];
-    ToArray(point, x);
     if (!m_params.IsMoving())
     {
         const qvStaticCone& cone = m_params.GetStatic();
+        double x[3];
+        ToArray(point, x);
         if (IsPointInFrustum(cone.m_baseCentre, cone.m_topCentre, GetBottomRadius(), GetTopRadius(),
                              x))
             return qvCheckRes(true, 0.0, 1.0);
@@ -128,7 +90,7 @@ qvCheckRes qvCollCone::CheckPoint(const cadcam::qvTPoint3d<double>& point) const
     }
     if (m_params.IsSplit())
         return qvCollSplitChecker(m_params.GetSubMotions()).CheckPoint(*this, point);
-    if (m_params.GetPreCalc().IsBehindBasePlane(x))
+    if (IsBehindBasePlane(m_params.GetPreCalc(), point))
         return qvCheckRes::NoContact();
     const std::unique_ptr<prof::Simplex> simplex = MakePointSimplex(point);
     return ProfileCollision(m_params.GetPreCalc().GetMotion(), m_params.GetProfile(), *simplex);
@@ -153,12 +115,7 @@ qvCheckRes qvCollCone::CheckTriangle(const qvCollTriangle& triangle) const
     if (m_params.IsSplit())
         return qvCollSplitChecker(m_params.GetSubMotions()).CheckTriangle(*this, triangle);
     const qvPreCalcCone& values = m_params.GetPreCalc();
-    double v[3][3];
-    ToArray(triangle.X1, v[0]);
-    ToArray(triangle.X2, v[1]);
-    ToArray(triangle.X3, v[2]);
-    if (values.IsBehindBasePlane(v[0]) && values.IsBehindBasePlane(v[1]) &&
-        values.IsBehindBasePlane(v[2]))
+    if (IsTriangleBehindBasePlane(values, triangle))
         return qvCheckRes::NoContact();
     const std::unique_ptr<prof::Simplex> simplex = MakeTriangleSimplex(triangle);
     return ProfileCollision(values.GetMotion(), m_params.GetProfile(), *simplex);

@@ -215,31 +215,27 @@ bool IsTriangleInFrustum(const double A[3], const double B[3], double rb, double
     // 2. An edge through a cap disc.
     auto throughCap = [&](const double S[3], const double e[3], const double C[3], double r)
     {
-        const double ne = prof::Dot(n, e);
-        double w[3];
-        prof::Combine(1.0, C, -1.0, S, w);
-        if (ne != 0.0)
+        // The edge point at s lies on the disc.
+        auto onDiscAt = [&](double s)
         {
-            const double s = prof::Dot(n, w) / ne;
             if (s < 0.0 || s > 1.0)
                 return false;
             double q[3];
             prof::Combine(1.0, S, s, e, q);
             prof::Combine(1.0, q, -1.0, C, q);
             return prof::Dot(q, q) <= r * r + kFrustumTolerance;
-        }
+        };
+        const double ne = prof::Dot(n, e);
+        double w[3];
+        prof::Combine(1.0, C, -1.0, S, w);
+        if (ne != 0.0)
+            return onDiscAt(prof::Dot(n, w) / ne);
         if (std::abs(prof::Dot(n, w)) > kFrustumTolerance)
             return false;
         const double ee = prof::Dot(e, e);
         if (ee == 0.0)
             return false;
-        const double s = prof::Dot(w, e) / ee;
-        if (s < 0.0 || s > 1.0)
-            return false;
-        double q[3];
-        prof::Combine(1.0, S, s, e, q);
-        prof::Combine(1.0, q, -1.0, C, q);
-        return prof::Dot(q, q) <= r * r + kFrustumTolerance;
+        return onDiscAt(prof::Dot(w, e) / ee);
     };
     for (const auto& edge : edges)
     {

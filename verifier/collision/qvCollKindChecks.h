@@ -19,6 +19,23 @@ namespace cc
 
 void ToArray(const cadcam::qvTPoint3d<double>& p, double out[3]);
 
+// The quick rejection with a kind's precalculated values: x, or every vertex
+// of triangle, stays behind the base plane during the whole motion.
+template <class PreCalc>
+bool IsBehindBasePlane(const PreCalc& values, const cadcam::qvTPoint3d<double>& x)
+{
+    double p[3];
+    ToArray(x, p);
+    return values.IsBehindBasePlane(p);
+}
+
+template <class PreCalc>
+bool IsTriangleBehindBasePlane(const PreCalc& values, const qvCollTriangle& triangle)
+{
+    return IsBehindBasePlane(values, triangle.X1) && IsBehindBasePlane(values, triangle.X2) &&
+           IsBehindBasePlane(values, triangle.X3);
+}
+
 // The simplex of a mesh triangle. A triangle too thin for prof::Dreieck is
 // taken as the segment between its two farthest corners, or as a point when
 // the corners coincide: a degenerate mesh triangle still has a contact.

@@ -2,6 +2,7 @@
 
 #include "verifier/collision/profTorusChecker.h"
 #include "verifier/collision/qvCollParams.h"
+#include "verifier/collision/qvCollParamsPrimitive.h"
 #include "verifier/collision/qvCollPrimitiveGeo.h"
 
 #include <cstdint>
@@ -10,24 +11,28 @@
 // The nine collision primitives. Each one is measured along the tool axis
 // from the pose point; its bottom lies at the offset given at construction.
 
-// The operations every kind implements.
-#define QV_COLL_PRIMITIVE_KIND_OPERATIONS(Kind)                                                    \
+// The operations every kind implements for its own shape.
+#define QV_COLL_PRIMITIVE_KIND_SHAPE(Kind)                                                         \
     void Accept(qvCollPrimitiveGeoConstVisitor& visitor) const override;                           \
     void Accept(qvCollPrimitiveGeoVisitor& visitor) override;                                      \
-    void SetMotion(const qvCollMotion& motion) override;                                           \
-    void SetPosition(const qvCollPose& pose) override;                                             \
     Kind* Clone() const override;                                                                  \
     double GetBoundingRadius() const override;                                                     \
     double GetBottom() const override;                                                             \
     double GetTop() const override;                                                                \
+    qvCheckRes CheckPoint(const cadcam::qvTPoint3d<double>& point) const override;                 \
+    qvCheckRes CheckLine(const qvCollLine& line) const override;                                   \
+    qvCheckRes CheckTriangle(const qvCollTriangle& triangle) const override;
+
+// The state operations of a kind that keeps its state itself.
+#define QV_COLL_PRIMITIVE_KIND_OPERATIONS(Kind)                                                    \
+    QV_COLL_PRIMITIVE_KIND_SHAPE(Kind)                                                             \
+    void SetMotion(const qvCollMotion& motion) override;                                           \
+    void SetPosition(const qvCollPose& pose) override;                                             \
     const qvCollMotion& GetMotion() const override;                                                \
     const qvCollPose& GetPosition() const override;                                                \
     bool IsMoving() const override;                                                                \
     const qvCheckTolerance& GetCheckTolerance() const override;                                    \
-    const qvTolerance& GetTolerance() const override;                                              \
-    qvCheckRes CheckPoint(const cadcam::qvTPoint3d<double>& point) const override;                 \
-    qvCheckRes CheckLine(const qvCollLine& line) const override;                                   \
-    qvCheckRes CheckTriangle(const qvCollTriangle& triangle) const override;
+    const qvTolerance& GetTolerance() const override;
 
 #define QV_COLL_TRUNCATED_KIND_OPERATIONS                                                          \
     double GetLowerCut() const override;                                                           \
@@ -38,7 +43,7 @@
 namespace cc
 {
 
-class qvCollCylinder : public qvCollPrimitiveGeo
+class qvCollCylinder : public qvCollParamsPrimitive<qvCollPrimitiveGeo, qvCollCylinderParams>
 {
 public:
     qvCollCylinder(const double& offset, const double& radius, const double& height, uint32_t tag,
@@ -46,31 +51,25 @@ public:
     qvCollCylinder(const qvCollCylinder& other);
     ~qvCollCylinder() override;
 
-    QV_COLL_PRIMITIVE_KIND_OPERATIONS(qvCollCylinder)
+    QV_COLL_PRIMITIVE_KIND_SHAPE(qvCollCylinder)
 
     double GetOffset() const;
     double GetRadius() const;
     double GetHeight() const;
     uint32_t GetTag() const;
-
-private:
-    qvCollCylinderParams m_params;
 };
 
-class qvCollSphere : public qvCollPrimitiveGeo
+class qvCollSphere : public qvCollParamsPrimitive<qvCollPrimitiveGeo, qvCollSphereParams>
 {
 public:
     qvCollSphere(const double& offset, const double& radius, const qvTolerance& tolerance);
     qvCollSphere(const qvCollSphere& other);
     ~qvCollSphere() override;
 
-    QV_COLL_PRIMITIVE_KIND_OPERATIONS(qvCollSphere)
+    QV_COLL_PRIMITIVE_KIND_SHAPE(qvCollSphere)
 
     double GetOffset() const;
     double GetRadius() const;
-
-private:
-    qvCollSphereParams m_params;
 };
 
 // The ring radius is outer radius - tube radius.
@@ -92,7 +91,7 @@ private:
     prof::TorusChecker m_record;
 };
 
-class qvCollCone : public qvCollPrimitiveGeo
+class qvCollCone : public qvCollParamsPrimitive<qvCollPrimitiveGeo, qvCollConeParams>
 {
 public:
     qvCollCone(const double& offset, const double& bottomRadius, const double& topRadius,
@@ -100,19 +99,17 @@ public:
     qvCollCone(const qvCollCone& other);
     ~qvCollCone() override;
 
-    QV_COLL_PRIMITIVE_KIND_OPERATIONS(qvCollCone)
+    QV_COLL_PRIMITIVE_KIND_SHAPE(qvCollCone)
 
     double GetOffset() const;
     double GetBottomRadius() const;
     double GetTopRadius() const;
     double GetHeight() const;
     int GetTag() const;
-
-private:
-    qvCollConeParams m_params;
 };
 
-class qvCollBarrel : public qvCollPrimitiveGeo
+// Never split: the envelope check follows the turning axis itself.
+class qvCollBarrel : public qvCollParamsPrimitive<qvCollPrimitiveGeo, qvCollBarrelParams>
 {
 public:
     qvCollBarrel(const double& height, const double& topRadius, const double& bulgeRadius,
@@ -120,16 +117,13 @@ public:
     qvCollBarrel(const qvCollBarrel& other);
     ~qvCollBarrel() override;
 
-    QV_COLL_PRIMITIVE_KIND_OPERATIONS(qvCollBarrel)
+    QV_COLL_PRIMITIVE_KIND_SHAPE(qvCollBarrel)
 
     double GetHeight() const;
     double GetTopRadius() const;
     double GetBulgeRadius() const;
     double GetCentreDistance() const;
     double GetOffset() const;
-
-private:
-    qvCollBarrelParams m_params;
 };
 
 class qvCollLens : public qvCollPrimitiveGeo
@@ -153,7 +147,7 @@ private:
     std::unique_ptr<qvCollLensParams> m_params;
 };
 
-class qvCollTruncatedSphere : public qvCollPrimitiveTruncatedGeo
+class qvCollTruncatedSphere : public qvCollParamsTruncatedPrimitive<qvCollTruncatedSphereParams>
 {
 public:
     // Cuts from the lowest point of the full sphere.
@@ -162,18 +156,16 @@ public:
     qvCollTruncatedSphere(const qvCollTruncatedSphere& other);
     ~qvCollTruncatedSphere() override;
 
-    QV_COLL_PRIMITIVE_KIND_OPERATIONS(qvCollTruncatedSphere)
-    QV_COLL_TRUNCATED_KIND_OPERATIONS
+    QV_COLL_PRIMITIVE_KIND_SHAPE(qvCollTruncatedSphere)
 
     double GetOffset() const;
     double GetRadius() const;
 
 private:
-    qvCollTruncatedSphereParams m_params;
     double WidestRadius() const;
 };
 
-class qvCollTruncatedBarrel : public qvCollPrimitiveTruncatedGeo
+class qvCollTruncatedBarrel : public qvCollParamsTruncatedPrimitive<qvCollTruncatedBarrelParams>
 {
 public:
     qvCollTruncatedBarrel(const double& offset, const double& height, const double& topRadius,
@@ -183,8 +175,7 @@ public:
     qvCollTruncatedBarrel(const qvCollTruncatedBarrel& other);
     ~qvCollTruncatedBarrel() override;
 
-    QV_COLL_PRIMITIVE_KIND_OPERATIONS(qvCollTruncatedBarrel)
-    QV_COLL_TRUNCATED_KIND_OPERATIONS
+    QV_COLL_PRIMITIVE_KIND_SHAPE(qvCollTruncatedBarrel)
 
     double GetOffset() const;
     double GetHeight() const;
@@ -193,7 +184,6 @@ public:
     double GetCentreDistance() const;
 
 private:
-    qvCollTruncatedBarrelParams m_params;
     double WidestRadius() const;
 };
 
@@ -226,5 +216,6 @@ private:
 
 } // namespace cc
 
+#undef QV_COLL_PRIMITIVE_KIND_SHAPE
 #undef QV_COLL_PRIMITIVE_KIND_OPERATIONS
 #undef QV_COLL_TRUNCATED_KIND_OPERATIONS

@@ -66,29 +66,17 @@ double SafeRoot(double square)
 
 qvCollCylinderParams::qvCollCylinderParams(double offset, double radius, double height,
                                            uint32_t tag, const qvTolerance& tolerance)
-    : qvCollPrimitiveGeoParams(offset, 0.0, tolerance), m_preCalc(radius, height, m_checkTolerance),
-      m_radius(radius), m_height(height), m_static(radius, height), m_tag(tag)
+    : qvCollClosedFormParams(
+          offset, 0.0, tolerance,
+          [&](const qvCheckTolerance& check) { return qvPreCalcCylinder(radius, height, check); },
+          qvStaticCylinder(radius, height)),
+      m_radius(radius), m_height(height), m_tag(tag)
 {
-    // At rest at the default pose, the record must already hold the offset.
-    m_static.Place(m_pose, offset);
 }
 
 qvCollCylinderParams::qvCollCylinderParams(const qvCollCylinderParams& other) = default;
 
 qvCollCylinderParams::~qvCollCylinderParams() = default;
-
-void qvCollCylinderParams::SetPosition(const qvCollPose& pose)
-{
-    qvCollPrimitiveGeoParams::SetPosition(pose);
-    m_static.Place(m_pose, GetOffset());
-}
-
-void qvCollCylinderParams::SetMotion(const qvCollMotion& motion)
-{
-    qvCollPrimitiveGeoParams::SetMotion(motion);
-    if (m_moving && !m_split)
-        m_preCalc.SetFromMotion(m_motion, GetOffset());
-}
 
 void qvCollCylinderParams::UpdatePreCalc()
 {
@@ -97,35 +85,23 @@ void qvCollCylinderParams::UpdatePreCalc()
 
 void qvCollCylinderParams::UpdateStatic()
 {
-    m_static = qvStaticCylinder(m_radius, m_height);
-    m_static.Place(m_pose, GetOffset());
+    ReplaceStatic(qvStaticCylinder(m_radius, m_height));
 }
 
 // ---- sphere ----
 
 qvCollSphereParams::qvCollSphereParams(double offset, double radius, const qvTolerance& tolerance)
-    : qvCollPrimitiveGeoParams(offset, radius, tolerance), m_radius(radius),
-      m_preCalc(radius, m_checkTolerance), m_static(radius)
+    : qvCollClosedFormParams(
+          offset, radius, tolerance,
+          [&](const qvCheckTolerance& check) { return qvPreCalcSphere(radius, check); },
+          qvStaticSphere(radius)),
+      m_radius(radius)
 {
-    m_static.Place(m_pose, offset);
 }
 
 qvCollSphereParams::qvCollSphereParams(const qvCollSphereParams& other) = default;
 
 qvCollSphereParams::~qvCollSphereParams() = default;
-
-void qvCollSphereParams::SetPosition(const qvCollPose& pose)
-{
-    qvCollPrimitiveGeoParams::SetPosition(pose);
-    m_static.Place(m_pose, GetOffset());
-}
-
-void qvCollSphereParams::SetMotion(const qvCollMotion& motion)
-{
-    qvCollPrimitiveGeoParams::SetMotion(motion);
-    if (m_moving && !m_split)
-        m_preCalc.SetFromMotion(m_motion, GetOffset());
-}
 
 void qvCollSphereParams::UpdatePreCalc()
 {
@@ -134,8 +110,7 @@ void qvCollSphereParams::UpdatePreCalc()
 
 void qvCollSphereParams::UpdateStatic()
 {
-    m_static = qvStaticSphere(m_radius);
-    m_static.Place(m_pose, GetOffset());
+    ReplaceStatic(qvStaticSphere(m_radius));
 }
 
 // ---- cone ----
@@ -152,37 +127,24 @@ double ConeHeight(double height)
 
 qvCollConeParams::qvCollConeParams(double offset, double bottomRadius, double topRadius,
                                    double height, int tag, const qvTolerance& tolerance)
-    : qvCollPrimitiveGeoParams(offset, 0.0, tolerance), m_bottomRadius(bottomRadius),
-      m_topRadius(topRadius), m_height(ConeHeight(height)), m_tag(tag),
-      m_preCalc(bottomRadius, topRadius, m_height, m_checkTolerance),
-      m_static(bottomRadius, topRadius, m_height),
-      m_profile(MakeConeProfile(m_height, bottomRadius, topRadius, 0.0))
+    : qvCollClosedFormParams(
+          offset, 0.0, tolerance,
+          [&](const qvCheckTolerance& check)
+          { return qvPreCalcCone(bottomRadius, topRadius, ConeHeight(height), check); },
+          qvStaticCone(bottomRadius, topRadius, ConeHeight(height))),
+      m_bottomRadius(bottomRadius), m_topRadius(topRadius), m_height(ConeHeight(height)),
+      m_tag(tag), m_profile(MakeConeProfile(m_height, bottomRadius, topRadius, 0.0))
 {
-    m_static.Place(m_pose, offset);
 }
 
 qvCollConeParams::qvCollConeParams(const qvCollConeParams& other)
-    : qvCollPrimitiveGeoParams(other), m_bottomRadius(other.m_bottomRadius),
+    : qvCollClosedFormParams(other), m_bottomRadius(other.m_bottomRadius),
       m_topRadius(other.m_topRadius), m_height(other.m_height), m_tag(other.m_tag),
-      m_preCalc(other.m_preCalc), m_static(other.m_static),
       m_profile(MakeConeProfile(m_height, m_bottomRadius, m_topRadius, 0.0))
 {
 }
 
 qvCollConeParams::~qvCollConeParams() = default;
-
-void qvCollConeParams::SetPosition(const qvCollPose& pose)
-{
-    qvCollPrimitiveGeoParams::SetPosition(pose);
-    m_static.Place(m_pose, GetOffset());
-}
-
-void qvCollConeParams::SetMotion(const qvCollMotion& motion)
-{
-    qvCollPrimitiveGeoParams::SetMotion(motion);
-    if (m_moving && !m_split)
-        m_preCalc.SetFromMotion(m_motion, GetOffset());
-}
 
 void qvCollConeParams::UpdatePreCalc()
 {
@@ -191,8 +153,7 @@ void qvCollConeParams::UpdatePreCalc()
 
 void qvCollConeParams::UpdateStatic()
 {
-    m_static = qvStaticCone(m_bottomRadius, m_topRadius, m_height);
-    m_static.Place(m_pose, GetOffset());
+    ReplaceStatic(qvStaticCone(m_bottomRadius, m_topRadius, m_height));
 }
 
 // ---- barrel and lens ----
@@ -296,24 +257,48 @@ qvCollLensParams::qvCollLensParams(const qvCollLensParams& other)
 
 qvCollLensParams::~qvCollLensParams() = default;
 
+// ---- the cut band ----
+
+qvCollCutBand::qvCollCutBand(double lowerCut, double upperCut, double lowerCutRadius,
+                             double upperCutRadius)
+    : m_profileMotion(MakePlaceholderMotion()), m_lowerCut(lowerCut), m_upperCut(upperCut),
+      m_lowerCutRadius(lowerCutRadius), m_upperCutRadius(upperCutRadius)
+{
+}
+
+qvCollCutBand::qvCollCutBand(const qvCollCutBand& other)
+    : m_profileMotion(std::make_unique<prof::Bewegung>(*other.m_profileMotion)),
+      m_lowerCut(other.m_lowerCut), m_upperCut(other.m_upperCut),
+      m_lowerCutRadius(other.m_lowerCutRadius), m_upperCutRadius(other.m_upperCutRadius)
+{
+}
+
+qvCollCutBand::~qvCollCutBand() = default;
+
+void qvCollCutBand::PlaceProfile(const qvCollPose& pose, double offset)
+{
+    m_profileMotion = MakeStandstill(pose, offset - m_lowerCut);
+}
+
+void qvCollCutBand::MoveProfile(const qvCollMotion& motion, double offset)
+{
+    m_profileMotion = MakeProfileMotion(motion, offset - m_lowerCut);
+}
+
 // ---- truncated sphere ----
 
 qvCollTruncatedSphereParams::qvCollTruncatedSphereParams(double offset, double radius,
                                                          const qvTolerance& tolerance,
                                                          double lowerCut, double upperCut)
     : qvCollSphereParams(offset, radius, tolerance),
-      m_sphere(std::make_unique<prof::Kugel>(radius, 0.0)),
-      m_profileMotion(MakePlaceholderMotion()), m_lowerCut(lowerCut), m_upperCut(upperCut),
-      m_lowerCutRadius(SphereRadiusAt(radius, lowerCut)),
-      m_upperCutRadius(SphereRadiusAt(radius, upperCut))
+      qvCollCutBand(lowerCut, upperCut, [radius](double h) { return SphereRadiusAt(radius, h); }),
+      m_sphere(std::make_unique<prof::Kugel>(radius, 0.0))
 {
 }
 
 qvCollTruncatedSphereParams::qvCollTruncatedSphereParams(const qvCollTruncatedSphereParams& other)
-    : qvCollSphereParams(other), m_sphere(std::make_unique<prof::Kugel>(GetRadius(), 0.0)),
-      m_profileMotion(std::make_unique<prof::Bewegung>(*other.m_profileMotion)),
-      m_lowerCut(other.m_lowerCut), m_upperCut(other.m_upperCut),
-      m_lowerCutRadius(other.m_lowerCutRadius), m_upperCutRadius(other.m_upperCutRadius)
+    : qvCollSphereParams(other), qvCollCutBand(other),
+      m_sphere(std::make_unique<prof::Kugel>(GetRadius(), 0.0))
 {
 }
 
@@ -321,14 +306,14 @@ qvCollTruncatedSphereParams::~qvCollTruncatedSphereParams() = default;
 
 void qvCollTruncatedSphereParams::SetPosition(const qvCollPose& pose)
 {
-    m_profileMotion = MakeStandstill(pose, GetOffset() - m_lowerCut);
+    PlaceProfile(pose, GetOffset());
     // The sphere's own record follows as well.
     qvCollSphereParams::SetPosition(pose);
 }
 
 void qvCollTruncatedSphereParams::SetMotion(const qvCollMotion& motion)
 {
-    m_profileMotion = MakeProfileMotion(motion, GetOffset() - m_lowerCut);
+    MoveProfile(motion, GetOffset());
     // A standstill comes back through SetPosition.
     qvCollSphereParams::SetMotion(motion);
 }
@@ -352,25 +337,23 @@ qvCollTruncatedBarrelParams::qvCollTruncatedBarrelParams(double offset, double h
                                                          double centreDistance,
                                                          const qvTolerance& tolerance,
                                                          double lowerCut, double upperCut)
-    : m_profileMotion(MakePlaceholderMotion()), m_height(height), m_topRadius(topRadius),
-      m_bulgeRadius(bulgeRadius), m_centreDistance(centreDistance), m_offset(offset),
-      m_tolerance(tolerance), m_checkTolerance(tolerance), m_moving(true), m_motion(OriginMotion()),
-      m_lowerCut(lowerCut), m_upperCut(upperCut)
+    : qvCollCutBand(lowerCut, upperCut,
+                    [arc = qvBarrelArc(height, topRadius, bulgeRadius, centreDistance)](double h)
+                    { return arc.RadiusAt(h); }),
+      m_height(height), m_topRadius(topRadius), m_bulgeRadius(bulgeRadius),
+      m_centreDistance(centreDistance), m_offset(offset), m_tolerance(tolerance),
+      m_checkTolerance(tolerance), m_moving(true), m_motion(OriginMotion())
 {
     const qvBarrelArc arc(height, topRadius, bulgeRadius, centreDistance);
     m_profile = MakeBarrelProfile(arc.m_bottomRadius, topRadius, height, arc.m_arcRadius, 0.0);
-    m_lowerCutRadius = arc.RadiusAt(lowerCut);
-    m_upperCutRadius = arc.RadiusAt(upperCut);
 }
 
 qvCollTruncatedBarrelParams::qvCollTruncatedBarrelParams(const qvCollTruncatedBarrelParams& other)
-    : m_profileMotion(std::make_unique<prof::Bewegung>(*other.m_profileMotion)),
-      m_height(other.m_height), m_topRadius(other.m_topRadius), m_bulgeRadius(other.m_bulgeRadius),
-      m_centreDistance(other.m_centreDistance), m_offset(other.m_offset),
-      m_tolerance(other.m_tolerance), m_checkTolerance(other.m_checkTolerance),
-      m_moving(other.m_moving), m_pose(other.m_pose), m_motion(other.m_motion),
-      m_lowerCut(other.m_lowerCut), m_upperCut(other.m_upperCut),
-      m_lowerCutRadius(other.m_lowerCutRadius), m_upperCutRadius(other.m_upperCutRadius)
+    : qvCollCutBand(other), m_height(other.m_height), m_topRadius(other.m_topRadius),
+      m_bulgeRadius(other.m_bulgeRadius), m_centreDistance(other.m_centreDistance),
+      m_offset(other.m_offset), m_tolerance(other.m_tolerance),
+      m_checkTolerance(other.m_checkTolerance), m_moving(other.m_moving), m_pose(other.m_pose),
+      m_motion(other.m_motion)
 {
     const qvBarrelArc arc(m_height, m_topRadius, m_bulgeRadius, m_centreDistance);
     m_profile = MakeBarrelProfile(arc.m_bottomRadius, m_topRadius, m_height, arc.m_arcRadius, 0.0);
@@ -380,14 +363,14 @@ qvCollTruncatedBarrelParams::~qvCollTruncatedBarrelParams() = default;
 
 void qvCollTruncatedBarrelParams::SetPosition(const qvCollPose& pose)
 {
-    m_profileMotion = MakeStandstill(pose, m_offset - m_lowerCut);
+    PlaceProfile(pose, m_offset);
     m_pose = pose;
     m_moving = false;
 }
 
 void qvCollTruncatedBarrelParams::SetMotion(const qvCollMotion& motion)
 {
-    m_profileMotion = MakeProfileMotion(motion, m_offset - m_lowerCut);
+    MoveProfile(motion, m_offset);
     m_motion = motion;
     m_moving = true;
 }

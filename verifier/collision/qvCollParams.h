@@ -17,7 +17,55 @@
 namespace cc
 {
 
-class qvCollCylinderParams : public qvCollPrimitiveGeoParams
+// What the closed-form kinds share: precalculated values for the moving
+// checks and a static record for the checks at rest, both kept at the offset
+// along the axis as the pose and the motion change.
+template <class PreCalc, class Static>
+class qvCollClosedFormParams : public qvCollPrimitiveGeoParams
+{
+public:
+    void SetPosition(const qvCollPose& pose) override
+    {
+        qvCollPrimitiveGeoParams::SetPosition(pose);
+        m_static.Place(m_pose, GetOffset());
+    }
+    void SetMotion(const qvCollMotion& motion) override
+    {
+        qvCollPrimitiveGeoParams::SetMotion(motion);
+        if (m_moving && !m_split)
+            m_preCalc.SetFromMotion(m_motion, GetOffset());
+    }
+
+    double GetOffset() const { return m_lever1; }
+    const PreCalc& GetPreCalc() const { return m_preCalc; }
+    const Static& GetStatic() const { return m_static; }
+
+protected:
+    // makePreCalc builds the values from the check tolerance the base derives
+    // from tolerance. At rest at the default pose, the record must already
+    // hold the offset.
+    template <class MakePreCalc>
+    qvCollClosedFormParams(double offset, double lever2, const qvTolerance& tolerance,
+                           MakePreCalc makePreCalc, const Static& record)
+        : qvCollPrimitiveGeoParams(offset, lever2, tolerance),
+          m_preCalc(makePreCalc(m_checkTolerance)), m_static(record)
+    {
+        m_static.Place(m_pose, offset);
+    }
+    qvCollClosedFormParams(const qvCollClosedFormParams& other) = default;
+
+    // A fresh record placed at the pose.
+    void ReplaceStatic(const Static& record)
+    {
+        m_static = record;
+        m_static.Place(m_pose, GetOffset());
+    }
+
+    PreCalc m_preCalc;
+    Static m_static;
+};
+
+class qvCollCylinderParams : public qvCollClosedFormParams<qvPreCalcCylinder, qvStaticCylinder>
 {
 public:
     qvCollCylinderParams(double offset, double radius, double height, uint32_t tag,
@@ -25,50 +73,36 @@ public:
     qvCollCylinderParams(const qvCollCylinderParams& other);
     ~qvCollCylinderParams() override;
 
-    void SetPosition(const qvCollPose& pose) override;
-    void SetMotion(const qvCollMotion& motion) override;
     void UpdatePreCalc() override;
     void UpdateStatic() override;
 
-    double GetOffset() const { return m_lever1; }
     double GetRadius() const { return m_radius; }
     double GetHeight() const { return m_height; }
     uint32_t GetTag() const { return m_tag; }
-    const qvPreCalcCylinder& GetPreCalc() const { return m_preCalc; }
-    const qvStaticCylinder& GetStatic() const { return m_static; }
 
 private:
-    qvPreCalcCylinder m_preCalc;
     double m_radius;
     double m_height;
-    qvStaticCylinder m_static;
     uint32_t m_tag;
 };
 
-class qvCollSphereParams : public qvCollPrimitiveGeoParams
+class qvCollSphereParams : public qvCollClosedFormParams<qvPreCalcSphere, qvStaticSphere>
 {
 public:
     qvCollSphereParams(double offset, double radius, const qvTolerance& tolerance);
     qvCollSphereParams(const qvCollSphereParams& other);
     ~qvCollSphereParams() override;
 
-    void SetPosition(const qvCollPose& pose) override;
-    void SetMotion(const qvCollMotion& motion) override;
     void UpdatePreCalc() override;
     void UpdateStatic() override;
 
-    double GetOffset() const { return m_lever1; }
     double GetRadius() const { return m_radius; }
-    const qvPreCalcSphere& GetPreCalc() const { return m_preCalc; }
-    const qvStaticSphere& GetStatic() const { return m_static; }
 
 private:
     double m_radius;
-    qvPreCalcSphere m_preCalc;
-    qvStaticSphere m_static;
 };
 
-class qvCollConeParams : public qvCollPrimitiveGeoParams
+class qvCollConeParams : public qvCollClosedFormParams<qvPreCalcCone, qvStaticCone>
 {
 public:
     // A height in [0, 1e-9) becomes 1e-9; a negative one makes the profile
@@ -78,18 +112,13 @@ public:
     qvCollConeParams(const qvCollConeParams& other);
     ~qvCollConeParams() override;
 
-    void SetPosition(const qvCollPose& pose) override;
-    void SetMotion(const qvCollMotion& motion) override;
     void UpdatePreCalc() override;
     void UpdateStatic() override;
 
-    double GetOffset() const { return m_lever1; }
     double GetBottomRadius() const { return m_bottomRadius; }
     double GetTopRadius() const { return m_topRadius; }
     double GetHeight() const { return m_height; }
     int GetTag() const { return m_tag; }
-    const qvPreCalcCone& GetPreCalc() const { return m_preCalc; }
-    const qvStaticCone& GetStatic() const { return m_static; }
     prof::Werkzeug* GetProfile() const { return m_profile.get(); }
 
 private:
@@ -97,8 +126,6 @@ private:
     double m_topRadius;
     double m_height;
     int m_tag;
-    qvPreCalcCone m_preCalc;
-    qvStaticCone m_static;
     std::unique_ptr<prof::Werkzeug> m_profile;
 };
 
@@ -174,7 +201,45 @@ private:
     int m_tag;
 };
 
-class qvCollTruncatedSphereParams : public qvCollSphereParams
+// What the truncated kinds share: the cuts, measured from the bottom of the
+// uncut profile, the radii there, and the motion of the uncut profile, whose
+// origin lies lower cut below the offset along the axis.
+class qvCollCutBand
+{
+public:
+    // radiusAt gives the uncut profile's radius at a height above its bottom.
+    template <class RadiusAt>
+    qvCollCutBand(double lowerCut, double upperCut, RadiusAt radiusAt)
+        : qvCollCutBand(lowerCut, upperCut, radiusAt(lowerCut), radiusAt(upperCut))
+    {
+    }
+    qvCollCutBand(const qvCollCutBand& other);
+    qvCollCutBand& operator=(const qvCollCutBand&) = delete;
+    ~qvCollCutBand();
+
+    const prof::Bewegung& GetProfileMotion() const { return *m_profileMotion; }
+    double GetLowerCut() const { return m_lowerCut; }
+    double GetUpperCut() const { return m_upperCut; }
+    double GetLowerCutRadius() const { return m_lowerCutRadius; }
+    double GetUpperCutRadius() const { return m_upperCutRadius; }
+
+protected:
+    // The profile of the piece with its bottom at offset, at rest at pose or
+    // moving along motion.
+    void PlaceProfile(const qvCollPose& pose, double offset);
+    void MoveProfile(const qvCollMotion& motion, double offset);
+
+private:
+    qvCollCutBand(double lowerCut, double upperCut, double lowerCutRadius, double upperCutRadius);
+
+    std::unique_ptr<prof::Bewegung> m_profileMotion;
+    double m_lowerCut;
+    double m_upperCut;
+    double m_lowerCutRadius;
+    double m_upperCutRadius;
+};
+
+class qvCollTruncatedSphereParams : public qvCollSphereParams, public qvCollCutBand
 {
 public:
     // Cuts measured from the bottom of the whole sphere.
@@ -187,22 +252,12 @@ public:
     void SetMotion(const qvCollMotion& motion) override;
 
     prof::Werkzeug* GetProfile() const { return m_sphere.get(); }
-    const prof::Bewegung& GetProfileMotion() const { return *m_profileMotion; }
-    double GetLowerCut() const { return m_lowerCut; }
-    double GetUpperCut() const { return m_upperCut; }
-    double GetLowerCutRadius() const { return m_lowerCutRadius; }
-    double GetUpperCutRadius() const { return m_upperCutRadius; }
 
 private:
     std::unique_ptr<prof::Werkzeug> m_sphere;
-    std::unique_ptr<prof::Bewegung> m_profileMotion;
-    double m_lowerCut;
-    double m_upperCut;
-    double m_lowerCutRadius;
-    double m_upperCutRadius;
 };
 
-class qvCollTruncatedBarrelParams
+class qvCollTruncatedBarrelParams : public qvCollCutBand
 {
 public:
     qvCollTruncatedBarrelParams(double offset, double height, double topRadius, double bulgeRadius,
@@ -217,7 +272,6 @@ public:
     void SetMotion(const qvCollMotion& motion);
 
     prof::Werkzeug* GetProfile() const { return m_profile.get(); }
-    const prof::Bewegung& GetProfileMotion() const { return *m_profileMotion; }
     double GetHeight() const { return m_height; }
     double GetTopRadius() const { return m_topRadius; }
     double GetBulgeRadius() const { return m_bulgeRadius; }
@@ -228,13 +282,8 @@ public:
     bool IsMoving() const { return m_moving; }
     const qvCollPose& GetPosition() const { return m_pose; }
     const qvCollMotion& GetMotion() const { return m_motion; }
-    double GetLowerCut() const { return m_lowerCut; }
-    double GetUpperCut() const { return m_upperCut; }
-    double GetLowerCutRadius() const { return m_lowerCutRadius; }
-    double GetUpperCutRadius() const { return m_upperCutRadius; }
 
 private:
-    std::unique_ptr<prof::Bewegung> m_profileMotion;
     std::unique_ptr<prof::Werkzeug> m_profile;
     double m_height;
     double m_topRadius;
@@ -246,10 +295,6 @@ private:
     bool m_moving;
     qvCollPose m_pose;
     qvCollMotion m_motion;
-    double m_lowerCut;
-    double m_upperCut;
-    double m_lowerCutRadius;
-    double m_upperCutRadius;
 };
 
 // The barrel's arc: radius A = bulge + centre distance, centre at axial

@@ -6,6 +6,7 @@
 #include "verifier/collision/profTippunkt.h"
 #include "verifier/collision/profVector.h"
 #include "verifier/collision/profWerkzeugscheibe.h"
+#include "verifier/collision/qvCollKindChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,13 +21,8 @@ namespace
 constexpr double kProbeContactLimit = 2e-9;
 constexpr int kProfileNoContact = 0;
 constexpr int kProfileContact = 2;
-
-void ToArray(const cadcam::qvTPoint3d<double>& p, double out[3])
-{
-    out[0] = p.x;
-    out[1] = p.y;
-    out[2] = p.z;
-}
+// Contact in a static check of a cut piece.
+constexpr double kCutContact = 1e-12;
 
 // The profile's distance to simplex in the pose at t and the axial height
 // (in the profile's frame) of its closest point.
@@ -129,6 +125,40 @@ void qvCollPrimitiveTruncatedGeo::BuildDisc(prof::Werkzeug* profile, double lowe
 }
 
 qvCollPrimitiveTruncatedGeo::~qvCollPrimitiveTruncatedGeo() = default;
+
+double qvCollPrimitiveTruncatedGeo::WidestCutRadius(double height, double radius) const
+{
+    if (GetLowerCut() < height && height < GetUpperCut())
+        return radius;
+    // The widest ring lies above the band: its upper rim is the widest.
+    if (height >= GetUpperCut())
+        return GetUpperCutRadius();
+    return GetLowerCutRadius();
+}
+
+qvCheckRes qvCollPrimitiveTruncatedGeo::CheckCutAtRest(const prof::Bewegung& motion,
+                                                       prof::Simplex& simplex) const
+{
+    if (DistanceWithCuts(motion, 0.0, GetDisc(), simplex) <= kCutContact)
+        return qvCheckRes(true, 0.0, 1.0);
+    return qvCheckRes::NoContact();
+}
+
+qvCheckRes qvCollPrimitiveTruncatedGeo::CheckCutAtRest(const prof::Tippunkt& pose,
+                                                       prof::Simplex& simplex) const
+{
+    if (DistanceWithCuts(pose, GetDisc(), simplex) <= kCutContact)
+        return qvCheckRes(true, 0.0, 1.0);
+    return qvCheckRes::NoContact();
+}
+
+qvCheckRes qvCollPrimitiveTruncatedGeo::CheckCutMoving(const prof::Bewegung& motion,
+                                                       prof::Simplex& simplex) const
+{
+    double interval[2] = {1.0, 0.0};
+    const int code = CollideWithCuts(motion, GetDisc(), simplex, interval, 0.0, 1.0);
+    return MakeCheckResFromProfileCode(code, interval);
+}
 
 int qvCollPrimitiveTruncatedGeo::CollideWithCuts(const prof::Bewegung& motion,
                                                  const prof::Werkzeugscheibe& disc,

@@ -119,6 +119,18 @@ protected:
     // one over the copied profile.
     void BuildDisc(prof::Werkzeug* profile, double lowerCut, double upperCut);
 
+    // The widest radius of the cut piece, for an uncut profile widest (radius)
+    // at height (from its bottom): that ring inside the cuts, else the rim of
+    // the cut nearer to it.
+    double WidestCutRadius(double height, double radius) const;
+
+    // The piece at rest at the start of motion, or placed at pose: contact
+    // (true, 0, 1) for a distance within 1e-12.
+    qvCheckRes CheckCutAtRest(const prof::Bewegung& motion, prof::Simplex& simplex) const;
+    qvCheckRes CheckCutAtRest(const prof::Tippunkt& pose, prof::Simplex& simplex) const;
+    // The moving piece over the whole move.
+    qvCheckRes CheckCutMoving(const prof::Bewegung& motion, prof::Simplex& simplex) const;
+
 private:
     std::unique_ptr<prof::Werkzeugscheibe> m_disc;
 };

@@ -8,27 +8,19 @@
 namespace cc
 {
 
-namespace
-{
-
-// Contact in a static check of a cut piece.
-constexpr double kCutContact = 1e-12;
-
-} // namespace
-
 qvCollTruncatedBarrel::qvCollTruncatedBarrel(const double& offset, const double& height,
                                              const double& topRadius, const double& bulgeRadius,
                                              const double& centreDistance,
                                              const qvTolerance& tolerance, const double& lowerCut,
                                              const double& upperCut)
-    : m_params(offset, height, topRadius, bulgeRadius, centreDistance, tolerance, lowerCut,
-               upperCut)
+    : qvCollParamsTruncatedPrimitive(offset, height, topRadius, bulgeRadius, centreDistance,
+                                     tolerance, lowerCut, upperCut)
 {
     BuildDisc(m_params.GetProfile(), lowerCut, upperCut);
 }
 
 qvCollTruncatedBarrel::qvCollTruncatedBarrel(const qvCollTruncatedBarrel& other)
-    : qvCollPrimitiveTruncatedGeo(other), m_params(other.m_params)
+    : qvCollParamsTruncatedPrimitive(other)
 {
     BuildDisc(m_params.GetProfile(), GetLowerCut(), GetUpperCut());
 }
@@ -43,16 +35,6 @@ void qvCollTruncatedBarrel::Accept(qvCollPrimitiveGeoConstVisitor& visitor) cons
 void qvCollTruncatedBarrel::Accept(qvCollPrimitiveGeoVisitor& visitor)
 {
     visitor.Visit(*this);
-}
-
-void qvCollTruncatedBarrel::SetMotion(const qvCollMotion& motion)
-{
-    m_params.SetMotion(motion);
-}
-
-void qvCollTruncatedBarrel::SetPosition(const qvCollPose& pose)
-{
-    m_params.SetPosition(pose);
 }
 
 qvCollTruncatedBarrel* qvCollTruncatedBarrel::Clone() const
@@ -71,12 +53,7 @@ double qvCollTruncatedBarrel::WidestRadius() const
 {
     // The widest point of the arc lies at the height of its centre.
     const qvBarrelArc arc(GetHeight(), GetTopRadius(), GetBulgeRadius(), GetCentreDistance());
-    const double widest = arc.m_centreHeight;
-    if (GetLowerCut() < widest && widest < GetUpperCut())
-        return GetBulgeRadius();
-    if (widest >= GetUpperCut())
-        return GetUpperCutRadius();
-    return GetLowerCutRadius();
+    return WidestCutRadius(arc.m_centreHeight, GetBulgeRadius());
 }
 
 double qvCollTruncatedBarrel::GetBottom() const
@@ -87,51 +64,6 @@ double qvCollTruncatedBarrel::GetBottom() const
 double qvCollTruncatedBarrel::GetTop() const
 {
     return GetOffset() + GetUpperCut() - GetLowerCut();
-}
-
-const qvCollMotion& qvCollTruncatedBarrel::GetMotion() const
-{
-    return m_params.GetMotion();
-}
-
-const qvCollPose& qvCollTruncatedBarrel::GetPosition() const
-{
-    return m_params.GetPosition();
-}
-
-bool qvCollTruncatedBarrel::IsMoving() const
-{
-    return m_params.IsMoving();
-}
-
-const qvCheckTolerance& qvCollTruncatedBarrel::GetCheckTolerance() const
-{
-    return m_params.GetCheckTolerance();
-}
-
-const qvTolerance& qvCollTruncatedBarrel::GetTolerance() const
-{
-    return m_params.GetTolerance();
-}
-
-double qvCollTruncatedBarrel::GetLowerCut() const
-{
-    return m_params.GetLowerCut();
-}
-
-double qvCollTruncatedBarrel::GetUpperCut() const
-{
-    return m_params.GetUpperCut();
-}
-
-double qvCollTruncatedBarrel::GetLowerCutRadius() const
-{
-    return m_params.GetLowerCutRadius();
-}
-
-double qvCollTruncatedBarrel::GetUpperCutRadius() const
-{
-    return m_params.GetUpperCutRadius();
 }
 
 double qvCollTruncatedBarrel::GetOffset() const
@@ -163,18 +95,8 @@ qvCheckRes qvCollTruncatedBarrel::CheckPoint(const cadcam::qvTPoint3d<double>& p
 {
     const std::unique_ptr<prof::Simplex> simplex = MakePointSimplex(point);
     if (!m_params.IsMoving())
-    {
-        if (DistanceWithCuts(m_params.GetProfileMotion(), 0.0, GetDisc(), *simplex) <= kCutContact)
-            return qvCheckRes(true, 0.0, 1.0);
-        return qvCheckRes::NoContact();
-    }
-    double x[3];
-    ToArray(point, x);
-
-    double interval[2] = {1.0, 0.0};
-    const int code =
-        CollideWithCuts(m_params.GetProfileMotion(), GetDisc(), *simplex, interval, 0.0, 1.0);
-    return MakeCheckResFromProfileCode(code, interval);
+        return CheckCutAtRest(m_params.GetProfileMotion(), *simplex);
+    return CheckCutMoving(m_params.GetProfileMotion(), *simplex);
 }
 
 qvCheckRes qvCollTruncatedBarrel::CheckLine(const qvCollLine& /*line*/) const
@@ -190,17 +112,12 @@ qvCheckRes qvCollTruncatedBarrel::CheckTriangle(const qvCollTriangle& triangle) 
                                   GetPosition()))
             return qvCheckRes::NoContact();
         const std::unique_ptr<prof::Simplex> simplex = MakeTriangleSimplex(triangle);
-        if (DistanceWithCuts(m_params.GetProfileMotion(), 0.0, GetDisc(), *simplex) <= kCutContact)
-            return qvCheckRes(true, 0.0, 1.0);
-        return qvCheckRes::NoContact();
+        return CheckCutAtRest(m_params.GetProfileMotion(), *simplex);
     }
     if (IsTriangleBehindBasePlane(triangle, GetOffset(), GetMotion()))
         return qvCheckRes::NoContact();
     const std::unique_ptr<prof::Simplex> simplex = MakeTriangleSimplex(triangle);
-    double interval[2] = {1.0, 0.0};
-    const int code =
-        CollideWithCuts(m_params.GetProfileMotion(), GetDisc(), *simplex, interval, 0.0, 1.0);
-    return MakeCheckResFromProfileCode(code, interval);
+    return CheckCutMoving(m_params.GetProfileMotion(), *simplex);
 }
 
 } // namespace cc

@@ -8,24 +8,16 @@
 namespace cc
 {
 
-namespace
-{
-
-// Contact in a static check of a cut piece.
-constexpr double kCutContact = 1e-12;
-
-} // namespace
-
 qvCollTruncatedSphere::qvCollTruncatedSphere(const double& offset, const double& radius,
                                              const qvTolerance& tolerance, const double& lowerCut,
                                              const double& upperCut)
-    : m_params(offset, radius, tolerance, lowerCut, upperCut)
+    : qvCollParamsTruncatedPrimitive(offset, radius, tolerance, lowerCut, upperCut)
 {
     BuildDisc(m_params.GetProfile(), lowerCut, upperCut);
 }
 
 qvCollTruncatedSphere::qvCollTruncatedSphere(const qvCollTruncatedSphere& other)
-    : qvCollPrimitiveTruncatedGeo(other), m_params(other.m_params)
+    : qvCollParamsTruncatedPrimitive(other)
 {
     BuildDisc(m_params.GetProfile(), GetLowerCut(), GetUpperCut());
 }
@@ -42,16 +34,6 @@ void qvCollTruncatedSphere::Accept(qvCollPrimitiveGeoVisitor& visitor)
     visitor.Visit(*this);
 }
 
-void qvCollTruncatedSphere::SetMotion(const qvCollMotion& motion)
-{
-    m_params.SetMotion(motion);
-}
-
-void qvCollTruncatedSphere::SetPosition(const qvCollPose& pose)
-{
-    m_params.SetPosition(pose);
-}
-
 qvCollTruncatedSphere* qvCollTruncatedSphere::Clone() const
 {
     return new qvCollTruncatedSphere(*this);
@@ -66,13 +48,8 @@ double qvCollTruncatedSphere::GetBoundingRadius() const
 
 double qvCollTruncatedSphere::WidestRadius() const
 {
-    const double R = GetRadius();
-    if (GetLowerCut() < R && R < GetUpperCut())
-        return R;
-    // The equator lies above the band: its upper rim is the widest.
-    if (R >= GetUpperCut())
-        return GetUpperCutRadius();
-    return GetLowerCutRadius();
+    // The equator lies at the height of the radius.
+    return WidestCutRadius(GetRadius(), GetRadius());
 }
 
 double qvCollTruncatedSphere::GetBottom() const
@@ -83,51 +60,6 @@ double qvCollTruncatedSphere::GetBottom() const
 double qvCollTruncatedSphere::GetTop() const
 {
     return GetOffset() + GetUpperCut() - GetLowerCut();
-}
-
-const qvCollMotion& qvCollTruncatedSphere::GetMotion() const
-{
-    return m_params.GetMotion();
-}
-
-const qvCollPose& qvCollTruncatedSphere::GetPosition() const
-{
-    return m_params.GetPosition();
-}
-
-bool qvCollTruncatedSphere::IsMoving() const
-{
-    return m_params.IsMoving();
-}
-
-const qvCheckTolerance& qvCollTruncatedSphere::GetCheckTolerance() const
-{
-    return m_params.GetCheckTolerance();
-}
-
-const qvTolerance& qvCollTruncatedSphere::GetTolerance() const
-{
-    return m_params.GetTolerance();
-}
-
-double qvCollTruncatedSphere::GetLowerCut() const
-{
-    return m_params.GetLowerCut();
-}
-
-double qvCollTruncatedSphere::GetUpperCut() const
-{
-    return m_params.GetUpperCut();
-}
-
-double qvCollTruncatedSphere::GetLowerCutRadius() const
-{
-    return m_params.GetLowerCutRadius();
-}
-
-double qvCollTruncatedSphere::GetUpperCutRadius() const
-{
-    return m_params.GetUpperCutRadius();
 }
 
 double qvCollTruncatedSphere::GetOffset() const
@@ -144,21 +76,12 @@ qvCheckRes qvCollTruncatedSphere::CheckPoint(const cadcam::qvTPoint3d<double>& p
 {
     const std::unique_ptr<prof::Simplex> simplex = MakePointSimplex(point);
     if (!m_params.IsMoving())
-    {
-        if (DistanceWithCuts(m_params.GetProfileMotion(), 0.0, GetDisc(), *simplex) <= kCutContact)
-            return qvCheckRes(true, 0.0, 1.0);
-        return qvCheckRes::NoContact();
-    }
-    double x[3];
-    ToArray(point, x);
+        return CheckCutAtRest(m_params.GetProfileMotion(), *simplex);
     if (m_params.IsSplit())
         return qvCollSplitChecker(m_params.GetSubMotions()).CheckPoint(*this, point);
-    if (m_params.GetPreCalc().IsBehindBasePlane(x))
+    if (IsBehindBasePlane(m_params.GetPreCalc(), point))
         return qvCheckRes::NoContact();
-    double interval[2] = {1.0, 0.0};
-    const int code =
-        CollideWithCuts(m_params.GetProfileMotion(), GetDisc(), *simplex, interval, 0.0, 1.0);
-    return MakeCheckResFromProfileCode(code, interval);
+    return CheckCutMoving(m_params.GetProfileMotion(), *simplex);
 }
 
 qvCheckRes qvCollTruncatedSphere::CheckLine(const qvCollLine& /*line*/) const
@@ -170,27 +93,15 @@ qvCheckRes qvCollTruncatedSphere::CheckTriangle(const qvCollTriangle& triangle) 
 {
     if (!m_params.IsMoving())
     {
-
         const std::unique_ptr<prof::Simplex> simplex = MakeTriangleSimplex(triangle);
-        if (DistanceWithCuts(m_params.GetProfileMotion(), 0.0, GetDisc(), *simplex) <= kCutContact)
-            return qvCheckRes(true, 0.0, 1.0);
-        return qvCheckRes::NoContact();
+        return CheckCutAtRest(m_params.GetProfileMotion(), *simplex);
     }
     if (m_params.IsSplit())
         return qvCollSplitChecker(m_params.GetSubMotions()).CheckTriangle(*this, triangle);
-    const qvPreCalcSphere& values = m_params.GetPreCalc();
-    double v[3][3];
-    ToArray(triangle.X1, v[0]);
-    ToArray(triangle.X2, v[1]);
-    ToArray(triangle.X3, v[2]);
-    if (values.IsBehindBasePlane(v[0]) && values.IsBehindBasePlane(v[1]) &&
-        values.IsBehindBasePlane(v[2]))
+    if (IsTriangleBehindBasePlane(m_params.GetPreCalc(), triangle))
         return qvCheckRes(false, 0.0, 1.0);
     const std::unique_ptr<prof::Simplex> simplex = MakeTriangleSimplex(triangle);
-    double interval[2] = {1.0, 0.0};
-    const int code =
-        CollideWithCuts(m_params.GetProfileMotion(), GetDisc(), *simplex, interval, 0.0, 1.0);
-    return MakeCheckResFromProfileCode(code, interval);
+    return CheckCutMoving(m_params.GetProfileMotion(), *simplex);
 }
 
 } // namespace cc

@@ -12,9 +12,6 @@ namespace cc
 namespace
 {
 
-// Contact in a static check of a cut piece.
-constexpr double kCutContact = 1e-12;
-
 // The radius of the torus at height h above its lowest point.
 double RadiusAt(double outer, double tube, double h)
 {
@@ -85,13 +82,8 @@ double qvCollTruncatedTorus::GetBoundingRadius() const
 
 double qvCollTruncatedTorus::WidestRadius() const
 {
-    const double tube = GetTubeRadius();
-    if (GetLowerCut() < tube && tube < GetUpperCut())
-        return GetOuterRadius();
-    // The widest ring lies above the band: its upper rim is the widest.
-    if (tube >= GetUpperCut())
-        return GetUpperCutRadius();
-    return GetLowerCutRadius();
+    // The widest ring lies at the height of the tube radius.
+    return WidestCutRadius(GetTubeRadius(), GetOuterRadius());
 }
 
 double qvCollTruncatedTorus::GetBottom() const
@@ -168,18 +160,10 @@ qvCheckRes qvCollTruncatedTorus::CheckPoint(const cadcam::qvTPoint3d<double>& po
 {
     const std::unique_ptr<prof::Simplex> simplex = MakePointSimplex(point);
     if (!m_record.IsMoving())
-    {
-        if (DistanceWithCuts(m_record.GetPose(), GetDisc(), *simplex) <= kCutContact)
-            return qvCheckRes(true, 0.0, 1.0);
-        return qvCheckRes::NoContact();
-    }
-    double x[3];
-    ToArray(point, x);
+        return CheckCutAtRest(m_record.GetPose(), *simplex);
     if (IsBehindBasePlane(point, GetOffset(), GetMotion()))
         return qvCheckRes::NoContact();
-    double interval[2] = {1.0, 0.0};
-    const int code = CollideWithCuts(m_record.GetMotion(), GetDisc(), *simplex, interval, 0.0, 1.0);
-    return MakeCheckResFromProfileCode(code, interval);
+    return CheckCutMoving(m_record.GetMotion(), *simplex);
 }
 
 qvCheckRes qvCollTruncatedTorus::CheckLine(const qvCollLine& /*line*/) const
@@ -195,16 +179,12 @@ qvCheckRes qvCollTruncatedTorus::CheckTriangle(const qvCollTriangle& triangle) c
                                   GetPosition()))
             return qvCheckRes::NoContact();
         const std::unique_ptr<prof::Simplex> simplex = MakeTriangleSimplex(triangle);
-        if (DistanceWithCuts(m_record.GetPose(), GetDisc(), *simplex) <= kCutContact)
-            return qvCheckRes(true, 0.0, 1.0);
-        return qvCheckRes::NoContact();
+        return CheckCutAtRest(m_record.GetPose(), *simplex);
     }
     if (IsTriangleBehindBasePlane(triangle, GetOffset(), GetMotion()))
         return qvCheckRes::NoContact();
     const std::unique_ptr<prof::Simplex> simplex = MakeTriangleSimplex(triangle);
-    double interval[2] = {1.0, 0.0};
-    const int code = CollideWithCuts(m_record.GetMotion(), GetDisc(), *simplex, interval, 0.0, 1.0);
-    return MakeCheckResFromProfileCode(code, interval);
+    return CheckCutMoving(m_record.GetMotion(), *simplex);
 }
 
 } // namespace cc

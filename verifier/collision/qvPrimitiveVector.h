@@ -7,6 +7,19 @@
 #include <memory>
 #include <vector>
 
+// The visits of both visitors below, one for each kind.
+#define QV_COLL_PRIMITIVE_GEO_VISITS                                                               \
+    void Visit(qvCollTruncatedBarrel& primitive) override;                                         \
+    void Visit(qvCollTruncatedTorus& primitive) override;                                          \
+    void Visit(qvCollTruncatedSphere& primitive) override;                                         \
+    void Visit(qvCollLens& primitive) override;                                                    \
+    void Visit(qvCollBarrel& primitive) override;                                                  \
+    void Visit(qvCollTorus& primitive) override;                                                   \
+    void Visit(qvCollSphere& primitive) override;                                                  \
+    void Visit(qvCollCylinder& primitive) override;                                                \
+    void Visit(qvCollCone& primitive) override;                                                    \
+    void Visit(qvCollPrimitiveGeo& primitive) override;
+
 namespace cc
 {
 
@@ -61,16 +74,7 @@ public:
                 double upperHeight);
 
     // Re-creation of the visited primitive.
-    void Visit(qvCollTruncatedBarrel& primitive) override;
-    void Visit(qvCollTruncatedTorus& primitive) override;
-    void Visit(qvCollTruncatedSphere& primitive) override;
-    void Visit(qvCollLens& primitive) override;
-    void Visit(qvCollBarrel& primitive) override;
-    void Visit(qvCollTorus& primitive) override;
-    void Visit(qvCollSphere& primitive) override;
-    void Visit(qvCollCylinder& primitive) override;
-    void Visit(qvCollCone& primitive) override;
-    void Visit(qvCollPrimitiveGeo& primitive) override;
+    QV_COLL_PRIMITIVE_GEO_VISITS
 
 private:
     friend std::unique_ptr<qvPrimitiveVector> JoinPrimitiveVectors(const qvPrimitiveVector& first,
@@ -105,16 +109,7 @@ public:
     bool IsSphere() const { return m_isSphere; }
     bool IsTorus() const { return m_isTorus; }
 
-    void Visit(qvCollTruncatedBarrel& primitive) override;
-    void Visit(qvCollTruncatedTorus& primitive) override;
-    void Visit(qvCollTruncatedSphere& primitive) override;
-    void Visit(qvCollLens& primitive) override;
-    void Visit(qvCollBarrel& primitive) override;
-    void Visit(qvCollTorus& primitive) override;
-    void Visit(qvCollSphere& primitive) override;
-    void Visit(qvCollCylinder& primitive) override;
-    void Visit(qvCollCone& primitive) override;
-    void Visit(qvCollPrimitiveGeo& primitive) override;
+    QV_COLL_PRIMITIVE_GEO_VISITS
 
 private:
     void Set(bool cone, bool cylinder, bool sphere, bool torus);
@@ -126,3 +121,5 @@ private:
 };
 
 } // namespace cc
+
+#undef QV_COLL_PRIMITIVE_GEO_VISITS

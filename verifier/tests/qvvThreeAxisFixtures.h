@@ -153,6 +153,39 @@ inline bool BallEnvelope(const double a[3], const double b[3], double r, double 
     return true;
 }
 
+// Height of the bottom of a bull-nose tool (radius R, corner r) above its tip
+// at distance rho from the axis: flat within R - r, the lower quarter of the
+// corner circle beyond.
+inline double BullMillBottomAbove(double rho, double R, double r)
+{
+    const double t = rho - (R - r);
+    if (t <= 0.0)
+        return 0.0;
+    return r - std::sqrt(std::max(0.0, r * r - t * t));
+}
+
+// Lowest point of the upright bull-nose tool (radius R, corner r) whose tip
+// moves from a to b, over (x, y). The bottom height is convex and
+// non-decreasing in rho, rho is convex along the path and z linear, so a
+// ternary search over the covered interval finds the minimum. A radius slack
+// moves the rim, the corner keeps its size.
+inline bool BullMillEnvelope(const double a[3], const double b[3], double R, double r, double x,
+                             double y, double& z)
+{
+    double t0, t1;
+    if (!PathWithin(a, b, R, x, y, t0, t1))
+        return false;
+    auto f = [&](double t)
+    {
+        const double cx = a[0] + t * (b[0] - a[0]) - x;
+        const double cy = a[1] + t * (b[1] - a[1]) - y;
+        const double rho = std::min(R, std::sqrt(cx * cx + cy * cy));
+        return a[2] + t * (b[2] - a[2]) + BullMillBottomAbove(rho, R, r);
+    };
+    z = ConvexMinimum(f, t0, t1, 100);
+    return true;
+}
+
 typedef bool (*Envelope)(const double a[3], const double b[3], double r, double x, double y,
                          double& z);
 

@@ -127,6 +127,39 @@ void ExpectIntervalMatchesSampling(const qvCheckRes& r, Contact contactAt, Grown
     (void)sampled;
 }
 
+// Interval ends not checked by a case.
+constexpr double kUnchecked = -1.0;
+
+// A triangle met by a moving piece: the contact and its interval, each end
+// within its tolerance (0 asks for the exact value).
+struct MovingTriangleCase
+{
+    const char* what;
+    Vec x1, x2, x3;
+    bool hit;
+    double t0, t0Tolerance;
+    double t1, t1Tolerance;
+};
+
+template <class PreCalc>
+void ExpectMovingTriangleCases(const PreCalc& values, const std::vector<MovingTriangleCase>& cases)
+{
+    for (const MovingTriangleCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const qvCheckRes r = cc::CheckMovingTriangle(values, qvCollTriangle(c.x1, c.x2, c.x3));
+        EXPECT_EQ(c.hit, r.hit);
+        if (c.t0Tolerance != kUnchecked)
+        {
+            EXPECT_NEAR(c.t0, r.t0, c.t0Tolerance);
+        }
+        if (c.t1Tolerance != kUnchecked)
+        {
+            EXPECT_NEAR(c.t1, r.t1, c.t1Tolerance);
+        }
+    }
+}
+
 } // namespace
 
 // ---- cylinder, at rest ----
@@ -386,43 +419,20 @@ TEST(CcCylinderChecksTest, MovingTriangleEdgeCases)
     const Vec up(0, 0, 1);
     const cc::qvCollMotion m = Motion({0, 0, 0}, {4, 0, 0}, up, up);
     const cc::qvPreCalcCylinder c = MovingCylinder(1, 2, 0, m);
-
-    // Above the top plane for the whole move: no contact, the whole interval.
-    const Vec a(0, 0, 3), b(4, 0, 3), e(2, 1, 3.5);
-    const qvCheckRes above = cc::CheckMovingTriangle(c, qvCollTriangle(a, b, e));
-    EXPECT_FALSE(above.hit);
-    EXPECT_EQ(above.t0, 0.0);
-    EXPECT_EQ(above.t1, 1.0);
-
-    // Entered during the move and still touched at the end: t1 is exactly 1.
-    const Vec f(3, -0.5, 1), g(3, 0.5, 1), h(3.5, 0, 1.5);
-    const qvCheckRes entered = cc::CheckMovingTriangle(c, qvCollTriangle(f, g, h));
-    EXPECT_TRUE(entered.hit);
-    EXPECT_NEAR(entered.t0, 0.5, 1e-9);
-    EXPECT_EQ(entered.t1, 1.0);
-
-    // Grazed by the mantle at one instant: the vertex (2, 1, 1) lies at
-    // distance R from the axis path, the rest of the triangle farther.
-    const Vec g1(2, 1, 1), g2(2, 3, 1), g3(2.5, 3, 1.5);
-    const qvCheckRes graze = cc::CheckMovingTriangle(c, qvCollTriangle(g1, g2, g3));
-    EXPECT_TRUE(graze.hit);
-    EXPECT_NEAR(graze.t0, 0.5, 1e-6);
-    EXPECT_NEAR(graze.t1, 0.5, 1e-6);
-
-    // Tangent to the mantle through the whole passage: the plane y = 1.
-    const Vec k1(2, 1, 0.5), k2(3, 1, 0.5), k3(2.5, 1, 1.5);
-    const qvCheckRes along = cc::CheckMovingTriangle(c, qvCollTriangle(k1, k2, k3));
-    EXPECT_TRUE(along.hit);
-    EXPECT_NEAR(along.t0, 0.5, 1e-6);
-    EXPECT_NEAR(along.t1, 0.75, 1e-6);
-
-    // A zero-length edge is skipped, the vertices still count: the
-    // triangle is the segment from (2, -3, 1) to (2, 3, 1).
-    const Vec s(2, -3, 1), t(2, 3, 1);
-    const qvCheckRes zero = cc::CheckMovingTriangle(c, qvCollTriangle(s, s, t));
-    EXPECT_TRUE(zero.hit);
-    EXPECT_NEAR(zero.t0, 0.25, 1e-9);
-    EXPECT_NEAR(zero.t1, 0.75, 1e-9);
+    ExpectMovingTriangleCases(
+        c, {{"above the top plane for the whole move: no contact, the whole interval", Vec(0, 0, 3),
+             Vec(4, 0, 3), Vec(2, 1, 3.5), false, 0.0, 0.0, 1.0, 0.0},
+            {"entered during the move and still touched at the end: t1 is exactly 1",
+             Vec(3, -0.5, 1), Vec(3, 0.5, 1), Vec(3.5, 0, 1.5), true, 0.5, 1e-9, 1.0, 0.0},
+            // The vertex (2, 1, 1) lies at distance R from the axis path, the
+            // rest of the triangle farther.
+            {"grazed by the mantle at one instant", Vec(2, 1, 1), Vec(2, 3, 1), Vec(2.5, 3, 1.5),
+             true, 0.5, 1e-6, 0.5, 1e-6},
+            {"tangent to the mantle through the whole passage: the plane y = 1", Vec(2, 1, 0.5),
+             Vec(3, 1, 0.5), Vec(2.5, 1, 1.5), true, 0.5, 1e-6, 0.75, 1e-6},
+            // The triangle is the segment from (2, -3, 1) to (2, 3, 1).
+            {"a zero-length edge is skipped, the vertices still count", Vec(2, -3, 1),
+             Vec(2, -3, 1), Vec(2, 3, 1), true, 0.25, 1e-9, 0.75, 1e-9}});
 }
 
 TEST(CcCylinderChecksTest, MovingSegmentAgainstSampling)
@@ -544,38 +554,17 @@ TEST(CcSphereChecksTest, MovingTriangleEdgeCases)
 {
     const Vec up(0, 0, 1);
     const cc::qvPreCalcSphere s = MovingSphere(1.0, 0.0, Motion({0, 0, 0}, {4, 0, 0}, up, up));
-
-    // Parallel to the plane and farther than R: no contact.
-    const Vec a(-5, -5, 2.5), b(10, -5, 2.5), e(0, 5, 2.5);
-    EXPECT_FALSE(cc::CheckMovingTriangle(s, qvCollTriangle(a, b, e)).hit);
-
-    // In contact at both ends: the whole move.
-    const Vec f(-5, -5, 0.5), g(10, -5, 0.5), h(0, 5, 0.5);
-    const qvCheckRes both = cc::CheckMovingTriangle(s, qvCollTriangle(f, g, h));
-    EXPECT_TRUE(both.hit);
-    EXPECT_EQ(both.t0, 0.0);
-    EXPECT_EQ(both.t1, 1.0);
-
-    // Touching the first vertex with the touching point of the plane:
-    // a wall x = 3 whose first vertex is where the sphere first meets it.
-    const Vec x1(3, 0, 1), x2(3, 5, 1), x3(3, 0, 6);
-    const qvCheckRes wall = cc::CheckMovingTriangle(s, qvCollTriangle(x1, x2, x3));
-    EXPECT_TRUE(wall.hit);
-    EXPECT_NEAR(wall.t0, 0.5, 1e-12);
-    EXPECT_EQ(wall.t1, 1.0);
-
-    // Grazing a vertex at one instant.
-    const Vec v1(2, 1, 1), v2(2, 3, 1), v3(2.5, 3, 2);
-    const qvCheckRes graze = cc::CheckMovingTriangle(s, qvCollTriangle(v1, v2, v3));
-    EXPECT_TRUE(graze.hit);
-    EXPECT_NEAR(graze.t0, 0.5, 1e-6);
-    EXPECT_NEAR(graze.t1, 0.5, 1e-6);
-
-    // Two identical vertices: the zero edge is skipped, no error, and the
-    // remaining edge (2, -3, 1) to (2, 3, 1) is met from 0.25 to 0.75.
-    const Vec z1(2, -3, 1), z2(2, 3, 1);
-    const qvCheckRes zero = cc::CheckMovingTriangle(s, qvCollTriangle(z1, z1, z2));
-    EXPECT_TRUE(zero.hit);
-    EXPECT_NEAR(zero.t0, 0.25, 1e-9);
-    EXPECT_NEAR(zero.t1, 0.75, 1e-9);
+    ExpectMovingTriangleCases(
+        s, {{"parallel to the plane and farther than R: no contact", Vec(-5, -5, 2.5),
+             Vec(10, -5, 2.5), Vec(0, 5, 2.5), false, 0.0, kUnchecked, 0.0, kUnchecked},
+            {"in contact at both ends: the whole move", Vec(-5, -5, 0.5), Vec(10, -5, 0.5),
+             Vec(0, 5, 0.5), true, 0.0, 0.0, 1.0, 0.0},
+            // A wall x = 3 whose first vertex is where the sphere first meets it.
+            {"touching the first vertex with the touching point of the plane", Vec(3, 0, 1),
+             Vec(3, 5, 1), Vec(3, 0, 6), true, 0.5, 1e-12, 1.0, 0.0},
+            {"grazing a vertex at one instant", Vec(2, 1, 1), Vec(2, 3, 1), Vec(2.5, 3, 2), true,
+             0.5, 1e-6, 0.5, 1e-6},
+            // The remaining edge (2, -3, 1) to (2, 3, 1) is met from 0.25 to 0.75.
+            {"two identical vertices: the zero edge is skipped, no error", Vec(2, -3, 1),
+             Vec(2, -3, 1), Vec(2, 3, 1), true, 0.25, 1e-9, 0.75, 1e-9}});
 }

@@ -20,6 +20,8 @@
 #include "foundation/tools/qvToolProfileContourExtractor.h"
 #include "foundation/tools/qvWireTool.h"
 
+#include "verifier/tests/qvvPlainPrimitive.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -536,32 +538,6 @@ TEST(CcPrimitiveVector, ArcWithCentreBeyondTheAxisIsASpindleThroughTheArcEnds)
     EXPECT_EQ(0u, vector.Count());
 }
 
-// A primitive of no concrete kind.
-class AbstractPrimitive : public cc::qvCollPrimitiveGeo
-{
-public:
-    void SetMotion(const cc::qvCollMotion&) override {}
-    void SetPosition(const cc::qvCollPose&) override {}
-    qvCollPrimitiveGeo* Clone() const override { return new AbstractPrimitive(*this); }
-    double GetBoundingRadius() const override { return 0; }
-    double GetBottom() const override { return 0; }
-    double GetTop() const override { return 0; }
-    const cc::qvCollMotion& GetMotion() const override { return m_motion; }
-    const cc::qvCollPose& GetPosition() const override { return m_pose; }
-    bool IsMoving() const override { return false; }
-    const cc::qvCheckTolerance& GetCheckTolerance() const override { return m_check; }
-    const cc::qvTolerance& GetTolerance() const override { return m_tolerance; }
-    cc::qvCheckRes CheckPoint(const cadcam::qvTPoint3d<double>&) const override { return {}; }
-    cc::qvCheckRes CheckLine(const cc::qvCollLine&) const override { return {}; }
-    cc::qvCheckRes CheckTriangle(const cc::qvCollTriangle&) const override { return {}; }
-
-private:
-    cc::qvCollMotion m_motion;
-    cc::qvCollPose m_pose;
-    cc::qvTolerance m_tolerance = Tolerance();
-    cc::qvCheckTolerance m_check{m_tolerance};
-};
-
 void AddOneOfEachKind(qvPrimitiveVector& vector)
 {
     vector.AddCylinder(2, 3, 4, 6);
@@ -579,7 +555,7 @@ TEST(CcPrimitiveVector, JoinCopiesEveryKindWithAllItsParameters)
 {
     qvPrimitiveVector first(Tolerance(0.01), true);
     AddOneOfEachKind(first);
-    first.PushBack(new AbstractPrimitive);
+    first.PushBack(new qvvPlainPrimitive(Tolerance()));
     qvPrimitiveVector second(Tolerance(0.01 + 1e-13), true);
     second.AddCylinder(9, 9, 9, 2);
 
@@ -657,7 +633,7 @@ TEST(CcPrimitiveTypeInfo, AnswersForTheFourKindsWithIntersectorsOnly)
         EXPECT_EQ(expected[i][2], info.IsSphere());
         EXPECT_EQ(expected[i][3], info.IsTorus());
     }
-    AbstractPrimitive abstract;
+    qvvPlainPrimitive abstract(Tolerance());
     const misc::qvException error = CatchFrom([&]() { cc::qvPrimitiveTypeInfo info(abstract); });
     EXPECT_EQ(0u, error.GetErrorCode());
     EXPECT_EQ("Unknown Primitive", error.GetErrorMessage());

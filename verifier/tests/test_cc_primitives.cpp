@@ -5,6 +5,7 @@
 #include "verifier/collision/qvCollSplitChecker.h"
 
 #include "verifier/tests/qvvCollisionProfileOracles.h"
+#include "verifier/tests/qvvPlainPrimitive.h"
 
 #include <gtest/gtest.h>
 
@@ -557,31 +558,6 @@ TEST(CollKinds, LineChecksOfKindsWithoutThemThrowTheirTexts)
 
 // --- maker and split checker ---------------------------------------------------
 
-// A primitive of no concrete kind.
-class PlainPrimitive : public cc::qvCollPrimitiveGeo
-{
-public:
-    void SetMotion(const cc::qvCollMotion&) override {}
-    void SetPosition(const cc::qvCollPose&) override {}
-    qvCollPrimitiveGeo* Clone() const override { return new PlainPrimitive(*this); }
-    double GetBoundingRadius() const override { return 0; }
-    double GetBottom() const override { return 0; }
-    double GetTop() const override { return 0; }
-    const cc::qvCollMotion& GetMotion() const override { return m_motion; }
-    const cc::qvCollPose& GetPosition() const override { return m_pose; }
-    bool IsMoving() const override { return false; }
-    const cc::qvCheckTolerance& GetCheckTolerance() const override { return m_check; }
-    const cc::qvTolerance& GetTolerance() const override { return kTolerance; }
-    cc::qvCheckRes CheckPoint(const Point&) const override { return {}; }
-    cc::qvCheckRes CheckLine(const cc::qvCollLine&) const override { return {}; }
-    cc::qvCheckRes CheckTriangle(const cc::qvCollTriangle&) const override { return {}; }
-
-private:
-    cc::qvCollMotion m_motion;
-    cc::qvCollPose m_pose;
-    cc::qvCheckTolerance m_check{kTolerance};
-};
-
 TEST(CollPrimitiveGeoMaker, CopiesWithTheExactKind)
 {
     cc::qvCollPrimitiveGeoMaker maker;
@@ -602,7 +578,7 @@ TEST(CollPrimitiveGeoMaker, CopiesWithTheExactKind)
     const misc::qvAutoPointer<cc::qvCollPrimitiveGeo> lensCopy = maker.Make(lens);
     ASSERT_NE(dynamic_cast<const cc::qvCollLens*>(lensCopy.GetPointer()), nullptr);
 
-    const PlainPrimitive plain;
+    const qvvPlainPrimitive plain(kTolerance);
     try
     {
         maker.Make(plain);

@@ -52,26 +52,10 @@ void AddArc(Contour& c, double cx, double cy, double r, double start, double swe
         PointPtr(new cadcam::qv2dPoint<double>(cx, cy)), r, start, sweep)));
 }
 
-// Lowest point of the bull mill whose tip moves from a to b: the bottom height
-// is convex and non-decreasing in rho, rho convex along the path, z linear.
+// Lowest point of the bull mill whose tip moves from a to b.
 bool BullEnvelope(const double a[3], const double b[3], double R, double x, double y, double& z)
 {
-    double t0, t1;
-    if (!qvvtest::PathWithin(a, b, R, x, y, t0, t1))
-        return false;
-    auto f = [&](double t)
-    {
-        const double cx = a[0] + t * (b[0] - a[0]) - x;
-        const double cy = a[1] + t * (b[1] - a[1]) - y;
-        const double rho = std::min(R, std::sqrt(cx * cx + cy * cy));
-        // A radius slack moves the rim, the corner keeps its size.
-        const double t2 = rho - (R - kCorner);
-        const double above =
-            t2 <= 0.0 ? 0.0 : kCorner - std::sqrt(std::max(0.0, kCorner * kCorner - t2 * t2));
-        return a[2] + t * (b[2] - a[2]) + above;
-    };
-    z = qvvtest::ConvexMinimum(f, t0, t1, 100);
-    return true;
+    return qvvtest::BullMillEnvelope(a, b, R, kCorner, x, y, z);
 }
 
 struct ToolCase

@@ -21,34 +21,11 @@ const double kR = 1.25;
 const double kCorner = 0.5;
 const double kTolerance = 1e-4 + 2e-5;
 
-// Height of the tool bottom above the tip at distance rho from the axis:
-// flat within R0, the lower quarter of the tube circle beyond.
-double BottomAbove(double rho, double R, double r)
-{
-    const double t = rho - (R - r);
-    if (t <= 0.0)
-        return 0.0;
-    return r - std::sqrt(std::max(0.0, r * r - t * t));
-}
-
 // Lowest point of the bull-nose tool (corner kCorner) whose tip moves from a
-// to b, over (x, y). The bottom height is convex and non-decreasing in rho,
-// rho is convex along the path and z linear, so a ternary search over the
-// covered interval finds the minimum.
+// to b, over (x, y).
 bool TorusEnvelope(const double a[3], const double b[3], double R, double x, double y, double& z)
 {
-    double t0, t1;
-    if (!qvvtest::PathWithin(a, b, R, x, y, t0, t1))
-        return false;
-    auto f = [&](double t)
-    {
-        const double cx = a[0] + t * (b[0] - a[0]) - x;
-        const double cy = a[1] + t * (b[1] - a[1]) - y;
-        const double rho = std::min(R, std::sqrt(cx * cx + cy * cy));
-        return a[2] + t * (b[2] - a[2]) + BottomAbove(rho, R, kCorner);
-    };
-    z = qvvtest::ConvexMinimum(f, t0, t1, 100);
-    return true;
+    return qvvtest::BullMillEnvelope(a, b, R, kCorner, x, y, z);
 }
 
 // The sampled envelope of an inclined move interpolates the contour between
@@ -159,8 +136,9 @@ TEST(SiTorusIntersector, ExtremeCornerRadii)
                             const double cy = a[1] + t * (b[1] - a[1]) - stock.Y(j);
                             const double rho = std::sqrt(cx * cx + cy * cy);
                             if (rho <= kR)
-                                expected = std::min(expected, a[2] + t * (b[2] - a[2]) +
-                                                                  BottomAbove(rho, kR, corner));
+                                expected = std::min(
+                                    expected, a[2] + t * (b[2] - a[2]) +
+                                                  qvvtest::BullMillBottomAbove(rho, kR, corner));
                         }
                     // Sampling the path finely enough leaves the true
                     // minimum at most a few thousandths lower.
@@ -469,7 +447,7 @@ TEST(SiTorusIntersector, InclinedEnvelopeProfile)
             {
                 const double x = -half + 2 * half * i / 20000;
                 const double rho = std::sqrt(x * x + w * w);
-                best = std::min(best, -r + BottomAbove(rho, 1.25, r) - slope * x);
+                best = std::min(best, -r + qvvtest::BullMillBottomAbove(rho, 1.25, r) - slope * x);
             }
             EXPECT_NEAR(h.Height(0.0f, float(w)), best, 0.01) << w;
         }
