@@ -276,11 +276,23 @@ void qvvExtFieldRenderManager::DrawStockBoxFaces(qvvExtFieldWorkpiece& workpiece
                                                  int32_t x1, int32_t y0, int32_t y1, int32_t z0,
                                                  int32_t z1)
 {
-    const platform::gl::GLApi& gl = platform::gl::Api();
     const Box stock = DrawingStockBox(workpiece);
     const int32_t lo[3] = {x0, y0, z0};
     const int32_t hi[3] = {x1, y1, z1};
     const Box cell = CellWorldBox(workpiece, lo, hi);
+    DrawStockBoxInBox(qvvPoint3f(stock.m_lo[0], stock.m_lo[1], stock.m_lo[2]),
+                      qvvPoint3f(stock.m_hi[0], stock.m_hi[1], stock.m_hi[2]),
+                      qvvPoint3f(cell.m_lo[0], cell.m_lo[1], cell.m_lo[2]),
+                      qvvPoint3f(cell.m_hi[0], cell.m_hi[1], cell.m_hi[2]), m_edgeSegments);
+}
+
+void DrawStockBoxInBox(const qvvPoint3f& stockMin, const qvvPoint3f& stockMax,
+                       const qvvPoint3f& boxMin, const qvvPoint3f& boxMax,
+                       std::vector<qvvPoint3f>& edgePoints)
+{
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    const Box stock = MakeBox(stockMin, stockMax);
+    const Box cell = MakeBox(boxMin, boxMax);
     const bool noLast[3] = {false, false, false};
 
     ForEachFacePiece(stock, cell, false, noLast,
@@ -321,9 +333,9 @@ void qvvExtFieldRenderManager::DrawStockBoxFaces(qvvExtFieldWorkpiece& workpiece
             p[u] = corner[0];
             p[v] = corner[1];
             p[a] = from;
-            m_edgeSegments.emplace_back(p[0], p[1], p[2]);
+            edgePoints.emplace_back(p[0], p[1], p[2]);
             p[a] = to;
-            m_edgeSegments.emplace_back(p[0], p[1], p[2]);
+            edgePoints.emplace_back(p[0], p[1], p[2]);
         }
     }
 }

@@ -1,9 +1,13 @@
 #include "verifier/render/qvvRenderInstance.h"
 
 #include "foundation/misc/qvException.h"
+#include "platform/qvGL.h"
+#include "verifier/render/qvvBoxIteratorRadiusLike.h"
 #include "verifier/render/qvvIntervalList.h"
 #include "verifier/render/qvvNailGroupIntervals.h"
+#include "verifier/render/qvvTriangulationWorkers.h"
 #include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvDebugLog.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <algorithm>
@@ -58,7 +62,53 @@ RenderInstance::RenderInstance(qvvExtFieldWorkpiece* workpiece, int32_t subVolum
     }
 }
 
-RenderInstance::~RenderInstance() = default;
+RenderInstance::~RenderInstance()
+{
+    try
+    {
+        QVV_DEBUG_LOG("RenderInstance::~RenderInstance()");
+        if (!m_bufferNames.empty())
+        {
+            std::vector<GLuint> names(m_bufferNames.begin(), m_bufferNames.end());
+            platform::gl::DeleteBuffersLater(m_context, static_cast<GLsizei>(names.size()),
+                                             names.data());
+        }
+        m_bufferNames.clear();
+        m_triangleIndexCounts.clear();
+        m_lineIndexCounts.clear();
+        // Released with the instance, or they would outlive every reference.
+        const bool current = m_hasContext && platform::gl::Current() == m_context;
+        qvvBoxIteratorRadiusLike order(m_grid.GetCountX(), m_grid.GetCountY(), m_grid.GetCountZ());
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t z = 0;
+        while (order.Next(x, y, z))
+        {
+            qvvRenderCell& cell = m_grid.At(x, y, z);
+            if (cell.m_list == -1)
+                continue;
+            const GLuint list = static_cast<GLuint>(cell.m_list);
+            if (!current)
+                platform::gl::DeleteListsLater(m_context, list, 1);
+            else if (platform::gl::Api().IsList(list))
+                platform::gl::Api().DeleteLists(list, 1);
+            cell.m_list = -1;
+        }
+        LogHealStats(*this);
+    }
+    catch (...)
+    {
+        // A destructor is no place to fail; GL names left are the context's.
+    }
+}
+
+void RenderInstance::RememberContext()
+{
+    if (m_hasContext)
+        return;
+    m_context = platform::gl::Current();
+    m_hasContext = true;
+}
 
 const qvvListSurface& RenderInstance::SurfaceOf(GroupView view) const
 {

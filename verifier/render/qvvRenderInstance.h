@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/qvGLContext.h"
 #include "verifier/render/qvvCellBox.h"
 #include "verifier/render/qvvFieldSubVolumes3d.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
@@ -33,6 +34,8 @@ public:
     // refused with misc::qvException (0) "Can't create render-instance for
     // simple dexel-field. Please use 3-ortho-field!".
     RenderInstance(qvvExtFieldWorkpiece* workpiece, int32_t subVolumeSize);
+    // Deletes the cells' lists and the buffers (queued when their context is
+    // not current), then logs the heal counters.
     ~RenderInstance();
     RenderInstance(const RenderInstance&) = delete;
     RenderInstance& operator=(const RenderInstance&) = delete;
@@ -60,6 +63,11 @@ public:
     std::vector<int32_t>& GetTriangleIndexCounts() { return m_triangleIndexCounts; }
     std::vector<int32_t>& GetLineIndexCounts() { return m_lineIndexCounts; }
 
+    // The context the cells' lists and buffers were made in; taken at the
+    // first one.
+    const platform::gl::GLContextRef& GetContext() const { return m_context; }
+    void RememberContext();
+
     int32_t m_cellsTriangulated = 0;
     int32_t m_localHeals = 0;
     int32_t m_longHeals = 0;
@@ -76,6 +84,8 @@ private:
     std::vector<int32_t> m_bufferNames;
     std::vector<int32_t> m_triangleIndexCounts;
     std::vector<int32_t> m_lineIndexCounts;
+    platform::gl::GLContextRef m_context;
+    bool m_hasContext = false;
 };
 
 } // namespace Verifier

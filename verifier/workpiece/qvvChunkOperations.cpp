@@ -552,6 +552,11 @@ void qvvChunkOperations::DeleteOrKeepChunk(qvvWorkpiece* workpiece,
     else if (ext != nullptr)
     {
         DeleteOrKeepInThreeViews(*ext, ids, keep);
+        if (ext->HasThreeViews())
+        {
+            ext->GetRenderManager().InvalidateAll();
+            ext->GetRenderManager().SetSubVolumes3dState(0);
+        }
         // The turning view is rebuilt from the views when next asked for.
         ext->GetRotationalFieldInstance().SetDirty(true);
     }

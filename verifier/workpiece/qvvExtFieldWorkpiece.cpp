@@ -4,6 +4,7 @@
 #include "foundation/misc/qvPerformanceTimer.h"
 #include "verifier/intersection/qvvIntermediateDexelField.h"
 #include "verifier/intersection/qvvIntersectionStructure.h"
+#include "verifier/render/qvvRotationalFieldRenderer.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
@@ -94,6 +95,28 @@ qvvFloatBox PlaneBox(float minA, float minB, float maxA, float maxB)
     return box;
 }
 
+// Calls apply(entry, singleCore) for the single-core entry and for every
+// interleaved one that exists.
+template <class Structures, class Apply> void ForEachEntry(Structures& structures, Apply apply)
+{
+    if (structures.GetSingleCore() != nullptr)
+        apply(*structures.GetSingleCore(), true);
+    for (auto* entry : structures.GetInterleaved())
+        if (entry != nullptr)
+            apply(*entry, false);
+}
+
+// Empties the turning maps and the intersection structures of the first
+// viewCount views.
+void ClearEntries(qvvExtFieldWorkpiece::ExtIntersectorMaps& maps, qvvListSurface* views,
+                  int viewCount)
+{
+    ForEachEntry(maps, [](qvvTurningIntersectorMap& map, bool) { map.Clear(); });
+    for (int view = 0; view < viewCount; ++view)
+        ForEachEntry(views[view].GetIntersectionStructures(),
+                     [](qvvIntersectionStructure& structure, bool) { structure.ClearAll(); });
+}
+
 } // namespace
 
 qvvExtFieldWorkpiece::qvvExtFieldWorkpiece()
@@ -102,7 +125,8 @@ qvvExtFieldWorkpiece::qvvExtFieldWorkpiece()
                                             qvvListSurface(1)},
       m_cellSize{1.0f, 1.0f, 1.0f}, m_rasterizing(false), m_initialized(false), m_threeViews(false),
       m_materialMin(kMissingHeight, kMissingHeight, kMissingHeight),
-      m_materialMax(-kMissingHeight, -kMissingHeight, -kMissingHeight), m_rotationalField(*this)
+      m_materialMax(-kMissingHeight, -kMissingHeight, -kMissingHeight), m_renderManager(this),
+      m_rotationalField(*this)
 {
     QVV_DEBUG_LOG("qvvExtFieldWorkpiece::qvvExtFieldWorkpiece( void )");
 }
@@ -178,6 +202,7 @@ void qvvExtFieldWorkpiece::Initialize()
         throw;
     }
     m_extMaps.Reset();
+    m_renderManager.DeleteRenderInstance();
     m_initialized = true;
 
     auto viewMemory = [this]()
@@ -309,6 +334,9 @@ void qvvExtFieldWorkpiece::RasterizeBox()
     TrimViewsToBox(m_views, m_threeViews, box.m_min, box.m_max,
                    [](qvvListSurface& view, float lo, float hi)
                    { view.FillWithDefaultNail(lo, hi); });
+    // Cells still holding the box's default nails are drawn from the box.
+    if (m_threeViews)
+        m_renderManager.RecomputeSubVolumes3dState();
 }
 
 void qvvExtFieldWorkpiece::RasterizeCylinder()
@@ -495,6 +523,13 @@ uint64_t qvvExtFieldWorkpiece::DeleteOrKeepChunkElements(int32_t chunk, bool kee
 
 void qvvExtFieldWorkpiece::MarkAllSubVolumesChanged()
 {
+    // Nails changed behind the render manager's back: nothing it knows of
+    // the cells holds any more, and none of them is stock any longer.
+    if (m_threeViews && m_renderManager.HasRenderInstance())
+    {
+        m_renderManager.InvalidateAll();
+        m_renderManager.SetSubVolumes3dState(0);
+    }
     MarkBlocksChanged(m_subVolumes);
     for (int view = VIEW_YZX; view < GetViewCount(); ++view)
         if (!m_views[view].GetRenderBlocks().IsNull())
@@ -539,16 +574,26 @@ void qvvExtFieldWorkpiece::ReleaseDisplayLists(std::vector<int32_t>& lists)
     m_displayListsPending = false;
 }
 
-bool qvvExtFieldWorkpiece::HasRenderData(const qvvTurningSpindleState*)
+bool qvvExtFieldWorkpiece::HasRenderData(const qvvTurningSpindleState* turning)
 {
-    // Neither a render instance nor a rotational renderer exists yet.
-    return false;
+    if (turning != nullptr && UseRotationalField(*turning, *this))
+    {
+        const qvvRotationalFieldRenderer* renderer = m_rotationalField.GetRendererIfAny();
+        return renderer != nullptr && renderer->IsAnyDirty();
+    }
+    return m_renderManager.HasPendingChanges();
 }
 
-void qvvExtFieldWorkpiece::MarkChangedBox(const qvvFloatBox& box, bool)
+void qvvExtFieldWorkpiece::MarkChangedBox(const qvvFloatBox& box, bool nailsOnly)
 {
     if (m_initialized)
         m_views[VIEW_XYZ].MarkBoxChanged(box.m_min, box.m_max);
+    if (!nailsOnly)
+    {
+        const cadcam::qv3dBoundingBox<float> changed(box.m_min, box.m_max);
+        m_renderManager.MarkChangedSubVolumes2d(changed);
+        m_renderManager.MarkChangedSubVolumes3d(changed);
+    }
     const qvvPoint3f& lo = box.m_min;
     const qvvPoint3f& hi = box.m_max;
     m_volumes[VIEW_YZX].ExtendChangedRegion(PlaneBox(lo.y, lo.z, hi.y, hi.z));
@@ -687,35 +732,16 @@ void qvvExtFieldWorkpiece::DropIntersectors()
 {
     // Every map flushes an intersector before it deletes it and never throws.
     qvvWorkpiece::ClearIntersectionStructures();
-    if (m_extMaps.GetSingleCore() != nullptr)
-        m_extMaps.GetSingleCore()->Clear();
-    for (qvvTurningIntersectorMap* map : m_extMaps.GetInterleaved())
-        if (map != nullptr)
-            map->Clear();
-    for (int view = 0; view < VIEW_COUNT; ++view)
-    {
-        qvvListSurface::IntersectionStructures& structures =
-            m_views[view].GetIntersectionStructures();
-        if (structures.GetSingleCore() != nullptr)
-            structures.GetSingleCore()->ClearAll();
-        for (qvvIntersectionStructure* structure : structures.GetInterleaved())
-            if (structure != nullptr)
-                structure->ClearAll();
-    }
+    ClearEntries(m_extMaps, m_views, VIEW_COUNT);
 }
 
 void qvvExtFieldWorkpiece::SetNailGroupFlags(int32_t count, bool nailGroups)
 {
     for (int view = 0; view < GetViewCount(); ++view)
-    {
-        qvvListSurface::IntersectionStructures& structures =
-            m_views[view].GetIntersectionStructures();
-        if (structures.GetSingleCore() != nullptr)
-            structures.GetSingleCore()->SetRangeBounding(count <= 1 && nailGroups);
-        for (qvvIntersectionStructure* structure : structures.GetInterleaved())
-            if (structure != nullptr)
-                structure->SetRangeBounding(count > 1 && nailGroups);
-    }
+        ForEachEntry(
+            m_views[view].GetIntersectionStructures(),
+            [count, nailGroups](qvvIntersectionStructure& structure, bool singleCore)
+            { structure.SetRangeBounding((singleCore ? count <= 1 : count > 1) && nailGroups); });
 }
 
 void qvvExtFieldWorkpiece::SetInterleaving(const FieldInterleaving& interleaving, bool nailGroups)
@@ -758,21 +784,7 @@ void qvvExtFieldWorkpiece::FlushIntersectionStructures(const FieldInterleaving& 
 void qvvExtFieldWorkpiece::ClearIntersectionStructures()
 {
     qvvWorkpiece::ClearIntersectionStructures();
-    if (m_extMaps.GetSingleCore() != nullptr)
-        m_extMaps.GetSingleCore()->Clear();
-    for (qvvTurningIntersectorMap* map : m_extMaps.GetInterleaved())
-        if (map != nullptr)
-            map->Clear();
-    for (int view = 0; view < GetViewCount(); ++view)
-    {
-        qvvListSurface::IntersectionStructures& structures =
-            m_views[view].GetIntersectionStructures();
-        if (structures.GetSingleCore() != nullptr)
-            structures.GetSingleCore()->ClearAll();
-        for (qvvIntersectionStructure* structure : structures.GetInterleaved())
-            if (structure != nullptr)
-                structure->ClearAll();
-    }
+    ClearEntries(m_extMaps, m_views, GetViewCount());
     const std::shared_ptr<const qvvEngineDebug> debug = qvvEngineDebug::GetInstance();
     if (debug->PrintSolidNailCuts)
         SI::PrintGlobalNailStats();
@@ -982,6 +994,22 @@ void qvvExtFieldWorkpiece::HealAllSecondPass()
     qvvDexelFieldCellHealer::HealOn3Ortho(
         0, m_views[VIEW_XYZ].GetXScaling().m_count, 0, m_views[VIEW_XYZ].GetYScaling().m_count, 0,
         m_views[VIEW_ZXY].GetXScaling().m_count, HealerViews(m_views), GetTolerance());
+}
+
+bool qvvExtFieldWorkpiece::HealCellsLocal(int x0, int x1, int y0, int y1, int z0, int z1)
+{
+    if (!m_threeViews || !qvvEngineDebug::GetInstance()->Heal)
+        return true;
+    return qvvDexelFieldCellHealer::HealCorners(x0, x1, y0, y1, z0, z1, HealerViews(m_views),
+                                                GetTolerance());
+}
+
+void qvvExtFieldWorkpiece::HealCellsLong(int x0, int x1, int y0, int y1, int z0, int z1)
+{
+    if (!m_threeViews || !qvvEngineDebug::GetInstance()->Heal)
+        return;
+    qvvDexelFieldCellHealer::HealOn3Ortho(x0, x1, y0, y1, z0, z1, HealerViews(m_views),
+                                          GetTolerance());
 }
 
 void qvvExtFieldWorkpiece::HealAll()

@@ -2,7 +2,9 @@
 
 #include "verifier/intersection/qvvCuttingResultCallbacks.h"
 #include "verifier/intersection/qvvIntersectorMaps.h"
+#include "verifier/render/qvvExtFieldRenderManager.h"
 #include "verifier/simulation/qvvTurningSpindleState.h"
+#include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvUpdatedRenderable_RotationalFieldInstance.h"
 #include "verifier/workpiece/qvvVolumeComputation.h"
@@ -111,6 +113,29 @@ public:
     bool HealAllFirstPass();
     void HealAllSecondPass();
 
+    // Three views with "Heal" on: makes the cell corners of the nail box
+    // agree in all views; whether that succeeded. True without doing
+    // anything otherwise.
+    bool HealCellsLocal(int x0, int x1, int y0, int y1, int z0, int z1);
+    // Three views with "Heal" on: heals the nails of the box in every view,
+    // then its corners. Nothing otherwise.
+    void HealCellsLong(int x0, int x1, int y0, int y1, int z0, int z1);
+
+    // The dexel block's renderer of cells; it lives and dies with the
+    // workpiece.
+    qvvExtFieldRenderManager& GetRenderManager() { return m_renderManager; }
+    const qvvExtFieldRenderManager& GetRenderManager() const { return m_renderManager; }
+    // Where an STL export of the render manager writes its triangles; the
+    // engine installs it for the export.
+    const misc::qvAutoPointer<qvvBinarySTLWriter>& GetTriangleSink() const
+    {
+        return m_triangleSink;
+    }
+    void SetTriangleSink(const misc::qvAutoPointer<qvvBinarySTLWriter>& sink)
+    {
+        m_triangleSink = sink;
+    }
+
     bool HasThreeViews() const { return m_threeViews; }
     // Set by the creator right after construction.
     void SetThreeViews(bool threeViews) { m_threeViews = threeViews; }
@@ -193,6 +218,9 @@ private:
     bool m_threeViews;
     qvvPoint3f m_materialMin;
     qvvPoint3f m_materialMax;
+    misc::qvAutoPointer<qvvBinarySTLWriter> m_triangleSink;
+    // After the views: its render instance goes before the nails it read.
+    qvvExtFieldRenderManager m_renderManager;
     // Last, so that it goes before the views its adapters read.
     qvvUpdatedRenderable_RotationalFieldInstance m_rotationalField;
 };
