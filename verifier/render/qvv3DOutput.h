@@ -12,8 +12,13 @@
 #include <cstdint>
 #include <string>
 
+class qvVeskanVerifierProgressHandler;
+
 namespace Verifier
 {
+
+class qvvWorkpiece;
+class qvvUpdatedRenderable_RotationalFieldInstance;
 
 // The drawing target of the engine: it compiles meshes into display lists,
 // draws workpieces and annotations, and converts between window pixels and
@@ -37,6 +42,29 @@ public:
     virtual void DrawDisplayList(uint32_t id, float alpha) = 0;
     // Ids 0 and 0xFFFFFFFF are no list and are ignored.
     virtual void DeleteDisplayList(uint32_t id) = 0;
+
+    // The workpiece with the section planes of the settings; an output that
+    // cannot draw workpieces draws nothing and answers false.
+    virtual bool DrawWorkpiece(const misc::qvAutoPointer<qvvWorkpiece>& workpiece,
+                               qvVeskanVerifierProgressHandler* progress)
+    {
+        (void)workpiece;
+        (void)progress;
+        return false;
+    }
+    // The same through the workpiece's turning field for the turning axis,
+    // with 1 - rotationalValue as its corner threshold.
+    virtual void DrawRotationalWorkpiece(const misc::qvAutoPointer<qvvWorkpiece>& workpiece,
+                                         qvvUpdatedRenderable_RotationalFieldInstance* field,
+                                         int32_t turningAxis, float rotationalValue,
+                                         qvVeskanVerifierProgressHandler* progress)
+    {
+        (void)workpiece;
+        (void)field;
+        (void)turningAxis;
+        (void)rotationalValue;
+        (void)progress;
+    }
 
     // A marked point with a label of lines separated by ';', placed `pixels`
     // away from the point towards point + direction on the screen.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/qvGLContext.h"
+#include "verifier/render/WorkpieceDrawRequest.h"
 #include "verifier/render/qvv3DOutput.h"
+#include "verifier/render/qvvOpenGLRenderSubVolume.h"
 
 #include <memory>
 #include <vector>
@@ -31,6 +33,33 @@ public:
     // Deletes only what glIsList accepts. While the context of the last pass
     // is not current the deletion waits for the next pass in it.
     void DeleteDisplayList(uint32_t id) override;
+
+    // The workpiece pass: lit, back faces culled, the section planes and
+    // caps of the settings and the bottom cap the renderer asks for. All GL
+    // state comes back on every exit, clip planes included; a pass that needs
+    // more clip planes than the context offers throws "OpenGL Output - Draw -
+    // No more free clip planes available!".
+    bool DrawWorkpiece(const misc::qvAutoPointer<qvvWorkpiece>& workpiece,
+                       qvVeskanVerifierProgressHandler* progress) override;
+    void DrawRotationalWorkpiece(const misc::qvAutoPointer<qvvWorkpiece>& workpiece,
+                                 qvvUpdatedRenderable_RotationalFieldInstance* field,
+                                 int32_t turningAxis, float rotationalValue,
+                                 qvVeskanVerifierProgressHandler* progress) override;
+
+    // The pieces of the pass.
+    void DrawSectionedWorkpiece(const WorkpieceDrawRequest& request);
+    // The workpiece once, with whatever GL state the caller set.
+    void DrawWorkpieceByKind(const WorkpieceDrawRequest& request);
+    // One display list per render block, rebuilt only while the block is
+    // marked changed; a block whose drawing throws stays marked, list-less.
+    void DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
+                              qvvWorkpiece& workpiece, const float origin[3], const float step[3],
+                              qvVeskanVerifierProgressHandler* progress);
+    // The cap quad of a section plane in the section colour, lit, covering
+    // the workpiece box; nothing for a disabled plane.
+    void DrawSectionCap(qvvWorkpiece& workpiece, const qvvSectionPlane& plane);
+    // The first clip plane not enabled (GL_CLIP_PLANE0 + i).
+    uint32_t AllocateClipPlane() const;
 
     void DrawPointLabel(const Point& point, const Point& direction, float pixels,
                         const std::string& text) override;
@@ -87,5 +116,10 @@ private:
     std::vector<Point> m_normals;
     std::vector<qvvColor> m_colors;
 };
+
+// out = p projected along n onto the plane through q with normal n; -1 when
+// p lies on the negative side, else the distance from p to out.
+float ProjectPointOntoPlane(const cadcam::qvTPoint3d<float>& p, const cadcam::qvTPoint3d<float>& n,
+                            const cadcam::qvTPoint3d<float>& q, cadcam::qvTPoint3d<float>& out);
 
 } // namespace Verifier

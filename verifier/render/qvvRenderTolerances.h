@@ -54,4 +54,13 @@ constexpr float kRoamSmoothNormalZ = 0.7f;
 // A mesh triangle with an edge whose squared length is below this is dropped.
 constexpr float kRoamDegenerateEdge2 = 1e-24f;
 
+// Section planes: a normal component below this does not give the offset.
+constexpr float kSectionAxisTolerance = 1e-5f;
+// Added to each section offset, so the cut face lies just inside the kept side.
+constexpr float kSectionShiftBias = 1e-5f;
+// The bottom clip plane lies this far above the workpiece bottom.
+constexpr float kBottomClipLift = 0.0001f;
+// A cap normal this close to z takes x as its reference axis.
+constexpr float kCapAxisTolerance = 0.0001f;
+
 } // namespace Verifier

@@ -13,6 +13,10 @@ struct qvvSectionPlane
     // The normal times the plane's offset.
     float m_shift[3];
     bool m_enabled;
+
+    // The plane's offset: the shift over the normal on the first axis whose
+    // normal component is not near zero; 1 (and a debug line) when none is.
+    float GetShift() const;
 };
 
 // The section planes of the output, their colour and how the cut is shown.

@@ -7,6 +7,13 @@
 
 namespace Verifier
 {
+namespace
+{
+
+// An end is moved onto the axis only when the segment reaches it.
+constexpr float kAxisClipTolerance = 1e-6f;
+
+} // namespace
 
 void IntersectLines2d(const cadcam::qvTPoint2d<float>& p, const cadcam::qvTPoint2d<float>& a,
                       const qvvVertexData& dataP, const cadcam::qvTPoint2d<float>& q,
@@ -48,6 +55,21 @@ void IntersectLines2d(const qvvCellBoundaryPoint& p, const qvvCellBoundaryPoint&
                      cadcam::qvTPoint2d<float>(q.m_x, q.m_y),
                      cadcam::qvTPoint2d<float>(q.m_nX, q.m_nY), q.m_data, meeting, meet, inside,
                      normalLimit, distanceLimit);
+}
+
+bool ClipSegmentEndAtAxis(qvvCellBoundaryPoint& end, const qvvCellBoundaryPoint& other)
+{
+    if (end.m_y >= 0.0f)
+        return true;
+    const float dv = other.m_y - end.m_y;
+    if (std::fabs(dv) <= kAxisClipTolerance)
+        return false;
+    const float s = -end.m_y / dv;
+    if (s < -kAxisClipTolerance || s > 1.0f + kAxisClipTolerance)
+        return false;
+    end.m_x = end.m_x + s * (other.m_x - end.m_x);
+    end.m_y = 0.0f;
+    return true;
 }
 
 } // namespace Verifier

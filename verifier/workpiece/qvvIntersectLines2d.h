@@ -25,4 +25,9 @@ void IntersectLines2d(const qvvCellBoundaryPoint& p, const qvvCellBoundaryPoint&
                       cadcam::qvTPoint2d<float>& meeting, bool& meet, bool& inside,
                       float normalLimit, float distanceLimit);
 
+// Moves an end below the axis (v < 0) along the segment onto v = 0; an end
+// at or above it stays. False (the segment is dropped) when the segment runs
+// parallel to the axis or does not reach it.
+bool ClipSegmentEndAtAxis(qvvCellBoundaryPoint& end, const qvvCellBoundaryPoint& other);
+
 } // namespace Verifier

@@ -195,6 +195,32 @@ qvvRotationalFieldRenderer& qvvUpdatedRenderable_RotationalFieldInstance::GetRen
         qvvRotationalDebugView view(field, m_turningAxis);
         view.DrawRotationalDebugView();
     }
+    qvvRotationalFieldRenderer& renderer = PrepareRenderer(field, schemes, renderParameter);
+    if (settings->RotationalConversionView)
+        DrawRotationalConversion(field);
+    return renderer;
+}
+
+void qvvUpdatedRenderable_RotationalFieldInstance::Draw(
+    int32_t turningAxis, const misc::qvAutoPointer<qvvEngineColorSchemes>& schemes,
+    float renderParameter)
+{
+    qvvDexelField2d& field = GetUpdatedRotationalFieldInstance(turningAxis, true);
+    const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
+    if (settings->RotationalDebugView)
+    {
+        qvvRotationalDebugView view(field, m_turningAxis);
+        view.DrawRotationalDebugView();
+    }
+    PrepareRenderer(field, schemes, renderParameter).Render();
+    if (settings->RotationalConversionView)
+        DrawRotationalConversion(field);
+}
+
+qvvRotationalFieldRenderer& qvvUpdatedRenderable_RotationalFieldInstance::PrepareRenderer(
+    qvvDexelField2d& field, const misc::qvAutoPointer<qvvEngineColorSchemes>& schemes,
+    float renderParameter)
+{
     if (!m_renderer.IsNull() &&
         std::fabs(m_renderer->GetRenderParameter() - renderParameter) > kRenderParameterTolerance)
         DropRenderer();
@@ -213,8 +239,6 @@ qvvRotationalFieldRenderer& qvvUpdatedRenderable_RotationalFieldInstance::GetRen
             misc::qvAutoPointer<qvvEngineColorSchemes>(new qvvEngineColorSchemes()));
     else
         m_renderer->SetColorSchemes(schemes);
-    if (settings->RotationalConversionView)
-        DrawRotationalConversion(field);
     return *m_renderer;
 }
 
@@ -241,6 +265,20 @@ bool qvvUpdatedRenderable_RotationalFieldInstance::MarkRendererDirty()
         return false;
     m_renderer->MarkAllDirty();
     return true;
+}
+
+bool qvvUpdatedRenderable_RotationalFieldInstance::MarkRendererChangedRegion(float u0, float v0,
+                                                                             float u1, float v1)
+{
+    if (m_renderer.IsNull())
+        return false;
+    m_renderer->MarkChangedRegion(u0, v0, u1, v1);
+    return true;
+}
+
+bool qvvUpdatedRenderable_RotationalFieldInstance::IsRendererDirty() const
+{
+    return !m_renderer.IsNull() && m_renderer->IsAnyDirty();
 }
 
 void qvvUpdatedRenderable_RotationalFieldInstance::DrawRotationalConversion(

@@ -53,12 +53,24 @@ public:
     GetRenderer(int32_t turningAxis, const misc::qvAutoPointer<qvvEngineColorSchemes>& schemes,
                 float renderParameter);
 
+    // One drawing call: the debug view first (with "RotationalDebugView"),
+    // the solid of revolution in the given set (an empty pointer: a fresh
+    // default set for the call), then the conversion view (with
+    // "RotationalConversionView"). GL context current.
+    void Draw(int32_t turningAxis, const misc::qvAutoPointer<qvvEngineColorSchemes>& schemes,
+              float renderParameter);
+
     // Empties the field, the renderer and the six adapters.
     void Reset();
     void DropRenderer();
     // Marks every render block of the renderer for re-triangulation; false
     // (nothing done) without a renderer.
     bool MarkRendererDirty();
+    // The renderer's changed region (signed radial coordinates); false
+    // without a renderer.
+    bool MarkRendererChangedRegion(float u0, float v0, float u1, float v1);
+    // False without a renderer.
+    bool IsRendererDirty() const;
 
     // Debug drawing of the last full conversion: its collected points and
     // the parallel view's nails, in the frame of the instance's axis.
@@ -83,6 +95,12 @@ public:
     qvvExtFieldWorkpiece& GetWorkpiece() const { return m_workpiece; }
 
 private:
+    // The renderer for the parameter and the set, made when missing or when
+    // the parameter moved; no drawing.
+    qvvRotationalFieldRenderer&
+    PrepareRenderer(qvvDexelField2d& field,
+                    const misc::qvAutoPointer<qvvEngineColorSchemes>& schemes,
+                    float renderParameter);
     void UpdateSimple(qvvDexelField2d& field);
     void UpdateFull(qvvDexelField2d& field);
 
