@@ -15,6 +15,8 @@ class qvBOBasicTypes
 public:
     qvBOBasicTypes(qvBinOutputStream& stream, bool compact);
 
+    bool IsCompact() const { return m_compact; }
+
     qvBinOutputStream& operator<<(float value);
     qvBinOutputStream& operator<<(bool value);
     qvBinOutputStream& operator<<(uint16_t value);

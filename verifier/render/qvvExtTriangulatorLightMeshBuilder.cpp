@@ -185,7 +185,8 @@ void qvvExtTriangulatorLightMeshBuilder::AddTriangle(const Vertex& a, const Vert
     }
 
     std::vector<qvvTriangulationVertex>& flat = m_result.m_flatVertices;
-    flat.reserve(flat.size() + 3);
+    // No exact reserve here: it would defeat the vector's geometric growth
+    // and copy the whole result at every triangle.
     flat.push_back(va);
     flat.push_back(vb);
     flat.push_back(vc);
@@ -226,7 +227,6 @@ void qvvExtTriangulatorLightMeshBuilder::AddQuad(const Vertex& p0, const Vertex&
     }
     SetFaceNormal(quad[0], quad[1], quad[2]);
     SetFaceNormal(quad[3], quad[4], quad[5]);
-    flat.reserve(flat.size() + kQuadVertexCount);
     flat.insert(flat.end(), quad, quad + kQuadVertexCount);
     m_newStrip = 0;
 }

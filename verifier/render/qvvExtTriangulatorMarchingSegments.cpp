@@ -10,9 +10,6 @@ namespace Verifier
 namespace
 {
 
-// Millimetres per inch, as the workpiece stores its unit factor.
-constexpr float kInchUnitFactor = 25.4f;
-
 qvvExtFieldWorkpiece& AsExtField(qvvWorkpiece& workpiece)
 {
     qvvExtFieldWorkpiece* field = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece);
@@ -22,12 +19,6 @@ qvvExtFieldWorkpiece& AsExtField(qvvWorkpiece& workpiece)
 }
 
 } // namespace
-
-measures::qvUnitsFactory::Units GetWorkpieceUnits(const qvvWorkpiece& workpiece)
-{
-    return workpiece.GetUnitFactor() == kInchUnitFactor ? measures::qvUnitsFactory::INCH
-                                                        : measures::qvUnitsFactory::METRIC;
-}
 
 qvvExtTriangulatorMarchingSegments::qvvExtTriangulatorMarchingSegments()
     : m_activeBuilder(nullptr), m_workpiece(nullptr), m_xMin(0.0f), m_xMax(0.0f), m_yMin(0.0f),

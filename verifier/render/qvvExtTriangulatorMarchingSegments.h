@@ -63,7 +63,4 @@ private:
     float m_yMax;
 };
 
-// The units of a workpiece as its unit factor gives them.
-measures::qvUnitsFactory::Units GetWorkpieceUnits(const qvvWorkpiece& workpiece);
-
 } // namespace Verifier

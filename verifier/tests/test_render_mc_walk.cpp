@@ -1,6 +1,7 @@
 #include "verifier/render/qvvDexelCubeWalk.h"
 #include "verifier/render/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvChunkSolids.h"
+#include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
@@ -143,130 +144,23 @@ long double Volume(const std::vector<Triangle>& triangles, const WorldMap& map)
     return sum / 6.0L;
 }
 
-bool OnSegment(const Key& p, const Key& a, const Key& b)
-{
-    // Strictly inside and collinear, in long double.
-    long double ab[3], ap[3];
-    for (int k = 0; k < 3; ++k)
-    {
-        ab[k] = static_cast<long double>(b[k]) - a[k];
-        ap[k] = static_cast<long double>(p[k]) - a[k];
-    }
-    const long double cross[3] = {ab[1] * ap[2] - ab[2] * ap[1], ab[2] * ap[0] - ab[0] * ap[2],
-                                  ab[0] * ap[1] - ab[1] * ap[0]};
-    const long double len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
-    const long double c2 = cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2];
-    if (c2 > 1e-12L * len2 * len2)
-        return false;
-    const long double t = (ap[0] * ab[0] + ap[1] * ab[1] + ap[2] * ab[2]) / len2;
-    return t > 1e-9L && t < 1.0L - 1e-9L;
-}
-
-// Every directed edge has exactly one opposite partner. With splitting,
-// edges are first cut at every vertex lying inside them, so that the
-// T-junctions of merged squares count as closed.
+// Every directed edge has exactly one opposite partner (with splitting,
+// after cutting edges at the vertices inside them).
 std::string ClosednessDefect(const std::vector<Triangle>& triangles, bool splitAtVertices)
 {
-    std::set<Key> vertices;
+    std::vector<qvvtest::PositionTriangle> keys;
     for (const Triangle& t : triangles)
-        for (const Vertex& v : t.v)
-            vertices.insert(KeyOf(v));
-    std::map<std::pair<Key, Key>, int> directed;
-    for (const Triangle& t : triangles)
-    {
-        for (int e = 0; e < 3; ++e)
-        {
-            const Key a = KeyOf(t.v[e]);
-            const Key b = KeyOf(t.v[(e + 1) % 3]);
-            if (a == b)
-                return "a degenerate edge";
-            std::vector<std::pair<long double, Key>> chain;
-            if (splitAtVertices)
-            {
-                for (const Key& p : vertices)
-                {
-                    if (!OnSegment(p, a, b))
-                        continue;
-                    long double t2 = 0.0L;
-                    for (int k = 0; k < 3; ++k)
-                        t2 += (static_cast<long double>(p[k]) - a[k]) *
-                              (static_cast<long double>(b[k]) - a[k]);
-                    chain.push_back(std::make_pair(t2, p));
-                }
-                std::sort(chain.begin(), chain.end());
-            }
-            Key from = a;
-            for (const auto& stop : chain)
-            {
-                ++directed[std::make_pair(from, stop.second)];
-                from = stop.second;
-            }
-            ++directed[std::make_pair(from, b)];
-        }
-    }
-    for (const auto& entry : directed)
-    {
-        const auto opposite = directed.find(std::make_pair(entry.first.second, entry.first.first));
-        const int back = opposite == directed.end() ? 0 : opposite->second;
-        if (entry.second != 1 || back != 1)
-        {
-            const Key& a = entry.first.first;
-            const Key& b = entry.first.second;
-            return "edge (" + std::to_string(a[0]) + ", " + std::to_string(a[1]) + ", " +
-                   std::to_string(a[2]) + ") -> (" + std::to_string(b[0]) + ", " +
-                   std::to_string(b[1]) + ", " + std::to_string(b[2]) + ") used " +
-                   std::to_string(entry.second) + " times, back " + std::to_string(back);
-        }
-    }
-    return std::string();
+        keys.push_back({{KeyOf(t.v[0]), KeyOf(t.v[1]), KeyOf(t.v[2])}});
+    return qvvtest::ClosednessDefect(keys, splitAtVertices);
 }
 
-long double SolidVolume(const qvvtest::Solid& boxes)
-{
-    // Disjoint boxes only.
-    long double v = 0.0L;
-    for (const qvvtest::SolidBox& b : boxes)
-        v +=
-            static_cast<long double>(b.hi[0] - b.lo[0]) * (b.hi[1] - b.lo[1]) * (b.hi[2] - b.lo[2]);
-    return v;
-}
-
-long double SolidArea(const qvvtest::Solid& boxes)
-{
-    // An upper bound: the faces of all boxes.
-    long double a = 0.0L;
-    for (const qvvtest::SolidBox& b : boxes)
-    {
-        const long double dx = b.hi[0] - b.lo[0], dy = b.hi[1] - b.lo[1], dz = b.hi[2] - b.lo[2];
-        a += 2.0L * (dx * dy + dy * dz + dz * dx);
-    }
-    return a;
-}
-
-struct Fixture
-{
-    const char* name;
-    qvvtest::Solid solid;
-    float size[3];
-};
+using qvvtest::SolidArea;
+using qvvtest::SolidVolume;
+typedef qvvtest::DexelFixture Fixture;
 
 std::vector<Fixture> Fixtures()
 {
-    Fixture box{"box", {{{1.3f, 1.2f, 0.7f}, {4.6f, 3.7f, 3.4f}}}, {6.0f, 5.0f, 4.0f}};
-    // A stock with a rectangular pocket, as disjoint boxes: a floor slab and
-    // four walls around the pocket.
-    Fixture pocket{"pocket",
-                   {{{0.6f, 0.6f, 0.5f}, {6.4f, 5.4f, 2.1f}},
-                    {{0.6f, 0.6f, 2.1f}, {2.2f, 5.4f, 4.4f}},
-                    {{4.7f, 0.6f, 2.1f}, {6.4f, 5.4f, 4.4f}},
-                    {{2.2f, 0.6f, 2.1f}, {4.7f, 1.8f, 4.4f}},
-                    {{2.2f, 3.6f, 2.1f}, {4.7f, 5.4f, 4.4f}}},
-                   {7.0f, 6.0f, 5.0f}};
-    // Material touching the outermost nails: the open cells outside the grid
-    // close it.
-    Fixture full{
-        "stock filling the grid", {{{-1.0f, -1.0f, 0.4f}, {5.0f, 4.0f, 2.6f}}}, {4.0f, 3.0f, 3.0f}};
-    return {box, pocket, full};
+    return qvvtest::DexelFixtures();
 }
 
 class DexelCubeWalk : public ::testing::Test

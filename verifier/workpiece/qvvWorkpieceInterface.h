@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/misc/qvAutoPointer.h"
+#include "foundation/misc/qvMeasurable.h"
 #include "verifier/render/qvvGeometry.h"
 #include "verifier/util/qvvColor.h"
 #include "verifier/util/qvvSerializable.h"
@@ -91,5 +92,14 @@ protected:
     Properties m_properties;
     qvvGeometry m_geometry;
 };
+
+// The units of a workpiece as its unit factor gives them.
+inline measures::qvUnitsFactory::Units GetWorkpieceUnits(const qvvWorkpieceInterface& workpiece)
+{
+    // Millimetres per inch, as the workpiece stores its unit factor.
+    const float inchUnitFactor = 25.4f;
+    return workpiece.GetUnitFactor() == inchUnitFactor ? measures::qvUnitsFactory::INCH
+                                                       : measures::qvUnitsFactory::METRIC;
+}
 
 } // namespace Verifier
