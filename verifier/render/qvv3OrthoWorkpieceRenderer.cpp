@@ -4,6 +4,7 @@
 #include "platform/qvGL.h"
 #include "verifier/render/qvvDebugDisplayClip.h"
 #include "verifier/render/qvvDebugDisplayHelpers.h"
+#include "verifier/render/qvvEdgeLines.h"
 #include "verifier/render/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
 #include "verifier/render/qvvFieldDebugDrawing.h"
@@ -21,9 +22,6 @@ namespace
 
 typedef cadcam::qvTPoint3d<float> Point;
 
-// Segment ends nearer to this point are sent first, so that a segment
-// collected as (b, a) is drawn exactly like (a, b).
-const Point kSegmentReference(123.1231f, 432.8877f, 1232.374f);
 // The z range of the untouched block's box: the whole stock height.
 constexpr float kUnboundedZ = 3.0e38f;
 constexpr float kEdgePointSize = 3.0f;
@@ -35,14 +33,6 @@ void SetColor(const qvvColor& colour)
 {
     platform::gl::Api().Color4f(colour.GetRed(), colour.GetGreen(), colour.GetBlue(),
                                 colour.GetAlpha());
-}
-
-float SquaredReferenceDistance(const Point& p)
-{
-    const float dx = p.x - kSegmentReference.x;
-    const float dy = p.y - kSegmentReference.y;
-    const float dz = p.z - kSegmentReference.z;
-    return dx * dx + dy * dy + dz * dz;
 }
 
 // Polygon offset while sharp edges are drawn over the faces.
@@ -188,16 +178,8 @@ void qvv3OrthoWorkpieceRenderer::DrawEdgeSegments(const qvvColor& colour) const
         qvvAttribGuard stencil(GL_STENCIL_BUFFER_BIT);
         gl.StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         qvvBeginEndGuard lines(GL_LINES);
-        for (size_t i = 0; i + 1 < m_edgePoints.size(); i += 2)
-        {
-            const Point& a = m_edgePoints[i];
-            const Point& b = m_edgePoints[i + 1];
-            const bool bFirst = SquaredReferenceDistance(b) < SquaredReferenceDistance(a);
-            const Point& first = bFirst ? b : a;
-            const Point& second = bFirst ? a : b;
-            gl.Vertex3f(first.x, first.y, first.z);
-            gl.Vertex3f(second.x, second.y, second.z);
-        }
+        // A segment collected as (b, a) is drawn exactly like (a, b).
+        SendEdgeLines(m_edgePoints);
         lines.Close();
         gl.Enable(GL_LIGHTING);
     }

@@ -33,6 +33,17 @@ void SetColor(const qvvColor& colour)
                                 colour.GetAlpha());
 }
 
+// The four nails of a view around its cell (u, v): (u, v), (u + 1, v),
+// (u + 1, v + 1), (u, v + 1).
+void GetCellNails(const qvvListSurface& view, float u, float v,
+                  const qvvSurfaceElementList* nails[4])
+{
+    nails[0] = view.GetNail(u, v);
+    nails[1] = view.GetNail(u + 1.0f, v);
+    nails[2] = view.GetNail(u + 1.0f, v + 1.0f);
+    nails[3] = view.GetNail(u, v + 1.0f);
+}
+
 float FirstAxisStep(const qvvListSurface& view)
 {
     return 1.0f / view.GetCellSize().x;
@@ -114,22 +125,13 @@ void qvv3OrthoWorkpieceRendererDebug::DrawCells()
         {
             if (!InDebugClipRangeY(std::trunc(y) * sy.m_step + sy.m_origin))
                 continue;
-            m_nails[0] = xyz.GetNail(x, y);
-            m_nails[1] = xyz.GetNail(x + 1.0f, y);
-            m_nails[2] = xyz.GetNail(x + 1.0f, y + 1.0f);
-            m_nails[3] = xyz.GetNail(x, y + 1.0f);
+            GetCellNails(xyz, x, y, m_nails);
             for (float z = m_cellRange[4]; z < m_cellRange[5]; z += 1.0f)
             {
                 if (!InDebugClipRangeZ(std::trunc(z) * sz.m_step + sz.m_origin))
                     continue;
-                m_nails[4] = yzx.GetNail(y, z);
-                m_nails[5] = yzx.GetNail(y + 1.0f, z);
-                m_nails[6] = yzx.GetNail(y + 1.0f, z + 1.0f);
-                m_nails[7] = yzx.GetNail(y, z + 1.0f);
-                m_nails[8] = zxy.GetNail(z, x);
-                m_nails[9] = zxy.GetNail(z + 1.0f, x);
-                m_nails[10] = zxy.GetNail(z + 1.0f, x + 1.0f);
-                m_nails[11] = zxy.GetNail(z, x + 1.0f);
+                GetCellNails(yzx, y, z, m_nails + 4);
+                GetCellNails(zxy, z, x, m_nails + 8);
 
                 int drawn = 0;
                 for (int n = 0; n < 12; ++n)

@@ -17,14 +17,6 @@ namespace
 // planes.
 constexpr float kStockValue = -1.0f;
 
-qvvExtFieldWorkpiece& AsDexelBlock(qvvWorkpiece& workpiece)
-{
-    qvvExtFieldWorkpiece* block = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece);
-    if (block == nullptr)
-        misc::ThrowNullPointerAccess();
-    return *block;
-}
-
 bool AllEqual(float a, float b, float c, float value)
 {
     return a == value && b == value && c == value;
@@ -33,40 +25,20 @@ bool AllEqual(float a, float b, float c, float value)
 } // namespace
 
 qvv3OrthoWorkpieceTriangulator::qvv3OrthoWorkpieceTriangulator()
-    : m_scale{0.0f, 0.0f, 0.0f}, m_origin{0.0f, 0.0f, 0.0f}, m_workpiece(nullptr),
-      m_builder(nullptr), m_range{0.0f, 0.0f, 0.0f, 0.0f}, m_maySplit(false)
+    : m_scale{0.0f, 0.0f, 0.0f}, m_origin{0.0f, 0.0f, 0.0f}, m_maySplit(false)
 {
 }
 
 qvv3OrthoWorkpieceTriangulator::~qvv3OrthoWorkpieceTriangulator() = default;
 
-void qvv3OrthoWorkpieceTriangulator::UseWorkpiece(qvvWorkpiece& workpiece)
+void qvv3OrthoWorkpieceTriangulator::CheckWorkpiece(qvvExtFieldWorkpiece& workpiece)
 {
-    qvvExtFieldWorkpiece& block = AsDexelBlock(workpiece);
     // The workpiece keeps its own reference, so the raw pointer stays valid
     // for the run.
-    const misc::qvAutoPointer<qvvEngineColorSchemes> schemes = block.GetColorSchemes();
+    const misc::qvAutoPointer<qvvEngineColorSchemes> schemes = workpiece.GetColorSchemes();
     if (schemes.IsNull())
         misc::ThrowNullPointerAccess();
-    m_workpiece = &block;
     m_colorSchemes = schemes.GetPointer();
-}
-
-void qvv3OrthoWorkpieceTriangulator::SetWholeRange()
-{
-    m_range[0] = static_cast<float>(kFirstCell);
-    m_range[1] = m_workpiece->GetNailCountX();
-    m_range[2] = static_cast<float>(kFirstCell);
-    m_range[3] = m_workpiece->GetNailCountY();
-}
-
-void qvv3OrthoWorkpieceTriangulator::SetClampedRange(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
-{
-    const float first = static_cast<float>(kFirstCell);
-    m_range[0] = std::max(static_cast<float>(x0), first);
-    m_range[1] = std::min(m_workpiece->GetNailCountX(), static_cast<float>(x1));
-    m_range[2] = std::max(static_cast<float>(y0), first);
-    m_range[3] = std::min(m_workpiece->GetNailCountY(), static_cast<float>(y1));
 }
 
 void qvv3OrthoWorkpieceTriangulator::UseLightBuilder(qvvBinarySTLWriter* writer,
@@ -74,15 +46,10 @@ void qvv3OrthoWorkpieceTriangulator::UseLightBuilder(qvvBinarySTLWriter* writer,
 {
     std::copy(scale, scale + 3, m_scale);
     std::copy(origin, origin + 3, m_origin);
-    m_builder = &m_lightBuilder;
-    m_lightBuilder.SetWriter(writer);
     // The vertices arrive mapped already.
     const float unitScale[3] = {1.0f, 1.0f, 1.0f};
     const float zeroOffset[3] = {0.0f, 0.0f, 0.0f};
-    m_lightBuilder.SetScale(unitScale);
-    m_lightBuilder.SetOffset(zeroOffset);
-    if (writer != nullptr)
-        writer->SetScaleAndOffset(unitScale, zeroOffset);
+    qvvExtFieldTriangulator::UseLightBuilder(writer, zeroOffset, unitScale);
     // Only a drawing run follows the display's sharp-edge flag.
     m_maySplit = writer == nullptr && m_colorSchemes->GetSharpEdgesVisible();
 }
@@ -92,61 +59,14 @@ void qvv3OrthoWorkpieceTriangulator::UseContainerBuilder()
     const float unitScale[3] = {1.0f, 1.0f, 1.0f};
     std::copy(unitScale, unitScale + 3, m_scale);
     std::fill(m_origin, m_origin + 3, 0.0f);
-    m_builder = &m_containerBuilder;
     m_maySplit = false;
+    qvvExtFieldTriangulator::UseContainerBuilder();
 }
 
-void qvv3OrthoWorkpieceTriangulator::Run()
+void qvv3OrthoWorkpieceTriangulator::Walk()
 {
-    m_builder->SetColorSchemes(m_workpiece->GetColorSchemes());
-    m_builder->Begin();
     m_edgePoints.clear();
     WalkCells(*m_workpiece, m_range[0], m_range[1], m_range[2], m_range[3]);
-    m_builder->Finish(GetWorkpieceUnits(*m_workpiece));
-}
-
-misc::qvAutoPointer<qvvVertexDataMesh>&
-qvv3OrthoWorkpieceTriangulator::BuildMesh(misc::qvAutoPointer<qvvVertexDataMesh>& mesh,
-                                          qvvWorkpiece& workpiece)
-{
-    return BuildMeshOfPatch(mesh, workpiece, kFirstCell,
-                            static_cast<int32_t>(workpiece.GetNailCountX()), kFirstCell,
-                            static_cast<int32_t>(workpiece.GetNailCountY()));
-}
-
-misc::qvAutoPointer<qvvVertexDataMesh>&
-qvv3OrthoWorkpieceTriangulator::BuildMeshOfPatch(misc::qvAutoPointer<qvvVertexDataMesh>& mesh,
-                                                 qvvWorkpiece& workpiece, int32_t x0, int32_t x1,
-                                                 int32_t y0, int32_t y1)
-{
-    UseWorkpiece(workpiece);
-    UseContainerBuilder();
-    SetClampedRange(x0, x1, y0, y1);
-    Run();
-    mesh = m_containerBuilder.GetMesh();
-    return mesh;
-}
-
-const qvvTriangulationResult*
-qvv3OrthoWorkpieceTriangulator::WriteSurface(qvvBinarySTLWriter* writer, qvvWorkpiece& workpiece,
-                                             const float origin[3], const float scale[3])
-{
-    UseWorkpiece(workpiece);
-    SetWholeRange();
-    UseLightBuilder(writer, origin, scale);
-    Run();
-    return &m_lightBuilder.GetResult();
-}
-
-const qvvTriangulationResult* qvv3OrthoWorkpieceTriangulator::TriangulatePatch(
-    qvvBinarySTLWriter* writer, qvvWorkpiece& workpiece, const float origin[3],
-    const float scale[3], int32_t x0, int32_t x1, int32_t y0, int32_t y1)
-{
-    UseWorkpiece(workpiece);
-    SetClampedRange(x0, x1, y0, y1);
-    UseLightBuilder(writer, origin, scale);
-    Run();
-    return &m_lightBuilder.GetResult();
 }
 
 void qvv3OrthoWorkpieceTriangulator::MarkBorderTriangle(Vertex v[3]) const

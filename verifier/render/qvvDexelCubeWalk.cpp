@@ -328,44 +328,52 @@ void qvvDexelCubeWalk::EmitCube(uint8_t cubeIndex, float x, float y)
     }
 }
 
-void qvvDexelCubeWalk::VertexOnXEdge(float x, float y, int32_t layer, Vertex& vertex) const
+namespace
 {
-    const qvvListSurface& yzx = m_dexelBlock->GetView(qvvExtFieldWorkpiece::VIEW_YZX);
-    const float v = static_cast<float>(layer);
-    const float low = x / m_sX;
+
+// The boundary of a side view between heights low and low + reach at (u, v),
+// brought from the view's (u, v, h) order into field order: field axis k
+// takes the view's component axisOf[k], for the position and the normal.
+void PickOnSideView(const qvvListSurface& view, float u, float v, float low, float reach,
+                    const int axisOf[3], qvvVertexDataPoint& vertex)
+{
     PickResult found = vertex;
-    yzx.PickBoundary(cadcam::qvTPoint3d<float>(y, v, low),
-                     cadcam::qvTPoint3d<float>(y, v, low + m_rX), found);
-    // Surface order (u = y, v = layer, h = X-nail height) to field space.
+    view.PickBoundary(cadcam::qvTPoint3d<float>(u, v, low),
+                      cadcam::qvTPoint3d<float>(u, v, low + reach), found);
+    const float position[3] = {found.x, found.y, found.z};
+    const float normal[3] = {found.m_data.m_normalX, found.m_data.m_normalY,
+                             found.m_data.m_normalZ};
     qvvVertexData data = found.m_data;
-    data.m_normalX = found.m_data.m_normalZ;
-    data.m_normalY = found.m_data.m_normalX;
-    data.m_normalZ = found.m_data.m_normalY;
+    data.m_normalX = normal[axisOf[0]];
+    data.m_normalY = normal[axisOf[1]];
+    data.m_normalZ = normal[axisOf[2]];
     NormalizeVertexNormal(data);
     vertex.m_data = data;
-    vertex.x = found.z * m_sX;
-    vertex.y = found.x;
-    vertex.z = found.y / m_sZ;
+    vertex.x = position[axisOf[0]];
+    vertex.y = position[axisOf[1]];
+    vertex.z = position[axisOf[2]];
+}
+
+} // namespace
+
+void qvvDexelCubeWalk::VertexOnXEdge(float x, float y, int32_t layer, Vertex& vertex) const
+{
+    // Surface order (u = y, v = layer, h = X-nail height).
+    static const int axisOf[3] = {2, 0, 1};
+    PickOnSideView(m_dexelBlock->GetView(qvvExtFieldWorkpiece::VIEW_YZX), y,
+                   static_cast<float>(layer), x / m_sX, m_rX, axisOf, vertex);
+    vertex.x *= m_sX;
+    vertex.z /= m_sZ;
 }
 
 void qvvDexelCubeWalk::VertexOnYEdge(float x, float y, int32_t layer, Vertex& vertex) const
 {
-    const qvvListSurface& zxy = m_dexelBlock->GetView(qvvExtFieldWorkpiece::VIEW_ZXY);
-    const float u = static_cast<float>(layer);
-    const float low = y / m_sY;
-    PickResult found = vertex;
-    zxy.PickBoundary(cadcam::qvTPoint3d<float>(u, x, low),
-                     cadcam::qvTPoint3d<float>(u, x, low + m_rY), found);
-    // Surface order (u = layer, v = x, h = Y-nail height) to field space.
-    qvvVertexData data = found.m_data;
-    data.m_normalX = found.m_data.m_normalY;
-    data.m_normalY = found.m_data.m_normalZ;
-    data.m_normalZ = found.m_data.m_normalX;
-    NormalizeVertexNormal(data);
-    vertex.m_data = data;
-    vertex.x = found.y;
-    vertex.y = found.z * m_sY;
-    vertex.z = found.x / m_sZ;
+    // Surface order (u = layer, v = x, h = Y-nail height).
+    static const int axisOf[3] = {1, 2, 0};
+    PickOnSideView(m_dexelBlock->GetView(qvvExtFieldWorkpiece::VIEW_ZXY), static_cast<float>(layer),
+                   x, y / m_sY, m_rY, axisOf, vertex);
+    vertex.y *= m_sY;
+    vertex.z /= m_sZ;
 }
 
 void qvvDexelCubeWalk::VertexOnZEdge(Vertex& vertex, float x, float y,

@@ -32,6 +32,24 @@ static_assert(sizeof(qvvExtFieldRenderManager::ExportedTriangle) == 40,
 static_assert(qvvExtFieldRenderManager::kBatchSize == qvvTriangulationWorkers::kBatchSize,
               "one worker per batch position");
 
+// Brings each cell of the box up to date (x, then y, then z), hands it to
+// visit(x, y, z, index, cell) and clears its changed flag.
+template <class Instance, class Visit>
+void VisitCellsOfBox(Instance& instance, const CellBox& box, Visit visit)
+{
+    qvvRenderCellGrid& grid = instance.GetGrid();
+    for (int32_t x = box.m_x0; x < box.m_x1; ++x)
+        for (int32_t y = box.m_y0; y < box.m_y1; ++y)
+            for (int32_t z = box.m_z0; z < box.m_z1; ++z)
+            {
+                instance.UpdateCellState(x, y, z);
+                const size_t index = grid.Index(x, y, z);
+                qvvRenderCell& cell = grid.GetCells()[index];
+                visit(x, y, z, index, cell);
+                cell.m_changed = 0;
+            }
+}
+
 const char* const kOneViewText =
     "Can't create render-instance for simple dexel-field. Please use 3-ortho-field!";
 const char* const kNotInitializedText =
@@ -346,31 +364,25 @@ void qvvExtFieldRenderManager::ShowUpdatedCell(const RenderInstance& instance, i
 
 void qvvExtFieldRenderManager::CollectChangedCells(RenderInstance& instance, const CellBox& box)
 {
-    qvvRenderCellGrid& grid = instance.GetGrid();
-    for (int32_t x = box.m_x0; x < box.m_x1; ++x)
-        for (int32_t y = box.m_y0; y < box.m_y1; ++y)
-            for (int32_t z = box.m_z0; z < box.m_z1; ++z)
-            {
-                instance.UpdateCellState(x, y, z);
-                const size_t index = grid.Index(x, y, z);
-                qvvRenderCell& cell = grid.GetCells()[index];
-                if (cell.m_uniform != 0)
-                {
-                    if (cell.m_cleared == 0)
+    VisitCellsOfBox(instance, box,
+                    [&](int32_t x, int32_t y, int32_t z, size_t index, qvvRenderCell& cell)
                     {
-                        m_clearedCells.push_back(static_cast<int32_t>(index));
-                        cell.m_cleared = 1;
-                    }
-                    EmptyCell(instance, cell, index);
-                }
-                else if (cell.m_changed != 0)
-                {
-                    m_queue.push_back(static_cast<int32_t>(index));
-                    cell.m_cleared = 0;
-                    ShowUpdatedCell(instance, x, y, z);
-                }
-                cell.m_changed = 0;
-            }
+                        if (cell.m_uniform != 0)
+                        {
+                            if (cell.m_cleared == 0)
+                            {
+                                m_clearedCells.push_back(static_cast<int32_t>(index));
+                                cell.m_cleared = 1;
+                            }
+                            EmptyCell(instance, cell, index);
+                        }
+                        else if (cell.m_changed != 0)
+                        {
+                            m_queue.push_back(static_cast<int32_t>(index));
+                            cell.m_cleared = 0;
+                            ShowUpdatedCell(instance, x, y, z);
+                        }
+                    });
 }
 
 void qvvExtFieldRenderManager::CollectChangedCellsInFront(RenderInstance& instance,
@@ -380,31 +392,26 @@ void qvvExtFieldRenderManager::CollectChangedCellsInFront(RenderInstance& instan
     const SubVolumeAxis& ax = grid.GetAxisX();
     const SubVolumeAxis& ay = grid.GetAxisY();
     const SubVolumeAxis& az = grid.GetAxisZ();
-    for (int32_t x = box.m_x0; x < box.m_x1; ++x)
-        for (int32_t y = box.m_y0; y < box.m_y1; ++y)
-            for (int32_t z = box.m_z0; z < box.m_z1; ++z)
+    VisitCellsOfBox(
+        instance, box,
+        [&](int32_t x, int32_t y, int32_t z, size_t index, qvvRenderCell& cell)
+        {
+            if (cell.m_uniform != 0)
+                EmptyCell(instance, cell, index);
+            else if (cell.m_changed != 0)
             {
-                instance.UpdateCellState(x, y, z);
-                const size_t index = grid.Index(x, y, z);
-                qvvRenderCell& cell = grid.GetCells()[index];
-                if (cell.m_uniform != 0)
-                    EmptyCell(instance, cell, index);
-                else if (cell.m_changed != 0)
+                float lo[3];
+                float hi[3];
+                GetCellWorldBox(x, y, z, ax, ay, az, lo, hi);
+                if (IsCellInFront(lo[0], lo[1], lo[2], ax.m_cellSize, ay.m_cellSize, az.m_cellSize))
                 {
-                    float lo[3];
-                    float hi[3];
-                    GetCellWorldBox(x, y, z, ax, ay, az, lo, hi);
-                    if (IsCellInFront(lo[0], lo[1], lo[2], ax.m_cellSize, ay.m_cellSize,
-                                      az.m_cellSize))
-                    {
-                        m_queue.push_back(static_cast<int32_t>(index));
-                        ShowUpdatedCell(instance, x, y, z);
-                    }
-                    else
-                        m_deferredCells.push_back(static_cast<int32_t>(index));
+                    m_queue.push_back(static_cast<int32_t>(index));
+                    ShowUpdatedCell(instance, x, y, z);
                 }
-                cell.m_changed = 0;
+                else
+                    m_deferredCells.push_back(static_cast<int32_t>(index));
             }
+        });
     if (m_updateCounter % kDeferredFlushPeriod != 0)
         return;
     for (const int32_t cell : m_deferredCells)

@@ -5,6 +5,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "platform/qvGL.h"
 #include "verifier/render/qvvDebugDisplayHelpers.h"
+#include "verifier/render/qvvEdgeLines.h"
 #include "verifier/render/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvGLGuards.h"
 #include "verifier/util/qvvEngineDebug.h"
@@ -18,11 +19,6 @@ namespace Verifier
 namespace
 {
 
-// Segment ends nearer to this point are sent first, so that a segment shared
-// by two cells is drawn with the same vertex order in both.
-const float kSegmentReferenceX = 123.1231f;
-const float kSegmentReferenceY = 432.8877f;
-const float kSegmentReferenceZ = 1232.374f;
 const double kIndexLimit = double(int64_t(1) << 30);
 
 // The in-plane axes (u, v) of a face across axis w, such that the view
@@ -155,14 +151,6 @@ void ForEachFacePiece(const Box& stock, const Box& cell, bool halfOpen, const bo
 float Coordinate(const qvvPoint3f& p, int a)
 {
     return a == 0 ? p.x : a == 1 ? p.y : p.z;
-}
-
-float SquaredReferenceDistance(const qvvPoint3f& p)
-{
-    const float dx = p.x - kSegmentReferenceX;
-    const float dy = p.y - kSegmentReferenceY;
-    const float dz = p.z - kSegmentReferenceZ;
-    return dx * dx + dy * dy + dz * dz;
 }
 
 int32_t HeightCell(float height, float offset, const qvVeskanVerifier::FieldCoordinateScaling& s)
@@ -381,16 +369,7 @@ void qvvExtFieldRenderManager::DrawEdgeSegments() const
     gl.Disable(GL_POLYGON_OFFSET_FILL);
     {
         qvvBeginEndGuard lines(GL_LINES);
-        for (size_t s = 0; s + 1 < m_edgeSegments.size(); s += 2)
-        {
-            const qvvPoint3f& a = m_edgeSegments[s];
-            const qvvPoint3f& b = m_edgeSegments[s + 1];
-            const bool bFirst = SquaredReferenceDistance(b) < SquaredReferenceDistance(a);
-            const qvvPoint3f& first = bFirst ? b : a;
-            const qvvPoint3f& second = bFirst ? a : b;
-            gl.Vertex3f(first.x, first.y, first.z);
-            gl.Vertex3f(second.x, second.y, second.z);
-        }
+        SendEdgeLines(m_edgeSegments);
     }
     gl.Enable(GL_LIGHTING);
 }

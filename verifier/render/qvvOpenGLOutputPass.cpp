@@ -49,6 +49,14 @@ void Disable(GLenum plane)
         platform::gl::Api().Disable(plane);
 }
 
+void Switch(GLenum plane, bool on)
+{
+    if (on)
+        Enable(plane);
+    else
+        Disable(plane);
+}
+
 void SetPlane(GLenum plane, const Vector& n, float d)
 {
     // Computed in floats, handed over as doubles.
@@ -342,38 +350,40 @@ void qvvOpenGLOutput::DrawSectionedWorkpiece(const WorkpieceDrawRequest& request
         Enable(u);
     }
 
+    // Each step switches the planes it uses in the order F, m, t, a, u.
+    const auto sectionPlanes = [&](bool mOn, bool tOn, bool aOn, bool uOn)
+    {
+        Switch(m, mOn);
+        Switch(t, tOn);
+        Switch(a, aOn);
+        Switch(u, uOn);
+    };
+    const auto planes = [&](bool fOn, bool mOn, bool tOn, bool aOn, bool uOn)
+    {
+        Switch(F, fOn);
+        sectionPlanes(mOn, tOn, aOn, uOn);
+    };
+    // Without a wedge cut the kept part lies on the kept side of both
+    // planes; a wedge keeps what either plane keeps.
+    const bool clipBySecondary = B && !W;
+
     const bool cullWhenCapping = settings.capSections;
     if (cap)
     {
         F = AllocateClipPlane();
         SetPlane(F, Vector(0.0f, 0.0f, 1.0f), -o[2] - kBottomClipLift);
         ClearStencil();
-        Enable(F);
-        Disable(m);
-        Disable(t);
-        Disable(a);
-        Disable(u);
+        planes(true, false, false, false, false);
         CountingState(GL_ALWAYS);
         DrawWorkpieceByKind(request);
 
-        Disable(F);
-        Enable(m);
-        Disable(t);
-        if (W || !B)
-            Disable(a);
-        else
-            Enable(a);
-        Disable(u);
+        planes(false, true, false, clipBySecondary, false);
         SetCulling(cullWhenCapping);
         VisibleStencilState(GL_EQUAL);
         R.DrawBottomCap(workpiece, o, s);
         if (W)
         {
-            Disable(F);
-            Disable(m);
-            Enable(t);
-            Enable(a);
-            Disable(u);
+            planes(false, false, true, true, false);
             SetCulling(cullWhenCapping);
             VisibleStencilState(GL_EQUAL);
             R.DrawBottomCap(workpiece, o, s);
@@ -382,16 +392,7 @@ void qvvOpenGLOutput::DrawSectionedWorkpiece(const WorkpieceDrawRequest& request
     }
 
     // The visible workpiece.
-    if (A)
-        Enable(m);
-    else
-        Disable(m);
-    Disable(t);
-    if (W || !B)
-        Disable(a);
-    else
-        Enable(a);
-    Disable(u);
+    sectionPlanes(A, false, clipBySecondary, false);
     SetCulling(!(A && !settings.capSections));
     VisibleMasks();
     gl.Disable(GL_STENCIL_TEST);
@@ -399,11 +400,7 @@ void qvvOpenGLOutput::DrawSectionedWorkpiece(const WorkpieceDrawRequest& request
     DrawWorkpieceByKind(request);
     if (W)
     {
-        Enable(F);
-        Disable(m);
-        Enable(t);
-        Enable(a);
-        Disable(u);
+        planes(true, false, true, true, false);
         DrawWorkpieceByKind(request);
     }
 
@@ -411,48 +408,19 @@ void qvvOpenGLOutput::DrawSectionedWorkpiece(const WorkpieceDrawRequest& request
     {
         // The primary cut face: parity of the part on the kept side.
         ClearStencil();
-        Enable(F);
-        Disable(m);
-        Disable(t);
-        Disable(a);
-        Disable(u);
+        planes(true, false, false, false, false);
         CountingState(GL_ALWAYS);
         DrawWorkpieceByKind(request);
         if (cap)
         {
-            Disable(F);
-            Enable(m);
-            Disable(t);
-            Disable(a);
-            Disable(u);
+            planes(false, true, false, false, false);
             CountingState(GL_EQUAL);
             R.DrawBottomCap(workpiece, o, s);
         }
-        Enable(F);
-        Disable(m);
-        Enable(t);
-        Disable(a);
-        Disable(u);
+        planes(true, false, true, false, false);
         CountingState(GL_ALWAYS);
         DrawWorkpieceByKind(request);
-        Disable(F);
-        Disable(m);
-        Disable(t);
-        if (W)
-        {
-            Disable(a);
-            Enable(u);
-        }
-        else if (B)
-        {
-            Enable(a);
-            Disable(u);
-        }
-        else
-        {
-            Disable(a);
-            Disable(u);
-        }
+        planes(false, false, false, clipBySecondary, W);
         gl.Enable(GL_CULL_FACE);
         VisibleStencilState(GL_EQUAL);
         DrawSectionCap(workpiece, qvvSectionPlane(settings.m_primary));
@@ -461,52 +429,24 @@ void qvvOpenGLOutput::DrawSectionedWorkpiece(const WorkpieceDrawRequest& request
         {
             // The secondary cut face, the roles of the pairs exchanged.
             ClearStencil();
-            Enable(F);
-            Disable(m);
-            Disable(t);
-            Disable(a);
-            Disable(u);
+            planes(true, false, false, false, false);
             CountingState(GL_ALWAYS);
             DrawWorkpieceByKind(request);
             if (cap)
             {
-                Disable(F);
-                Disable(m);
-                Disable(t);
-                Enable(a);
-                Disable(u);
+                planes(false, false, false, true, false);
                 CountingState(GL_EQUAL);
                 R.DrawBottomCap(workpiece, o, s);
             }
-            Enable(F);
-            Disable(m);
-            Disable(t);
-            Disable(a);
-            Enable(u);
+            planes(true, false, false, false, true);
             CountingState(GL_ALWAYS);
             DrawWorkpieceByKind(request);
-            Disable(F);
-            if (W)
-            {
-                Disable(m);
-                Enable(t);
-            }
-            else
-            {
-                Enable(m);
-                Disable(t);
-            }
-            Disable(a);
-            Disable(u);
+            planes(false, !W, W, false, false);
             gl.Enable(GL_CULL_FACE);
             VisibleStencilState(GL_EQUAL);
             DrawSectionCap(workpiece, qvvSectionPlane(settings.m_secondary));
         }
-        Disable(F);
-        Disable(m);
-        Disable(t);
-        Disable(a);
-        Disable(u);
+        planes(false, false, false, false, false);
         gl.Enable(GL_DEPTH_TEST);
     }
 }

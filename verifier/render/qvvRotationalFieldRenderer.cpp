@@ -143,20 +143,9 @@ void qvvRotationalAxisContext::RevolveCellSegment(const Point& p1, const Point& 
         RevolveOrientedSegment(p1, p2);
         return;
     }
-    Point c1 = p1;
-    Point c2 = p2;
-    c1.m_x = c2.m_x = x.x;
-    c1.m_y = c2.m_y = x.y;
-    if (!corner)
-    {
-        const float nu = (p1.m_nX + p2.m_nX) * 0.5f;
-        const float nv = (p1.m_nY + p2.m_nY) * 0.5f;
-        if (nu != 0.0f || nv != 0.0f)
-        {
-            c1.m_nX = c2.m_nX = nu;
-            c1.m_nY = c2.m_nY = nv;
-        }
-    }
+    Point c1;
+    Point c2;
+    MakeCornerPoints(p1, p2, x, corner, c1, c2);
     RevolveSplitSegment(p1, c1, p2, c2, corner, x);
 }
 

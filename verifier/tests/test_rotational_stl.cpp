@@ -3,6 +3,7 @@
 #include "foundation/cadcam/qvOpenMeshTraits.h"
 #include "verifier/util/qvvRotationalFieldSTLConverter.h"
 #include "verifier/workpiece/qvvDexelField.h"
+#include "verifier/workpiece/qvvIntersectLines2d.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
 #include "foundation/misc/qvException.h"
@@ -290,7 +291,7 @@ TEST(RotationalStlPieces, SegmentEndsBelowTheAxisAreClippedOntoIt)
         end.m_y = c.r0;
         other.m_x = c.a1;
         other.m_y = c.r1;
-        EXPECT_EQ(c.kept, qvvRotationalFieldSTLConverter::ClipSegmentEndToAxis(end, other));
+        EXPECT_EQ(c.kept, ClipSegmentEndAtAxis(end, other));
         if (c.kept)
         {
             EXPECT_FLOAT_EQ(c.a, end.m_x);

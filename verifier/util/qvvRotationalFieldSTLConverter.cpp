@@ -15,8 +15,6 @@ namespace
 
 constexpr double kFullTurn = 6.283185307179586;
 constexpr double kHalfTurn = 3.141592653589793;
-// An end may be moved onto the axis only when the segment reaches it.
-constexpr float kAxisClipTolerance = 1e-6f;
 // Shorter segments write nothing.
 constexpr float kMinimumSquaredSegmentLength = 1e-12f;
 
@@ -145,20 +143,9 @@ void qvvRotationalFieldSTLConverter::EmitEdge(const qvvCellBoundaryPoint& p,
         EmitSegment(p, q);
         return;
     }
-    qvvCellBoundaryPoint pCorner = p;
-    qvvCellBoundaryPoint qCorner = q;
-    pCorner.m_x = qCorner.m_x = corner.x;
-    pCorner.m_y = qCorner.m_y = corner.y;
-    if (!inside)
-    {
-        const float nX = (p.m_nX + q.m_nX) / 2.0f;
-        const float nY = (p.m_nY + q.m_nY) / 2.0f;
-        if (nX != 0.0f || nY != 0.0f)
-        {
-            pCorner.m_nX = qCorner.m_nX = nX;
-            pCorner.m_nY = qCorner.m_nY = nY;
-        }
-    }
+    qvvCellBoundaryPoint pCorner;
+    qvvCellBoundaryPoint qCorner;
+    MakeCornerPoints(p, q, corner, inside, pCorner, qCorner);
     EmitCornerSegments(p, pCorner, q, qCorner);
 }
 
@@ -185,26 +172,10 @@ void qvvRotationalFieldSTLConverter::EmitSegment(qvvCellBoundaryPoint start,
     SweepSegment(start, end);
 }
 
-bool qvvRotationalFieldSTLConverter::ClipSegmentEndToAxis(qvvCellBoundaryPoint& end,
-                                                          const qvvCellBoundaryPoint& other)
-{
-    if (end.m_y >= 0.0f)
-        return true;
-    const float d = other.m_y - end.m_y;
-    if (std::fabs(d) <= kAxisClipTolerance)
-        return false;
-    const float t = -end.m_y / d;
-    if (t < -kAxisClipTolerance || t > 1.0f + kAxisClipTolerance)
-        return false;
-    end.m_x = end.m_x + t * (other.m_x - end.m_x);
-    end.m_y = 0.0f;
-    return true;
-}
-
 void qvvRotationalFieldSTLConverter::SweepSegment(qvvCellBoundaryPoint start,
                                                   qvvCellBoundaryPoint end)
 {
-    if (!ClipSegmentEndToAxis(start, end) || !ClipSegmentEndToAxis(end, start))
+    if (!ClipSegmentEndAtAxis(start, end) || !ClipSegmentEndAtAxis(end, start))
         return;
     const float da = end.m_x - start.m_x;
     const float dr = end.m_y - start.m_y;

@@ -50,10 +50,6 @@ public:
     qvvRotationalFieldSTLConverter(qvvDexelField2d& field, qvvSTLQuadStripWriter& writer,
                                    float cornerThreshold, int32_t steps);
 
-    // Moves an end below the axis along the segment onto it; false when the
-    // segment cannot reach the axis there (it is then dropped).
-    static bool ClipSegmentEndToAxis(qvvCellBoundaryPoint& end, const qvvCellBoundaryPoint& other);
-
     const AngleSamples& GetAngleSamples() const { return m_samples; }
 
 private:

@@ -57,6 +57,25 @@ void IntersectLines2d(const qvvCellBoundaryPoint& p, const qvvCellBoundaryPoint&
                      normalLimit, distanceLimit);
 }
 
+void MakeCornerPoints(const qvvCellBoundaryPoint& p, const qvvCellBoundaryPoint& q,
+                      const cadcam::qvTPoint2d<float>& meeting, bool inside,
+                      qvvCellBoundaryPoint& pCorner, qvvCellBoundaryPoint& qCorner)
+{
+    pCorner = p;
+    qCorner = q;
+    pCorner.m_x = qCorner.m_x = meeting.x;
+    pCorner.m_y = qCorner.m_y = meeting.y;
+    if (inside)
+        return;
+    const float nX = (p.m_nX + q.m_nX) / 2.0f;
+    const float nY = (p.m_nY + q.m_nY) / 2.0f;
+    if (nX != 0.0f || nY != 0.0f)
+    {
+        pCorner.m_nX = qCorner.m_nX = nX;
+        pCorner.m_nY = qCorner.m_nY = nY;
+    }
+}
+
 bool ClipSegmentEndAtAxis(qvvCellBoundaryPoint& end, const qvvCellBoundaryPoint& other)
 {
     if (end.m_y >= 0.0f)

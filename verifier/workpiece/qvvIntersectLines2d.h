@@ -25,6 +25,13 @@ void IntersectLines2d(const qvvCellBoundaryPoint& p, const qvvCellBoundaryPoint&
                       cadcam::qvTPoint2d<float>& meeting, bool& meet, bool& inside,
                       float normalLimit, float distanceLimit);
 
+// The corner ends of a segment p, q split at the meeting point: copies of p
+// and q moved there. Without a crossing (inside false) both take the mean
+// normal of p and q, unless that is zero.
+void MakeCornerPoints(const qvvCellBoundaryPoint& p, const qvvCellBoundaryPoint& q,
+                      const cadcam::qvTPoint2d<float>& meeting, bool inside,
+                      qvvCellBoundaryPoint& pCorner, qvvCellBoundaryPoint& qCorner);
+
 // Moves an end below the axis (v < 0) along the segment onto v = 0; an end
 // at or above it stays. False (the segment is dropped) when the segment runs
 // parallel to the axis or does not reach it.
