@@ -144,6 +144,11 @@ void qvvCubeTopologyMesher::SetupCell(uint32_t x, uint32_t y, uint32_t z, uint32
         m_fieldSize[a] = static_cast<uint32_t>(std::max(m_scalings[a].m_count, 0));
     }
     m_cellValid = x < m_fieldSize[0] && y < m_fieldSize[1] && z < m_fieldSize[2];
+    const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
+    m_clipDisplay = settings->ClipDisplay;
+    if (m_clipDisplay)
+        m_clipBox = GetDebugDisplayBox(*settings);
+    m_normalTestCubeSize = settings->DecimationNormalTestCubeSize;
     m_collector.SetCornerAlpha(alpha);
     m_cellAlpha = alpha;
 }
@@ -244,9 +249,7 @@ bool qvvCubeTopologyMesher::NeedsRefinement(const Box& box) const
 {
     const uint32_t* lo = box.m_origin;
     const uint32_t* extent = box.m_extent;
-    const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
-    const bool testNormals =
-        static_cast<int64_t>(box.Size()) > settings->DecimationNormalTestCubeSize;
+    const bool testNormals = static_cast<int64_t>(box.Size()) > m_normalTestCubeSize;
     bool first = true;
     qvvColor colour;
     Vector3 p0;
@@ -502,10 +505,9 @@ int qvvCubeTopologyMesher::InsertFeatureVertices(Korbel::Cycle& cycle) const
 
 bool qvvCubeTopologyMesher::IsInsideClipBox(const Box& box) const
 {
-    const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
-    if (!settings->ClipDisplay)
+    if (!m_clipDisplay)
         return true;
-    const qvvDebugDisplayBox clip = GetDebugDisplayBox(*settings);
+    const qvvDebugDisplayBox& clip = m_clipBox;
     for (int a = 0; a < 3; ++a)
     {
         const uint32_t lo = box.m_origin[a];

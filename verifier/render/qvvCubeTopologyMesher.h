@@ -4,6 +4,7 @@
 #include "verifier/collision/kblCubeTopology.h"
 #include "verifier/collision/kblCycle.h"
 #include "verifier/collision/kblEdgeVertex.h"
+#include "verifier/render/qvvDebugDisplayClip.h"
 #include "verifier/render/qvvTriangleCollector.h"
 #include "verifier/workpiece/qvvBlockBoundaryGrid.h"
 
@@ -137,6 +138,11 @@ private:
     bool m_noRefinementTest = false;
     uint8_t m_cellAlpha = kDefaultCellAlpha;
     uint16_t m_minimumCubeSize = kDefaultMinimumCubeSize;
+    // The debug settings the cubes test, read once per cell: the settings
+    // are shared by all workers and reading them takes a process-wide lock.
+    bool m_clipDisplay = false;
+    qvvDebugDisplayBox m_clipBox = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    int64_t m_normalTestCubeSize = 1;
     // Keyed by which edges carry a vertex (bits 0..11) and their flags (bits
     // 12..23). Topology only: a hit builds fresh vertices from the cube.
     std::map<uint32_t, CycleTopology> m_cycleCache;

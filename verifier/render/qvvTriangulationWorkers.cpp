@@ -7,6 +7,7 @@
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -60,8 +61,19 @@ int32_t qvvTriangulationWorkers::TriangulateBatch(RenderInstance& instance,
 {
     CellHealRecord records[kBatchSize];
     qvvCellTriangulationCounts counts[kBatchSize];
-    const bool sequential =
+    bool sequential =
         settings.m_sequential != 0 || !qvvEngineDebug::GetInstance()->ParallelTriangulation;
+    // A team costs a fork and a join (and, on a busy machine, a wait for the
+    // slowest thread to be scheduled): batches of untouched cells, which are
+    // not meshed, would pay it for nothing. Both orders give the same result.
+    int meshed = 0;
+    if (!sequential)
+    {
+        for (int i = 0; i < kBatchSize; ++i)
+            if (IsMeshed(instance, settings, cells[i], report))
+                ++meshed;
+        sequential = meshed < 2;
+    }
     if (sequential)
     {
         for (int i = 0; i < kBatchSize; ++i)
@@ -70,7 +82,9 @@ int32_t qvvTriangulationWorkers::TriangulateBatch(RenderInstance& instance,
     else
     {
         std::exception_ptr errors[kBatchSize];
-        const int threads = qvOpenMPParams::GetThreadCount();
+        // No more threads than cells to mesh: every thread of the team must
+        // be scheduled before the join, and idle ones wait spinning.
+        const int threads = std::min(static_cast<int>(qvOpenMPParams::GetThreadCount()), meshed);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
         for (int i = 0; i < kBatchSize; ++i)
         {
@@ -149,6 +163,15 @@ int32_t qvvTriangulationWorkers::TriangulateBatch(RenderInstance& instance,
     return failures;
 }
 
+bool qvvTriangulationWorkers::IsMeshed(RenderInstance& instance, const Settings& settings,
+                                       int32_t cell, bool report)
+{
+    if (cell < 0)
+        return false;
+    const qvvRenderCell& state = instance.GetGrid().GetCells().at(static_cast<size_t>(cell));
+    return state.m_untouched == 0 || settings.m_buffersInUse || report;
+}
+
 void qvvTriangulationWorkers::TriangulateCell(RenderInstance& instance, const Settings& settings,
                                               int worker, int32_t cell, CellHealRecord& record,
                                               bool report, qvvCellTriangulationCounts& counts,
@@ -169,12 +192,13 @@ void qvvTriangulationWorkers::TriangulateCell(RenderInstance& instance, const Se
     qvvExtFieldWorkpiece* workpiece = instance.GetWorkpiece();
     if (workpiece == nullptr)
         misc::ThrowNullPointerAccess();
+    // A cell drawn from the stock box needs no colour here: the box looks
+    // its colour up itself.
+    if (!IsMeshed(instance, settings, cell, report))
+        return;
     qvvColor colour;
     FindFirstMaterialColor(*workpiece, x * s, (x + 1) * s, y * s, (y + 1) * s, z * s, (z + 1) * s,
                            colour);
-    const qvvRenderCell& state = instance.GetGrid().GetCells().at(static_cast<size_t>(cell));
-    if (state.m_untouched != 0 && !settings.m_buffersInUse && !report)
-        return;
 
     ++counts.m_cellsTriangulated;
     CellHealRecord attempt;

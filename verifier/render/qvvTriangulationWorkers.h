@@ -95,6 +95,10 @@ private:
     // The local heal and retry of a cell whose first attempt failed.
     bool HealLocallyAndRetry(RenderInstance& instance, const Settings& settings, int worker,
                              const CellHealRecord& record, qvvCellTriangulationCounts& counts);
+    // Whether TriangulateCell meshes the cell (untouched cells are drawn
+    // from the stock box unless buffers or a report need their triangles).
+    static bool IsMeshed(RenderInstance& instance, const Settings& settings, int32_t cell,
+                         bool report);
     // SetupCell and MeshCell of the recorded cell on the worker.
     bool Mesh(RenderInstance& instance, const Settings& settings, int worker,
               const CellHealRecord& record);

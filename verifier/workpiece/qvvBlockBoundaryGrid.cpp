@@ -42,13 +42,13 @@ int64_t LastOffset(int32_t first, int32_t d, int32_t count)
     return wanted > lastNail ? lastNail - first : static_cast<int64_t>(d);
 }
 
-} // namespace
-
-qvvBlockBoundaryPoint MakeBlockBoundaryPoint(const qvvExtFieldWorkpiece& workpiece,
-                                             qvvExtFieldWorkpiece::ViewIndex view,
-                                             const float position[3], float height,
-                                             int32_t cellIndex, const qvvSurfaceElementData& data,
-                                             bool entering)
+// The schemes are taken by the caller: a block holds many points, and the
+// render workers collect blocks at once, so a shared count per point would
+// be a cache line every worker writes.
+qvvBlockBoundaryPoint MakePoint(const qvvEngineColorSchemes& schemes,
+                                qvvExtFieldWorkpiece::ViewIndex view, const float position[3],
+                                float height, int32_t cellIndex, const qvvSurfaceElementData& data,
+                                bool entering)
 {
     const int* axes = kViewWorldAxis[view];
     const float normal[3] = {data.m_normalX, data.m_normalY, data.m_normalZ};
@@ -67,12 +67,24 @@ qvvBlockBoundaryPoint MakeBlockBoundaryPoint(const qvvExtFieldWorkpiece& workpie
     point.m_y = worldPosition[1];
     point.m_z = worldPosition[2];
     const qvvVertexDataVisualizer::Vector none(0.0f, 0.0f, 0.0f);
-    workpiece.GetColorSchemes()->ComputeColor(data, none, none, point.m_color);
+    schemes.ComputeColor(data, none, none, point.m_color);
     point.m_cellIndex = cellIndex;
     point.m_height = height;
     point.m_chunkId = GetChunkId(data);
     point.m_entering = entering;
     return point;
+}
+
+} // namespace
+
+qvvBlockBoundaryPoint MakeBlockBoundaryPoint(const qvvExtFieldWorkpiece& workpiece,
+                                             qvvExtFieldWorkpiece::ViewIndex view,
+                                             const float position[3], float height,
+                                             int32_t cellIndex, const qvvSurfaceElementData& data,
+                                             bool entering)
+{
+    return MakePoint(*workpiece.GetColorSchemes(), view, position, height, cellIndex, data,
+                     entering);
 }
 
 void CollectBlockBoundaryPoints(const qvvExtFieldWorkpiece& workpiece,
@@ -89,6 +101,8 @@ void CollectBlockBoundaryPoints(const qvvExtFieldWorkpiece& workpiece,
     const int64_t lastI = LastOffset(a, d, surface.GetXScaling().m_count);
     const int64_t lastJ = LastOffset(b, d, surface.GetYScaling().m_count);
     const int64_t top = static_cast<int64_t>(c) + d;
+    // Taken at the first point: a block without points needs no schemes.
+    misc::qvAutoPointer<qvvEngineColorSchemes> schemes;
     for (int64_t i = 0; i <= lastI; ++i)
     {
         for (int64_t j = 0; j <= lastJ; ++j)
@@ -112,8 +126,10 @@ void CollectBlockBoundaryPoints(const qvvExtFieldWorkpiece& workpiece,
                 if (cell < c)
                     continue;
                 position[2] = element.m_height + heightOrigin;
-                out.push_back(MakeBlockBoundaryPoint(workpiece, view, position, element.m_height,
-                                                     cell, element.m_data, k % 2 == 0));
+                if (schemes.IsNull())
+                    schemes = workpiece.GetColorSchemes();
+                out.push_back(MakePoint(*schemes, view, position, element.m_height, cell,
+                                        element.m_data, k % 2 == 0));
             }
         }
     }
