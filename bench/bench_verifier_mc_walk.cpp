@@ -5,13 +5,12 @@
 #include "verifier/render/qvvDexelCubeWalk.h"
 #include "verifier/render/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvChunkSolids.h"
-#include "verifier/util/qvvEngineDebug.h"
+#include "verifier/tests/qvvDexelBlockFixtures.h"
+#include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -20,34 +19,11 @@ namespace
 
 using namespace Verifier;
 
-// The debug settings with the collector switched as asked, from a settings
-// file of its own while it lives.
-class CollectorSetting
+// The debug settings with the collector switched as asked.
+std::string CollectorSettings(bool on)
 {
-public:
-    explicit CollectorSetting(bool on)
-        : m_folder(std::filesystem::temp_directory_path() /
-                   ("mc_walk_bench_" + std::to_string(reinterpret_cast<uintptr_t>(this))))
-    {
-        std::filesystem::create_directories(m_folder);
-        std::ofstream(m_folder / "DoduzuvoVozovo.ini")
-            << "[DebugEngine]\nUseMCCollector=" << (on ? 1 : 0) << "\n";
-        qvvEngineDebug::SetSettingsFolder(m_folder.string());
-        qvvEngineDebug::Acquire(nullptr, false);
-    }
-    ~CollectorSetting()
-    {
-        qvvEngineDebug::Release(nullptr);
-        qvvEngineDebug::SetSettingsFolder(std::string());
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    CollectorSetting(const CollectorSetting&) = delete;
-    CollectorSetting& operator=(const CollectorSetting&) = delete;
-
-private:
-    std::filesystem::path m_folder;
-};
+    return std::string("[DebugEngine]\nUseMCCollector=") + (on ? "1" : "0") + "\n";
+}
 
 // Counts what the walk emits; field space is its world.
 class CountingWalk : public qvvDexelCubeWalk
@@ -71,14 +47,7 @@ protected:
 
 std::unique_ptr<qvvExtFieldWorkpiece> Pocketed(float n, float height)
 {
-    const float lo = 0.3f, hi = n - 0.3f;
-    const float a = n * 0.25f + 0.4f, b = n * 0.75f + 0.4f;
-    const float floor = height * 0.4f + 0.3f;
-    const qvvtest::Solid solid = {
-        {{lo, lo, 0.3f}, {hi, hi, floor}},  {{lo, lo, floor}, {a, hi, height}},
-        {{b, lo, floor}, {hi, hi, height}}, {{a, lo, floor}, {b, a, height}},
-        {{a, b, floor}, {b, hi, height}},
-    };
+    const qvvtest::Solid solid = qvvtest::CentredPocketSolid(n, height);
     const float size[3] = {n, n, height + 0.6f};
     return qvvtest::MakeSolidWorkpiece(solid, true, size);
 }
@@ -88,7 +57,7 @@ void BM_WalkPocketedBlock(benchmark::State& state)
     const float n = static_cast<float>(state.range(0));
     const float height = static_cast<float>(state.range(1));
     const bool collector = state.range(2) != 0;
-    const CollectorSetting setting(collector);
+    const qvvtest::ScopedDebugSettings setting(CollectorSettings(collector));
     const std::unique_ptr<qvvExtFieldWorkpiece> workpiece = Pocketed(n, height);
     const double cells = (workpiece->GetNailCountX() + 1.0) * (workpiece->GetNailCountY() + 1.0);
     // Every cell of the stock steps through the layers of its column.
@@ -140,7 +109,7 @@ BENCHMARK(BM_CollectFlatTopFaces)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark:
 // The whole walk of a 512 x 512 slab with the collector on.
 void BM_WalkFlatTop512(benchmark::State& state)
 {
-    const CollectorSetting setting(true);
+    const qvvtest::ScopedDebugSettings setting(CollectorSettings(true));
     const qvvtest::Solid slab = {{{-1.0f, -1.0f, 0.4f}, {513.0f, 513.0f, 1.6f}}};
     const float size[3] = {511.0f, 511.0f, 2.0f};
     const std::unique_ptr<qvvExtFieldWorkpiece> workpiece =

@@ -4,7 +4,9 @@
 #include "foundation/misc/qvcadcamException.h"
 #include "platform/qvGL.h"
 #include "verifier/render/qvvDebugDisplayClip.h"
+#include "verifier/render/qvvEdgeLines.h"
 #include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/render/qvvExtFieldRenderManager.h"
 #include "verifier/render/qvvGLGuards.h"
 #include "verifier/render/qvvTriangulationResult.h"
 #include "verifier/util/qvvEngineDebug.h"
@@ -31,10 +33,6 @@ const float kCancelDistance = 0.1f;
 const float kPlaneDeviation = 0.1f;
 const float kNormalSpread = 0.01f;
 const float kRangeStart = 3.0e38f;
-
-// Edge-line vertices are sent nearer end first (to this point), so that a
-// line two cells share gets the same vertex order in both.
-const float kLineReference[3] = {123.1231f, 432.8877f, 1232.374f};
 
 struct LineVertex
 {
@@ -70,13 +68,35 @@ Korbel::EdgeVertex::Color ToColor(const qvvColor& c)
 
 float SquaredReferenceDistance(const float p[3])
 {
-    float sum = 0.0f;
-    for (int i = 0; i < 3; ++i)
-    {
-        const float d = p[i] - kLineReference[i];
-        sum += d * d;
-    }
-    return sum;
+    return SquaredEdgeLineReferenceDistance(cadcam::qvTPoint3d<float>(p[0], p[1], p[2]));
+}
+
+// The buffer entry points are there, the cell is in range and the name
+// table holds `tables` names for each cell.
+bool CanFillCellBuffers(const platform::gl::GLApi& gl, const std::vector<int32_t>& bufferNames,
+                        int32_t cell, int32_t cellCount, size_t tables)
+{
+    return gl.BindBufferARB != nullptr && gl.BufferDataARB != nullptr && cell >= 0 &&
+           cell < cellCount && bufferNames.size() >= tables * size_t(cellCount);
+}
+
+// Fills one cell's vertex and index buffers and leaves neither bound: left
+// bound, later client-array draws would read from them.
+template <class Vertex>
+void FillCellBuffers(const platform::gl::GLApi& gl, int32_t vertexName,
+                     const std::vector<Vertex>& vertices, int32_t indexName,
+                     const std::vector<uint32_t>& indices)
+{
+    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, static_cast<GLuint>(vertexName));
+    gl.BufferDataARB(GL_ARRAY_BUFFER_ARB,
+                     static_cast<GLsizeiptrARB>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                     GL_STATIC_DRAW_ARB);
+    gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, static_cast<GLuint>(indexName));
+    gl.BufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB,
+                     static_cast<GLsizeiptrARB>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW_ARB);
+    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 }
 
 // First index of a nail's sorted boundaries with a cell index >= cell.
@@ -86,17 +106,6 @@ size_t LowerBound(const std::vector<qvvBlockBoundaryPoint>& nail, int64_t cell)
                                      [](const qvvBlockBoundaryPoint& p, int64_t c)
                                      { return static_cast<int64_t>(p.m_cellIndex) < c; });
     return static_cast<size_t>(it - nail.begin());
-}
-
-const qvvEngineColorSchemes& SchemesOf(const qvvExtFieldWorkpiece* workpiece,
-                                       misc::qvAutoPointer<qvvEngineColorSchemes>& holder)
-{
-    if (workpiece == nullptr)
-        misc::ThrowNullPointerAccess();
-    holder = workpiece->GetColorSchemes();
-    if (holder.IsNull())
-        misc::ThrowNullPointerAccess();
-    return *holder;
 }
 
 } // namespace
@@ -541,8 +550,7 @@ void qvvCubeTopologyMesher::UploadTriangles(const std::vector<int32_t>& bufferNa
     if (triangles.empty())
         return;
     const platform::gl::GLApi& gl = platform::gl::Api();
-    if (gl.BindBufferARB == nullptr || gl.BufferDataARB == nullptr || cell < 0 ||
-        cell >= cellCount || bufferNames.size() < size_t(2) * size_t(cellCount))
+    if (!CanFillCellBuffers(gl, bufferNames, cell, cellCount, 2))
         return;
     // Every corner has a vertex of its own: no mesher vertex is shared.
     std::vector<qvvTriangulationVertex> vertices;
@@ -567,17 +575,7 @@ void qvvCubeTopologyMesher::UploadTriangles(const std::vector<int32_t>& bufferNa
     }
     const size_t n = static_cast<size_t>(cell);
     const size_t cells = static_cast<size_t>(cellCount);
-    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, static_cast<GLuint>(bufferNames[n]));
-    gl.BufferDataARB(GL_ARRAY_BUFFER_ARB,
-                     static_cast<GLsizeiptrARB>(vertices.size() * sizeof(qvvTriangulationVertex)),
-                     vertices.data(), GL_STATIC_DRAW_ARB);
-    gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, static_cast<GLuint>(bufferNames[cells + n]));
-    gl.BufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB,
-                     static_cast<GLsizeiptrARB>(indices.size() * sizeof(uint32_t)), indices.data(),
-                     GL_STATIC_DRAW_ARB);
-    // Left bound, later client-array draws would read from these buffers.
-    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    FillCellBuffers(gl, bufferNames[n], vertices, bufferNames[cells + n], indices);
     indexCount = static_cast<uint32_t>(indices.size());
 }
 
@@ -585,8 +583,10 @@ qvvColor qvvCubeTopologyMesher::EdgeLineColor(bool upload) const
 {
     if (qvvEngineDebug::GetInstance()->UseEdgesDbgColor)
         return upload ? qvvColor(1.0f, 1.0f, 1.0f, 1.0f) : qvvColor(1.0f, 1.0f, 1.0f);
+    if (m_workpiece == nullptr)
+        misc::ThrowNullPointerAccess();
     misc::qvAutoPointer<qvvEngineColorSchemes> holder;
-    return SchemesOf(m_workpiece, holder).GetSecondColor();
+    return SchemesOf(*m_workpiece, holder).GetSecondColor();
 }
 
 std::vector<qvvTriangleCollector::Line> qvvCubeTopologyMesher::OrderedLines()
@@ -614,8 +614,7 @@ void qvvCubeTopologyMesher::UploadEdgeLines(const std::vector<int32_t>& bufferNa
     const std::vector<qvvTriangleCollector::Line> lines = OrderedLines();
     if (lines.empty())
         return;
-    if (gl.BindBufferARB == nullptr || gl.BufferDataARB == nullptr || cell < 0 ||
-        cell >= cellCount || bufferNames.size() < size_t(4) * size_t(cellCount))
+    if (!CanFillCellBuffers(gl, bufferNames, cell, cellCount, 4))
         return;
     std::vector<LineVertex> vertices;
     std::vector<uint32_t> indices;
@@ -637,16 +636,7 @@ void qvvCubeTopologyMesher::UploadEdgeLines(const std::vector<int32_t>& bufferNa
     }
     const size_t n = static_cast<size_t>(cell);
     const size_t cells = static_cast<size_t>(cellCount);
-    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, static_cast<GLuint>(bufferNames[2 * cells + n]));
-    gl.BufferDataARB(GL_ARRAY_BUFFER_ARB,
-                     static_cast<GLsizeiptrARB>(vertices.size() * sizeof(LineVertex)),
-                     vertices.data(), GL_STATIC_DRAW_ARB);
-    gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, static_cast<GLuint>(bufferNames[3 * cells + n]));
-    gl.BufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB,
-                     static_cast<GLsizeiptrARB>(indices.size() * sizeof(uint32_t)), indices.data(),
-                     GL_STATIC_DRAW_ARB);
-    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    FillCellBuffers(gl, bufferNames[2 * cells + n], vertices, bufferNames[3 * cells + n], indices);
     indexCount = static_cast<uint32_t>(indices.size());
 }
 

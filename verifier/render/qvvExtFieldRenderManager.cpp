@@ -104,6 +104,8 @@ void MarkCellPending(RenderInstance& instance, int32_t cell)
     instance.GetChangedBox().Unite(CellBox(x, x + 1, y, y + 1, z, z + 1));
 }
 
+} // namespace
+
 const qvvEngineColorSchemes& SchemesOf(const qvvExtFieldWorkpiece& workpiece,
                                        misc::qvAutoPointer<qvvEngineColorSchemes>& holder)
 {
@@ -112,8 +114,6 @@ const qvvEngineColorSchemes& SchemesOf(const qvvExtFieldWorkpiece& workpiece,
         misc::ThrowNullPointerAccess();
     return *holder;
 }
-
-} // namespace
 
 qvvExtFieldRenderManager::qvvExtFieldRenderManager(qvvExtFieldWorkpiece* workpiece)
     : m_flag(false), m_framePoint{0.0f, 0.0f, 0.0f}, m_frameOrientation{1.0f, 0.0f, 0.0f, 0.0f},

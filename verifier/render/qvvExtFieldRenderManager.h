@@ -21,6 +21,7 @@ template <class T> class qvTMesh;
 namespace Verifier
 {
 
+class qvvEngineColorSchemes;
 class qvvExtFieldWorkpiece;
 class qvvTriangulationWorkers;
 class RenderInstance;
@@ -217,5 +218,10 @@ void DrawStockBoxInBox(const cadcam::qvTPoint3d<float>& stockMin,
                        const cadcam::qvTPoint3d<float>& boxMin,
                        const cadcam::qvTPoint3d<float>& boxMax,
                        std::vector<cadcam::qvTPoint3d<float>>& edgePoints);
+
+// The workpiece's colour-scheme set, kept alive by holder while the caller
+// reads it; a workpiece without one is a null-pointer access.
+const qvvEngineColorSchemes& SchemesOf(const qvvExtFieldWorkpiece& workpiece,
+                                       misc::qvAutoPointer<qvvEngineColorSchemes>& holder);
 
 } // namespace Verifier

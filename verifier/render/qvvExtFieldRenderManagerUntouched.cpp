@@ -162,15 +162,6 @@ int32_t HeightCell(float height, float offset, const qvVeskanVerifier::FieldCoor
         std::max(-kIndexLimit, std::min(kIndexLimit, std::floor(double(q)))));
 }
 
-const qvvEngineColorSchemes& SchemesOf(const qvvExtFieldWorkpiece& workpiece,
-                                       misc::qvAutoPointer<qvvEngineColorSchemes>& holder)
-{
-    holder = workpiece.GetColorSchemes();
-    if (holder.IsNull())
-        misc::ThrowNullPointerAccess();
-    return *holder;
-}
-
 // Looks through the nails of one view over the grid range [a0, a1) x
 // [b0, b1) for an element whose height lies in the cells [c0, c1) of the
 // scaling along the nail.

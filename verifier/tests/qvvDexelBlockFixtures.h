@@ -3,7 +3,12 @@
 // Box and pocket solids for the three-view dexel block and the oracles that
 // judge a triangulation of them: exact-position closedness, box volumes.
 
+#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/render/qvvGeometry.h"
 #include "verifier/tests/qvvChunkSolids.h"
+#include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+
+#include "foundation/misc/qvAutoPointer.h"
 
 #include <algorithm>
 #include <array>
@@ -40,6 +45,49 @@ inline std::vector<DexelFixture> DexelFixtures()
     DexelFixture full{
         "stock filling the grid", {{{-1.0f, -1.0f, 0.4f}, {5.0f, 4.0f, 2.6f}}}, {4.0f, 3.0f, 3.0f}};
     return {box, pocket, full};
+}
+
+// A block over n x n cells, height tall, with a square pocket in its middle
+// from 0.4 of its height up, as disjoint boxes: the floor slab and four walls.
+inline Solid CentredPocketSolid(float n, float height)
+{
+    const float lo = 0.3f, hi = n - 0.3f;
+    const float a = n * 0.25f + 0.4f, b = n * 0.75f + 0.4f;
+    const float floor = height * 0.4f + 0.3f;
+    return {
+        {{lo, lo, 0.3f}, {hi, hi, floor}},  {{lo, lo, floor}, {a, hi, height}},
+        {{b, lo, floor}, {hi, hi, height}}, {{a, lo, floor}, {b, a, height}},
+        {{a, b, floor}, {b, hi, height}},
+    };
+}
+
+// Gives a three-view stock its geometry and a solid colour scheme of a mesh
+// and a second (edge) colour; returns the scheme set the workpiece holds.
+inline misc::qvAutoPointer<Verifier::qvvEngineColorSchemes>
+SetUpThreeViewStock(Verifier::qvvExtFieldWorkpiece& workpiece,
+                    const Verifier::qvvGeometry& geometry, float precision,
+                    const Verifier::qvvColor& meshColour, const Verifier::qvvColor& secondColour)
+{
+    workpiece.SetThreeViews(true);
+    workpiece.SetPrecision(precision);
+    workpiece.SetGeometry(geometry);
+    misc::qvAutoPointer<Verifier::qvvEngineColorSchemes> schemes(
+        new Verifier::qvvEngineColorSchemes());
+    schemes->SetMeshColor(meshColour);
+    schemes->SetSecondColor(secondColour);
+    workpiece.SetColorSchemes(schemes);
+    return schemes;
+}
+
+// The nail scaling along world axis a: the first grid axis of the view XYZ,
+// YZX or ZXY.
+inline const qvVeskanVerifier::FieldCoordinateScaling&
+WorldAxisScaling(const Verifier::qvvExtFieldWorkpiece& workpiece, int a)
+{
+    static const Verifier::qvvExtFieldWorkpiece::ViewIndex views[3] = {
+        Verifier::qvvExtFieldWorkpiece::VIEW_XYZ, Verifier::qvvExtFieldWorkpiece::VIEW_YZX,
+        Verifier::qvvExtFieldWorkpiece::VIEW_ZXY};
+    return workpiece.GetView(views[a]).GetXScaling();
 }
 
 // Disjoint boxes only.

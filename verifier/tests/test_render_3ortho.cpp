@@ -1,6 +1,3 @@
-#include <OpenMesh/Core/IO/MeshIO.hh>
-
-#include "foundation/cadcam/qvOpenMeshTraits.h"
 #include "foundation/misc/qvcadcamException.h"
 #include "foundation/tests/test_error_helpers.h"
 #include "platform/qvGL.h"
@@ -12,6 +9,7 @@
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/tests/qvvStlReadBack.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
@@ -508,38 +506,6 @@ TEST_F(ThreeOrthoTest, ErrorsOfARun)
     }
 }
 
-struct StlFacts
-{
-    size_t faces = 0;
-    size_t boundaryEdges = 0;
-    double volume = 0.0;
-    bool read = false;
-};
-
-StlFacts ReadStl(const std::string& path)
-{
-    qvOpenTriMesh mesh;
-    StlFacts facts;
-    facts.read = OpenMesh::IO::read_mesh(mesh, path);
-    if (!facts.read)
-        return facts;
-    facts.faces = mesh.n_faces();
-    for (const auto edge : mesh.edges())
-        if (mesh.is_boundary(edge))
-            ++facts.boundaryEdges;
-    for (const auto face : mesh.faces())
-    {
-        std::vector<OpenMesh::Vec3d> p;
-        for (const auto v : mesh.fv_range(face))
-        {
-            const auto q = mesh.point(v);
-            p.emplace_back(q[0], q[1], q[2]);
-        }
-        facts.volume += OpenMesh::dot(p[0], OpenMesh::cross(p[1], p[2])) / 6.0;
-    }
-    return facts;
-}
-
 // The STL export of a pocketed stock, read back by OpenMesh, is one closed
 // surface holding the workpiece's volume. Without the collector, so that no
 // merged square leaves a T-junction that OpenMesh would count as boundary.
@@ -562,7 +528,7 @@ TEST_F(ThreeOrthoTest, TheExportedStlOfAPocketIsClosedWithTheWorkpiecesVolume)
         EXPECT_EQ(triangles, writer.GetFacetCount());
         EXPECT_EQ(0, writer.Close());
     }
-    const StlFacts facts = ReadStl(path);
+    const qvvtest::StlFacts facts = qvvtest::ReadStlBack(path);
     ASSERT_TRUE(facts.read);
     EXPECT_EQ(triangles, facts.faces);
     EXPECT_EQ(0u, facts.boundaryEdges);

@@ -3,6 +3,7 @@
 #include "verifier/render/qvvFlatFaceList.h"
 #include "verifier/render/qvvSharpEdgeSplitter.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/tests/qvvVertexDataPoints.h"
 
 #include "platform/qvGL.h"
 
@@ -26,15 +27,7 @@ typedef cadcam::qvTPoint3d<float> P3;
 
 Vertex MakeVertex(float x, float y, float z, float nx, float ny, float nz, float value = -1.0f)
 {
-    Vertex v;
-    v.x = x;
-    v.y = y;
-    v.z = z;
-    v.m_data.m_normalX = nx;
-    v.m_data.m_normalY = ny;
-    v.m_data.m_normalZ = nz;
-    v.m_data.m_value = value;
-    return v;
+    return qvvtest::MakeDataPoint(x, y, z, nx, ny, nz, value);
 }
 
 qvvFlatFace MakeFace(uint32_t cube, float a, float b, float layer, float value = -1.0f,

@@ -227,6 +227,26 @@ bool SameColor(const float c[4], const qvvColor& colour)
            std::fabs(c[2] - colour.GetBlue()) < 1e-6f;
 }
 
+// The one quad captured, its corners in order at the expected (x, y) and at
+// height z; null, and a failure, when there is not one quad of four corners.
+const Primitive* OneQuadAt(const Capture& capture, const float expected[4][2], float z)
+{
+    const std::vector<const Primitive*> quads = capture.Of(GL_QUADS);
+    if (quads.size() != 1u || quads[0]->v.size() != 4u)
+    {
+        ADD_FAILURE() << quads.size() << " quads, not one of four corners";
+        return nullptr;
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE("corner " + std::to_string(k));
+        EXPECT_EQ(quads[0]->v[k].p[0], expected[k][0]);
+        EXPECT_EQ(quads[0]->v[k].p[1], expected[k][1]);
+        EXPECT_EQ(quads[0]->v[k].p[2], z);
+    }
+    return quads[0];
+}
+
 // Without buffer detection the renderer draws in immediate mode.
 class HeightFieldRender : public qvvtest::GLTest
 {
@@ -347,17 +367,12 @@ TEST_F(HeightFieldRender, StockBoxDrawsTheTopAndOnlyBorderWalls)
         qvvSimpleTriangulator renderer;
         ScopedCapture capture;
         renderer.DrawUntouchedBlock(field.workpiece, field.origin, field.scale, 2, 3, 1, 2);
-        ASSERT_EQ(capture->Of(GL_QUADS).size(), 1u);
-        const Primitive& top = *capture->Of(GL_QUADS)[0];
-        ASSERT_EQ(top.v.size(), 4u);
         const float expected[4][2] = {{2, 1}, {3, 1}, {3, 2}, {2, 2}};
+        // At the stock height, not the nails'.
+        const Primitive* top = OneQuadAt(*capture, expected, 10.0f);
+        ASSERT_NE(top, nullptr);
         for (int k = 0; k < 4; ++k)
-        {
-            EXPECT_EQ(top.v[k].p[0], expected[k][0]);
-            EXPECT_EQ(top.v[k].p[1], expected[k][1]);
-            EXPECT_EQ(top.v[k].p[2], 10.0f); // the stock height, not the nails'
-            EXPECT_TRUE(SameColor(top.v[k].c, kPalette[1]));
-        }
+            EXPECT_TRUE(SameColor(top->v[k].c, kPalette[1]));
         EXPECT_TRUE(renderer.GetEdgePoints().empty());
     }
     {
@@ -970,18 +985,14 @@ TEST_F(HeightFieldRender, BottomCapUsesTheWorkpieceOriginAndScaleGiven)
     const float origin[3] = {10, 20, 3};
     ScopedCapture capture;
     renderer.DrawBottomCap(large.workpiece, origin, large.scale);
-    ASSERT_EQ(capture->Of(GL_QUADS).size(), 1u);
-    const Primitive& cap = *capture->Of(GL_QUADS)[0];
-    ASSERT_EQ(cap.v.size(), 4u);
     // Wound to face down: (0,0), (0,y), (x,y), (x,0).
     const float expected[4][2] = {{10, 20}, {10, 26}, {18, 26}, {18, 20}};
+    const Primitive* cap = OneQuadAt(*capture, expected, 3.0f);
+    ASSERT_NE(cap, nullptr);
     for (int k = 0; k < 4; ++k)
     {
-        EXPECT_EQ(cap.v[k].p[0], expected[k][0]);
-        EXPECT_EQ(cap.v[k].p[1], expected[k][1]);
-        EXPECT_EQ(cap.v[k].p[2], 3.0f);
-        EXPECT_EQ(cap.v[k].n[2], -1.0f);
-        EXPECT_TRUE(SameColor(cap.v[k].c, kMesh));
+        EXPECT_EQ(cap->v[k].n[2], -1.0f);
+        EXPECT_TRUE(SameColor(cap->v[k].c, kMesh));
     }
 }
 

@@ -82,6 +82,17 @@ qvvtest::Solid PocketedBlock(const float size[3], const float pocketLo[3], const
     return solid;
 }
 
+// A three-view stock of the pocketed block with the test colour schemes;
+// cells set up with the settings in force.
+std::unique_ptr<qvvExtFieldWorkpiece>
+MakePocketedStock(const float size[3], const float pocketLo[3], const float pocketHi[3])
+{
+    std::unique_ptr<qvvExtFieldWorkpiece> w =
+        qvvtest::MakeSolidWorkpiece(PocketedBlock(size, pocketLo, pocketHi), true, size);
+    w->SetColorSchemes(MakeSchemes());
+    return w;
+}
+
 // Exact-position weld; every directed edge once and its reverse once.
 struct Closure
 {
@@ -706,9 +717,7 @@ TEST(RenderManagerExport, APocketedBlockIsClosedWithinACellShellOfItsVolume)
     const float size[3] = {12, 10, 8};
     const float pocketLo[3] = {3, 3, 4.5f};
     const float pocketHi[3] = {9, 7, 8};
-    std::unique_ptr<qvvExtFieldWorkpiece> w =
-        qvvtest::MakeSolidWorkpiece(PocketedBlock(size, pocketLo, pocketHi), true, size);
-    w->SetColorSchemes(MakeSchemes());
+    std::unique_ptr<qvvExtFieldWorkpiece> w = MakePocketedStock(size, pocketLo, pocketHi);
     qvvExtFieldRenderManager& manager = w->GetRenderManager();
     manager.RecomputeSubVolumes3dState();
     manager.InvalidateAll();
@@ -745,6 +754,16 @@ TEST(RenderManagerExport, APocketedBlockIsClosedWithinACellShellOfItsVolume)
 class RenderManagerDraw : public qvvtest::GLTest
 {
 protected:
+    // The 120 x 100 x 40 block with the pocket [30, 90] x [30, 70] from the
+    // floor height up, as the draw tests look at it.
+    static std::unique_ptr<qvvExtFieldWorkpiece> MakeDrawnPocket(float floor)
+    {
+        const float size[3] = {120, 100, 40};
+        const float pocketLo[3] = {30, 30, floor};
+        const float pocketHi[3] = {90, 70, 40};
+        return MakePocketedStock(size, pocketLo, pocketHi);
+    }
+
     // Depth buffer and stencil cleared, a plain pixel camera looking down.
     void Prepare(GLdouble depth)
     {
@@ -820,12 +839,7 @@ TEST_F(RenderManagerDraw, TheStockCoversItsFootprint)
 TEST_F(RenderManagerDraw, APocketedBlockDrawsClosedAndShowsThePocketFloor)
 {
     qvvtest::ScopedDebugSettings settings("[DebugEngine]\nSubVolumeSize=8\n");
-    const float size[3] = {120, 100, 40};
-    const float pocketLo[3] = {30, 30, 20};
-    const float pocketHi[3] = {90, 70, 40};
-    std::unique_ptr<qvvExtFieldWorkpiece> w =
-        qvvtest::MakeSolidWorkpiece(PocketedBlock(size, pocketLo, pocketHi), true, size);
-    w->SetColorSchemes(MakeSchemes());
+    std::unique_ptr<qvvExtFieldWorkpiece> w = MakeDrawnPocket(20);
     qvvExtFieldRenderManager& manager = w->GetRenderManager();
     manager.RecomputeSubVolumes3dState();
     manager.InvalidateAll();
@@ -855,12 +869,7 @@ TEST_F(RenderManagerDraw, APocketedBlockDrawsClosedAndShowsThePocketFloor)
 TEST_F(RenderManagerDraw, BuffersDrawTheSameCellsThroughTheirGeneratedNames)
 {
     qvvtest::ScopedDebugSettings settings("[DebugEngine]\nSubVolumeSize=8\nUseVBOs5Axis=1\n");
-    const float size[3] = {120, 100, 40};
-    const float pocketLo[3] = {30, 30, 20.5f};
-    const float pocketHi[3] = {90, 70, 40};
-    std::unique_ptr<qvvExtFieldWorkpiece> w =
-        qvvtest::MakeSolidWorkpiece(PocketedBlock(size, pocketLo, pocketHi), true, size);
-    w->SetColorSchemes(MakeSchemes());
+    std::unique_ptr<qvvExtFieldWorkpiece> w = MakeDrawnPocket(20.5f);
     qvvExtFieldRenderManager& manager = w->GetRenderManager();
     // The instance made during the stock set-up had no context to ask.
     manager.CreateRenderInstance();

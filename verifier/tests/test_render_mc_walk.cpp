@@ -167,6 +167,17 @@ class DexelCubeWalk : public ::testing::Test
 {
 protected:
     void SetUp() override { m_schemes.reset(new qvvEngineColorSchemes()); }
+
+    // The box fixture's block, walked cube by cube without the collector.
+    static std::unique_ptr<qvvExtFieldWorkpiece> WalkBoxWithoutCollector(const Fixture& box,
+                                                                         RecordingWalk& walk)
+    {
+        auto workpiece = qvvtest::MakeSolidWorkpiece(box.solid, true, box.size);
+        qvvtest::ScopedDebugSettings settings("[DebugEngine]\nUseMCCollector=0\n");
+        walk.WalkAll(*workpiece);
+        return workpiece;
+    }
+
     std::unique_ptr<qvvEngineColorSchemes> m_schemes;
 };
 
@@ -226,11 +237,9 @@ TEST_F(DexelCubeWalk, BoxAndPocketSurfacesAreClosedWithTheSolidsVolume)
 TEST_F(DexelCubeWalk, FacesOfABoxLieOnTheBoxPlanes)
 {
     const Fixture box = Fixtures()[0];
-    auto workpiece = qvvtest::MakeSolidWorkpiece(box.solid, true, box.size);
-    const WorldMap map(*workpiece);
-    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nUseMCCollector=0\n");
     RecordingWalk walk;
-    walk.WalkAll(*workpiece);
+    const auto workpiece = WalkBoxWithoutCollector(box, walk);
+    const WorldMap map(*workpiece);
     const qvvtest::SolidBox& b = box.solid[0];
     for (const Triangle& t : walk.m_triangles)
     {
@@ -258,11 +267,9 @@ TEST_F(DexelCubeWalk, FacesOfABoxLieOnTheBoxPlanes)
 TEST_F(DexelCubeWalk, WallsAreBuiltLayerByLayer)
 {
     const Fixture box = Fixtures()[0];
-    auto workpiece = qvvtest::MakeSolidWorkpiece(box.solid, true, box.size);
-    const WorldMap map(*workpiece);
-    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nUseMCCollector=0\n");
     RecordingWalk walk;
-    walk.WalkAll(*workpiece);
+    const auto workpiece = WalkBoxWithoutCollector(box, walk);
+    const WorldMap map(*workpiece);
     const qvvtest::SolidBox& b = box.solid[0];
     const float rZ = 1.0f / workpiece->GetView(qvvExtFieldWorkpiece::VIEW_ZXY).GetCellSize().x;
     // Cells whose lower row lies inside the box and whose upper row outside.

@@ -3,6 +3,7 @@
 #include "verifier/render/qvvExtTriangulatorLightMeshBuilder.h"
 #include "verifier/render/qvvTriangulationResult.h"
 #include "verifier/render/qvvTriangulator.h"
+#include "verifier/tests/qvvVertexDataPoints.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
@@ -32,15 +33,7 @@ const char kNullText[] = "Accessing QV_NULL pointer";
 V MakeVertex(float x, float y, float z, float value = -1.0f, float nx = 0.0f, float ny = 0.0f,
              float nz = 1.0f)
 {
-    V v;
-    v.x = x;
-    v.y = y;
-    v.z = z;
-    v.m_data.m_value = value;
-    v.m_data.m_normalX = nx;
-    v.m_data.m_normalY = ny;
-    v.m_data.m_normalZ = nz;
-    return v;
+    return qvvtest::MakeDataPoint(x, y, z, nx, ny, nz, value);
 }
 
 // Moves 0 .. n-1, each with its tool id.

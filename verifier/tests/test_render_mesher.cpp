@@ -1,6 +1,7 @@
 #include "verifier/render/qvv3OrthoWorkpieceRendererKR.h"
 #include "verifier/render/qvvCubeTopologyMesher.h"
 #include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvTestMeshes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
@@ -38,22 +39,14 @@ class Stock
 {
 public:
     explicit Stock(const qvvGeometry& geometry)
+        : m_schemes(qvvtest::SetUpThreeViewStock(m_workpiece, geometry, kPrecision, kStockColour,
+                                                 kEdgeColour))
     {
-        m_workpiece.SetThreeViews(true);
-        m_workpiece.SetPrecision(kPrecision);
-        m_workpiece.SetGeometry(geometry);
-        m_schemes = misc::qvAutoPointer<qvvEngineColorSchemes>(new qvvEngineColorSchemes());
-        m_schemes->SetMeshColor(kStockColour);
-        m_schemes->SetSecondColor(kEdgeColour);
-        m_workpiece.SetColorSchemes(m_schemes);
     }
 
     const qvVeskanVerifier::FieldCoordinateScaling& Axis(int a) const
     {
-        static const qvvExtFieldWorkpiece::ViewIndex views[3] = {qvvExtFieldWorkpiece::VIEW_XYZ,
-                                                                 qvvExtFieldWorkpiece::VIEW_YZX,
-                                                                 qvvExtFieldWorkpiece::VIEW_ZXY};
-        return m_workpiece.GetView(views[a]).GetXScaling();
+        return qvvtest::WorldAxisScaling(m_workpiece, a);
     }
     float World(int a, uint32_t nail) const
     {

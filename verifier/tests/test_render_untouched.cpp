@@ -1,5 +1,6 @@
 #include "verifier/render/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
+#include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvTestMeshes.h"
@@ -41,23 +42,15 @@ public:
     explicit UntouchedStock(const P3& lo = P3(1, 2, 3), const P3& hi = P3(9, 8, 6))
         : m_lo(lo), m_hi(hi), m_manager(&m_workpiece)
     {
-        m_workpiece.SetThreeViews(true);
-        m_workpiece.SetPrecision(kPrecision);
         qvvGeometry geometry;
         geometry.SetBox(lo, hi);
-        m_workpiece.SetGeometry(geometry);
-        m_schemes = misc::qvAutoPointer<qvvEngineColorSchemes>(new qvvEngineColorSchemes());
-        m_schemes->SetMeshColor(kStockColour);
-        m_schemes->SetSecondColor(kEdgeColour);
-        m_workpiece.SetColorSchemes(m_schemes);
+        m_schemes = qvvtest::SetUpThreeViewStock(m_workpiece, geometry, kPrecision, kStockColour,
+                                                 kEdgeColour);
     }
 
     const qvVeskanVerifier::FieldCoordinateScaling& Axis(int a) const
     {
-        static const qvvExtFieldWorkpiece::ViewIndex views[3] = {qvvExtFieldWorkpiece::VIEW_XYZ,
-                                                                 qvvExtFieldWorkpiece::VIEW_YZX,
-                                                                 qvvExtFieldWorkpiece::VIEW_ZXY};
-        return m_workpiece.GetView(views[a]).GetXScaling();
+        return qvvtest::WorldAxisScaling(m_workpiece, a);
     }
     int32_t Blocks(int a) const { return (Axis(a).m_count + kS - 1) / kS; }
     // World coordinate of a nail index, computed as the cells compute it.

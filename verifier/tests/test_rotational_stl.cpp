@@ -1,6 +1,4 @@
-#include <OpenMesh/Core/IO/MeshIO.hh>
-
-#include "foundation/cadcam/qvOpenMeshTraits.h"
+#include "verifier/tests/qvvStlReadBack.h"
 #include "verifier/util/qvvRotationalFieldSTLConverter.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvIntersectLines2d.h"
@@ -79,38 +77,6 @@ std::vector<float> Corners(const std::vector<char>& bytes)
     return corners;
 }
 
-struct MeshFacts
-{
-    size_t faces = 0;
-    size_t vertices = 0;
-    size_t boundaryEdges = 0;
-    double volume = 0.0;
-};
-
-MeshFacts ReadBack(const std::string& path)
-{
-    qvOpenTriMesh mesh;
-    MeshFacts facts;
-    if (!OpenMesh::IO::read_mesh(mesh, path))
-        return facts;
-    facts.faces = mesh.n_faces();
-    facts.vertices = mesh.n_vertices();
-    for (const auto edge : mesh.edges())
-        if (mesh.is_boundary(edge))
-            ++facts.boundaryEdges;
-    for (const auto face : mesh.faces())
-    {
-        std::vector<OpenMesh::Vec3d> p;
-        for (const auto v : mesh.fv_range(face))
-        {
-            const auto q = mesh.point(v);
-            p.emplace_back(q[0], q[1], q[2]);
-        }
-        facts.volume += OpenMesh::dot(p[0], OpenMesh::cross(p[1], p[2])) / 6.0;
-    }
-    return facts;
-}
-
 // The volume of a regular kSteps-gon prism of the radii, 3 long.
 double PolygonRingVolume(double inner, double outer)
 {
@@ -153,7 +119,7 @@ TEST_F(RotationalStl, ProfilesGiveTheCountedClosedSurfaces)
         const std::vector<char> bytes = ReadBytes(path);
         ASSERT_EQ(c.triangles, FacetCount(bytes));
         EXPECT_EQ(84u + 50u * c.triangles, bytes.size());
-        const MeshFacts facts = ReadBack(path);
+        const qvvtest::StlFacts facts = qvvtest::ReadStlBack(path);
         EXPECT_EQ(c.triangles, facts.faces) << "every facet fits one orientation";
         EXPECT_EQ(c.vertices, facts.vertices);
         EXPECT_EQ(0u, facts.boundaryEdges) << "closed, the seam included";
@@ -248,7 +214,7 @@ TEST_F(RotationalStl, DebugViewSweepsHalfATurn)
     const std::string path = Path("half-tube");
     qvvRotationalFieldSTLConverter::SaveSTL(field, 0, path, kThreshold, kSteps);
     EXPECT_EQ(12u * 96u, FacetCount(ReadBytes(path)));
-    EXPECT_GT(ReadBack(path).boundaryEdges, 0u) << "half a turn stays open";
+    EXPECT_GT(qvvtest::ReadStlBack(path).boundaryEdges, 0u) << "half a turn stays open";
 }
 
 TEST(RotationalStlPieces, FullTurnClosesOnTheFirstSample)
