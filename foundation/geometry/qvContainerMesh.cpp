@@ -9,20 +9,6 @@ namespace cadcam
 namespace
 {
 
-// The exact lexicographic order of points: x, then y, then z.
-template <class P> bool LexLess(const P& a, const P& b)
-{
-    if (a.x < b.x)
-        return true;
-    if (!(a.x == b.x))
-        return false;
-    if (a.y < b.y)
-        return true;
-    if (!(a.y == b.y))
-        return false;
-    return a.z < b.z;
-}
-
 template <class P> bool SamePosition(const P& a, const P& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -203,12 +189,12 @@ void qvContainerMesh<T, P, N>::Merge(const qvContainerMesh& other)
         const P& pointA = listA[a];
         const P& pointB = (*listB)[b];
         const uint32_t next = static_cast<uint32_t>(merged.size());
-        if (LexLess(pointA, pointB))
+        if (LexicographicLess(pointA, pointB))
         {
             merged.push_back(pointA);
             tableA[a++] = next;
         }
-        else if (LexLess(pointB, pointA))
+        else if (LexicographicLess(pointB, pointA))
         {
             merged.push_back(pointB);
             tableB[b++] = next;

@@ -30,8 +30,9 @@ template <class T> struct qvTPoint3d : public qvT3dArithmetic<qvTPoint3d<T>, T>
     T z;
 };
 
-// Strict lexicographic order by exact comparison; a NaN stops it as false.
-inline bool operator<(const qvTPoint3d<float>& a, const qvTPoint3d<float>& b)
+// Strict lexicographic order of anything with x, y and z by exact
+// comparison: x, then y, then z; a NaN stops it as false.
+template <class P> bool LexicographicLess(const P& a, const P& b)
 {
     if (a.x < b.x)
         return true;
@@ -42,6 +43,11 @@ inline bool operator<(const qvTPoint3d<float>& a, const qvTPoint3d<float>& b)
     if (!(a.y == b.y))
         return false;
     return a.z < b.z;
+}
+
+inline bool operator<(const qvTPoint3d<float>& a, const qvTPoint3d<float>& b)
+{
+    return LexicographicLess(a, b);
 }
 
 } // namespace cadcam

@@ -288,15 +288,7 @@ qvvTriangleCornerVertex::Base qvvTriangleCornerVertex::GetVertex() const
 
 bool CompareVertexPosition(const qvvTriangleCornerVertex& a, const qvvTriangleCornerVertex& b)
 {
-    if (a.x < b.x)
-        return true;
-    if (!(a.x == b.x))
-        return false;
-    if (a.y < b.y)
-        return true;
-    if (!(a.y == b.y))
-        return false;
-    return a.z < b.z;
+    return cadcam::LexicographicLess(a, b);
 }
 
 } // namespace Roam
