@@ -396,16 +396,17 @@ private:
     qvvSolidPosition m_centre;
 };
 
-// A cylinder element with its bottom and top disks.
-template <class Scanner> class qvvCylinderSweeper : public qvvChainedSweeper
+// A chained element closed by a bottom and a top disk: the disks follow the
+// element's caps and are scanned at its pose at each joint and move end.
+template <class Scanner> class qvvDiskCappedSweeper : public qvvChainedSweeper
 {
 public:
     typedef typename qvvScannerContext<Scanner>::type Context;
 
-    qvvCylinderSweeper(const qvvCylinderSweeperParams& p, Context* context)
-        : qvvChainedSweeper(p.r, p.distToTip, p.height, true, true),
-          m_bottom(context, false, p.r, 0.0f, true), m_top(context, true, p.r, p.height, true),
-          m_side(context->m_container, p.r), m_sweptSide(context->m_container), m_scanner(context)
+    qvvDiskCappedSweeper(float r, float distToTip, float height, Context* context, float botR,
+                         float topR)
+        : qvvChainedSweeper(r, distToTip, height, true, true),
+          m_bottom(context, false, botR, 0.0f, true), m_top(context, true, topR, height, true)
     {
     }
 
@@ -423,6 +424,56 @@ public:
 
     const qvvSolidPosition& GetPosition() const { return m_position; }
 
+protected:
+    void ScanDisksJoint(const qvvSweepDirections& previous, const qvvSweepDirections& d)
+    {
+        m_bottom.ScanJoint(m_position, previous, d);
+        m_top.ScanJoint(m_position, previous, d);
+    }
+
+    void ScanDisksMoveStart(const qvvSweepDirections& d)
+    {
+        m_bottom.ScanMoveStart(m_position, d);
+        m_top.ScanMoveStart(m_position, d);
+    }
+
+    void ScanDisksMoveEnd(const qvvSweepDirections& reversed)
+    {
+        m_bottom.ScanMoveEnd(m_position, reversed);
+        m_top.ScanMoveEnd(m_position, reversed);
+    }
+
+    void ScanDisksStanding(const qvvSolidPosition& position)
+    {
+        m_bottom.ScanStanding(position);
+        m_top.ScanStanding(position);
+    }
+
+    qvvSweeperDiskCap<Scanner> m_bottom;
+    qvvSweeperDiskCap<Scanner> m_top;
+    qvvSolidPosition m_position;
+};
+
+// A cylinder element with its bottom and top disks.
+template <class Scanner> class qvvCylinderSweeper : public qvvDiskCappedSweeper<Scanner>
+{
+public:
+    typedef qvvDiskCappedSweeper<Scanner> Base;
+    typedef typename Base::Context Context;
+    using Base::m_bottom;
+    using Base::m_bottomCapped;
+    using Base::m_height;
+    using Base::m_position;
+    using Base::m_radius;
+    using Base::m_top;
+    using Base::m_topCapped;
+
+    qvvCylinderSweeper(const qvvCylinderSweeperParams& p, Context* context)
+        : Base(p.r, p.distToTip, p.height, context, p.r, p.r), m_side(context->m_container, p.r),
+          m_sweptSide(context->m_container), m_scanner(context)
+    {
+    }
+
 private:
     void MoveTo(const qvvSolidPosition& position) override
     {
@@ -434,24 +485,21 @@ private:
     {
         m_side.SetSideJoint(m_position, m_axisVector, previous, d);
         ScanSide(m_position);
-        m_bottom.ScanJoint(m_position, previous, d);
-        m_top.ScanJoint(m_position, previous, d);
+        this->ScanDisksJoint(previous, d);
     }
 
     void ScanMoveStart(const qvvSweepDirections& d) override
     {
         m_side.SetSideMoveEnd(m_position, m_axisVector, d);
         ScanSide(m_position);
-        m_bottom.ScanMoveStart(m_position, d);
-        m_top.ScanMoveStart(m_position, d);
+        this->ScanDisksMoveStart(d);
     }
 
     void ScanMoveEnd(const qvvSweepDirections& reversed) override
     {
         m_side.SetSideMoveEnd(m_position, m_axisVector, reversed);
         ScanSide(m_position);
-        m_bottom.ScanMoveEnd(m_position, reversed);
-        m_top.ScanMoveEnd(m_position, reversed);
+        this->ScanDisksMoveEnd(reversed);
     }
 
     void ScanStanding() override { ScanStanding(m_position); }
@@ -470,8 +518,7 @@ private:
     {
         m_side.SetSideStanding(position, m_axisVector);
         ScanSide(position);
-        m_bottom.ScanStanding(position);
-        m_top.ScanStanding(position);
+        this->ScanDisksStanding(position);
     }
 
     void ScanSwept(const qvvSweepDirections& d) override
@@ -494,10 +541,8 @@ private:
     {
         qvvDisksEnabledScope<qvvSweeperDiskCap<Scanner>> enabled(m_bottom, m_top, m_bottomCapped,
                                                                  m_topCapped);
-        m_bottom.ScanStanding(m_position);
-        m_top.ScanStanding(m_position);
-        m_bottom.ScanStanding(next);
-        m_top.ScanStanding(next);
+        this->ScanDisksStanding(m_position);
+        this->ScanDisksStanding(next);
         if (!d.IsNullMove())
             ScanSwept(d);
         m_side.SetSideStanding(m_position, m_axisVector);
@@ -510,43 +555,30 @@ private:
                                       m_radius);
     }
 
-    qvvSweeperDiskCap<Scanner> m_bottom;
-    qvvSweeperDiskCap<Scanner> m_top;
     qvvSweptDiscOutlineHolder m_side;
     qvvQuadOutlineHolder m_sweptSide;
     Scanner m_scanner;
-    qvvSolidPosition m_position;
     qvvDirectionVector m_axisVector;
 };
 
 // A cone frustum element with its two disks.
-template <class Scanner> class qvvConeSweeper : public qvvChainedSweeper
+template <class Scanner> class qvvConeSweeper : public qvvDiskCappedSweeper<Scanner>
 {
 public:
-    typedef typename qvvScannerContext<Scanner>::type Context;
+    typedef qvvDiskCappedSweeper<Scanner> Base;
+    typedef typename Base::Context Context;
+    using Base::m_bottom;
+    using Base::m_bottomCapped;
+    using Base::m_position;
+    using Base::m_top;
+    using Base::m_topCapped;
 
     qvvConeSweeper(const qvvConeSweeperParams& p, Context* context)
-        : qvvChainedSweeper(p.maxR, p.distToTip, p.height, true, true),
-          m_bottom(context, false, p.botR, 0.0f, true),
-          m_top(context, true, p.topR, p.height, true), m_botR(p.botR), m_topR(p.topR),
-          m_maxR(p.maxR), m_cone(p.botR, p.topR, p.height), m_side(context->m_container),
-          m_sweep(context->m_container), m_scanner(context)
+        : Base(p.maxR, p.distToTip, p.height, context, p.botR, p.topR), m_botR(p.botR),
+          m_topR(p.topR), m_maxR(p.maxR), m_cone(p.botR, p.topR, p.height),
+          m_side(context->m_container), m_sweep(context->m_container), m_scanner(context)
     {
     }
-
-    void SetBottomCapped(bool capped) override
-    {
-        qvvSweeper::SetBottomCapped(capped);
-        m_bottom.SetEnabled(capped);
-    }
-
-    void SetTopCapped(bool capped) override
-    {
-        qvvSweeper::SetTopCapped(capped);
-        m_top.SetEnabled(capped);
-    }
-
-    const qvvSolidPosition& GetPosition() const { return m_position; }
 
 private:
     void MoveTo(const qvvSolidPosition& position) override
@@ -559,24 +591,21 @@ private:
     {
         m_side.SetJoint(m_cone, previous, d);
         ScanSide();
-        m_bottom.ScanJoint(m_position, previous, d);
-        m_top.ScanJoint(m_position, previous, d);
+        this->ScanDisksJoint(previous, d);
     }
 
     void ScanMoveStart(const qvvSweepDirections& d) override
     {
         m_side.SetMoveEnd(m_cone, d);
         ScanSide();
-        m_bottom.ScanMoveStart(m_position, d);
-        m_top.ScanMoveStart(m_position, d);
+        this->ScanDisksMoveStart(d);
     }
 
     void ScanMoveEnd(const qvvSweepDirections& reversed) override
     {
         m_side.SetMoveEnd(m_cone, reversed);
         ScanSide();
-        m_bottom.ScanMoveEnd(m_position, reversed);
-        m_top.ScanMoveEnd(m_position, reversed);
+        this->ScanDisksMoveEnd(reversed);
     }
 
     void ScanSide()
@@ -591,8 +620,7 @@ private:
     {
         m_side.SetStanding(m_cone);
         ScanSide();
-        m_bottom.ScanStanding(m_position);
-        m_top.ScanStanding(m_position);
+        this->ScanDisksStanding(m_position);
     }
 
     // The side planes and the rims swept along the move, with the cone
@@ -638,8 +666,6 @@ private:
         MoveTo(current);
     }
 
-    qvvSweeperDiskCap<Scanner> m_bottom;
-    qvvSweeperDiskCap<Scanner> m_top;
     float m_botR;
     float m_topR;
     float m_maxR;
@@ -647,7 +673,6 @@ private:
     qvvConeSideOutline m_side;
     qvvConeSweepOutline m_sweep;
     Scanner m_scanner;
-    qvvSolidPosition m_position;
 };
 
 inline float SweeperRadius(const qvvSphereSweeperParams& p)
