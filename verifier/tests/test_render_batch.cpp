@@ -3,6 +3,7 @@
 #include "verifier/render/qvvTriangulationWorkers.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/tests/qvvWorkerTriangles.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include "foundation/misc/qvOpenMPParams.h"
@@ -114,18 +115,7 @@ public:
     // Corner positions of every worker's triangles.
     std::vector<std::vector<float>> WorkerTriangles()
     {
-        std::vector<std::vector<float>> all;
-        for (int w = 0; w < Workers::kBatchSize; ++w)
-        {
-            qvvTriangleCollector& collector = m_workers.GetWorker(w).GetCollector();
-            collector.Flush();
-            all.emplace_back();
-            for (const qvvTriangleCollector::Triangle& t : collector.GetTriangles())
-                for (const Korbel::EdgeVertex& v : t.m_corners)
-                    for (int c = 0; c < 3; ++c)
-                        all.back().push_back(v.m_position[c]);
-        }
-        return all;
+        return qvvtest::WorkerTriangles(m_workers);
     }
     std::array<int32_t, 5> Counters() const
     {

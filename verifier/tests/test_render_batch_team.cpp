@@ -4,6 +4,7 @@
 #include "verifier/render/qvvRenderInstance.h"
 #include "verifier/render/qvvTriangulationWorkers.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/tests/qvvWorkerTriangles.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include "foundation/misc/qvOpenMPParams.h"
@@ -85,21 +86,7 @@ struct TeamStock
             }
         return all;
     }
-    std::vector<std::vector<float>> WorkerTriangles()
-    {
-        std::vector<std::vector<float>> all;
-        for (int w = 0; w < Workers::kBatchSize; ++w)
-        {
-            qvvTriangleCollector& collector = workers.GetWorker(w).GetCollector();
-            collector.Flush();
-            all.emplace_back();
-            for (const qvvTriangleCollector::Triangle& t : collector.GetTriangles())
-                for (const Korbel::EdgeVertex& v : t.m_corners)
-                    for (int c = 0; c < 3; ++c)
-                        all.back().push_back(v.m_position[c]);
-        }
-        return all;
-    }
+    std::vector<std::vector<float>> WorkerTriangles() { return qvvtest::WorkerTriangles(workers); }
     std::array<int32_t, 6> Run(const std::vector<int32_t>& cells)
     {
         int32_t batch[Workers::kBatchSize];
