@@ -1284,7 +1284,7 @@ TEST(FieldStructures, NailGroupsTellBoxesAboveTheMaterial)
     EXPECT_EQ(
         0,
         workpiece.GetIntersectionStructures().GetSingleCore()->GetNailGroupField().GetModeFlag());
-    for (qvvFieldIntersectionStructure* structure :
+    for (qvvIntersectionStructure* structure :
          workpiece.GetIntersectionStructures().GetInterleaved())
         EXPECT_EQ(1, structure->GetNailGroupField().GetModeFlag());
 

@@ -19,10 +19,6 @@
 namespace Verifier
 {
 
-// The per-thread cutting structure of a height field is the one every field
-// kind uses; the name stays for the callers that know it by it.
-typedef qvvIntersectionStructure qvvFieldIntersectionStructure;
-
 // The 3-axis workpiece: a regular grid of nodes over the XY rectangle of the
 // stock, each holding the height of the material top above the base plane
 // (the origin z); 0 means no material, -2147483648 never set.
