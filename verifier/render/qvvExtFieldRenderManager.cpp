@@ -50,8 +50,6 @@ void VisitCellsOfBox(Instance& instance, const CellBox& box, Visit visit)
             }
 }
 
-const char* const kOneViewText =
-    "Can't create render-instance for simple dexel-field. Please use 3-ortho-field!";
 const char* const kNotInitializedText =
     "Can't create render-instance for non initialized workpiece!";
 const char kBufferExtension[] = "GL_ARB_vertex_buffer_object";
@@ -156,7 +154,7 @@ void qvvExtFieldRenderManager::CreateRenderInstance()
             qvvBlockBuffers::IsGLExtensionSupported(kBufferExtension) && HasBufferEntryPoints(gl);
 
     if (!m_workpiece->HasThreeViews())
-        throw misc::qvException(0, kOneViewText, nullptr);
+        throw misc::qvException(0, kOneViewRenderInstanceText, nullptr);
     if (!m_workpiece->IsInitialized())
         throw misc::qvException(0, kNotInitializedText, nullptr);
 

@@ -15,11 +15,12 @@
 
 namespace Verifier
 {
+const char* const kOneViewRenderInstanceText =
+    "Can't create render-instance for simple dexel-field. Please use 3-ortho-field!";
+
 namespace
 {
 
-const char* const kOneViewText =
-    "Can't create render-instance for simple dexel-field. Please use 3-ortho-field!";
 // Widening of a cube's height range, relative to the largest field extent.
 const float kExtentWidening = 1e-6f;
 
@@ -28,7 +29,7 @@ const qvvExtFieldWorkpiece& CheckedThreeViews(const qvvExtFieldWorkpiece* workpi
     if (workpiece == nullptr)
         misc::ThrowNullPointerAccess();
     if (!workpiece->HasThreeViews())
-        throw misc::qvException(0, kOneViewText, nullptr);
+        throw misc::qvException(0, kOneViewRenderInstanceText, nullptr);
     return *workpiece;
 }
 

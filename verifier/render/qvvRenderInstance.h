@@ -14,6 +14,9 @@ namespace Verifier
 
 class qvvExtFieldWorkpiece;
 
+// The refusal of a workpiece with one view only.
+extern const char* const kOneViewRenderInstanceText;
+
 // What the render manager keeps of a dexel block between updates: the grid
 // of render cells, the nail groups of the three views whose summaries decide
 // which cells are uniform, the box of cells changed since the last update,
