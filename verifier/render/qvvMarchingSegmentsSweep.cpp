@@ -4,6 +4,8 @@
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
+#include <cmath>
+
 namespace Verifier
 {
 
@@ -38,6 +40,33 @@ bool SamePlace(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b)
 
 } // namespace
 
+void qvvMarchingSegmentsSweep::StockFaces::SetUp(float margin, float size, float nailCount)
+{
+    m_active = false;
+    if (!(margin > 0.0f) || !(size > 2.0f * margin) || !(nailCount >= 2.0f))
+        return;
+    const float step = size / (nailCount - 1.0f);
+    m_lowFace = margin / step;
+    m_highFace = (size - margin) / step;
+    // The nails the grid's clipping leaves: strictly between the faces.
+    m_lowNode = std::floor(m_lowFace) + 1.0f;
+    m_highNode = std::ceil(m_highFace) - 1.0f;
+    // One column of nails cannot stand for both faces.
+    m_active = m_lowNode < m_highNode;
+}
+
+float qvvMarchingSegmentsSweep::StockFaces::Place(float node) const
+{
+    if (m_active)
+    {
+        if (node == m_lowNode)
+            return m_lowFace;
+        if (node == m_highNode)
+            return m_highFace;
+    }
+    return node;
+}
+
 qvvMarchingSegmentsSweep::qvvMarchingSegmentsSweep()
     : m_workpiece(nullptr), m_sink(nullptr), m_wallX(0.0f), m_wallY(0.0f), m_x(0.0f),
       m_y(0.0f), m_nails{nullptr, nullptr, nullptr, nullptr}, m_count{-1, -1, -1, -1},
@@ -53,6 +82,9 @@ void qvvMarchingSegmentsSweep::Run(const qvvExtFieldWorkpiece& workpiece, float 
     m_sink = &sink;
     m_wallX = wallX;
     m_wallY = wallY;
+    const float margin = workpiece.GetGridMargin();
+    m_facesX.SetUp(margin, workpiece.GetSize()[0], workpiece.GetNailCountX());
+    m_facesY.SetUp(margin, workpiece.GetSize()[1], workpiece.GetNailCountY());
     for (int i = 0; i < kMergedLayers; ++i)
     {
         m_stripFlags[i] = 0;
@@ -180,8 +212,8 @@ void qvvMarchingSegmentsSweep::MakeCornerVertex(int k, const qvvSurfaceElement& 
                                                 Vertex& vertex) const
 {
     vertex.m_data = element.m_data;
-    vertex.x = m_x + static_cast<float>(kCornerDx[k]);
-    vertex.y = m_y + static_cast<float>(kCornerDy[k]);
+    vertex.x = m_facesX.Place(m_x + static_cast<float>(kCornerDx[k]));
+    vertex.y = m_facesY.Place(m_y + static_cast<float>(kCornerDy[k]));
     vertex.z = element.m_height;
 }
 

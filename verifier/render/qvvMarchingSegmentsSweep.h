@@ -13,7 +13,8 @@ class qvvSurfaceElementList;
 struct qvvSurfaceElement;
 
 // Takes the triangles of a marching-segments sweep, in field space (x nail
-// column, y nail row, z height above the field bottom).
+// column, y nail row, z height above the field bottom; the outermost columns
+// and rows that can hold material at the stock's faces instead).
 class qvvMarchingSegmentsSink
 {
 public:
@@ -54,6 +55,21 @@ private:
         uint8_t m_case = 0;
     };
 
+    // The outermost nails that can hold material stand for the stock's faces:
+    // the grid's margin keeps the nails beyond them empty, so a wall on them
+    // would lie up to a cell inside the stock. Node positions in field space.
+    struct StockFaces
+    {
+        bool m_active = false;
+        float m_lowNode = 0.0f;
+        float m_lowFace = 0.0f;
+        float m_highNode = 0.0f;
+        float m_highFace = 0.0f;
+
+        void SetUp(float margin, float size, float nailCount);
+        float Place(float node) const;
+    };
+
     void SweepBlock(float x, float y);
     void AdvanceCorners();
     // Whether corner k is at an element of its nail, and that element.
@@ -76,6 +92,8 @@ private:
     qvvMarchingSegmentsSink* m_sink;
     float m_wallX;
     float m_wallY;
+    StockFaces m_facesX;
+    StockFaces m_facesY;
     // Origin of the current block.
     float m_x;
     float m_y;

@@ -123,8 +123,8 @@ qvvExtFieldWorkpiece::qvvExtFieldWorkpiece()
     : m_extMaps(this, true), m_turningCut(false), m_rotational(false), m_turningAxis(0),
       m_displayListsPending(false), m_views{qvvListSurface(2), qvvListSurface(0),
                                             qvvListSurface(1)},
-      m_cellSize{1.0f, 1.0f, 1.0f}, m_rasterizing(false), m_initialized(false), m_threeViews(false),
-      m_materialMin(kMissingHeight, kMissingHeight, kMissingHeight),
+      m_cellSize{1.0f, 1.0f, 1.0f}, m_gridMargin(0.0f), m_rasterizing(false), m_initialized(false),
+      m_threeViews(false), m_materialMin(kMissingHeight, kMissingHeight, kMissingHeight),
       m_materialMax(-kMissingHeight, -kMissingHeight, -kMissingHeight), m_renderManager(this),
       m_rotationalField(*this)
 {
@@ -201,6 +201,7 @@ void qvvExtFieldWorkpiece::Initialize()
         std::copy(savedSize, savedSize + 3, m_size);
         throw;
     }
+    m_gridMargin = margin;
     m_extMaps.Reset();
     m_renderManager.DeleteRenderInstance();
     m_initialized = true;

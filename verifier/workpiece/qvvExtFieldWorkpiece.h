@@ -95,6 +95,9 @@ public:
     const qvvTriangulationResult* TriangulateSubvolume(qvvBinarySTLWriter* writer,
                                                        const qvvPoint3f& origin,
                                                        int32_t index) override;
+    // Every view's nails get the mesh's intervals, within the field box (and
+    // the constraint box when one is set).
+    bool CombineMesh(misc::qvAutoPointer<qvvVertexDataMesh> mesh) override;
     virtual qvvListSurface& GetNails() { return m_views[VIEW_XYZ]; }
 
     // The nail of XYZ cell (i, j); null outside the grid.
@@ -140,6 +143,9 @@ public:
     // Set by the creator right after construction.
     void SetThreeViews(bool threeViews) { m_threeViews = threeViews; }
     bool IsInitialized() const { return m_initialized; }
+    // What the grid set-up added around the stock box on every side (0 before
+    // the set-up): the stock's faces lie this far inside the field's box.
+    float GetGridMargin() const { return m_gridMargin; }
     bool IsRasterizing() const { return m_rasterizing; }
     qvvListSurface& GetView(ViewIndex view) { return m_views[view]; }
     const qvvListSurface& GetView(ViewIndex view) const { return m_views[view]; }
@@ -213,6 +219,7 @@ private:
     qvvCuttingResultCallbacks m_callbacks[VIEW_COUNT];
     // The cell sizes the grid was set up with, per world axis.
     float m_cellSize[3];
+    float m_gridMargin;
     bool m_rasterizing;
     bool m_initialized;
     bool m_threeViews;

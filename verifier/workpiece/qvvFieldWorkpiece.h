@@ -109,6 +109,10 @@ public:
     const qvvTriangulationResult* TriangulateSubvolume(qvvBinarySTLWriter* writer,
                                                        const qvvPoint3f& origin,
                                                        int32_t index) override;
+    // A node rises to the top of the mesh's solid that stands on its
+    // material or on the base plane; solid floating above the top cannot be
+    // held by a height field and is left out.
+    bool CombineMesh(misc::qvAutoPointer<qvvVertexDataMesh> mesh) override;
 
     // Turns the rasterizer's changed boxes into render-block marks (and into
     // the volume's changed region), then empties both lists.

@@ -110,6 +110,9 @@ public:
     TriangulateSubvolume(qvvBinarySTLWriter* writer, const qvvPoint3f& origin, int32_t index);
     // Reserved; empty in every kind.
     virtual void ReservedTailHook() {}
+    // Unites the volume of the closed mesh (world coordinates) with the
+    // material; whether the workpiece changed. The mesh is not modified.
+    virtual bool CombineMesh(misc::qvAutoPointer<qvvVertexDataMesh> mesh) = 0;
 
     // Takes effect at the next SetGeometry.
     void SetConstraintBox(const qvvPoint3f& minimum, const qvvPoint3f& maximum);

@@ -1,0 +1,384 @@
+#include "foundation/misc/qvBinStream.h"
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvFileSystem.h"
+#include "testing/qvMemoryStreams.h"
+#include "testing/qvTempFolder.h"
+#include "verifier/engine/qvvEngine.h"
+#include "verifier/engine/qvvEngineParamsHandlerOribil.h"
+#include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/tests/qvvSimulationListFixtures.h"
+#include "verifier/tests/qvvTestMeshes.h"
+#include "verifier/util/qvvBinRecorder.h"
+#include "verifier/util/qvvBinStreams.h"
+#include "verifier/util/qvvEngineDebug.h"
+
+#include "platform/qvAtomicFile.h"
+#include "verifier/util/qvvEngineParamsListener.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Verifier::qvvBinRecorder;
+
+// The engine with its call-log members in view.
+class RecordingEngine : public Verifier::qvvEngine
+{
+public:
+    using qvvEngine::GetCallLogFileName;
+
+    void WaitForTargetJob() { WaitForTarget(); }
+
+    uint8_t GetRecordingFlag() const { return m_recording; }
+    void SetRecordingFlag(uint8_t flag) { m_recording = flag; }
+    std::string GetRecorderFile() const
+    {
+        return m_recorder.IsNull() ? std::string() : m_recorder->GetFileName();
+    }
+};
+
+// The block ids of a call log, in file order.
+std::vector<uint32_t> ReadBlockIds(const std::string& path)
+{
+    VerifierUtil::qvvBinInputStream stream(path, true);
+    std::vector<uint32_t> ids;
+    for (;;)
+    {
+        uint32_t id = 0;
+        try
+        {
+            stream.GetBasicReader() >> id;
+        }
+        catch (const misc::qvException&)
+        {
+            return ids;
+        }
+        ids.push_back(id);
+        // Only the end block is expected here: it has no payload.
+        if (id != 12)
+            return ids;
+    }
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+bool HasLineWith(const qvvtest::DebugCapture& capture, const std::string& text)
+{
+    for (const std::string& line : capture.Lines())
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+class EngineRecording : public ::testing::Test
+{
+protected:
+    std::string File(const std::string& name) const { return m_folder.File(name); }
+
+    qvtest::TempFolder m_folder;
+    qvvtest::DebugCapture m_capture;
+};
+
+TEST_F(EngineRecording, EmptyNameOnlyWritesItsDebugLine)
+{
+    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nShowDebugMessages=1\n");
+    RecordingEngine engine;
+    engine.StartRecord(File("first.csb"));
+    m_capture.Clear();
+
+    engine.StartRecord("");
+    EXPECT_TRUE(HasLineWith(m_capture, "can't start record: StartRecord(empty string)"));
+    EXPECT_EQ(File("first.csb"), engine.GetRecorderFile());
+    EXPECT_EQ(1, engine.GetRecordingFlag());
+
+    engine.StopRecord();
+    RecordingEngine idle;
+    idle.StartRecord("");
+    EXPECT_FALSE(idle.IsRecording());
+    EXPECT_EQ(0, idle.GetRecordingFlag());
+}
+
+TEST_F(EngineRecording, SecondStartClosesTheFirstLogWithoutItsEndBlock)
+{
+    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nShowDebugMessages=1\n");
+    RecordingEngine engine;
+    engine.StartRecord(File("one.csb"));
+    EXPECT_TRUE(HasLineWith(m_capture, File("one.csb")));
+    EXPECT_TRUE(engine.IsRecording());
+    engine.StartRecord(File("two.csb"));
+    EXPECT_EQ(File("two.csb"), engine.GetRecorderFile());
+    EXPECT_TRUE(engine.IsRecording());
+    // Closed by the replacement: a readable log without the end block.
+    EXPECT_EQ(std::vector<uint32_t>(), ReadBlockIds(File("one.csb")));
+
+    engine.StopRecord();
+    EXPECT_FALSE(engine.IsRecording());
+    EXPECT_EQ(0, engine.GetRecordingFlag());
+    EXPECT_EQ(std::vector<uint32_t>({12}), ReadBlockIds(File("two.csb")));
+}
+
+TEST_F(EngineRecording, StopWithoutRecorderOnlyClearsTheFlag)
+{
+    RecordingEngine engine;
+    engine.SetRecordingFlag(1);
+    engine.StopRecord();
+    EXPECT_EQ(0, engine.GetRecordingFlag());
+    EXPECT_EQ("", engine.GetRecorderFile());
+    EXPECT_TRUE(FilesIn(m_folder.Path()).empty());
+}
+
+TEST_F(EngineRecording, LogThatCannotBeCreatedKeepsTheRunningRecorder)
+{
+    RecordingEngine engine;
+    engine.StartRecord(File("kept.csb"));
+    EXPECT_THROW(engine.StartRecord(File("missing/folder/new.csb")), misc::qvException);
+    EXPECT_EQ(File("kept.csb"), engine.GetRecorderFile());
+    EXPECT_EQ(1, engine.GetRecordingFlag());
+    engine.StopRecord();
+    EXPECT_EQ(std::vector<uint32_t>({12}), ReadBlockIds(File("kept.csb")));
+}
+
+TEST_F(EngineRecording, IsRecordingStartsTheLogTheSettingsAskFor)
+{
+    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nCsbLogEnabled=1\n"
+                                          "CsbLogFileNameRoot=session\n");
+    const std::string folder = qvvEngineDebug::GetInstance()->LogFilesLocation;
+    RecordingEngine engine;
+    // The engine's construction may have opened one already.
+    engine.StopRecord();
+    ASSERT_EQ("", engine.GetRecorderFile());
+    EXPECT_TRUE(engine.IsRecording());
+    const std::string name = engine.GetRecorderFile();
+    ASSERT_EQ(0u, name.find(folder + "session")) << name;
+    ASSERT_GT(name.size(), folder.size() + 11);
+    EXPECT_EQ(".csb", name.substr(name.size() - 4));
+    EXPECT_TRUE(misc::qvFileSystem::FileExists(name));
+    engine.StopRecord();
+}
+
+TEST_F(EngineRecording, LogsOfOneSecondGetTheCounter)
+{
+    // Tried again in a fresh folder when the clock ticks between the names.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        qvvtest::ScopedDebugSettings settings("[DebugEngine]\nCsbLogFileNameRoot=run\n");
+        RecordingEngine first;
+        RecordingEngine second;
+        const std::string folder = qvvEngineDebug::GetInstance()->LogFilesLocation;
+        const std::time_t before = std::time(nullptr);
+        first.StartRecordFromSettings();
+        second.StartRecordFromSettings();
+        const std::string third = RecordingEngine::GetCallLogFileName();
+        const std::time_t after = std::time(nullptr);
+        const std::string firstName = first.GetRecorderFile();
+        const std::string secondName = second.GetRecorderFile();
+        first.StopRecord();
+        second.StopRecord();
+        if (before != after)
+            continue;
+        const std::string stamp = folder + "run" + std::to_string(static_cast<int64_t>(before));
+        EXPECT_EQ(stamp + ".csb", firstName);
+        EXPECT_EQ(stamp + "0.csb", secondName);
+        EXPECT_EQ(stamp + "1.csb", third);
+        return;
+    }
+    FAIL() << "the clock ticked at every attempt";
+}
+
+TEST_F(EngineRecording, NextStepWithoutPlayerIsEmpty)
+{
+    RecordingEngine engine;
+    EXPECT_FALSE(engine.IsReplaying());
+    EXPECT_EQ("", engine.NextStep());
+    EXPECT_FALSE(engine.IsReplaying());
+}
+
+TEST_F(EngineRecording, ReplayOfAnUnreadableLogKeepsThePreviousPlayer)
+{
+    {
+        qvvBinRecorder recorder(File("empty.csb"));
+    }
+    qvtest::WriteFileBytes(File("text.csb"), "not a call log");
+    RecordingEngine engine;
+    engine.StartReplay(File("empty.csb"));
+    EXPECT_TRUE(engine.IsReplaying());
+    EXPECT_THROW(engine.StartReplay(File("text.csb")), misc::qvException);
+    EXPECT_THROW(engine.StartReplay(File("absent.csb")), misc::qvException);
+    EXPECT_TRUE(engine.IsReplaying());
+    engine.StopReplay();
+    EXPECT_FALSE(engine.IsReplaying());
+}
+
+TEST_F(EngineRecording, EndOfTheLogDetachesThePlayer)
+{
+    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nShowDebugMessages=1\n");
+    {
+        qvvBinRecorder recorder(File("empty.csb"));
+    }
+    RecordingEngine engine;
+    engine.StartReplay(File("empty.csb"));
+    m_capture.Clear();
+    EXPECT_EQ("", engine.NextStep());
+    EXPECT_FALSE(engine.IsReplaying());
+    EXPECT_TRUE(HasLineWith(m_capture, "NextStep: Record end"));
+    EXPECT_EQ("", engine.NextStep());
+}
+
+TEST_F(EngineRecording, StepAfterTheLastRecordDetachesThePlayer)
+{
+    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nShowDebugMessages=1\n");
+    {
+        qvvBinRecorder recorder(File("precision.csb"));
+        recorder.RecordSetPrecision(0.5f);
+    }
+    RecordingEngine engine;
+    engine.StartReplay(File("precision.csb"));
+    m_capture.Clear();
+    EXPECT_EQ("1: SetPrecision(0.500000)", engine.NextStep());
+    EXPECT_TRUE(engine.IsReplaying());
+    EXPECT_TRUE(HasLineWith(m_capture, "NextStep: 1: SetPrecision(0.500000)"));
+    EXPECT_FLOAT_EQ(0.5f, engine.GetPrecision());
+    EXPECT_EQ("", engine.NextStep());
+    EXPECT_FALSE(engine.IsReplaying());
+}
+
+TEST_F(EngineRecording, ReplayedCallThatFailsEndsTheReplay)
+{
+    {
+        qvvBinRecorder recorder(File("cut.csb"));
+        recorder.RecordCut(qvvtest::FrameAt(0, 0, 0), qvvtest::FrameAt(1, 0, 0));
+        recorder.RecordSetFeed(100.0f);
+    }
+    // No stock and no tool: the cut cannot run.
+    RecordingEngine engine;
+    engine.StartReplay(File("cut.csb"));
+    EXPECT_EQ("", engine.NextStep());
+    EXPECT_FALSE(engine.IsReplaying());
+}
+
+// Told after the engines that were made before it.
+class SettingsListener : public Verifier::qvvEngineParamsListener
+{
+public:
+    void OnParametersChanged() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_calls;
+        m_changed.notify_all();
+    }
+    int Calls() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+    bool WaitBeyond(int calls)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_calls > calls; });
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_calls = 0;
+};
+
+// Only a log that the reaction started itself is stopped by it.
+TEST_F(EngineRecording, SettingsReactionStopsOnlyTheLogItStarted)
+{
+    const std::string ini = File("DoduzuvoVozovo.ini");
+    qvtest::WriteFileBytes(ini, "[DebugEngine]\nCsbLogEnabled=0\n");
+    qvvEngineDebug::SetSettingsFolder(m_folder.Path());
+    {
+        RecordingEngine engine;
+        SettingsListener after;
+        qvvEngineDebug::Acquire(&after, false);
+        const auto reload = [&](const std::string& text)
+        {
+            const int calls = after.Calls();
+            ASSERT_EQ(0, platform::ReplaceFileContent(ini, text, 0666));
+            ASSERT_TRUE(after.WaitBeyond(calls));
+        };
+
+        // The reaction's own query starts the log: the reaction did not.
+        reload("[DebugEngine]\nCsbLogEnabled=1\nCsbLogFileNameRoot=query\n");
+        EXPECT_NE(std::string::npos, engine.GetRecorderFile().find("query"));
+        reload("[DebugEngine]\nCsbLogEnabled=0\n");
+        EXPECT_NE(std::string::npos, engine.GetRecorderFile().find("query"));
+        engine.StopRecord();
+
+        // A recorder that does not record: the reaction starts a log itself.
+        engine.StartRecord(File("paused.csb"));
+        engine.SetRecordingFlag(0);
+        reload("[DebugEngine]\nCsbLogEnabled=1\nCsbLogFileNameRoot=reaction\n");
+        const std::string started = engine.GetRecorderFile();
+        EXPECT_NE(std::string::npos, started.find("reaction"));
+        EXPECT_EQ(1, engine.GetRecordingFlag());
+        reload("[DebugEngine]\nCsbLogEnabled=1\nCsbLogFileNameRoot=reaction\nGroupSize=11\n");
+        EXPECT_EQ(started, engine.GetRecorderFile());
+        reload("[DebugEngine]\nCsbLogEnabled=0\n");
+        EXPECT_EQ("", engine.GetRecorderFile());
+        EXPECT_EQ(0, engine.GetRecordingFlag());
+        EXPECT_EQ(std::vector<uint32_t>({12}), ReadBlockIds(started));
+
+        qvvEngineDebug::Release(&after);
+    }
+    qvvEngineDebug::SetSettingsFolder(std::string());
+}
+
+// A stock built by recorded calls comes back in a fresh engine.
+TEST_F(EngineRecording, RecordThenReplayGivesTheSameStock)
+{
+    RecordingEngine recorded;
+    recorded.StartRecord(File("stock.csb"));
+    recorded.SetPrecision(0.5f);
+    recorded.SetMesh(qvvtest::MakeOctahedron(qvvtest::P3(5, 4, 2), 2));
+    const float octahedron = recorded.GetStockVolume();
+    // A block in a corner of the box, outside the octahedron.
+    recorded.Combine(qvvtest::MakeBoxMesh(qvvtest::P3(3, 2, 0), qvvtest::P3(4, 3, 1)));
+    EXPECT_GT(recorded.GetStockVolume(), octahedron) << "the block joined the stock";
+    // Stopped at once: the target job's block still reaches the log first.
+    recorded.SetTarget(qvvtest::MakeBoxMesh(qvvtest::P3(4, 3, 1), qvvtest::P3(6, 5, 3)), false,
+                       false);
+    recorded.StopRecord();
+
+    RecordingEngine replayed;
+    replayed.StartReplay(File("stock.csb"));
+    std::vector<std::string> steps;
+    for (std::string text = replayed.NextStep(); !text.empty(); text = replayed.NextStep())
+        steps.push_back(text);
+    ASSERT_EQ(4u, steps.size());
+    EXPECT_EQ(0u, steps[0].find("1: SetPrecision")) << steps[0];
+    EXPECT_EQ(0u, steps[3].find("4: SetTarget")) << steps[3];
+    EXPECT_FALSE(replayed.IsReplaying());
+    replayed.WaitForTargetJob();
+    EXPECT_FALSE(replayed.GetTargetWorkpiece().IsNull());
+
+    qvtest::MemoryOutput first;
+    qvtest::MemoryOutput second;
+    recorded.SerializeCurrentStock(first);
+    replayed.SerializeCurrentStock(second);
+    EXPECT_GT(first.Bytes().size(), VerifierUtil::kBinFileHeaderSize);
+    EXPECT_EQ(first.Bytes(), second.Bytes());
+    EXPECT_EQ(recorded.GetStockVolume(), replayed.GetStockVolume());
+}
+
+} // namespace

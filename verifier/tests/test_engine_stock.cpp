@@ -1,0 +1,751 @@
+#include "verifier/engine/qvvEngine.h"
+
+#include "foundation/misc/ApiTraceStream.h"
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvSyncObjects.h"
+#include "foundation/misc/qvTxtOutputStream.h"
+#include "foundation/tools/qvMills.h"
+#include "testing/qvTempFolder.h"
+#include "verifier/api/qvThreadHandlerInterface.h"
+#include "verifier/api/qvVeskanVerifierProgressHandler.h"
+#include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvMemoryStatus.h"
+#include "verifier/workpiece/qvvWorkpiece.h"
+#include "verifier/workpiece/qvvWorkpieceCreator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Verifier::qvvEngine;
+using Verifier::qvvWorkpiece;
+typedef cadcam::qvTMesh<float> Mesh;
+typedef misc::qvAutoPointer<Mesh> MeshPointer;
+typedef cadcam::qvTPoint3d<float> P3;
+typedef qvvEngine::WorkpieceRepresentation Model;
+
+const char* const kNoStock = "SetTarget: no stock present. Please set stock first.";
+const char* const kStockMemory =
+    "Oribel: Not enough main memory for stock modell! Initialization canceled";
+const char* const kTargetMemory =
+    "Oribel: Not enough main memory for target modell! Initialization canceled";
+const char* const kSlantedAxis = "qvvGeometry::SetCylinder:  Only orthogonal axis allowed e.g. "
+                                 "(0,0,1) (0,1,0) (-1,0,0) (...).";
+// Only bounds a broken test; never reached when the code works.
+constexpr int kRunawayIdleCalls = 3000;
+
+// The engine with its protected parts in reach of the tests.
+class StockEngine : public qvvEngine
+{
+public:
+    void WaitForTargetJob() { WaitForTarget(); }
+    void SetLastCutResult(uint32_t result) { m_lastCutResult = result; }
+    bool TargetDisplayListValid() const { return m_targetDisplayListValid != 0; }
+    void MarkTargetDisplayListValid() { m_targetDisplayListValid = 1; }
+};
+
+// Memory figures of a machine of `total` bytes with `available` free while it lives.
+class InjectedMemory
+{
+public:
+    InjectedMemory(uint64_t total, uint64_t available)
+        : m_previous(Verifier::SetMemoryStatusSource(
+              [total, available]
+              {
+                  platform::MemoryStatus status;
+                  status.m_totalPhys = total;
+                  status.m_availPhys = available;
+                  return status;
+              }))
+    {
+    }
+    ~InjectedMemory() { Verifier::SetMemoryStatusSource(m_previous); }
+    InjectedMemory(const InjectedMemory&) = delete;
+    InjectedMemory& operator=(const InjectedMemory&) = delete;
+
+private:
+    Verifier::qvvMemoryStatusSource m_previous;
+};
+
+// The bytes a stock of the model needs for the box at the cell size.
+uint64_t NailBytes(int model, float cellSize, const P3& minimum, const P3& maximum)
+{
+    misc::qvAutoPointer<qvvWorkpiece> workpiece;
+    Verifier::CreateWorkpiece(workpiece, model);
+    Verifier::qvvFloatBox box;
+    box.m_min = minimum;
+    box.m_max = maximum;
+    return workpiece->EstimateNailMemory(cellSize, box);
+}
+
+// A closed box of 12 outward triangles.
+MeshPointer BoxMesh(const P3& a, const P3& b)
+{
+    misc::qvAutoPointer<Mesh::PointList> points(new Mesh::PointList());
+    for (int i = 0; i < 8; ++i)
+        points->push_back(P3((i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z));
+    const uint32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const P3 normals[6] = {P3(0, 0, -1), P3(0, 0, 1),  P3(0, -1, 0),
+                           P3(0, 1, 0),  P3(-1, 0, 0), P3(1, 0, 0)};
+    misc::qvAutoPointer<Mesh::TriangleList> triangles(new Mesh::TriangleList());
+    for (int f = 0; f < 6; ++f)
+    {
+        triangles->push_back(
+            cadcam::qvMeshTriangle<P3>(faces[f][0], faces[f][1], faces[f][2], normals[f]));
+        triangles->push_back(
+            cadcam::qvMeshTriangle<P3>(faces[f][0], faces[f][2], faces[f][3], normals[f]));
+    }
+    return MeshPointer(new Mesh(points, triangles, measures::qvUnitsFactory::METRIC));
+}
+
+// A box open at the top: its repair adds walls from the rim down to z = 0.
+MeshPointer OpenBoxMesh(const P3& a, const P3& b)
+{
+    const MeshPointer box = BoxMesh(a, b);
+    Mesh::TriangleList& triangles = *box->GetTriangleList();
+    // The two triangles of the top face (normal +z) go.
+    triangles.erase(triangles.begin() + 2, triangles.begin() + 4);
+    return MeshPointer(
+        new Mesh(box->GetPointList(), box->GetTriangleList(), measures::qvUnitsFactory::METRIC));
+}
+
+// A trace sink that keeps everything in one text.
+class TextSink : public misc::qvTxtOutputStream
+{
+public:
+    void Write(const std::string& text) override { m_text += text; }
+    std::string Take()
+    {
+        std::string text;
+        text.swap(m_text);
+        return text;
+    }
+
+private:
+    std::string m_text;
+};
+
+template <class TCall> std::string ErrorOf(TCall call)
+{
+    try
+    {
+        call();
+    }
+    catch (const misc::qvException& error)
+    {
+        return error.GetCompleteErrorMessage();
+    }
+    return "no error";
+}
+
+// Standard output of a call, and its error text ("no error" when none).
+template <class TCall> std::string OutputOf(TCall call, std::string* error = nullptr)
+{
+    testing::internal::CaptureStdout();
+    const std::string text = ErrorOf(call);
+    const std::string output = testing::internal::GetCapturedStdout();
+    if (error != nullptr)
+        *error = text;
+    else
+        EXPECT_EQ("no error", text);
+    return output;
+}
+
+struct Box
+{
+    P3 m_min{3e38f, 3e38f, 3e38f};
+    P3 m_max{-3e38f, -3e38f, -3e38f};
+    void Add(const P3& p)
+    {
+        m_min = P3(std::min(m_min.x, p.x), std::min(m_min.y, p.y), std::min(m_min.z, p.z));
+        m_max = P3(std::max(m_max.x, p.x), std::max(m_max.y, p.y), std::max(m_max.z, p.z));
+    }
+};
+
+void ExpectBox(const Box& box, const P3& minimum, const P3& maximum, float tolerance)
+{
+    EXPECT_NEAR(minimum.x, box.m_min.x, tolerance);
+    EXPECT_NEAR(minimum.y, box.m_min.y, tolerance);
+    EXPECT_NEAR(minimum.z, box.m_min.z, tolerance);
+    EXPECT_NEAR(maximum.x, box.m_max.x, tolerance);
+    EXPECT_NEAR(maximum.y, box.m_max.y, tolerance);
+    EXPECT_NEAR(maximum.z, box.m_max.z, tolerance);
+}
+
+// The facet count of a binary STL file and the box of its corners.
+uint32_t ReadStlBox(const std::string& path, Box& box)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+    const size_t kHeader = 80;
+    const size_t kFacet = 50;
+    if (bytes.size() < kHeader + 4)
+        throw std::runtime_error("short STL file");
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + kHeader, 4);
+    if (bytes.size() != kHeader + 4 + count * kFacet)
+        throw std::runtime_error("STL size does not match its count");
+    for (uint32_t facet = 0; facet < count; ++facet)
+        for (int corner = 0; corner < 3; ++corner)
+        {
+            float xyz[3];
+            std::memcpy(xyz, bytes.data() + kHeader + 4 + facet * kFacet + 12 + corner * 12, 12);
+            box.Add(P3(xyz[0], xyz[1], xyz[2]));
+        }
+    return count;
+}
+
+cadcam::qvConstToolPtr EndMill()
+{
+    const measures::qvUnitsFactory::Units metric = measures::qvUnitsFactory::METRIC;
+    return cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(
+        new cadcam::qvEndMill(10, cadcam::qvHolderDefinition<double>(100, 20, metric), 100, 80,
+                              cadcam::qvArborDefinition<double>(60, 20, metric), metric)));
+}
+
+// Counts the host's handler calls; the idle calls bound a wait that never ends.
+class CountingHandler : public qvThreadHandlerInterface
+{
+public:
+    void IdleHandler() override
+    {
+        if (++m_idle > kRunawayIdleCalls)
+            throw std::runtime_error("the wait never ended");
+    }
+    void ExceptionHandler() override { ++m_exceptions; }
+    int Exceptions() const { return m_exceptions; }
+
+private:
+    std::atomic<int> m_idle{0};
+    std::atomic<int> m_exceptions{0};
+};
+
+// Holds the target job at its progress report until the test lets it go.
+class GateProgress : public qvVeskanVerifierProgressHandler
+{
+public:
+    void SetStepKind(int32_t kind) override
+    {
+        kinds.push_back(kind);
+        if (kind == 1 && m_hold)
+        {
+            m_reached.Set();
+            if (!m_gate.Lock(30000))
+                throw std::runtime_error("gate never opened");
+        }
+    }
+    void SetRange(uint32_t) override {}
+    void SetPosition(uint32_t) override {}
+    uint32_t Advance(uint32_t) override { return 1000; }
+    bool IsCanceled() override { return false; }
+
+    void Hold() { m_hold = true; }
+    bool WaitReached() { return m_reached.Lock(30000); }
+    void Open()
+    {
+        m_hold = false;
+        m_gate.Set();
+    }
+    std::vector<int32_t> kinds;
+
+private:
+    std::atomic<bool> m_hold{false};
+    misc::qvEvent m_reached{false, false};
+    misc::qvEvent m_gate{false, true};
+};
+
+TEST(EngineStock, ABoxStockOfEveryModelTakesTheEngineSettings)
+{
+    for (int model = 1; model <= 3; ++model)
+    {
+        SCOPED_TRACE(model);
+        StockEngine engine;
+        engine.ForceDataModel(static_cast<Model>(model));
+        engine.SetPrecision(0.5f);
+        engine.SetStockCube(0, 0, 0, 10, 8, 5);
+        ASSERT_FALSE(engine.GetActiveWorkpiece().IsNull());
+        const qvvWorkpiece& stock = *engine.GetActiveWorkpiece();
+        EXPECT_EQ(0.5f, stock.GetRequestedPrecision());
+        EXPECT_EQ(8.0f, stock.GetGeometry().GetBoundingBox().m_max.y);
+        EXPECT_EQ(qvvEngine::WDM_TOOL, engine.GetDrawMode());
+        EXPECT_EQ(Verifier::qvvGeometry::GEOMETRY_BOX, stock.GetGeometry().GetKind());
+    }
+}
+
+TEST(EngineStock, MemoryClassesWarnAndTheLastOneRefusesTheStock)
+{
+    const P3 minimum(0, 0, 0);
+    const P3 maximum(100, 100, 10);
+    const uint64_t need = NailBytes(1, 1.0f, minimum, maximum);
+    const uint64_t total = need * 100;
+    struct Case
+    {
+        uint64_t total;
+        uint64_t available;
+        const char* output;
+        const char* error;
+    };
+    const Case cases[] = {
+        {total, total, "", "no error"},
+        {total, total / 10, "WARNING: Memory is low\n", "no error"},
+        {total, 0, "WARNING: Memory is critical\n", "no error"},
+        {need / 2, need / 2, "", kStockMemory},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.output);
+        StockEngine engine;
+        engine.SetTools({{EndMill(), 1}});
+        InjectedMemory memory(c.total, c.available);
+        std::string error;
+        EXPECT_EQ(c.output, OutputOf([&] { engine.SetStockCube(0, 0, 0, 100, 100, 10); }, &error));
+        EXPECT_EQ(c.error, error);
+        EXPECT_EQ(std::string(c.error) == "no error", !engine.GetActiveWorkpiece().IsNull())
+            << "a refused stock leaves no active workpiece";
+        EXPECT_TRUE(engine.GetSimulationList().GetTools().empty());
+    }
+}
+
+TEST(EngineStock, TheMemoryRetryFallsBackOnlyToACoarserOldPrecision)
+{
+    const P3 minimum(0, 0, 0);
+    const P3 maximum(100, 100, 10);
+    const uint64_t coarse = NailBytes(1, 1.0f, minimum, maximum);
+    const uint64_t fine = NailBytes(1, 0.1f, minimum, maximum);
+    ASSERT_GT(fine, coarse * 4);
+    const uint64_t total = coarse * 2;
+
+    {
+        SCOPED_TRACE("old precision coarser: retried and kept");
+        StockEngine engine;
+        engine.SetPrecision(1.0f);
+        engine.SetStockCube(0, 0, 0, 100, 100, 10);
+        engine.SetPrecision(0.1f);
+        InjectedMemory memory(total, total);
+        EXPECT_EQ("WARNING: Not enough memory! Try old Precision\n",
+                  OutputOf([&] { engine.SetStockCube(0, 0, 0, 100, 100, 10); }));
+        ASSERT_FALSE(engine.GetActiveWorkpiece().IsNull());
+        EXPECT_EQ(1.0f, engine.GetPrecision());
+        EXPECT_EQ(1.0f, engine.GetActiveWorkpiece()->GetRequestedPrecision());
+    }
+    {
+        SCOPED_TRACE("old precision finer: no retry, no stock");
+        StockEngine engine;
+        engine.SetPrecision(0.1f);
+        engine.SetStockCube(0, 0, 0, 100, 100, 10);
+        engine.SetPrecision(1.0f);
+        InjectedMemory memory(coarse / 2, coarse / 2);
+        std::string error;
+        EXPECT_EQ("", OutputOf([&] { engine.SetStockCube(0, 0, 0, 100, 100, 10); }, &error));
+        EXPECT_EQ(kStockMemory, error);
+        EXPECT_TRUE(engine.GetActiveWorkpiece().IsNull());
+        EXPECT_EQ(1.0f, engine.GetPrecision());
+    }
+}
+
+TEST(EngineStock, AnUnknownDataModelIsRefusedBeforeTheOldStockGoes)
+{
+    StockEngine engine;
+    engine.SetStockCube(0, 0, 0, 10, 10, 10);
+    engine.SetTool(EndMill(), 3);
+    const qvvWorkpiece* old = engine.GetActiveWorkpiece().GetPointer();
+    engine.ForceDataModel(static_cast<Model>(7));
+    EXPECT_EQ("NOT_IMPLEMENTED", ErrorOf([&] { engine.SetStockCube(0, 0, 0, 5, 5, 5); }));
+    EXPECT_EQ(old, engine.GetActiveWorkpiece().GetPointer());
+    EXPECT_EQ(1u, engine.GetSimulationList().GetTools().size());
+}
+
+TEST(EngineStock, ACylinderAxisMustRunAlongACoordinateAxis)
+{
+    StockEngine engine;
+    const P3 accepted[] = {P3(0, 0, 1), P3(0, 1, 0), P3(-1, 0, 0)};
+    for (const P3& axis : accepted)
+    {
+        SCOPED_TRACE(axis.x + 2 * axis.y + 4 * axis.z);
+        engine.SetStockCylinder(20, 5, P3(0, 0, 0), axis);
+        ASSERT_FALSE(engine.GetActiveWorkpiece().IsNull());
+        EXPECT_EQ(Verifier::qvvGeometry::GEOMETRY_CYLINDER,
+                  engine.GetActiveWorkpiece()->GetGeometry().GetKind());
+    }
+    const qvvWorkpiece* old = engine.GetActiveWorkpiece().GetPointer();
+    EXPECT_EQ(kSlantedAxis,
+              ErrorOf([&] { engine.SetStockCylinder(20, 5, P3(0, 0, 0), P3(1, 1, 0)); }));
+    EXPECT_EQ(old, engine.GetActiveWorkpiece().GetPointer()) << "the old stock stays";
+}
+
+TEST(EngineStock, ANewStockEmptiesTheToolList)
+{
+    StockEngine engine;
+    engine.SetStockCube(0, 0, 0, 10, 10, 10);
+    engine.SetTools({{EndMill(), 1}, {EndMill(), 2}});
+    engine.SetCurrentCutTool(1);
+    engine.SetStockCube(0, 0, 0, 20, 10, 10);
+    EXPECT_TRUE(engine.GetSimulationList().GetTools().empty());
+    EXPECT_EQ(0u, engine.GetSimulationList().GetActiveToolBaseIndex());
+    EXPECT_NO_THROW(engine.SetCurrentCutTool(0));
+}
+
+TEST(EngineStock, SetMeshBuildsAStockOverTheMeshAndRefusesAnEmptyOne)
+{
+    StockEngine engine;
+    engine.SetMesh(BoxMesh(P3(1, 2, 3), P3(11, 7, 9)));
+    ASSERT_FALSE(engine.GetActiveWorkpiece().IsNull());
+    EXPECT_EQ(Verifier::qvvGeometry::GEOMETRY_MESH,
+              engine.GetActiveWorkpiece()->GetGeometry().GetKind());
+    const qvvWorkpiece* old = engine.GetActiveWorkpiece().GetPointer();
+    EXPECT_EQ("Accessing QV_NULL pointer", ErrorOf([&] { engine.SetMesh(MeshPointer()); }));
+    EXPECT_EQ(old, engine.GetActiveWorkpiece().GetPointer());
+}
+
+TEST(EngineStock, SetTargetWithoutAStockIsAnErrorWithResultThree)
+{
+    StockEngine engine;
+    int result = -1;
+    EXPECT_EQ(
+        std::string("ERROR: ") + kNoStock + "\n",
+        OutputOf([&]
+                 { result = engine.SetTarget(BoxMesh(P3(0, 0, 0), P3(1, 1, 1)), false, false); }));
+    EXPECT_EQ(3, result);
+    engine.WaitForTargetJob();
+    EXPECT_TRUE(engine.GetTargetWorkpiece().IsNull());
+}
+
+TEST(EngineStock, ATargetLiesOnTheStockGridAndAnEmptyMeshChangesNothing)
+{
+    for (int model = 1; model <= 3; ++model)
+    {
+        SCOPED_TRACE(model);
+        StockEngine engine;
+        engine.ForceDataModel(static_cast<Model>(model));
+        engine.SetStockCube(0, 0, 0, 10, 10, 10);
+        EXPECT_EQ(0, engine.SetTarget(BoxMesh(P3(2, 2, 0), P3(8, 8, 6)), false, false));
+        engine.WaitForTargetJob();
+        ASSERT_FALSE(engine.GetTargetWorkpiece().IsNull());
+        const qvvWorkpiece& target = *engine.GetTargetWorkpiece();
+        EXPECT_TRUE(target.IsTarget());
+        const Verifier::qvvFloatBox box = target.GetGeometry().GetBoundingBox();
+        EXPECT_EQ(10.0f, box.m_max.x);
+        EXPECT_EQ(10.0f, box.m_max.z);
+        EXPECT_FALSE(engine.TargetDisplayListValid());
+
+        const qvvWorkpiece* old = &target;
+        EXPECT_EQ(0, engine.SetTarget(MeshPointer(), false, false));
+        engine.WaitForTargetJob();
+        EXPECT_EQ(old, engine.GetTargetWorkpiece().GetPointer());
+    }
+}
+
+TEST(EngineStock, ResetToInitialStockBuildsStockAndTargetAgain)
+{
+    StockEngine engine;
+    engine.SetStockCube(0, 0, 0, 10, 10, 10);
+    engine.SetTarget(BoxMesh(P3(2, 2, 0), P3(8, 8, 6)), false, false);
+    engine.WaitForTargetJob();
+    engine.SetPrecision(0.5f);
+    engine.ResetToInitialStock();
+    engine.WaitForTargetJob();
+    ASSERT_FALSE(engine.GetActiveWorkpiece().IsNull());
+    ASSERT_FALSE(engine.GetTargetWorkpiece().IsNull());
+    EXPECT_EQ(0.5f, engine.GetActiveWorkpiece()->GetRequestedPrecision());
+    EXPECT_EQ(0.5f, engine.GetTargetWorkpiece()->GetRequestedPrecision());
+    EXPECT_EQ(Verifier::qvvGeometry::GEOMETRY_BOX,
+              engine.GetActiveWorkpiece()->GetGeometry().GetKind());
+}
+
+TEST(EngineStock, TheTargetJobRunsBesideTheHostAndASecondTargetWaitsForIt)
+{
+    StockEngine engine;
+    CountingHandler handler;
+    GateProgress progress;
+    engine.SuspendThreads();
+    engine.ActivateThreadsWithHandler(&handler);
+    engine.SetProgressHandler(&progress);
+    engine.SetStockCube(0, 0, 0, 10, 10, 10);
+
+    progress.Hold();
+    EXPECT_EQ(0, engine.SetTarget(BoxMesh(P3(2, 2, 0), P3(8, 8, 6)), false, false));
+    ASSERT_TRUE(progress.WaitReached());
+    EXPECT_TRUE(engine.GetTargetWorkpiece().IsNull()) << "SetTarget returned before the target";
+    progress.Open();
+
+    // Its set-up releases the first target on the worker: no wait for itself.
+    EXPECT_EQ(0, engine.SetTarget(BoxMesh(P3(1, 1, 0), P3(9, 9, 5)), false, false));
+    engine.WaitForTargetJob();
+    ASSERT_FALSE(engine.GetTargetWorkpiece().IsNull());
+    EXPECT_EQ(9.0f, engine.GetTargetWorkpiece()->GetGeometry().GetMesh()->GetBoundingBox().m_max.x);
+    EXPECT_EQ(0, handler.Exceptions());
+    EXPECT_EQ((std::vector<int32_t>{1, 1}), progress.kinds);
+    engine.SetProgressHandler(nullptr);
+}
+
+TEST(EngineStock, AFailedTargetJobReachesTheHostAtTheNextWait)
+{
+    StockEngine engine;
+    CountingHandler handler;
+    engine.SuspendThreads();
+    engine.ActivateThreadsWithHandler(&handler);
+    engine.SetStockCube(0, 0, 0, 10, 10, 10);
+    {
+        InjectedMemory memory(16, 16);
+        std::string error;
+        const std::string output = OutputOf(
+            [&]
+            {
+                EXPECT_EQ(0, engine.SetTarget(BoxMesh(P3(2, 2, 0), P3(8, 8, 6)), false, false));
+                engine.WaitForTargetJob();
+            },
+            &error);
+        EXPECT_EQ(kTargetMemory, error);
+        EXPECT_EQ("WARNING: Memory is not available\n", output);
+    }
+    EXPECT_EQ(1, handler.Exceptions());
+    EXPECT_TRUE(engine.GetTargetWorkpiece().IsNull());
+    // The error was handed over once: the next wait is clean.
+    EXPECT_NO_THROW(engine.WaitForTargetJob());
+    EXPECT_EQ(1, handler.Exceptions());
+}
+
+TEST(EngineStock, UseGeCalculationModeDecidesTheDistanceTool)
+{
+    struct Case
+    {
+        const char* ini;
+        bool argument;
+        uint8_t comparerKind;
+    };
+    const Case cases[] = {{"", true, 1},
+                          {"", false, 0},
+                          {"Use3xGECalculationMode=1\n", true, 0},
+                          {"Use3xGECalculationMode=2\n", false, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.ini) + (c.argument ? "true" : "false"));
+        qvtest::TempFolder folder;
+        qvtest::WriteFileBytes(folder.File("DoduzuvoVozovo.ini"),
+                               std::string("[DebugEngine]\n") + c.ini);
+        qvvEngineDebug::SetSettingsFolder(folder.Path());
+        {
+            StockEngine engine;
+            engine.ForceDataModel(qvvEngine::QVV_FM_DEXELBLOCK);
+            engine.SetStockCube(0, 0, 0, 10, 10, 10);
+            engine.SetTarget(BoxMesh(P3(2, 2, 0), P3(8, 8, 6)), false, c.argument);
+            engine.WaitForTargetJob();
+            ASSERT_FALSE(engine.GetTargetWorkpiece().IsNull());
+            EXPECT_EQ(c.comparerKind, engine.GetTargetWorkpiece()->GetComparerKind());
+        }
+        qvvEngineDebug::SetSettingsFolder(std::string());
+    }
+}
+
+TEST(EngineStock, TheConstrainAreaActsAtTheNextStock)
+{
+    StockEngine engine;
+    engine.SetStockCube(0, 0, 0, 10, 10, 10);
+    engine.SetConstrainArea(true, cadcam::qvTPoint2d<float>(2, 3), cadcam::qvTPoint2d<float>(6, 7));
+    bool enabled = false;
+    cadcam::qvTPoint2d<float> minimum;
+    cadcam::qvTPoint2d<float> maximum;
+    engine.GetConstrainArea(enabled, minimum, maximum);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(2.0f, minimum.x);
+    EXPECT_EQ(7.0f, maximum.y);
+    EXPECT_EQ(10.0f, engine.GetActiveWorkpiece()->GetSize()[0]) << "the current stock stays";
+
+    engine.SetStockCube(0, 0, 0, 10, 10, 10);
+    const qvvWorkpiece& stock = *engine.GetActiveWorkpiece();
+    EXPECT_EQ(4.0f, stock.GetSize()[0]);
+    EXPECT_EQ(4.0f, stock.GetSize()[1]);
+    EXPECT_EQ(10.0f, stock.GetSize()[2]) << "the area limits x and y only";
+    EXPECT_EQ(2.0f, stock.GetOrigin()[0]);
+}
+
+TEST(EngineStock, CombineZeroesTheLastCutResult)
+{
+    StockEngine engine;
+    engine.SetLastCutResult(5);
+    EXPECT_TRUE(engine.Combine(BoxMesh(P3(0, 0, 0), P3(1, 1, 1))));
+    EXPECT_EQ(0u, engine.GetLastCutResult());
+    engine.SetLastCutResult(5);
+    EXPECT_EQ("Accessing QV_NULL pointer", ErrorOf([&] { engine.Combine(MeshPointer()); }));
+    EXPECT_EQ(5u, engine.GetLastCutResult()) << "nothing changed";
+}
+
+TEST(EngineStock, TargetColourAndVisibility)
+{
+    StockEngine engine;
+    engine.MarkTargetDisplayListValid();
+    // The default target colour (255, 127, 127, 127) keeps the display list.
+    engine.SetTargetColor(1.0f, 0.5f, 0.5f, 0.5f);
+    EXPECT_TRUE(engine.TargetDisplayListValid());
+    engine.SetTargetColor(0.0f, 0.5f, 0.5f, 0.5f);
+    EXPECT_FALSE(engine.TargetDisplayListValid());
+    EXPECT_EQ(0u, engine.GetSettings().GetTargetColorSchemes()->GetMeshColor().GetRedByte());
+
+    EXPECT_EQ(0, engine.SetTargetVisibility(true));
+    EXPECT_TRUE(engine.GetSettings().m_showTarget);
+}
+
+TEST(EngineStock, GetStockMeshReturnsTheStockOrWritesItAsBinaryStl)
+{
+    StockEngine none;
+    EXPECT_TRUE(none.GetStockMesh(nullptr).IsNull());
+
+    for (int model : {1, 2, 3})
+    {
+        SCOPED_TRACE(model);
+        StockEngine engine;
+        engine.ForceDataModel(static_cast<Model>(model));
+        engine.SetStockCube(1, 2, 3, 11, 8, 7);
+        qvtest::TempFolder folder;
+        const std::string path = folder.File("stock.stl");
+        EXPECT_TRUE(engine.GetStockMesh(&path).IsNull());
+        Box written;
+        EXPECT_GE(ReadStlBox(path, written), 12u);
+        SCOPED_TRACE("file");
+        ExpectBox(written, P3(1, 2, 3), P3(11, 8, 7), 1e-3f);
+
+        const MeshPointer mesh = engine.GetStockMesh(nullptr);
+        ASSERT_FALSE(mesh.IsNull());
+        ASSERT_GE(mesh->GetNumberOfTriangles(), 12u);
+        SCOPED_TRACE("mesh");
+        Box returned;
+        for (const P3& point : *mesh->GetPointList())
+            returned.Add(point);
+        ExpectBox(returned, P3(1, 2, 3), P3(11, 8, 7), 1e-3f);
+    }
+}
+
+TEST(EngineStock, OnlyAThreeViewStockCanBeRotational)
+{
+    StockEngine engine;
+    EXPECT_FALSE(engine.IsWorkpieceRotational());
+    engine.SetStockCube(0, 0, 0, 10, 10, 10);
+    EXPECT_FALSE(engine.IsWorkpieceRotational()) << "a height field";
+    engine.ForceDataModel(qvvEngine::QVV_FM_DEXELBLOCK);
+    engine.SetStockCylinder(20, 5, P3(0, 0, 0), P3(1, 0, 0));
+    EXPECT_TRUE(engine.IsWorkpieceRotational());
+    engine.SetStockCube(0, -5, -5, 20, 5, 5);
+    EXPECT_FALSE(engine.IsWorkpieceRotational());
+}
+
+TEST(EngineStock, WithoutALoggerTheStockCallsChangeNothing)
+{
+    StockEngine engine;
+    engine.SetLogger(misc::qvAutoPointer<ApiTraceStream>());
+    const char* const kNoLogger = "Logger is null in qvvEngine";
+    EXPECT_EQ(kNoLogger, ErrorOf([&] { engine.SetStockCube(0, 0, 0, 1, 1, 1); }));
+    EXPECT_EQ(kNoLogger, ErrorOf([&] { engine.SetStockCylinder(1, 1, P3(), P3(0, 0, 1)); }));
+    EXPECT_EQ(kNoLogger, ErrorOf([&] { engine.SetMesh(BoxMesh(P3(0, 0, 0), P3(1, 1, 1))); }));
+    EXPECT_EQ(kNoLogger, ErrorOf([&] { engine.SetTarget(MeshPointer(), false, false); }));
+    EXPECT_TRUE(engine.GetActiveWorkpiece().IsNull());
+}
+
+TEST(EngineStock, StockAndTargetCallsWriteTheirTraces)
+{
+    StockEngine engine;
+    engine.SuspendThreads();
+    misc::qvAutoPointer<TextSink> sink(new TextSink());
+    engine.SetLogger(misc::qvAutoPointer<ApiTraceStream>(
+        new ApiTraceStream(misc::qvAutoPointer<misc::qvTxtOutputStream>(sink))));
+    struct Case
+    {
+        std::function<void()> call;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {[&] { engine.SetStockCube(0, 0, 0, 10, 10, 10); }, "qvvEngine::SetStockCube\n"},
+        {[&] { engine.SetStockCylinder(20, 5, P3(0, 0, 0), P3(0, 0, 1)); },
+         "qvvEngine::SetStockCylinder height=20.000000 radius=5.000000\n"},
+        {[&] { engine.SetMesh(BoxMesh(P3(0, 0, 0), P3(10, 10, 10))); }, "qvvEngine::SetMesh \n"},
+        {[&] { engine.SetTarget(BoxMesh(P3(1, 1, 0), P3(9, 9, 5)), true, false); },
+         "qvvEngine::SetTarget bTryToCloseBorders=true\nqvvEngine::SetTarget\n"},
+        {[&] { engine.SetTarget(MeshPointer(), false, false); },
+         "qvvEngine::SetTarget bTryToCloseBorders=false\n"},
+        {[&] { engine.SetTool(EndMill(), 7); }, "qvvEngine::SetTool toolId=7\n"},
+        {[&] {
+             engine.SetTools({{EndMill(), 1}});
+         },
+         "qvvEngine::SetTools\n"},
+        {[&] { engine.SetConstrainArea(false, {}, {}); }, ""},
+        {[&] { engine.SetTargetVisibility(true); }, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.trace);
+        c.call();
+        EXPECT_EQ(c.trace, sink->Take());
+    }
+}
+
+TEST(EngineStock, UseGeCalculationModeDecidesWhetherTheTargetIsRepaired)
+{
+    struct Case
+    {
+        const char* ini;
+        bool closeBorders;
+        bool repaired;
+    };
+    const Case cases[] = {{"", false, false},
+                          {"", true, true},
+                          {"Use3xGECalculationMode=1\n", true, false},
+                          {"Use3xGECalculationMode=2\n", false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.ini) + (c.closeBorders ? "close" : "keep"));
+        qvtest::TempFolder folder;
+        qvtest::WriteFileBytes(folder.File("DoduzuvoVozovo.ini"),
+                               std::string("[DebugEngine]\n") + c.ini);
+        qvvEngineDebug::SetSettingsFolder(folder.Path());
+        {
+            StockEngine engine;
+            engine.SetStockCube(0, 0, 0, 10, 10, 10);
+            const MeshPointer target = OpenBoxMesh(P3(2, 2, 0), P3(8, 8, 6));
+            ASSERT_EQ(10u, target->GetNumberOfTriangles());
+            engine.SetTarget(target, c.closeBorders, false);
+            engine.WaitForTargetJob();
+            // The repair works on the host's mesh in place.
+            EXPECT_EQ(c.repaired, target->GetNumberOfTriangles() > 10u);
+        }
+        qvvEngineDebug::SetSettingsFolder(std::string());
+    }
+}
+
+TEST(EngineStock, SetMeshTellsTheHostAndRepairsTheMeshOnlyWhenAsked)
+{
+    for (bool repair : {false, true})
+    {
+        SCOPED_TRACE(repair);
+        qvtest::TempFolder folder;
+        qvtest::WriteFileBytes(folder.File("DoduzuvoVozovo.ini"),
+                               repair ? "[DebugEngine]\nTryMeshRepair=1\n" : "[DebugEngine]\n");
+        qvvEngineDebug::SetSettingsFolder(folder.Path());
+        {
+            StockEngine engine;
+            GateProgress progress;
+            engine.SetProgressHandler(&progress);
+            const MeshPointer stock = OpenBoxMesh(P3(0, 0, 0), P3(10, 10, 6));
+            engine.SetMesh(stock);
+            EXPECT_EQ(std::vector<int32_t>{2}, progress.kinds);
+            EXPECT_EQ(repair, stock->GetNumberOfTriangles() > 10u);
+            EXPECT_FALSE(engine.GetActiveWorkpiece().IsNull());
+            engine.SetProgressHandler(nullptr);
+        }
+        qvvEngineDebug::SetSettingsFolder(std::string());
+    }
+}
+
+} // namespace

@@ -1,0 +1,507 @@
+// How exactly the three workpiece models hold an uncut stock: the surface
+// they triangulate and the volume they report, against closed forms.
+
+#include "verifier/engine/qvvEngine.h"
+#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/render/qvvExtTriangulatorMarchingSegments.h"
+#include "verifier/render/qvvExtWorkpieceRenderer.h"
+#include "verifier/tests/qvvNailField.h"
+#include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvWorkpiece.h"
+#include "verifier/workpiece/qvvWorkpieceCreator.h"
+#include "verifier/workpiece/qvvWorkpieceHelpers.h"
+
+#include "platform/qvGL.h"
+#include "testing/qvTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace Verifier;
+using qvvtest::LPoint;
+using qvvtest::LTriangle;
+
+namespace
+{
+
+typedef cadcam::qvTPoint3d<float> P3;
+
+const int kModels[] = {qvVeskanVerifier::QVV_FM_FIELD, qvVeskanVerifier::QVV_FM_EXTFIELD,
+                       qvVeskanVerifier::QVV_FM_DEXELBLOCK};
+// Float positions of a few tens of millimetres.
+const long double kPositionTolerance = 2e-4L;
+const long double kRelativeVolumeTolerance = 2e-5L;
+
+struct BoxStock
+{
+    const char* name;
+    P3 lo;
+    P3 hi;
+    float precision;
+
+    long double Extent(int axis) const
+    {
+        return static_cast<long double>(hi[axis]) - static_cast<long double>(lo[axis]);
+    }
+    long double Volume() const { return Extent(0) * Extent(1) * Extent(2); }
+};
+
+const BoxStock kBoxes[] = {
+    {"10 cube at 1", P3(1, 1, 1), P3(11, 11, 11), 1.0f},
+    {"10 cube at 0.5", P3(1, 1, 1), P3(11, 11, 11), 0.5f},
+    {"40 x 30 x 20 at 1", P3(-5, 2, 1), P3(35, 32, 21), 1.0f},
+    {"odd box at 0.3", P3(0.25f, -3.5f, 2), P3(7.1f, 1.9f, 4.35f), 0.3f},
+};
+
+std::string NameOf(int model, const BoxStock& box)
+{
+    return "model " + std::to_string(model) + ", " + box.name;
+}
+
+misc::qvAutoPointer<qvvWorkpiece> MakeStock(int model, const BoxStock& box)
+{
+    misc::qvAutoPointer<qvvWorkpiece> workpiece;
+    CreateWorkpiece(workpiece, model);
+    workpiece->SetPrecision(box.precision);
+    workpiece->SetColorSchemes(
+        misc::qvAutoPointer<qvvEngineColorSchemes>(new qvvEngineColorSchemes()));
+    qvvGeometry geometry;
+    geometry.SetBox(box.lo, box.hi);
+    workpiece->SetGeometry(geometry);
+    return workpiece;
+}
+
+template <class TMesh> std::vector<LTriangle> TrianglesOf(const TMesh& mesh)
+{
+    std::vector<LTriangle> triangles;
+    for (unsigned t = 0; t < mesh.GetNumberOfTriangles(); ++t)
+    {
+        LTriangle triangle;
+        for (unsigned c = 0; c < 3; ++c)
+        {
+            const auto& p = mesh.GetTrianglePoint(t, c);
+            triangle[c] = {p.x, p.y, p.z};
+        }
+        triangles.push_back(triangle);
+    }
+    return triangles;
+}
+
+// The facets of a binary STL file.
+std::vector<LTriangle> ReadStlTriangles(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+    const size_t kHeader = 80;
+    const size_t kFacet = 50;
+    std::vector<LTriangle> triangles;
+    if (bytes.size() < kHeader + 4)
+        return triangles;
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + kHeader, 4);
+    if (bytes.size() != kHeader + 4 + static_cast<size_t>(count) * kFacet)
+        return triangles;
+    for (uint32_t f = 0; f < count; ++f)
+    {
+        // Normal first, then the three corners.
+        const char* facet = bytes.data() + kHeader + 4 + f * kFacet + 12;
+        LTriangle triangle;
+        for (int c = 0; c < 3; ++c)
+            for (int a = 0; a < 3; ++a)
+            {
+                float v = 0.0f;
+                std::memcpy(&v, facet + 12 * c + 4 * a, 4);
+                triangle[c][a] = v;
+            }
+        triangles.push_back(triangle);
+    }
+    return triangles;
+}
+
+struct SurfaceFacts
+{
+    LPoint lo{1e30L, 1e30L, 1e30L};
+    LPoint hi{-1e30L, -1e30L, -1e30L};
+    long double volume = 0.0L;
+};
+
+// Box of the corners and divergence volume; the surface must be closed: no
+// net area and the same volume seen from two far apart points.
+SurfaceFacts ClosedSurfaceFacts(const std::vector<LTriangle>& triangles)
+{
+    SurfaceFacts facts;
+    for (const LTriangle& t : triangles)
+        for (const LPoint& p : t)
+            for (int a = 0; a < 3; ++a)
+            {
+                facts.lo[a] = std::min(facts.lo[a], p[a]);
+                facts.hi[a] = std::max(facts.hi[a], p[a]);
+            }
+    const LPoint area = qvvtest::AreaVectorSum(triangles);
+    long double scale = 1.0L;
+    for (int a = 0; a < 3; ++a)
+        scale = std::max(scale, facts.hi[a] - facts.lo[a]);
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(0.0, static_cast<double>(area[a]), static_cast<double>(1e-5L * scale * scale))
+            << "net area along axis " << a;
+    facts.volume = qvvtest::VolumeFrom(triangles, {0.0L, 0.0L, 0.0L});
+    const long double shifted = qvvtest::VolumeFrom(triangles, {-70.0L, 130.0L, 290.0L});
+    EXPECT_NEAR(static_cast<double>(facts.volume), static_cast<double>(shifted),
+                static_cast<double>(1e-5L * scale * scale * scale))
+        << "the surface is not closed";
+    return facts;
+}
+
+void ExpectStockBox(const SurfaceFacts& facts, const BoxStock& box)
+{
+    for (int a = 0; a < 3; ++a)
+    {
+        SCOPED_TRACE("axis " + std::to_string(a));
+        EXPECT_NEAR(static_cast<double>(box.lo[a]), static_cast<double>(facts.lo[a]),
+                    static_cast<double>(kPositionTolerance));
+        EXPECT_NEAR(static_cast<double>(box.hi[a]), static_cast<double>(facts.hi[a]),
+                    static_cast<double>(kPositionTolerance));
+    }
+}
+
+// The largest node step of the grid: the x and y nail scalings of the
+// workpiece, with three views also the ZXY view's nail spacing along z.
+long double LargestStep(qvvWorkpiece& workpiece)
+{
+    long double step = std::max(workpiece.GetXScaling().m_step, workpiece.GetYScaling().m_step);
+    if (qvvExtFieldWorkpiece* field = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece))
+        if (field->HasThreeViews())
+            step = std::max<long double>(
+                step, field->GetView(qvvExtFieldWorkpiece::VIEW_ZXY).GetXScaling().m_step);
+    return step;
+}
+
+// Model 3 walks marching cubes over nails that the grid's margin keeps
+// empty outside the stock: its box is exact, but each of the twelve edges is
+// bevelled, by less than one node step on either face.
+void ExpectVolumeOfModel(int model, const SurfaceFacts& facts, const BoxStock& box,
+                         long double step)
+{
+    const long double exact = box.Volume();
+    if (model != qvVeskanVerifier::QVV_FM_DEXELBLOCK)
+    {
+        EXPECT_NEAR(static_cast<double>(exact), static_cast<double>(facts.volume),
+                    static_cast<double>(kRelativeVolumeTolerance * exact));
+        return;
+    }
+    const long double edges = 4.0L * (box.Extent(0) + box.Extent(1) + box.Extent(2));
+    const long double bevels = edges * step * step / 2.0L;
+    EXPECT_LE(facts.volume, exact * (1.0L + kRelativeVolumeTolerance));
+    EXPECT_GE(facts.volume, exact - bevels);
+}
+
+TEST(WorkpieceExactness, UncutBoxStockTriangulatesToItsBoxOnEveryModel)
+{
+    for (int model : kModels)
+        for (const BoxStock& box : kBoxes)
+        {
+            SCOPED_TRACE(NameOf(model, box));
+            const misc::qvAutoPointer<qvvWorkpiece> workpiece = MakeStock(model, box);
+            const misc::qvAutoPointer<qvvVertexDataMesh> mesh =
+                workpiece->GetSubVolumeMeshInWorld(-1);
+            ASSERT_FALSE(mesh.IsNull());
+            ASSERT_GE(mesh->GetNumberOfTriangles(), 12u);
+            const SurfaceFacts facts = ClosedSurfaceFacts(TrianglesOf(*mesh));
+            ExpectStockBox(facts, box);
+            ExpectVolumeOfModel(model, facts, box, LargestStep(*workpiece));
+        }
+}
+
+// The engine's export of the stock, as a mesh and as a binary STL file,
+// shows the same: the one-view model is no longer shrunk about its centre.
+TEST(WorkpieceExactness, EngineExportsTheUncutStockBoxOnEveryModel)
+{
+    const BoxStock& box = kBoxes[2];
+    for (int model : kModels)
+    {
+        SCOPED_TRACE(NameOf(model, box));
+        qvvEngine engine;
+        engine.ForceDataModel(static_cast<qvVeskanVerifier::WorkpieceRepresentation>(model));
+        engine.SetPrecision(box.precision);
+        engine.SetStockCube(box.lo.x, box.lo.y, box.lo.z, box.hi.x, box.hi.y, box.hi.z);
+        const long double step = LargestStep(*engine.GetActiveWorkpiece());
+
+        const misc::qvAutoPointer<cadcam::qvTMesh<float>> mesh = engine.GetStockMesh(nullptr);
+        ASSERT_FALSE(mesh.IsNull());
+        {
+            SCOPED_TRACE("mesh");
+            const SurfaceFacts facts = ClosedSurfaceFacts(TrianglesOf(*mesh));
+            ExpectStockBox(facts, box);
+            ExpectVolumeOfModel(model, facts, box, step);
+        }
+
+        qvtest::TempFolder folder;
+        const std::string path = folder.File("stock.stl");
+        EXPECT_TRUE(engine.GetStockMesh(&path).IsNull());
+        const std::vector<LTriangle> written = ReadStlTriangles(path);
+        ASSERT_GE(written.size(), 12u);
+        SCOPED_TRACE("file");
+        const SurfaceFacts facts = ClosedSurfaceFacts(written);
+        ExpectStockBox(facts, box);
+        ExpectVolumeOfModel(model, facts, box, step);
+    }
+}
+
+// Vertices the renderer hands GL, captured behind a recorder.
+std::vector<LPoint> g_drawn;
+
+// The one-view stock on screen: the extended-field renderer shares the
+// triangulator's sweep and draws the same box.
+TEST(WorkpieceExactness, OneViewRendererDrawsTheUncutStockBox)
+{
+    for (const BoxStock& box : kBoxes)
+    {
+        SCOPED_TRACE(box.name);
+        const misc::qvAutoPointer<qvvWorkpiece> workpiece =
+            MakeStock(qvVeskanVerifier::QVV_FM_EXTFIELD, box);
+        platform::gl::GLRecorder recorder;
+        platform::gl::ScopedApi api(recorder.Table());
+        g_drawn.clear();
+        recorder.Table().Vertex3fv = [](const GLfloat* v) {
+            g_drawn.push_back({v[0], v[1], v[2]});
+        };
+        const float spacing[3] = {workpiece->GetXScaling().m_step, workpiece->GetYScaling().m_step,
+                                  1.0f};
+        qvvExtWorkpieceRenderer renderer;
+        renderer.DrawAll(*workpiece, workpiece->GetOrigin(), spacing);
+        ASSERT_EQ(0u, g_drawn.size() % 3);
+        std::vector<LTriangle> triangles;
+        for (size_t v = 0; v + 2 < g_drawn.size(); v += 3)
+            triangles.push_back({g_drawn[v], g_drawn[v + 1], g_drawn[v + 2]});
+        ASSERT_GE(triangles.size(), 12u);
+        const SurfaceFacts facts = ClosedSurfaceFacts(triangles);
+        ExpectStockBox(facts, box);
+        EXPECT_NEAR(static_cast<double>(box.Volume()), static_cast<double>(facts.volume),
+                    static_cast<double>(kRelativeVolumeTolerance * box.Volume()));
+    }
+}
+
+// A step cut into the stock along its low x face: the first three nail
+// columns lose the top 3 over a band of rows. The surface stays closed and
+// inside the stock box, and loses at most the band widened by one step.
+TEST(WorkpieceExactness, OneViewStepAtTheBorderKeepsTheSurfaceClosed)
+{
+    const BoxStock& box = kBoxes[2];
+    const misc::qvAutoPointer<qvvWorkpiece> workpiece =
+        MakeStock(qvVeskanVerifier::QVV_FM_EXTFIELD, box);
+    qvvExtFieldWorkpiece& field = dynamic_cast<qvvExtFieldWorkpiece&>(*workpiece);
+    qvvListSurface& view = field.GetView(qvvExtFieldWorkpiece::VIEW_XYZ);
+    const float depth = 3.0f;
+    const int firstRow = 10;
+    const int lastRow = 20;
+    const int columns = 3;
+    // Columns 1 to 3 are the first that hold material.
+    ASSERT_TRUE(view.GetNail(0, firstRow)->empty());
+    ASSERT_FALSE(view.GetNail(1, firstRow)->empty());
+    for (int i = 1; i <= columns; ++i)
+        for (int j = firstRow; j <= lastRow; ++j)
+        {
+            qvvSurfaceElementList* nail = view.GetNailForWrite(i, j);
+            nail->back().m_height -= depth;
+            nail->SetTopHeight(nail->back().m_height);
+        }
+    const misc::qvAutoPointer<qvvVertexDataMesh> mesh = workpiece->GetSubVolumeMeshInWorld(-1);
+    ASSERT_FALSE(mesh.IsNull());
+    const SurfaceFacts facts = ClosedSurfaceFacts(TrianglesOf(*mesh));
+    ExpectStockBox(facts, box);
+
+    const long double sx = workpiece->GetXScaling().m_step;
+    const long double sy = workpiece->GetYScaling().m_step;
+    const long double origin[2] = {field.GetOrigin()[0], field.GetOrigin()[1]};
+    const long double bandX = origin[0] + (columns + 1) * sx - box.lo.x;
+    const long double bandY = (lastRow - firstRow + 2) * sy;
+    EXPECT_LT(facts.volume, box.Volume());
+    EXPECT_GE(facts.volume, box.Volume() - bandX * bandY * depth);
+}
+
+// A stock that is no box: the one-view surface of a vertical cylinder stays
+// closed and inside the cylinder's box. Its outermost nail rows stand for
+// the box's faces, which the cylinder touches on one line only, so a corner
+// may lie outside the cylinder, but less than one node step; the volume
+// lies within the shell of one step diagonal around the cylinder's wall.
+TEST(WorkpieceExactness, OneViewCylinderStockStaysWithinOneStepOfTheCylinder)
+{
+    const float radius = 4.0f;
+    const float height = 6.0f;
+    const P3 base(2, -1, 0.5f);
+    const long double pi = 3.14159265358979323846264338327950288L;
+    for (float precision : {1.0f, 0.5f, 0.25f})
+    {
+        SCOPED_TRACE(precision);
+        misc::qvAutoPointer<qvvWorkpiece> workpiece;
+        CreateWorkpiece(workpiece, qvVeskanVerifier::QVV_FM_EXTFIELD);
+        workpiece->SetPrecision(precision);
+        workpiece->SetColorSchemes(
+            misc::qvAutoPointer<qvvEngineColorSchemes>(new qvvEngineColorSchemes()));
+        qvvGeometry geometry;
+        geometry.SetCylinder(height, radius, base, P3(0, 0, 1));
+        workpiece->SetGeometry(geometry);
+        const misc::qvAutoPointer<qvvVertexDataMesh> mesh = workpiece->GetSubVolumeMeshInWorld(-1);
+        ASSERT_FALSE(mesh.IsNull());
+        const std::vector<LTriangle> triangles = TrianglesOf(*mesh);
+        const SurfaceFacts facts = ClosedSurfaceFacts(triangles);
+        const BoxStock box = {"cylinder box", P3(base.x - radius, base.y - radius, base.z),
+                              P3(base.x + radius, base.y + radius, base.z + height), precision};
+        for (int a = 0; a < 3; ++a)
+        {
+            EXPECT_GE(facts.lo[a], box.lo[a] - kPositionTolerance) << a;
+            EXPECT_LE(facts.hi[a], box.hi[a] + kPositionTolerance) << a;
+        }
+        // The caps are exact in z.
+        EXPECT_NEAR(box.lo.z, static_cast<double>(facts.lo[2]), 1e-5);
+        EXPECT_NEAR(box.hi.z, static_cast<double>(facts.hi[2]), 1e-5);
+
+        const long double step = LargestStep(*workpiece);
+        for (const LTriangle& t : triangles)
+            for (const LPoint& p : t)
+                ASSERT_LT(std::hypot(p[0] - base.x, p[1] - base.y), radius + step)
+                    << p[0] << ", " << p[1];
+        const long double exact = pi * radius * radius * height;
+        const long double shell = 2.0L * pi * radius * step * std::sqrt(2.0L) * height;
+        EXPECT_LE(facts.volume, exact + shell);
+        EXPECT_GE(facts.volume, exact - shell);
+    }
+}
+
+// A field set up by hand has no margin: there the outermost nails are the
+// stock's border and stay where they are.
+TEST(WorkpieceExactness, FieldWithoutAMarginKeepsItsBorderNails)
+{
+    qvvtest::NailField field(4, 3);
+    field.SetAll({{0.0f, 5.0f}});
+    EXPECT_EQ(0.0f, field.GetGridMargin());
+    qvvExtTriangulatorMarchingSegments triangulator;
+    misc::qvAutoPointer<qvvVertexDataMesh> mesh;
+    triangulator.BuildMesh(mesh, field);
+    ASSERT_FALSE(mesh.IsNull());
+    const SurfaceFacts facts = ClosedSurfaceFacts(TrianglesOf(*mesh));
+    const LPoint lo = {0.0L, 0.0L, 0.0L};
+    const LPoint hi = {3.0L, 2.0L, 5.0L};
+    for (int a = 0; a < 3; ++a)
+    {
+        EXPECT_EQ(lo[a], facts.lo[a]) << a;
+        EXPECT_EQ(hi[a], facts.hi[a]) << a;
+    }
+    EXPECT_NEAR(30.0, static_cast<double>(facts.volume), 1e-9);
+}
+
+// The volume a model reports is the volume of its nail sampling: every nail
+// stands for the cell of one step by one step around it (half and quarter
+// cells on the grid's border), as deep as its material. The oracle counts
+// the grid nodes inside the box from the scalings alone.
+long double SampledExtent(const qvVeskanVerifier::FieldCoordinateScaling& scaling, long double lo,
+                          long double hi)
+{
+    long double extent = 0.0L;
+    for (int32_t i = 0; i < scaling.m_count; ++i)
+    {
+        const long double node = static_cast<long double>(scaling.m_origin) +
+                                 static_cast<long double>(i) * scaling.m_step;
+        const bool border = i == 0 || i == scaling.m_count - 1;
+        // A node on a face counts when the face is the field's own border.
+        const bool inside =
+            border ? (node >= lo - kPositionTolerance && node <= hi + kPositionTolerance)
+                   : (node > lo + kPositionTolerance && node < hi - kPositionTolerance);
+        if (inside)
+            extent += (border ? 0.5L : 1.0L) * scaling.m_step;
+    }
+    return extent;
+}
+
+// The sampled volume of one view: its two grid axes sampled, its nail axis
+// exact. The scalings are in world coordinates.
+long double SampledViewVolume(const qvvListSurface& view, const BoxStock& box, int axisA, int axisB,
+                              int nailAxis)
+{
+    return SampledExtent(view.GetXScaling(), box.lo[axisA], box.hi[axisA]) *
+           SampledExtent(view.GetYScaling(), box.lo[axisB], box.hi[axisB]) * box.Extent(nailAxis);
+}
+
+long double SampledVolume(qvvWorkpiece& workpiece, const BoxStock& box)
+{
+    qvvExtFieldWorkpiece* field = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece);
+    if (field == nullptr)
+        return SampledExtent(workpiece.GetXScaling(), box.lo.x, box.hi.x) *
+               SampledExtent(workpiece.GetYScaling(), box.lo.y, box.hi.y) * box.Extent(2);
+    const long double xyz =
+        SampledViewVolume(field->GetView(qvvExtFieldWorkpiece::VIEW_XYZ), box, 0, 1, 2);
+    if (!field->HasThreeViews())
+        return xyz;
+    const long double yzx =
+        SampledViewVolume(field->GetView(qvvExtFieldWorkpiece::VIEW_YZX), box, 1, 2, 0);
+    const long double zxy =
+        SampledViewVolume(field->GetView(qvvExtFieldWorkpiece::VIEW_ZXY), box, 2, 0, 1);
+    return (xyz + yzx + zxy) / 3.0L;
+}
+
+TEST(WorkpieceExactness, UncutBoxVolumeIsTheNailSamplingWithinOneCellShell)
+{
+    for (int model : kModels)
+        for (const BoxStock& box : kBoxes)
+        {
+            SCOPED_TRACE(NameOf(model, box));
+            const misc::qvAutoPointer<qvvWorkpiece> workpiece = MakeStock(model, box);
+            const long double volume = workpiece->GetVolume();
+            const long double sampled = SampledVolume(*workpiece, box);
+            EXPECT_NEAR(static_cast<double>(sampled), static_cast<double>(volume),
+                        static_cast<double>(kRelativeVolumeTolerance * box.Volume()));
+            EXPECT_NEAR(static_cast<double>(volume),
+                        static_cast<double>(workpiece->ComputeVolume()),
+                        static_cast<double>(kRelativeVolumeTolerance * box.Volume()));
+
+            const long double exact = box.Volume();
+            if (model == qvVeskanVerifier::QVV_FM_FIELD)
+            {
+                // Its nodes lie on the box's faces.
+                EXPECT_NEAR(static_cast<double>(exact), static_cast<double>(volume),
+                            static_cast<double>(kRelativeVolumeTolerance * exact));
+                continue;
+            }
+            // Each sampled extent is within one step of the box's: the volume
+            // lies within the shell of one cell around and inside the box.
+            const long double s = LargestStep(*workpiece);
+            const long double outer =
+                (box.Extent(0) + s) * (box.Extent(1) + s) * (box.Extent(2) + s);
+            const long double inner = std::max(0.0L, box.Extent(0) - s) *
+                                      std::max(0.0L, box.Extent(1) - s) *
+                                      std::max(0.0L, box.Extent(2) - s);
+            EXPECT_LT(volume, outer);
+            EXPECT_GT(volume, inner);
+        }
+}
+
+// The five per cent of a 40 x 30 x 20 stock at precision 1: the margin puts
+// each face 0.14 of a cell beyond the last empty node, so every face loses
+// the strip from it to the first material nail's cell. Half the precision
+// halves the loss.
+TEST(WorkpieceExactness, BoxVolumeLossOfTheExtendedFieldsHalvesWithThePrecision)
+{
+    const BoxStock coarse = {"40 x 30 x 20 at 1", P3(-5, 2, 1), P3(35, 32, 21), 1.0f};
+    const BoxStock fine = {"40 x 30 x 20 at 0.5", P3(-5, 2, 1), P3(35, 32, 21), 0.5f};
+    for (int model : {qvVeskanVerifier::QVV_FM_EXTFIELD, qvVeskanVerifier::QVV_FM_DEXELBLOCK})
+    {
+        SCOPED_TRACE(model);
+        const long double exact = coarse.Volume();
+        const long double coarseLoss = exact - MakeStock(model, coarse)->GetVolume();
+        const long double fineLoss = exact - MakeStock(model, fine)->GetVolume();
+        EXPECT_GT(coarseLoss, 0.0L);
+        EXPECT_GT(fineLoss, 0.0L);
+        EXPECT_NEAR(0.5, static_cast<double>(fineLoss / coarseLoss), 0.05);
+    }
+}
+
+} // namespace
