@@ -172,6 +172,9 @@ int qvvEngine::SetStock(qvvGeometry geometry)
 
     m_output = misc::qvAutoPointer<qvv3DOutput>();
     m_simulationList.Clear();
+    m_measurementPoints.clear();
+    m_measurementDistances.clear();
+    m_distancePending = false;
     ReleaseRenderInstances();
     ReleaseWorkpiece(m_target);
     const float oldPrecision = m_workpiece.IsNull() ? 1.0f : m_workpiece->GetRequestedPrecision();

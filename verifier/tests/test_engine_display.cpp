@@ -610,6 +610,25 @@ TEST(EngineSelectionDebug, PickWithoutStockOrOutputFindsNothing)
     }
 }
 
+TEST(EngineSelection, NewStockDropsTheMeasurements)
+{
+    DisplayEngine engine;
+    Verifier::qvvVertexData data;
+    engine.ApplySelection(P3(0, 0, 0), data, 0.0f);
+    engine.SetSectionMode(qvVeskanVerifier::SM_DISTANCES_SELECTION);
+    engine.ApplySelection(P3(1, 0, 0), data, 0.0f);
+    engine.ApplySelection(P3(2, 0, 0), data, 0.0f);
+    engine.ApplySelection(P3(3, 0, 0), data, 0.0f);
+    ASSERT_EQ(1u, engine.PointCount());
+    ASSERT_EQ(1u, engine.DistanceCount());
+    ASSERT_TRUE(engine.DistancePending());
+
+    engine.SetStockCube(0, 0, 0, 10, 10, 10);
+    EXPECT_EQ(0u, engine.PointCount());
+    EXPECT_EQ(0u, engine.DistanceCount());
+    EXPECT_FALSE(engine.DistancePending());
+}
+
 TEST(EngineSelection, PicksAddAndRemoveMeasurementsByTheSectionMode)
 {
     DisplayEngine engine;
