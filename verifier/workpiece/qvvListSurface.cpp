@@ -32,6 +32,8 @@ constexpr uint64_t kEstimatedElementBytes = 32;
 constexpr float kContourFarOffset = 10.0f;
 constexpr int kContourMaxAttempts = 100;
 constexpr uint32_t kContourPerturbationSeed = 20011;
+// Below this share of its length an offset's projection counts as a point.
+constexpr float kContourMinProjectedOffset = 1e-3f;
 
 [[noreturn]] void ThrowOutOfBounds()
 {
@@ -849,8 +851,17 @@ bool qvvListSurface::IsPointInsideContours(const qvvContours& contours,
                                            const cadcam::qvTPoint3d<float>& planeNormal,
                                            const cadcam::qvTPoint3d<float>& planePoint)
 {
-    cadcam::qvTPoint3d<float> far(point.x + kContourFarOffset, point.y + kContourFarOffset,
-                                  point.z + kContourFarOffset);
+    // The parity only holds when the far end lies outside every contour: the
+    // offset is stretched beyond the projected contours' reach from the point.
+    const cadcam::qvTPoint3d<float> projP = ProjectToPlane(point, planeNormal, planePoint);
+    float reach = 0.0f;
+    for (const std::vector<cadcam::qvTPoint3d<float>>& contour : contours)
+        for (const cadcam::qvTPoint3d<float>& vertex : contour)
+            reach =
+                std::max(reach, Distance(ProjectToPlane(vertex, planeNormal, planePoint), projP));
+    reach += 1.0f;
+    const cadcam::qvTPoint3d<float> origin(0.0f, 0.0f, 0.0f);
+    cadcam::qvTPoint3d<float> offset(kContourFarOffset, kContourFarOffset, kContourFarOffset);
     // A fixed sequence: the answer must not depend on the time or on other
     // users of a process-wide generator.
     std::minstd_rand generator(kContourPerturbationSeed);
@@ -858,7 +869,19 @@ bool qvvListSurface::IsPointInsideContours(const qvvContours& contours,
     int attempt = 0;
     for (;;)
     {
-        const int crossings = CountCrossings(contours, point, far, planeNormal, planePoint);
+        const float length = Distance(offset, origin);
+        const float projected = Distance(ProjectToPlane(offset, planeNormal, origin), origin);
+        // An offset along the normal projects to a point and crosses nothing:
+        // it is treated like a vertex hit and replaced.
+        int crossings = -1;
+        if (projected > kContourMinProjectedOffset * length)
+        {
+            const float stretch = std::max(1.0f, reach / projected);
+            const cadcam::qvTPoint3d<float> far(point.x + stretch * offset.x,
+                                                point.y + stretch * offset.y,
+                                                point.z + stretch * offset.z);
+            crossings = CountCrossings(contours, point, far, planeNormal, planePoint);
+        }
         if (crossings != -1)
             return crossings % 2 == 1;
         ++attempt;
@@ -873,7 +896,7 @@ bool qvvListSurface::IsPointInsideContours(const qvvContours& contours,
             dy = -dy;
         if (attempt % 7 == 0)
             dz = -dz;
-        far.Set(point.x + dx, point.y + dy, point.z + dz);
+        offset.Set(dx, dy, dz);
     }
 }
 
