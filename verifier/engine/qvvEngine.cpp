@@ -1,4 +1,5 @@
 #include "verifier/engine/qvvEngine.h"
+#include "verifier/engine/qvvEngineTexts.h"
 
 #include "foundation/misc/ApiTraceStream.h"
 #include "foundation/misc/qvConversions.h"
@@ -27,7 +28,6 @@ namespace
 {
 
 const char* const kLoggerIsNull = "Logger is null in qvvEngine";
-const char* const kNoActiveWorkpiece = "Oribel: Active workpiece is not initialized!";
 
 // The vertex-colouring values the engine-only colour-scheme switch chooses.
 constexpr int32_t kToolColouringMode = 1;
@@ -347,8 +347,10 @@ void qvvEngine::Reset()
     m_measurementDistances.clear();
     m_gougeList.clear();
     m_gougeListValid = false;
+    m_parallelSimulator = misc::qvAutoPointer<qvvParallelMoveSimulator>();
     m_smoothAnimation.Reset();
     BeginNewNcLogFile();
+    ResetEngagementTracking();
     m_stopwatchRunning = false;
     ReleaseRenderInstances();
     ReleaseWorkpiece(m_workpiece);
@@ -414,7 +416,9 @@ void qvvEngine::OnSimulationEnded()
                 extField->GetTurningSpindleState().m_atEnd = true;
         }
     }
+    m_parallelSimulator = misc::qvAutoPointer<qvvParallelMoveSimulator>();
     BeginNewNcLogFile();
+    ResetEngagementTracking();
 }
 
 void qvvEngine::BeginNewNcLogFile()
@@ -450,6 +454,12 @@ int qvvEngine::SetCuttingResultCallback_And_GetTransformationInfo(FieldCoordinat
                                                                   CuttingResultList* resultsZXY,
                                                                   CuttingResultList* resultsYZX)
 {
+    // The tracker owns the receivers while it runs.
+    if (m_engagementHandling.IsActive())
+        throw misc::qvException(0,
+                                "Cannot use SetCuttingResultCallback_And_GetTransformationInfo "
+                                "together with StartEngagementTracking!",
+                                nullptr);
     if (m_workpiece.IsNull())
         throw misc::qvException(0, kNoActiveWorkpiece, nullptr);
     // Refused before the receivers are attached, so nothing changes.

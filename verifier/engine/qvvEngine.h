@@ -11,8 +11,11 @@
 #include "verifier/render/qvvSectionSettings.h"
 #include "verifier/simulation/qvvCutInterpolation.h"
 #include "verifier/simulation/qvvMoveCuttingResult.h"
+#include "verifier/simulation/qvvMoveSimulation.h"
+#include "verifier/simulation/qvvParallelMoveSimulator.h"
 #include "verifier/simulation/qvvSmoothAnimationHandling.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
+#include "verifier/workpiece/qvvEngagementHandling.h"
 
 #include <cstdint>
 #include <memory>
@@ -166,8 +169,10 @@ protected:
     // ---- cutting (qvvEngineCutting.cpp, qvvEngineSimulation.cpp) ---------
     // Simulates the last move of the list at once; its combined cut flag.
     bool SimulateLastMove();
-    // Simulates the waiting moves up to `stop` into m_cuttingResults.
-    void SimulateMovesUpTo(uint32_t stop, bool allowParallel);
+    // Simulates the waiting moves up to `stop` into m_cuttingResults, in
+    // about 100 packets with a progress handler.
+    void SimulateMovesUpTo(uint32_t stop, bool allowParallel,
+                           qvVeskanVerifierProgressHandler* progress = nullptr);
     // The result of a move for the host: the collided elements the tool
     // checks, the cut flag, the move id and the tool id.
     VerificationResult MakeVerificationResult(const MoveCuttingResult& result,
@@ -208,6 +213,23 @@ protected:
     void DrawStockMesh();
     void DrawTargetPart();
     void DrawToolPart();
+    // ---- engagement (qvvEngineEngagement.cpp) ------------------------------
+    // Stops the tracker for Reset and OnSimulationEnded, also without a
+    // stock to detach it from.
+    void ResetEngagementTracking();
+    // ---- move simulation (qvvEngineSimulation.cpp) ------------------------
+    // What every simulation call of this engine is given.
+    MoveSimulationContext MakeSimulationContext(bool smoothAnimation);
+    // The tracker while it tracks, else null.
+    qvvEngagementHandling* ActiveEngagementTracker()
+    {
+        return m_engagementHandling.IsActive() ? &m_engagementHandling : nullptr;
+    }
+    // A cut made the gouge list stale (after the target job is done with it).
+    void MarkResultsStale();
+    // Applies replay events of one index on the calling thread, whole grid.
+    void ApplyEventsOnce(const std::vector<qvvToolMoveSimulationList::Event*>& events,
+                         uint32_t index, const MoveSimulationContext& context);
     // [later functions]
 
     // ---- workpieces ---------------------------------------------------
@@ -330,6 +352,14 @@ protected:
     // The compiled target; kNoDisplayList while there is none.
     static constexpr uint32_t kNoDisplayList = 0xFFFFFFFFu;
     uint32_t m_targetDisplayList = kNoDisplayList;
+    // The engagement tracker; the cutting road hands it each simulated move
+    // while it is active.
+    qvvEngagementHandling m_engagementHandling;
+    // The engine's own working lists of a direct cut and the serial runs,
+    // and the parallel simulator of the batches (replaced when the wanted
+    // thread count changes, emptied by Reset and OnSimulationEnded).
+    ElementSimulationScratch m_simulationScratch;
+    misc::qvAutoPointer<qvvParallelMoveSimulator> m_parallelSimulator;
     // [later members]
 
     friend class qvvEngineParamsHandlerOribil;

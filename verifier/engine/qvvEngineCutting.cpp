@@ -2,6 +2,7 @@
 // operations of the engine.
 #include "foundation/misc/qvException.h"
 #include "verifier/engine/qvvEngine.h"
+#include "verifier/engine/qvvEngineTexts.h"
 #include "verifier/simulation/qvvTool.h"
 #include "verifier/simulation/qvvToolTrace.h"
 #include "verifier/util/qvvBinRecorder.h"
@@ -27,7 +28,6 @@ namespace
 std::atomic<float> g_feed{0.0f};
 std::atomic<float> g_spindleSpeed{0.0f};
 
-const char* const kNoWorkpiece = "Oribel: Active workpiece is not initialized!";
 const char* const kBufferedMoves =
     "There are buffered moves, that were not simulated yet. Can't simulate the current single "
     "move directly, call SimulateBufferedMoves() first!";
@@ -234,7 +234,7 @@ bool qvvEngine::Cut(const MATH::Frame<float>& from, const MATH::Frame<float>& to
         Fail(kBufferedMoves);
     // Refused before the move is appended, so that it does not stay waiting.
     if (m_workpiece.IsNull())
-        Fail(kNoWorkpiece);
+        Fail(kNoActiveWorkpiece);
     AppendNewMove(new qvvGeneralLinearToolTrace(from, to));
     m_smoothAnimation.CountCut();
     const bool cut = IsMoveSimulationDisabled() ? false : SimulateLastMove();
@@ -259,7 +259,7 @@ bool qvvEngine::CircularCut(const MATH::Frame<float>& from, const MATH::Frame<fl
     if (!m_simulationList.AllMovesSimulated())
         Fail(kBufferedMoves);
     if (m_workpiece.IsNull())
-        Fail(kNoWorkpiece);
+        Fail(kNoActiveWorkpiece);
     AppendNewMove(new qvvHelixToolTrace(from, to, centre, normal));
     m_smoothAnimation.CountCut();
     const bool cut = IsMoveSimulationDisabled() ? false : SimulateLastMove();
@@ -281,7 +281,7 @@ bool qvvEngine::ThreadCut(const MATH::Frame<float>& from, const MATH::Frame<floa
     if (!m_simulationList.AllMovesSimulated())
         Fail(kBufferedMoves);
     if (m_workpiece.IsNull())
-        Fail(kNoWorkpiece);
+        Fail(kNoActiveWorkpiece);
     AppendNewMove(new qvvThreadToolTrace(
         from, to, pitch, offset, static_cast<TurningRotaryAxis>(m_turningRotaryAxis), !helical));
     VerificationResultVector results;
@@ -373,7 +373,7 @@ qvvEngine::SimulateBufferedCuts(VerificationResultVector& results)
         return results;
     }
     if (m_workpiece.IsNull())
-        Fail(kNoWorkpiece);
+        Fail(kNoActiveWorkpiece);
     const uint32_t first = m_simulationList.GetNextMoveToSimulate();
     const uint32_t stop = static_cast<uint32_t>(m_simulationList.GetMoveCount());
     if (IsMoveSimulationDisabled())
@@ -391,11 +391,7 @@ qvvEngine::SimulateBufferedCuts(VerificationResultVector& results)
         for (VerificationResult& result : results)
             result.m_collisionMask = 0;
     if (!results.empty())
-    {
-        // The target job may still read the gouge list's inputs.
-        WaitForTarget();
-        m_gougeListValid = false;
-    }
+        MarkResultsStale();
     return results;
 }
 

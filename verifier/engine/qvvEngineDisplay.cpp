@@ -1,5 +1,5 @@
-// Drawing, display settings, section planes, selection, comparison answers,
-// chunks and engagement of the engine.
+// Drawing, display settings, section planes, selection, comparison answers
+// and chunks of the engine.
 #include "foundation/geometry/qv3dArc.h"
 #include "foundation/geometry/qv3dContour.h"
 #include "foundation/geometry/qv3dGeometryPolygonizer.h"
@@ -12,6 +12,7 @@
 #include "platform/qvGL.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
 #include "verifier/engine/qvvEngine.h"
+#include "verifier/engine/qvvEngineTexts.h"
 #include "verifier/engine/qvvSimulationListColoring.h"
 #include "verifier/render/qvv3DOutput.h"
 #include "verifier/render/qvvDebugDisplayClip.h"
@@ -41,18 +42,6 @@ namespace Verifier
 namespace
 {
 
-const char* DrawModeName(int32_t mode)
-{
-    static const char* const kNames[] = {"WDM_SOLID",
-                                         "WDM_DEVIATION",
-                                         "WDM_TOOL",
-                                         "WDM_OPERATION",
-                                         "WDM_TOOL_PATH_SEGMENT_LENGTH",
-                                         "WDM_HEIGHT_CHANGE",
-                                         "WDM_ORIENTATION_CHANGE",
-                                         "WDM_CHUNKS"};
-    return mode >= 0 && mode <= 7 ? kNames[mode] : nullptr;
-}
 
 const char* SelectionModeName(int32_t mode)
 {
@@ -77,7 +66,6 @@ constexpr float kUnsetDeviation = -2147483648.0f;
 // The working extremes of the colour-scheme extents.
 constexpr float kExtentMax = 3.0e38f;
 
-const char* const kNoWorkpiece = "Oribel: Active workpiece is not initialized!";
 
 std::string Text(float value)
 {
@@ -693,7 +681,7 @@ float qvvEngine::GetContourDistance(cadcam::qvTPoint3d<float> point,
                                     misc::qvAutoPointer<ContourList> contours)
 {
     if (m_workpiece.IsNull())
-        throw misc::qvException(0, kNoWorkpiece, nullptr);
+        throw misc::qvException(0, kNoActiveWorkpiece, nullptr);
     if (contours.IsNull())
         misc::ThrowNullPointerAccess();
     qvvContours polylines;
@@ -709,14 +697,14 @@ float qvvEngine::GetContourDistance(cadcam::qvTPoint3d<float> point,
 float qvvEngine::GetStockVolume()
 {
     if (m_workpiece.IsNull())
-        throw misc::qvException(0, kNoWorkpiece, nullptr);
+        throw misc::qvException(0, kNoActiveWorkpiece, nullptr);
     return m_workpiece->GetVolume();
 }
 
 float qvvEngine::ComputeStockVolume()
 {
     if (m_workpiece.IsNull())
-        throw misc::qvException(0, kNoWorkpiece, nullptr);
+        throw misc::qvException(0, kNoActiveWorkpiece, nullptr);
     return m_workpiece->ComputeVolume();
 }
 
@@ -866,7 +854,9 @@ int qvvEngine::DeleteChunkNow(int chunk, bool keep)
             return 0;
         }
     }
-    return static_cast<int>(m_workpiece->DeleteOrKeepChunkElements(chunk, keep));
+    const int removed = static_cast<int>(m_workpiece->DeleteOrKeepChunkElements(chunk, keep));
+    qvvChunkOperations::MarkVolumeChanged(*m_workpiece);
+    return removed;
 }
 
 void qvvEngine::DeleteOrKeepChunks(const std::vector<cadcam::qvTPoint3d<float>>& points,
@@ -885,37 +875,6 @@ void qvvEngine::DeleteOrKeepChunks(const std::vector<cadcam::qvTPoint3d<float>>&
     qvvChunkOperations::DeleteOrKeepChunk(m_workpiece.GetPointer(), &state, m_turningRotaryAxis,
                                           points, distance, keep);
     event->SetApplied(true);
-}
-
-// ---- engagement ----------------------------------------------------------------
-
-void qvvEngine::StartEngagmentTracking(float sliceThickness)
-{
-    if (qvvBinRecorder* recorder = CallRecorder())
-        recorder->RecordStartEngagmentTracking(sliceThickness);
-    throw misc::qvException(0, "Engagement tracking is not available.", nullptr);
-}
-
-float qvvEngine::GetEngagementTrackingValue()
-{
-    return 0.0f;
-}
-
-void qvvEngine::GetEngagementAngles(float& volume, EngagementAngles& heightAngles,
-                                    EngagementAngles& radiusAngles)
-{
-    if (qvvBinRecorder* recorder = CallRecorder())
-        recorder->RecordGetEngagementAngles();
-    // Never started: no move has been tracked.
-    volume = 0.0f;
-    heightAngles.clear();
-    radiusAngles.clear();
-}
-
-void qvvEngine::StopEngagmentTracking()
-{
-    if (qvvBinRecorder* recorder = CallRecorder())
-        recorder->RecordStopEngagmentTracking();
 }
 
 // ---- drawing -------------------------------------------------------------------

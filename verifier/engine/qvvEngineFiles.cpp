@@ -7,6 +7,7 @@
 #include "foundation/misc/qvStringTokenizer.h"
 #include "platform/qvAtomicFile.h"
 #include "verifier/engine/qvvEngine.h"
+#include "verifier/engine/qvvEngineTexts.h"
 #include "verifier/simulation/qvvMoveListArchive.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvDebugLog.h"
@@ -35,15 +36,6 @@ const unsigned kColorChannelCount = 4;
 const float kColorByteScale = 255.0f;
 const unsigned kNewFileMode = 0666;
 
-const char* const kDrawModeNames[] = {"WDM_SOLID",
-                                      "WDM_DEVIATION",
-                                      "WDM_TOOL",
-                                      "WDM_OPERATION",
-                                      "WDM_TOOL_PATH_SEGMENT_LENGTH",
-                                      "WDM_HEIGHT_CHANGE",
-                                      "WDM_ORIENTATION_CHANGE",
-                                      "WDM_CHUNKS"};
-const int kDrawModeCount = static_cast<int>(sizeof(kDrawModeNames) / sizeof(kDrawModeNames[0]));
 
 // Indexed by the data model.
 const char* const kRepresentationNames[] = {nullptr, "QVV_FM_FIELD", "QVV_FM_EXTFIELD",
@@ -51,7 +43,6 @@ const char* const kRepresentationNames[] = {nullptr, "QVV_FM_FIELD", "QVV_FM_EXT
 const int kFirstRepresentation = qvVeskanVerifier::QVV_FM_FIELD;
 const int kLastRepresentation = qvVeskanVerifier::QVV_FM_DEXELBLOCK;
 
-const char* const kNoWorkpiece = "Oribel: Active workpiece is not initialized!";
 const char* const kCorrupt = "Saved simulation file is corrupt.";
 
 std::string ReadValue(const std::string& iniPath, const char* key, const std::string& defaultValue)
@@ -303,7 +294,7 @@ void qvvEngine::SerializeCurrentStock(std::string file, bool compressed)
 {
     WaitForTarget();
     if (m_workpiece.IsNull())
-        throw misc::qvException(0, kNoWorkpiece, nullptr);
+        throw misc::qvException(0, kNoActiveWorkpiece, nullptr);
     VerifierUtil::qvvBinOutputStream output(file, compressed);
     m_workpiece->FlushAllIntersectionStructures();
     m_workpiece->Serialize(output);
@@ -314,7 +305,7 @@ void qvvEngine::SerializeCurrentStock(misc::qvBinOutputStream& stream)
 {
     WaitForTarget();
     if (m_workpiece.IsNull())
-        throw misc::qvException(0, kNoWorkpiece, nullptr);
+        throw misc::qvException(0, kNoActiveWorkpiece, nullptr);
     VerifierUtil::qvvBinOutputStream output(stream);
     m_workpiece->FlushAllIntersectionStructures();
     m_workpiece->Serialize(output);
@@ -330,7 +321,7 @@ void qvvEngine::DeserializeCurrentStock(std::string file, bool compressed)
         const cadcam::qv3dBoundingBox<float> box = BinIO::ReadWorkpieceBox(file, compressed);
         SetStockCube(box.m_min.x, box.m_min.y, box.m_min.z, box.m_max.x, box.m_max.y, box.m_max.z);
         if (m_workpiece.IsNull())
-            throw misc::qvException(0, kNoWorkpiece, nullptr);
+            throw misc::qvException(0, kNoActiveWorkpiece, nullptr);
     }
     VerifierUtil::qvvBinInputStream input(file, compressed);
     m_workpiece->Deserialize(input);

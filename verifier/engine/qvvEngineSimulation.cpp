@@ -1,23 +1,305 @@
-// The move simulation behind the cut operations.
+// The move simulation behind the cut operations: one move at once, or the
+// waiting moves in packets and runs, parallel where the tools allow it.
 #include "foundation/misc/qvException.h"
+#include "foundation/tools/qvRevolvedTool.h"
+#include "verifier/api/qvVeskanVerifierProgressHandler.h"
+#include "verifier/engine/ProgressThrottle.h"
 #include "verifier/engine/qvvEngine.h"
+#include "verifier/engine/qvvEngineTexts.h"
+#include "verifier/simulation/qvvParallelMoveSimulator.h"
+#include "verifier/simulation/qvvTool.h"
+#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvEngineDebug.h"
+#include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvWorkpiece.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace Verifier
 {
 
-// The move dispatcher is not part of the engine yet: a cut that would
-// remove material is refused instead of being reported as not cutting.
-bool qvvEngine::SimulateLastMove()
+namespace
 {
-    throw misc::qvException(0, "Move simulation is not available.", nullptr);
+
+typedef qvvToolMoveSimulationList::Event Event;
+
+// A batch with a progress handler works in about this many packets.
+const uint32_t kProgressPackets = 100;
+// What the handler is told a batch of moves is.
+const int32_t kBatchStepKind = 7;
+
+[[noreturn]] void Fail(const char* text)
+{
+    throw misc::qvException(0, text, nullptr);
 }
 
-void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel)
+// 1 collided, else 0 changed, else -1.
+int32_t CutStateOf(const ElementResultFlags& combined)
 {
-    (void)stop;
-    (void)allowParallel;
+    if (combined.m_collided)
+        return 1;
+    return combined.m_changed ? 0 : -1;
+}
+
+// Chunk deletions and spindle resets change the whole workpiece; a tool
+// change only touches the structures of its own interleaving.
+bool ChangesWholeWorkpiece(const Event& event)
+{
+    return dynamic_cast<const qvvToolMoveSimulationList::ToolChangeEvent*>(&event) == nullptr;
+}
+
+// The whole-workpiece events of one index that will apply, in order.
+std::vector<Event*> PendingWholeWorkpieceEvents(const qvvToolMoveSimulationList& list,
+                                                uint32_t index)
+{
+    std::vector<Event*> events;
+    qvvToolMoveSimulationList::IndexedReplayEvent key;
+    key.m_moveIndex = static_cast<int32_t>(index);
+    const auto range = list.GetEvents().equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        Event& event = *it->m_event;
+        if (!event.IsApplied() && ChangesWholeWorkpiece(event))
+            events.push_back(&event);
+    }
+    return events;
+}
+
+// Marks events as applied while a run must not apply them, and clears the
+// marks again afterwards, also when the run fails: a later re-simulation
+// has to find them as they were.
+class SuppressedEvents
+{
+public:
+    SuppressedEvents() = default;
+    SuppressedEvents(const SuppressedEvents&) = delete;
+    SuppressedEvents& operator=(const SuppressedEvents&) = delete;
+    ~SuppressedEvents() { Restore(); }
+
+    void Suppress(const std::vector<Event*>& events)
+    {
+        for (Event* event : events)
+        {
+            event->SetApplied(true);
+            m_events.push_back(event);
+        }
+    }
+    void Restore()
+    {
+        for (Event* event : m_events)
+            event->SetApplied(false);
+        m_events.clear();
+    }
+
+private:
+    std::vector<Event*> m_events;
+};
+
+} // namespace
+
+MoveSimulationContext qvvEngine::MakeSimulationContext(bool smoothAnimation)
+{
+    MoveSimulationContext context;
+    context.m_workpiece = m_workpiece.GetPointer();
+    context.m_turningRotaryAxis = m_turningRotaryAxis;
+    context.m_turningSpindleMode = &m_turningSpindleMode;
+    context.m_collisionTolerance = m_settings.GetCollisionTolerance(m_workpiece);
+    context.m_rapidTolerance = m_settings.GetRapidTolerance(m_workpiece);
+    context.m_rapidAccelerationTolerance = m_settings.GetRapidAccelerationTolerance(m_workpiece);
+    context.m_targetTolerance = m_settings.m_targetTolerance;
+    context.m_markCollidingElements = m_markCollidingElements;
+    context.m_markCollidingElementsOnly = m_settings.m_markCollidingElementsOnly;
+    context.m_smoothAnimation = smoothAnimation;
+    // The stock is never zoomed yet.
+    context.m_zoomed = false;
+    return context;
+}
+
+void qvvEngine::MarkResultsStale()
+{
+    // The target job may still read the gouge list's inputs.
+    WaitForTarget();
+    m_gougeListValid = false;
+}
+
+bool qvvEngine::SimulateLastMove()
+{
+    // The move stays waiting, so later direct cuts ask for the batch first.
+    if (m_workpiece.IsNull())
+        Fail(kNoActiveWorkpiece);
+    if (m_simulationList.GetMoveCount() == 0)
+        Fail("Cannot return last move of simulation-list! List is empty.");
+    qvvWorkpiece& workpiece = *m_workpiece;
+    qvvToolMove& move = *m_simulationList.GetMove(m_simulationList.GetMoveCount() - 1);
+
+    workpiece.SetSingleCore(qvvEngineDebug::GetInstance()->GroupsEnabled);
+    const bool smooth = m_smoothAnimation.IsSmoothAnimation(workpiece);
+    const MoveSimulationContext context = MakeSimulationContext(smooth);
+    const MoveCuttingResult result =
+        SimulateMove(move, m_simulationList, context, FieldInterleaving(), m_simulationScratch,
+                     ActiveEngagementTracker());
+    MarkChangedRegion(workpiece, result, smooth);
+
+    const ElementResultFlags combined = result.GetCombinedFlags();
+    if (combined.m_cut)
+    {
+        m_settings.GetRedrawState().Request(qvvRedrawState::REQUEST_CHANGED_BLOCKS);
+        MarkResultsStale();
+    }
+    m_lastCutResult = static_cast<uint32_t>(MakeVerificationResult(result, move).m_collisionMask);
+    move.SetCutState(CutStateOf(combined));
+    const misc::qvAutoPointer<qvvTool> tool = m_simulationList.GetTool(move);
+    UpdateTurningSpindleMode(workpiece, combined, *tool, *move.GetTrace());
+    m_simulationList.UpdateLastToolPosition(move);
+    return combined.m_cut;
+}
+
+void qvvEngine::ApplyEventsOnce(const std::vector<qvvToolMoveSimulationList::Event*>& events,
+                                uint32_t index, const MoveSimulationContext& context)
+{
+    qvvToolMoveSimulationList::ReplayContext replay;
+    replay.m_moveIndex = static_cast<int32_t>(index);
+    replay.m_list = &m_simulationList;
+    replay.m_workpiece = context.m_workpiece;
+    replay.m_interleaving = FieldInterleaving();
+    replay.m_zoomed = context.m_zoomed;
+    for (qvvToolMoveSimulationList::Event* event : events)
+        event->Apply(replay);
+}
+
+void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
+                                  qvVeskanVerifierProgressHandler* progress)
+{
     m_cuttingResults.clear();
-    throw misc::qvException(0, "Move simulation is not available.", nullptr);
+    qvvToolMoveSimulationList& list = m_simulationList;
+    const uint32_t first = list.GetNextMoveToSimulate();
+    if (first == stop)
+        return;
+    if (stop > list.GetMoveCount())
+        Fail("Stopping index is out of range, can't simulate tool-moves!");
+    if (stop < first)
+        Fail("Stopping index is in the past, can't simulate tool-moves!");
+    if (m_workpiece.IsNull())
+        Fail(kNoActiveWorkpiece);
+    qvvWorkpiece& workpiece = *m_workpiece;
+    // Held for the batch: a reload of the settings replaces the record.
+    const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
+    const qvvEngineDebug& debug = *settings;
+
+    const bool smooth = m_smoothAnimation.IsSmoothAnimation(workpiece);
+    const MoveSimulationContext context = MakeSimulationContext(smooth);
+    qvvEngagementHandling* tracker = ActiveEngagementTracker();
+
+    const uint32_t count = stop - first;
+    uint32_t packetSize = count;
+    if (progress != nullptr)
+    {
+        progress->SetStepKind(kBatchStepKind);
+        packetSize = std::max(1u, count / kProgressPackets);
+    }
+    const uint32_t plannedReports = std::max(1u, count / packetSize);
+    ProgressThrottle throttle;
+    throttle.Start(progress, plannedReports, true);
+
+    const bool parallel = allowParallel && !workpiece.HasCuttingResultCallback() &&
+                          tracker == nullptr && !debug.Discrete5x;
+    m_cuttingResults.reserve(count);
+
+    // The index whose whole-workpiece events this batch has applied already:
+    // a serial run applies the events behind its last move, and the next run
+    // starts there.
+    int64_t eventsAppliedAt = -1;
+    try
+    {
+        uint32_t packetsDone = 0;
+        while (list.GetNextMoveToSimulate() < stop)
+        {
+            const uint32_t packetEnd = std::min<uint64_t>(
+                stop, static_cast<uint64_t>(list.GetNextMoveToSimulate()) + packetSize);
+            while (list.GetNextMoveToSimulate() < packetEnd)
+            {
+                const uint32_t runStart = list.GetNextMoveToSimulate();
+                uint32_t runEnd = FindParallelRunEnd(list, packetEnd);
+                // Another tool kind, or an event only the calling thread may
+                // apply: that one move alone.
+                if (runEnd <= runStart)
+                    runEnd = runStart + 1;
+                const size_t resultBase = m_cuttingResults.size();
+
+                SuppressedEvents suppressed;
+                const std::vector<Event*> atStart = PendingWholeWorkpieceEvents(list, runStart);
+                if (parallel && runEnd - runStart > 1)
+                {
+                    qvvParallelMoveSimulator& simulator = GetParallelSimulator(m_parallelSimulator);
+                    // Every thread would apply these: they are applied here,
+                    // once, before the run and after it.
+                    if (eventsAppliedAt != runStart)
+                        ApplyEventsOnce(atStart, runStart, context);
+                    const std::vector<Event*> atEnd = PendingWholeWorkpieceEvents(list, runEnd);
+                    suppressed.Suppress(atStart);
+                    suppressed.Suppress(atEnd);
+                    workpiece.SetInterleaving(
+                        FieldInterleaving(static_cast<int32_t>(simulator.GetThreadCount()), 0),
+                        debug.GroupsEnabled);
+                    simulator.SimulateRange(list, runEnd, context, m_cuttingResults);
+                    suppressed.Restore();
+                    ApplyEventsOnce(atEnd, runEnd, context);
+                    eventsAppliedAt = atEnd.empty() ? -1 : runEnd;
+                }
+                else
+                {
+                    if (eventsAppliedAt == runStart)
+                        suppressed.Suppress(atStart);
+                    workpiece.SetSingleCore(debug.GroupsEnabled);
+                    IterateOverMoves(list, runStart, runEnd, context, FieldInterleaving(),
+                                     m_simulationScratch, m_cuttingResults, tracker);
+                    suppressed.Restore();
+                    eventsAppliedAt =
+                        PendingWholeWorkpieceEvents(list, runEnd).empty() ? -1 : runEnd;
+                }
+
+                for (uint32_t index = runStart; index < runEnd; ++index)
+                {
+                    const qvvToolMove& move = *list.GetMove(index);
+                    const misc::qvAutoPointer<qvvTool> tool = list.GetTool(move);
+                    UpdateTurningSpindleMode(
+                        workpiece,
+                        m_cuttingResults[resultBase + (index - runStart)].GetCombinedFlags(), *tool,
+                        *move.GetTrace());
+                }
+                list.SetNextMoveToSimulate(runEnd);
+            }
+            if (packetsDone < plannedReports)
+                throttle.Step();
+            ++packetsDone;
+        }
+    }
+    catch (...)
+    {
+        // The finished runs count as simulated; what the failing run cut
+        // already is shown, but its moves stay waiting without results.
+        for (const MoveCuttingResult& result : m_cuttingResults)
+            MarkChangedRegion(workpiece, result, smooth);
+        const size_t finished = list.GetNextMoveToSimulate() - first;
+        m_cuttingResults.resize(std::min(finished, m_cuttingResults.size()));
+        for (size_t i = 0; i < m_cuttingResults.size(); ++i)
+            list.GetMove(first + i)->SetCutState(
+                CutStateOf(m_cuttingResults[i].GetCombinedFlags()));
+        throw;
+    }
+
+    for (const MoveCuttingResult& result : m_cuttingResults)
+        MarkChangedRegion(workpiece, result, smooth);
+    for (size_t i = 0; i < m_cuttingResults.size(); ++i)
+        list.GetMove(first + i)->SetCutState(CutStateOf(m_cuttingResults[i].GetCombinedFlags()));
+
+    if (qvvExtFieldWorkpiece* extField = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece))
+    {
+        const qvvToolTrace& trace = *list.GetMove(stop - 1)->GetTrace();
+        extField->SetLastMoveFrames(trace.GetStartFrame(), trace.GetEndFrame());
+    }
 }
 
 } // namespace Verifier

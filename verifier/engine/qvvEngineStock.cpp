@@ -207,6 +207,8 @@ int qvvEngine::SetStock(qvvGeometry geometry)
 
     m_settings.GetWorkpieceColorSchemes()->SetMeshColor(m_meshColor);
     workpiece->SetColorSchemes(m_settings.GetWorkpieceColorSchemes());
+    // The step bound of the trace conversion, from the precision in use.
+    workpiece->SetBasePrecisionValue(m_settings.m_precision * m_settings.m_precisionFactor);
     workpiece->SetGeometry(geometry);
     if (qvvExtFieldWorkpiece* extField =
             dynamic_cast<qvvExtFieldWorkpiece*>(workpiece.GetPointer()))

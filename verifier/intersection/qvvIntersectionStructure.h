@@ -5,7 +5,10 @@
 #include "verifier/intersection/qvvSolidPositionCache.h"
 #include "verifier/simulation/qvvFieldInterleaving.h"
 
+#include <cstddef>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace Verifier
 {
@@ -14,6 +17,9 @@ class qvvFieldWorkpiece;
 class qvvIntermediateFieldPool;
 class qvvListSurface;
 class qvvNailGroupField;
+class qvvGeneralLinearToolTrace;
+class qvvRevolvedLinearToolTrace;
+class qvvTool;
 
 // Everything one thread needs to cut one field on its interleaved rows: the
 // nail groups over its rows, the intermediate fields of the two-sided
@@ -48,6 +54,9 @@ public:
     const FieldInterleaving& GetInterleaving() const { return m_interleaving; }
     qvvListSurface* GetSurface() const { return m_surface; }
     qvvFieldWorkpiece* GetWorkpiece() const { return m_workpiece; }
+    // The length a tool has travelled in rapid moves since its last
+    // non-rapid move on this interleaving; 0 for a tool not seen yet.
+    float& GetRapidDistance(const qvvTool* tool) { return m_rapidDistances[tool]; }
 
 private:
     void Destroy();
@@ -58,9 +67,26 @@ private:
     qvvSolidPositionCache m_positionCache;
     std::unique_ptr<qvvPolygonIntersectorMap> m_polygonMap;
     FieldInterleaving m_interleaving;
+    std::map<const qvvTool*, float> m_rapidDistances;
     qvvListSurface* m_surface = nullptr;
     qvvFieldWorkpiece* m_workpiece = nullptr;
 };
+
+// The first rapid-acceleration-tolerance length of a tool's rapid travel
+// counts as ordinary motion: the trace in which that length is reached is
+// split there. Returns the index of the first trace beyond the allowance (the
+// end of the list when all of it stays within); a non-rapid move resets the
+// tool's travelled length and returns 0.
+size_t SplitRapidAccelerationTraces(bool rapid, std::vector<qvvGeneralLinearToolTrace>& traces,
+                                    const qvvTool& tool, qvvIntersectionStructure& structure,
+                                    float rapidAccelerationTolerance);
+
+// The offset an intersector works with: 0 for a cutting element of a normal
+// move, minus the collision tolerance for a check-only element, and for a
+// rapid move minus the collision tolerance on a retract along the tool axis,
+// else minus the rapid tolerance.
+float ToolOffset(bool checkOnly, bool rapid, const qvvRevolvedLinearToolTrace& trace,
+                 float collisionTolerance, float rapidTolerance);
 
 // Rebuilding a set of structures writes out what they hold first.
 inline void qvvFlushInterleavedStructure(qvvIntersectionStructure& structure)

@@ -15,6 +15,7 @@
 #include "verifier/intersection/qvvSolidIntersectorOneSide.h"
 #include "verifier/intersection/qvvSolidIntersectorTwoSides.h"
 #include "verifier/intersection/qvvToolPartContourToSISweepers.h"
+#include "verifier/intersection/qvvWireIntersector.h"
 #include "verifier/simulation/qvvToolElement.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
@@ -220,6 +221,15 @@ CreateTwoSidedIntersectors(const qvvToolElement& element,
         intersector.release();
     }
     return collection.release();
+}
+
+qvvSolidIntersectorInterface*
+CreateWireIntersector(const qvvToolElement& element,
+                      const qvvSolidIntersectorSubtractionOptions& options,
+                      const qvvSolidIntersectorMap::Context& context)
+{
+    qvvListSurface& surface = SurfaceOf(context);
+    return new qvvWireIntersector(surface, options, element.GetDiameter() / 2.0f);
 }
 
 } // namespace qvvSolidIntersectorFactory

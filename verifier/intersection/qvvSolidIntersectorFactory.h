@@ -36,6 +36,12 @@ qvvSolidIntersectorInterface*
 CreateTwoSidedIntersectors(const qvvToolElement& element,
                            const qvvSolidIntersectorSubtractionOptions& options,
                            const qvvSolidIntersectorMap::Context& context);
+// The wire intersector of a wire element (radius half its diameter) for one
+// view of an extended field.
+qvvSolidIntersectorInterface*
+CreateWireIntersector(const qvvToolElement& element,
+                      const qvvSolidIntersectorSubtractionOptions& options,
+                      const qvvSolidIntersectorMap::Context& context);
 
 // Moves the contour (x = radius, y = height) outward by distance (inward when
 // negative), polygonised within the tolerance and closed to the axis. When

@@ -9,7 +9,10 @@
 #include "verifier/engine/CThreadHandlerAdapter.h"
 #include "verifier/engine/qvvThread.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/tests/qvvSimulationListFixtures.h"
+#include "verifier/tests/qvvTextSink.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
@@ -32,11 +35,11 @@ using Verifier::CThreadHandlerAdapter;
 using Verifier::qvvEngine;
 using Verifier::qvvThread;
 using Verifier::qvvThreadManager;
-typedef std::chrono::steady_clock Clock;
 
-// Only bounds a broken test; never reached when the code works.
-constexpr uint32_t kGenerousMs = 30000;
-constexpr int kRunawayIdleCalls = 3000;
+using qvvtest::ExpectQvError;
+using qvvtest::Gate;
+using qvvtest::RecordingHandler;
+using qvvtest::TextSink;
 
 // The engine with its protected parts in reach of the tests.
 class ProbeEngine : public qvvEngine
@@ -80,22 +83,6 @@ public:
     uint8_t GetRecordingFlag() const { return m_recording; }
 };
 
-// A trace sink that keeps everything in one text.
-class TextSink : public misc::qvTxtOutputStream
-{
-public:
-    void Write(const std::string& text) override { m_text += text; }
-    std::string Take()
-    {
-        std::string text;
-        text.swap(m_text);
-        return text;
-    }
-
-private:
-    std::string m_text;
-};
-
 struct TracedEngine
 {
     TracedEngine() : sink(new TextSink())
@@ -105,59 +92,6 @@ struct TracedEngine
     }
     ProbeEngine engine;
     misc::qvAutoPointer<TextSink> sink;
-};
-
-void ExpectQvError(const std::function<void()>& action, const std::string& text)
-{
-    try
-    {
-        action();
-        ADD_FAILURE() << "no exception, expected \"" << text << "\"";
-    }
-    catch (const misc::qvException& e)
-    {
-        EXPECT_EQ(0u, e.GetErrorCode());
-        EXPECT_EQ(text, e.GetErrorMessage());
-    }
-}
-
-// A gate a job waits at; a job that is never let through fails instead of
-// hanging the test.
-class Gate
-{
-public:
-    void Open() { m_event.Set(); }
-    void Pass()
-    {
-        if (!m_event.Lock(kGenerousMs))
-            throw std::runtime_error("gate never opened");
-    }
-
-private:
-    misc::qvEvent m_event{false, true};
-};
-
-class RecordingHandler : public qvThreadHandlerInterface
-{
-public:
-    void IdleHandler() override
-    {
-        calls += 'i';
-        idleTimes.push_back(Clock::now());
-        const int call = ++m_idleCalls;
-        if (call > kRunawayIdleCalls)
-            throw std::runtime_error("the wait never ended");
-        if (onIdle)
-            onIdle(call);
-    }
-    void ExceptionHandler() override { calls += 'e'; }
-
-    std::function<void(int)> onIdle;
-    std::string calls;
-    std::vector<Clock::time_point> idleTimes;
-
-private:
-    int m_idleCalls = 0;
 };
 
 // The messages of the engine's debug lines, without the file and line part.
@@ -641,16 +575,14 @@ TEST(EngineCore, ReportsGoToStandardOutputAndWithDebugMessagesToTheDebugger)
         SCOPED_TRACE(c.prefix);
         {
             qvvtest::DebugCapture capture;
-            testing::internal::CaptureStdout();
-            c.report("no stock");
-            EXPECT_EQ(std::string(c.prefix) + "no stock\n", testing::internal::GetCapturedStdout());
+            EXPECT_EQ(std::string(c.prefix) + "no stock\n",
+                      qvvtest::OutputOf([&] { c.report("no stock"); }));
             EXPECT_TRUE(capture.Lines().empty());
         }
         qvvtest::ScopedDebugSettings settings("[DebugEngine]\nShowDebugMessages=1\n");
         qvvtest::DebugCapture capture;
-        testing::internal::CaptureStdout();
-        c.report("no stock");
-        EXPECT_EQ(std::string(c.prefix) + "no stock\n", testing::internal::GetCapturedStdout());
+        EXPECT_EQ(std::string(c.prefix) + "no stock\n",
+                  qvvtest::OutputOf([&] { c.report("no stock"); }));
         const std::vector<std::string> expected = {std::string(c.prefix) + "no stock\n"};
         EXPECT_EQ(expected, Messages(capture.Lines()));
     }
@@ -913,16 +845,17 @@ TEST(EngineCoreThreads, WithoutAHandlerAWaitReturnsAtOnceAndTheEngineStillEndsIt
 TEST(EngineCoreThreads, AnEngineWithFailedJobsReportsEachAsItGoes)
 {
     RecordingHandler handler;
-    testing::internal::CaptureStdout();
-    {
-        ProbeEngine engine;
-        engine.SuspendThreads();
-        engine.ActivateThreadsWithHandler(&handler);
-        engine.Queue(ProbeEngine::TARGET, [] { throw misc::qvException(0, "lost job", nullptr); });
-        engine.Queue(ProbeEngine::DRAWING,
-                     [] { throw misc::qvException(0, "lost drawing", nullptr); });
-    }
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = qvvtest::OutputOf(
+        [&]
+        {
+            ProbeEngine engine;
+            engine.SuspendThreads();
+            engine.ActivateThreadsWithHandler(&handler);
+            engine.Queue(ProbeEngine::TARGET,
+                         [] { throw misc::qvException(0, "lost job", nullptr); });
+            engine.Queue(ProbeEngine::DRAWING,
+                         [] { throw misc::qvException(0, "lost drawing", nullptr); });
+        });
     EXPECT_NE(std::string::npos, output.find("ERROR: lost job\n")) << output;
     EXPECT_NE(std::string::npos, output.find("ERROR: lost drawing\n")) << output;
     EXPECT_EQ(2, std::count(handler.calls.begin(), handler.calls.end(), 'e')) << handler.calls;

@@ -6,8 +6,9 @@
 #include "verifier/simulation/qvvTool.h"
 #include "verifier/simulation/qvvToolTrace.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
-#include "verifier/util/qvvBinPlayer.h"
+#include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
@@ -24,6 +25,10 @@ namespace
 typedef MATH::Frame<float> Frame;
 typedef cadcam::qvTPoint3d<float> P3;
 typedef MATH::Quaternion<float> Quat;
+using qvvtest::ErrorOf;
+using qvvtest::FrameAt;
+using qvvtest::kNoError;
+using qvvtest::Wire;
 using Verifier::qvvEngine;
 
 const char* const kToolIndexText =
@@ -49,30 +54,6 @@ public:
     const Verifier::qvvToolMove& Move(size_t index) { return *GetSimulationList().GetMove(index); }
 };
 
-Frame At(float x, float y, float z)
-{
-    return Frame(P3(x, y, z), Quat());
-}
-
-cadcam::qvConstToolPtr Wire()
-{
-    return cadcam::qvConstToolPtr(
-        new cadcam::qvWireTool(1.0f, 2.0f, measures::qvUnitsFactory::METRIC));
-}
-
-std::string ErrorOf(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const misc::qvException& error)
-    {
-        return error.GetErrorMessage();
-    }
-    return "(no error)";
-}
-
 class EngineCutting : public ::testing::Test
 {
 protected:
@@ -91,15 +72,17 @@ TEST_F(EngineCutting, EveryMoveKindRefusesAnAbsentToolAndAppendsNothing)
     const P3 normal(0, 0, 1);
     // Buffered forms need no stock; the direct ones are checked with one.
     const std::vector<std::pair<const char*, std::function<void(CuttingEngine&)>>> calls = {
-        {"BufferedCut", [](CuttingEngine& e) { e.BufferedCut(At(0, 0, 0), At(1, 0, 0)); }},
+        {"BufferedCut",
+         [](CuttingEngine& e) { e.BufferedCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0)); }},
         {"BufferedCircularCut", [&](CuttingEngine& e)
-         { e.BufferedCircularCut(At(1, 0, 0), At(0, 1, 0), centre, normal); }},
-        {"BufferedThreadCut",
-         [](CuttingEngine& e) { e.BufferedThreadCut(At(0, 0, 0), At(1, 0, 0), 1, 0, true); }},
-        {"Cut", [](CuttingEngine& e) { e.Cut(At(0, 0, 0), At(1, 0, 0)); }},
-        {"CircularCut",
-         [&](CuttingEngine& e) { e.CircularCut(At(1, 0, 0), At(0, 1, 0), centre, normal); }},
-        {"ThreadCut", [](CuttingEngine& e) { e.ThreadCut(At(0, 0, 0), At(1, 0, 0), 1, 0, true); }},
+         { e.BufferedCircularCut(FrameAt(1, 0, 0), FrameAt(0, 1, 0), centre, normal); }},
+        {"BufferedThreadCut", [](CuttingEngine& e)
+         { e.BufferedThreadCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0), 1, 0, true); }},
+        {"Cut", [](CuttingEngine& e) { e.Cut(FrameAt(0, 0, 0), FrameAt(1, 0, 0)); }},
+        {"CircularCut", [&](CuttingEngine& e)
+         { e.CircularCut(FrameAt(1, 0, 0), FrameAt(0, 1, 0), centre, normal); }},
+        {"ThreadCut",
+         [](CuttingEngine& e) { e.ThreadCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0), 1, 0, true); }},
     };
     for (const auto& call : calls)
     {
@@ -116,15 +99,15 @@ TEST_F(EngineCutting, EveryMoveKindRefusesAnAbsentToolAndAppendsNothing)
 TEST_F(EngineCutting, DirectCutWithoutStockIsRefusedBeforeItsMoveIsAppended)
 {
     m_engine.SetTool(Wire(), 7);
-    EXPECT_EQ(kNoWorkpieceText, ErrorOf([&] { m_engine.Cut(At(0, 0, 0), At(1, 0, 0)); }));
+    EXPECT_EQ(kNoWorkpieceText, ErrorOf([&] { m_engine.Cut(FrameAt(0, 0, 0), FrameAt(1, 0, 0)); }));
     EXPECT_EQ(0u, m_engine.GetSimulationList().GetMoveCount());
     // Nothing waits, so the next direct cut meets the same refusal, not the
     // buffered-moves one.
-    EXPECT_EQ(
-        kNoWorkpieceText,
-        ErrorOf([&] { m_engine.CircularCut(At(1, 0, 0), At(0, 1, 0), P3(0, 0, 0), P3(0, 0, 1)); }));
+    const auto circular = [&]
+    { m_engine.CircularCut(FrameAt(1, 0, 0), FrameAt(0, 1, 0), P3(0, 0, 0), P3(0, 0, 1)); };
+    EXPECT_EQ(kNoWorkpieceText, ErrorOf(circular));
     EXPECT_EQ(kNoWorkpieceText,
-              ErrorOf([&] { m_engine.ThreadCut(At(0, 0, 0), At(1, 0, 0), 1, 0, true); }));
+              ErrorOf([&] { m_engine.ThreadCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0), 1, 0, true); }));
     EXPECT_EQ(0u, m_engine.GetSimulationList().GetMoveCount());
     EXPECT_TRUE(m_engine.GetSimulationList().AllMovesSimulated());
 }
@@ -132,12 +115,12 @@ TEST_F(EngineCutting, DirectCutWithoutStockIsRefusedBeforeItsMoveIsAppended)
 TEST_F(EngineCutting, DirectCutsAreRefusedWhileBufferedMovesWait)
 {
     WithStockAndTool();
-    m_engine.BufferedCut(At(0, 0, 0), At(1, 0, 0));
+    m_engine.BufferedCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0));
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
-        {"Cut", [&] { m_engine.Cut(At(1, 0, 0), At(2, 0, 0)); }},
-        {"CircularCut",
-         [&] { m_engine.CircularCut(At(1, 0, 0), At(0, 1, 0), P3(0, 0, 0), P3(0, 0, 1)); }},
-        {"ThreadCut", [&] { m_engine.ThreadCut(At(0, 0, 0), At(1, 0, 0), 1, 0, true); }},
+        {"Cut", [&] { m_engine.Cut(FrameAt(1, 0, 0), FrameAt(2, 0, 0)); }},
+        {"CircularCut", [&]
+         { m_engine.CircularCut(FrameAt(1, 0, 0), FrameAt(0, 1, 0), P3(0, 0, 0), P3(0, 0, 1)); }},
+        {"ThreadCut", [&] { m_engine.ThreadCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0), 1, 0, true); }},
     };
     for (const auto& call : calls)
     {
@@ -155,11 +138,11 @@ TEST_F(EngineCutting, NewMovesCopyTheCurrentParametersAndCountOnFromZero)
     m_engine.SetOperation(4);
     m_engine.SetMoveDescription("N10 G1");
     EXPECT_EQ(0, m_engine.SetRapidMode(true));
-    m_engine.BufferedCut(At(0, 0, 0), At(1, 0, 0));
+    m_engine.BufferedCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0));
     m_engine.SetMoveID(13.0f);
     m_engine.SetRapidMode(false);
-    m_engine.BufferedCircularCut(At(1, 0, 0), At(0, 1, 0), P3(0, 0, 0), P3(0, 0, 1));
-    m_engine.BufferedThreadCut(At(0, 1, 0), At(0, 1, 5), 1.5f, 0.25f, true);
+    m_engine.BufferedCircularCut(FrameAt(1, 0, 0), FrameAt(0, 1, 0), P3(0, 0, 0), P3(0, 0, 1));
+    m_engine.BufferedThreadCut(FrameAt(0, 1, 0), FrameAt(0, 1, 5), 1.5f, 0.25f, true);
 
     ASSERT_EQ(3u, m_engine.GetSimulationList().GetMoveCount());
     for (uint32_t i = 0; i < 3; ++i)
@@ -189,7 +172,7 @@ TEST_F(EngineCutting, NewMovesCopyTheCurrentParametersAndCountOnFromZero)
     // After a reset the numbering starts again.
     m_engine.SetReset();
     m_engine.SetTool(Wire(), 8);
-    m_engine.BufferedCut(At(0, 0, 0), At(1, 0, 0));
+    m_engine.BufferedCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0));
     EXPECT_EQ(0u, m_engine.Move(0).GetParameters().m_sequenceNumber);
 }
 
@@ -201,7 +184,7 @@ TEST_F(EngineCutting, SimulateBufferedCutsWithNothingWaitingClearsTheVectorEvenW
 
     // Waiting moves without a stock are refused and stay waiting.
     m_engine.SetTool(Wire(), 7);
-    m_engine.BufferedCut(At(0, 0, 0), At(1, 0, 0));
+    m_engine.BufferedCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0));
     results.resize(2);
     EXPECT_EQ(kNoWorkpieceText, ErrorOf([&] { m_engine.SimulateBufferedCuts(results); }));
     EXPECT_EQ(2u, results.size());
@@ -219,20 +202,19 @@ TEST(EngineCuttingDebug, DisabledMoveSimulationAnswersDefaultsAndWarnsOnce)
     qvVeskanVerifier::VerificationResultVector results;
     bool cut = true;
     bool threadCut = true;
-    // Nothing may escape while standard output is captured.
-    testing::internal::CaptureStdout();
-    const std::string error = ErrorOf(
+    std::string error;
+    const std::string out = qvvtest::OutputOf(
         [&]
         {
-            cut = engine.Cut(At(0, 0, 0), At(1, 0, 0));
-            engine.BufferedCut(At(1, 0, 0), At(2, 0, 0));
-            engine.BufferedCut(At(2, 0, 0), At(3, 0, 0));
+            cut = engine.Cut(FrameAt(0, 0, 0), FrameAt(1, 0, 0));
+            engine.BufferedCut(FrameAt(1, 0, 0), FrameAt(2, 0, 0));
+            engine.BufferedCut(FrameAt(2, 0, 0), FrameAt(3, 0, 0));
             engine.SimulateBufferedCuts(results);
             // A thread cut runs the same road for its one move.
-            threadCut = engine.ThreadCut(At(0, 0, 0), At(0, 0, 5), 1, 0, true);
-        });
-    const std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_EQ("(no error)", error);
+            threadCut = engine.ThreadCut(FrameAt(0, 0, 0), FrameAt(0, 0, 5), 1, 0, true);
+        },
+        &error);
+    ASSERT_EQ(kNoError, error);
     EXPECT_FALSE(cut);
     EXPECT_FALSE(threadCut);
     EXPECT_EQ(-1, engine.Move(0).GetCutState());
@@ -259,12 +241,14 @@ TEST(EngineCuttingDebug, DisabledMoveSimulationAnswersDefaultsAndWarnsOnce)
 TEST_F(EngineCutting, CallStatisticsCountOnEntryAlsoWhenTheCallFails)
 {
     m_engine.SetTool(Wire(), 7);
-    m_engine.BufferedCut(At(0, 0, 0), At(1, 0, 0));
-    m_engine.BufferedCut(At(1, 0, 0), At(2, 0, 0));
-    m_engine.BufferedCircularCut(At(1, 0, 0), At(0, 1, 0), P3(0, 0, 0), P3(0, 0, 1));
-    m_engine.BufferedThreadCut(At(0, 0, 0), At(0, 0, 5), 1, 0, true);
-    ErrorOf([&] { m_engine.Cut(At(0, 0, 0), At(1, 0, 0)); });
-    ErrorOf([&] { m_engine.CircularCut(At(1, 0, 0), At(0, 1, 0), P3(0, 0, 0), P3(0, 0, 1)); });
+    m_engine.BufferedCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0));
+    m_engine.BufferedCut(FrameAt(1, 0, 0), FrameAt(2, 0, 0));
+    m_engine.BufferedCircularCut(FrameAt(1, 0, 0), FrameAt(0, 1, 0), P3(0, 0, 0), P3(0, 0, 1));
+    m_engine.BufferedThreadCut(FrameAt(0, 0, 0), FrameAt(0, 0, 5), 1, 0, true);
+    ErrorOf([&] { m_engine.Cut(FrameAt(0, 0, 0), FrameAt(1, 0, 0)); });
+    ErrorOf(
+        [&]
+        { m_engine.CircularCut(FrameAt(1, 0, 0), FrameAt(0, 1, 0), P3(0, 0, 0), P3(0, 0, 1)); });
     qvVeskanVerifier::VerificationResultVector results;
     ErrorOf([&] { m_engine.SimulateBufferedCuts(results); });
 
@@ -282,7 +266,7 @@ TEST_F(EngineCutting, VerificationResultReportsOnlyTheCollisionsOfCheckedElement
 {
     m_engine.SetTool(Wire(), 42);
     m_engine.SetMoveID(9.0f);
-    m_engine.BufferedCut(At(0, 0, 0), At(1, 0, 0));
+    m_engine.BufferedCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0));
     Verifier::qvvTool& tool = *m_engine.GetSimulationList().GetTools()[0].m_tool;
     // The tool checks the cutting edge and the arbor only.
     tool.GetMoveModeFlags() = {true, false, true, false};
@@ -351,8 +335,8 @@ TEST_F(EngineCutting, ResetTurningSpindleModeQueuesAnAppliedEventOnlyWithAStock)
         engine.ForceDataModel(c.model);
         engine.SetStockCube(0, 0, 0, 10, 10, 10);
         engine.SetTool(Wire(), 7);
-        engine.BufferedCut(At(0, 0, 0), At(1, 0, 0));
-        engine.BufferedCut(At(1, 0, 0), At(2, 0, 0));
+        engine.BufferedCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0));
+        engine.BufferedCut(FrameAt(1, 0, 0), FrameAt(2, 0, 0));
         engine.GetSimulationList().SetNextMoveToSimulate(1);
         auto* ext =
             dynamic_cast<Verifier::qvvExtFieldWorkpiece*>(engine.GetActiveWorkpiece().GetPointer());
@@ -422,14 +406,8 @@ TEST_F(EngineCutting, MoveSettingsSurviveARecordAndReplay)
     m_engine.StopRecord();
 
     CuttingEngine replay;
-    {
-        Verifier::qvvBinPlayer player(log, &replay);
-        int steps = 0;
-        while (!player.NextStep().empty())
-            ++steps;
-        // One block per call; the end block ends the replay.
-        EXPECT_EQ(9, steps);
-    }
+    // One block per call; the end block ends the replay.
+    EXPECT_EQ(9, qvvtest::ReplayAll(log, replay));
     EXPECT_EQ(5, replay.Operation());
     EXPECT_EQ(6, replay.OperationId());
     EXPECT_TRUE(replay.Parameters().m_rapid);

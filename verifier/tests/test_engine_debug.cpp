@@ -4,6 +4,8 @@
 #include "platform/qvFiles.h"
 #include "testing/qvTempFolder.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvEngineTestSupport.h"
+#include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/util/qvvEngineParamsListener.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,8 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using qvvtest::ExpectQvError;
+using qvvtest::SettingsListener;
 
 const float kFltMax = std::numeric_limits<float>::max();
 // Generous: the watcher runs on threads of its own on a shared machine.
@@ -301,20 +305,6 @@ std::string SettingsLine(const std::string& text)
     return "ORIBEL: qvvEngineDebug.cpp (N):\t " + text + "\n";
 }
 
-void ExpectError(const std::function<void()>& action, const std::string& text)
-{
-    try
-    {
-        action();
-        ADD_FAILURE() << "no exception, expected: " << text;
-    }
-    catch (const misc::qvException& e)
-    {
-        EXPECT_EQ(0u, e.GetErrorCode());
-        EXPECT_EQ(text, e.GetErrorMessage());
-    }
-}
-
 const char* const kIntError = "Error parsing ini file, incorrect syntax for 'int'";
 const char* const kDoubleError = "Error parsing ini file, incorrect syntax for 'double'";
 
@@ -493,9 +483,9 @@ TEST_F(EngineDebugFile, IntTextsTakeTheLeadingNumber)
     for (const char* text : {"", "abc", " ", "-", "+"})
     {
         SCOPED_TRACE(std::string("'") + text + "'");
-        ExpectError([&] { qvvEngineDebug::GetInt(text, false); }, kIntError);
+        ExpectQvError([&] { qvvEngineDebug::GetInt(text, false); }, kIntError);
     }
-    ExpectError([] { qvvEngineDebug::GetInt("xyz", true); }, kIntError);
+    ExpectQvError([] { qvvEngineDebug::GetInt("xyz", true); }, kIntError);
 
     EXPECT_EQ(12, Read("[DebugEngine]\nGroupSize=12abc").GroupSize);
     EXPECT_EQ(65280, Read("[Turning]\nDebugPolyColor=00FF00").DebugPolyColor);
@@ -514,7 +504,7 @@ TEST_F(EngineDebugFile, DoubleAndFloatTextsTakeTheLeadingNumber)
         SCOPED_TRACE(c.text);
         if (c.value == 0.0)
         {
-            ExpectError([&] { qvvEngineDebug::GetDouble(c.text); }, kDoubleError);
+            ExpectQvError([&] { qvvEngineDebug::GetDouble(c.text); }, kDoubleError);
             continue;
         }
         EXPECT_EQ(c.value, qvvEngineDebug::GetDouble(c.text));
@@ -522,12 +512,12 @@ TEST_F(EngineDebugFile, DoubleAndFloatTextsTakeTheLeadingNumber)
     for (const char* text : {"", "abc", ".", "e5", "1e999"})
     {
         SCOPED_TRACE(std::string("'") + text + "'");
-        ExpectError([&] { qvvEngineDebug::GetDouble(text); }, kDoubleError);
+        ExpectQvError([&] { qvvEngineDebug::GetDouble(text); }, kDoubleError);
     }
 
     // A float setting says 'double' too.
-    ExpectError([this] { Read("[DebugEngine]\nCollisionTolerance=abc"); }, kDoubleError);
-    ExpectError([this] { Read("[DebugEngine]\nCollisionTolerance="); }, kDoubleError);
+    ExpectQvError([this] { Read("[DebugEngine]\nCollisionTolerance=abc"); }, kDoubleError);
+    ExpectQvError([this] { Read("[DebugEngine]\nCollisionTolerance="); }, kDoubleError);
 
     // Beyond the float range: the nearest float, as the processor rounds.
     const struct
@@ -565,7 +555,7 @@ TEST_F(EngineDebugFile, BadValueThrowsAndChangesNothing)
     {
         SCOPED_TRACE(c.content);
         Write(c.content);
-        ExpectError([&] { record.ReadIniFile(IniPath()); }, c.error);
+        ExpectQvError([&] { record.ReadIniFile(IniPath()); }, c.error);
         EXPECT_TRUE(record.ShowNormals);
         EXPECT_EQ(13, record.GroupSize);
         EXPECT_TRUE(record.UseThreadedInitialization);
@@ -693,38 +683,6 @@ TEST_F(EngineDebugLines, RefusedFoldersAndRootsSwitchTheirOutputsOff)
 
 // ---------------------------------------------------------------------------
 
-// Counts its notifications; waits for a state of the settings.
-class Listener : public Verifier::qvvEngineParamsListener
-{
-public:
-    void OnParametersChanged() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_calls;
-        m_changed.notify_all();
-    }
-
-    int Calls() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_calls;
-    }
-
-    // Told more than `calls` times, with settings that satisfy `wanted`.
-    bool WaitFor(int calls, const std::function<bool(const qvvEngineDebug&)>& wanted)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(
-            lock, kTimeout,
-            [&] { return m_calls > calls && wanted(*qvvEngineDebug::GetInstance()); });
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_calls = 0;
-};
-
 std::function<bool(const qvvEngineDebug&)> GroupSizeIs(int32_t size)
 {
     return [size](const qvvEngineDebug& settings) { return settings.GroupSize == size; };
@@ -748,7 +706,7 @@ protected:
 
 TEST_F(EngineDebugWatch, WithoutAFileTheMonitoringLineIsTheOnlyLine)
 {
-    Listener listener;
+    SettingsListener listener;
     qvvEngineDebug::Acquire(&listener, false);
     const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
     ExpectSettings(*settings);
@@ -767,7 +725,7 @@ TEST_F(EngineDebugWatch, WithoutAFileTheMonitoringLineIsTheOnlyLine)
 TEST_F(EngineDebugWatch, WrittenFileIsSeenWhileEarlierSnapshotsStayWhole)
 {
     qvtest::WriteFileBytes(IniPath(), "[DebugEngine]\nGroupSize=11\nHeal=0\n");
-    Listener listener;
+    SettingsListener listener;
     qvvEngineDebug::Acquire(&listener, false);
     const std::shared_ptr<const qvvEngineDebug> before = qvvEngineDebug::GetInstance();
     EXPECT_EQ(11, before->GroupSize);
@@ -791,7 +749,7 @@ TEST_F(EngineDebugWatch, WrittenFileIsSeenWhileEarlierSnapshotsStayWhole)
 TEST_F(EngineDebugWatch, BadReloadKeepsTheWholeRecordAndTellsNoOne)
 {
     ReplaceFile(IniPath(), "[DebugEngine]\nShowNormals=1\nGroupSize=13\n");
-    Listener listener;
+    SettingsListener listener;
     qvvEngineDebug::Acquire(&listener, false);
     ASSERT_EQ(13, qvvEngineDebug::GetInstance()->GroupSize);
 
@@ -819,8 +777,8 @@ TEST_F(EngineDebugWatch, BadReloadKeepsTheWholeRecordAndTellsNoOne)
 
 TEST_F(EngineDebugWatch, EveryAttachedEngineHearsReloadsUntilItDetaches)
 {
-    Listener first;
-    Listener second;
+    SettingsListener first;
+    SettingsListener second;
     qvvEngineDebug::Acquire(&first, false);
     qvvEngineDebug::Acquire(&second, false);
 
@@ -842,7 +800,7 @@ TEST_F(EngineDebugWatch, EveryAttachedEngineHearsReloadsUntilItDetaches)
     EXPECT_EQ("", qvvEngineDebug::GetInstance()->GetFilePath());
 
     // A new first engine starts over.
-    Listener third;
+    SettingsListener third;
     qvvEngineDebug::Acquire(&third, false);
     EXPECT_EQ(22, qvvEngineDebug::GetInstance()->GroupSize);
     qvvEngineDebug::Release(&third);
@@ -858,7 +816,7 @@ TEST_F(EngineDebugWatch, ReadersNeverSeeAHalfReloadedRecord)
                "\nSubVolumeSize=" + std::to_string(k) + "\n";
     };
     ReplaceFile(IniPath(), content(1));
-    Listener listener;
+    SettingsListener listener;
     qvvEngineDebug::Acquire(&listener, false);
 
     std::atomic<bool> stop(false);
@@ -900,7 +858,7 @@ TEST_F(EngineDebugWatch, FailingListenerIsReportedAndTheOthersAreStillTold)
         }
     };
     Throwing throwing;
-    Listener listener;
+    SettingsListener listener;
     qvvEngineDebug::Acquire(&throwing, false);
     qvvEngineDebug::Acquire(&listener, false);
 
@@ -920,8 +878,8 @@ TEST_F(EngineDebugWatch, FailingListenerIsReportedAndTheOthersAreStillTold)
 TEST_F(EngineDebugWatch, BadValueAtTheFirstAcquireFailsItAndCountsNothing)
 {
     qvtest::WriteFileBytes(IniPath(), "[DebugEngine]\nGroupSize=abc\n");
-    Listener listener;
-    ExpectError([&] { qvvEngineDebug::Acquire(&listener, false); }, kIntError);
+    SettingsListener listener;
+    ExpectQvError([&] { qvvEngineDebug::Acquire(&listener, false); }, kIntError);
     EXPECT_EQ("", qvvEngineDebug::GetInstance()->GetFilePath());
 
     qvtest::WriteFileBytes(IniPath(), "[DebugEngine]\nGroupSize=5\n");
@@ -936,7 +894,7 @@ TEST_F(EngineDebugWatch, FileNameIsMatchedWithoutRegardToCase)
     const std::string lowered = m_folder.File("doduzuvovozovo.ini");
     qvtest::WriteFileBytes(lowered, "[DebugEngine]\nGroupSize=31\n");
     qvtest::WriteFileBytes(m_folder.File("DoduzuvoVozovo.ini.bak"), "[DebugEngine]\nGroupSize=1\n");
-    Listener listener;
+    SettingsListener listener;
     qvvEngineDebug::Acquire(&listener, false);
     EXPECT_EQ(31, qvvEngineDebug::GetInstance()->GroupSize);
     EXPECT_EQ(lowered, qvvEngineDebug::GetInstance()->GetFilePath());

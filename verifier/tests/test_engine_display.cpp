@@ -10,8 +10,10 @@
 #include "testing/qvTempFolder.h"
 #include "verifier/render/qvv3DOutput.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/tests/qvvTestMeshes.h"
 #include "verifier/util/qvvBinPlayer.h"
 #include "verifier/workpiece/qvvVertexDataVisualizer.h"
@@ -30,6 +32,10 @@ namespace
 typedef MATH::Frame<float> Frame;
 typedef cadcam::qvTPoint3d<float> P3;
 typedef MATH::Quaternion<float> Quat;
+using qvvtest::ErrorOf;
+using qvvtest::FrameAt;
+using qvvtest::kNoError;
+using qvvtest::Wire;
 using Verifier::qvvEngine;
 using Verifier::qvvVertexDataVisualizer;
 
@@ -66,30 +72,6 @@ public:
     Verifier::qvvToolMove& Move(size_t index) { return *GetSimulationList().GetMove(index); }
     bool TargetListValid() const { return m_targetDisplayListValid != 0; }
 };
-
-Frame At(float x, float y, float z, const Quat& q = Quat())
-{
-    return Frame(P3(x, y, z), q);
-}
-
-cadcam::qvConstToolPtr Wire()
-{
-    return cadcam::qvConstToolPtr(
-        new cadcam::qvWireTool(1.0f, 2.0f, measures::qvUnitsFactory::METRIC));
-}
-
-std::string ErrorOf(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const misc::qvException& error)
-    {
-        return error.GetErrorMessage();
-    }
-    return "(no error)";
-}
 
 size_t LinesWith(const qvvtest::DebugCapture& capture, const std::string& text)
 {
@@ -332,13 +314,7 @@ TEST(EngineDisplay, SettingsSurviveARecordAndReplay)
     engine.StopRecord();
 
     DisplayEngine replay;
-    {
-        Verifier::qvvBinPlayer player(log, &replay);
-        int steps = 0;
-        while (!player.NextStep().empty())
-            ++steps;
-        EXPECT_EQ(12, steps);
-    }
+    EXPECT_EQ(12, qvvtest::ReplayAll(log, replay));
     EXPECT_EQ(0, replay.MeshRenderMode());
     EXPECT_FALSE(replay.WorkpieceVisible());
     EXPECT_EQ(engine.MeshColor().GetRedByte(), replay.MeshColor().GetRedByte());
@@ -394,7 +370,7 @@ TEST_F(EngineExtent, EmptyListGivesTheWorkingExtremesAndOtherModesLeaveTheOutput
         EXPECT_EQ(3.0e38f, low);
         EXPECT_EQ(-3.0e38f, high);
     }
-    m_engine.BufferedCut(At(0, 0, 0), At(1, 0, 0));
+    m_engine.BufferedCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0));
     for (auto mode : {qvVeskanVerifier::WDM_SOLID, qvVeskanVerifier::WDM_TOOL,
                       qvVeskanVerifier::WDM_OPERATION, qvVeskanVerifier::WDM_CHUNKS})
     {
@@ -413,10 +389,10 @@ TEST_F(EngineExtent, MoveBasedModesMeasureEveryMove)
     // and a horizontal move of length 2.
     const long double half = 0.05L;
     const Quat turned(static_cast<float>(std::cos(half)), static_cast<float>(std::sin(half)), 0, 0);
-    m_engine.BufferedCut(At(0, 0, 10), At(3, 0, 7));
-    m_engine.BufferedCut(At(3, 0, 7), At(3, 0, 9));
-    m_engine.BufferedCut(At(3, 0, 9), At(3, 0, 9, turned));
-    m_engine.BufferedCut(At(3, 0, 9, turned), At(3, 2, 9, turned));
+    m_engine.BufferedCut(FrameAt(0, 0, 10), FrameAt(3, 0, 7));
+    m_engine.BufferedCut(FrameAt(3, 0, 7), FrameAt(3, 0, 9));
+    m_engine.BufferedCut(FrameAt(3, 0, 9), Frame(P3(3, 0, 9), turned));
+    m_engine.BufferedCut(Frame(P3(3, 0, 9), turned), Frame(P3(3, 2, 9), turned));
 
     float low = 0;
     float high = 0;
@@ -728,10 +704,12 @@ TEST(EngineGougeDebug, DisabledGougeReportLeavesTheListAndWarnsOnce)
     std::vector<qvVeskanVerifier::GougeReport> list(4);
     int first = -1;
     int second = -1;
-    testing::internal::CaptureStdout();
-    first = engine.GetGougeList(0.1f, list);
-    second = engine.GetGougeList(0.1f, list);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = qvvtest::OutputOf(
+        [&]
+        {
+            first = engine.GetGougeList(0.1f, list);
+            second = engine.GetGougeList(0.1f, list);
+        });
     EXPECT_EQ(0, first);
     EXPECT_EQ(0, second);
     EXPECT_EQ(4u, list.size());
@@ -894,9 +872,9 @@ TEST(EngineLabel, MeasurementLabelsAccumulateTheirParts)
 
     engine.SetTool(Wire(), 7);
     engine.SetMoveID(12.0f);
-    engine.BufferedCut(At(0, 0, 0), At(1, 0, 0));
+    engine.BufferedCut(FrameAt(0, 0, 0), FrameAt(1, 0, 0));
     engine.SetMoveDescription("\"N 20\" X1");
-    engine.BufferedCut(At(1, 0, 0), At(2, 0, 0));
+    engine.BufferedCut(FrameAt(1, 0, 0), FrameAt(2, 0, 0));
     data.m_marker = -2147483648.0f;
     data.m_value = 0.5f;
     EXPECT_EQ("pnt : 1.000/2.000/-3.500 ;tool: 7;blk : 12;",
@@ -920,6 +898,23 @@ protected:
     {
         GLint depth = -1;
         Gl().GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+        return depth;
+    }
+    // Looking down z onto the square 0..10 with a margin of 1, depth tested.
+    void LookDownZ()
+    {
+        Gl().MatrixMode(GL_PROJECTION);
+        Gl().LoadIdentity();
+        Gl().Ortho(-1, 11, -1, 11, -100, 100);
+        Gl().MatrixMode(GL_MODELVIEW);
+        Gl().LoadIdentity();
+        Gl().Enable(GL_DEPTH_TEST);
+    }
+    // The depth buffer at a pixel: 1 where nothing was drawn.
+    float DepthAt(GLint x, GLint y)
+    {
+        float depth = -1.0f;
+        Gl().ReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
         return depth;
     }
 };
@@ -951,25 +946,15 @@ TEST_F(EngineDraw, StockIsDrawnInFullOnceThenFromItsBlocks)
         DisplayEngine engine;
         engine.ForceDataModel(model);
         engine.SetStockCube(0, 0, 0, 10, 10, 10);
-        // Looking down z onto the square 0..10.
-        Gl().MatrixMode(GL_PROJECTION);
-        Gl().LoadIdentity();
-        Gl().Ortho(-1, 11, -1, 11, -100, 100);
-        Gl().MatrixMode(GL_MODELVIEW);
-        Gl().LoadIdentity();
-        Gl().Enable(GL_DEPTH_TEST);
+        LookDownZ();
         Gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const GLint depth = StackDepth();
         engine.Draw();
         EXPECT_EQ(depth, StackDepth());
         // Drawn: the full redraw is done.
         EXPECT_EQ(1, engine.RedrawState());
-        float centre = 1.0f;
-        Gl().ReadPixels(kSize / 2, kSize / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &centre);
-        EXPECT_LT(centre, 1.0f);
-        float corner = 0.0f;
-        Gl().ReadPixels(2, 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &corner);
-        EXPECT_EQ(1.0f, corner);
+        EXPECT_LT(DepthAt(kSize / 2, kSize / 2), 1.0f);
+        EXPECT_EQ(1.0f, DepthAt(2, 2));
         engine.Draw();
         EXPECT_EQ(1, engine.RedrawState());
         EXPECT_EQ(GL_NO_ERROR, Gl().GetError());
@@ -983,25 +968,16 @@ TEST_F(EngineDraw, MeshTargetIsCompiledOnceAndDrawnFromItsList)
     ASSERT_EQ(0, engine.SetTarget(qvvtest::MakeBoxMesh(P3(2, 2, 2), P3(8, 8, 8)), false, false));
     engine.SetWorkpieceVisibility(false);
     engine.SetTargetVisibility(true);
-    Gl().MatrixMode(GL_PROJECTION);
-    Gl().LoadIdentity();
-    Gl().Ortho(-1, 11, -1, 11, -100, 100);
-    Gl().MatrixMode(GL_MODELVIEW);
-    Gl().LoadIdentity();
-    Gl().Enable(GL_DEPTH_TEST);
+    LookDownZ();
     for (int frame = 0; frame < 2; ++frame)
     {
         SCOPED_TRACE(frame);
         Gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         engine.Draw();
         EXPECT_TRUE(engine.TargetListValid());
-        float centre = 1.0f;
-        Gl().ReadPixels(kSize / 2, kSize / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &centre);
-        EXPECT_LT(centre, 1.0f);
+        EXPECT_LT(DepthAt(kSize / 2, kSize / 2), 1.0f);
         // Outside the target's square nothing is drawn.
-        float outside = 0.0f;
-        Gl().ReadPixels(kSize / 8, kSize / 8, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &outside);
-        EXPECT_EQ(1.0f, outside);
+        EXPECT_EQ(1.0f, DepthAt(kSize / 8, kSize / 8));
     }
     // A new target colour makes the list stale.
     engine.SetTargetColor(0.1f, 0.2f, 0.3f, 1.0f);

@@ -6,6 +6,7 @@
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/render/qvvGeometry.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/tests/qvvTestMeshes.h"
@@ -504,9 +505,7 @@ TEST_F(EngineLoad, CorruptMovesAreReportedAndTheLoadGoesOn)
     qvtest::WriteFileBytes(File("moves.mov"), "not a move list");
     FilesEngine engine;
     FillMoveList(engine.GetSimulationList(), 4);
-    testing::internal::CaptureStdout();
-    engine.LoadSimulation(ini);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = qvvtest::OutputOf([&] { engine.LoadSimulation(ini); });
     EXPECT_EQ("ERROR: Can't load moves.\n", output);
     EXPECT_EQ(0u, engine.GetSimulationList().GetMoveCount());
     EXPECT_EQ(m_savedStock, engine.StockBytes());

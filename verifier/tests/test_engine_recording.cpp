@@ -6,6 +6,7 @@
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvEngineParamsHandlerOribil.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/tests/qvvTestMeshes.h"
@@ -31,6 +32,7 @@
 namespace
 {
 
+using qvvtest::SettingsListener;
 using Verifier::qvvBinRecorder;
 
 // The engine with its call-log members in view.
@@ -274,33 +276,6 @@ TEST_F(EngineRecording, ReplayedCallThatFailsEndsTheReplay)
     EXPECT_FALSE(engine.IsReplaying());
 }
 
-// Told after the engines that were made before it.
-class SettingsListener : public Verifier::qvvEngineParamsListener
-{
-public:
-    void OnParametersChanged() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_calls;
-        m_changed.notify_all();
-    }
-    int Calls() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_calls;
-    }
-    bool WaitBeyond(int calls)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_calls > calls; });
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_calls = 0;
-};
-
 // Only a log that the reaction started itself is stopped by it.
 TEST_F(EngineRecording, SettingsReactionStopsOnlyTheLogItStarted)
 {
@@ -309,6 +284,7 @@ TEST_F(EngineRecording, SettingsReactionStopsOnlyTheLogItStarted)
     qvvEngineDebug::SetSettingsFolder(m_folder.Path());
     {
         RecordingEngine engine;
+        // Told after the engine that was made before it.
         SettingsListener after;
         qvvEngineDebug::Acquire(&after, false);
         const auto reload = [&](const std::string& text)

@@ -8,6 +8,10 @@
 #include "testing/qvTempFolder.h"
 #include "verifier/api/qvThreadHandlerInterface.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
+#include "verifier/tests/qvvEngineTestSupport.h"
+#include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/tests/qvvStlFacets.h"
+#include "verifier/tests/qvvTextSink.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvMemoryStatus.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
@@ -18,10 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,8 +44,13 @@ const char* const kTargetMemory =
     "Oribel: Not enough main memory for target modell! Initialization canceled";
 const char* const kSlantedAxis = "qvvGeometry::SetCylinder:  Only orthogonal axis allowed e.g. "
                                  "(0,0,1) (0,1,0) (-1,0,0) (...).";
-// Only bounds a broken test; never reached when the code works.
-constexpr int kRunawayIdleCalls = 3000;
+using qvvtest::CompleteErrorOf;
+using qvvtest::EndMill;
+using qvvtest::kGenerousMs;
+using qvvtest::kNoError;
+using qvvtest::kRunawayIdleCalls;
+using qvvtest::OutputOf;
+using qvvtest::TextSink;
 
 // The engine with its protected parts in reach of the tests.
 class StockEngine : public qvvEngine
@@ -122,48 +128,6 @@ MeshPointer OpenBoxMesh(const P3& a, const P3& b)
         new Mesh(box->GetPointList(), box->GetTriangleList(), measures::qvUnitsFactory::METRIC));
 }
 
-// A trace sink that keeps everything in one text.
-class TextSink : public misc::qvTxtOutputStream
-{
-public:
-    void Write(const std::string& text) override { m_text += text; }
-    std::string Take()
-    {
-        std::string text;
-        text.swap(m_text);
-        return text;
-    }
-
-private:
-    std::string m_text;
-};
-
-template <class TCall> std::string ErrorOf(TCall call)
-{
-    try
-    {
-        call();
-    }
-    catch (const misc::qvException& error)
-    {
-        return error.GetCompleteErrorMessage();
-    }
-    return "no error";
-}
-
-// Standard output of a call, and its error text ("no error" when none).
-template <class TCall> std::string OutputOf(TCall call, std::string* error = nullptr)
-{
-    testing::internal::CaptureStdout();
-    const std::string text = ErrorOf(call);
-    const std::string output = testing::internal::GetCapturedStdout();
-    if (error != nullptr)
-        *error = text;
-    else
-        EXPECT_EQ("no error", text);
-    return output;
-}
-
 struct Box
 {
     P3 m_min{3e38f, 3e38f, 3e38f};
@@ -188,33 +152,11 @@ void ExpectBox(const Box& box, const P3& minimum, const P3& maximum, float toler
 // The facet count of a binary STL file and the box of its corners.
 uint32_t ReadStlBox(const std::string& path, Box& box)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-    const size_t kHeader = 80;
-    const size_t kFacet = 50;
-    if (bytes.size() < kHeader + 4)
-        throw std::runtime_error("short STL file");
-    uint32_t count = 0;
-    std::memcpy(&count, bytes.data() + kHeader, 4);
-    if (bytes.size() != kHeader + 4 + count * kFacet)
-        throw std::runtime_error("STL size does not match its count");
-    for (uint32_t facet = 0; facet < count; ++facet)
-        for (int corner = 0; corner < 3; ++corner)
-        {
-            float xyz[3];
-            std::memcpy(xyz, bytes.data() + kHeader + 4 + facet * kFacet + 12 + corner * 12, 12);
-            box.Add(P3(xyz[0], xyz[1], xyz[2]));
-        }
-    return count;
-}
-
-cadcam::qvConstToolPtr EndMill()
-{
-    const measures::qvUnitsFactory::Units metric = measures::qvUnitsFactory::METRIC;
-    return cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(
-        new cadcam::qvEndMill(10, cadcam::qvHolderDefinition<double>(100, 20, metric), 100, 80,
-                              cadcam::qvArborDefinition<double>(60, 20, metric), metric)));
+    const std::vector<qvvtest::StlFacet> facets = qvvtest::ReadStlFacets(path);
+    for (const qvvtest::StlFacet& facet : facets)
+        for (const P3& corner : facet.corner)
+            box.Add(corner);
+    return static_cast<uint32_t>(facets.size());
 }
 
 // Counts the host's handler calls; the idle calls bound a wait that never ends.
@@ -244,7 +186,7 @@ public:
         if (kind == 1 && m_hold)
         {
             m_reached.Set();
-            if (!m_gate.Lock(30000))
+            if (!m_gate.Lock(kGenerousMs))
                 throw std::runtime_error("gate never opened");
         }
     }
@@ -254,7 +196,7 @@ public:
     bool IsCanceled() override { return false; }
 
     void Hold() { m_hold = true; }
-    bool WaitReached() { return m_reached.Lock(30000); }
+    bool WaitReached() { return m_reached.Lock(kGenerousMs); }
     void Open()
     {
         m_hold = false;
@@ -300,9 +242,9 @@ TEST(EngineStock, MemoryClassesWarnAndTheLastOneRefusesTheStock)
         const char* error;
     };
     const Case cases[] = {
-        {total, total, "", "no error"},
-        {total, total / 10, "WARNING: Memory is low\n", "no error"},
-        {total, 0, "WARNING: Memory is critical\n", "no error"},
+        {total, total, "", kNoError},
+        {total, total / 10, "WARNING: Memory is low\n", kNoError},
+        {total, 0, "WARNING: Memory is critical\n", kNoError},
         {need / 2, need / 2, "", kStockMemory},
     };
     for (const Case& c : cases)
@@ -314,7 +256,7 @@ TEST(EngineStock, MemoryClassesWarnAndTheLastOneRefusesTheStock)
         std::string error;
         EXPECT_EQ(c.output, OutputOf([&] { engine.SetStockCube(0, 0, 0, 100, 100, 10); }, &error));
         EXPECT_EQ(c.error, error);
-        EXPECT_EQ(std::string(c.error) == "no error", !engine.GetActiveWorkpiece().IsNull())
+        EXPECT_EQ(std::string(c.error) == kNoError, !engine.GetActiveWorkpiece().IsNull())
             << "a refused stock leaves no active workpiece";
         EXPECT_TRUE(engine.GetSimulationList().GetTools().empty());
     }
@@ -364,7 +306,7 @@ TEST(EngineStock, AnUnknownDataModelIsRefusedBeforeTheOldStockGoes)
     engine.SetTool(EndMill(), 3);
     const qvvWorkpiece* old = engine.GetActiveWorkpiece().GetPointer();
     engine.ForceDataModel(static_cast<Model>(7));
-    EXPECT_EQ("NOT_IMPLEMENTED", ErrorOf([&] { engine.SetStockCube(0, 0, 0, 5, 5, 5); }));
+    EXPECT_EQ("NOT_IMPLEMENTED", CompleteErrorOf([&] { engine.SetStockCube(0, 0, 0, 5, 5, 5); }));
     EXPECT_EQ(old, engine.GetActiveWorkpiece().GetPointer());
     EXPECT_EQ(1u, engine.GetSimulationList().GetTools().size());
 }
@@ -383,7 +325,7 @@ TEST(EngineStock, ACylinderAxisMustRunAlongACoordinateAxis)
     }
     const qvvWorkpiece* old = engine.GetActiveWorkpiece().GetPointer();
     EXPECT_EQ(kSlantedAxis,
-              ErrorOf([&] { engine.SetStockCylinder(20, 5, P3(0, 0, 0), P3(1, 1, 0)); }));
+              CompleteErrorOf([&] { engine.SetStockCylinder(20, 5, P3(0, 0, 0), P3(1, 1, 0)); }));
     EXPECT_EQ(old, engine.GetActiveWorkpiece().GetPointer()) << "the old stock stays";
 }
 
@@ -407,7 +349,7 @@ TEST(EngineStock, SetMeshBuildsAStockOverTheMeshAndRefusesAnEmptyOne)
     EXPECT_EQ(Verifier::qvvGeometry::GEOMETRY_MESH,
               engine.GetActiveWorkpiece()->GetGeometry().GetKind());
     const qvvWorkpiece* old = engine.GetActiveWorkpiece().GetPointer();
-    EXPECT_EQ("Accessing QV_NULL pointer", ErrorOf([&] { engine.SetMesh(MeshPointer()); }));
+    EXPECT_EQ("Accessing QV_NULL pointer", CompleteErrorOf([&] { engine.SetMesh(MeshPointer()); }));
     EXPECT_EQ(old, engine.GetActiveWorkpiece().GetPointer());
 }
 
@@ -534,20 +476,14 @@ TEST(EngineStock, UseGeCalculationModeDecidesTheDistanceTool)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.ini) + (c.argument ? "true" : "false"));
-        qvtest::TempFolder folder;
-        qvtest::WriteFileBytes(folder.File("DoduzuvoVozovo.ini"),
-                               std::string("[DebugEngine]\n") + c.ini);
-        qvvEngineDebug::SetSettingsFolder(folder.Path());
-        {
-            StockEngine engine;
-            engine.ForceDataModel(qvvEngine::QVV_FM_DEXELBLOCK);
-            engine.SetStockCube(0, 0, 0, 10, 10, 10);
-            engine.SetTarget(BoxMesh(P3(2, 2, 0), P3(8, 8, 6)), false, c.argument);
-            engine.WaitForTargetJob();
-            ASSERT_FALSE(engine.GetTargetWorkpiece().IsNull());
-            EXPECT_EQ(c.comparerKind, engine.GetTargetWorkpiece()->GetComparerKind());
-        }
-        qvvEngineDebug::SetSettingsFolder(std::string());
+        qvvtest::ScopedDebugSettings settings(std::string("[DebugEngine]\n") + c.ini);
+        StockEngine engine;
+        engine.ForceDataModel(qvvEngine::QVV_FM_DEXELBLOCK);
+        engine.SetStockCube(0, 0, 0, 10, 10, 10);
+        engine.SetTarget(BoxMesh(P3(2, 2, 0), P3(8, 8, 6)), false, c.argument);
+        engine.WaitForTargetJob();
+        ASSERT_FALSE(engine.GetTargetWorkpiece().IsNull());
+        EXPECT_EQ(c.comparerKind, engine.GetTargetWorkpiece()->GetComparerKind());
     }
 }
 
@@ -580,7 +516,7 @@ TEST(EngineStock, CombineZeroesTheLastCutResult)
     EXPECT_TRUE(engine.Combine(BoxMesh(P3(0, 0, 0), P3(1, 1, 1))));
     EXPECT_EQ(0u, engine.GetLastCutResult());
     engine.SetLastCutResult(5);
-    EXPECT_EQ("Accessing QV_NULL pointer", ErrorOf([&] { engine.Combine(MeshPointer()); }));
+    EXPECT_EQ("Accessing QV_NULL pointer", CompleteErrorOf([&] { engine.Combine(MeshPointer()); }));
     EXPECT_EQ(5u, engine.GetLastCutResult()) << "nothing changed";
 }
 
@@ -647,10 +583,12 @@ TEST(EngineStock, WithoutALoggerTheStockCallsChangeNothing)
     StockEngine engine;
     engine.SetLogger(misc::qvAutoPointer<ApiTraceStream>());
     const char* const kNoLogger = "Logger is null in qvvEngine";
-    EXPECT_EQ(kNoLogger, ErrorOf([&] { engine.SetStockCube(0, 0, 0, 1, 1, 1); }));
-    EXPECT_EQ(kNoLogger, ErrorOf([&] { engine.SetStockCylinder(1, 1, P3(), P3(0, 0, 1)); }));
-    EXPECT_EQ(kNoLogger, ErrorOf([&] { engine.SetMesh(BoxMesh(P3(0, 0, 0), P3(1, 1, 1))); }));
-    EXPECT_EQ(kNoLogger, ErrorOf([&] { engine.SetTarget(MeshPointer(), false, false); }));
+    EXPECT_EQ(kNoLogger, CompleteErrorOf([&] { engine.SetStockCube(0, 0, 0, 1, 1, 1); }));
+    EXPECT_EQ(kNoLogger,
+              CompleteErrorOf([&] { engine.SetStockCylinder(1, 1, P3(), P3(0, 0, 1)); }));
+    EXPECT_EQ(kNoLogger,
+              CompleteErrorOf([&] { engine.SetMesh(BoxMesh(P3(0, 0, 0), P3(1, 1, 1))); }));
+    EXPECT_EQ(kNoLogger, CompleteErrorOf([&] { engine.SetTarget(MeshPointer(), false, false); }));
     EXPECT_TRUE(engine.GetActiveWorkpiece().IsNull());
 }
 
@@ -706,21 +644,15 @@ TEST(EngineStock, UseGeCalculationModeDecidesWhetherTheTargetIsRepaired)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.ini) + (c.closeBorders ? "close" : "keep"));
-        qvtest::TempFolder folder;
-        qvtest::WriteFileBytes(folder.File("DoduzuvoVozovo.ini"),
-                               std::string("[DebugEngine]\n") + c.ini);
-        qvvEngineDebug::SetSettingsFolder(folder.Path());
-        {
-            StockEngine engine;
-            engine.SetStockCube(0, 0, 0, 10, 10, 10);
-            const MeshPointer target = OpenBoxMesh(P3(2, 2, 0), P3(8, 8, 6));
-            ASSERT_EQ(10u, target->GetNumberOfTriangles());
-            engine.SetTarget(target, c.closeBorders, false);
-            engine.WaitForTargetJob();
-            // The repair works on the host's mesh in place.
-            EXPECT_EQ(c.repaired, target->GetNumberOfTriangles() > 10u);
-        }
-        qvvEngineDebug::SetSettingsFolder(std::string());
+        qvvtest::ScopedDebugSettings settings(std::string("[DebugEngine]\n") + c.ini);
+        StockEngine engine;
+        engine.SetStockCube(0, 0, 0, 10, 10, 10);
+        const MeshPointer target = OpenBoxMesh(P3(2, 2, 0), P3(8, 8, 6));
+        ASSERT_EQ(10u, target->GetNumberOfTriangles());
+        engine.SetTarget(target, c.closeBorders, false);
+        engine.WaitForTargetJob();
+        // The repair works on the host's mesh in place.
+        EXPECT_EQ(c.repaired, target->GetNumberOfTriangles() > 10u);
     }
 }
 
@@ -729,22 +661,17 @@ TEST(EngineStock, SetMeshTellsTheHostAndRepairsTheMeshOnlyWhenAsked)
     for (bool repair : {false, true})
     {
         SCOPED_TRACE(repair);
-        qvtest::TempFolder folder;
-        qvtest::WriteFileBytes(folder.File("DoduzuvoVozovo.ini"),
-                               repair ? "[DebugEngine]\nTryMeshRepair=1\n" : "[DebugEngine]\n");
-        qvvEngineDebug::SetSettingsFolder(folder.Path());
-        {
-            StockEngine engine;
-            GateProgress progress;
-            engine.SetProgressHandler(&progress);
-            const MeshPointer stock = OpenBoxMesh(P3(0, 0, 0), P3(10, 10, 6));
-            engine.SetMesh(stock);
-            EXPECT_EQ(std::vector<int32_t>{2}, progress.kinds);
-            EXPECT_EQ(repair, stock->GetNumberOfTriangles() > 10u);
-            EXPECT_FALSE(engine.GetActiveWorkpiece().IsNull());
-            engine.SetProgressHandler(nullptr);
-        }
-        qvvEngineDebug::SetSettingsFolder(std::string());
+        qvvtest::ScopedDebugSettings settings(repair ? "[DebugEngine]\nTryMeshRepair=1\n"
+                                                     : "[DebugEngine]\n");
+        StockEngine engine;
+        GateProgress progress;
+        engine.SetProgressHandler(&progress);
+        const MeshPointer stock = OpenBoxMesh(P3(0, 0, 0), P3(10, 10, 6));
+        engine.SetMesh(stock);
+        EXPECT_EQ(std::vector<int32_t>{2}, progress.kinds);
+        EXPECT_EQ(repair, stock->GetNumberOfTriangles() > 10u);
+        EXPECT_FALSE(engine.GetActiveWorkpiece().IsNull());
+        engine.SetProgressHandler(nullptr);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/misc/qvSyncObjects.h"
 #include "platform/qvThreads.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,9 @@ using Verifier::qvvThread;
 using Verifier::qvvThreadManager;
 typedef misc::qvAutoPointer<qvvThread> ThreadPtr;
 typedef std::chrono::steady_clock Clock;
-
-// Only bounds a broken test; never reached when the code works.
-constexpr uint32_t kGenerousMs = 30000;
-// Idle calls after which a wait is taken to never end.
-constexpr int kRunawayIdleCalls = 3000;
+using qvvtest::Gate;
+using qvvtest::kGenerousMs;
+using qvvtest::RecordingHandler;
 
 // An error class of its own, to see that rethrows keep the class.
 class JobError : public misc::qvException
@@ -49,55 +48,6 @@ ThreadPtr MakeThread(const std::function<void()>& job)
     return qvvThread::Create(
         misc::qvAutoPointer<misc::qvExceptionCatcher>(new misc::qvExceptionCatcher(job)));
 }
-
-// A gate a job waits at; a job that is never let through fails instead of
-// hanging the test.
-class Gate
-{
-public:
-    void Open() { m_event.Set(); }
-    void Pass()
-    {
-        if (!m_event.Lock(kGenerousMs))
-            throw std::runtime_error("gate never opened");
-    }
-
-private:
-    misc::qvEvent m_event{false, true};
-};
-
-// Records each callback with its time and thread; `onIdle` sees the number
-// of the call (from 1).
-class RecordingHandler : public qvThreadHandlerInterface
-{
-public:
-    void IdleHandler() override
-    {
-        Note('i');
-        const int call = ++m_idleCalls;
-        if (call > kRunawayIdleCalls)
-            throw std::runtime_error("the wait never ended");
-        if (onIdle)
-            onIdle(call);
-    }
-    void ExceptionHandler() override { Note('e'); }
-
-    std::function<void(int)> onIdle;
-    std::string calls;
-    std::vector<Clock::time_point> idleTimes;
-    std::vector<std::thread::id> threads;
-
-private:
-    void Note(char kind)
-    {
-        calls += kind;
-        if (kind == 'i')
-            idleTimes.push_back(Clock::now());
-        threads.push_back(std::this_thread::get_id());
-    }
-
-    int m_idleCalls = 0;
-};
 
 void WaitWith(qvvThreadManager& manager, qvThreadHandlerInterface* handler,
               uint32_t milliseconds = qvvThreadManager::kIdleIntervalMs)

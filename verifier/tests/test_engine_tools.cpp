@@ -4,6 +4,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvMills.h"
 #include "verifier/simulation/qvvTool.h"
+#include "verifier/tests/qvvEngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,9 @@ using Verifier::qvvEngine;
 using Verifier::qvvTool;
 using Verifier::qvvToolMoveSimulationList;
 typedef std::array<bool, 4> Flags;
+using qvvtest::CompleteErrorOf;
+using qvvtest::EndMill;
 
-const measures::qvUnitsFactory::Units kMetric = measures::qvUnitsFactory::METRIC;
 const char* const kIndexTooBig = "The current-cut-tool-index is too big and can't be set! Not "
                                  "enough tools were defined by SetTools(...).";
 const char* const kNullTool = "A pointer to a tool is 0. Could not set active tools!";
@@ -61,13 +63,6 @@ public:
     }
 };
 
-cadcam::qvConstToolPtr EndMill(double diameter)
-{
-    return cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(
-        new cadcam::qvEndMill(diameter, cadcam::qvHolderDefinition<double>(100, 20, kMetric), 100,
-                              80, cadcam::qvArborDefinition<double>(60, 20, kMetric), kMetric)));
-}
-
 qvvEngine::SetToolsParameters ToolSet(int count, int firstId)
 {
     qvvEngine::SetToolsParameters tools;
@@ -79,19 +74,6 @@ qvvEngine::SetToolsParameters ToolSet(int count, int firstId)
         tools.push_back(tool);
     }
     return tools;
-}
-
-template <class TCall> std::string ErrorOf(TCall call)
-{
-    try
-    {
-        call();
-    }
-    catch (const misc::qvException& error)
-    {
-        return error.GetCompleteErrorMessage();
-    }
-    return "no error";
 }
 
 TEST(EngineTools, SetToolsAppendsASetWhoseIndexZeroIsItsFirstTool)
@@ -125,14 +107,14 @@ TEST(EngineTools, TheCurrentCutToolMustLieInTheActiveSet)
     engine.SetTools(ToolSet(3, 1));
     engine.SetCurrentCutTool(2);
     EXPECT_EQ(2, engine.CurrentCutTool());
-    EXPECT_EQ(kIndexTooBig, ErrorOf([&] { engine.SetCurrentCutTool(3); }));
-    EXPECT_EQ(kIndexTooBig, ErrorOf([&] { engine.SetCurrentCutTool(-1); }));
+    EXPECT_EQ(kIndexTooBig, CompleteErrorOf([&] { engine.SetCurrentCutTool(3); }));
+    EXPECT_EQ(kIndexTooBig, CompleteErrorOf([&] { engine.SetCurrentCutTool(-1); }));
     EXPECT_EQ(2, engine.CurrentCutTool());
 
     // A later set of one: index 1 is beyond it although the list is longer.
     engine.SetTool(EndMill(6), 9);
     EXPECT_EQ(0, engine.CurrentCutTool());
-    EXPECT_EQ(kIndexTooBig, ErrorOf([&] { engine.SetCurrentCutTool(1); }));
+    EXPECT_EQ(kIndexTooBig, CompleteErrorOf([&] { engine.SetCurrentCutTool(1); }));
 }
 
 TEST(EngineTools, SetToolMakesItsToolTheOnlyActiveOneAndAnEmptyToolLeavesNone)
@@ -149,7 +131,7 @@ TEST(EngineTools, SetToolMakesItsToolTheOnlyActiveOneAndAnEmptyToolLeavesNone)
     engine.SetTool(cadcam::qvConstToolPtr(), 7);
     EXPECT_EQ(3u, engine.Tools().size());
     EXPECT_EQ(3u, engine.ActiveBase()) << "no tool is active";
-    EXPECT_EQ(kNullPointer, ErrorOf([&] { engine.SetCurrentToolMoveModes(1, 1, 1, 1); }));
+    EXPECT_EQ(kNullPointer, CompleteErrorOf([&] { engine.SetCurrentToolMoveModes(1, 1, 1, 1); }));
 }
 
 TEST(EngineTools, SetToolsStopsAtAnEmptyToolAndKeepsTheActiveSet)
@@ -160,7 +142,7 @@ TEST(EngineTools, SetToolsStopsAtAnEmptyToolAndKeepsTheActiveSet)
 
     qvvEngine::SetToolsParameters tools = ToolSet(3, 10);
     tools[1].m_tool = cadcam::qvConstToolPtr();
-    EXPECT_EQ(kNullTool, ErrorOf([&] { engine.SetTools(tools); }));
+    EXPECT_EQ(kNullTool, CompleteErrorOf([&] { engine.SetTools(tools); }));
     // The tool before the empty one is appended; the active set is the old one.
     ASSERT_EQ(3u, engine.Tools().size());
     EXPECT_EQ(10, engine.Tool(2).GetToolId());
@@ -253,7 +235,7 @@ TEST(EngineTools, TheDisplayedToolIsApartFromTheToolList)
     EXPECT_TRUE(engine.Tools().empty());
 
     EXPECT_EQ("Can't create qvvTool for null-tool!",
-              ErrorOf([&] { engine.SetDisplayTool(cadcam::qvConstToolPtr()); }));
+              CompleteErrorOf([&] { engine.SetDisplayTool(cadcam::qvConstToolPtr()); }));
     EXPECT_EQ(shown, engine.GetSettings().m_tool.GetPointer()) << "the previous one stays";
 
     MATH::Frame<float> frame;
@@ -270,8 +252,10 @@ TEST(EngineTools, WithoutALoggerTheTracedToolCallsChangeNothing)
 {
     ToolEngine engine;
     engine.SetLogger(misc::qvAutoPointer<ApiTraceStream>());
-    EXPECT_EQ("Logger is null in qvvEngine", ErrorOf([&] { engine.SetTool(EndMill(10), 1); }));
-    EXPECT_EQ("Logger is null in qvvEngine", ErrorOf([&] { engine.SetTools(ToolSet(2, 1)); }));
+    EXPECT_EQ("Logger is null in qvvEngine",
+              CompleteErrorOf([&] { engine.SetTool(EndMill(10), 1); }));
+    EXPECT_EQ("Logger is null in qvvEngine",
+              CompleteErrorOf([&] { engine.SetTools(ToolSet(2, 1)); }));
     EXPECT_TRUE(engine.Tools().empty());
 }
 

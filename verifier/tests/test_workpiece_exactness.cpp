@@ -6,6 +6,7 @@
 #include "verifier/render/qvvExtTriangulatorMarchingSegments.h"
 #include "verifier/render/qvvExtWorkpieceRenderer.h"
 #include "verifier/tests/qvvNailField.h"
+#include "verifier/tests/qvvStlFacets.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpieceCreator.h"
@@ -19,9 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,30 +96,12 @@ template <class TMesh> std::vector<LTriangle> TrianglesOf(const TMesh& mesh)
 // The facets of a binary STL file.
 std::vector<LTriangle> ReadStlTriangles(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-    const size_t kHeader = 80;
-    const size_t kFacet = 50;
     std::vector<LTriangle> triangles;
-    if (bytes.size() < kHeader + 4)
-        return triangles;
-    uint32_t count = 0;
-    std::memcpy(&count, bytes.data() + kHeader, 4);
-    if (bytes.size() != kHeader + 4 + static_cast<size_t>(count) * kFacet)
-        return triangles;
-    for (uint32_t f = 0; f < count; ++f)
+    for (const qvvtest::StlFacet& facet : qvvtest::ReadStlFacets(path))
     {
-        // Normal first, then the three corners.
-        const char* facet = bytes.data() + kHeader + 4 + f * kFacet + 12;
         LTriangle triangle;
         for (int c = 0; c < 3; ++c)
-            for (int a = 0; a < 3; ++a)
-            {
-                float v = 0.0f;
-                std::memcpy(&v, facet + 12 * c + 4 * a, 4);
-                triangle[c][a] = v;
-            }
+            triangle[c] = {facet.corner[c].x, facet.corner[c].y, facet.corner[c].z};
         triangles.push_back(triangle);
     }
     return triangles;

@@ -24,6 +24,7 @@
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -118,6 +119,10 @@ struct SharedState
     const std::shared_ptr<const qvvEngineDebug> builtIn;
     // Read and written only through std::atomic_load and std::atomic_store.
     std::shared_ptr<const qvvEngineDebug> current;
+    // Advanced after every store of `current`. Readers keep a copy per thread
+    // and go to `current` only when this moved: its atomic access takes a
+    // lock, which the simulation threads would fight over on every move.
+    std::atomic<uint64_t> generation{0};
     std::unique_ptr<SettingsWatch> watch;
     std::vector<Verifier::qvvEngineParamsListener*> listeners;
     int32_t useCount = 0;
@@ -131,6 +136,12 @@ SharedState& State()
     return *state;
 }
 
+void StoreCurrent(SharedState& state, const std::shared_ptr<const qvvEngineDebug>& record)
+{
+    std::atomic_store(&state.current, record);
+    state.generation.fetch_add(1, std::memory_order_release);
+}
+
 // Publishes a reloaded record of the current watch and tells its listeners;
 // a record of a watch that has been replaced is dropped. The first failure of
 // a listener is thrown once all have been told.
@@ -142,7 +153,7 @@ void PublishReload(const SettingsWatch* watch, const std::shared_ptr<const qvvEn
         misc::qvSyncLock lock(&state.lock, true);
         if (state.watch.get() != watch)
             return;
-        std::atomic_store(&state.current, record);
+        StoreCurrent(state, record);
         const std::vector<Verifier::qvvEngineParamsListener*> listeners = state.listeners;
         for (Verifier::qvvEngineParamsListener* listener : listeners)
         {
@@ -404,7 +415,20 @@ double qvvEngineDebug::GetDouble(const std::string& text)
 
 std::shared_ptr<const qvvEngineDebug> qvvEngineDebug::GetInstance()
 {
-    return std::atomic_load(&State().current);
+    struct Cached
+    {
+        uint64_t generation = std::numeric_limits<uint64_t>::max();
+        std::shared_ptr<const qvvEngineDebug> record;
+    };
+    thread_local Cached cached;
+    SharedState& state = State();
+    const uint64_t generation = state.generation.load(std::memory_order_acquire);
+    if (cached.generation != generation || !cached.record)
+    {
+        cached.record = std::atomic_load(&state.current);
+        cached.generation = generation;
+    }
+    return cached.record;
 }
 
 void qvvEngineDebug::Acquire(Verifier::qvvEngineParamsListener* listener, bool)
@@ -430,7 +454,7 @@ void qvvEngineDebug::Acquire(Verifier::qvvEngineParamsListener* listener, bool)
             throw;
         }
         state.watch = std::move(watch);
-        std::atomic_store(&state.current, record);
+        StoreCurrent(state, record);
     }
     if (listener != nullptr)
         state.listeners.push_back(listener);
@@ -449,7 +473,7 @@ void qvvEngineDebug::Release(Verifier::qvvEngineParamsListener* listener)
     if (state.useCount <= 0 || --state.useCount > 0)
         return;
     stopped = std::move(state.watch);
-    std::atomic_store(&state.current, state.builtIn);
+    StoreCurrent(state, state.builtIn);
 }
 
 void qvvEngineDebug::SetSettingsFolder(const std::string& folder)

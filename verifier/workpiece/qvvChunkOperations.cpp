@@ -564,6 +564,7 @@ void qvvChunkOperations::DeleteOrKeepChunk(qvvWorkpiece* workpiece,
         throw misc::qvException(0, "Unknown field-model in qvvChunkOperations::DeleteOrKeepChunk!",
                                 nullptr);
 
+    MarkVolumeChanged(*workpiece);
     misc::qvAutoPointer<qvvWorkpiece::RenderBlocks> blocks = workpiece->GetRenderSubVolumes();
     if (blocks.IsNull())
         misc::ThrowNullPointerAccess();
@@ -572,6 +573,16 @@ void qvvChunkOperations::DeleteOrKeepChunk(qvvWorkpiece* workpiece,
         block.m_changed = 1;
         block.m_untouched = 0;
     }
+}
+
+void qvvChunkOperations::MarkVolumeChanged(qvvWorkpiece& workpiece)
+{
+    const float* origin = workpiece.GetOrigin();
+    const float* size = workpiece.GetSize();
+    qvvFloatBox box;
+    box.m_min = qvvPoint3f(origin[0], origin[1], origin[2]);
+    box.m_max = qvvPoint3f(origin[0] + size[0], origin[1] + size[1], origin[2] + size[2]);
+    workpiece.MarkChangedBox(box, true);
 }
 
 void qvvChunkOperations::DeleteOrKeepInField1d(qvvDexelField1d& field,

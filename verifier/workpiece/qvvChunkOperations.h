@@ -128,6 +128,9 @@ public:
     // A removed node gets height 0 and marker -1.
     static void DeleteOrKeepInHeightField(qvvFieldWorkpiece& workpiece,
                                           const std::vector<int32_t>& ids, bool keep);
+    // Deleted chunks lie anywhere: the whole workpiece box counts as changed
+    // for the volume bookkeeping (the render blocks are the callers').
+    static void MarkVolumeChanged(qvvWorkpiece& workpiece);
     // A boundary stays when (its id is in the set) equals keep; the others
     // keep their order.
     static void RemoveChunkElements(const std::vector<qvvSurfaceElementList*>& nails,

@@ -436,7 +436,9 @@ float qvvExtFieldWorkpiece::ComputeVolume()
         QVV_DEBUG_LOG("ComputeVolume: There is no bounding box containing the subvolume where "
                       "changes were made.");
     }
-    return MeanViewVolume();
+    // GetVolume answers the last computed volume.
+    m_volume = MeanViewVolume();
+    return m_volume;
 }
 
 uint64_t qvvExtFieldWorkpiece::EstimateNailMemory(float cellSize, const qvvFloatBox& box)

@@ -3,6 +3,7 @@
 #include "verifier/intersection/qvvCuttingResultCallbacks.h"
 #include "verifier/intersection/qvvIntersectorMaps.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
+#include "verifier/simulation/qvvQuaternion.h"
 #include "verifier/simulation/qvvTurningSpindleState.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/workpiece/qvvListSurface.h"
@@ -168,6 +169,21 @@ public:
     void SetRotational(bool rotational) { m_rotational = rotational; }
     int32_t GetTurningAxis() const { return m_turningAxis; }
     void SetTurningAxis(int32_t axis) { m_turningAxis = axis; }
+    // Set when a move that was not a turning move changed the material: the
+    // ortho views hold what the rotational view does not know yet.
+    bool IsOrthoChanged() const { return m_orthoChanged; }
+    void SetOrthoChanged(bool changed) { m_orthoChanged = changed; }
+    // The start and end frame of the last simulated move.
+    void SetLastMoveFrames(const MATH::Frame<float>& start, const MATH::Frame<float>& end)
+    {
+        m_lastMoveStart = start;
+        m_lastMoveEnd = end;
+        m_hasLastMove = true;
+    }
+    bool HasLastMoveFrames() const { return m_hasLastMove; }
+    void SetHasLastMoveFrames(bool has) { m_hasLastMove = has; }
+    const MATH::Frame<float>& GetLastMoveStartFrame() const { return m_lastMoveStart; }
+    const MATH::Frame<float>& GetLastMoveEndFrame() const { return m_lastMoveEnd; }
     // Its initialised and at-end flags: set by the move simulation, cleared
     // by a reset of the turning spindle mode (now and in replays).
     qvvTurningSpindleState& GetTurningSpindleState() { return m_turningSpindleState; }
@@ -213,6 +229,10 @@ private:
     bool m_turningCut;
     bool m_rotational;
     int32_t m_turningAxis;
+    bool m_orthoChanged = false;
+    bool m_hasLastMove = false;
+    MATH::Frame<float> m_lastMoveStart;
+    MATH::Frame<float> m_lastMoveEnd;
     qvvTurningSpindleState m_turningSpindleState;
     bool m_displayListsPending;
     qvvListSurface m_views[VIEW_COUNT];

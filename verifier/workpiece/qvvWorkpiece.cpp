@@ -18,6 +18,8 @@ constexpr float kMetricUnitFactor = 1.0f;
 constexpr float kInchUnitFactor = 25.4f;
 constexpr float kToleranceThreshold = 1e-6f;
 constexpr float kToleranceFromBox = 0.001f;
+// The base precision value is this share of the cell size.
+constexpr float kBasePrecisionFactor = 0.125f;
 constexpr float kBoxCornerDistance2 = 0.0001f;
 constexpr int kMemoryCheckPercentage = 85;
 constexpr unsigned int kBoxMeshTriangles = 12;
@@ -193,6 +195,13 @@ qvvWorkpiece::FieldScalings qvvWorkpiece::GetFieldScalings()
     FieldScalings scalings;
     GetFieldScaling(scalings.m_x, scalings.m_y, scalings.m_z);
     return scalings;
+}
+
+float qvvWorkpiece::GetBasePrecisionValue()
+{
+    if (m_basePrecisionValue > 0.0f)
+        return m_basePrecisionValue;
+    return GetPrecision() * kBasePrecisionFactor;
 }
 
 float qvvWorkpiece::GetTolerance() const

@@ -127,6 +127,11 @@ public:
     // is not above 1e-6.
     float GetTolerance() const;
     void SetTolerance(float tolerance) { m_tolerance = tolerance; }
+    // The step bound the move simulation splits curved traces with: the
+    // engine's stock set-up gives precision x 0.125; unset (0) falls back to
+    // the same product of the current precision.
+    float GetBasePrecisionValue();
+    void SetBasePrecisionValue(float value) { m_basePrecisionValue = value; }
 
     const misc::qvAutoPointer<qvvTriangulator>& GetTriangulator() const { return m_triangulator; }
     // The divisor of the precision that gives the triangulators' error bound.
@@ -173,6 +178,7 @@ protected:
 
     IntersectorMaps m_intersectorMaps;
     float m_tolerance;
+    float m_basePrecisionValue = 0.0f;
     float m_volume;
     misc::qvAutoPointer<RenderBlocks> m_subVolumes;
     qvVeskanVerifier::FieldCoordinateScaling m_xScaling;

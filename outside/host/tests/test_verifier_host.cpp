@@ -18,6 +18,7 @@
 #include "verifier/render/qvvExtFieldRenderObserver.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvTestMeshes.h"
+#include "verifier/tests/qvvTextSink.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,9 @@ namespace
 const char* const kVerifierPath = QV_VERIFIER_PATH;
 const char* const kOtherVersionPath = QV_OTHER_VERSION_VERIFIER_PATH;
 const char* const kNotBuilt = "is not built yet";
-// The answers of the operations whose machinery comes later: the move
-// simulation, the comparison with the target and the engagement tracking.
-// A direct cut that could not be simulated leaves its move waiting.
-const char* const kNoMoveSimulation = "Move simulation is not available.";
-const char* const kWaitingMoves =
-    "There are buffered moves, that were not simulated yet. Can't simulate the current single "
-    "move directly, call SimulateBufferedMoves() first!";
+// The answer of the operations whose machinery comes later: the comparison
+// with the target.
 const char* const kNoComparison = "Comparison with the target is not available.";
-const char* const kNoEngagementTracking = "Engagement tracking is not available.";
 
 typedef qvVeskanVerifier V;
 typedef cadcam::qvTPoint3d<float> P3;
@@ -98,14 +93,6 @@ public:
     void OnCellLines(int32_t, const Verifier::ObserverLine*, int32_t) override {}
     void OnCellCleared(int32_t) override {}
     long m_triangles = 0;
-};
-
-// The API trace the library writes into the host's stream.
-class CollectingTrace : public misc::qvTxtOutputStream
-{
-public:
-    void Write(const std::string& text) override { m_text += text; }
-    std::string m_text;
 };
 
 class VerifierHost : public ::testing::Test
@@ -351,7 +338,8 @@ struct Job
     CountingThreadHandler threadHandler;
     CountingProgress progress;
     CountingRenderObserver observer;
-    misc::qvAutoPointer<CollectingTrace> trace{new CollectingTrace()};
+    // The API trace the library writes into the host's stream.
+    misc::qvAutoPointer<qvvtest::TextSink> trace{new qvvtest::TextSink()};
     misc::qvAutoPointer<ApiTraceStream> logger{
         new ApiTraceStream(misc::qvAutoPointer<misc::qvTxtOutputStream>(trace))};
     cadcam::qvConstToolPtr tool = EndMill(10);
@@ -474,8 +462,9 @@ std::vector<OperationCall> JobCalls(Job& job)
         {"SetTurningRotaryAxis", [](V& v) { v.SetTurningRotaryAxis(V::TRA_Z); }, nullptr},
         {"GetTurningRotaryAxis", [](V& v) { EXPECT_EQ(V::TRA_Z, v.GetTurningRotaryAxis()); },
          nullptr},
-        {"SetTurningSpindleMode", [](V& v) { v.SetTurningSpindleMode(1); }, nullptr},
-        {"GetTurningSpindleMode", [](V& v) { EXPECT_EQ(1, v.GetTurningSpindleMode()); }, nullptr},
+        // The stock never turns: the cuts below mill it.
+        {"SetTurningSpindleMode", [](V& v) { v.SetTurningSpindleMode(0); }, nullptr},
+        {"GetTurningSpindleMode", [](V& v) { EXPECT_EQ(0, v.GetTurningSpindleMode()); }, nullptr},
         {"ResetTurningSpindleMode", [](V& v) { v.ResetTurningSpindleMode(); }, nullptr},
         {"SetTarget",
          [](V& v) {
@@ -488,13 +477,13 @@ std::vector<OperationCall> JobCalls(Job& job)
         {"SetMoveID", [](V& v) { v.SetMoveID(1); }, nullptr},
         {"SetMoveDescription", [](V& v) { v.SetMoveDescription("first pass"); }, nullptr},
         {"SetRapidMode", [](V& v) { EXPECT_EQ(0, v.SetRapidMode(false)); }, nullptr},
-        {"Cut", [](V& v) { v.Cut(At(-10, 10, 18), At(50, 10, 18)); }, kNoMoveSimulation},
+        {"Cut", [](V& v) { v.Cut(At(-10, 10, 18), At(50, 10, 18)); }, nullptr},
         {"GetLastCutResult", [](V& v) { v.GetLastCutResult(); }, nullptr},
         {"CircularCut",
          [](V& v) { v.CircularCut(At(10, 20, 18), At(30, 20, 18), P3(20, 20, 18), P3(0, 0, 1)); },
-         kWaitingMoves},
+         nullptr},
         {"ThreadCut", [](V& v) { v.ThreadCut(At(20, 15, 25), At(20, 15, 17), 1.0f, 0.0f, true); },
-         kWaitingMoves},
+         nullptr},
         {"BufferedCut", [](V& v) { v.BufferedCut(At(-10, 5, 19), At(50, 5, 19)); }, nullptr},
         {"BufferedCircularCut",
          [](V& v)
@@ -504,8 +493,13 @@ std::vector<OperationCall> JobCalls(Job& job)
          [](V& v) { v.BufferedThreadCut(At(5, 15, 25), At(5, 15, 18), 1.0f, 0.0f, true); },
          nullptr},
         {"SimulateBufferedCuts",
-         [&job](V& v) { EXPECT_EQ(&job.results, &v.SimulateBufferedCuts(job.results)); },
-         kNoMoveSimulation},
+         [&job](V& v)
+         {
+             EXPECT_EQ(&job.results, &v.SimulateBufferedCuts(job.results));
+             // One result per buffered move.
+             EXPECT_EQ(3u, job.results.size());
+         },
+         nullptr},
         {"OnSimulationEnded", [](V& v) { v.OnSimulationEnded(); }, nullptr},
         {"CalculateGougeExcess", [](V& v) { v.CalculateGougeExcess(); }, kNoComparison},
         {"GetGougeList", [&job](V& v) { EXPECT_EQ(0, v.GetGougeList(0.0f, job.gouges)); },
@@ -513,16 +507,17 @@ std::vector<OperationCall> JobCalls(Job& job)
         {"SetDeviationOffset", [](V& v) { v.SetDeviationOffset(0.1f); }, nullptr},
         {"GetDeviationOffset", [](V& v) { EXPECT_EQ(0.1f, v.GetDeviationOffset()); }, nullptr},
         {"SetGougeVisibility", [](V& v) { v.SetGougeVisibility(true); }, nullptr},
-        {"GetStockVolume",
+        {"GetStockVolume", [&job](V& v) { EXPECT_LE(v.GetStockVolume(), job.uncutVolume); },
+         nullptr},
+        {"ComputeStockVolume",
          [&job](V& v)
          {
-             job.volume = v.GetStockVolume();
+             // The first cut alone takes the slot; the other moves take more.
+             job.volume = v.ComputeStockVolume();
              EXPECT_GT(job.volume, 0.0f);
-             // Nothing is cut until the move simulation is built.
-             EXPECT_LE(job.volume, job.uncutVolume);
+             EXPECT_LE(job.volume, job.uncutVolume - kSlotVolume);
+             EXPECT_EQ(job.volume, v.GetStockVolume());
          },
-         nullptr},
-        {"ComputeStockVolume", [&job](V& v) { EXPECT_LE(v.ComputeStockVolume(), job.uncutVolume); },
          nullptr},
         {"SetDrawMode", [](V& v) { v.SetDrawMode(V::WDM_DEVIATION); }, nullptr},
         {"SetMeshRenderMode", [](V& v) { v.SetMeshRenderMode(1); }, nullptr},
@@ -639,7 +634,16 @@ std::vector<OperationCall> JobCalls(Job& job)
         {"DeleteChunk", [](V& v) { v.DeleteChunk(1000); }, nullptr},
         {"DeleteChunksNotTouching", [](V& v) { v.DeleteChunksNotTouching({P3(20, 15, 10)}, 1.0f); },
          nullptr},
-        {"DeleteChunksTouching", [](V& v) { v.DeleteChunksTouching({P3(500, 500, 500)}, 1.0f); },
+        {"DeleteChunksTouching",
+         [&job](V& v)
+         {
+             v.DeleteChunksTouching({P3(500, 500, 500)}, 1.0f);
+             // A deletion recounts the whole stock; these deleted nothing,
+             // so the recount stays within a hair of the running count.
+             const float volume = v.ComputeStockVolume();
+             EXPECT_NEAR(job.volume, volume, 1e-3f * job.volume);
+             job.volume = volume;
+         },
          nullptr},
         {"SetCuttingResultCallback_And_GetTransformationInfo",
          [&job](V& v)
@@ -654,8 +658,7 @@ std::vector<OperationCall> JobCalls(Job& job)
                  job.scalings, V::CuttingResultToolParts(), nullptr, nullptr, nullptr);
          },
          nullptr},
-        {"StartEngagmentTracking", [](V& v) { v.StartEngagmentTracking(1.0f); },
-         kNoEngagementTracking},
+        {"StartEngagmentTracking", [](V& v) { v.StartEngagmentTracking(1.0f); }, nullptr},
         {"GetEngagementTrackingValue", [](V& v) { v.GetEngagementTrackingValue(); }, nullptr},
         {"GetEngagementAngles",
          [](V& v)
@@ -836,5 +839,5 @@ TEST_F(VerifierHost, EveryOperationThroughTheTable)
     EXPECT_TRUE(notBuilt.empty()) << notBuilt.size() << " operations are not built yet:" << list;
 
     m_host.FreeVerifier(verifier);
-    EXPECT_FALSE(job.trace->m_text.empty()) << "the API trace did not reach the host's stream";
+    EXPECT_FALSE(job.trace->Take().empty()) << "the API trace did not reach the host's stream";
 }

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "verifier/api/qvVeskanVerifier.h"
+#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/simulation/qvvMoveCuttingResult.h"
+#include "verifier/simulation/qvvToolTrace.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Verifier
+{
+
+class qvvEngagementHandling;
+class qvvTool;
+class qvvToolElement;
+class qvvToolMove;
+class qvvToolMoveSimulationList;
+class qvvToolTrace;
+class qvvWorkpiece;
+
+// What the engine hands to every simulation call.
+struct MoveSimulationContext
+{
+    qvvWorkpiece* m_workpiece = nullptr;
+    int32_t m_turningRotaryAxis = qvVeskanVerifier::TRA_X;
+    int32_t* m_turningSpindleMode = nullptr;
+    float m_collisionTolerance = 0.0f;
+    float m_rapidTolerance = 0.0f;
+    float m_rapidAccelerationTolerance = 0.0f;
+    float m_targetTolerance = 0.0f;
+    bool m_markCollidingElements = true;
+    bool m_markCollidingElementsOnly = false;
+    bool m_smoothAnimation = false;
+    bool m_zoomed = false;
+};
+
+// What the dispatcher builds for one move from the context.
+struct MoveSimulationOptions
+{
+    float m_collisionTolerance = 0.0f;
+    float m_rapidTolerance = 0.0f;
+    float m_rapidAccelerationTolerance = 0.0f;
+    FieldInterleaving m_interleaving;
+    int32_t m_caps = 1;
+    float m_precision = 0.0f;
+    float m_targetTolerance = 0.0f;
+    bool m_markCollidingElements = true;
+    bool m_markCollidingElementsOnly = false;
+    bool m_smoothAnimation = false;
+    int32_t m_turningRotaryAxis = qvVeskanVerifier::TRA_X;
+};
+
+// One tool element chosen for a move; check-only elements are simulated for
+// collisions although they do not cut.
+struct ToolElementEntry
+{
+    qvvToolElement* m_element = nullptr;
+    bool m_checkOnly = false;
+};
+
+// One element of the revolved simulation with the box it sweeps.
+struct ElementBoxEntry
+{
+    qvvToolElement* m_element = nullptr;
+    bool m_checkOnly = false;
+    bool m_rapid = false;
+    MoveCuttingResult::Box m_box;
+};
+
+// Per-thread working lists, cleared and refilled for every move.
+struct ElementSimulationScratch
+{
+    std::vector<ToolElementEntry> m_elements;
+    std::vector<ElementBoxEntry> m_boxEntries;
+    std::vector<qvvGeneralLinearToolTrace> m_traces;
+};
+
+// Simulates one move of the list on the interleaved part of the grid.
+MoveCuttingResult SimulateMove(qvvToolMove& move, qvvToolMoveSimulationList& list,
+                               const MoveSimulationContext& context,
+                               const FieldInterleaving& interleaving,
+                               ElementSimulationScratch& scratch, qvvEngagementHandling* tracker);
+
+// The serial move loop: applies the replay events that fall on each index
+// and appends one result per move from `first` to `stop - 1`.
+void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t stop,
+                      const MoveSimulationContext& context, const FieldInterleaving& interleaving,
+                      ElementSimulationScratch& scratch, std::vector<MoveCuttingResult>& results,
+                      qvvEngagementHandling* tracker);
+
+void CollectElements(const qvvTool& tool, const qvvToolMove& move,
+                     ElementSimulationScratch& scratch);
+void CollectLatheElements(const qvvTool& tool, const qvvToolMove& move,
+                          ElementSimulationScratch& scratch);
+void MarkChangedRegion(qvvWorkpiece& workpiece, const MoveCuttingResult& result,
+                       bool smoothAnimation);
+void UpdateTurningSpindleMode(qvvWorkpiece& workpiece, const ElementResultFlags& combined,
+                              const qvvTool& tool, const qvvToolTrace& trace);
+void ResetTurningState(qvvWorkpiece& workpiece);
+
+MoveCuttingResult SimulateRevolvedToolMove(qvvToolMove& move, const qvvTool& tool,
+                                           const std::vector<ToolElementEntry>& elements,
+                                           const MoveSimulationOptions& options,
+                                           qvvWorkpiece& workpiece,
+                                           ElementSimulationScratch& scratch);
+MoveCuttingResult SimulateWireMove(qvvToolMove& move, const qvvTool& tool,
+                                   const MoveSimulationOptions& options, qvvWorkpiece& workpiece);
+
+} // namespace Verifier

@@ -1,0 +1,339 @@
+#include "verifier/simulation/qvvParallelMoveSimulator.h"
+
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvOpenMPParams.h"
+#include "foundation/tools/qvRevolvedTool.h"
+#include "verifier/simulation/qvvTool.h"
+#include "verifier/simulation/qvvToolMoveSimulationList.h"
+#include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvEngineDebug.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace Verifier
+{
+
+namespace
+{
+
+const char* const kSizeMismatchMessage =
+    "Error in parallel simulation: Threads returned results with different list-sizes!";
+
+// A chunk deletion or a spindle reset must not run on every thread at once.
+bool IsSerialOnlyEvent(const qvvToolMoveSimulationList::Event& event)
+{
+    return dynamic_cast<const qvvToolMoveSimulationList::DeleteOrKeepChunksEvent*>(&event) !=
+               nullptr ||
+           dynamic_cast<const qvvToolMoveSimulationList::ResetTurningSpindleModeEvent*>(&event) !=
+               nullptr;
+}
+
+bool IsParallelTool(qvvToolMoveSimulationList& list, const qvvToolMove& move)
+{
+    const misc::qvAutoPointer<qvvTool> tool = list.GetTool(move);
+    const cadcam::qvConstToolPtr& cutter = tool->GetTool();
+    if (cutter.IsNull())
+        misc::ThrowNullPointerAccess();
+    return cadcam::IsRevolvedTool(*cutter) || cadcam::IsWireTool(*cutter);
+}
+
+// Called inside the parallel region: a failing debug line must not escape.
+void LogWorkerFailure(const char* prefix, const char* text) noexcept
+{
+    try
+    {
+        QVV_DEBUG_LOG(std::string(prefix) + text);
+    }
+    catch (...)
+    {
+    }
+}
+
+} // namespace
+
+qvvParallelMoveSimulator::qvvParallelMoveSimulator(uint32_t threadCount)
+    : m_threadCount(threadCount == 0 ? ResolveThreadCount(0) : threadCount),
+      m_scratch(m_threadCount), m_results(m_threadCount), m_errors(m_threadCount)
+{
+    for (const ThreadSlot<std::vector<MoveCuttingResult>>& slot : m_results)
+        m_resultLists.push_back(&slot.m_value);
+    QVV_DEBUG_LOG("Starting parallel-simulator with " + std::to_string(m_threadCount) +
+                  " main threads.");
+}
+
+uint32_t qvvParallelMoveSimulator::ResolveThreadCount(int32_t setting)
+{
+    if (setting > 0)
+        return static_cast<uint32_t>(setting);
+    const int32_t cores = misc::GetPhysicalCoreCount();
+    const uint32_t count = cores > 0 ? static_cast<uint32_t>(cores) : 1u;
+    return std::min(count, kMaxAutomaticThreadCount);
+}
+
+void qvvParallelMoveSimulator::SimulateRange(qvvToolMoveSimulationList& list, uint32_t stop,
+                                             const MoveSimulationContext& context,
+                                             std::vector<MoveCuttingResult>& results)
+{
+    const uint32_t first = list.GetNextMoveToSimulate();
+    if (stop > list.GetMoveCount())
+        throw misc::qvException(0, "Stopping index is out of range, can't simulate tool-moves!",
+                                nullptr);
+    if (stop <= first)
+        return;
+    results.reserve(results.size() + (stop - first));
+
+    // A packet size below 1 would never get anywhere.
+    const int32_t setting = qvvEngineDebug::GetInstance()->ParallelSolidMovePacketSize;
+    const uint32_t packetSize = setting < 1 ? 1u : static_cast<uint32_t>(setting);
+    for (uint32_t start = first; start < stop;)
+    {
+        const uint32_t end = stop - start > packetSize ? start + packetSize : stop;
+        SimulatePacketParallel(list, start, end, context, results);
+        start = end;
+    }
+}
+
+bool qvvParallelMoveSimulator::MergeThreadResults(
+    const std::vector<const std::vector<MoveCuttingResult>*>& threadResults, uint32_t thread,
+    uint32_t threadCount, size_t first, size_t count, std::vector<MoveCuttingResult>& global)
+{
+    if (threadCount == 0 || first > global.size() || global.size() - first < count)
+        return false;
+    for (const std::vector<MoveCuttingResult>* list : threadResults)
+        if (list == nullptr || list->size() != count)
+            return false;
+    for (size_t offset = thread; offset < count; offset += threadCount)
+    {
+        MoveCuttingResult& merged = global[first + offset];
+        for (const std::vector<MoveCuttingResult>* list : threadResults)
+            merged.Merge((*list)[offset]);
+    }
+    return true;
+}
+
+void qvvParallelMoveSimulator::SimulatePacket(qvvToolMoveSimulationList& list, uint32_t first,
+                                              uint32_t stop, const MoveSimulationContext& context,
+                                              const FieldInterleaving& interleaving,
+                                              ElementSimulationScratch& scratch,
+                                              std::vector<MoveCuttingResult>& results)
+{
+    IterateOverMoves(list, first, stop, context, interleaving, scratch, results, nullptr);
+}
+
+void qvvParallelMoveSimulator::SimulatePacketParallel(qvvToolMoveSimulationList& list,
+                                                      uint32_t first, uint32_t stop,
+                                                      const MoveSimulationContext& context,
+                                                      std::vector<MoveCuttingResult>& results)
+{
+    const size_t count = stop - first;
+    const int threads = static_cast<int>(m_threadCount);
+    // A dynamic team could be smaller than the interleaving, leaving sub-grids uncut.
+    omp_set_dynamic(0);
+    ClearErrors();
+    // Both only ever set to true inside the region and read after the
+    // barrier that follows their last store: a worker failure before the
+    // first barrier, a failure to append in the single section. One flag for
+    // both would let a fast thread's store in the single section reach a
+    // slow thread still deciding whether to enter it.
+    std::atomic<bool> failed(false);
+    std::atomic<bool> appendFailed(false);
+    int given = 0;
+    size_t globalFirst = 0;
+
+#pragma omp parallel num_threads(threads) shared(failed, appendFailed, given, globalFirst)
+    {
+        const int team = omp_get_num_threads();
+        const uint32_t thread = static_cast<uint32_t>(omp_get_thread_num());
+        if (thread == 0)
+            given = team;
+        // Every thread sees the same team size, so all of them leave here or none.
+        if (team == threads)
+        {
+            if (!RunWorker(thread, list, first, stop, context))
+                failed = true;
+#pragma omp barrier
+            if (!failed)
+            {
+#pragma omp single
+                {
+                    // Checked once, before anything is appended, so a size
+                    // failure leaves the global list untouched.
+                    for (uint32_t t = 0; t < m_threadCount; ++t)
+                    {
+                        if (m_results[t].m_value.size() != count)
+                        {
+                            StoreError(t, kSizeMismatchMessage);
+                            appendFailed = true;
+                            break;
+                        }
+                    }
+                    if (!appendFailed)
+                    {
+                        // Nothing may leave the region by an exception.
+                        try
+                        {
+                            globalFirst = results.size();
+                            results.resize(results.size() + count);
+                        }
+                        catch (const std::exception& exception)
+                        {
+                            StoreError(thread, exception.what());
+                            appendFailed = true;
+                        }
+                    }
+                }
+                // The single construct ends with a barrier.
+                if (!appendFailed)
+                    MergeThreadResults(m_resultLists, thread, m_threadCount, globalFirst, count,
+                                       results);
+            }
+        }
+    }
+
+    if (given != threads)
+    {
+        SimulatePacketInTurn(list, first, stop, context, results);
+        return;
+    }
+    if (failed || appendFailed)
+        ThrowFirstError();
+}
+
+void qvvParallelMoveSimulator::SimulatePacketInTurn(qvvToolMoveSimulationList& list, uint32_t first,
+                                                    uint32_t stop,
+                                                    const MoveSimulationContext& context,
+                                                    std::vector<MoveCuttingResult>& results)
+{
+    QVV_DEBUG_LOG("Parallel simulation got fewer threads than " + std::to_string(m_threadCount) +
+                  "; the sub-grids are simulated in turn.");
+    const size_t count = stop - first;
+    ClearErrors();
+    bool failed = false;
+    for (uint32_t thread = 0; thread < m_threadCount; ++thread)
+        if (!RunWorker(thread, list, first, stop, context))
+            failed = true;
+    if (failed)
+        ThrowFirstError();
+    const size_t globalFirst = results.size();
+    results.resize(globalFirst + count);
+    for (uint32_t thread = 0; thread < m_threadCount; ++thread)
+    {
+        if (!MergeThreadResults(m_resultLists, thread, m_threadCount, globalFirst, count, results))
+        {
+            results.resize(globalFirst);
+            throw misc::qvException(0, kSizeMismatchMessage, nullptr);
+        }
+    }
+}
+
+bool qvvParallelMoveSimulator::RunWorker(uint32_t thread, qvvToolMoveSimulationList& list,
+                                         uint32_t first, uint32_t stop,
+                                         const MoveSimulationContext& context)
+{
+    std::vector<MoveCuttingResult>& results = m_results[thread].m_value;
+    try
+    {
+        results.clear();
+        const FieldInterleaving interleaving(static_cast<int32_t>(m_threadCount),
+                                             static_cast<int32_t>(thread));
+        SimulatePacket(list, first, stop, context, interleaving, m_scratch[thread].m_value,
+                       results);
+        return true;
+    }
+    catch (const misc::qvException& exception)
+    {
+        StoreError(thread, exception.GetErrorMessage().c_str());
+        LogWorkerFailure("QV-Exception in a worker-thread: ", exception.GetErrorMessage().c_str());
+    }
+    catch (const std::exception& exception)
+    {
+        StoreError(thread, exception.what());
+        LogWorkerFailure("Std-Exception in a worker-thread: ", exception.what());
+    }
+    catch (...)
+    {
+        StoreError(thread, "");
+        LogWorkerFailure("Unknown exception in a worker-thread!", "");
+    }
+    return false;
+}
+
+void qvvParallelMoveSimulator::StoreError(uint32_t thread, const char* message) noexcept
+{
+    ErrorSlot& slot = m_errors[thread];
+    const size_t length = strnlen(message, kErrorMessageLength);
+    std::memcpy(slot.m_message.data(), message, length);
+    slot.m_message[length] = '\0';
+    slot.m_failed = true;
+}
+
+void qvvParallelMoveSimulator::ClearErrors()
+{
+    for (ErrorSlot& slot : m_errors)
+    {
+        slot.m_failed = false;
+        slot.m_message[0] = '\0';
+    }
+}
+
+void qvvParallelMoveSimulator::ThrowFirstError() const
+{
+    for (const ErrorSlot& slot : m_errors)
+        if (slot.m_failed)
+            throw misc::qvException(0, std::string(slot.m_message.data()), nullptr);
+}
+
+qvvParallelMoveSimulator&
+GetParallelSimulator(misc::qvAutoPointer<qvvParallelMoveSimulator>& holder)
+{
+    const uint32_t wanted = qvvParallelMoveSimulator::ResolveThreadCount(
+        qvvEngineDebug::GetInstance()->ParallelSolidThreadCount);
+    if (holder.IsNull() || holder->GetThreadCount() != wanted)
+        holder =
+            misc::qvAutoPointer<qvvParallelMoveSimulator>(new qvvParallelMoveSimulator(wanted));
+    return *holder;
+}
+
+uint32_t FindParallelRunEnd(qvvToolMoveSimulationList& list, uint32_t stop)
+{
+    const uint32_t first = list.GetNextMoveToSimulate();
+    if (stop <= first)
+        return stop;
+    uint32_t end = stop;
+
+    // The serial loop applies the events of every index it passes, the one at
+    // its stop included; a run must not pass a serial-only event. Ending the
+    // run one move early leaves that move to a serial run, which applies the
+    // event once on the calling thread.
+    const qvvToolMoveSimulationList::EventSet& events = list.GetEvents();
+    qvvToolMoveSimulationList::IndexedReplayEvent key;
+    key.m_moveIndex = static_cast<int32_t>(first);
+    for (auto it = events.lower_bound(key);
+         it != events.end() && it->m_moveIndex <= static_cast<int32_t>(stop); ++it)
+    {
+        if (!it->m_event.IsNull() && !it->m_event->IsApplied() && IsSerialOnlyEvent(*it->m_event))
+        {
+            const uint32_t index = static_cast<uint32_t>(it->m_moveIndex);
+            end = index > first ? index - 1 : first;
+            break;
+        }
+    }
+
+    for (uint32_t index = first; index < end; ++index)
+    {
+        const qvvToolMove* move = list.GetMove(index);
+        if (move == nullptr)
+            misc::ThrowNullPointerAccess();
+        if (!IsParallelTool(list, *move))
+            return index;
+    }
+    return end;
+}
+
+} // namespace Verifier

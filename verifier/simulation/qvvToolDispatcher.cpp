@@ -1,0 +1,226 @@
+#include "verifier/simulation/qvvToolDispatcher.h"
+
+#include "foundation/misc/qvAutoPointer.h"
+#include "foundation/misc/qvException.h"
+#include "foundation/tools/qvRevolvedTool.h"
+#include "verifier/simulation/qvvTool.h"
+#include "verifier/simulation/qvvToolMoveSimulationList.h"
+#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/simulation/qvvToolTraceUtil.h"
+#include "verifier/util/qvvEngineDebug.h"
+#include "verifier/workpiece/qvvEngagementHandling.h"
+#include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvWorkpiece.h"
+
+namespace Verifier
+{
+
+namespace
+{
+
+qvvWorkpiece& ActiveWorkpiece(const MoveSimulationContext& context)
+{
+    if (context.m_workpiece == nullptr)
+        misc::ThrowNullPointerAccess();
+    return *context.m_workpiece;
+}
+
+const qvvToolTrace& TraceOf(const qvvToolMove& move)
+{
+    if (move.GetTrace() == nullptr)
+        misc::ThrowNullPointerAccess();
+    return *move.GetTrace();
+}
+
+// Appends the element when it cuts, or when it is only checked for
+// collisions; elements that do neither are not simulated.
+void CollectElement(const qvvTool& tool, int32_t type, ElementSimulationScratch& scratch)
+{
+    const misc::qvAutoPointer<qvvToolElement>& element = tool.GetElement(type);
+    if (element.IsNull())
+        misc::ThrowNullPointerAccess();
+    const size_t index = static_cast<size_t>(type);
+    if (tool.GetCuttingPartFlags()[index])
+        scratch.m_elements.push_back(ToolElementEntry{element.GetPointer(), false});
+    else if (tool.GetMoveModeFlags()[index])
+        scratch.m_elements.push_back(ToolElementEntry{element.GetPointer(), true});
+}
+
+} // namespace
+
+ToolDispatcher::ToolDispatcher(qvvToolMove& move, const qvvTool& tool,
+                               const MoveSimulationContext& context,
+                               const FieldInterleaving& interleaving,
+                               ElementSimulationScratch& scratch, MoveCuttingResult& result)
+    : m_move(move), m_tool(tool), m_context(context), m_interleaving(interleaving),
+      m_scratch(scratch), m_result(result)
+{
+}
+
+MoveSimulationOptions ToolDispatcher::MakeOptions(int32_t caps) const
+{
+    MoveSimulationOptions options;
+    options.m_collisionTolerance = m_context.m_collisionTolerance;
+    options.m_rapidTolerance = m_context.m_rapidTolerance;
+    options.m_rapidAccelerationTolerance = m_context.m_rapidAccelerationTolerance;
+    options.m_interleaving = m_interleaving;
+    options.m_caps = caps;
+    options.m_precision = ActiveWorkpiece(m_context).GetPrecision();
+    options.m_targetTolerance = m_context.m_targetTolerance;
+    options.m_markCollidingElements = m_context.m_markCollidingElements;
+    options.m_markCollidingElementsOnly = m_context.m_markCollidingElementsOnly;
+    options.m_smoothAnimation = m_context.m_smoothAnimation;
+    options.m_turningRotaryAxis = m_context.m_turningRotaryAxis;
+    return options;
+}
+
+void ToolDispatcher::Visit(const cadcam::qvWireTool&)
+{
+    m_result = SimulateWireMove(m_move, m_tool, MakeOptions(1), ActiveWorkpiece(m_context));
+}
+
+void ToolDispatcher::Visit(const cadcam::qvLatheTool&)
+{
+    CollectLatheElements(m_tool, m_move, m_scratch);
+    throw misc::qvException(0, "Lathe-tool simulation is not available.", nullptr);
+}
+
+void ToolDispatcher::Visit(const cadcam::qvRevolvedTool&)
+{
+    const int32_t caps = qvvEngineDebug::GetInstance()->OmitSolidCaps3Plus2 ? 0 : 1;
+    CollectElements(m_tool, m_move, m_scratch);
+    m_result = SimulateRevolvedToolMove(m_move, m_tool, m_scratch.m_elements, MakeOptions(caps),
+                                        ActiveWorkpiece(m_context), m_scratch);
+}
+
+void ToolDispatcher::Visit(const cadcam::qvTool&)
+{
+    throw misc::qvException(0, "Unknown tool-type in move-simulation ToolDispatcher!", nullptr);
+}
+
+MoveCuttingResult SimulateMove(qvvToolMove& move, qvvToolMoveSimulationList& list,
+                               const MoveSimulationContext& context,
+                               const FieldInterleaving& interleaving,
+                               ElementSimulationScratch& scratch, qvvEngagementHandling* tracker)
+{
+    const misc::qvAutoPointer<qvvTool> tool = list.GetTool(move);
+    MoveCuttingResult result;
+    result.Reset();
+    if (tool->GetTool().IsNull())
+        misc::ThrowNullPointerAccess();
+    ToolDispatcher dispatcher(move, *tool, context, interleaving, scratch, result);
+    tool->GetTool()->AcceptVisitor(static_cast<cadcam::qvToolBranchVisitor&>(dispatcher));
+
+    const qvvToolTrace& trace = TraceOf(move);
+    if (tracker != nullptr && tracker->IsActive())
+    {
+        if (interleaving.GetDivisionCount() != 1)
+            throw misc::qvException(
+                0, "Cannot use parallelization together with engagement-infos yet!", nullptr);
+        tracker->ProcessMove(trace.GetStartFrame(), trace.GetEndFrame());
+    }
+    if (qvvExtFieldWorkpiece* ext = dynamic_cast<qvvExtFieldWorkpiece*>(context.m_workpiece))
+        ext->SetLastMoveFrames(trace.GetStartFrame(), trace.GetEndFrame());
+    return result;
+}
+
+void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t stop,
+                      const MoveSimulationContext& context, const FieldInterleaving& interleaving,
+                      ElementSimulationScratch& scratch, std::vector<MoveCuttingResult>& results,
+                      qvvEngagementHandling* tracker)
+{
+    if (stop < first)
+        throw misc::qvException(0, "Invalid stop-index in IterateOverMoves!", nullptr);
+    results.reserve(results.size() + (stop - first));
+
+    qvvToolMoveSimulationList::ReplayContext replay;
+    replay.m_list = &list;
+    replay.m_workpiece = context.m_workpiece;
+    replay.m_interleaving = interleaving;
+    replay.m_zoomed = context.m_zoomed;
+    const auto applyEvents = [&](uint32_t index)
+    {
+        replay.m_moveIndex = static_cast<int32_t>(index);
+        list.ApplyEvents(replay);
+    };
+
+    int32_t nextEvent = list.GetNextEventIndex(static_cast<int32_t>(first));
+    for (uint32_t index = first; index < stop; ++index)
+    {
+        if (nextEvent >= 0 && static_cast<uint32_t>(nextEvent) == index)
+        {
+            applyEvents(index);
+            nextEvent = list.GetNextEventIndex(static_cast<int32_t>(index) + 1);
+        }
+        qvvToolMove* move = list.GetMove(index);
+        if (move == nullptr)
+            misc::ThrowNullPointerAccess();
+        results.push_back(SimulateMove(*move, list, context, interleaving, scratch, tracker));
+    }
+    // Events queued behind the last move take effect as well.
+    if (nextEvent >= 0 && static_cast<uint32_t>(nextEvent) == stop)
+        applyEvents(stop);
+}
+
+void CollectElements(const qvvTool& tool, const qvvToolMove& move,
+                     ElementSimulationScratch& scratch)
+{
+    (void)move;
+    scratch.m_elements.clear();
+    for (int32_t type = CuttingEdge; type <= Holder; ++type)
+        CollectElement(tool, type, scratch);
+}
+
+void CollectLatheElements(const qvvTool& tool, const qvvToolMove& move,
+                          ElementSimulationScratch& scratch)
+{
+    (void)move;
+    scratch.m_elements.clear();
+    CollectElement(tool, CuttingEdge, scratch);
+    CollectElement(tool, Holder, scratch);
+}
+
+void MarkChangedRegion(qvvWorkpiece& workpiece, const MoveCuttingResult& result,
+                       bool smoothAnimation)
+{
+    if (!result.GetCombinedFlags().m_changed)
+        return;
+    const MoveCuttingResult::Box& box = result.GetChangedBox();
+    qvvFloatBox changed;
+    changed.m_min = box.m_min;
+    changed.m_max = box.m_max;
+    // With smooth animation the intersectors' render proxies have marked
+    // the render blocks already.
+    workpiece.MarkChangedBox(changed, smoothAnimation);
+}
+
+void UpdateTurningSpindleMode(qvvWorkpiece& workpiece, const ElementResultFlags& combined,
+                              const qvvTool& tool, const qvvToolTrace& trace)
+{
+    if (!combined.m_changed)
+        return;
+    qvvExtFieldWorkpiece* ext = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece);
+    if (ext == nullptr)
+        return;
+    if (tool.GetTool().IsNull())
+        misc::ThrowNullPointerAccess();
+    const bool turning =
+        cadcam::IsLatheTool(*tool.GetTool()) && !ToolTraceUtil::IsHelixThreadCut(trace);
+    ext->SetTurningCut(turning);
+    if (!turning)
+    {
+        ext->SetOrthoChanged(true);
+        ext->SetRotational(false);
+    }
+}
+
+void ResetTurningState(qvvWorkpiece& workpiece)
+{
+    qvvExtFieldWorkpiece* ext = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece);
+    if (ext == nullptr)
+        return;
+    ext->SetTurningCut(false);
+    ext->SetRotational(false);
+}
+
+} // namespace Verifier

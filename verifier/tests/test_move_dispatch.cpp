@@ -1,0 +1,878 @@
+#include "foundation/misc/qvException.h"
+#include "foundation/tools/qvGenericRevolvedTool.h"
+#include "foundation/tools/qvMills.h"
+#include "foundation/tools/qvWireTool.h"
+#include "verifier/intersection/qvvIntersectionStructure.h"
+#include "verifier/intersection/qvvSolidIntersectorInterface.h"
+#include "verifier/simulation/qvvMoveSimulation.h"
+#include "verifier/simulation/qvvTool.h"
+#include "verifier/simulation/qvvToolElement.h"
+#include "verifier/simulation/qvvToolMoveSimulationList.h"
+#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/simulation/qvvViewTraces.h"
+#include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/tests/qvvSimulationListFixtures.h"
+#include "verifier/workpiece/qvvEngagementHandling.h"
+#include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvFieldWorkpiece.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Verifier;
+
+namespace
+{
+
+typedef cadcam::qvTPoint3d<float> P3;
+const measures::qvUnitsFactory::Units kMetric = measures::qvUnitsFactory::METRIC;
+
+// Flutes of the given length, a shank of the same length above them, an
+// arbor of 10 and a holder of 20.
+misc::qvAutoPointer<cadcam::qvTool> EndMill(double diameter, double flutes)
+{
+    const cadcam::qvTPoint2d<double> arbor[] = {{3, 0}, {4, 10}};
+    return misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvEndMill(
+        diameter, cadcam::qvHolderDefinition<double>(30, 20, kMetric), 4 * flutes, flutes,
+        cadcam::qvArborDefinition<double>(arbor, 2, kMetric),
+        cadcam::qvTypedRevolvedTool::qvShoulderDefinitionExtender(diameter, flutes, kMetric),
+        kMetric));
+}
+
+misc::qvAutoPointer<cadcam::qvTool> BallMill(double diameter, double flutes)
+{
+    const cadcam::qvTPoint2d<double> arbor[] = {{3, 0}, {4, 10}};
+    return misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvSpherMill(
+        diameter, cadcam::qvHolderDefinition<double>(30, 20, kMetric), 4 * flutes, flutes,
+        cadcam::qvArborDefinition<double>(arbor, 2, kMetric),
+        cadcam::qvTypedRevolvedTool::qvShoulderDefinitionExtender(diameter, flutes, kMetric),
+        kMetric));
+}
+
+enum Model
+{
+    HEIGHT_FIELD,
+    ONE_VIEW,
+    THREE_VIEWS
+};
+
+const char* ModelName(Model model)
+{
+    return model == HEIGHT_FIELD ? "HeightField" : (model == ONE_VIEW ? "OneView" : "ThreeViews");
+}
+
+// A box stock [0, sx] x [0, sy] x [0, sz] of the given model, ready to cut
+// on the whole grid.
+std::unique_ptr<qvvWorkpiece> MakeStock(Model model, const P3& size, float cell)
+{
+    std::unique_ptr<qvvWorkpiece> workpiece;
+    if (model == HEIGHT_FIELD)
+    {
+        workpiece.reset(new qvvFieldWorkpiece);
+    }
+    else
+    {
+        qvvExtFieldWorkpiece* ext = new qvvExtFieldWorkpiece;
+        ext->SetThreeViews(model == THREE_VIEWS);
+        workpiece.reset(ext);
+    }
+    qvvGeometry geometry;
+    geometry.SetBox(P3(0, 0, 0), size);
+    workpiece->SetPrecision(cell);
+    workpiece->SetGeometry(geometry);
+    workpiece->SetSingleCore(false);
+    return workpiece;
+}
+
+// The material volume of every view, each summed over its own nails.
+std::vector<double> ViewVolumes(qvvWorkpiece& workpiece)
+{
+    workpiece.FlushAllIntersectionStructures();
+    std::vector<double> volumes;
+    if (qvvFieldWorkpiece* field = dynamic_cast<qvvFieldWorkpiece*>(&workpiece))
+    {
+        const qvvHeightFieldGrid& grid = field->GetGrid();
+        const double area = double(grid.GetScalingX().m_step) * double(grid.GetScalingY().m_step);
+        double v = 0.0;
+        for (const qvvSurfaceElement& e : grid.GetElements())
+            if (e.m_height > 0.0f)
+                v += double(e.m_height) * area;
+        volumes.push_back(v);
+        return volumes;
+    }
+    qvvExtFieldWorkpiece& ext = dynamic_cast<qvvExtFieldWorkpiece&>(workpiece);
+    for (int view = 0; view < ext.GetViewCount(); ++view)
+    {
+        const qvvListSurface& surface = ext.GetView(qvvExtFieldWorkpiece::ViewIndex(view));
+        const double area =
+            double(surface.GetXScaling().m_step) * double(surface.GetYScaling().m_step);
+        double v = 0.0;
+        for (int32_t r = 0; r < surface.GetYScaling().m_count; ++r)
+            for (int32_t c = 0; c < surface.GetXScaling().m_count; ++c)
+            {
+                const qvvSurfaceElementList* nail = surface.GetNail(c, r);
+                if (nail == nullptr)
+                    continue;
+                for (size_t k = 0; k + 1 < nail->size(); k += 2)
+                    v += (double((*nail)[k + 1].m_height) - double((*nail)[k].m_height)) * area;
+            }
+        volumes.push_back(v);
+    }
+    return volumes;
+}
+
+qvvToolMove* StraightMove(const P3& from, const P3& to, int32_t toolIndex = 0, bool rapid = false,
+                          float moveId = 1.0f)
+{
+    qvvAdditionalMoveParameters parameters;
+    parameters.m_toolIndex = toolIndex;
+    parameters.m_rapid = rapid;
+    parameters.m_moveId = moveId;
+    return new qvvToolMove(new qvvGeneralLinearToolTrace(qvvtest::FrameAt(from.x, from.y, from.z),
+                                                         qvvtest::FrameAt(to.x, to.y, to.z)),
+                           parameters);
+}
+
+MoveSimulationContext MakeContext(qvvWorkpiece& workpiece)
+{
+    MoveSimulationContext context;
+    context.m_workpiece = &workpiece;
+    context.m_collisionTolerance = 0.05f;
+    context.m_rapidTolerance = 0.1f;
+    context.m_rapidAccelerationTolerance = 0.0f;
+    return context;
+}
+
+// A simulation list with one tool and the moves appended to it.
+struct MoveList
+{
+    explicit MoveList(const misc::qvAutoPointer<cadcam::qvTool>& foundationTool)
+        : tool(new qvvTool(foundationTool))
+    {
+        list.AppendTool(tool);
+    }
+    qvvToolMove& Add(qvvToolMove* move) { return *list.AppendMove(move); }
+
+    misc::qvAutoPointer<qvvTool> tool;
+    qvvToolMoveSimulationList list;
+};
+
+bool NoFlags(const MoveCuttingResult& result)
+{
+    return result.GetFlags().none() && result.GetChangedBox().IsEmpty();
+}
+
+// An intersector that records which element it was asked to cut with.
+class OrderProbe : public qvvSolidIntersectorInterface
+{
+public:
+    OrderProbe(const qvvSolidIntersectorStaticOptions& options, int32_t type,
+               std::vector<int32_t>* calls)
+        : qvvSolidIntersectorInterface(options), m_type(type), m_calls(calls)
+    {
+    }
+    qvvSolidIntersectionResult Intersect(qvvSolidIntersectionResult& result,
+                                         const qvvRevolvedLinearToolTrace&, const qvvCutMarker*,
+                                         qvvSolidIntersectorSubtractionOptions&) override
+    {
+        m_calls->push_back(m_type);
+        return result;
+    }
+    qvvSolidIntersectorFlushResult Flush() override { return qvvSolidIntersectorFlushResult(); }
+
+private:
+    int32_t m_type;
+    std::vector<int32_t>* m_calls;
+};
+
+// An event that records where it was applied.
+class RecordingEvent : public qvvToolMoveSimulationList::Event
+{
+public:
+    RecordingEvent(std::vector<int32_t>* applied, int32_t tag) : m_applied(applied), m_tag(tag) {}
+    void Apply(const qvvToolMoveSimulationList::ReplayContext& context) override
+    {
+        m_applied->push_back(m_tag * 1000 + context.m_moveIndex);
+        SetApplied(true);
+    }
+
+private:
+    std::vector<int32_t>* m_applied;
+    int32_t m_tag;
+};
+
+} // namespace
+
+TEST(MoveDispatchInterleaving, CountAndNumberAreChecked)
+{
+    EXPECT_NO_THROW(FieldInterleaving(3, 2));
+    FieldInterleaving valid(3, 2);
+    EXPECT_EQ(3, valid.GetDivisionCount());
+    EXPECT_EQ(2, valid.GetDivisionNumber());
+    EXPECT_EQ(FieldInterleaving(1, 0), FieldInterleaving());
+    EXPECT_NE(FieldInterleaving(3, 1), valid);
+
+    struct Case
+    {
+        int32_t count;
+        int32_t number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, 3, "Division-number bigger than DivisionCount in FieldInterleaving!"},
+        {0, 0, "Division-count smaller 1 in FieldInterleaving!"},
+        {2, -1, "Division-number smaller than 0 in FieldInterleaving!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        qvvtest::ExpectQvError([&] { FieldInterleaving(c.count, c.number); }, c.text);
+    }
+}
+
+TEST(MoveDispatchElements, CuttingPartsThenCheckedPartsInTypeOrder)
+{
+    qvvTool tool(EndMill(4, 10));
+    qvvToolMove& move = *StraightMove(P3(0, 0, 0), P3(1, 0, 0));
+    std::unique_ptr<qvvToolMove> owner(&move);
+    tool.GetCuttingPartFlags() = {true, false, false, false};
+    tool.GetMoveModeFlags() = {false, true, false, true};
+    ElementSimulationScratch scratch;
+    scratch.m_elements.push_back(ToolElementEntry());
+
+    CollectElements(tool, move, scratch);
+    ASSERT_EQ(3u, scratch.m_elements.size());
+    EXPECT_EQ(CuttingEdge, scratch.m_elements[0].m_element->GetType());
+    EXPECT_FALSE(scratch.m_elements[0].m_checkOnly);
+    EXPECT_EQ(NonCuttingEdge, scratch.m_elements[1].m_element->GetType());
+    EXPECT_TRUE(scratch.m_elements[1].m_checkOnly);
+    EXPECT_EQ(Holder, scratch.m_elements[2].m_element->GetType());
+    EXPECT_TRUE(scratch.m_elements[2].m_checkOnly);
+
+    // The lathe list holds the cutting edge and the holder only.
+    tool.GetMoveModeFlags() = {true, true, true, true};
+    CollectLatheElements(tool, move, scratch);
+    ASSERT_EQ(2u, scratch.m_elements.size());
+    EXPECT_EQ(CuttingEdge, scratch.m_elements[0].m_element->GetType());
+    EXPECT_EQ(Holder, scratch.m_elements[1].m_element->GetType());
+    EXPECT_TRUE(scratch.m_elements[1].m_checkOnly);
+}
+
+TEST(MoveDispatchElements, ToolWithoutSimulatedElementsChangesNothing)
+{
+    std::unique_ptr<qvvWorkpiece> stock = MakeStock(HEIGHT_FIELD, P3(20, 20, 5), 0.25f);
+    const double before = ViewVolumes(*stock)[0];
+    MoveList moves(EndMill(4, 10));
+    moves.tool->GetCuttingPartFlags().fill(false);
+    moves.tool->GetMoveModeFlags().fill(false);
+    qvvToolMove& move = moves.Add(StraightMove(P3(5, 10, 3), P3(15, 10, 3)));
+    ElementSimulationScratch scratch;
+    const MoveCuttingResult result =
+        SimulateMove(move, moves.list, MakeContext(*stock), FieldInterleaving(), scratch, nullptr);
+    EXPECT_TRUE(scratch.m_elements.empty());
+    EXPECT_TRUE(NoFlags(result));
+    EXPECT_EQ(before, ViewVolumes(*stock)[0]);
+}
+
+// --- removed volumes ---------------------------------------------------------
+
+struct VolumeCase
+{
+    Model model;
+    bool ball;
+    // The discrete swept-profile test instead of the list-surface intersectors.
+    bool discrete;
+};
+
+class MoveDispatchVolume : public ::testing::TestWithParam<VolumeCase>
+{
+};
+
+// A slot along x at constant depth: flat end mill: d (2 R L + pi R^2); ball
+// mill with its centre on the top face: pi R^2 L / 2 + 2/3 pi R^3.
+TEST_P(MoveDispatchVolume, SlotRemovesTheClosedFormVolume)
+{
+    const VolumeCase c = GetParam();
+    qvvtest::ScopedDebugSettings settings(c.discrete ? "[DebugEngine]\nDiscrete5x=1\n"
+                                                     : "[DebugEngine]\n");
+    const double R = 2.0, L = 10.0, top = 5.0, cell = 0.1;
+    const double depth = c.ball ? R : 1.0;
+    std::unique_ptr<qvvWorkpiece> stock = MakeStock(c.model, P3(20, 10, float(top)), float(cell));
+    const std::vector<double> before = ViewVolumes(*stock);
+    MoveList moves(c.ball ? BallMill(2 * R, 8) : EndMill(2 * R, 8));
+    const float z = float(top - depth);
+    qvvToolMove& move = moves.Add(StraightMove(P3(5, 5, z), P3(float(5 + L), 5, z)));
+    ElementSimulationScratch scratch;
+    const MoveCuttingResult result =
+        SimulateMove(move, moves.list, MakeContext(*stock), FieldInterleaving(), scratch, nullptr);
+    // The list-surface intersectors buffer the cut: it shows as a change only.
+    EXPECT_EQ(c.model == HEIGHT_FIELD || c.discrete, result.GetElementFlags(CuttingEdge).m_cut);
+    EXPECT_FALSE(result.GetElementFlags(CuttingEdge).m_collided);
+    EXPECT_TRUE(result.GetElementFlags(CuttingEdge).m_changed);
+    EXPECT_FALSE(result.GetElementFlags(Holder).m_cut);
+    // The changed box holds the slot.
+    const MoveCuttingResult::Box& box = result.GetChangedBox();
+    EXPECT_LE(box.m_min.x, 5 - R + cell);
+    EXPECT_GE(box.m_max.x, 5 + L + R - cell);
+    EXPECT_LE(box.m_min.y, 5 - R + cell);
+    EXPECT_GE(box.m_max.y, 5 + R - cell);
+
+    const double expected = c.ball ? M_PI * R * R * L / 2 + 2.0 / 3.0 * M_PI * R * R * R
+                                   : depth * (2 * R * L + M_PI * R * R);
+    // The rim of the slot is sampled within one cell: half a cell shell.
+    const double perimeter = 2 * L + 2 * M_PI * R;
+    const double tolerance = 0.5 * perimeter * depth * cell;
+    const std::vector<double> after = ViewVolumes(*stock);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t view = 0; view < after.size(); ++view)
+    {
+        SCOPED_TRACE(view);
+        EXPECT_NEAR(expected, before[view] - after[view], tolerance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllModels, MoveDispatchVolume,
+    ::testing::Values(VolumeCase{HEIGHT_FIELD, false, false}, VolumeCase{HEIGHT_FIELD, true, false},
+                      VolumeCase{ONE_VIEW, false, false}, VolumeCase{ONE_VIEW, true, false},
+                      VolumeCase{THREE_VIEWS, false, false}, VolumeCase{THREE_VIEWS, true, false},
+                      VolumeCase{ONE_VIEW, false, true}, VolumeCase{THREE_VIEWS, true, true}),
+    [](const ::testing::TestParamInfo<VolumeCase>& info)
+    {
+        return std::string(ModelName(info.param.model)) + (info.param.ball ? "Ball" : "Flat") +
+               (info.param.discrete ? "Discrete" : "");
+    });
+
+// --- element order, checked parts, the rapid allowance -------------------------
+
+namespace
+{
+
+// Puts a probe under every key the simulation may ask for the tool's elements,
+// so that the calls show the order in which the elements were simulated.
+void InstallProbes(qvvSolidIntersectorMap& map, const qvvTool& tool,
+                   const MoveSimulationContext& context, std::vector<int32_t>& calls)
+{
+    for (int32_t type = CuttingEdge; type <= Holder; ++type)
+        for (int threeAxis = 0; threeAxis < 2; ++threeAxis)
+        {
+            const qvvToolElement& element = *tool.GetElement(type);
+            qvvSolidIntersectorStaticOptions options;
+            const int32_t key = element.GetUniqueInstanceId(threeAxis != 0, false, 0.0f, 0.0f,
+                                                            -context.m_collisionTolerance,
+                                                            -context.m_rapidTolerance);
+            map.Insert(key, new OrderProbe(options, type, &calls));
+        }
+}
+
+qvvSolidIntersectorMap& WholeGridMap(qvvWorkpiece& workpiece)
+{
+    if (qvvFieldWorkpiece* field = dynamic_cast<qvvFieldWorkpiece*>(&workpiece))
+        return field->GetIntersectionStructures().Get(FieldInterleaving()).GetIntersectorMap();
+    return dynamic_cast<qvvExtFieldWorkpiece&>(workpiece)
+        .GetView(qvvExtFieldWorkpiece::VIEW_XYZ)
+        .GetIntersectionStructures()
+        .Get(FieldInterleaving())
+        .GetIntersectorMap();
+}
+
+} // namespace
+
+TEST(MoveDispatchOrder, PlungeGoesTipFirstAndSideMoveHolderFirst)
+{
+    struct Case
+    {
+        Model model;
+        const char* name;
+        P3 from;
+        P3 to;
+        bool tipFirst;
+    };
+    // Deep in a tall stock every element meets material.
+    const Case cases[] = {
+        {HEIGHT_FIELD, "height-field plunge", P3(20, 20, 30), P3(20, 20, 25), true},
+        {HEIGHT_FIELD, "height-field side move", P3(15, 20, 10), P3(25, 20, 10), false},
+        {ONE_VIEW, "list-surface plunge", P3(20, 20, 30), P3(20, 20, 25), true},
+        {ONE_VIEW, "list-surface side move", P3(15, 20, 10), P3(25, 20, 10), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<qvvWorkpiece> stock = MakeStock(c.model, P3(40, 40, 50), 1.0f);
+        MoveList moves(EndMill(4, 2));
+        const MoveSimulationContext context = MakeContext(*stock);
+        std::vector<int32_t> calls;
+        InstallProbes(WholeGridMap(*stock), *moves.tool, context, calls);
+        qvvToolMove& move = moves.Add(StraightMove(c.from, c.to));
+        ElementSimulationScratch scratch;
+        SimulateMove(move, moves.list, context, FieldInterleaving(), scratch, nullptr);
+
+        // Tip first is ascending distance to the tip.
+        std::vector<int32_t> expected = {CuttingEdge, NonCuttingEdge, Arbor, Holder};
+        for (size_t i = 1; i < expected.size(); ++i)
+            ASSERT_LT(moves.tool->GetElement(expected[i - 1])->GetDistanceToTip(),
+                      moves.tool->GetElement(expected[i])->GetDistanceToTip());
+        if (!c.tipFirst)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(expected, calls);
+    }
+}
+
+TEST(MoveDispatchElements, CheckedPartsCollideAndOnlyCheckedPartsEnter)
+{
+    // Short flutes: a side move deep in the stock takes the shank through
+    // material above them.
+    std::unique_ptr<qvvWorkpiece> stock = MakeStock(ONE_VIEW, P3(20, 20, 10), 0.25f);
+    MoveList moves(EndMill(4, 2));
+    const float shankBottom = moves.tool->GetElement(NonCuttingEdge)->GetDistanceToTip();
+    ASSERT_LT(shankBottom, 4.0f);
+    qvvToolMove& checked = moves.Add(StraightMove(P3(3, 5, 4), P3(17, 5, 4)));
+    qvvToolMove& ignored = moves.Add(StraightMove(P3(3, 15, 4), P3(17, 15, 4)));
+    const MoveSimulationContext context = MakeContext(*stock);
+    ElementSimulationScratch scratch;
+
+    // The shank only checked: it collides.
+    moves.tool->GetCuttingPartFlags() = {true, false, false, false};
+    moves.tool->GetMoveModeFlags() = {true, true, false, false};
+    MoveCuttingResult result =
+        SimulateMove(checked, moves.list, context, FieldInterleaving(), scratch, nullptr);
+    EXPECT_FALSE(result.GetElementFlags(CuttingEdge).m_collided);
+    EXPECT_TRUE(result.GetElementFlags(CuttingEdge).m_changed);
+    EXPECT_TRUE(result.GetElementFlags(NonCuttingEdge).m_cut);
+    EXPECT_TRUE(result.GetElementFlags(NonCuttingEdge).m_collided);
+    EXPECT_TRUE(result.GetElementFlags(NonCuttingEdge).m_changed);
+
+    // The shank neither cut nor checked: it does not enter the simulation.
+    moves.tool->GetMoveModeFlags() = {true, false, false, false};
+    result = SimulateMove(ignored, moves.list, context, FieldInterleaving(), scratch, nullptr);
+    EXPECT_FALSE(result.GetElementFlags(CuttingEdge).m_collided);
+    EXPECT_TRUE(result.GetElementFlags(CuttingEdge).m_changed);
+    EXPECT_EQ(ElementResultFlags(), result.GetElementFlags(NonCuttingEdge));
+
+    // Along the path's centre: the flutes took [4, 4 + flutes]; the shank's
+    // material above stays where the shank was not simulated.
+    stock->FlushAllIntersectionStructures();
+    const qvvListSurface& view =
+        dynamic_cast<qvvExtFieldWorkpiece&>(*stock).GetView(qvvExtFieldWorkpiece::VIEW_XYZ);
+    const auto expectHeights = [&](double y, const std::vector<double>& expected)
+    {
+        SCOPED_TRACE(y);
+        const int32_t c =
+            int32_t(std::lround((10.0 - view.GetXScaling().m_origin) / view.GetXScaling().m_step));
+        const int32_t r =
+            int32_t(std::lround((y - view.GetYScaling().m_origin) / view.GetYScaling().m_step));
+        const qvvSurfaceElementList& nail = *view.GetNail(c, r);
+        ASSERT_EQ(expected.size(), nail.size());
+        for (size_t k = 0; k < nail.size(); ++k)
+            EXPECT_NEAR(expected[k], nail[k].m_height + view.GetOrigin()[2], 0.05);
+    };
+    expectHeights(5.0, {0.0, 4.0});
+    expectHeights(15.0, {0.0, 4.0, 4.0 + shankBottom, 10.0});
+}
+
+TEST(MoveDispatchRapid, RapidTravelWithinTheAllowanceIsNoCollision)
+{
+    struct Case
+    {
+        const char* name;
+        float allowance;
+        bool collided;
+    };
+    // The rapid move is 4 long, of which about 1.5 in the stock.
+    const Case cases[] = {
+        {"longer allowance", 5.0f, false},
+        {"no allowance", 0.0f, true},
+        {"allowance ends before the stock", 1.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int model = HEIGHT_FIELD; model <= THREE_VIEWS; ++model)
+        {
+            SCOPED_TRACE(ModelName(Model(model)));
+            std::unique_ptr<qvvWorkpiece> stock = MakeStock(Model(model), P3(20, 20, 5), 0.25f);
+            MoveList moves(EndMill(4, 10));
+            MoveSimulationContext context = MakeContext(*stock);
+            context.m_rapidAccelerationTolerance = c.allowance;
+            qvvToolMove& feed = moves.Add(StraightMove(P3(10, 10, 12), P3(10, 10, 8)));
+            qvvToolMove& rapid = moves.Add(StraightMove(P3(10, 10, 8), P3(10, 10, 4), 0, true));
+            ElementSimulationScratch scratch;
+            SimulateMove(feed, moves.list, context, FieldInterleaving(), scratch, nullptr);
+            const MoveCuttingResult result =
+                SimulateMove(rapid, moves.list, context, FieldInterleaving(), scratch, nullptr);
+            // Colliding cuts are applied at once; ordinary ones may stay
+            // buffered and show as changes only.
+            EXPECT_TRUE(result.GetElementFlags(CuttingEdge).m_changed);
+            if (c.collided)
+            {
+                EXPECT_TRUE(result.GetElementFlags(CuttingEdge).m_cut);
+            }
+            EXPECT_EQ(c.collided, result.GetElementFlags(CuttingEdge).m_collided);
+        }
+    }
+}
+
+// --- elements and boxes that are never cut with ----------------------------------
+
+TEST(MoveDispatchElements, DegenerateElementsAndBoxesOutsideTheFieldAreSkipped)
+{
+    for (int model = HEIGHT_FIELD; model <= THREE_VIEWS; ++model)
+    {
+        SCOPED_TRACE(ModelName(Model(model)));
+        std::unique_ptr<qvvWorkpiece> stock = MakeStock(Model(model), P3(20, 20, 5), 0.5f);
+        const std::vector<double> before = ViewVolumes(*stock);
+        MoveList moves(EndMill(4, 10));
+        ElementSimulationScratch scratch;
+        MoveSimulationOptions options;
+        options.m_precision = 0.5f;
+
+        // An element without dimensions is never handed to an intersector
+        // (it has no tool to build one from).
+        qvvToolElement flat(CuttingEdge);
+        ASSERT_FALSE(flat.GetDiameter() > 1e-6f);
+        qvvToolMove& through = moves.Add(StraightMove(P3(5, 10, 3), P3(15, 10, 3)));
+        MoveCuttingResult result = SimulateRevolvedToolMove(
+            through, *moves.tool, {ToolElementEntry{&flat, false}}, options, *stock, scratch);
+        EXPECT_TRUE(NoFlags(result));
+        EXPECT_TRUE(scratch.m_boxEntries.empty());
+
+        // Every element far off the field.
+        qvvToolMove& away = moves.Add(StraightMove(P3(100, 100, 3), P3(110, 100, 3)));
+        result = SimulateMove(away, moves.list, MakeContext(*stock), FieldInterleaving(), scratch,
+                              nullptr);
+        EXPECT_EQ(4u, scratch.m_elements.size());
+        EXPECT_TRUE(scratch.m_boxEntries.empty());
+        EXPECT_TRUE(NoFlags(result));
+        EXPECT_EQ(before, ViewVolumes(*stock));
+    }
+}
+
+// --- the move loop and the move's after-effects ---------------------------------------
+
+TEST(MoveDispatchLoop, EventsAreAppliedAtTheirMoveAndAfterTheLast)
+{
+    std::unique_ptr<qvvWorkpiece> stock = MakeStock(ONE_VIEW, P3(20, 20, 5), 0.5f);
+    MoveList moves(EndMill(4, 10));
+    for (int m = 0; m < 3; ++m)
+        moves.Add(
+            StraightMove(P3(2, 2.0f + 4 * m, 4), P3(18, 2.0f + 4 * m, 4), 0, false, float(m + 1)));
+    std::vector<int32_t> applied;
+    const auto add = [&](int32_t index, int32_t tag)
+    {
+        moves.list.AddEvent(index, misc::qvAutoPointer<qvvToolMoveSimulationList::Event>(
+                                       new RecordingEvent(&applied, tag)));
+    };
+    add(1, 1);
+    add(1, 2);
+    add(3, 3);
+    add(5, 4);
+    const MoveSimulationContext context = MakeContext(*stock);
+    ElementSimulationScratch scratch;
+    std::vector<MoveCuttingResult> results;
+
+    qvvtest::ExpectQvError(
+        [&] {
+            IterateOverMoves(moves.list, 2, 1, context, FieldInterleaving(), scratch, results,
+                             nullptr);
+        },
+        "Invalid stop-index in IterateOverMoves!");
+    EXPECT_TRUE(results.empty());
+
+    IterateOverMoves(moves.list, 0, 3, context, FieldInterleaving(), scratch, results, nullptr);
+    ASSERT_EQ(3u, results.size());
+    for (const MoveCuttingResult& result : results)
+        EXPECT_TRUE(result.GetElementFlags(CuttingEdge).m_changed);
+    // Events of one index in the order they were added; the one behind the
+    // last move too, and none further on.
+    EXPECT_EQ((std::vector<int32_t>{1001, 2001, 3003}), applied);
+
+    // Applied events are not applied again.
+    IterateOverMoves(moves.list, 1, 3, context, FieldInterleaving(), scratch, results, nullptr);
+    EXPECT_EQ(5u, results.size());
+    EXPECT_EQ(3u, applied.size());
+
+    // The extended field keeps the frames of the last move.
+    const qvvExtFieldWorkpiece& ext = dynamic_cast<const qvvExtFieldWorkpiece&>(*stock);
+    EXPECT_TRUE(ext.HasLastMoveFrames());
+    EXPECT_EQ(18.0f, ext.GetLastMoveEndFrame().m_position.x);
+    EXPECT_EQ(10.0f, ext.GetLastMoveEndFrame().m_position.y);
+}
+
+TEST(MoveDispatchTurning, MillingChangesEndTheTurningViewAndResetClearsIt)
+{
+    qvvExtFieldWorkpiece ext;
+    qvvTool tool(EndMill(4, 10));
+    qvvGeneralLinearToolTrace trace(qvvtest::FrameAt(0, 0, 0), qvvtest::FrameAt(1, 0, 0));
+
+    ext.SetTurningCut(true);
+    ext.SetRotational(true);
+    UpdateTurningSpindleMode(ext, ElementResultFlags(true, false, false), tool, trace);
+    EXPECT_TRUE(ext.HasTurningCut());
+    EXPECT_FALSE(ext.IsOrthoChanged());
+
+    UpdateTurningSpindleMode(ext, ElementResultFlags(true, false, true), tool, trace);
+    EXPECT_FALSE(ext.HasTurningCut());
+    EXPECT_FALSE(ext.IsRotational());
+    EXPECT_TRUE(ext.IsOrthoChanged());
+
+    ext.SetTurningCut(true);
+    ext.SetRotational(true);
+    ResetTurningState(ext);
+    EXPECT_FALSE(ext.HasTurningCut());
+    EXPECT_FALSE(ext.IsRotational());
+}
+
+// --- the rapid split and the tool offset ---------------------------------------------
+
+TEST(MoveDispatchRapid, SplitAtTheAllowanceKeepsThePathAndCountsPerTool)
+{
+    qvvTool tool(EndMill(4, 10));
+    qvvTool other(EndMill(4, 10));
+    qvvFieldWorkpiece workpiece;
+    qvvGeometry geometry;
+    geometry.SetBox(P3(0, 0, 0), P3(10, 10, 10));
+    workpiece.SetPrecision(0.5f);
+    workpiece.SetGeometry(geometry);
+    qvvIntersectionStructure structure(&workpiece, FieldInterleaving());
+    const auto path = []
+    {
+        std::vector<qvvGeneralLinearToolTrace> traces;
+        for (int k = 0; k < 3; ++k)
+            traces.emplace_back(qvvtest::FrameAt(3.0f * k, 0, 0),
+                                qvvtest::FrameAt(3.0f * (k + 1), 0, 0));
+        return traces;
+    };
+
+    std::vector<qvvGeneralLinearToolTrace> traces = path();
+    EXPECT_EQ(2u, SplitRapidAccelerationTraces(true, traces, tool, structure, 4.0f));
+    ASSERT_EQ(4u, traces.size());
+    EXPECT_FLOAT_EQ(4.0f, traces[1].GetEndFrame().m_position.x);
+    EXPECT_FLOAT_EQ(4.0f, traces[2].GetStartFrame().m_position.x);
+    EXPECT_FLOAT_EQ(6.0f, traces[2].GetEndFrame().m_position.x);
+    EXPECT_FLOAT_EQ(9.0f, traces[3].GetEndFrame().m_position.x);
+
+    // The allowance is used up for this tool only.
+    traces = path();
+    EXPECT_EQ(0u, SplitRapidAccelerationTraces(true, traces, tool, structure, 4.0f));
+    EXPECT_EQ(3u, traces.size());
+    EXPECT_EQ(3u, SplitRapidAccelerationTraces(true, traces, other, structure, 10.0f));
+    EXPECT_EQ(3u, traces.size());
+    EXPECT_FLOAT_EQ(9.0f, structure.GetRapidDistance(&other));
+
+    // A feed move gives the allowance back.
+    EXPECT_EQ(0u, SplitRapidAccelerationTraces(false, traces, tool, structure, 4.0f));
+    EXPECT_EQ(0.0f, structure.GetRapidDistance(&tool));
+    // Reaching it exactly at a trace's end splits nothing.
+    traces = path();
+    EXPECT_EQ(1u, SplitRapidAccelerationTraces(true, traces, tool, structure, 3.0f));
+    EXPECT_EQ(3u, traces.size());
+}
+
+TEST(MoveDispatchRapid, ToolOffsetOfCheckedAndRapidElements)
+{
+    struct Case
+    {
+        const char* name;
+        bool checkOnly;
+        bool rapid;
+        P3 move;
+        P3 endAxis;
+        float offset;
+    };
+    const P3 up(0, 0, 1);
+    const Case cases[] = {
+        {"cutting", false, false, P3(5, 0, 0), up, 0.0f},
+        {"checked", true, false, P3(5, 0, 0), up, -0.05f},
+        {"rapid retract", false, true, P3(0, 0, 5), up, -0.05f},
+        {"rapid in place", true, true, P3(0, 0, 0), up, -0.05f},
+        {"rapid sideways", false, true, P3(5, 0, 0), up, -0.1f},
+        {"rapid plunge", false, true, P3(0, 0, -5), up, -0.1f},
+        {"rapid retract turning the axis", false, true, P3(0, 0, 5), P3(0, 0.6f, 0.8f), -0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const P3 start(1, 2, 3);
+        const qvvRevolvedLinearToolTrace trace(start, up, start + c.move, c.endAxis);
+        EXPECT_EQ(c.offset, ToolOffset(c.checkOnly, c.rapid, trace, 0.05f, 0.1f));
+    }
+}
+
+TEST(MoveDispatchTools, EachToolKindGoesToItsSimulation)
+{
+    std::unique_ptr<qvvWorkpiece> stock = MakeStock(HEIGHT_FIELD, P3(20, 20, 5), 0.5f);
+    const MoveSimulationContext context = MakeContext(*stock);
+    ElementSimulationScratch scratch;
+    {
+        SCOPED_TRACE("wire");
+        MoveList moves(misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvWireTool(1, 10, kMetric)));
+        qvvToolMove& move = moves.Add(StraightMove(P3(5, 10, 0), P3(15, 10, 0)));
+        qvvtest::ExpectQvError(
+            [&] { SimulateMove(move, moves.list, context, FieldInterleaving(), scratch, nullptr); },
+            "Wire-simulation only supported for 5ax-mode. Please choose a 5ax-workpiece-model!");
+    }
+    {
+        SCOPED_TRACE("lathe");
+        MoveList moves(misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvLatheTool()));
+        qvvToolMove& move = moves.Add(StraightMove(P3(5, 10, 0), P3(15, 10, 0)));
+        qvvtest::ExpectQvError(
+            [&] { SimulateMove(move, moves.list, context, FieldInterleaving(), scratch, nullptr); },
+            "Lathe-tool simulation is not available.");
+        // The lathe elements were collected first.
+        ASSERT_EQ(2u, scratch.m_elements.size());
+        EXPECT_EQ(Holder, scratch.m_elements[1].m_element->GetType());
+
+        // A turning move that changed the material keeps the turning view.
+        qvvExtFieldWorkpiece ext;
+        UpdateTurningSpindleMode(ext, ElementResultFlags(true, false, true), *moves.tool,
+                                 *move.GetTrace());
+        EXPECT_TRUE(ext.HasTurningCut());
+        EXPECT_FALSE(ext.IsOrthoChanged());
+    }
+}
+
+namespace
+{
+
+// A height field that records the changed boxes it is told of.
+class BoxRecordingField : public qvvFieldWorkpiece
+{
+public:
+    void MarkChangedBox(const qvvFloatBox& box, bool nailsOnly) override
+    {
+        m_boxes.push_back(box);
+        m_nailsOnly.push_back(nailsOnly);
+    }
+    std::vector<qvvFloatBox> m_boxes;
+    std::vector<bool> m_nailsOnly;
+};
+
+} // namespace
+
+TEST(MoveDispatchRegion, OnlyAChangedMoveMarksItsBox)
+{
+    BoxRecordingField field;
+    MoveCuttingResult result;
+    MarkChangedRegion(field, result, false);
+    result.SetElementFlags(Holder, ElementResultFlags(true, true, false),
+                           MoveCuttingResult::Box(P3(0, 0, 0), P3(9, 9, 9)));
+    MarkChangedRegion(field, result, false);
+    EXPECT_TRUE(field.m_boxes.empty());
+
+    const MoveCuttingResult::Box box(P3(1, 2, 3), P3(4, 5, 6));
+    result.SetElementFlags(CuttingEdge, ElementResultFlags(true, false, true), box);
+    for (bool smooth : {false, true})
+        MarkChangedRegion(field, result, smooth);
+    ASSERT_EQ(2u, field.m_boxes.size());
+    EXPECT_EQ((std::vector<bool>{false, true}), field.m_nailsOnly);
+    EXPECT_EQ(P3(1, 2, 3).x, field.m_boxes[0].m_min.x);
+    EXPECT_EQ(6.0f, field.m_boxes[1].m_max.z);
+}
+
+namespace
+{
+
+// A 3-axis intersector that fails on use.
+class FailingIntersector : public qvvSolidIntersectorInterface
+{
+public:
+    explicit FailingIntersector(const qvvSolidIntersectorStaticOptions& options)
+        : qvvSolidIntersectorInterface(options)
+    {
+    }
+    qvvSolidIntersectionResult Intersect(qvvSolidIntersectionResult&,
+                                         const qvvRevolvedLinearToolTrace&, const qvvCutMarker*,
+                                         qvvSolidIntersectorSubtractionOptions&) override
+    {
+        throw misc::qvException(0, "broken sweep", nullptr);
+    }
+    qvvSolidIntersectorFlushResult Flush() override { return qvvSolidIntersectorFlushResult(); }
+};
+
+} // namespace
+
+TEST(MoveDispatchHeightField, AFailingThreeAxisCutFallsBackToTheGeneralIntersector)
+{
+    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nShowDebugMessages=1\n");
+    qvvtest::DebugCapture capture;
+    std::unique_ptr<qvvWorkpiece> stock = MakeStock(HEIGHT_FIELD, P3(20, 10, 5), 0.1f);
+    const double before = ViewVolumes(*stock)[0];
+    MoveList moves(EndMill(4, 8));
+    const MoveSimulationContext context = MakeContext(*stock);
+    const qvvToolElement& edge = *moves.tool->GetElement(CuttingEdge);
+    WholeGridMap(*stock).Insert(edge.GetUniqueInstanceId(true, false, 0.0f, 0.0f, -0.05f, -0.1f),
+                                new FailingIntersector(qvvSolidIntersectorStaticOptions()));
+    qvvToolMove& move = moves.Add(StraightMove(P3(5, 5, 4), P3(15, 5, 4)));
+    ElementSimulationScratch scratch;
+    SimulateMove(move, moves.list, context, FieldInterleaving(), scratch, nullptr);
+
+    bool logged = false;
+    for (const std::string& line : capture.Lines())
+        logged = logged || line.find("Could not use 3x-optimization: broken sweep. Trying general "
+                                     "intersectors!") != std::string::npos;
+    EXPECT_TRUE(logged);
+    // The general intersector cut the slot: 1 (2 R L + pi R^2) within half a
+    // cell shell.
+    const double expected = 40.0 + 4.0 * M_PI;
+    EXPECT_NEAR(expected, before - ViewVolumes(*stock)[0], 0.5 * (20.0 + 4.0 * M_PI) * 0.1);
+}
+
+TEST(MoveDispatchInterleaving, SubGridsOfOneDivisionTogetherCutWhatTheWholeGridCuts)
+{
+    for (int model = HEIGHT_FIELD; model <= THREE_VIEWS; ++model)
+    {
+        SCOPED_TRACE(ModelName(Model(model)));
+        std::vector<double> removed;
+        for (int32_t count : {1, 3})
+        {
+            std::unique_ptr<qvvWorkpiece> stock = MakeStock(Model(model), P3(20, 10, 5), 0.2f);
+            if (count > 1)
+                stock->SetInterleaving(FieldInterleaving(count, 0), false);
+            const std::vector<double> before = ViewVolumes(*stock);
+            MoveList moves(BallMill(4, 8));
+            qvvToolMove& move = moves.Add(StraightMove(P3(5, 5, 4), P3(15, 6, 3)));
+            const MoveSimulationContext context = MakeContext(*stock);
+            // An inactive tracker does not mind the division.
+            qvvEngagementHandling tracker;
+            for (int32_t number = 0; number < count; ++number)
+            {
+                ElementSimulationScratch scratch;
+                SimulateMove(move, moves.list, context, FieldInterleaving(count, number), scratch,
+                             &tracker);
+            }
+            const std::vector<double> after = ViewVolumes(*stock);
+            removed.push_back(before[0] - after[0]);
+        }
+        EXPECT_GT(removed[0], 10.0);
+        EXPECT_NEAR(removed[0], removed[1], 1e-3 * removed[0]);
+    }
+}
+
+// The changed cells a view reports while animating lie at world heights: nail
+// heights count from the view's base, which the proxy adds back.
+TEST(MoveDispatchRegion, RenderProxiesCarryTheBaseOfTheirView)
+{
+    std::unique_ptr<qvvWorkpiece> stock = MakeStock(THREE_VIEWS, P3(4, 3, 2), 0.25f);
+    qvvExtFieldWorkpiece& ext = static_cast<qvvExtFieldWorkpiece&>(*stock);
+    const int32_t modes[3] = {qvvExtFieldRenderUpdateProxy::UPDATE_VIEW_1,
+                              qvvExtFieldRenderUpdateProxy::UPDATE_VIEW_3,
+                              qvvExtFieldRenderUpdateProxy::UPDATE_VIEW_2};
+    for (int view : {qvvExtFieldWorkpiece::VIEW_XYZ, qvvExtFieldWorkpiece::VIEW_YZX,
+                     qvvExtFieldWorkpiece::VIEW_ZXY})
+    {
+        SCOPED_TRACE(view);
+        EXPECT_EQ(qvvExtFieldRenderUpdateProxy::UPDATE_NOTHING,
+                  MakeRenderProxy(ext, view, false).m_mode);
+        const qvvExtFieldRenderUpdateProxy proxy = MakeRenderProxy(ext, view, true);
+        EXPECT_EQ(modes[view], proxy.m_mode);
+        const float base = ext.GetView(qvvExtFieldWorkpiece::ViewIndex(view)).GetOrigin()[2];
+        EXPECT_NE(0.0f, base);
+        EXPECT_EQ(base, proxy.m_zOffset);
+    }
+}
