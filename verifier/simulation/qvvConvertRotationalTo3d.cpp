@@ -5,6 +5,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvExceptionCatcher.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvParallelLoopErrors.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvDexelFieldEdgeExtractor2d.h"
 #include "verifier/workpiece/qvvIntersectLines2d.h"
@@ -44,39 +45,6 @@ constexpr float kBinSearchShare = 0.1f;
 constexpr float kWalkStartSteps = 1.5f;
 // Tangent lines of a boundary edge meet only below this cosine limit.
 constexpr float kCornerNormalLimit = 1.0f;
-
-// Errors of the parallel loops: the first one is kept and thrown again on the
-// calling thread after the join; once one iteration failed the others skip.
-class LoopErrors
-{
-public:
-    template <class TBody> void Run(TBody&& body)
-    {
-        if (m_failed.load(std::memory_order_relaxed))
-            return;
-        misc::qvExceptionCatcher catcher(body);
-        catcher.Run();
-        const misc::qvAutoPointer<misc::qvException> error = catcher.GetException();
-        if (error.IsNull())
-            return;
-#pragma omp critical(qvvConvertRotationalTo3dErrors)
-        {
-            if (m_first.IsNull())
-                m_first = error;
-        }
-        m_failed.store(true, std::memory_order_relaxed);
-    }
-
-    void Rethrow() const
-    {
-        if (!m_first.IsNull())
-            m_first->Throw();
-    }
-
-private:
-    std::atomic<bool> m_failed{false};
-    misc::qvAutoPointer<misc::qvException> m_first;
-};
 
 bool SameScaling(const qvVeskanVerifier::FieldCoordinateScaling& a,
                  const qvVeskanVerifier::FieldCoordinateScaling& b)
@@ -267,7 +235,7 @@ bool SubtractRadialView(const qvvDexelField2d& field, typename TAxes::Adapter& a
     const int32_t axialCount = TAxes::AxialCount(adapter);
     const int32_t radialCount = TAxes::RadialCount(adapter);
     bool changed = false;
-    LoopErrors errors;
+    qvvParallelLoopErrors errors;
 
 #pragma omp parallel reduction(|| : changed)
     {
@@ -470,7 +438,7 @@ bool SubtractInvertedRotational_From3d_XNails(const qvvDexelField2d& field,
     const float cellDiagonal =
         Extractor::CellDiagonal(axialField.GetScaling().m_step, radial.m_step);
     std::vector<std::vector<ProfileSegment>> bins(static_cast<size_t>(radialCount) + 1);
-    LoopErrors errors;
+    qvvParallelLoopErrors errors;
 
 #pragma omp parallel
     {

@@ -6,6 +6,7 @@
 #include "foundation/misc/qvcadcamException.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvParallelLoopErrors.h"
 #include "verifier/workpiece/qvvIntersectLines2d.h"
 
 #include <algorithm>
@@ -96,40 +97,6 @@ const char* const kAxialCountText = "Dexelfield and rotational-field have differ
                                     "X-nails in UnifyRotational_With_OrthoDexels!";
 const char* const kParallelCountText = "Ortho-Dexelfield and rotational-field have different "
                                        "numbers of X-nails in Reconstruct_ParallelDexels!";
-
-// Errors of the parallel loops: each iteration runs under a catcher, the
-// first error is kept and thrown again on the calling thread after the join;
-// once one iteration failed the others skip their work.
-class LoopErrors
-{
-public:
-    template <class TBody> void Run(TBody&& body)
-    {
-        if (m_failed.load(std::memory_order_relaxed))
-            return;
-        misc::qvExceptionCatcher catcher(body);
-        catcher.Run();
-        const misc::qvAutoPointer<misc::qvException> error = catcher.GetException();
-        if (error.IsNull())
-            return;
-#pragma omp critical(qvvRotationalLoopErrors)
-        {
-            if (m_first.IsNull())
-                m_first = error;
-        }
-        m_failed.store(true, std::memory_order_relaxed);
-    }
-
-    void Rethrow() const
-    {
-        if (!m_first.IsNull())
-            m_first->Throw();
-    }
-
-private:
-    std::atomic<bool> m_failed{false};
-    misc::qvAutoPointer<misc::qvException> m_first;
-};
 
 struct Vector3
 {
@@ -627,7 +594,7 @@ void UnifyRotational_With_OrthoDexels(const qvvListSurfaceView& first,
     const int32_t count = first.GetXScaling().m_count;
     if (count != axial.GetCount())
         throw misc::qvException(0, kAxialCountText, nullptr);
-    LoopErrors errors;
+    qvvParallelLoopErrors errors;
 #pragma omp parallel
     {
         qvvRotationalNeighbourList neighbours;
@@ -1115,7 +1082,7 @@ void CollectParallelPoints(const qvvListSurfaceView& parallel, const qvvListSurf
     std::vector<qvvCandidateMap> parts(kParallelParts, qvvCandidateMap(kCandidateBuckets));
     const int32_t perPart = rows / kParallelParts;
     const qvvDexelField2d& readField = field;
-    LoopErrors errors;
+    qvvParallelLoopErrors errors;
 #pragma omp parallel
     {
         qvvRotationalNeighbourList neighbours;
@@ -1156,7 +1123,7 @@ void FillRadialField(qvvDexelField2d& field, float d, const qvvCandidateMap& map
                           std::fabs(bs.m_origin)));
     const float t = kRadialToleranceFactor * extent;
     const int32_t levels = bs.m_count;
-    LoopErrors errors;
+    qvvParallelLoopErrors errors;
 #pragma omp parallel for schedule(dynamic, 1)
     for (int32_t j = 0; j < levels; ++j)
         errors.Run([&]() { FillRadialLevel(field, d, map, j, t); });
