@@ -157,7 +157,7 @@ float* qvvHeightFieldView::TakeHeight(qvvSurfaceElement& e, int32_t column, int3
     e.m_data.m_flag =
         (m_marker.m_flag1 != 0 || (e.m_data.m_flag != 0 && m_marker.m_flag2 != 0)) ? 1 : 0;
     if (m_markGroups)
-        m_groups->MarkGroupDirty(x, m_swapped ? column : row);
+        m_groups->MarkGroupLowered(x, m_swapped ? column : row);
     if (m_results.m_results != nullptr)
     {
         qvvCuttingResultRecord record;

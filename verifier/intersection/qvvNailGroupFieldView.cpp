@@ -73,10 +73,32 @@ void qvvNailGroupFieldView::Walk(int32_t columnFrom, int32_t columnTo, int32_t r
     m_firstRow = rowFrom;
 }
 
+void qvvNailGroupFieldView::WalkHeights(int32_t columnFrom, int32_t columnTo, int32_t rowFrom,
+                                        int32_t rowTo, float z)
+{
+    rowFrom = std::max(rowFrom, 0);
+    rowTo = std::min(rowTo, m_layout.m_y.m_groupCount);
+    if (rowTo < rowFrom)
+    {
+        m_rows.clear();
+        return;
+    }
+    m_rows.resize(static_cast<size_t>(rowTo - rowFrom));
+    // The same ends as Walk's, found by the field over its bounded runs.
+    m_field->FindRowEndsAbove(std::max(columnFrom, 0),
+                              std::min(m_layout.m_x.m_groupCount, columnTo), rowFrom, m_rows, z);
+    m_firstRow = rowFrom;
+}
+
 void qvvNailGroupFieldView::FindRowsAboveHeight(int32_t columnFrom, int32_t columnTo,
                                                 int32_t rowFrom, int32_t rowTo, float z)
 {
     qvvNailGroupField* field = m_field;
+    if (field->GetKind() == qvvNailGroupField::HEIGHT_GROUPS)
+    {
+        WalkHeights(columnFrom, columnTo, rowFrom, rowTo, z);
+        return;
+    }
     Walk(columnFrom, columnTo, rowFrom, rowTo,
          [field, z](int32_t column, int32_t row)
          { return field->GroupMayTouchAt(column, row, z, z); });
@@ -87,6 +109,12 @@ void qvvNailGroupFieldView::FindRowsWithMaterial(int32_t columnFrom, int32_t col
                                                  float zmax)
 {
     qvvNailGroupField* field = m_field;
+    if (field->GetKind() == qvvNailGroupField::HEIGHT_GROUPS)
+    {
+        // A height group looks at the lower height alone.
+        WalkHeights(columnFrom, columnTo, rowFrom, rowTo, zmin);
+        return;
+    }
     Walk(columnFrom, columnTo, rowFrom, rowTo,
          [field, zmin, zmax](int32_t column, int32_t row)
          { return field->GroupMayTouchAt(column, row, zmin, zmax); });

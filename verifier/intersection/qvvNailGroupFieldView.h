@@ -46,6 +46,7 @@ private:
     template <class Reachable>
     void Walk(int32_t columnFrom, int32_t columnTo, int32_t rowFrom, int32_t rowTo,
               Reachable reachable);
+    void WalkHeights(int32_t columnFrom, int32_t columnTo, int32_t rowFrom, int32_t rowTo, float z);
     int32_t GroupColumnOf(float x) const;
     int32_t GroupRowOf(float y) const;
 

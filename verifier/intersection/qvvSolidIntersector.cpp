@@ -39,6 +39,25 @@ qvvCutMarker UnsetMarker()
     return marker;
 }
 
+// The groups (both ends included, clamped to the grid) holding a cell range.
+struct GroupRange
+{
+    int32_t m_firstColumn, m_lastColumn, m_firstRow, m_lastRow;
+};
+
+GroupRange GroupsOfCells(const qvvNailGroupLayout& layout, int32_t firstColumn, int32_t lastColumn,
+                         int32_t firstRow, int32_t lastRow)
+{
+    auto floorDiv = [](int32_t a, int32_t b) { return (a < 0 ? a + 1 - b : a) / b; };
+    GroupRange g;
+    g.m_firstColumn = std::max(0, floorDiv(firstColumn, layout.m_x.m_groupSize));
+    g.m_lastColumn =
+        std::min(layout.m_x.m_groupCount - 1, floorDiv(lastColumn, layout.m_x.m_groupSize));
+    g.m_firstRow = std::max(0, floorDiv(firstRow, layout.m_y.m_groupSize));
+    g.m_lastRow = std::min(layout.m_y.m_groupCount - 1, floorDiv(lastRow, layout.m_y.m_groupSize));
+    return g;
+}
+
 void SnapEndToStart(const float start[3], float end[3])
 {
     for (int i = 0; i < 3; ++i)
@@ -146,19 +165,28 @@ bool qvvSolidIntersector::DecideSwap(const float start[3], const float end[3])
 float qvvSolidIntersector::GetMaxGroupHeight(int32_t firstColumn, int32_t lastColumn,
                                              int32_t firstRow, int32_t lastRow)
 {
-    const qvvNailGroupLayout& layout = m_nailGroups->GetLayout();
-    auto floorDiv = [](int32_t a, int32_t b) { return (a < 0 ? a + 1 - b : a) / b; };
-    const int32_t gc0 = std::max(0, floorDiv(firstColumn, layout.m_x.m_groupSize));
-    const int32_t gc1 =
-        std::min(layout.m_x.m_groupCount - 1, floorDiv(lastColumn, layout.m_x.m_groupSize));
-    const int32_t gr0 = std::max(0, floorDiv(firstRow, layout.m_y.m_groupSize));
-    const int32_t gr1 =
-        std::min(layout.m_y.m_groupCount - 1, floorDiv(lastRow, layout.m_y.m_groupSize));
+    const GroupRange g =
+        GroupsOfCells(m_nailGroups->GetLayout(), firstColumn, lastColumn, firstRow, lastRow);
     float highest = -FLT_MAX;
-    for (int32_t r = gr0; r <= gr1; ++r)
-        for (int32_t c = gc0; c <= gc1; ++c)
+    for (int32_t r = g.m_firstRow; r <= g.m_lastRow; ++r)
+        for (int32_t c = g.m_firstColumn; c <= g.m_lastColumn; ++c)
             highest = std::max(highest, m_nailGroups->GetGroupMaxHeight(c, r));
     return highest;
+}
+
+bool qvvSolidIntersector::IsGroupTopAtOrBelow(int32_t firstColumn, int32_t lastColumn,
+                                              int32_t firstRow, int32_t lastRow, float height)
+{
+    // GetMaxGroupHeight(...) <= height without the maximum: the first group
+    // above decides.
+    if (!(-FLT_MAX <= height))
+        return false;
+    const GroupRange g =
+        GroupsOfCells(m_nailGroups->GetLayout(), firstColumn, lastColumn, firstRow, lastRow);
+    if (g.m_firstColumn > g.m_lastColumn || g.m_firstRow > g.m_lastRow)
+        return true;
+    return m_nailGroups->AreGroupsAtOrBelow(g.m_firstColumn, g.m_lastColumn, g.m_firstRow,
+                                            g.m_lastRow, height);
 }
 
 bool qvvSolidIntersector::IsAnyProbeInMaterial(const float start[3], const float end[3]) const
@@ -206,7 +234,7 @@ qvvSolidIntersector::Intersect(qvvSolidIntersectionResult& result,
         c1 = std::min(std::max(c1, 0), view.GetColumnCount() - 1);
         r0 = std::min(std::max(r0, 0), view.GetRowCount() - 1);
         r1 = std::min(std::max(r1, 0), view.GetRowCount() - 1);
-        if (!IsAnyProbeInMaterial(start, end) && GetMaxGroupHeight(c0, c1, r0, r1) <= lowest)
+        if (!IsAnyProbeInMaterial(start, end) && IsGroupTopAtOrBelow(c0, c1, r0, r1, lowest))
         {
             // The pending end stamp is not lost: it is cut before the joint
             // is forgotten.

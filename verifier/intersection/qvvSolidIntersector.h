@@ -64,6 +64,9 @@ public:
     // Largest group top over a cell range of view 1; -FLT_MAX when empty.
     float GetMaxGroupHeight(int32_t firstColumn, int32_t lastColumn, int32_t firstRow,
                             int32_t lastRow);
+    // GetMaxGroupHeight(...) <= height.
+    bool IsGroupTopAtOrBelow(int32_t firstColumn, int32_t lastColumn, int32_t firstRow,
+                             int32_t lastRow, float height);
     bool IsAnyProbeInMaterial(const float start[3], const float end[3]) const;
     bool AreNailGroupsEnabled() const;
 

@@ -192,6 +192,23 @@ std::string ThreeAxisFailureText(const std::exception_ptr& error)
     return std::string(head) + "unknown exception" + tail;
 }
 
+// The settings an element step reads, taken once from the current record
+// without sharing it: a shared copy costs every thread the same contended
+// count, once per element of every move.
+struct ElementSettings
+{
+    bool m_new5xOnly;
+    bool m_cutWithFullElement;
+    bool m_omitCaps;
+};
+
+ElementSettings ReadElementSettings()
+{
+    const qvvEngineDebug& debug = qvvEngineDebug::Current();
+    return ElementSettings{debug.UseNew5xSolidsOnly, debug.CutWithFullCollisionElement,
+                           debug.OmitSolidCaps3Plus2};
+}
+
 // --- height field -----------------------------------------------------------
 
 ElementResultFlags HeightFieldElementStep(const ElementBoxEntry& entry, const TraceCall& call,
@@ -222,10 +239,10 @@ ElementResultFlags HeightFieldElementStep(const ElementBoxEntry& entry, const Tr
     // The intersectors place the trace on the grid by the grid's own origin.
     qvvSolidIntersectorMap& map = structure.GetIntersectorMap();
 
-    const std::shared_ptr<const qvvEngineDebug> debug = qvvEngineDebug::GetInstance();
+    const ElementSettings settings = ReadElementSettings();
     ElementResultFlags flags;
     bool done = false;
-    if (threeAxis && !debug->UseNew5xSolidsOnly)
+    if (threeAxis && !settings.m_new5xOnly)
     {
         std::exception_ptr error;
         try
@@ -263,7 +280,7 @@ ElementResultFlags HeightFieldElementStep(const ElementBoxEntry& entry, const Tr
     }
 
     // A rapid cutting edge also cuts with its true size.
-    if (entry.m_rapid && element.GetType() == CuttingEdge && debug->CutWithFullCollisionElement)
+    if (entry.m_rapid && element.GetType() == CuttingEdge && settings.m_cutWithFullElement)
     {
         ElementBoxEntry plain = entry;
         plain.m_checkOnly = false;
@@ -311,8 +328,8 @@ ElementResultFlags ListSurfaceViewStep(const ElementBoxEntry& entry, const Trace
     const bool threeAxis = ToolTraceUtil::GetOrientationClass(trace).m_vertical;
     qvvCuttingResultCallbacks::ResultList* callback =
         workpiece.GetCuttingResultCallbacks(qvvExtFieldWorkpiece::ViewIndex(view)).Select(element);
-    const std::shared_ptr<const qvvEngineDebug> debug = qvvEngineDebug::GetInstance();
-    const bool apply = colliding || callback != nullptr || !debug->OmitSolidCaps3Plus2;
+    const ElementSettings settings = ReadElementSettings();
+    const bool apply = colliding || callback != nullptr || !settings.m_omitCaps;
     const float baseValue = surface.GetOrigin()[2];
     qvvSolidIntersectorSubtractionOptions subtraction =
         MakeSubtractionOptions(entry, trace, options, threeAxis, callback, baseValue, apply, proxy);
@@ -342,12 +359,12 @@ ElementResultFlags ListSurfaceViewStep(const ElementBoxEntry& entry, const Trace
 
     // The enlarged element reported the collision; the element of its true
     // size removes the material.
-    if (colliding && debug->CutWithFullCollisionElement)
+    if (colliding && settings.m_cutWithFullElement)
     {
         ElementBoxEntry plain = entry;
         plain.m_checkOnly = false;
         plain.m_rapid = false;
-        const bool plainApply = callback != nullptr || !debug->OmitSolidCaps3Plus2;
+        const bool plainApply = callback != nullptr || !settings.m_omitCaps;
         qvvSolidIntersectorSubtractionOptions second = MakeSubtractionOptions(
             plain, trace, options, threeAxis, callback, baseValue, plainApply, proxy);
         second.m_alwaysApplyImmediately = 1;
@@ -366,7 +383,6 @@ ElementResultFlags ListSurfaceViewStep(const ElementBoxEntry& entry, const Trace
     }
     return flags;
 }
-
 
 // The discrete test: the element's revolved profile is swept through the
 // nails of every view at once.
@@ -403,12 +419,13 @@ ElementResultFlags DiscreteElementStep(const ElementBoxEntry& entry, const Trace
 ElementResultFlags ListSurfaceElementStep(const ElementBoxEntry& entry, const TraceCall& call,
                                           qvvExtFieldWorkpiece& workpiece)
 {
-    if (qvvEngineDebug::GetInstance()->Discrete5x)
+    if (qvvEngineDebug::Current().Discrete5x)
         return DiscreteElementStep(entry, call, workpiece);
     ElementResultFlags flags;
     for (int view = 0; view < workpiece.GetViewCount(); ++view)
-        flags |= ListSurfaceViewStep(entry, call, workpiece, view,
-                                     MakeRenderProxy(workpiece, view, call.m_options->m_smoothAnimation));
+        flags |= ListSurfaceViewStep(
+            entry, call, workpiece, view,
+            MakeRenderProxy(workpiece, view, call.m_options->m_smoothAnimation));
     return flags;
 }
 

@@ -87,7 +87,7 @@ void ToolDispatcher::Visit(const cadcam::qvLatheTool&)
 
 void ToolDispatcher::Visit(const cadcam::qvRevolvedTool&)
 {
-    const int32_t caps = qvvEngineDebug::GetInstance()->OmitSolidCaps3Plus2 ? 0 : 1;
+    const int32_t caps = qvvEngineDebug::Current().OmitSolidCaps3Plus2 ? 0 : 1;
     CollectElements(m_tool, m_move, m_scratch);
     m_result = SimulateRevolvedToolMove(m_move, m_tool, m_scratch.m_elements, MakeOptions(caps),
                                         ActiveWorkpiece(m_context), m_scratch);
@@ -103,7 +103,12 @@ MoveCuttingResult SimulateMove(qvvToolMove& move, qvvToolMoveSimulationList& lis
                                const FieldInterleaving& interleaving,
                                ElementSimulationScratch& scratch, qvvEngagementHandling* tracker)
 {
-    const misc::qvAutoPointer<qvvTool> tool = list.GetTool(move);
+    // By reference: the tool list stays as it is while moves are simulated,
+    // and a copy would write the pointer's shared count for every move on
+    // every thread.
+    const misc::qvAutoPointer<qvvTool>& tool = list.GetToolEntry(move)->m_tool;
+    if (tool.IsNull())
+        misc::ThrowNullPointerAccess();
     MoveCuttingResult result;
     result.Reset();
     if (tool->GetTool().IsNull())

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -353,6 +354,30 @@ TEST(SiThreeAxisBase, NailGroupsChangeNoNail)
     EXPECT_FLOAT_EQ(cutter.GetMaxGroupHeight(58, 62, 58, 62), 3.0f);
     EXPECT_FLOAT_EQ(cutter.GetMaxGroupHeight(0, 120, 0, 120), 5.0f);
     EXPECT_EQ(cutter.GetMaxGroupHeight(100, 0, 0, 10), -FLT_MAX);
+}
+
+// The skip test of a move asks what the largest group top would answer,
+// before and after the groups of the range are refreshed.
+TEST(SiThreeAxisBase, SkipTestAgreesWithTheHighestGroupTop)
+{
+    FlatStock stock(12.0f, 0.1f, 5.0f, 1, true);
+    qvvSolidCylinderIntersector cutter(stock.workpiece, FieldInterleaving(), 8.0f, 0.0f, 10.0f,
+                                       0.0f);
+    qvvtest::CutPath(cutter, {{6, 6, 6}, {6, 6, 3}, {9, 6, 4}});
+    const struct
+    {
+        int32_t c0, c1, r0, r1;
+    } ranges[] = {
+        {58, 62, 58, 62}, {0, 120, 0, 120}, {100, 0, 0, 10}, {-30, 7, 55, 200}, {40, 100, 40, 80}};
+    for (const auto& r : ranges)
+        for (float height : {-FLT_MAX, -std::numeric_limits<float>::infinity(), 2.9f, 3.0f, 4.0f,
+                             5.0f, 6.0f, std::nanf("")})
+        {
+            SCOPED_TRACE(testing::Message() << r.c0 << " " << r.r0 << " " << height);
+            const bool skip = cutter.IsGroupTopAtOrBelow(r.c0, r.c1, r.r0, r.r1, height);
+            EXPECT_EQ(cutter.GetMaxGroupHeight(r.c0, r.c1, r.r0, r.r1) <= height, skip);
+            EXPECT_EQ(skip, cutter.IsGroupTopAtOrBelow(r.c0, r.c1, r.r0, r.r1, height));
+        }
 }
 
 // Two threads on interleaved rows write disjoint nails and together give the

@@ -413,7 +413,10 @@ double qvvEngineDebug::GetDouble(const std::string& text)
 
 // ---------------------------------------------------------------------------
 
-std::shared_ptr<const qvvEngineDebug> qvvEngineDebug::GetInstance()
+namespace
+{
+
+const std::shared_ptr<const qvvEngineDebug>& ThreadRecord()
 {
     struct Cached
     {
@@ -429,6 +432,18 @@ std::shared_ptr<const qvvEngineDebug> qvvEngineDebug::GetInstance()
         cached.generation = generation;
     }
     return cached.record;
+}
+
+} // namespace
+
+std::shared_ptr<const qvvEngineDebug> qvvEngineDebug::GetInstance()
+{
+    return ThreadRecord();
+}
+
+const qvvEngineDebug& qvvEngineDebug::Current()
+{
+    return *ThreadRecord();
 }
 
 void qvvEngineDebug::Acquire(Verifier::qvvEngineParamsListener* listener, bool)

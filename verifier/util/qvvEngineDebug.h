@@ -256,6 +256,11 @@ public:
     // read one, strings included; hold the pointer itself (not a reference
     // into it) for as long as the record is read.
     static std::shared_ptr<const qvvEngineDebug> GetInstance();
+    // The same record without taking a share in it (the count of a shared
+    // pointer is one cache line that every thread writes): for settings read
+    // at once. The reference holds until this thread asks for the settings
+    // again.
+    static const qvvEngineDebug& Current();
 
     // Called by each engine as it is made. The first one starts watching the
     // settings file in the host's folder and reads it (a bad value there

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace Verifier
@@ -26,6 +27,10 @@ const uint64_t kLoggedIntervalGroupBytes = 32;
 const uint64_t kLoggedHeightGroupBytes = 4;
 // Cell indices far outside any grid, yet safe to add and divide.
 const int64_t kIndexLimit = int64_t(1) << 30;
+// Group columns per bounded run: a query steps over a run whose bound lies
+// below its height instead of looking at each group.
+const int32_t kBlockGroups = 8;
+const float kUnknownTop = std::numeric_limits<float>::infinity();
 
 int64_t FloorDiv(int64_t a, int64_t b)
 {
@@ -85,6 +90,20 @@ bool IsClean(const qvvSurfaceElementList& nail)
     }
     return true;
 }
+
+// The height test of GroupMayTouch.
+struct qvvTopAbove
+{
+    float m_z;
+    bool operator()(float top) const { return m_z < top - kHeightTolerance; }
+};
+
+// The negation of "top <= height".
+struct qvvTopNotAtOrBelow
+{
+    float m_height;
+    bool operator()(float top) const { return !(top <= m_height); }
+};
 
 } // namespace
 
@@ -205,6 +224,10 @@ void qvvNailGroupField::Allocate()
     else
     {
         m_heightGroups.assign(GroupCount(), qvvHeightNailGroup());
+        m_blocksPerRow = (m_layout.m_x.m_groupCount + kBlockGroups - 1) / kBlockGroups;
+        m_blockTops.assign(static_cast<size_t>(m_blocksPerRow) *
+                               static_cast<size_t>(m_layout.m_y.m_groupCount),
+                           kUnknownTop);
     }
     if (qvvEngineDebug::GetInstance()->PrintMemorySizes)
     {
@@ -225,9 +248,29 @@ void qvvNailGroupField::MarkAllDirty()
     {
         g.m_dirty = 1;
     }
+    std::fill(m_blockTops.begin(), m_blockTops.end(), kUnknownTop);
 }
 
 void qvvNailGroupField::MarkGroupDirty(int32_t x, int32_t r)
+{
+    MarkGroupLowered(x, r);
+    if (m_kind == HEIGHT_GROUPS)
+    {
+        // The heights may have risen: the bound of the group's run is gone.
+        *BlockTop(x / m_layout.m_x.m_groupSize, r / m_layout.m_y.m_groupSize) = kUnknownTop;
+    }
+}
+
+inline float* qvvNailGroupField::BlockTop(int32_t groupColumn, int32_t groupRow)
+{
+    // The bounds of one run column lie together: a query reads a few runs of
+    // many neighbouring rows.
+    return &m_blockTops[static_cast<size_t>(groupColumn / kBlockGroups) *
+                            static_cast<size_t>(m_layout.m_y.m_groupCount) +
+                        static_cast<size_t>(groupRow)];
+}
+
+void qvvNailGroupField::MarkGroupLowered(int32_t x, int32_t r)
 {
     if (x < 0 || x >= m_layout.m_x.m_count)
     {
@@ -329,6 +372,180 @@ void qvvNailGroupField::RebuildHeightGroup(size_t group)
     m_heightGroups[group].m_maxHeight = maximum;
 }
 
+inline float qvvNailGroupField::HeightGroupTop(size_t group)
+{
+    qvvHeightNailGroup& g = m_heightGroups[group];
+    if (g.m_dirty != 0)
+    {
+        RebuildHeightGroup(group);
+        g.m_dirty = 0;
+    }
+    return g.m_maxHeight;
+}
+
+// Above is monotone in a group's top, so a run whose bound is not above
+// holds no group that is. A run looked at group by group in full gets its
+// exact top as the new bound.
+template <class Above>
+int32_t qvvNailGroupField::ScanForward(int32_t groupRow, int32_t from, int32_t to, Above above)
+{
+    const int32_t columns = m_layout.m_x.m_groupCount;
+    const size_t rowStart = static_cast<size_t>(groupRow) * static_cast<size_t>(columns);
+    float* const bounds = BlockTop(0, groupRow);
+    const size_t stride = static_cast<size_t>(m_layout.m_y.m_groupCount);
+    int32_t c = from;
+    for (int32_t run = from / kBlockGroups; c < to; ++run)
+    {
+        const int32_t runStart = run * kBlockGroups;
+        const int32_t runEnd = std::min(runStart + kBlockGroups, columns);
+        const int32_t end = std::min(runEnd, to);
+        float& bound = bounds[static_cast<size_t>(run) * stride];
+        if (!above(bound))
+        {
+            c = end;
+            continue;
+        }
+        const bool whole = c == runStart && end == runEnd;
+        float highest = -FLT_MAX;
+        for (; c < end; ++c)
+        {
+            const float top = HeightGroupTop(rowStart + static_cast<size_t>(c));
+            if (above(top))
+            {
+                return c;
+            }
+            highest = std::max(highest, top);
+        }
+        if (whole)
+        {
+            bound = highest;
+        }
+    }
+    return to;
+}
+
+// The same test over a box of groups, run column by run column: the bounds
+// of a run column lie together, and most of them say no.
+template <class Above>
+bool qvvNailGroupField::AnyGroupIn(int32_t from, int32_t to, int32_t firstRow, int32_t endRow,
+                                   Above above)
+{
+    const int32_t columns = m_layout.m_x.m_groupCount;
+    const size_t rows = static_cast<size_t>(m_layout.m_y.m_groupCount);
+    if (from >= to || firstRow >= endRow)
+    {
+        return false;
+    }
+    for (int32_t run = from / kBlockGroups; run * kBlockGroups < to; ++run)
+    {
+        const int32_t runStart = run * kBlockGroups;
+        const int32_t runEnd = std::min(runStart + kBlockGroups, columns);
+        const int32_t begin = std::max(runStart, from);
+        const int32_t end = std::min(runEnd, to);
+        const bool whole = begin == runStart && end == runEnd;
+        float* const bounds = &m_blockTops[static_cast<size_t>(run) * rows];
+        for (int32_t row = firstRow; row < endRow; ++row)
+        {
+            if (!above(bounds[row]))
+            {
+                continue;
+            }
+            const size_t rowStart = static_cast<size_t>(row) * static_cast<size_t>(columns);
+            float highest = -FLT_MAX;
+            for (int32_t c = begin; c < end; ++c)
+            {
+                const float top = HeightGroupTop(rowStart + static_cast<size_t>(c));
+                if (above(top))
+                {
+                    return true;
+                }
+                highest = std::max(highest, top);
+            }
+            if (whole)
+            {
+                bounds[row] = highest;
+            }
+        }
+    }
+    return false;
+}
+
+template <class Above>
+int32_t qvvNailGroupField::ScanBackward(int32_t groupRow, int32_t from, int32_t to, Above above)
+{
+    const int32_t columns = m_layout.m_x.m_groupCount;
+    const size_t rowStart = static_cast<size_t>(groupRow) * static_cast<size_t>(columns);
+    float* const bounds = BlockTop(0, groupRow);
+    const size_t stride = static_cast<size_t>(m_layout.m_y.m_groupCount);
+    int32_t c = to - 1;
+    for (int32_t run = c / kBlockGroups; c >= from; --run)
+    {
+        const int32_t runStart = run * kBlockGroups;
+        const int32_t runEnd = std::min(runStart + kBlockGroups, columns);
+        const int32_t begin = std::max(runStart, from);
+        float& bound = bounds[static_cast<size_t>(run) * stride];
+        if (!above(bound))
+        {
+            c = begin - 1;
+            continue;
+        }
+        const bool whole = c == runEnd - 1 && begin == runStart;
+        float highest = -FLT_MAX;
+        for (; c >= begin; --c)
+        {
+            const float top = HeightGroupTop(rowStart + static_cast<size_t>(c));
+            if (above(top))
+            {
+                return c;
+            }
+            highest = std::max(highest, top);
+        }
+        if (whole)
+        {
+            bound = highest;
+        }
+    }
+    return from - 1;
+}
+
+int32_t qvvNailGroupField::FindFirstGroupAbove(int32_t groupRow, int32_t from, int32_t to, float z)
+{
+    return ScanForward(groupRow, from, to, qvvTopAbove{z});
+}
+
+int32_t qvvNailGroupField::FindLastGroupAbove(int32_t groupRow, int32_t from, int32_t to, float z)
+{
+    return ScanBackward(groupRow, from, to, qvvTopAbove{z});
+}
+
+void qvvNailGroupField::FindRowEndsAbove(int32_t from, int32_t to, int32_t firstRow,
+                                         std::vector<std::pair<int32_t, int32_t>>& rows, float z)
+{
+    const qvvTopAbove above{z};
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const int32_t row = firstRow + static_cast<int32_t>(i);
+        int32_t k = from;
+        int32_t j = to - 1;
+        if (k <= j)
+        {
+            k = ScanForward(row, k, j + 1, above);
+        }
+        if (k < j)
+        {
+            j = ScanBackward(row, k, j + 1, above);
+        }
+        rows[i] = std::make_pair(k, j);
+    }
+}
+
+bool qvvNailGroupField::AreGroupsAtOrBelow(int32_t firstColumn, int32_t lastColumn,
+                                           int32_t firstRow, int32_t lastRow, float height)
+{
+    return !AnyGroupIn(firstColumn, lastColumn + 1, firstRow, lastRow + 1,
+                       qvvTopNotAtOrBelow{height});
+}
+
 bool qvvNailGroupField::GroupMayTouch(size_t group, float z0, float z1)
 {
     if (m_kind == INTERVAL_GROUPS)
@@ -340,13 +557,7 @@ bool qvvNailGroupField::GroupMayTouch(size_t group, float z0, float z1)
         }
         return !IsInFreeInterval(g.m_freeIntervals, z0, z1);
     }
-    qvvHeightNailGroup& g = m_heightGroups[group];
-    if (g.m_dirty != 0)
-    {
-        RebuildHeightGroup(group);
-        g.m_dirty = 0;
-    }
-    return z0 < g.m_maxHeight - kHeightTolerance;
+    return qvvTopAbove{z0}(HeightGroupTop(group));
 }
 
 bool qvvNailGroupField::GroupMayTouchAt(int32_t groupColumn, int32_t groupRow, float z0, float z1)
@@ -367,17 +578,9 @@ bool qvvNailGroupField::GroupMayTouchAt(int32_t groupColumn, int32_t groupRow, f
 
 float qvvNailGroupField::GetGroupMaxHeight(int32_t groupColumn, int32_t groupRow)
 {
-    qvvHeightNailGroup& g =
-        m_heightGroups[static_cast<size_t>(groupColumn) +
-                       static_cast<size_t>(groupRow) * static_cast<size_t>(m_layout.m_x.m_groupCount)];
-    if (g.m_dirty != 0)
-    {
-        RebuildHeightGroup(static_cast<size_t>(groupColumn) +
-                           static_cast<size_t>(groupRow) *
-                               static_cast<size_t>(m_layout.m_x.m_groupCount));
-        g.m_dirty = 0;
-    }
-    return g.m_maxHeight;
+    return HeightGroupTop(static_cast<size_t>(groupColumn) +
+                          static_cast<size_t>(groupRow) *
+                              static_cast<size_t>(m_layout.m_x.m_groupCount));
 }
 
 bool qvvNailGroupField::MayTouchMaterial(const qvvFloatBox& box)
@@ -401,6 +604,13 @@ bool qvvNailGroupField::MayTouchMaterial(const qvvFloatBox& box)
     const int64_t r1 =
         std::min<int64_t>(int64_t(m_layout.CeilGroupRow(y1)) + 1, m_layout.m_y.m_groupCount);
     const int64_t columnEnd = std::min<int64_t>(X.m_groupCount, c1 + 1);
+    if (m_kind == HEIGHT_GROUPS)
+    {
+        const int32_t from = int32_t(std::max<int64_t>(0, c0));
+        const int32_t to = int32_t(columnEnd);
+        return AnyGroupIn(from, to, int32_t(std::max<int64_t>(0, r0)), int32_t(r1),
+                          qvvTopAbove{z0});
+    }
     for (int64_t row = std::max<int64_t>(0, r0); row < r1; ++row)
     {
         const size_t rowStart = static_cast<size_t>(row) * static_cast<size_t>(X.m_groupCount);

@@ -112,12 +112,30 @@ public:
     // Marks the group holding column x, interleaved row r; throws when the cell
     // lies outside the thread's grid.
     void MarkGroupDirty(int32_t x, int32_t r);
+    // The same for a cell whose height was only lowered: the bounds kept over
+    // runs of groups stay true, so no query has to look at each group again.
+    void MarkGroupLowered(int32_t x, int32_t r);
     // The test of MayTouchMaterial for one group (group column, group row),
     // refreshing it first when it is dirty.
     bool GroupMayTouchAt(int32_t groupColumn, int32_t groupRow, float z0, float z1);
     // Highest node top of a height group, refreshed first when dirty; the
     // group must lie inside the group grid.
     float GetGroupMaxHeight(int32_t groupColumn, int32_t groupRow);
+    // Height groups: the first (last) group column in [from, to) of a group
+    // row inside the grid that GroupMayTouchAt reports for z, else to
+    // (from - 1).
+    int32_t FindFirstGroupAbove(int32_t groupRow, int32_t from, int32_t to, float z);
+    int32_t FindLastGroupAbove(int32_t groupRow, int32_t from, int32_t to, float z);
+    // Both for each entry of rows (group row firstRow + index), in one call:
+    // the first group above in [from, to), and the last one from there when
+    // that lies before to - 1 (else to - 1). From is not below 0, to not
+    // beyond the group columns.
+    void FindRowEndsAbove(int32_t from, int32_t to, int32_t firstRow,
+                          std::vector<std::pair<int32_t, int32_t>>& rows, float z);
+    // Height groups: whether no group of the range (group indices inside the
+    // grid, both ends included) has its top above height.
+    bool AreGroupsAtOrBelow(int32_t firstColumn, int32_t lastColumn, int32_t firstRow,
+                            int32_t lastRow, float height);
     void MarkAllDirty();
     void SetModeFlag(uint8_t flag);
     uint8_t GetModeFlag() const { return m_modeFlag; }
@@ -144,6 +162,14 @@ private:
     // dirty and counts as full.
     bool RebuildIntervalGroup(size_t group);
     void RebuildHeightGroup(size_t group);
+    float HeightGroupTop(size_t group);
+    float* BlockTop(int32_t groupColumn, int32_t groupRow);
+    template <class Above>
+    int32_t ScanForward(int32_t groupRow, int32_t from, int32_t to, Above above);
+    template <class Above>
+    int32_t ScanBackward(int32_t groupRow, int32_t from, int32_t to, Above above);
+    template <class Above>
+    bool AnyGroupIn(int32_t from, int32_t to, int32_t firstRow, int32_t endRow, Above above);
     void GroupCells(size_t group, int32_t& x0, int32_t& x1, int32_t& r0, int32_t& r1) const;
     size_t CellIndex(int32_t x, int32_t r) const;
 
@@ -153,6 +179,10 @@ private:
     GroupKind m_kind;
     std::vector<qvvIntervalNailGroup> m_intervalGroups;
     std::vector<qvvHeightNailGroup> m_heightGroups;
+    // Height groups: per run of a few group columns of a group row an
+    // upper bound of their tops (infinite when unknown); lowering keeps it.
+    std::vector<float> m_blockTops;
+    int32_t m_blocksPerRow = 0;
     const std::vector<qvvSurfaceElementList*>* m_nails = nullptr;
     const std::vector<qvvSurfaceElement>* m_nodes = nullptr;
     int32_t m_rowStride = 0;
