@@ -3,6 +3,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvRevolvedTool.h"
+#include "verifier/simulation/qvvLatheToolSimulation.h"
 #include "verifier/simulation/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
 #include "verifier/simulation/qvvToolTrace.h"
@@ -82,7 +83,21 @@ void ToolDispatcher::Visit(const cadcam::qvWireTool&)
 void ToolDispatcher::Visit(const cadcam::qvLatheTool&)
 {
     CollectLatheElements(m_tool, m_move, m_scratch);
-    throw misc::qvException(0, "Lathe-tool simulation is not available.", nullptr);
+    qvvLatheCallRecord record;
+    record.m_move = &m_move;
+    record.m_tool = &m_tool;
+    record.m_elements = &m_scratch.m_elements;
+    record.m_turningRotaryAxis = m_context.m_turningRotaryAxis;
+    record.m_turningSpindleMode = m_context.m_turningSpindleMode;
+    record.m_interleaving = m_interleaving;
+    record.m_workpiece = &ActiveWorkpiece(m_context);
+    record.m_collisionTolerance = m_context.m_collisionTolerance;
+    record.m_rapidTolerance = m_context.m_rapidTolerance;
+    record.m_rapidAccelerationTolerance = m_context.m_rapidAccelerationTolerance;
+    record.m_markCollidingElementsOnly = m_context.m_markCollidingElementsOnly;
+    record.m_smoothAnimation = m_context.m_smoothAnimation;
+    record.m_scratch = &m_scratch;
+    m_result = qvvLatheToolSimulation::SimulateOneMove(record);
 }
 
 void ToolDispatcher::Visit(const cadcam::qvRevolvedTool&)

@@ -87,6 +87,13 @@ public:
                                            const qvvSolidIntersectorSubtractionOptions& options);
     // The buffer's flush; false without a buffer.
     bool Flush();
+    // The turning-intersector map keeps an intersector while its key fields
+    // stay; nothing is held per move, so a reset has nothing to drop.
+    bool HasParameters(const Parameters& parameters) const
+    {
+        return m_parameters.HasSameKey(parameters);
+    }
+    void Reset() {}
     // Debug drawing; GL context current.
     void Draw();
 

@@ -442,13 +442,14 @@ TEST(EngineSimulationFailure, RunsBeforeTheFailingOneCountAsSimulated)
         engine.SetTool(EndMill(4, 10), 3);
         for (int i = 0; i < 4; ++i)
             engine.BufferedCut(FrameAt(10.0f * i, 10, 18), FrameAt(10.0f * i + 10, 10, 18));
-        // A lathe move is a run of its own, and it cannot be simulated yet.
+        // A lathe move is a run of its own, and it cannot cut a height field.
         engine.SetTool(
             cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvLatheTool())),
             4);
         engine.BufferedCut(FrameAt(0, 5, 25), FrameAt(40, 5, 25));
         Results results;
-        EXPECT_EQ("Lathe-tool simulation is not available.",
+        EXPECT_EQ("Lathe-tool-simulation not supported on this workpiece-type! Please use a "
+                  "5x-field!",
                   qvvtest::ErrorOf([&] { engine.SimulateBufferedCuts(results); }));
         const qvvToolMoveSimulationList& list = engine.GetSimulationList();
         EXPECT_EQ(4u, list.GetNextMoveToSimulate());

@@ -723,7 +723,7 @@ TEST(MoveDispatchTools, EachToolKindGoesToItsSimulation)
         qvvToolMove& move = moves.Add(StraightMove(P3(5, 10, 0), P3(15, 10, 0)));
         qvvtest::ExpectQvError(
             [&] { SimulateMove(move, moves.list, context, FieldInterleaving(), scratch, nullptr); },
-            "Lathe-tool simulation is not available.");
+            "Lathe-tool-simulation not supported on this workpiece-type! Please use a 5x-field!");
         // The lathe elements were collected first.
         ASSERT_EQ(2u, scratch.m_elements.size());
         EXPECT_EQ(Holder, scratch.m_elements[1].m_element->GetType());
