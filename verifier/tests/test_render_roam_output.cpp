@@ -13,6 +13,7 @@
 #include "verifier/render/qvvROAMTriangulator.h"
 #include "verifier/render/qvvROAMWall.h"
 #include "verifier/tests/qvvGLTestContext.h"
+#include "verifier/tests/qvvStlFacets.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 
@@ -283,47 +284,7 @@ Kinds Classify(const qvvTriangulationResult& r)
 
 // --- the STL writer's facet with its own normal ------------------------------
 
-uint32_t Uint32At(const std::string& bytes, std::size_t offset)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + i));
-    return value;
-}
-
-float FloatAt(const std::string& bytes, std::size_t offset)
-{
-    const uint32_t bits = Uint32At(bytes, offset);
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
-struct StlFacet
-{
-    P3 normal;
-    P3 corner[3];
-};
-
-std::vector<StlFacet> ReadStl(const std::string& path)
-{
-    const std::string bytes = qvtest::ReadFileBytes(path);
-    const uint32_t count = Uint32At(bytes, 80);
-    EXPECT_EQ(84u + 50u * count, bytes.size());
-    std::vector<StlFacet> facets;
-    for (uint32_t f = 0; f < count && 84u + 50u * (f + 1) <= bytes.size(); ++f)
-    {
-        const std::size_t base = 84 + 50 * f;
-        StlFacet facet;
-        facet.normal = P3(FloatAt(bytes, base), FloatAt(bytes, base + 4), FloatAt(bytes, base + 8));
-        for (int c = 0; c < 3; ++c)
-            facet.corner[c] =
-                P3(FloatAt(bytes, base + 12 + 12 * c), FloatAt(bytes, base + 16 + 12 * c),
-                   FloatAt(bytes, base + 20 + 12 * c));
-        facets.push_back(facet);
-    }
-    return facets;
-}
+using qvvtest::StlFacet;
 
 Soup SoupOf(const std::vector<StlFacet>& facets)
 {
@@ -384,7 +345,7 @@ TEST(RoamOutputStlWriter, WriteFacetKeepsItsNormalAndAppliesScaleAndOffset)
             EXPECT_EQ(c.written ? 1u : 0u, writer.GetFacetCount());
             ASSERT_EQ(0, writer.Close());
         }
-        const std::vector<StlFacet> facets = ReadStl(path);
+        const std::vector<StlFacet> facets = qvvtest::ReadStlFacets(path);
         ASSERT_EQ(c.written ? 1u : 0u, facets.size());
         if (!c.written)
             continue;
@@ -743,7 +704,7 @@ TEST(RoamOutputFlatBox, StlOfTheFirstBlockReadsBackClosedWithTheFieldVolume)
             EXPECT_EQ(&triangulator.GetResult(), result);
             ASSERT_EQ(0, writer.Close());
         }
-        const std::vector<StlFacet> facets = ReadStl(path);
+        const std::vector<StlFacet> facets = qvvtest::ReadStlFacets(path);
         ASSERT_EQ(c.facets, facets.size());
         if (c.facets == 0)
             continue;
@@ -853,7 +814,7 @@ TEST(RoamOutputHoles, StlRaisesHeightsBelowTheBottomLikeTheOtherOutputs)
         triangulator.WriteSurface(&writer, field.workpiece, kNoOffset, kUnitScale);
         ASSERT_EQ(0, writer.Close());
     }
-    const std::vector<StlFacet> facets = ReadStl(path);
+    const std::vector<StlFacet> facets = qvvtest::ReadStlFacets(path);
     ASSERT_FALSE(facets.empty());
     for (const StlFacet& f : facets)
         for (const P3& c : f.corner)
@@ -1124,7 +1085,7 @@ TEST(RoamOutputWinding, BottomFacesDownAndTopUpInEveryOutput)
         triangulator.WriteSurface(&writer, field.workpiece, kNoOffset, kUnitScale);
         ASSERT_EQ(0, writer.Close());
     }
-    const std::vector<StlFacet> facets = ReadStl(path);
+    const std::vector<StlFacet> facets = qvvtest::ReadStlFacets(path);
     int stlBottom = 0;
     for (const StlFacet& f : facets)
     {
