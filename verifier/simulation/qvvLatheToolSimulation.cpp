@@ -238,7 +238,7 @@ MoveCuttingResult qvvLatheToolSimulation::SimulateOneMove(const qvvLatheCallReco
     call.m_record = &record;
     call.m_workpiece = workpiece;
     call.m_traces = &traces;
-    call.m_moveNumber = move.GetParameters().m_moveId;
+    call.m_moveNumber = MoveNumberOf(move);
     bool split = false;
 
     for (const ToolElementEntry& entry : *record.m_elements)

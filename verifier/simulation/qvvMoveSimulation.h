@@ -98,6 +98,11 @@ void MarkChangedRegion(qvvWorkpiece& workpiece, const MoveCuttingResult& result,
 void UpdateTurningSpindleMode(qvvWorkpiece& workpiece, const ElementResultFlags& combined,
                               const qvvTool& tool, const qvvToolTrace& trace);
 void ResetTurningState(qvvWorkpiece& workpiece);
+// The value a move leaves in the surface elements it cuts: its position in
+// the simulation list (its sequence number), which selection, colouring and
+// the gouge list turn back into the move. The host's move id may be any
+// number and would name the wrong move.
+float MoveNumberOf(const qvvToolMove& move);
 
 MoveCuttingResult SimulateRevolvedToolMove(qvvToolMove& move, const qvvTool& tool,
                                            const std::vector<ToolElementEntry>& elements,

@@ -214,7 +214,10 @@ ElementSettings ReadElementSettings()
 ElementResultFlags HeightFieldElementStep(const ElementBoxEntry& entry, const TraceCall& call,
                                           qvvFieldWorkpiece& workpiece)
 {
-    const qvvRevolvedLinearToolTrace& trace = *call.m_trace;
+    // Nail heights count from the stock's base, so the trace is lowered by
+    // it; x and y are placed by the grid's own origin.
+    const float baseValue = workpiece.GetGrid().GetBaseHeight();
+    const qvvRevolvedLinearToolTrace trace = ToolTraceUtil::ShiftZ(*call.m_trace, -baseValue);
     const MoveSimulationOptions& options = *call.m_options;
     const qvvToolElement& element = *entry.m_element;
     const bool colliding = entry.m_checkOnly || entry.m_rapid;
@@ -225,7 +228,6 @@ ElementResultFlags HeightFieldElementStep(const ElementBoxEntry& entry, const Tr
         options.m_caps != 0 ||
         (colliding && (!threeAxis || entry.m_rapid || ToolTraceUtil::IsAxialMove(trace))) ||
         callback != nullptr;
-    const float baseValue = workpiece.GetGrid().GetBaseHeight();
     qvvSolidIntersectorSubtractionOptions subtraction =
         MakeSubtractionOptions(entry, trace, options, threeAxis, callback, baseValue, apply,
                                qvvExtFieldRenderUpdateProxy());
@@ -322,15 +324,17 @@ ElementResultFlags ListSurfaceViewStep(const ElementBoxEntry& entry, const Trace
 {
     const MoveSimulationOptions& options = *call.m_options;
     const qvvToolElement& element = *entry.m_element;
-    const qvvRevolvedLinearToolTrace trace = InView(*call.m_trace, view);
     qvvListSurface& surface = workpiece.GetView(qvvExtFieldWorkpiece::ViewIndex(view));
+    // The view's heights count from its base along its nail axis.
+    const float baseValue = surface.GetOrigin()[2];
+    const qvvRevolvedLinearToolTrace trace =
+        ToolTraceUtil::ShiftZ(InView(*call.m_trace, view), -baseValue);
     const bool colliding = entry.m_checkOnly || entry.m_rapid;
     const bool threeAxis = ToolTraceUtil::GetOrientationClass(trace).m_vertical;
     qvvCuttingResultCallbacks::ResultList* callback =
         workpiece.GetCuttingResultCallbacks(qvvExtFieldWorkpiece::ViewIndex(view)).Select(element);
     const ElementSettings settings = ReadElementSettings();
     const bool apply = colliding || callback != nullptr || !settings.m_omitCaps;
-    const float baseValue = surface.GetOrigin()[2];
     qvvSolidIntersectorSubtractionOptions subtraction =
         MakeSubtractionOptions(entry, trace, options, threeAxis, callback, baseValue, apply, proxy);
 
@@ -473,7 +477,7 @@ MoveCuttingResult SimulateRevolvedToolMove(qvvToolMove& move, const qvvTool& too
 
     TraceCall call;
     call.m_options = &options;
-    call.m_moveNumber = move.GetParameters().m_moveId;
+    call.m_moveNumber = MoveNumberOf(move);
     for (size_t i = 0; i < scratch.m_traces.size(); ++i)
     {
         // The first stretch of rapid travel counts as ordinary motion.

@@ -243,4 +243,9 @@ void ResetTurningState(qvvWorkpiece& workpiece)
     ext->SetRotational(false);
 }
 
+float MoveNumberOf(const qvvToolMove& move)
+{
+    return static_cast<float>(move.GetParameters().m_sequenceNumber);
+}
+
 } // namespace Verifier

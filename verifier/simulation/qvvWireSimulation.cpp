@@ -69,7 +69,7 @@ MoveCuttingResult SimulateWireMove(qvvToolMove& move, const qvvTool& tool,
 
     const float* boxMin = workpiece.GetOrigin();
     const float* boxSize = workpiece.GetSize();
-    const float moveNumber = move.GetParameters().m_moveId;
+    const float moveNumber = MoveNumberOf(move);
     ElementResultFlags flags;
     MoveCuttingResult::Box box;
     for (const qvvGeneralLinearToolTrace& general : traces)

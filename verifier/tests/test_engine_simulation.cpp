@@ -32,6 +32,7 @@ namespace
 using qvvtest::FrameAt;
 using Verifier::qvvEngine;
 using Verifier::qvvToolMoveSimulationList;
+using Point = cadcam::qvTPoint3d<float>;
 typedef qvVeskanVerifier::VerificationResultVector Results;
 
 const measures::qvUnitsFactory::Units kMetric = measures::qvUnitsFactory::METRIC;
@@ -163,52 +164,58 @@ TEST(EngineSimulationVolume, SlotAndGrooveRemoveTheirClosedFormVolumeOnEveryMode
          length * kPi * 3},
     };
     const Road roads[] = {Road::Direct, Road::BatchSerial, Road::BatchParallel};
+    // Where the stock stands must not matter: heights count from its base.
+    const Point placements[] = {Point(0, 0, 0), Point(-7.5f, 3.25f, -30.0f),
+                                Point(12.0f, -4.0f, 17.5f)};
     for (const VolumeCase& c : cases)
         for (int model = 1; model <= 3; ++model)
             for (Road road : roads)
-            {
-                SCOPED_TRACE(std::string(c.name) + ", " + ModelName(model) + ", road " +
-                             std::to_string(static_cast<int>(road)));
-                qvvtest::ScopedDebugSettings settings(
-                    road == Road::BatchParallel
-                        ? "[DebugEngine]\nUseParallelSolidIntersection=1\nParallelSolidThreadCount="
-                          "3\n"
-                        : "[DebugEngine]\nUseParallelSolidIntersection=0\n");
-                SimulationEngine engine;
-                engine.ForceDataModel(
-                    static_cast<qvVeskanVerifier::WorkpieceRepresentation>(model));
-                engine.SetPrecision(kPrecision);
-                engine.SetStockCube(0, 0, 0, 40, 20, kStockTop);
-                engine.SetTool(c.tool(), 5);
-                const double before = engine.Volume();
-
-                bool anyCut = false;
-                Results results;
-                if (road == Road::Direct)
-                    Segments([&](const MATH::Frame<float>& a, const MATH::Frame<float>& b)
-                             { anyCut = engine.Cut(a, b) || anyCut; },
-                             -10, 50, 10, c.tipZ, 6);
-                else
+                for (const Point& at : placements)
                 {
-                    Segments([&](const MATH::Frame<float>& a, const MATH::Frame<float>& b)
-                             { engine.BufferedCut(a, b); },
-                             -10, 50, 10, c.tipZ, 6);
-                    engine.SimulateBufferedCuts(results);
-                    ASSERT_EQ(6u, results.size());
-                    for (const qvVeskanVerifier::VerificationResult& result : results)
-                        anyCut = anyCut || result.m_cut;
+                    SCOPED_TRACE(std::string(c.name) + ", " + ModelName(model) + ", road " +
+                                 std::to_string(static_cast<int>(road)) + ", stock at z " +
+                                 std::to_string(at.z));
+                    qvvtest::ScopedDebugSettings settings(
+                        road == Road::BatchParallel
+                            ? "[DebugEngine]\nUseParallelSolidIntersection="
+                              "1\nParallelSolidThreadCount="
+                              "3\n"
+                            : "[DebugEngine]\nUseParallelSolidIntersection=0\n");
+                    SimulationEngine engine;
+                    engine.ForceDataModel(
+                        static_cast<qvVeskanVerifier::WorkpieceRepresentation>(model));
+                    engine.SetPrecision(kPrecision);
+                    engine.SetStockCube(at.x, at.y, at.z, at.x + 40, at.y + 20, at.z + kStockTop);
+                    engine.SetTool(c.tool(), 5);
+                    const double before = engine.Volume();
+
+                    bool anyCut = false;
+                    Results results;
+                    if (road == Road::Direct)
+                        Segments([&](const MATH::Frame<float>& a, const MATH::Frame<float>& b)
+                                 { anyCut = engine.Cut(a, b) || anyCut; },
+                                 at.x - 10, at.x + 50, at.y + 10, at.z + c.tipZ, 6);
+                    else
+                    {
+                        Segments([&](const MATH::Frame<float>& a, const MATH::Frame<float>& b)
+                                 { engine.BufferedCut(a, b); },
+                                 at.x - 10, at.x + 50, at.y + 10, at.z + c.tipZ, 6);
+                        engine.SimulateBufferedCuts(results);
+                        ASSERT_EQ(6u, results.size());
+                        for (const qvVeskanVerifier::VerificationResult& result : results)
+                            anyCut = anyCut || result.m_cut;
+                    }
+                    // The dexel views buffer the cut: those moves show as changes
+                    // only, but every move is state 0 either way.
+                    EXPECT_EQ(model == 1, anyCut);
+                    EXPECT_TRUE(engine.GetSimulationList().AllMovesSimulated());
+                    for (size_t i = 0; i < engine.GetSimulationList().GetMoveCount(); ++i)
+                        EXPECT_EQ(0, engine.GetSimulationList().GetMove(i)->GetCutState()) << i;
+                    // Parallel runs took place where they were allowed.
+                    EXPECT_EQ(road == Road::BatchParallel, engine.HasParallelSimulator());
+                    const double removed = before - engine.Volume();
+                    EXPECT_NEAR(c.volume, removed, c.faceArea * kPrecision / 2);
                 }
-                // The dexel views buffer the cut: those moves show as changes
-                // only, but every move is state 0 either way.
-                EXPECT_EQ(model == 1, anyCut);
-                EXPECT_TRUE(engine.GetSimulationList().AllMovesSimulated());
-                for (size_t i = 0; i < engine.GetSimulationList().GetMoveCount(); ++i)
-                    EXPECT_EQ(0, engine.GetSimulationList().GetMove(i)->GetCutState()) << i;
-                // Parallel runs took place where they were allowed.
-                EXPECT_EQ(road == Road::BatchParallel, engine.HasParallelSimulator());
-                const double removed = before - engine.Volume();
-                EXPECT_NEAR(c.volume, removed, c.faceArea * kPrecision / 2);
-            }
 }
 
 // ---- states, masks and results -----------------------------------------------
