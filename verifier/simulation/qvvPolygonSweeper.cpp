@@ -55,6 +55,18 @@ std::vector<Point2> CounterClockwise(const cadcam::qv2dPolyLine<double>& contour
 
 const Point kPlaneNormal(0.0f, 1.0f, 0.0f);
 
+// Whether some vertex moves further than the tolerance.
+bool MovesBeyond(const std::vector<Point>& from, const std::vector<Point>& to, float tolerance)
+{
+    for (size_t i = 0; i < from.size(); ++i)
+    {
+        const Point d = to[i] - from[i];
+        if (d.Dot(d) > tolerance * tolerance)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 qvvPolygonSweeper::qvvPolygonSweeper(LowScanner& scanner, const qvvFieldScanContainer& container,
@@ -122,6 +134,11 @@ void qvvPolygonSweeper::Sweep(const MATH::Frame<float>& frame)
     if (!m_hasPreviousFrame)
         SetFrame(frame);
     ComputeVertices(frame, m_currentVertices);
+    // A move below the grid's resolution (the rounding left between frames
+    // meant to be one) has no direction of its own: its noise would turn
+    // the caps to the wrong side. The next move starts from the old frame.
+    if (!MovesBeyond(m_previousVertices, m_currentVertices, m_gridTolerance))
+        return;
     Point n = m_previousFrame.m_orientation.Rotate(kPlaneNormal);
     const size_t count = m_polygon.size();
     bool flipped = false;

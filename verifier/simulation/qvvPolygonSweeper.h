@@ -59,7 +59,8 @@ public:
     // Starts at the frame: nothing is drawn, the start cap is still to come.
     void SetFrame(const MATH::Frame<float>& frame);
     // Writes the faces swept from the previous frame to this one, and the
-    // start cap when the group begins here.
+    // start cap when the group begins here. A move in which no vertex gets
+    // further than the grid tolerance draws nothing and keeps the frame.
     void Sweep(const MATH::Frame<float>& frame);
     // Draws the end cap of the group; the next sweep begins a new group at
     // the same frame.
