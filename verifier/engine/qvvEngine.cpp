@@ -1,4 +1,6 @@
 #include "verifier/engine/qvvEngine.h"
+#include "verifier/engine/qvvWorkpieceComparer.h"
+#include "verifier/engine/qvvZooming.h"
 #include "verifier/engine/qvvEngineTexts.h"
 
 #include "foundation/misc/ApiTraceStream.h"
@@ -56,6 +58,7 @@ qvvEngine::qvvEngine()
     m_logger = misc::qvAutoPointer<ApiTraceStream>(new ApiTraceStream(
         misc::qvAutoPointer<misc::qvTxtOutputStream>(new misc::qvNullTxtOutputStream())));
     m_paramsHandler = std::make_unique<qvvEngineParamsHandlerOribil>(*this);
+    m_zooming = std::make_unique<qvvZooming>(*this);
     qvvEngineDebug::Acquire(m_paramsHandler.get(), false);
     try
     {
@@ -342,6 +345,7 @@ void qvvEngine::Reset()
 {
     QVV_DEBUG_LOG("Begin - qvvEngine::Reset()");
     WaitForDrawing();
+    m_zooming->ResetZoom();
     m_simulationList.Clear();
     m_measurementPoints.clear();
     m_measurementDistances.clear();
@@ -356,6 +360,7 @@ void qvvEngine::Reset()
     ReleaseWorkpiece(m_workpiece);
     WaitForTarget();
     ReleaseWorkpiece(m_target);
+    ReleaseComparer();
     m_stopwatchRunning = false;
     QVV_DEBUG_LOG("qvvEngine::Reset() - done ");
 }
@@ -366,6 +371,8 @@ void qvvEngine::ReleaseWorkpiece(misc::qvAutoPointer<qvvWorkpiece>& workpiece)
         return;
     WaitForDrawing();
     WaitForTarget();
+    // The comparer holds the stock and the target.
+    ReleaseComparer();
     if (qvvSimpleTriangulator* renderer =
             dynamic_cast<qvvSimpleTriangulator*>(workpiece->GetRenderer().GetPointer()))
         renderer->ReleaseBlockBuffers();

@@ -32,8 +32,11 @@ class qvv3DOutput;
 class qvvBinPlayer;
 class qvvBinRecorder;
 class qvvEngineParamsHandlerOribil;
+class qvvExtFieldWorkpiece;
 class qvvNcLogger;
 class qvvWorkpiece;
+class qvvWorkpieceComparer;
+class qvvZooming;
 
 // The verification engine behind the facade: it implements every operation
 // of the interface and owns what a verification run holds. The operations
@@ -170,9 +173,11 @@ protected:
     // Simulates the last move of the list at once; its combined cut flag.
     bool SimulateLastMove();
     // Simulates the waiting moves up to `stop` into m_cuttingResults, in
-    // about 100 packets with a progress handler.
+    // about 100 packets with a progress handler; the engagement tracker
+    // sees them only with trackEngagement.
     void SimulateMovesUpTo(uint32_t stop, bool allowParallel,
-                           qvVeskanVerifierProgressHandler* progress = nullptr);
+                           qvVeskanVerifierProgressHandler* progress = nullptr,
+                           bool trackEngagement = true);
     // The result of a move for the host: the collided elements the tool
     // checks, the cut flag, the move id and the tool id.
     VerificationResult MakeVerificationResult(const MoveCuttingResult& result,
@@ -213,6 +218,8 @@ protected:
     void DrawStockMesh();
     void DrawTargetPart();
     void DrawToolPart();
+    // The debug polygons of the stock's turning intersectors.
+    void DrawTurningIntersectors(qvvExtFieldWorkpiece& stock);
     // ---- engagement (qvvEngineEngagement.cpp) ------------------------------
     // Stops the tracker for Reset and OnSimulationEnded, also without a
     // stock to detach it from.
@@ -230,6 +237,30 @@ protected:
     // Applies replay events of one index on the calling thread, whole grid.
     void ApplyEventsOnce(const std::vector<qvvToolMoveSimulationList::Event*>& events,
                          uint32_t index, const MoveSimulationContext& context);
+    // ---- comparison (qvvEngineComparison.cpp) -----------------------------
+    // Creates the comparer when it is missing and stock and target exist;
+    // the cached gouge list is then empty and not valid.
+    void EnsureComparer();
+    // Drops the comparer (stock or target replaced, released or zoomed).
+    void ReleaseComparer();
+    // Fills description, tool id and move id of the cached gouges from the
+    // simulation list.
+    void CompleteGougeList();
+    // The gouge markers of Draw, with their labels.
+    void DrawGougeMarkers();
+    std::string GougeLabel(const GougeReport& gouge) const;
+    // ---- zooming (qvvEngineZoom.cpp) ---------------------------------------
+    void SetConstrainAreaInternal(bool enabled, const cadcam::qvTPoint3d<float>& minimum,
+                                  const cadcam::qvTPoint3d<float>& maximum);
+    void BackupWorkpieceForZoom();
+    void RebuildWorkpieceForZoom();
+    void RestoreWorkpieceBackup();
+    bool WorkpieceMatchesConstraints(const misc::qvAutoPointer<qvvWorkpiece>& workpiece);
+    void CreateConstrainedWorkpiece(misc::qvAutoPointer<qvvWorkpiece>& destination,
+                                    const misc::qvAutoPointer<qvvWorkpiece>& source);
+    void ReinitConstrainedWorkpiece(misc::qvAutoPointer<qvvWorkpiece>& workpiece);
+    void ReleaseWorkpieceBackups();
+    void ResimulateAfterZoom();
     // [later functions]
 
     // ---- workpieces ---------------------------------------------------
@@ -334,7 +365,8 @@ protected:
     // planes set before the first Draw reach the output it creates.
     misc::qvAutoPointer<SectionSettings> m_sectionSettings{new SectionSettings()};
     bool m_gougeReportOffWarned = false;
-    float m_lastMaxIgnoredGouge = 0.0f;
+    // No list was asked for yet: every first request builds one.
+    float m_lastMaxIgnoredGouge = -3e38f;
     // The matrix of the last Select.
     float m_selectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     // Measurements in the order of creation.
@@ -360,9 +392,14 @@ protected:
     // thread count changes, emptied by Reset and OnSimulationEnded).
     ElementSimulationScratch m_simulationScratch;
     misc::qvAutoPointer<qvvParallelMoveSimulator> m_parallelSimulator;
+    // The comparer of stock and target; empty until first needed.
+    misc::qvAutoPointer<qvvWorkpieceComparer> m_comparer;
+    // The zoom state; made by the constructor (it refers to this engine).
+    std::unique_ptr<qvvZooming> m_zooming;
     // [later members]
 
     friend class qvvEngineParamsHandlerOribil;
+    friend class qvvZooming;
 };
 
 } // namespace Verifier

@@ -7,18 +7,24 @@
 #include "foundation/geometry/qv3dPolyLine.h"
 #include "foundation/misc/ApiTraceStream.h"
 #include "foundation/misc/qvException.h"
-#include "foundation/misc/qvStringTokenizer.h"
 #include "foundation/misc/qvcadcamException.h"
 #include "platform/qvGL.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvEngineTexts.h"
+#include "verifier/engine/qvvLabelText.h"
 #include "verifier/engine/qvvSimulationListColoring.h"
+#include "verifier/engine/qvvSurfaceSelection.h"
+#include "verifier/engine/qvvWorkpieceComparer.h"
+#include "verifier/engine/qvvZooming.h"
 #include "verifier/render/qvv3DOutput.h"
 #include "verifier/render/qvvDebugDisplayClip.h"
+#include "verifier/render/qvvFieldDebugDrawing.h"
 #include "verifier/render/qvvOpenGLOutput.h"
+#include "verifier/render/qvvToolElementDrawing.h"
 #include "verifier/simulation/qvvTool.h"
 #include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/simulation/qvvTurningIntersector.h"
 #include "verifier/util/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
@@ -32,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <sstream>
 #include <string>
@@ -41,7 +48,6 @@ namespace Verifier
 
 namespace
 {
-
 
 const char* SelectionModeName(int32_t mode)
 {
@@ -65,7 +71,6 @@ template <class TElement> void EraseMeasurement(std::vector<TElement>& elements,
 constexpr float kUnsetDeviation = -2147483648.0f;
 // The working extremes of the colour-scheme extents.
 constexpr float kExtentMax = 3.0e38f;
-
 
 std::string Text(float value)
 {
@@ -136,6 +141,8 @@ void qvvEngine::SetDrawMode(WorkpieceDrawModes mode)
             if (!m_firstDrawMode && m_chunkColouring)
             {
                 // The chunk numbers sit in the deviation values.
+                if (!m_comparer.IsNull())
+                    m_comparer->Invalidate();
                 m_workpiece->SetAllNailValues(kUnsetDeviation);
             }
             m_chunkColouring = false;
@@ -429,25 +436,15 @@ bool qvvEngine::ScreenPick(int x, int y, cadcam::qvTPoint3d<float>& position, qv
         return false;
     if (m_workpiece.IsNull())
         misc::ThrowNullPointerAccess();
-    (void)position;
-    (void)data;
-    (void)deviation;
-    // The closest stock surface point comes with the surface selection.
-    throw misc::qvException(0, "Surface selection is not available.", nullptr);
-}
-
-float qvvEngine::CalcDistanceToTarget(const cadcam::qvTPoint3d<float>& point,
-                                      const cadcam::qvTPoint3d<float>& normal, float moveIndex)
-{
-    (void)point;
-    (void)normal;
-    (void)moveIndex;
-    if (m_workpiece.IsNull())
-        return 0.0f;
-    WaitForTarget();
-    if (m_target.IsNull())
-        return 0.0f;
-    throw misc::qvException(0, "Comparison with the target is not available.", nullptr);
+    qvvSurfaceSelection::Result found;
+    if (!qvvSurfaceSelection::SelectClosestPoint(
+            *m_workpiece, GetEngineSpindleState(),
+            static_cast<TurningRotaryAxis>(m_turningRotaryAxis), seen, found))
+        return false;
+    position = cadcam::qvTPoint3d<float>(found.x, found.y, found.z);
+    data = found.m_data;
+    deviation = data.m_marker == kUnsetDeviation ? 0.0f : data.m_marker;
+    return true;
 }
 
 void qvvEngine::ApplySelection(const cadcam::qvTPoint3d<float>& position, const qvvVertexData& data,
@@ -508,8 +505,12 @@ void qvvEngine::ApplySelection(const cadcam::qvTPoint3d<float>& position, const 
         return;
     }
     case SM_ZOOMBOX_SELECTION:
+        m_zooming->AddPointToZoomBox(position);
+        return;
     case SM_ZOOM_DYN_SELECTION:
-        throw misc::qvException(0, "Zooming is not available.", nullptr);
+        if (m_zooming->ComputeDynamicZoomBox())
+            m_zooming->IncreaseZoom();
+        return;
     case SM_CHUNK_KEEP_SELECTION:
     case SM_CHUNK_DEL_SELECTION:
         DeleteOrKeepChunks({position}, 0.1f, m_selectionMode == SM_CHUNK_KEEP_SELECTION);
@@ -554,8 +555,12 @@ bool qvvEngine::Select(int x, int y, cadcam::qvTPoint3d<float>& vertex, float& d
             qvvVertexData data;
             float value = 0.0f;
             if (ScreenPick(x, y, point, data, value))
-                throw misc::qvException(0, "Display clipping around a pick is not available.",
-                                        nullptr);
+            {
+                QVV_DEBUG_LOG("ClipDisplay Selection On:");
+                SetDebugClipBoxAroundPoint(point, qvvEngineDebug::GetInstance()->SelectClipDisplay,
+                                           *m_workpiece);
+                SetSelectedDebugDisplayBoxActive(true);
+            }
         }
         m_settings.GetRedrawState().Request(qvvRedrawState::REQUEST_FULL_REDRAW);
     }
@@ -569,10 +574,15 @@ bool qvvEngine::Select(int x, int y, cadcam::qvTPoint3d<float>& vertex, float& d
     deviation = value;
     if (m_drawMode == WDM_DEVIATION)
     {
-        deviation = CalcDistanceToTarget(
+        const float distance = CalcDistanceToTarget(
             position, cadcam::qvTPoint3d<float>(data.m_normalX, data.m_normalY, data.m_normalZ),
             data.m_value);
-        data.m_marker = deviation;
+        // Without a distance the element keeps what it holds.
+        if (distance != qvvWorkpieceComparer::kUnsetDeviation)
+        {
+            deviation = distance;
+            data.m_marker = distance;
+        }
     }
     if (m_simulationList.IsValidMovePosition(data.m_value))
         moveId = m_simulationList.GetMove(m_simulationList.GetMoveIndex(data.m_value))
@@ -708,91 +718,6 @@ float qvvEngine::ComputeStockVolume()
     return m_workpiece->ComputeVolume();
 }
 
-// ---- gouge and excess ----------------------------------------------------------
-
-float qvvEngine::GetDeviationOffset()
-{
-    QVV_DEBUG_LOG("qvvEngine::GetDeviationOffset()");
-    return m_deviationOffset;
-}
-
-void qvvEngine::SetDeviationOffset(float offset)
-{
-    if (qvvBinRecorder* recorder = CallRecorder())
-        recorder->RecordSetDeviationOffset(offset);
-    QVV_DEBUG_LOG("qvvEngine::SetDeviationOffset(" + Text(offset) + ")");
-    m_deviationOffset = offset;
-}
-
-void qvvEngine::ComputeDeviations()
-{
-    WaitForTarget();
-    if (m_workpiece.IsNull() || m_target.IsNull())
-        return;
-    throw misc::qvException(0, "Comparison with the target is not available.", nullptr);
-}
-
-void qvvEngine::CalculateGougeExcess()
-{
-    QVV_DEBUG_LOG("Begin -  qvvEngine::CalculateGougeExcess()");
-    ComputeDeviations();
-    QVV_DEBUG_LOG("qvvEngine::CalculateGougeExcess() - Done");
-}
-
-int qvvEngine::GetGougeList(float maxIgnoredGouge, std::vector<GougeReport>& list)
-{
-    if (qvvEngineDebug::GetInstance()->DisableGougeReport)
-    {
-        if (!m_gougeReportOffWarned)
-        {
-            m_gougeReportOffWarned = true;
-            ReportWarning("Gouge reports are switched off by \"DisableGougeReport\"; no gouges "
-                          "are listed.");
-        }
-        return 0;
-    }
-    WaitForTarget();
-    qvVeskanVerifierColorScheme* deviation = m_settings.GetColorSchemeIface(WDM_DEVIATION);
-    deviation->SetLimit(maxIgnoredGouge);
-    deviation->SetOffset(m_deviationOffset);
-    if (maxIgnoredGouge != m_lastMaxIgnoredGouge)
-    {
-        m_gougeList.clear();
-        m_gougeListValid = false;
-    }
-    m_lastMaxIgnoredGouge = maxIgnoredGouge;
-    if (m_progressHandler != nullptr)
-        m_progressHandler->SetStepKind(3);
-    if (m_workpiece.IsNull())
-        throw misc::qvException(0, "No Workpiece.", nullptr);
-    if (m_target.IsNull())
-        return 3;
-    if (!m_gougeListValid)
-        throw misc::qvException(0, "Comparison with the target is not available.", nullptr);
-    list = m_gougeList;
-    return 0;
-}
-
-// ---- zoom ------------------------------------------------------------------------
-
-void qvvEngine::IncreaseZoom()
-{
-    if (qvvBinRecorder* recorder = CallRecorder())
-        recorder->RecordIncreaseZoom();
-    // No pick can hit the stock before the first Draw, so neither a dynamic
-    // box nor a pending zoom box exists yet.
-    if (m_selectionMode == SM_ZOOM_DYN_SELECTION)
-        return;
-    QVV_DEBUG_LOG("Begin - qvvZooming::IncreaseZoom()");
-}
-
-void qvvEngine::DecreaseZoom()
-{
-    if (qvvBinRecorder* recorder = CallRecorder())
-        recorder->RecordDecreaseZoom();
-    // Not zoomed: nothing to leave.
-}
-
 // ---- chunks --------------------------------------------------------------------
 
 qvvTurningSpindleState qvvEngine::GetEngineSpindleState() const
@@ -879,33 +804,6 @@ void qvvEngine::DeleteOrKeepChunks(const std::vector<cadcam::qvTPoint3d<float>>&
 
 // ---- drawing -------------------------------------------------------------------
 
-namespace
-{
-
-// One step of a label: the pattern's first "%s" takes the text so far.
-template <class... TArgs> void Append(std::string& text, const char* pattern, TArgs... values)
-{
-    const std::string previous = text;
-    const int size = std::snprintf(nullptr, 0, pattern, previous.c_str(), values...);
-    if (size <= 0)
-        return;
-    std::string formatted(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(&formatted[0], formatted.size(), pattern, previous.c_str(), values...);
-    formatted.resize(static_cast<size_t>(size));
-    text = formatted;
-}
-
-// The first blank-separated token of a move description, quotes kept
-// together; empty when there is none.
-std::string FirstToken(const std::string& description)
-{
-    misc::qvStringTokenizer tokenizer(" ", "\"", true);
-    tokenizer.Parse(description);
-    return tokenizer.GetSize() > 0 ? tokenizer[0] : std::string();
-}
-
-} // namespace
-
 std::string qvvEngine::MeasurementLabel(const cadcam::qvTPoint3d<float>& position,
                                         const qvvVertexData& data)
 {
@@ -914,31 +812,31 @@ std::string qvvEngine::MeasurementLabel(const cadcam::qvTPoint3d<float>& positio
     const qvvToolMove* move =
         validMove ? m_simulationList.GetMove(m_simulationList.GetMoveIndex(data.m_value)) : nullptr;
     if (move != nullptr && move->GetCutState() == 1 && data.m_flag != 0)
-        Append(text, "%sCollision !;");
-    Append(text, "%spnt : %0.3f/%0.3f/%0.3f ;", static_cast<double>(position.x),
-           static_cast<double>(position.y), static_cast<double>(position.z));
+        AppendLabelText(text, "%sCollision !;");
+    AppendLabelText(text, "%spnt : %0.3f/%0.3f/%0.3f ;", static_cast<double>(position.x),
+                    static_cast<double>(position.y), static_cast<double>(position.z));
     if (data.m_marker != kUnsetDeviation)
     {
         if (m_drawMode == WDM_CHUNKS)
-            Append(text, "%sch : %d ;", static_cast<int>(data.m_marker));
+            AppendLabelText(text, "%sch : %d ;", static_cast<int>(data.m_marker));
         else
         {
             const float value = data.m_marker == 2147483648.0f ? m_deviationOffset : data.m_marker;
-            Append(text, "%sdev (abs) : %0.4f ;", static_cast<double>(value));
+            AppendLabelText(text, "%sdev (abs) : %0.4f ;", static_cast<double>(value));
             if (m_deviationOffset != 0.0f)
-                Append(text, "%sdev (rel) : %0.4f ;",
-                       static_cast<double>(value - m_deviationOffset));
+                AppendLabelText(text, "%sdev (rel) : %0.4f ;",
+                                static_cast<double>(value - m_deviationOffset));
         }
     }
     if (move != nullptr)
     {
         const int tool = m_simulationList.GetTool(*move)->GetToolId();
-        const std::string token = FirstToken(move->GetParameters().m_description);
+        const std::string token = FirstLabelToken(move->GetParameters().m_description);
         if (token.empty())
-            Append(text, "%stool: %d;blk : %0.f;", tool,
-                   static_cast<double>(move->GetParameters().m_moveId));
+            AppendLabelText(text, "%stool: %d;blk : %0.f;", tool,
+                            static_cast<double>(move->GetParameters().m_moveId));
         else
-            Append(text, "%stool: %d;blk : %s;", tool, token.c_str());
+            AppendLabelText(text, "%stool: %d;blk : %s;", tool, token.c_str());
     }
     return text;
 }
@@ -962,8 +860,8 @@ void qvvEngine::DrawMeasurements()
         m_output->SetLabelTransparency(m_labelTransparency);
         const cadcam::qvTPoint3d<float> d = distance.m_second - distance.m_first;
         std::string text;
-        Append(text, "%sdis : %0.3f",
-               static_cast<double>(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
+        AppendLabelText(text, "%sdis : %0.3f",
+                        static_cast<double>(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
         m_output->DrawDistanceLabel(distance.m_first, distance.m_second, distance.m_direction,
                                     distance.m_size, text);
     }
@@ -1042,8 +940,8 @@ void qvvEngine::DrawStockMesh()
         const qvvTurningSpindleState& state = ext->GetTurningSpindleState();
         const bool turns = m_turningSpindleMode == 1 ||
                            (m_turningSpindleMode == 2 && (state.m_initialised || state.m_atEnd));
-        // Not zoomed: the zoom stack holds at most one box.
-        if (ext->IsRotational() && turns)
+        // Only while not zoomed: a zoomed stock is drawn from its views.
+        if (ext->IsRotational() && m_zooming->GetZoomLevel() <= 1 && turns)
         {
             ReleaseRenderInstances();
             ext->GetRenderManager().DeleteRenderInstance();
@@ -1058,7 +956,9 @@ void qvvEngine::DrawStockMesh()
     const int32_t state = redraw.GetState();
     if (state != 4 && state != 5)
     {
-        if (state != 1 && schemes->GetScheme() == qvvVertexDataVisualizer::kDeviationScheme)
+        // The stock changed, or the comparer was invalidated since it last ran.
+        const bool stale = state != 1 || (!m_comparer.IsNull() && !m_comparer->IsCalculated());
+        if (stale && schemes->GetScheme() == qvvVertexDataVisualizer::kDeviationScheme)
             ComputeDeviations();
         m_output->DrawWorkpiece(m_workpiece, m_progressHandler);
     }
@@ -1103,6 +1003,12 @@ void qvvEngine::DrawToolPart()
 {
     if (!m_settings.m_showTool && !qvvEngineDebug::GetInstance()->AlwaysDrawTool)
         return;
+    if (!m_output.IsNull())
+        m_output->SetColorSchemes(m_settings.GetSecondColorSchemes());
+    qvvToolDrawRequest request;
+    request.m_output = m_output;
+    std::copy(std::begin(m_toolColors), std::end(m_toolColors), request.m_colors.begin());
+    request.m_visible.fill(true);
     if (m_settings.m_customToolDrawing)
     {
         if (m_settings.m_tool.IsNull())
@@ -1110,14 +1016,43 @@ void qvvEngine::DrawToolPart()
             QVV_DEBUG_LOG("No tool avail for custom draw! Aborting draw");
             return;
         }
-        throw misc::qvException(0, "Tool drawing is not available.", nullptr);
+        if (m_output.IsNull())
+        {
+            QVV_DEBUG_LOG("No output engine for custom draw! Aborting draw");
+            return;
+        }
+        request.m_tool = m_settings.m_tool.GetPointer();
+        request.m_frame = m_settings.m_toolFrame;
+        DrawTool(request);
+        return;
     }
     for (const qvvToolMoveSimulationList::ToolContainerEntry& entry : m_simulationList.GetTools())
     {
         if (entry.m_tool.IsNull())
             misc::ThrowNullPointerAccess();
-        throw misc::qvException(0, "Tool drawing is not available.", nullptr);
+        request.m_tool = entry.m_tool.GetPointer();
+        request.m_frame = entry.m_lastToolPosition;
+        DrawTool(request);
     }
+}
+
+namespace
+{
+
+void DrawTurningIntersectorsOf(qvvTurningIntersectorMap* map)
+{
+    if (map != nullptr)
+        map->ForEachIntersector([](qvvTurningIntersector& intersector) { intersector.Draw(); });
+}
+
+} // namespace
+
+void qvvEngine::DrawTurningIntersectors(qvvExtFieldWorkpiece& stock)
+{
+    qvvExtFieldWorkpiece::ExtIntersectorMaps& maps = stock.GetExtIntersectorMaps();
+    DrawTurningIntersectorsOf(maps.GetSingleCore());
+    for (qvvTurningIntersectorMap* map : maps.GetInterleaved())
+        DrawTurningIntersectorsOf(map);
 }
 
 void qvvEngine::CreateOutput()
@@ -1193,8 +1128,12 @@ void qvvEngine::Draw()
             if (m_target.IsNull())
                 QVV_DEBUG_LOG("Not target part for gouge calculation");
             else
-                throw misc::qvException(0, "Comparison with the target is not available.", nullptr);
+                DrawGougeMarkers();
         }
+        m_zooming->Draw();
+        if (qvvExtFieldWorkpiece* ext =
+                dynamic_cast<qvvExtFieldWorkpiece*>(m_workpiece.GetPointer()))
+            DrawTurningIntersectors(*ext);
         gl.PopAttrib();
     }
     catch (const std::bad_alloc&)

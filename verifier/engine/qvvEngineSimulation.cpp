@@ -6,6 +6,8 @@
 #include "verifier/engine/ProgressThrottle.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvEngineTexts.h"
+#include "verifier/engine/qvvWorkpieceComparer.h"
+#include "verifier/engine/qvvZooming.h"
 #include "verifier/simulation/qvvParallelMoveSimulator.h"
 #include "verifier/simulation/qvvTool.h"
 #include "verifier/simulation/qvvToolTrace.h"
@@ -112,8 +114,7 @@ MoveSimulationContext qvvEngine::MakeSimulationContext(bool smoothAnimation)
     context.m_markCollidingElements = m_markCollidingElements;
     context.m_markCollidingElementsOnly = m_settings.m_markCollidingElementsOnly;
     context.m_smoothAnimation = smoothAnimation;
-    // The stock is never zoomed yet.
-    context.m_zoomed = false;
+    context.m_zoomed = m_zooming->GetZoomLevel() > 1;
     return context;
 }
 
@@ -122,6 +123,9 @@ void qvvEngine::MarkResultsStale()
     // The target job may still read the gouge list's inputs.
     WaitForTarget();
     m_gougeListValid = false;
+    // Only the elements the cut made unset are compared again.
+    if (!m_comparer.IsNull())
+        m_comparer->ClearCalculated();
 }
 
 bool qvvEngine::SimulateLastMove()
@@ -144,10 +148,11 @@ bool qvvEngine::SimulateLastMove()
 
     const ElementResultFlags combined = result.GetCombinedFlags();
     if (combined.m_cut)
-    {
         m_settings.GetRedrawState().Request(qvvRedrawState::REQUEST_CHANGED_BLOCKS);
+    // The dexel views buffer their cuts and report them as changes only: the
+    // gouges are stale all the same.
+    if (combined.m_cut || combined.m_changed)
         MarkResultsStale();
-    }
     m_lastCutResult = static_cast<uint32_t>(MakeVerificationResult(result, move).m_collisionMask);
     move.SetCutState(CutStateOf(combined));
     const misc::qvAutoPointer<qvvTool> tool = m_simulationList.GetTool(move);
@@ -170,7 +175,7 @@ void qvvEngine::ApplyEventsOnce(const std::vector<qvvToolMoveSimulationList::Eve
 }
 
 void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
-                                  qvVeskanVerifierProgressHandler* progress)
+                                  qvVeskanVerifierProgressHandler* progress, bool trackEngagement)
 {
     m_cuttingResults.clear();
     qvvToolMoveSimulationList& list = m_simulationList;
@@ -190,7 +195,7 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
 
     const bool smooth = m_smoothAnimation.IsSmoothAnimation(workpiece);
     const MoveSimulationContext context = MakeSimulationContext(smooth);
-    qvvEngagementHandling* tracker = ActiveEngagementTracker();
+    qvvEngagementHandling* tracker = trackEngagement ? ActiveEngagementTracker() : nullptr;
 
     const uint32_t count = stop - first;
     uint32_t packetSize = count;

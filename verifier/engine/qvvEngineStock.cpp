@@ -6,6 +6,7 @@
 #include "foundation/misc/qvExceptionCatcher.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
 #include "verifier/engine/qvvEngine.h"
+#include "verifier/engine/qvvZooming.h"
 #include "verifier/engine/qvvMeshRepair.h"
 #include "verifier/engine/qvvThread.h"
 #include "verifier/render/qvv3DOutput.h"
@@ -179,6 +180,9 @@ int qvvEngine::SetStock(qvvGeometry geometry)
     ReleaseWorkpiece(m_target);
     const float oldPrecision = m_workpiece.IsNull() ? 1.0f : m_workpiece->GetRequestedPrecision();
     ReleaseWorkpiece(m_workpiece);
+    // A zoom belongs to the stock it was made on: its full-size backups
+    // would otherwise come back at the next zoom-out.
+    m_zooming->ResetZoom();
 
     const qvvFloatBox box = geometry.GetBoundingBox();
     workpiece->SetPrecision(m_settings.m_precision);
@@ -310,6 +314,9 @@ void qvvEngine::RunTargetJob(misc::qvAutoPointer<cadcam::qvTMesh<float>> mesh,
     // Gouges found against the old target are stale.
     m_gougeList.clear();
     m_gougeListValid = false;
+    // The comparer's set-up (the target mesh's query structures) belongs
+    // to the target's preparation, on the job's thread.
+    EnsureComparer();
     QVV_DEBUG_LOG("qvvEngine::SetTarget()- done in " + Text(float(stopwatch.GetElapsedSeconds())) +
                   "sec.");
 }

@@ -99,6 +99,13 @@ public:
     void Clear();
     bool Contains(int32_t key) const { return m_entries.count(key) != 0; }
     size_t GetSize() const { return m_entries.size(); }
+    // visit(T&) for each object of kind T, in key order.
+    template <class T, class TVisit> void ForEachOf(TVisit visit)
+    {
+        for (auto& entry : m_entries)
+            if (entry.second->GetType() == typeid(T))
+                visit(*static_cast<T*>(entry.second->GetObject()));
+    }
 
 private:
     typedef std::map<int32_t, std::unique_ptr<detail::qvvKeyedEntry>> Entries;
@@ -145,6 +152,11 @@ public:
     void ResetAll() { m_objects.ResetEntries(); }
     void Clear() { m_objects.Clear(); }
     size_t GetSize() const { return m_objects.GetSize(); }
+    // visit(qvvTurningIntersector&) for each intersector (the debug drawing).
+    template <class TVisit> void ForEachIntersector(TVisit visit)
+    {
+        m_objects.ForEachOf<qvvTurningIntersector>(visit);
+    }
 
 private:
     qvvKeyedObjectMap m_objects;

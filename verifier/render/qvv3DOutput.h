@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class qvVeskanVerifierProgressHandler;
 
@@ -79,6 +81,18 @@ public:
 
     // The model point seen at window pixel (x, y), y counted from the top.
     virtual bool GetSurfacePoint(int x, int y, Point& point);
+    // Window pixels (x, y), y counted from the top.
+    typedef std::pair<int, int> Pixel;
+    // Appends the model point seen at each pixel that shows one, as
+    // GetSurfacePoint would give it; an output that can read its depth
+    // buffer once for all of them does so.
+    virtual void GetSurfacePoints(const std::vector<Pixel>& pixels, std::vector<Point>& points)
+    {
+        Point point;
+        for (const Pixel& pixel : pixels)
+            if (GetSurfacePoint(pixel.first, pixel.second, point))
+                points.push_back(point);
+    }
     // The mesh vertex nearest to the surface point under the pixel, of the
     // triangle in front there.
     virtual bool SelectVertex(int x, int y, misc::qvAutoPointer<qvvVertexDataMesh> mesh,

@@ -499,7 +499,7 @@ void DrawNailGroupBoxes(const qvvNailGroupField& groups)
 }
 
 void SetDebugClipBoxAroundPoint(const cadcam::qvTPoint3d<float>& point, int halfWidth,
-                                qvvExtFieldWorkpiece& workpiece)
+                                qvvWorkpiece& workpiece)
 {
     const qvvWorkpiece::FieldScalings s = workpiece.GetFieldScalings();
     const Scaling* axes[3] = {&s.m_x, &s.m_y, &s.m_z};

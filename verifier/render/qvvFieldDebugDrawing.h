@@ -6,6 +6,7 @@ namespace Verifier
 {
 
 class qvvExtFieldWorkpiece;
+class qvvWorkpiece;
 class qvvNailGroupField;
 
 // Debug drawing of a dexel model's raw data over the normal rendering, with
@@ -58,6 +59,6 @@ void DrawNailGroupBoxes(const qvvNailGroupField& groups);
 // each axis, widened by a tenth of a step on both sides. It does not
 // activate the box.
 void SetDebugClipBoxAroundPoint(const cadcam::qvTPoint3d<float>& point, int halfWidth,
-                                qvvExtFieldWorkpiece& workpiece);
+                                qvvWorkpiece& workpiece);
 
 } // namespace Verifier

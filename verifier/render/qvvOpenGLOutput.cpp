@@ -9,6 +9,7 @@
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -357,6 +358,76 @@ bool qvvOpenGLOutput::GetSurfacePoint(int x, int y, Point& point)
         return false;
     point.Set(static_cast<float>(px), static_cast<float>(py), static_cast<float>(pz));
     return true;
+}
+
+void qvvOpenGLOutput::GetSurfacePoints(const std::vector<Pixel>& pixels, std::vector<Point>& points)
+{
+    if (pixels.empty())
+        return;
+    if (!m_matricesInitialized)
+    {
+        QVV_DEBUG_LOG("not initialized matrices!");
+        return;
+    }
+    platform::gl::ContextGuard context(m_context);
+    if (!context.IsCurrent())
+        return;
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    GLint viewport[4] = {0, 0, 0, 0};
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    // The rectangle of the pixels in window coordinates, y from the bottom.
+    int left = pixels.front().first;
+    int right = left;
+    int bottom = viewport[3] - pixels.front().second;
+    int top = bottom;
+    for (const Pixel& pixel : pixels)
+    {
+        const int windowY = viewport[3] - pixel.second;
+        left = std::min(left, pixel.first);
+        right = std::max(right, pixel.first);
+        bottom = std::min(bottom, windowY);
+        top = std::max(top, windowY);
+    }
+    const size_t width = static_cast<size_t>(right - left) + 1;
+    const size_t height = static_cast<size_t>(top - bottom) + 1;
+    // Pixels outside the surface keep the cleared value: no point, as for
+    // one pixel.
+    std::vector<GLfloat> depths(width * height, kClearedDepth);
+    GLint alignment = 4;
+    GLint rowLength = 0;
+    GLint skipRows = 0;
+    GLint skipPixels = 0;
+    gl.GetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    gl.GetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    gl.GetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
+    gl.GetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl.PixelStorei(GL_PACK_SKIP_ROWS, 0);
+    gl.PixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    gl.ReadPixels(left, bottom, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                  GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    gl.PixelStorei(GL_PACK_ALIGNMENT, alignment);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    gl.PixelStorei(GL_PACK_SKIP_ROWS, skipRows);
+    gl.PixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
+
+    for (const Pixel& pixel : pixels)
+    {
+        const int windowY = viewport[3] - pixel.second;
+        const GLfloat depth = depths[static_cast<size_t>(windowY - bottom) * width +
+                                     static_cast<size_t>(pixel.first - left)];
+        if (depth == kClearedDepth)
+            continue;
+        GLdouble px = 0.0;
+        GLdouble py = 0.0;
+        GLdouble pz = 0.0;
+        if (gl.gluUnProject(static_cast<float>(pixel.first), static_cast<float>(windowY), depth,
+                            m_modelView, m_projection, viewport, &px, &py, &pz) != GL_TRUE)
+            continue;
+        points.push_back(
+            Point(static_cast<float>(px), static_cast<float>(py), static_cast<float>(pz)));
+    }
 }
 
 bool qvvOpenGLOutput::SelectVertex(int x, int y, misc::qvAutoPointer<qvvVertexDataMesh> mesh,

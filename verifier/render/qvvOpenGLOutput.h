@@ -71,6 +71,8 @@ public:
     // False until a pass captured the matrices, and where the depth buffer
     // holds the cleared value 1.0.
     bool GetSurfacePoint(int x, int y, Point& point) override;
+    // One read of the depth buffer over the pixels' bounding rectangle.
+    void GetSurfacePoints(const std::vector<Pixel>& pixels, std::vector<Point>& points) override;
     bool SelectVertex(int x, int y, misc::qvAutoPointer<qvvVertexDataMesh> mesh, Point& point,
                       qvvVertexData& vertexData) override;
     void Translate(float x, float y, float z) override;

@@ -117,6 +117,7 @@ public:
     // Takes effect at the next SetGeometry.
     void SetConstraintBox(const qvvPoint3f& minimum, const qvvPoint3f& maximum);
     bool HasConstraintBox() const { return m_constraintBoxSet; }
+    void ClearConstraintBox() { m_constraintBoxSet = false; }
     const qvvPoint3f& GetConstraintMin() const { return m_constraintMin; }
     const qvvPoint3f& GetConstraintMax() const { return m_constraintMax; }
 

@@ -37,9 +37,6 @@ namespace
 const char* const kVerifierPath = QV_VERIFIER_PATH;
 const char* const kOtherVersionPath = QV_OTHER_VERSION_VERIFIER_PATH;
 const char* const kNotBuilt = "is not built yet";
-// The answer of the operations whose machinery comes later: the comparison
-// with the target.
-const char* const kNoComparison = "Comparison with the target is not available.";
 
 typedef qvVeskanVerifier V;
 typedef cadcam::qvTPoint3d<float> P3;
@@ -501,9 +498,16 @@ std::vector<OperationCall> JobCalls(Job& job)
          },
          nullptr},
         {"OnSimulationEnded", [](V& v) { v.OnSimulationEnded(); }, nullptr},
-        {"CalculateGougeExcess", [](V& v) { v.CalculateGougeExcess(); }, kNoComparison},
-        {"GetGougeList", [&job](V& v) { EXPECT_EQ(0, v.GetGougeList(0.0f, job.gouges)); },
-         kNoComparison},
+        {"CalculateGougeExcess", [](V& v) { v.CalculateGougeExcess(); }, nullptr},
+        // The cuts stay above the target's top at 15.
+        {"GetGougeList",
+         [&job](V& v)
+         {
+             job.gouges.resize(1);
+             EXPECT_EQ(0, v.GetGougeList(-0.01f, job.gouges));
+             EXPECT_TRUE(job.gouges.empty());
+         },
+         nullptr},
         {"SetDeviationOffset", [](V& v) { v.SetDeviationOffset(0.1f); }, nullptr},
         {"GetDeviationOffset", [](V& v) { EXPECT_EQ(0.1f, v.GetDeviationOffset()); }, nullptr},
         {"SetGougeVisibility", [](V& v) { v.SetGougeVisibility(true); }, nullptr},
@@ -593,8 +597,7 @@ std::vector<OperationCall> JobCalls(Job& job)
         {"SetSectionMode", [](V& v) { v.SetSectionMode(V::SM_POINTS_SELECTION); }, nullptr},
         {"GetSectionMode", [](V& v) { EXPECT_EQ(V::SM_POINTS_SELECTION, v.GetSectionMode()); },
          nullptr},
-        // The deviation colours need the comparison.
-        {"Draw", [](V& v) { v.Draw(); }, kNoComparison},
+        {"Draw", [](V& v) { v.Draw(); }, nullptr},
         {"Select",
          [](V& v)
          {
