@@ -1,0 +1,132 @@
+#include "outside/qvverify/qvStlReader.h"
+
+#include "foundation/misc/qvException.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+typedef cadcam::qvTPoint3d<float> P3;
+typedef cadcam::qvTMesh<float> Mesh;
+constexpr size_t kBinaryHeader = 84;
+constexpr size_t kBinaryFacet = 50;
+
+[[noreturn]] void Fail(const std::string& path, const std::string& why)
+{
+    throw misc::qvException(0, "cannot read target " + path + ": " + why, nullptr);
+}
+
+class MeshCollector
+{
+public:
+    void Add(const std::array<P3, 3>& corners, const std::string& path)
+    {
+        std::array<uint32_t, 3> index{};
+        for (int k = 0; k < 3; ++k)
+        {
+            const P3& p = corners[k];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                Fail(path, "a corner is not a number");
+            const auto key = std::make_tuple(p.x, p.y, p.z);
+            auto found = m_index.find(key);
+            if (found == m_index.end())
+            {
+                found = m_index.emplace(key, static_cast<uint32_t>(m_points.size())).first;
+                m_points.push_back(p);
+            }
+            index[k] = found->second;
+        }
+        // A facet with a repeated corner has no area.
+        if (index[0] == index[1] || index[1] == index[2] || index[0] == index[2])
+            return;
+        const P3& a = corners[0];
+        const P3& b = corners[1];
+        const P3& c = corners[2];
+        const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+        const float vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+        P3 n(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
+        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (length > 0.0f)
+            n = P3(n.x / length, n.y / length, n.z / length);
+        m_triangles.push_back(cadcam::qvMeshTriangle<P3>(index[0], index[1], index[2], n));
+    }
+
+    misc::qvAutoPointer<Mesh> Take(const std::string& path)
+    {
+        if (m_triangles.empty())
+            Fail(path, "it holds no facet");
+        misc::qvAutoPointer<Mesh::PointList> points(new Mesh::PointList(m_points));
+        misc::qvAutoPointer<Mesh::TriangleList> triangles(new Mesh::TriangleList(m_triangles));
+        return misc::qvAutoPointer<Mesh>(
+            new Mesh(points, triangles, measures::qvUnitsFactory::METRIC));
+    }
+
+private:
+    std::map<std::tuple<float, float, float>, uint32_t> m_index;
+    std::vector<P3> m_points;
+    std::vector<cadcam::qvMeshTriangle<P3>> m_triangles;
+};
+
+} // namespace
+
+misc::qvAutoPointer<cadcam::qvTMesh<float>> ReadStlMesh(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail(path, "cannot open it");
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    MeshCollector collector;
+    uint32_t count = 0;
+    if (bytes.size() >= kBinaryHeader)
+        std::memcpy(&count, bytes.data() + 80, 4);
+    // Binary when the size matches its count; text files may also start
+    // with "solid", so the size decides.
+    if (bytes.size() >= kBinaryHeader && bytes.size() == kBinaryHeader + kBinaryFacet * count)
+    {
+        for (uint32_t f = 0; f < count; ++f)
+        {
+            const char* facet = bytes.data() + kBinaryHeader + kBinaryFacet * f;
+            float v[9];
+            std::memcpy(v, facet + 12, sizeof v);
+            collector.Add({P3(v[0], v[1], v[2]), P3(v[3], v[4], v[5]), P3(v[6], v[7], v[8])}, path);
+        }
+        return collector.Take(path);
+    }
+    if (bytes.compare(0, 5, "solid") != 0)
+        Fail(path, bytes.size() < kBinaryHeader ? "the file is too short"
+                                                : "it is neither binary nor text STL");
+    std::istringstream text(bytes);
+    std::string word;
+    std::array<P3, 3> corners;
+    int corner = 0;
+    while (text >> word)
+    {
+        if (word == "vertex")
+        {
+            if (corner == 3)
+                Fail(path, "a facet has more than three corners");
+            float x, y, z;
+            if (!(text >> x >> y >> z))
+                Fail(path, "a vertex line is short");
+            corners[corner++] = P3(x, y, z);
+        }
+        else if (word == "endloop")
+        {
+            if (corner != 3)
+                Fail(path, "a facet has fewer than three corners");
+            collector.Add(corners, path);
+            corner = 0;
+        }
+    }
+    if (corner != 0)
+        Fail(path, "the file ends inside a facet");
+    return collector.Take(path);
+}

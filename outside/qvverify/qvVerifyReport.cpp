@@ -1,0 +1,164 @@
+#include "outside/qvverify/qvVerifyReport.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace
+{
+
+const char* ModelName(int model)
+{
+    switch (model)
+    {
+    case 1:
+        return "height field";
+    case 2:
+        return "extended field";
+    default:
+        return "dexel block";
+    }
+}
+
+std::string Fixed(double value, int digits)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text)
+    {
+        if (c == '"' || c == '\\')
+        {
+            out += '\\';
+            out += static_cast<char>(c);
+        }
+        else if (c < 0x20)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        }
+        else
+            out += static_cast<char>(c);
+    }
+    return out + "\"";
+}
+
+// JSON has no infinities or NaN.
+std::string JsonNumber(double value, int digits)
+{
+    return std::isfinite(value) ? Fixed(value, digits) : "null";
+}
+
+void TextFindings(std::ostringstream& out, const char* kind,
+                  const std::vector<qvVerifyFinding>& findings)
+{
+    for (size_t i = 0; i < findings.size(); ++i)
+    {
+        const qvVerifyFinding& f = findings[i];
+        out << "  " << kind << " " << i + 1 << ": deviation " << Fixed(f.m_deviation, 4)
+            << " mm at (" << Fixed(f.m_position[0], 3) << ", " << Fixed(f.m_position[1], 3) << ", "
+            << Fixed(f.m_position[2], 3) << "), move " << f.m_moveId << ", tool " << f.m_toolId;
+        if (!f.m_description.empty())
+            out << ", " << f.m_description;
+        out << "\n";
+    }
+}
+
+void JsonFindings(std::ostringstream& out, const std::vector<qvVerifyFinding>& findings)
+{
+    out << "[";
+    for (size_t i = 0; i < findings.size(); ++i)
+    {
+        const qvVerifyFinding& f = findings[i];
+        out << (i == 0 ? "\n" : ",\n") << "      {\"deviation\": " << JsonNumber(f.m_deviation, 6)
+            << ", \"position\": [" << JsonNumber(f.m_position[0], 4) << ", "
+            << JsonNumber(f.m_position[1], 4) << ", " << JsonNumber(f.m_position[2], 4)
+            << "], \"move_id\": " << f.m_moveId << ", \"tool_id\": " << f.m_toolId
+            << ", \"description\": " << JsonString(f.m_description) << "}";
+    }
+    out << (findings.empty() ? "]" : "\n    ]");
+}
+
+} // namespace
+
+std::string VerifyReportText(const qvVerifyResult& r)
+{
+    std::ostringstream out;
+    out << "qvverify report\n";
+    out << "job: " << r.m_job << " (" << r.m_tools << " tools, " << r.m_moves << " moves)\n";
+    out << "model: " << r.m_model << " (" << ModelName(r.m_model)
+        << "), precision: " << Fixed(r.m_precision, 4) << " mm, threads: " << r.m_threads << "\n";
+    out << "stock volume before cutting: " << Fixed(r.m_initialVolume, 3) << " mm3\n";
+    out << "stock volume: " << Fixed(r.m_stockVolume, 3) << " mm3\n";
+    out << "removed volume: " << Fixed(r.m_removedVolume, 3) << " mm3\n";
+    if (r.m_designedRemovedVolume >= 0.0)
+        out << "designed removed volume: " << Fixed(r.m_designedRemovedVolume, 3)
+            << " mm3 (difference " << Fixed(r.m_removedVolume - r.m_designedRemovedVolume, 3)
+            << " mm3)\n";
+    out << "moves with a tool collision: " << r.m_collidingMoves << "\n";
+    if (r.m_compared)
+    {
+        out << "gouges (deeper than " << Fixed(r.m_gougeLimit, 4) << " mm): " << r.m_gouges.size()
+            << "\n";
+        TextFindings(out, "gouge", r.m_gouges);
+        out << "deviation from the target: " << Fixed(r.m_deviationMin, 4) << " to "
+            << Fixed(r.m_deviationMax, 4) << " mm (largest excess " << Fixed(r.m_deviationMax, 4)
+            << " mm)\n";
+    }
+    else
+    {
+        out << "comparison: no target\n";
+    }
+    out << "stock mesh: stock.stl, " << r.m_stlTriangles << " triangles, " << r.m_stlBytes
+        << " bytes\n";
+    out << "picture: deviation.png, " << r.m_imageWidth << " x " << r.m_imageHeight << ", "
+        << r.m_imageStockPixels << " stock pixels\n";
+    out << "stage times (seconds, " << r.m_threads << " threads):\n";
+    for (const qvVerifyStage& stage : r.m_stages)
+        out << "  " << stage.m_name << ": " << Fixed(stage.m_seconds, 3) << "\n";
+    return out.str();
+}
+
+std::string VerifyReportJson(const qvVerifyResult& r)
+{
+    std::ostringstream out;
+    out << "{\n";
+    out << "  \"job\": " << JsonString(r.m_job) << ",\n";
+    out << "  \"model\": " << r.m_model << ",\n";
+    out << "  \"model_name\": " << JsonString(ModelName(r.m_model)) << ",\n";
+    out << "  \"precision\": " << JsonNumber(r.m_precision, 6) << ",\n";
+    out << "  \"threads\": " << r.m_threads << ",\n";
+    out << "  \"tools\": " << r.m_tools << ",\n";
+    out << "  \"moves\": " << r.m_moves << ",\n";
+    out << "  \"colliding_moves\": " << r.m_collidingMoves << ",\n";
+    out << "  \"initial_stock_volume\": " << JsonNumber(r.m_initialVolume, 4) << ",\n";
+    out << "  \"stock_volume\": " << JsonNumber(r.m_stockVolume, 4) << ",\n";
+    out << "  \"removed_volume\": " << JsonNumber(r.m_removedVolume, 4) << ",\n";
+    out << "  \"designed_removed_volume\": "
+        << (r.m_designedRemovedVolume >= 0.0 ? JsonNumber(r.m_designedRemovedVolume, 4) : "null")
+        << ",\n";
+    out << "  \"comparison\": {\n";
+    out << "    \"compared\": " << (r.m_compared ? "true" : "false") << ",\n";
+    out << "    \"gouge_limit\": " << JsonNumber(r.m_gougeLimit, 6) << ",\n";
+    out << "    \"gouges\": ";
+    JsonFindings(out, r.m_gouges);
+    out << ",\n    \"deviation_min\": " << JsonNumber(r.m_deviationMin, 6) << ",\n";
+    out << "    \"deviation_max\": " << JsonNumber(r.m_deviationMax, 6) << "\n  },\n";
+    out << "  \"stock_mesh\": {\"file\": \"stock.stl\", \"triangles\": " << r.m_stlTriangles
+        << ", \"bytes\": " << r.m_stlBytes << "},\n";
+    out << "  \"picture\": {\"file\": \"deviation.png\", \"width\": " << r.m_imageWidth
+        << ", \"height\": " << r.m_imageHeight << ", \"stock_pixels\": " << r.m_imageStockPixels
+        << "},\n";
+    out << "  \"stages\": {";
+    for (size_t i = 0; i < r.m_stages.size(); ++i)
+        out << (i == 0 ? "" : ", ") << JsonString(r.m_stages[i].m_name) << ": "
+            << JsonNumber(r.m_stages[i].m_seconds, 4);
+    out << "}\n}\n";
+    return out.str();
+}

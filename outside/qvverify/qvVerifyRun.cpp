@@ -1,0 +1,780 @@
+#include "outside/qvverify/qvVerifyRun.h"
+
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvStdStreams.h"
+#include "foundation/misc/qvWinRegParamStorage.h"
+#include "foundation/opbuilder/qvBinaryToolRecords.h"
+#include "foundation/post/qvToolPath.h"
+#include "outside/host/qvVerifierHost.h"
+#include "outside/qvverify/qvPngWriter.h"
+#include "outside/qvverify/qvStlReader.h"
+#include "outside/qvverify/qvVerifyReport.h"
+#include "platform/qvGL.h"
+#include "platform/qvOffscreenGL.h"
+#include "platform/qvProcessorInfo.h"
+#include "verifier/api/qvVeskanVerifier.h"
+#include "verifier/api/qvVeskanVerifierProgressHandler.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <random>
+
+#ifndef QV_VERIFIER_DEFAULT_PATH
+#define QV_VERIFIER_DEFAULT_PATH ""
+#endif
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+typedef qvVeskanVerifier V;
+typedef cadcam::qvTPoint3d<float> P3;
+
+const char* const kLibraryName = "libqvVerifier.so";
+// Cuts handed to the verifier at once: big enough for its threads to share.
+constexpr size_t kCutBatch = 4096;
+// A gouge shallower than this part of a cell is the grid's, not the path's.
+constexpr float kGougeLimitCells = 0.2f;
+constexpr float kMinimumGougeLimit = 0.05f;
+constexpr double kInchToMillimetre = 25.4;
+
+[[noreturn]] void Fail(const std::string& text)
+{
+    throw misc::qvException(0, text, nullptr);
+}
+
+std::string ErrorText(const misc::qvException& e)
+{
+    std::string text = e.GetCompleteErrorMessage();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+MATH::Frame<float> FrameAt(const P3& position, const P3& axis)
+{
+    return MATH::Frame<float>(position, MATH::Quaternion<float>::FromDirection(axis, 0.0f));
+}
+
+// The verifier's progress reports as one bar on stderr, redrawn in place,
+// with the share of moves handed over while cutting. The verifier reports
+// from its own threads too (the target is prepared beside the cuts).
+class ProgressBar : public qvVeskanVerifierProgressHandler
+{
+public:
+    ~ProgressBar() { Finish(); }
+
+    void SetStepKind(int32_t kind) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        switch (kind)
+        {
+        case 1:
+            m_label = "target";
+            break;
+        case 2:
+            m_label = "stock mesh";
+            break;
+        case 3:
+            m_label = "comparison";
+            break;
+        case 7:
+            m_label = "cutting";
+            break;
+        default:
+            m_label = "working";
+        }
+        m_range = 0;
+        m_position = 0;
+    }
+    void SetRange(uint32_t range) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_range = range;
+        Draw();
+    }
+    void SetPosition(uint32_t position) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_position = position;
+        Draw();
+    }
+    uint32_t Advance(uint32_t steps) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_position += steps;
+        Draw();
+        return 1000;
+    }
+    bool IsCanceled() override { return false; }
+
+    // The host's own count of moves handed to the verifier.
+    void SetMoves(size_t done, size_t total)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_movesDone = done;
+        m_movesTotal = total;
+        Draw();
+    }
+
+    void Finish()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_drawn)
+            std::fputc('\n', stderr);
+        m_drawn = false;
+        m_shown.clear();
+        m_movesTotal = 0;
+    }
+
+private:
+    void Draw()
+    {
+        std::string line;
+        if (m_movesTotal > 0)
+            line = Bar("moves", 100.0 * m_movesDone / m_movesTotal);
+        if (m_range > 0)
+            line += (line.empty() ? "" : "  ") +
+                    Bar(m_label, 100.0 * double(std::min(m_position, m_range)) / m_range);
+        if (line.empty() || line == m_shown)
+            return;
+        m_shown = line;
+        std::fprintf(stderr, "\r%s", line.c_str());
+        std::fflush(stderr);
+        m_drawn = true;
+    }
+
+    static std::string Bar(const std::string& label, double percent)
+    {
+        constexpr int kWidth = 30;
+        const int whole = static_cast<int>(percent);
+        std::string bar(static_cast<size_t>(kWidth * whole / 100), '#');
+        bar.resize(kWidth, ' ');
+        char text[96];
+        std::snprintf(text, sizeof text, "%-10s [%s] %3d%%", label.c_str(), bar.c_str(), whole);
+        return text;
+    }
+
+    std::mutex m_mutex;
+    std::string m_label = "working";
+    uint64_t m_range = 0;
+    uint64_t m_position = 0;
+    size_t m_movesDone = 0;
+    size_t m_movesTotal = 0;
+    std::string m_shown;
+    bool m_drawn = false;
+};
+
+// A folder beside the output that becomes the output at Commit; removed
+// with what it holds otherwise.
+class StagingFolder
+{
+public:
+    explicit StagingFolder(const fs::path& output) : m_output(output)
+    {
+        const fs::path parent = output.has_parent_path() ? output.parent_path() : fs::path(".");
+        std::error_code error;
+        if (!fs::is_directory(parent, error))
+            Fail("the output folder's parent " + parent.string() + " does not exist");
+        if (fs::exists(output, error) && !fs::is_directory(output, error))
+            Fail("the output " + output.string() + " exists and is not a folder");
+        std::random_device random;
+        for (int attempt = 0; attempt < 16 && m_path.empty(); ++attempt)
+        {
+            const fs::path candidate =
+                parent / ("." + output.filename().string() + ".part-" + std::to_string(random()));
+            if (fs::create_directory(candidate, error))
+                m_path = candidate;
+        }
+        if (m_path.empty())
+            Fail("cannot make a folder beside " + output.string() + ": " + error.message());
+    }
+    ~StagingFolder()
+    {
+        std::error_code error;
+        if (!m_path.empty())
+            fs::remove_all(m_path, error);
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    std::string File(const std::string& name) const { return (m_path / name).string(); }
+
+    // Moves a finished file elsewhere, across file systems if need be.
+    void MoveOut(const std::string& name, const fs::path& to)
+    {
+        std::error_code error;
+        fs::rename(m_path / name, to, error);
+        if (error)
+        {
+            fs::copy_file(m_path / name, to, fs::copy_options::overwrite_existing, error);
+            if (error)
+                Fail("cannot write " + to.string() + ": " + error.message());
+            fs::remove(m_path / name, error);
+        }
+    }
+
+    // The staged files replace the output folder's files of the same names.
+    void Commit()
+    {
+        std::error_code error;
+        if (!fs::exists(m_output, error))
+        {
+            fs::rename(m_path, m_output, error);
+            if (error)
+                Fail("cannot make " + m_output.string() + ": " + error.message());
+            m_path.clear();
+            return;
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_path))
+        {
+            fs::rename(entry.path(), m_output / entry.path().filename(), error);
+            if (error)
+                Fail("cannot write into " + m_output.string() + ": " + error.message());
+        }
+    }
+
+private:
+    fs::path m_output;
+    fs::path m_path;
+};
+
+// With --threads the verifier reads its thread count from settings of this
+// run only: a settings home of its own, given back when the run ends.
+class ScopedThreadSetting
+{
+public:
+    ScopedThreadSetting(int threads, const std::string& home)
+    {
+        if (threads <= 0)
+            return;
+        const char* previous = std::getenv("QV_SETTINGS_HOME");
+        m_hadPrevious = previous != nullptr;
+        if (m_hadPrevious)
+            m_previous = previous;
+        fs::create_directories(home);
+        ::setenv("QV_SETTINGS_HOME", home.c_str(), 1);
+        m_active = true;
+        misc::qvWinRegParamStorage storage("Quorvin", "velmarix", "OpenmpParams");
+        storage.Write("ThreadCount", static_cast<uint32_t>(threads));
+    }
+    ~ScopedThreadSetting()
+    {
+        if (!m_active)
+            return;
+        if (m_hadPrevious)
+            ::setenv("QV_SETTINGS_HOME", m_previous.c_str(), 1);
+        else
+            ::unsetenv("QV_SETTINGS_HOME");
+    }
+    ScopedThreadSetting(const ScopedThreadSetting&) = delete;
+    ScopedThreadSetting& operator=(const ScopedThreadSetting&) = delete;
+
+private:
+    bool m_active = false;
+    bool m_hadPrevious = false;
+    std::string m_previous;
+};
+
+// A verifier of the host, freed on every path.
+class VerifierHandle
+{
+public:
+    explicit VerifierHandle(qvVerifierHost& host) : m_host(host), m_verifier(host.CreateVerifier())
+    {
+        if (m_verifier == nullptr)
+            Fail("the verifier library could not create a verifier");
+    }
+    ~VerifierHandle() { m_host.FreeVerifier(m_verifier); }
+    VerifierHandle(const VerifierHandle&) = delete;
+    VerifierHandle& operator=(const VerifierHandle&) = delete;
+    V& operator*() const { return *m_verifier; }
+    V* operator->() const { return m_verifier; }
+
+private:
+    qvVerifierHost& m_host;
+    V* m_verifier;
+};
+
+void RequireReadableFile(const std::string& what, const std::string& path)
+{
+    std::error_code error;
+    if (!fs::exists(path, error))
+        Fail("cannot read " + what + " " + path + ": no such file");
+    if (!fs::is_regular_file(path, error))
+        Fail("cannot read " + what + " " + path + ": not a file");
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe)
+        Fail("cannot read " + what + " " + path + ": permission denied");
+}
+
+// The job of --toolpath, --tool, --stock and --target.
+qvVerifyJob LoadFileJob(const qvVerifyOptions& options)
+{
+    RequireReadableFile("tool", options.m_tool);
+    RequireReadableFile("tool path", options.m_toolPath);
+    if (!options.m_target.empty())
+        RequireReadableFile("target", options.m_target);
+
+    qvVerifyJob job;
+    job.m_stock = options.m_stock;
+    misc::qvAutoPointer<cadcam::qvTool> tool;
+    try
+    {
+        misc::qvStdInputStream stream(options.m_tool);
+        ReadBinaryToolRecord(stream, tool);
+    }
+    catch (const misc::qvException& e)
+    {
+        Fail("cannot read tool " + options.m_tool + ": " + ErrorText(e));
+    }
+    job.m_tools.push_back({cadcam::qvConstToolPtr(tool), 1, "tool of " + options.m_tool});
+
+    cadcam::qvToolPath path(measures::qvUnitsFactory::METRIC);
+    try
+    {
+        misc::qvStdInputStream stream(options.m_toolPath);
+        ReadBinaryToolPathRecord(stream, path);
+    }
+    catch (const misc::qvException& e)
+    {
+        Fail("cannot read tool path " + options.m_toolPath + ": " + ErrorText(e));
+    }
+    const double scale =
+        path.GetUnits() == measures::qvUnitsFactory::INCH ? kInchToMillimetre : 1.0;
+    bool first = true;
+    P3 at;
+    for (cadcam::qvToolPath::const_iterator it = path.Begin(); it != path.End(); ++it)
+    {
+        const cadcam::qvCNCMove& move = **it;
+        const cadcam::qvTPoint3d<double>& p = move.GetPosition();
+        const cadcam::qvTPoint3d<double>& o = move.GetOrientation();
+        const P3 position(float(p.x * scale), float(p.y * scale), float(p.z * scale));
+        if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+            Fail("the tool path " + options.m_toolPath + " holds a position that is not a number");
+        const double length = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
+        if (!first)
+        {
+            qvVerifyMove cut;
+            cut.m_from = at;
+            cut.m_to = position;
+            if (length > 1e-9 && std::isfinite(length))
+                cut.m_axis = P3(float(o.x / length), float(o.y / length), float(o.z / length));
+            cut.m_rapid = move.GetFlag();
+            cut.m_moveId = kFirstMoveId + static_cast<uint32_t>(job.m_moves.size());
+            job.m_moves.push_back(cut);
+        }
+        first = false;
+        at = position;
+    }
+    if (job.m_moves.empty())
+        Fail("the tool path " + options.m_toolPath + " holds no move");
+    return job;
+}
+
+// The verifier reports no progress of buffered cuts: the batches handed to
+// it are shown on the same bar.
+void CutJob(V& verifier, const qvVerifyJob& job, qvVerifyResult& result, ProgressBar* bar)
+{
+    verifier.SetStockCube(job.m_stock[0], job.m_stock[1], job.m_stock[2], job.m_stock[3],
+                          job.m_stock[4], job.m_stock[5]);
+    result.m_initialVolume = verifier.GetStockVolume();
+    V::SetToolsParameters tools;
+    for (const qvVerifyToolEntry& entry : job.m_tools)
+    {
+        V::ToolParameters parameters;
+        parameters.m_tool = entry.m_tool;
+        parameters.m_toolId = entry.m_toolId;
+        tools.push_back(parameters);
+    }
+    verifier.SetTools(tools);
+    if (!job.m_target.IsNull())
+        verifier.SetTarget(job.m_target, false, false);
+
+    size_t handed = 0;
+    V::VerificationResultVector results;
+    size_t buffered = 0;
+    auto simulate = [&]()
+    {
+        if (buffered == 0)
+            return;
+        results.clear();
+        verifier.SimulateBufferedCuts(results);
+        for (const V::VerificationResult& r : results)
+            if (r.m_collisionMask != 0)
+                ++result.m_collidingMoves;
+        handed += buffered;
+        if (bar != nullptr)
+            bar->SetMoves(handed, job.m_moves.size());
+        buffered = 0;
+    };
+    int32_t tool = -1;
+    int rapid = -1;
+    for (const qvVerifyMove& move : job.m_moves)
+    {
+        if (move.m_toolIndex != tool)
+        {
+            // Each batch is cut with one tool.
+            simulate();
+            verifier.SetCurrentCutTool(move.m_toolIndex);
+            tool = move.m_toolIndex;
+        }
+        if (int(move.m_rapid) != rapid)
+        {
+            simulate();
+            verifier.SetRapidMode(move.m_rapid);
+            rapid = int(move.m_rapid);
+        }
+        verifier.SetMoveID(static_cast<float>(move.m_moveId));
+        verifier.BufferedCut(FrameAt(move.m_from, move.m_axis), FrameAt(move.m_to, move.m_axis));
+        if (++buffered == kCutBatch)
+            simulate();
+    }
+    simulate();
+    verifier.OnSimulationEnded();
+    if (bar != nullptr)
+        bar->Finish();
+}
+
+// Replays the log step by step; a step the player refused fails the run.
+void ReplayLog(V& verifier, const std::string& log, qvVerifyResult& result)
+{
+    try
+    {
+        verifier.StartReplay(log);
+    }
+    catch (const misc::qvException& e)
+    {
+        Fail("cannot replay " + log + ": " + ErrorText(e));
+    }
+    std::string step;
+    bool stockSeen = false;
+    while (verifier.IsReplaying())
+    {
+        step = verifier.NextStep();
+        if (step.empty())
+            break;
+        if (step.find("Cut(") != std::string::npos)
+            ++result.m_moves;
+        if (step.find(" refused: ") != std::string::npos)
+        {
+            verifier.StopReplay();
+            Fail("cannot replay " + log + ": step " + step);
+        }
+        // The uncut volume of the last stock the log sets.
+        if (step.find(": SetStock") != std::string::npos)
+        {
+            result.m_initialVolume = verifier.GetStockVolume();
+            stockSeen = true;
+        }
+    }
+    if (!stockSeen)
+        Fail("cannot replay " + log + ": it sets no stock");
+}
+
+void Compare(V& verifier, qvVerifyResult& result)
+{
+    result.m_gougeLimit = std::max(kMinimumGougeLimit, kGougeLimitCells * result.m_precision);
+    verifier.CalculateGougeExcess();
+    std::vector<V::GougeReport> list;
+    // The list takes the deepest deviation it ignores, a negative one.
+    const int status = verifier.GetGougeList(-result.m_gougeLimit, list);
+    // 3: there is no target to compare with.
+    if (status == 3)
+        return;
+    result.m_compared = true;
+    for (const V::GougeReport& report : list)
+    {
+        qvVerifyFinding finding;
+        finding.m_deviation = report.deviation;
+        finding.m_position[0] = report.position.x;
+        finding.m_position[1] = report.position.y;
+        finding.m_position[2] = report.position.z;
+        finding.m_moveId = report.moveId;
+        finding.m_toolId = report.toolId;
+        finding.m_description = report.description;
+        result.m_gouges.push_back(finding);
+    }
+    // The list holds gouges only; the excess shows in the extent.
+    verifier.GetColorSchemeExtent(V::WDM_DEVIATION, result.m_deviationMin, result.m_deviationMax);
+}
+
+// Looks down the z axis onto the whole stock.
+void DrawStock(V& verifier, const std::array<float, 6>& box, const std::string& file,
+               qvVerifyResult& result)
+{
+    if (!platform::gl::OffscreenContext::DisplayAvailable())
+        Fail("no offscreen GL display for the picture (EGL surfaceless)");
+    platform::gl::OffscreenContext context(kVerifyImageWidth, kVerifyImageHeight);
+    if (!context.MakeCurrent())
+        Fail("cannot make the offscreen GL context current");
+    const platform::gl::GLApi& gl = platform::gl::SystemApi();
+    gl.Viewport(0, 0, kVerifyImageWidth, kVerifyImageHeight);
+    gl.ClearColor(kVerifyBackground[0] / 255.0f, kVerifyBackground[1] / 255.0f,
+                  kVerifyBackground[2] / 255.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.Enable(GL_DEPTH_TEST);
+
+    const double sizeX = box[3] - box[0], sizeY = box[4] - box[1];
+    const double cx = 0.5 * (box[0] + box[3]), cy = 0.5 * (box[1] + box[4]);
+    const double usableX = kVerifyImageWidth - 2 * kVerifyImageMargin;
+    const double usableY = kVerifyImageHeight - 2 * kVerifyImageMargin;
+    const double perPixel = std::max(sizeX / usableX, sizeY / usableY);
+    const double halfX = 0.5 * kVerifyImageWidth * perPixel;
+    const double halfY = 0.5 * kVerifyImageHeight * perPixel;
+    const double depth = (box[5] - box[2]) + 10.0;
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.Ortho(cx - halfX, cx + halfX, cy - halfY, cy + halfY, -(box[5] + depth), -(box[2] - depth));
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    // The renderer lights what it draws; the lights are the host's. One
+    // light from slightly above and behind the viewer keeps the colours
+    // readable and shades walls apart from floors.
+    const GLfloat position[4] = {0.25f, 0.35f, 1.0f, 0.0f};
+    const GLfloat diffuse[4] = {0.75f, 0.75f, 0.75f, 1.0f};
+    const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+    gl.Enable(GL_LIGHT0);
+    gl.Lightfv(GL_LIGHT0, GL_POSITION, position);
+    gl.Lightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    gl.Lightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+
+    verifier.SetWorkpieceVisibility(true);
+    verifier.SetTargetVisibility(false);
+    verifier.SetToolVisibility(false);
+    verifier.SetDrawMode(result.m_compared ? V::WDM_DEVIATION : V::WDM_SOLID);
+    verifier.Draw();
+    gl.Finish();
+    const std::vector<uint8_t> rgba = context.ReadPixelsRGBA();
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (rgba[i] != kVerifyBackground[0] || rgba[i + 1] != kVerifyBackground[1] ||
+            rgba[i + 2] != kVerifyBackground[2])
+            ++result.m_imageStockPixels;
+    WritePng(file, kVerifyImageWidth, kVerifyImageHeight, rgba);
+    result.m_imageWidth = kVerifyImageWidth;
+    result.m_imageHeight = kVerifyImageHeight;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out)
+        Fail("cannot write " + path);
+}
+
+// The stock mesh's triangle count from its binary header, as written.
+uint32_t StlTriangles(const std::string& path, uint64_t& bytes)
+{
+    std::error_code error;
+    bytes = fs::file_size(path, error);
+    if (error || bytes < 84)
+        Fail("the verifier wrote no stock mesh into " + path);
+    std::ifstream in(path, std::ios::binary);
+    char header[84];
+    in.read(header, sizeof header);
+    uint32_t count = 0;
+    std::memcpy(&count, header + 80, 4);
+    if (!in || bytes != 84 + 50ull * count)
+        Fail("the stock mesh " + path + " is not a binary STL");
+    return count;
+}
+
+} // namespace
+
+std::string FindVerifierLibrary()
+{
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!error)
+    {
+        const fs::path beside = self.parent_path() / kLibraryName;
+        if (fs::exists(beside, error))
+            return beside.string();
+    }
+    return QV_VERIFIER_DEFAULT_PATH;
+}
+
+qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* givenJob)
+{
+    qvVerifyResult result;
+    result.m_model = options.m_model;
+    result.m_precision = options.m_precision;
+
+    qvVerifyJob fileJob;
+    const qvVerifyJob* job = givenJob;
+    if (!options.m_replay.empty())
+    {
+        RequireReadableFile("call log", options.m_replay);
+        result.m_job = "replay of " + options.m_replay;
+    }
+    else if (job == nullptr && !options.m_toolPath.empty())
+    {
+        fileJob = LoadFileJob(options);
+        if (!options.m_target.empty())
+            fileJob.m_target = ReadStlMesh(options.m_target);
+        job = &fileJob;
+        result.m_job = "tool path " + options.m_toolPath;
+    }
+    else if (job == nullptr)
+    {
+        fileJob = MakeBuiltInJob();
+        job = &fileJob;
+        result.m_job = "built-in pocket";
+        result.m_designedRemovedVolume = qvPocketDesign::PocketVolume();
+    }
+    else
+    {
+        result.m_job = "given job";
+    }
+    if (!options.m_record.empty())
+    {
+        const fs::path record(options.m_record);
+        std::error_code error;
+        const fs::path parent = record.has_parent_path() ? record.parent_path() : fs::path(".");
+        if (!fs::is_directory(parent, error))
+            Fail("cannot record into " + options.m_record + ": no folder " + parent.string());
+    }
+
+    StagingFolder staging(options.m_outDir);
+    const ScopedThreadSetting threadSetting(options.m_threads, staging.File("settings"));
+    result.m_threads =
+        options.m_threads > 0 ? options.m_threads : platform::GetLogicalProcessorCount();
+
+    qvVerifierHost host;
+    const std::string library = FindVerifierLibrary();
+    if (!host.Load(library))
+        Fail("cannot load the verifier: " + host.GetLastError());
+    {
+        VerifierHandle verifier(host);
+        ProgressBar bar;
+        const bool showProgress = ::isatty(2) != 0;
+        if (showProgress)
+            verifier->SetProgressHandler(&bar);
+        try
+        {
+            if (!options.m_record.empty())
+                verifier->StartRecord(staging.File("calls.csb"));
+            verifier->ForceDataModel(static_cast<V::WorkpieceRepresentation>(options.m_model));
+            verifier->SetPrecision(options.m_precision);
+
+            auto start = std::chrono::steady_clock::now();
+            std::array<float, 6> box{};
+            if (job != nullptr)
+            {
+                result.m_moves = job->m_moves.size();
+                result.m_tools = job->m_tools.size();
+                CutJob(*verifier, *job, result, showProgress ? &bar : nullptr);
+                box = job->m_stock;
+            }
+            else
+            {
+                ReplayLog(*verifier, options.m_replay, result);
+            }
+            if (verifier->IsRecording())
+                verifier->StopRecord();
+            result.m_stockVolume = verifier->ComputeStockVolume();
+            result.m_removedVolume = result.m_initialVolume - result.m_stockVolume;
+            result.m_stages.push_back({"cut", Seconds(start)});
+
+            start = std::chrono::steady_clock::now();
+            const std::string stl = staging.File("stock.stl");
+            verifier->GetStockMesh(&stl);
+            result.m_stlTriangles = StlTriangles(stl, result.m_stlBytes);
+            result.m_stages.push_back({"triangulation", Seconds(start)});
+
+            start = std::chrono::steady_clock::now();
+            Compare(*verifier, result);
+            result.m_stages.push_back({"comparison", Seconds(start)});
+
+            if (job == nullptr)
+            {
+                // A replay's stock box: the extent of the mesh it made.
+                misc::qvAutoPointer<cadcam::qvTMesh<float>> mesh = verifier->GetStockMesh(nullptr);
+                if (mesh.IsNull() || mesh->GetPointList().IsNull() || mesh->GetPointList()->empty())
+                    Fail("cannot replay " + options.m_replay + ": it leaves no stock");
+                box = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+                for (const P3& p : *mesh->GetPointList())
+                {
+                    const float c[3] = {p.x, p.y, p.z};
+                    for (int axis = 0; axis < 3; ++axis)
+                    {
+                        box[axis] = std::min(box[axis], c[axis]);
+                        box[axis + 3] = std::max(box[axis + 3], c[axis]);
+                    }
+                }
+            }
+            bar.Finish();
+            start = std::chrono::steady_clock::now();
+            DrawStock(*verifier, box, staging.File("deviation.png"), result);
+            result.m_stages.push_back({"drawing", Seconds(start)});
+        }
+        catch (...)
+        {
+            bar.Finish();
+            if (verifier->IsRecording())
+            {
+                try
+                {
+                    verifier->StopRecord();
+                }
+                catch (const misc::qvException&)
+                {
+                }
+            }
+            throw;
+        }
+    }
+    host.Unload();
+
+    WriteText(staging.File("report.txt"), VerifyReportText(result));
+    WriteText(staging.File("report.json"), VerifyReportJson(result));
+    std::error_code error;
+    fs::remove_all(staging.File("settings"), error);
+    if (!options.m_record.empty())
+        staging.MoveOut("calls.csb", options.m_record);
+    staging.Commit();
+    return result;
+}
+
+int VerifyMain(int argc, const char* const* argv)
+{
+    try
+    {
+        const qvVerifyOptions options = ParseVerifyOptions(argc - 1, argv + 1);
+        if (options.m_help)
+        {
+            std::cout << VerifyUsage();
+            return 0;
+        }
+        const qvVerifyResult result = RunVerify(options);
+        std::cout << "qvverify: removed " << result.m_removedVolume << " mm3; outputs in "
+                  << options.m_outDir << "/ (stock.stl, deviation.png, report.txt, report.json)\n";
+        return 0;
+    }
+    catch (const misc::qvException& e)
+    {
+        std::cerr << "qvverify: " << ErrorText(e) << "\n";
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "qvverify: " << e.what() << "\n";
+    }
+    return 1;
+}

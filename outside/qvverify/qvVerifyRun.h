@@ -1,0 +1,72 @@
+#pragma once
+
+#include "outside/qvverify/qvVerifyJob.h"
+#include "outside/qvverify/qvVerifyOptions.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct qvVerifyFinding
+{
+    float m_deviation = 0.0f;
+    float m_position[3] = {0.0f, 0.0f, 0.0f};
+    uint32_t m_moveId = 0;
+    int32_t m_toolId = -1;
+    std::string m_description;
+};
+
+struct qvVerifyStage
+{
+    std::string m_name;
+    double m_seconds = 0.0;
+};
+
+// What a run found, as the report gives it.
+struct qvVerifyResult
+{
+    std::string m_job;
+    int m_model = 1;
+    float m_precision = 0.0f;
+    int m_threads = 0;
+    size_t m_moves = 0;
+    size_t m_tools = 0;
+    // Moves whose simulation reported a collision of a tool part.
+    size_t m_collidingMoves = 0;
+    double m_initialVolume = 0.0;
+    double m_stockVolume = 0.0;
+    double m_removedVolume = 0.0;
+    // The closed-form removed volume of the built-in job; negative otherwise.
+    double m_designedRemovedVolume = -1.0;
+    bool m_compared = false;
+    // Below this depth a gouge is not listed.
+    float m_gougeLimit = 0.0f;
+    std::vector<qvVerifyFinding> m_gouges;
+    // The deviation of the stock from the target over its whole surface:
+    // the deepest gouge and the largest excess.
+    float m_deviationMin = 0.0f;
+    float m_deviationMax = 0.0f;
+    uint64_t m_stlBytes = 0;
+    uint32_t m_stlTriangles = 0;
+    int m_imageWidth = 0;
+    int m_imageHeight = 0;
+    size_t m_imageStockPixels = 0;
+    std::vector<qvVerifyStage> m_stages;
+};
+
+// The image size of deviation.png and the margin around the stock in it.
+constexpr int kVerifyImageWidth = 800;
+constexpr int kVerifyImageHeight = 600;
+constexpr int kVerifyImageMargin = 20;
+constexpr uint8_t kVerifyBackground[3] = {255, 255, 255};
+
+// The library this program drives: beside the program, else where the build put it.
+std::string FindVerifierLibrary();
+
+// Runs one job (the given one, or the one the options name) and writes
+// the outputs into the options' folder: all or none of them. Throws
+// misc::qvException with a one-line text on failure. `job` may be null.
+qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* job = nullptr);
+
+// The command line as main sees it; returns the exit status.
+int VerifyMain(int argc, const char* const* argv);

@@ -1,0 +1,8 @@
+// The command a user runs: cuts a job with the verifier, compares it with
+// its target and writes the stock, a picture and a report.
+#include "outside/qvverify/qvVerifyRun.h"
+
+int main(int argc, char** argv)
+{
+    return VerifyMain(argc, argv);
+}

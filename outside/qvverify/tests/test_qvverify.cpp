@@ -1,0 +1,627 @@
+// qvverify end to end: the built-in job against closed-form volumes, the
+// outputs read back by outside readers (OpenMesh, libpng), recording and
+// replay, and the refusals of the command line.
+#include "foundation/misc/qvBOBasicTypes.h"
+#include "foundation/misc/qvCompressedFileStreams.h"
+#include "foundation/misc/qvException.h"
+#include "foundation/tests/test_sectionio_helpers.h"
+#include "foundation/tools/qvBOCadcamTypes.h"
+#include "foundation/tools/qvMills.h"
+#include "outside/host/qvVerifierHost.h"
+#include "outside/qvverify/qvVerifyJob.h"
+#include "outside/qvverify/qvVerifyRun.h"
+#include "platform/qvOffscreenGL.h"
+#include "testing/qvMemoryStreams.h"
+#include "testing/qvTempFolder.h"
+#include "verifier/api/qvVeskanVerifier.h"
+#include "verifier/api/qvVeskanVerifierColorScheme.h"
+#include "verifier/tests/qvvStlReadBack.h"
+#include "verifier/util/qvvBinStreams.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+extern char** environ;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+typedef qvPocketDesign Design;
+constexpr long double kPi = 3.141592653589793238462643383279502884L;
+// Coarse enough for a few seconds per run, fine enough for a 0.5 gouge.
+constexpr float kTestPrecision = 0.25f;
+
+// Floor region, pocket surface and volume in closed form, from the design
+// numbers alone.
+struct PocketOracle
+{
+    long double area, perimeter, r, depth;
+    PocketOracle()
+    {
+        const long double rho = Design::kFloorCornerRadius;
+        area = (long double)Design::kFloorLength * Design::kFloorWidth - (4 - kPi) * rho * rho;
+        perimeter = 2.0L * (Design::kFloorLength + Design::kFloorWidth) - (8 - 2 * kPi) * rho;
+        r = Design::kBallRadius;
+        depth = Design::kDepth;
+    }
+    // The straight part, then a quarter torus along the floor's edge and a
+    // half ball at its corners.
+    long double Volume() const
+    {
+        return (depth - r) * (area + perimeter * r + kPi * r * r) + area * r +
+               perimeter * kPi * r * r / 4 + 2 * kPi * r * r * r / 3;
+    }
+    // Floor, fillet and walls.
+    long double Surface() const
+    {
+        return area + perimeter * kPi * r / 2 + 2 * kPi * r * r +
+               (depth - r) * (perimeter + 2 * kPi * r);
+    }
+};
+
+long double StockBoxVolume()
+{
+    return (long double)Design::kStockX * Design::kStockY * Design::kStockZ;
+}
+
+bool HaveDisplay()
+{
+    return platform::gl::OffscreenContext::DisplayAvailable();
+}
+
+#define REQUIRE_DISPLAY()                                                                          \
+    do                                                                                             \
+    {                                                                                              \
+        if (!HaveDisplay())                                                                        \
+            GTEST_SKIP() << "no EGL display";                                                      \
+    } while (false)
+
+qvVerifyOptions Options(const std::string& out, int model = 1)
+{
+    qvVerifyOptions options;
+    options.m_model = model;
+    options.m_precision = kTestPrecision;
+    options.m_outDir = out;
+    return options;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> Listing(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(entry.path(), folder).string());
+    return names;
+}
+
+// The RGB pixels of a PNG, top row first.
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+
+Picture ReadPng(const std::string& path)
+{
+    Picture picture;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr))
+        return Picture();
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    return picture;
+}
+
+// The colour the verifier's deviation scale gives a deviation, read
+// through the interface from a fresh verifier.
+std::array<float, 3> DeviationColour(float deviation)
+{
+    qvVerifierHost host;
+    EXPECT_TRUE(host.Load(FindVerifierLibrary())) << host.GetLastError();
+    qvVeskanVerifier* verifier = host.CreateVerifier();
+    qvVeskanVerifierColorScheme* scheme = verifier->GetColorScheme(qvVeskanVerifier::WDM_DEVIATION);
+    std::array<float, 3> colour{-1, -1, -1};
+    // An entry's colour holds up to its value.
+    for (int i = 0; i < scheme->GetCount(); ++i)
+    {
+        float value, r, g, b;
+        scheme->GetItemData(uint32_t(i), value, r, g, b);
+        if (deviation <= value)
+        {
+            colour = {r, g, b};
+            break;
+        }
+    }
+    host.FreeVerifier(verifier);
+    return colour;
+}
+
+// Marker, version and the two flag bytes of a record of version 380.
+void WriteRecordHeader(misc::qvBinOutputStream& stream, uint32_t marker)
+{
+    misc::qvBOBasicTypes basic(stream, false);
+    basic << marker;
+    basic << uint32_t(380);
+    const unsigned char flags[2] = {0, 0};
+    uint64_t count = 2;
+    stream.Write(flags, count);
+}
+
+cadcam::qvEndMill SmallFlatMill()
+{
+    const measures::qvUnitsFactory::Units metric = measures::qvUnitsFactory::METRIC;
+    return cadcam::qvEndMill(6, cadcam::qvHolderDefinition<double>(30, 20, metric), 40, 20,
+                             cadcam::qvArborDefinition<double>(16, 10, metric), metric);
+}
+
+std::string ToolRecord()
+{
+    qvtest::MemoryOutput bytes;
+    WriteRecordHeader(bytes, 0x4C543557u);
+    cadcam::qvBOCadcamTypes(bytes, false).WriteTool(SmallFlatMill());
+    return bytes.Bytes();
+}
+
+// The finishing move over the middle of the floor.
+size_t MiddleFinishingMove(const qvVerifyJob& job)
+{
+    size_t best = job.m_moves.size();
+    float distance = 1e30f;
+    for (size_t i = 0; i < job.m_moves.size(); ++i)
+    {
+        const qvVerifyMove& m = job.m_moves[i];
+        if (m.m_toolIndex != 1 || m.m_rapid || m.m_from.z != m.m_to.z)
+            continue;
+        const float d = std::hypot(m.m_from.x - Design::kCentreX, m.m_from.y - Design::kCentreY);
+        if (d < distance)
+        {
+            distance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Runs the program itself; returns its exit status and its stderr.
+int RunProgram(const std::vector<std::string>& arguments, std::string& errors,
+               const std::string& folder)
+{
+    const std::string errorFile = folder + "/../stderr-" + fs::path(folder).filename().string();
+    std::vector<std::string> all = {QVVERIFY_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    errors = ReadAll(errorFile);
+    fs::remove(errorFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The built-in part and path, before any cutting.
+
+TEST(QvverifyBuiltInJob, TargetIsClosedOutwardAndHoldsTheBlockLessThePocket)
+{
+    const misc::qvAutoPointer<cadcam::qvTMesh<float>> mesh = MakePocketedBlock();
+    const auto& points = *mesh->GetPointList();
+    const auto& triangles = *mesh->GetTriangleList();
+    // Every edge is used once each way.
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    long double volume = 0;
+    for (const auto& t : triangles)
+    {
+        const uint32_t v[3] = {t.GetTriangleVertexIndex(0), t.GetTriangleVertexIndex(1),
+                               t.GetTriangleVertexIndex(2)};
+        for (int k = 0; k < 3; ++k)
+            ++edges[{v[k], v[(k + 1) % 3]}];
+        const auto& a = points[v[0]];
+        const auto& b = points[v[1]];
+        const auto& c = points[v[2]];
+        volume += ((long double)a.x * ((long double)b.y * c.z - (long double)b.z * c.y) -
+                   (long double)a.y * ((long double)b.x * c.z - (long double)b.z * c.x) +
+                   (long double)a.z * ((long double)b.x * c.y - (long double)b.y * c.x)) /
+                  6;
+    }
+    int unmatched = 0;
+    for (const auto& edge : edges)
+        if (edge.second != 1 || edges.count({edge.first.second, edge.first.first}) == 0)
+            ++unmatched;
+    EXPECT_EQ(0, unmatched);
+    const long double expected = StockBoxVolume() - PocketOracle().Volume();
+    // Chords of the curved faces lie inside the pocket: a little more block,
+    // about a hundred-thousandth of it with 64 chords per quarter circle.
+    EXPECT_NEAR(double(expected), double(volume), 1e-5 * double(expected));
+    EXPECT_GT(volume, expected);
+    EXPECT_NEAR(double(PocketOracle().Volume()), Design::PocketVolume(), 1e-9);
+}
+
+TEST(QvverifyBuiltInJob, PathIsContinuousAndUsesBothToolsInOrder)
+{
+    const qvVerifyJob job = MakeBuiltInJob();
+    ASSERT_GT(job.m_moves.size(), 10000u);
+    ASSERT_EQ(2u, job.m_tools.size());
+    EXPECT_EQ(Design::kFlatToolId, job.m_tools[0].m_toolId);
+    EXPECT_EQ(Design::kBallToolId, job.m_tools[1].m_toolId);
+    int toolChanges = 0;
+    float lowest[2] = {1e30f, 1e30f};
+    for (size_t i = 0; i < job.m_moves.size(); ++i)
+    {
+        const qvVerifyMove& m = job.m_moves[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kFirstMoveId + i, m.m_moveId);
+        if (i > 0)
+        {
+            const qvVerifyMove& p = job.m_moves[i - 1];
+            ASSERT_EQ(p.m_to.x, m.m_from.x);
+            ASSERT_EQ(p.m_to.y, m.m_from.y);
+            ASSERT_EQ(p.m_to.z, m.m_from.z);
+            toolChanges += p.m_toolIndex != m.m_toolIndex;
+        }
+        // Rapids stay above the stock.
+        if (m.m_rapid)
+        {
+            ASSERT_GT(std::min(m.m_from.z, m.m_to.z), Design::kStockZ);
+        }
+        lowest[m.m_toolIndex] = std::min(lowest[m.m_toolIndex], m.m_to.z);
+    }
+    EXPECT_EQ(1, toolChanges);
+    EXPECT_FLOAT_EQ(Design::kStockZ - Design::kDepth + Design::kFloorAllowance, lowest[0]);
+    EXPECT_FLOAT_EQ(Design::kStockZ - Design::kDepth, lowest[1]);
+}
+
+// ---------------------------------------------------------------------------
+// Whole runs in this process.
+
+class QvverifyRun : public ::testing::Test
+{
+protected:
+    void SetUp() override { REQUIRE_DISPLAY(); }
+    qvtest::TempFolder m_folder;
+};
+
+TEST_F(QvverifyRun, EachModelRemovesThePocketWithinOneCellShellAndGougesNothing)
+{
+    const long double shell = PocketOracle().Surface() * kTestPrecision;
+    for (int model : {1, 2, 3})
+    {
+        SCOPED_TRACE(model);
+        const std::string out = m_folder.File("model" + std::to_string(model));
+        const qvVerifyResult result = RunVerify(Options(out, model));
+        // Each model approximates the uncut box within a cell shell too.
+        EXPECT_NEAR(double(StockBoxVolume()), result.m_initialVolume,
+                    2.0 *
+                        (Design::kStockX * Design::kStockY + Design::kStockX * Design::kStockZ +
+                         Design::kStockY * Design::kStockZ) *
+                        kTestPrecision);
+        EXPECT_NEAR(double(PocketOracle().Volume()), result.m_removedVolume, double(shell));
+        EXPECT_EQ(0u, result.m_collidingMoves);
+        EXPECT_TRUE(result.m_compared);
+        EXPECT_TRUE(result.m_gouges.empty()) << result.m_gouges.size() << " gouges";
+        // Scallops of the finishing stepover and the target's chords only.
+        EXPECT_GT(result.m_deviationMin, -result.m_gougeLimit);
+        EXPECT_LT(result.m_deviationMax, result.m_gougeLimit);
+        std::vector<std::string> stages;
+        for (const qvVerifyStage& stage : result.m_stages)
+            stages.push_back(stage.m_name);
+        EXPECT_EQ((std::vector<std::string>{"cut", "triangulation", "comparison", "drawing"}),
+                  stages);
+        EXPECT_EQ(
+            (std::set<std::string>{"deviation.png", "report.json", "report.txt", "stock.stl"}),
+            Listing(out));
+        // Nothing is left beside the outputs.
+        size_t entries = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_folder.Path()))
+            entries += entry.path().filename().string().rfind("model", 0) == 0 ? 1 : 100;
+        EXPECT_EQ(size_t(model), entries);
+    }
+}
+
+TEST_F(QvverifyRun, OneMoveTooDeepGivesOneGougeOfItsDepthWithItsMoveAndTool)
+{
+    qvVerifyJob job = MakeBuiltInJob();
+    const size_t deep = MiddleFinishingMove(job);
+    ASSERT_LT(deep, job.m_moves.size());
+    constexpr float kTooDeep = 0.5f;
+    job.m_moves[deep].m_from.z -= kTooDeep;
+    job.m_moves[deep].m_to.z -= kTooDeep;
+    const qvVerifyResult result = RunVerify(Options(m_folder.File("out")), &job);
+    ASSERT_EQ(1u, result.m_gouges.size());
+    const qvVerifyFinding& gouge = result.m_gouges[0];
+    EXPECT_NEAR(-kTooDeep, gouge.m_deviation, 0.05f);
+    EXPECT_EQ(job.m_moves[deep].m_moveId, gouge.m_moveId);
+    EXPECT_EQ(Design::kBallToolId, gouge.m_toolId);
+    EXPECT_FLOAT_EQ(gouge.m_deviation, result.m_deviationMin);
+    // Where the ball's tip went.
+    const qvVerifyMove& m = job.m_moves[deep];
+    const float tipX = 0.5f * (m.m_from.x + m.m_to.x), tipY = 0.5f * (m.m_from.y + m.m_to.y);
+    EXPECT_NEAR(tipX, gouge.m_position[0], 1.0f);
+    EXPECT_NEAR(tipY, gouge.m_position[1], 1.0f);
+    EXPECT_NEAR(m.m_to.z, gouge.m_position[2], 0.1f);
+
+    const std::string report = ReadAll(m_folder.File("out/report.txt"));
+    EXPECT_NE(std::string::npos, report.find("gouges (deeper than"));
+    EXPECT_NE(std::string::npos, report.find("move " + std::to_string(gouge.m_moveId) + ", tool 2"))
+        << report;
+    const std::string json = ReadAll(m_folder.File("out/report.json"));
+    EXPECT_NE(std::string::npos, json.find("\"move_id\": " + std::to_string(gouge.m_moveId)));
+    EXPECT_NE(std::string::npos, json.find("\"tool_id\": 2"));
+}
+
+TEST_F(QvverifyRun, StockMeshReadBackIsClosedWithTheReportedVolume)
+{
+    const std::string out = m_folder.File("out");
+    const qvVerifyResult result = RunVerify(Options(out));
+    const qvvtest::StlFacts facts = qvvtest::ReadStlBack(out + "/stock.stl");
+    ASSERT_TRUE(facts.read);
+    EXPECT_EQ(result.m_stlTriangles, facts.faces);
+    EXPECT_EQ(0u, facts.boundaryEdges);
+    // The mesh runs through the nail ends; the volume counts whole nails.
+    // They differ by less than a tenth of a cell over the stock's surface.
+    const double surface =
+        2.0 * (Design::kStockX * Design::kStockY + Design::kStockX * Design::kStockZ +
+               Design::kStockY * Design::kStockZ) +
+        double(PocketOracle().Surface());
+    EXPECT_NEAR(result.m_stockVolume, facts.volume, 0.1 * kTestPrecision * surface);
+    EXPECT_NEAR(double(StockBoxVolume() - PocketOracle().Volume()), facts.volume,
+                kTestPrecision * surface);
+
+    const std::string json = ReadAll(out + "/report.json");
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "\"stock_volume\": %.4f", result.m_stockVolume);
+    EXPECT_NE(std::string::npos, json.find(expected)) << json;
+}
+
+TEST_F(QvverifyRun, PictureShowsTheWholeStockInTheColourOfNoDeviation)
+{
+    const std::string out = m_folder.File("out");
+    const qvVerifyResult result = RunVerify(Options(out));
+    const Picture picture = ReadPng(out + "/deviation.png");
+    ASSERT_EQ(kVerifyImageWidth, picture.width);
+    ASSERT_EQ(kVerifyImageHeight, picture.height);
+
+    // The stock seen from above fills the picture up to the margin, with
+    // its own proportions, centred.
+    const double perPixel =
+        std::max(Design::kStockX / (kVerifyImageWidth - 2.0 * kVerifyImageMargin),
+                 Design::kStockY / (kVerifyImageHeight - 2.0 * kVerifyImageMargin));
+    const double halfW = 0.5 * Design::kStockX / perPixel, halfH = 0.5 * Design::kStockY / perPixel;
+    const double cx = 0.5 * kVerifyImageWidth, cy = 0.5 * kVerifyImageHeight;
+    const std::array<float, 3> green = DeviationColour(0.0f);
+    ASSERT_GE(green[0], 0.0f);
+    size_t inside = 0, stockInside = 0, outsideStock = 0, offColour = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+        {
+            const uint8_t* p = picture.At(x, y);
+            const bool background = p[0] == kVerifyBackground[0] && p[1] == kVerifyBackground[1] &&
+                                    p[2] == kVerifyBackground[2];
+            const double dx = std::fabs(x + 0.5 - cx), dy = std::fabs(y + 0.5 - cy);
+            // One pixel of rasterisation either way at the outline.
+            if (dx < halfW - 1 && dy < halfH - 1)
+            {
+                ++inside;
+                if (background)
+                    continue;
+                ++stockInside;
+                // Lit, the colour keeps its hue: channels the scale leaves
+                // dark stay dark, the others keep their ratio.
+                const float lit = std::max({float(p[0]), float(p[1]), float(p[2])});
+                const float top = std::max({green[0], green[1], green[2]});
+                for (int c = 0; c < 3; ++c)
+                    if (std::fabs(p[c] / lit - green[c] / top) > 0.15f)
+                    {
+                        ++offColour;
+                        break;
+                    }
+            }
+            else if ((dx > halfW + 1 || dy > halfH + 1) && !background)
+                ++outsideStock;
+        }
+    EXPECT_EQ(inside, stockInside);
+    EXPECT_EQ(0u, outsideStock);
+    EXPECT_LT(offColour, inside / 100) << offColour << " of " << inside;
+    EXPECT_GE(result.m_imageStockPixels, stockInside);
+}
+
+TEST_F(QvverifyRun, RecordedRunReplaysToTheSameVolumeAndStlBytes)
+{
+    qvVerifyOptions first = Options(m_folder.File("first"));
+    first.m_record = m_folder.File("calls.csb");
+    const qvVerifyResult recorded = RunVerify(first);
+    ASSERT_TRUE(fs::exists(first.m_record));
+
+    qvVerifyOptions second = Options(m_folder.File("second"));
+    second.m_replay = first.m_record;
+    const qvVerifyResult replayed = RunVerify(second);
+    EXPECT_EQ(recorded.m_stockVolume, replayed.m_stockVolume);
+    EXPECT_EQ(recorded.m_initialVolume, replayed.m_initialVolume);
+    EXPECT_EQ(recorded.m_removedVolume, replayed.m_removedVolume);
+    const std::string a = ReadAll(m_folder.File("first/stock.stl"));
+    const std::string b = ReadAll(m_folder.File("second/stock.stl"));
+    EXPECT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << a.size() << " and " << b.size() << " bytes";
+    EXPECT_EQ(recorded.m_gouges.size(), replayed.m_gouges.size());
+    EXPECT_TRUE(fs::exists(m_folder.File("second/deviation.png")));
+}
+
+TEST_F(QvverifyRun, ToolPathAndToolRecordsAreCut)
+{
+    // A slot along x, 2 deep, with a flat mill of diameter 6.
+    sectionio_test::Record path(380);
+    path.Int(1).Count(1).Count(1).Count(1).Int(0).Count(1).Int(0).Count(3);
+    path.Move3(-10, 10, 18).Move3(20, 10, 18).Move3(50, 10, 18).Size(0).Size(0);
+    const std::string header = binary_test::Bytes().I32(0x5461532D).U32(380).U8(0).U8(0);
+    qvtest::WriteFileBytes(m_folder.File("tool.bin"), ToolRecord());
+    qvtest::WriteFileBytes(m_folder.File("path.bin"), header + path.Str());
+
+    qvVerifyOptions options = Options(m_folder.File("out"));
+    options.m_tool = m_folder.File("tool.bin");
+    options.m_toolPath = m_folder.File("path.bin");
+    options.m_hasStock = true;
+    options.m_stock = {0, 0, 0, 40, 30, 20};
+    const qvVerifyResult result = RunVerify(options);
+    EXPECT_EQ(2u, result.m_moves);
+    EXPECT_FALSE(result.m_compared);
+    // The slot through the box less its round ends, within a cell shell.
+    const double slot = 40.0 * 6.0 * 2.0;
+    EXPECT_NEAR(slot, result.m_removedVolume, (40.0 * 2 * 2 + 40.0 * 6) * kTestPrecision);
+}
+
+// ---------------------------------------------------------------------------
+// The command line.
+
+TEST(QvverifyCommandLine, HelpAndSuccessExitWithZero)
+{
+    REQUIRE_DISPLAY();
+    qvtest::TempFolder folder;
+    std::string errors;
+    EXPECT_EQ(0, RunProgram({"--help"}, errors, folder.Path()));
+    EXPECT_TRUE(Listing(folder.Path()).empty());
+    EXPECT_EQ(0, RunProgram({"--precision", "0.5", "--threads", "2"}, errors, folder.Path()))
+        << errors;
+    EXPECT_EQ((std::set<std::string>{"qvverify-out", "qvverify-out/deviation.png",
+                                     "qvverify-out/report.json", "qvverify-out/report.txt",
+                                     "qvverify-out/stock.stl"}),
+              Listing(folder.Path()));
+    const std::string report = ReadAll(folder.File("qvverify-out/report.txt"));
+    EXPECT_NE(std::string::npos, report.find("threads: 2")) << report;
+}
+
+TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
+{
+    REQUIRE_DISPLAY();
+    qvtest::TempFolder folder;
+    // A recorded log to damage.
+    const std::string logs = folder.File("logs");
+    fs::create_directories(logs);
+    std::string errors;
+    ASSERT_EQ(0, RunProgram({"--precision", "1", "--record", logs + "/good.csb", "--out",
+                             logs + "/recorded"},
+                            errors, folder.Path()))
+        << errors;
+    const std::string good = ReadAll(logs + "/good.csb");
+    ASSERT_GT(good.size(), 100u);
+    qvtest::WriteFileBytes(logs + "/truncated.csb", good.substr(0, good.size() / 2));
+    qvtest::WriteFileBytes(logs + "/zeros.bin", std::string(4096, '\0'));
+    const qvtest::TempFolder elsewhere;
+    {
+        // A log whose only call names a file outside its folder.
+        pack::qvCompressedOutputFileStream out(logs + "/escape.csb", false);
+        WriteRecordHeader(out, VerifierUtil::kBinFileMarker);
+        misc::qvBOBasicTypes basic(out, false);
+        // The block of SaveSimulation.
+        basic << uint32_t(84);
+        basic << std::string(elsewhere.Path() + "/run.ini");
+        out.Close();
+    }
+    // A valid tool for the zero tool path.
+    qvtest::WriteFileBytes(logs + "/tool.bin", ToolRecord());
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string text;
+    };
+    const std::string stock = "0,0,0,40,30,20";
+    const std::vector<Case> cases = {
+        {"UnknownOption", {"--bogus"}, "unknown option \"--bogus\" (see --help)"},
+        {"OptionWithoutValue", {"--precision"}, "--precision needs a value"},
+        {"BadModel", {"--model", "4"}, "--model must be 1, 2 or 3, not 4"},
+        {"BadStock",
+         {"--toolpath", "p", "--tool", "t", "--stock", "1,2,3"},
+         "--stock needs six numbers x0,y0,z0,x1,y1,z1"},
+        {"ToolPathWithoutTool",
+         {"--toolpath", logs + "/zeros.bin"},
+         "--toolpath, --tool and --stock go together (--target is optional)"},
+        {"MissingCallLog",
+         {"--replay", logs + "/missing.csb"},
+         "cannot read call log " + logs + "/missing.csb: no such file"},
+        {"MissingToolPath",
+         {"--toolpath", logs + "/missing.bin", "--tool", logs + "/tool.bin", "--stock", stock},
+         "cannot read tool path " + logs + "/missing.bin: no such file"},
+        {"TruncatedCallLog",
+         {"--replay", logs + "/truncated.csb"},
+         "cannot replay " + logs + "/truncated.csb: Failed to decompress data"},
+        {"NotACallLog",
+         {"--replay", logs + "/zeros.bin"},
+         "cannot replay " + logs + "/zeros.bin: Unknown file format!"},
+        {"ZeroToolPath",
+         {"--toolpath", logs + "/zeros.bin", "--tool", logs + "/tool.bin", "--stock", stock},
+         "cannot read tool path " + logs +
+             "/zeros.bin: QVGL binary marker not found. Cannot process this file"},
+        {"ZeroTool",
+         {"--toolpath", logs + "/zeros.bin", "--tool", logs + "/zeros.bin", "--stock", stock},
+         "cannot read tool " + logs +
+             "/zeros.bin: QVGL binary marker not found. Cannot process this file"},
+        {"PathOutsideTheSandbox",
+         {"--replay", logs + "/escape.csb"},
+         "cannot replay " + logs + "/escape.csb: step 1: SaveSimulation(" + elsewhere.Path() +
+             "/run.ini) refused: the file name leaves the replay folder"},
+        {"OutputIsAFile",
+         {"--out", logs + "/good.csb"},
+         "the output " + logs + "/good.csb exists and is not a folder"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const qvtest::TempFolder work;
+        const std::set<std::string> before = Listing(logs);
+        // A case's own --out comes later and wins.
+        std::vector<std::string> arguments = {"--out", work.Path() + "/out"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        std::string errors;
+        EXPECT_NE(0, RunProgram(arguments, errors, work.Path()));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ('\n', errors.back());
+        EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+        EXPECT_EQ(0u, errors.rfind("qvverify: ", 0)) << errors;
+        if (!c.text.empty())
+        {
+            EXPECT_EQ("qvverify: " + c.text + "\n", errors);
+        }
+        EXPECT_TRUE(Listing(work.Path()).empty()) << "written: " << *Listing(work.Path()).begin();
+        EXPECT_EQ(before, Listing(logs));
+        EXPECT_TRUE(Listing(elsewhere.Path()).empty());
+    }
+}
