@@ -33,14 +33,6 @@ namespace
 
 typedef cadcam::qvTPoint3d<float> Point;
 
-// The texts every comparer reports a cancelled calculation with.
-const char* const kCancelDebugLine =
-    "qvvDistToolComparer::CalculateDeviationsOnSurface() - canceled.";
-const char* const kCancelText =
-    "qvvFieldWorkPieceComparerDistTool::CalculateDeviations() - canceled.";
-
-// Gouges shallower than this share of the stock precision are not gouges.
-constexpr float kGougeTolerancePart = 1000.0f;
 constexpr float kNoThreshold = -3e38f;
 // The height field's distance without a target mesh.
 constexpr float kFarAway = 3e38f;
@@ -66,18 +58,6 @@ std::string Text(double value)
     std::ostringstream stream;
     stream << value;
     return stream.str();
-}
-
-// The floor of a move index as the record's unsigned move id; indices below
-// zero wrap as a 32-bit integer would.
-uint32_t MoveIdOf(float moveIndex)
-{
-    const double index = std::floor(static_cast<double>(moveIndex));
-    if (!(index >= -2147483648.0))
-        return 0;
-    if (index < 0.0)
-        return static_cast<uint32_t>(static_cast<int32_t>(index));
-    return static_cast<uint32_t>(std::min(index, 4294967295.0));
 }
 
 // The first failure of the worker threads, thrown again on the owner's thread
@@ -182,12 +162,6 @@ int32_t VoxelIndex(float height, float spacing)
     if (layer > 2147483520.0f)
         return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(layer);
-}
-
-[[noreturn]] void ThrowCancelled()
-{
-    QVV_DEBUG_LOG(kCancelDebugLine);
-    throw misc::qvException(0, kCancelText, nullptr);
 }
 
 Point Difference(const Point& a, const Point& b)
@@ -439,7 +413,7 @@ void qvvDistToolComparer::CalculateDeviationsOnSurface(int32_t view, Calculation
             break;
     }
     if (progress.cancelled)
-        ThrowCancelled();
+        qvvWorkpieceComparer::ThrowCancelled();
     for (const std::vector<Voxel>& row : rowVoxels)
         for (const Voxel& voxel : row)
             m_gougeVoxels[voxel[0]][voxel[1]][voxel[2]] = 1;
@@ -487,7 +461,7 @@ bool qvvDistToolComparer::IsReportableGouge(const qvvSurfaceElement* element,
         return false;
     const float deviation = element->m_data.m_marker;
     return deviation != kUnsetDeviation &&
-           deviation <= m_extStock->GetPrecision() / kGougeTolerancePart + maxIgnoredGouge;
+           deviation <= GougeLimit(m_extStock->GetPrecision(), maxIgnoredGouge);
 }
 
 qvvWorkpieceComparer::Point qvvDistToolComparer::VoxelPosition(const Voxel& voxel) const
@@ -812,7 +786,7 @@ void qvvFieldWorkPieceComparerDistTool::CalculateDeviations(
     failure.Rethrow();
     progress.Drain();
     if (progress.cancelled)
-        ThrowCancelled();
+        qvvWorkpieceComparer::ThrowCancelled();
     m_calculated = true;
 }
 

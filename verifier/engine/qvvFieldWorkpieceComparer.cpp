@@ -31,15 +31,6 @@ namespace Verifier
 namespace
 {
 
-// The texts every comparer reports a cancelled calculation with.
-const char* const kCancelDebugLine =
-    "qvvDistToolComparer::CalculateDeviationsOnSurface() - canceled.";
-const char* const kCancelText =
-    "qvvFieldWorkPieceComparerDistTool::CalculateDeviations() - canceled.";
-
-// Gouges shallower than this share of the stock precision are not gouges.
-const float kGougeTolerancePart = 1000.0f;
-
 // The cells of the clustering's mark array.
 const uint8_t kMarkUnvisited = 254;
 const uint8_t kMarkOutside = 255;
@@ -77,18 +68,6 @@ bool IsGougeElement(const qvvSurfaceElement& element, float limit)
     const float deviation = element.m_data.m_marker;
     return deviation != qvvWorkpieceComparer::kUnsetDeviation && element.m_data.m_value != -1.0f &&
            deviation <= limit && deviation != qvvWorkpieceComparer::kNoDeviation;
-}
-
-// The floor of a move index as the record's unsigned move id; indices below
-// zero wrap as a 32-bit integer would.
-uint32_t MoveIdOf(float moveIndex)
-{
-    const double index = std::floor(static_cast<double>(moveIndex));
-    if (!(index >= -2147483648.0))
-        return 0;
-    if (index < 0.0)
-        return static_cast<uint32_t>(static_cast<int32_t>(index));
-    return static_cast<uint32_t>(std::min(index, 4294967295.0));
 }
 
 } // namespace
@@ -218,8 +197,7 @@ void qvvFieldWorkpieceComparer::CalculateDeviations(qvVeskanVerifierProgressHand
         std::rethrow_exception(error);
     if (cancelled.load())
     {
-        QVV_DEBUG_LOG(kCancelDebugLine);
-        throw misc::qvException(0, kCancelText, nullptr);
+        qvvWorkpieceComparer::ThrowCancelled();
     }
     m_calculated = true;
 }
@@ -338,7 +316,7 @@ void qvvFieldWorkpieceComparer::GetGougeReport(float maxIgnoredGouge, GougeList&
 bool qvvFieldWorkpieceComparer::IsGougeNail(qvvFieldWorkpiece& stock, int32_t column, int32_t row,
                                             float maxIgnoredGouge)
 {
-    const float limit = stock.GetPrecision() / kGougeTolerancePart + maxIgnoredGouge;
+    const float limit = GougeLimit(stock.GetPrecision(), maxIgnoredGouge);
     return IsGougeElement(stock.GetGrid().GetElement(column, row), limit);
 }
 
@@ -355,7 +333,7 @@ void qvvFieldWorkpieceComparer::ClusterGouges(qvvFieldWorkpiece& stock,
         return;
     const bool equalToolsOnly =
         qvvEngineDebug::GetInstance()->ClusterOnlyEqualOperationsInGougeList;
-    const float limit = stock.GetPrecision() / kGougeTolerancePart + maxIgnoredGouge;
+    const float limit = GougeLimit(stock.GetPrecision(), maxIgnoredGouge);
     const float stepX = stock.GetXScaling().m_step;
     const float stepY = stock.GetYScaling().m_step;
     const float originX = stock.GetXScaling().m_origin;

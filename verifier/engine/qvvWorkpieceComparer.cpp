@@ -1,6 +1,7 @@
 #include "verifier/engine/qvvWorkpieceComparer.h"
 
 #include "foundation/cadcam/qvDistToolMeshPoint.h"
+#include "foundation/misc/qvException.h"
 #include "foundation/misc/qvOpenMPParams.h"
 #include "verifier/simulation/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
@@ -8,6 +9,9 @@
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <omp.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Verifier
 {
@@ -112,6 +116,23 @@ qvvToolMoveSimulationList& qvvWorkpieceComparer::GetSimulationList() const
     if (m_simulationList == nullptr)
         misc::ThrowNullPointerAccess();
     return *m_simulationList;
+}
+
+uint32_t qvvWorkpieceComparer::MoveIdOf(float moveIndex)
+{
+    const double index = std::floor(static_cast<double>(moveIndex));
+    if (!(index >= -2147483648.0))
+        return 0;
+    if (index < 0.0)
+        return static_cast<uint32_t>(static_cast<int32_t>(index));
+    return static_cast<uint32_t>(std::min(index, 4294967295.0));
+}
+
+void qvvWorkpieceComparer::ThrowCancelled()
+{
+    QVV_DEBUG_LOG("qvvDistToolComparer::CalculateDeviationsOnSurface() - canceled.");
+    throw misc::qvException(
+        0, "qvvFieldWorkPieceComparerDistTool::CalculateDeviations() - canceled.", nullptr);
 }
 
 } // namespace Verifier

@@ -58,6 +58,19 @@ public:
     static constexpr float kUnsetDeviation = -2147483648.0f;
     static constexpr float kNoDeviation = 2147483648.0f;
 
+    // The floor of a move index as a record's unsigned move id; indices
+    // below zero wrap as a 32-bit integer would.
+    static uint32_t MoveIdOf(float moveIndex);
+    // The deepest deviation that still counts as no gouge: a thousandth of
+    // the stock precision above the maximum ignored gouge.
+    static float GougeLimit(float precision, float maxIgnoredGouge)
+    {
+        return precision / 1000.0f + maxIgnoredGouge;
+    }
+    // The debug line and the failure every comparer reports a cancelled
+    // calculation with.
+    [[noreturn]] static void ThrowCancelled();
+
 protected:
     // Flushes the stock's pending cuts and marks every deviation unset, once
     // until the next Invalidate.

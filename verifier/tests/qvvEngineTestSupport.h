@@ -8,6 +8,7 @@
 #include "foundation/tools/qvMills.h"
 #include "foundation/tools/qvWireTool.h"
 #include "verifier/api/qvThreadHandlerInterface.h"
+#include "verifier/api/qvVeskanVerifierProgressHandler.h"
 #include "verifier/util/qvvBinPlayer.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvEngineParamsListener.h"
@@ -48,6 +49,29 @@ inline cadcam::qvConstToolPtr Wire()
     return cadcam::qvConstToolPtr(
         new cadcam::qvWireTool(1.0f, 2.0f, measures::qvUnitsFactory::METRIC));
 }
+
+// Counts the steps a calculation reports and asks to stop once
+// `cancelAfter` of them came.
+class StoppingProgress : public qvVeskanVerifierProgressHandler
+{
+public:
+    explicit StoppingProgress(uint64_t cancelAfter) : m_cancelAfter(cancelAfter) {}
+    void SetStepKind(int32_t) override {}
+    void SetRange(uint32_t range) override { m_range = range; }
+    void SetPosition(uint32_t) override {}
+    uint32_t Advance(uint32_t steps) override
+    {
+        m_steps += steps;
+        return 1000;
+    }
+    bool IsCanceled() override { return m_steps >= m_cancelAfter; }
+
+    uint32_t m_range = 0;
+    uint64_t m_steps = 0;
+
+private:
+    uint64_t m_cancelAfter;
+};
 
 // The message of the qvException a call throws.
 template <class TCall> std::string ErrorOf(TCall call)

@@ -33,28 +33,6 @@ const char* const kCancelled =
     "qvvFieldWorkPieceComparerDistTool::CalculateDeviations() - canceled.";
 const float kUnset = qvvWorkpieceComparer::kUnsetDeviation;
 
-// Asks to stop once `cancelAfter` steps were reported.
-class StoppingHandler : public qvVeskanVerifierProgressHandler
-{
-public:
-    explicit StoppingHandler(uint64_t cancelAfter) : m_cancelAfter(cancelAfter) {}
-    void SetStepKind(int32_t) override {}
-    void SetRange(uint32_t range) override { m_range = range; }
-    void SetPosition(uint32_t) override {}
-    uint32_t Advance(uint32_t steps) override
-    {
-        m_steps += steps;
-        return 1000;
-    }
-    bool IsCanceled() override { return m_steps >= m_cancelAfter; }
-
-    uint32_t m_range = 0;
-    uint64_t m_steps = 0;
-
-private:
-    uint64_t m_cancelAfter;
-};
-
 // A closed slab over [lo, hi] in x and y from z = bottom up to the plane
 // z = top + slopeX (x - 5), wound outwards.
 misc::qvAutoPointer<qvvtest::FloatMesh> Slab(float lo, float hi, float bottom, float top,
@@ -514,7 +492,7 @@ TEST(DistToolComparer, CancellingLeavesTheDeviationsNotCalculated)
 {
     DexelFixture f = HalfInside();
     qvvDistToolComparer comparer(f.Stock(), f.Target(), &f.list);
-    StoppingHandler handler(1);
+    qvvtest::StoppingProgress handler(1);
     GougeList list;
     EXPECT_EQ(kCancelled, qvvtest::ErrorOf([&] { comparer.GetGougeReport(0.0f, list, &handler); }));
     EXPECT_FALSE(comparer.IsCalculated());
@@ -528,7 +506,7 @@ TEST(DistToolComparer, CancellingLeavesTheDeviationsNotCalculated)
     }
     EXPECT_EQ(nails, handler.m_range);
 
-    StoppingHandler patient(1u << 30);
+    qvvtest::StoppingProgress patient(1u << 30);
     comparer.GetGougeReport(0.0f, list, &patient);
     EXPECT_TRUE(comparer.IsCalculated());
     EXPECT_EQ(1u, list.size());
@@ -542,7 +520,7 @@ TEST(DistToolComparer, InvalidateDropsTheVoxelsOfACancelledReport)
     qvvDistToolComparer comparer(f.Stock(), f.Target(), &f.list);
     const qvvListSurface& z = f.stock->GetView(qvvExtFieldWorkpiece::VIEW_XYZ);
     // Stops in the second view: the first one's gouge voxels are in.
-    StoppingHandler handler(
+    qvvtest::StoppingProgress handler(
         static_cast<uint64_t>(z.GetXScaling().m_count) * z.GetYScaling().m_count + 1);
     GougeList list;
     EXPECT_EQ(kCancelled, qvvtest::ErrorOf([&] { comparer.GetGougeReport(0.0f, list, &handler); }));
@@ -733,12 +711,12 @@ TEST(FieldDistToolComparer, CancellingLeavesItNotCalculated)
 {
     FieldFixture f(10.0f, 3.0f, Slab(-5, 15, -1, 2.7f, 0.1f));
     qvvFieldWorkPieceComparerDistTool comparer(f.Stock(), f.Target(), &f.list);
-    StoppingHandler handler(1);
+    qvvtest::StoppingProgress handler(1);
     EXPECT_EQ(kCancelled, qvvtest::ErrorOf([&] { comparer.CalculateDeviations(&handler); }));
     EXPECT_FALSE(comparer.IsCalculated());
     EXPECT_EQ(100u, handler.m_range);
 
-    StoppingHandler patient(1u << 30);
+    qvvtest::StoppingProgress patient(1u << 30);
     comparer.CalculateDeviations(&patient);
     EXPECT_TRUE(comparer.IsCalculated());
     EXPECT_EQ(100u, patient.m_steps);

@@ -3,6 +3,7 @@
 #include "foundation/misc/qvException.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
 #include "verifier/tests/qvvDebugCapture.h"
+#include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
@@ -92,26 +93,6 @@ bool IsBorder(int32_t c, int32_t r, int32_t nx, int32_t ny)
 {
     return c == 0 || r == 0 || c == nx - 1 || r == ny - 1;
 }
-
-// Counts what the host is told and asks to stop after `cancelAfter` steps.
-class CountingHandler : public qvVeskanVerifierProgressHandler
-{
-public:
-    explicit CountingHandler(uint64_t cancelAfter) : m_cancelAfter(cancelAfter) {}
-    void SetStepKind(int32_t) override {}
-    void SetRange(uint32_t range) override { m_range = range; }
-    void SetPosition(uint32_t) override {}
-    uint32_t Advance(uint32_t steps) override
-    {
-        m_steps += steps;
-        return 1000;
-    }
-    bool IsCanceled() override { return m_steps >= m_cancelAfter; }
-
-    uint64_t m_cancelAfter;
-    uint64_t m_steps = 0;
-    uint32_t m_range = 0;
-};
 
 std::string ErrorText(const std::function<void()>& call)
 {
@@ -472,7 +453,7 @@ TEST(FieldComparerDeviations, CancellationAndTheNextCalculation)
         omp_set_num_threads(threads);
         Comparison comparison(nx, ny, 0.5f, stockHeight, targetHeight);
         comparison.SetMoveIndex(0.0f);
-        CountingHandler cancelling(cancelAfter);
+        qvvtest::StoppingProgress cancelling(cancelAfter);
         qvvtest::DebugCapture capture;
         const std::string error =
             ErrorText([&] { comparison.Comparer().CalculateDeviations(&cancelling); });
@@ -501,7 +482,7 @@ TEST(FieldComparerDeviations, CancellationAndTheNextCalculation)
                           { comparison.Comparer().GetGougeReport(-0.01f, list, &cancelling); }));
         }
 
-        CountingHandler patient(UINT64_MAX);
+        qvvtest::StoppingProgress patient(UINT64_MAX);
         comparison.Comparer().CalculateDeviations(&patient);
         EXPECT_TRUE(comparison.Comparer().IsCalculated());
         EXPECT_LE(patient.m_steps, nails);

@@ -13,6 +13,7 @@
 #include "verifier/simulation/qvvToolTrace.h"
 #include "verifier/simulation/qvvToolTraceUtil.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
+#include "verifier/tests/qvvLatheInserts.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
@@ -42,20 +43,7 @@ const float kPrecision = 0.1f;
 const float kPassStart = 5.0f;
 const double kTurned = kLength - kPassStart;
 
-cadcam::qvExtrudedSolidDefinition<double> Rectangle(double x0, double x1, double y0, double y1)
-{
-    cadcam::qv2dPolyLine<double> contour;
-    contour.AddPoint(cadcam::qv2dPoint<double>(x0, y0));
-    contour.AddPoint(cadcam::qv2dPoint<double>(x1, y0));
-    contour.AddPoint(cadcam::qv2dPoint<double>(x1, y1));
-    contour.AddPoint(cadcam::qv2dPoint<double>(x0, y1));
-    contour.AddPoint(cadcam::qv2dPoint<double>(x0, y0));
-    cadcam::qvExtrudedContourSet<double> set;
-    set.m_contours.push_back(contour);
-    cadcam::qvExtrudedSolidDefinition<double> solid(kMetric);
-    solid.SetContourSet(set);
-    return solid;
-}
+using qvvtest::RectangleSolid;
 
 // Profile x runs along the turning axis, profile y (tool z) outwards from the
 // tip: the insert covers radii tip + [0, insertTop], the holder tip +
@@ -63,8 +51,9 @@ cadcam::qvExtrudedSolidDefinition<double> Rectangle(double x0, double x1, double
 cadcam::qvConstToolPtr LatheTool(double insertTop, double holderBottom)
 {
     return cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvLatheTool(
-        cadcam::qvCuttingPartDefinition<double>(Rectangle(0.0, 0.5, 0.0, insertTop)),
-        cadcam::qvHolderDefinition<double>(Rectangle(0.0, 0.5, holderBottom, holderBottom + 7.0)),
+        cadcam::qvCuttingPartDefinition<double>(RectangleSolid(0.0, 0.5, 0.0, insertTop)),
+        cadcam::qvHolderDefinition<double>(
+            RectangleSolid(0.0, 0.5, holderBottom, holderBottom + 7.0)),
         kMetric)));
 }
 

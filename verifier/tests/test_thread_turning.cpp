@@ -11,6 +11,7 @@
 #include "verifier/simulation/qvvPolygonIntersector.h"
 #include "verifier/simulation/qvvToolTrace.h"
 #include "verifier/simulation/qvvTurningTransformations.h"
+#include "verifier/tests/qvvLatheInserts.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/tests/qvvStlReadBack.h"
@@ -44,28 +45,16 @@ const float kPrecision = 0.1f;
 const qvvExtFieldWorkpiece::ViewIndex kViews[3] = {
     qvvExtFieldWorkpiece::VIEW_XYZ, qvvExtFieldWorkpiece::VIEW_YZX, qvvExtFieldWorkpiece::VIEW_ZXY};
 
-cadcam::qvExtrudedSolidDefinition<double> Rectangle(double x0, double x1, double y0, double y1)
-{
-    cadcam::qv2dPolyLine<double> contour;
-    contour.AddPoint(cadcam::qv2dPoint<double>(x0, y0));
-    contour.AddPoint(cadcam::qv2dPoint<double>(x1, y0));
-    contour.AddPoint(cadcam::qv2dPoint<double>(x1, y1));
-    contour.AddPoint(cadcam::qv2dPoint<double>(x0, y1));
-    contour.AddPoint(cadcam::qv2dPoint<double>(x0, y0));
-    cadcam::qvExtrudedContourSet<double> set;
-    set.m_contours.push_back(contour);
-    cadcam::qvExtrudedSolidDefinition<double> solid(kMetric);
-    solid.SetContourSet(set);
-    return solid;
-}
+using qvvtest::RectangleSolid;
 
 // An insert of the width along the axis and the height outwards from the
 // tip; its holder starts far enough out to stay clear of the stock.
 cadcam::qvConstToolPtr Insert(double width, double height, double holderBottom)
 {
     return cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvLatheTool(
-        cadcam::qvCuttingPartDefinition<double>(Rectangle(0.0, width, 0.0, height)),
-        cadcam::qvHolderDefinition<double>(Rectangle(0.0, width, holderBottom, holderBottom + 4.0)),
+        cadcam::qvCuttingPartDefinition<double>(RectangleSolid(0.0, width, 0.0, height)),
+        cadcam::qvHolderDefinition<double>(
+            RectangleSolid(0.0, width, holderBottom, holderBottom + 4.0)),
         kMetric)));
 }
 
@@ -339,7 +328,7 @@ TEST(ThreadTurning, AStandstillBelowTheGridsResolutionKeepsTheCaps)
 
         Verifier::qvvPolygonIntersectorParameters parameters;
         parameters.m_definition = misc::qvAutoPointer<cadcam::qvSolidDefinition<double>>(
-            new cadcam::qvExtrudedSolidDefinition<double>(Rectangle(0.0, 2.0, 0.0, 3.0)));
+            new cadcam::qvExtrudedSolidDefinition<double>(RectangleSolid(0.0, 2.0, 0.0, 3.0)));
         parameters.m_view = &view;
         Verifier::qvvPolygonIntersector intersector(parameters);
         Verifier::qvvCutMarker marker;
