@@ -365,6 +365,7 @@ protected:
     // planes set before the first Draw reach the output it creates.
     misc::qvAutoPointer<SectionSettings> m_sectionSettings{new SectionSettings()};
     bool m_gougeReportOffWarned = false;
+    bool m_unsignedGougeWarned = false;
     // No list was asked for yet: every first request builds one.
     float m_lastMaxIgnoredGouge = -3e38f;
     // The matrix of the last Select.

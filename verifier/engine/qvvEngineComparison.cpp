@@ -107,8 +107,17 @@ void qvvEngine::EnsureComparer()
 {
     if (!m_comparer.IsNull() || m_workpiece.IsNull() || m_target.IsNull())
         return;
-    m_comparer = CreateWorkpieceComparer(RepresentationOf(*m_workpiece, m_settings.m_engineValue),
-                                         m_workpiece, m_target, &m_simulationList);
+    const int32_t representation = RepresentationOf(*m_workpiece, m_settings.m_engineValue);
+    // Unsigned distances never gouge: a settings file left beside the program
+    // must not hide every gouge unnoticed.
+    if (representation == QVV_FM_DEXELBLOCK &&
+        qvvEngineDebug::GetInstance()->UseGECalculationMode == 4 && !m_unsignedGougeWarned)
+    {
+        m_unsignedGougeWarned = true;
+        ReportWarning("\"UseGECalculationMode\" 4 measures unsigned distances: no gouges are "
+                      "reported.");
+    }
+    m_comparer = CreateWorkpieceComparer(representation, m_workpiece, m_target, &m_simulationList);
     m_gougeList.clear();
     m_gougeListValid = false;
 }

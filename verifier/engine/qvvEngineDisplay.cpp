@@ -957,6 +957,9 @@ void qvvEngine::DrawStockMesh()
     if (state != 4 && state != 5)
     {
         // The stock changed, or the comparer was invalidated since it last ran.
+        // The target job makes the comparer: it must be done before it is read.
+        if (schemes->GetScheme() == qvvVertexDataVisualizer::kDeviationScheme)
+            WaitForTarget();
         const bool stale = state != 1 || (!m_comparer.IsNull() && !m_comparer->IsCalculated());
         if (stale && schemes->GetScheme() == qvvVertexDataVisualizer::kDeviationScheme)
             ComputeDeviations();

@@ -202,6 +202,15 @@ size_t LinesWith(const qvvtest::DebugCapture& capture, const std::string& text)
     return count;
 }
 
+// The times `text` stands in an output.
+size_t LinesWith(const std::string& output, const std::string& text)
+{
+    size_t count = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 // An engine with a box stock and a box target whose comparer is scripted.
 class EngineGouges : public ::testing::Test
 {
@@ -888,6 +897,30 @@ TEST_P(EngineGougeRoad, DeviationsComputedFirstGiveTheSameGouge)
         EXPECT_NEAR(-0.5f, list[0].deviation, kPrecision / 2);
         EXPECT_EQ(1u, list[0].moveId);
     }
+}
+
+TEST_P(EngineGougeRoad, UnsignedDistancesAreWarnedOfOnceWhereTheyHideTheGouges)
+{
+    SCOPED_TRACE(ModelName(GetParam()));
+    const std::string warning = "WARNING: \"UseGECalculationMode\" 4 measures unsigned distances: "
+                                "no gouges are reported.";
+    std::string output = qvvtest::OutputOf([&] { Start("UseGECalculationMode=4\n"); });
+    Gouge(1.0f, "N20");
+    Gouges list;
+    output += qvvtest::OutputOf([&] { ASSERT_EQ(0, m_engine->GetGougeList(kMaxIgnored, list)); });
+    // Only the three views measure through the distance tool.
+    const bool threeViews = GetParam() == 3;
+    EXPECT_EQ(threeViews ? 1u : 0u, list.empty() ? 1u : 0u);
+    EXPECT_EQ(threeViews ? 1u : 0u, LinesWith(output, warning));
+    // A new target makes a new comparer: the warning stays at one.
+    output = qvvtest::OutputOf(
+        [&]
+        {
+            ASSERT_EQ(0, m_engine->SetTarget(qvvtest::MakeBoxMesh(P3(0, 0, 0), P3(40, 20, 15)),
+                                             false, false));
+            ASSERT_EQ(0, m_engine->GetGougeList(kMaxIgnored, list));
+        });
+    EXPECT_EQ(0u, LinesWith(output, warning));
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EngineGougeRoad, ::testing::Values(1, 2, 3),
