@@ -86,7 +86,7 @@ bool qvvTListSurface_NailSetAdapter<C, S>::SubtractInterval(
     const qvvNailElementData& dataFrom, const qvvNailElementData& dataTo)
 {
     typedef qvvAdapterAxes<S> Axes;
-    m_calls.fetch_add(1, std::memory_order_relaxed);
+    m_calls.Add();
 
     const qvvListSurfaceInterleavedScaling& rows = Axes::Rows(m_container);
     const qvVeskanVerifier::FieldCoordinateScaling& columns = Axes::Columns(m_container);
@@ -128,9 +128,12 @@ bool qvvTListSurface_NailSetAdapter<C, S>::SubtractInterval(
     if (!nail->SubtractInterval(from, to, lower, upper, record, m_renderProxy, m_mergeTolerance))
         return false;
 
-    m_changes.fetch_add(1, std::memory_order_relaxed);
+    m_changes.Add();
     MarkGroup(column, interleaved);
-    m_changed.store(true, std::memory_order_relaxed);
+    // Read first: a store on every change would bounce the line between the
+    // workers.
+    if (!m_changed.load(std::memory_order_relaxed))
+        m_changed.store(true, std::memory_order_relaxed);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "verifier/intersection/qvvTDimensionalContainer2d.h"
 #include "verifier/workpiece/qvvCuttingResult.h"
 #include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
+#include "verifier/util/qvvSpreadCounter.h"
 #include "verifier/workpiece/qvvFieldCoordinateInterleavedScaling.h"
 
 #include <atomic>
@@ -93,12 +94,12 @@ public:
 
     bool HasChanged() const { return m_changed.load(std::memory_order_relaxed); }
     void ResetChanged() { m_changed.store(false, std::memory_order_relaxed); }
-    uint32_t GetCallCount() const { return m_calls.load(std::memory_order_relaxed); }
-    uint32_t GetChangeCount() const { return m_changes.load(std::memory_order_relaxed); }
+    uint32_t GetCallCount() const { return static_cast<uint32_t>(m_calls.Get()); }
+    uint32_t GetChangeCount() const { return static_cast<uint32_t>(m_changes.Get()); }
     void ResetCounters()
     {
-        m_calls.store(0, std::memory_order_relaxed);
-        m_changes.store(0, std::memory_order_relaxed);
+        m_calls.Reset();
+        m_changes.Reset();
     }
 
 private:
@@ -108,8 +109,9 @@ private:
 
     qvvCuttingResultContext m_record;
     std::atomic<bool> m_changed{false};
-    std::atomic<uint32_t> m_calls{0};
-    std::atomic<uint32_t> m_changes{0};
+    // Every worker counts every nail it is handed.
+    qvvSpreadCounter m_calls;
+    qvvSpreadCounter m_changes;
     C m_container;
     float m_nailOrigin = 0.0f;
     qvvListSurface* m_surface;
