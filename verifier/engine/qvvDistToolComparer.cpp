@@ -11,6 +11,7 @@
 #include "verifier/simulation/qvvToolTrace.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvParallelLoopErrors.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 
@@ -58,58 +59,6 @@ std::string Text(double value)
     std::ostringstream stream;
     stream << value;
     return stream.str();
-}
-
-// The first failure of the worker threads, thrown again on the owner's thread
-// after the join.
-class FirstFailure
-{
-public:
-    void Keep(const misc::qvException& error)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_failed)
-            m_copy = error.GetCopy();
-        m_failed = true;
-    }
-    void Keep(std::exception_ptr error)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_failed)
-            m_other = error;
-        m_failed = true;
-    }
-    bool HasFailed() const { return m_failed.load(); }
-    void Rethrow() const
-    {
-        if (!m_copy.IsNull())
-            m_copy->Throw();
-        if (m_other)
-            std::rethrow_exception(m_other);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::atomic<bool> m_failed{false};
-    misc::qvAutoPointer<misc::qvException> m_copy;
-    std::exception_ptr m_other;
-};
-
-// Runs one piece of a parallel loop, keeping its failure.
-template <class TWork> void Guarded(FirstFailure& failure, TWork work)
-{
-    try
-    {
-        work();
-    }
-    catch (const misc::qvException& error)
-    {
-        failure.Keep(error);
-    }
-    catch (...)
-    {
-        failure.Keep(std::current_exception());
-    }
 }
 
 // The shared progress counter: every thread counts, only the master thread
@@ -345,7 +294,7 @@ void qvvDistToolComparer::CalculateDeviationsOnSurface(int32_t view, Calculation
     const bool collect = m_collect;
     const float threshold = m_threshold;
     ProgressCounter& progress = calculation.progress;
-    FirstFailure failure;
+    qvvParallelLoopErrors failure;
     std::vector<std::vector<Voxel>> rowVoxels(collect ? static_cast<size_t>(countB) : 0);
 
     for (size_t level = 0;; ++level)
@@ -356,56 +305,55 @@ void qvvDistToolComparer::CalculateDeviationsOnSurface(int32_t view, Calculation
         {
             if (progress.cancelled || failure.HasFailed())
                 continue;
-            Guarded(failure,
-                    [&]()
+            failure.Run(
+                [&]()
+                {
+                    bool rowFound = false;
+                    for (int32_t a = 0; a < countA && !progress.cancelled; ++a)
                     {
-                        bool rowFound = false;
-                        for (int32_t a = 0; a < countA && !progress.cancelled; ++a)
+                        const qvvSurfaceElementList* nail = surface.GetNail(a, b);
+                        const size_t count = nail != nullptr ? nail->size() : 0;
+                        if (count > level)
                         {
-                            const qvvSurfaceElementList* nail = surface.GetNail(a, b);
-                            const size_t count = nail != nullptr ? nail->size() : 0;
-                            if (count > level)
+                            rowFound = true;
+                            float deviation = (*nail)[level].m_data.m_marker;
+                            if (deviation == kUnsetDeviation)
                             {
-                                rowFound = true;
-                                float deviation = (*nail)[level].m_data.m_marker;
-                                if (deviation == kUnsetDeviation)
+                                qvvSurfaceElement& element =
+                                    (*surface.GetNailForWrite(a, b))[level];
+                                const float local[3] = {static_cast<float>(a) * spacingA,
+                                                        static_cast<float>(b) * spacingB,
+                                                        element.m_height};
+                                const float normal[3] = {element.m_data.m_normalX,
+                                                         element.m_data.m_normalY,
+                                                         element.m_data.m_normalZ};
+                                Point world;
+                                Point worldNormal;
+                                for (int k = 0; k < 3; ++k)
                                 {
-                                    qvvSurfaceElement& element =
-                                        (*surface.GetNailForWrite(a, b))[level];
-                                    const float local[3] = {static_cast<float>(a) * spacingA,
-                                                            static_cast<float>(b) * spacingB,
-                                                            element.m_height};
-                                    const float normal[3] = {element.m_data.m_normalX,
-                                                             element.m_data.m_normalY,
-                                                             element.m_data.m_normalZ};
-                                    Point world;
-                                    Point worldNormal;
-                                    for (int k = 0; k < 3; ++k)
-                                    {
-                                        world[axes[k]] = local[k] + origin[axes[k]];
-                                        worldNormal[axes[k]] = normal[k];
-                                    }
-                                    deviation = Distance(world, worldNormal, element.m_data.m_value,
-                                                         calculation.mode);
-                                    element.m_data.m_marker = deviation;
+                                    world[axes[k]] = local[k] + origin[axes[k]];
+                                    worldNormal[axes[k]] = normal[k];
                                 }
-                                if (collect && deviation != kUnsetDeviation &&
-                                    deviation < threshold)
-                                {
-                                    const int32_t local[3] = {
-                                        a, b, VoxelIndex((*nail)[level].m_height, nailSpacing)};
-                                    Voxel voxel;
-                                    for (int k = 0; k < 3; ++k)
-                                        voxel[axes[k]] = local[k];
-                                    rowVoxels[b].push_back(voxel);
-                                }
+                                deviation = Distance(world, worldNormal, element.m_data.m_value,
+                                                     calculation.mode);
+                                element.m_data.m_marker = deviation;
                             }
-                            if (collect && count == level)
-                                progress.Count();
+                            if (collect && deviation != kUnsetDeviation && deviation < threshold)
+                            {
+                                const int32_t local[3] = {
+                                    a, b, VoxelIndex((*nail)[level].m_height, nailSpacing)};
+                                Voxel voxel;
+                                for (int k = 0; k < 3; ++k)
+                                    voxel[axes[k]] = local[k];
+                                rowVoxels[b].push_back(voxel);
+                            }
                         }
-                        if (rowFound)
-                            found = true;
-                    });
+                        if (collect && count == level)
+                            progress.Count();
+                    }
+                    if (rowFound)
+                        found = true;
+                });
         }
         failure.Rethrow();
         progress.Drain();
@@ -749,7 +697,7 @@ void qvvFieldWorkPieceComparerDistTool::CalculateDeviations(
     ProgressCounter progress;
     progress.handler = handler;
     progress.throttle = &throttle;
-    FirstFailure failure;
+    qvvParallelLoopErrors failure;
 
     const int32_t nx = stock.GetGrid().GetScalingX().m_count;
     const int32_t ny = stock.GetGrid().GetScalingY().m_count;
@@ -768,18 +716,18 @@ void qvvFieldWorkPieceComparerDistTool::CalculateDeviations(
             for (int32_t bx = 0; bx < kBlocksPerSide; ++bx)
             {
                 if (!progress.cancelled && !failure.HasFailed())
-                    Guarded(failure,
-                            [&]()
-                            {
-                                const Block block{bound(bx, nx),
-                                                  bound(bx + 1, nx),
-                                                  bound(by, ny),
-                                                  bound(by + 1, ny),
-                                                  bx == kBlocksPerSide - 1,
-                                                  by == kBlocksPerSide - 1};
-                                Subdivide(block.x0, block.y0, block.x1, block.y1, settings, block);
-                            });
-                Guarded(failure, [&]() { progress.Count(); });
+                    failure.Run(
+                        [&]()
+                        {
+                            const Block block{bound(bx, nx),
+                                              bound(bx + 1, nx),
+                                              bound(by, ny),
+                                              bound(by + 1, ny),
+                                              bx == kBlocksPerSide - 1,
+                                              by == kBlocksPerSide - 1};
+                            Subdivide(block.x0, block.y0, block.x1, block.y1, settings, block);
+                        });
+                failure.Run([&]() { progress.Count(); });
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "verifier/engine/ProgressThrottle.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvParallelLoopErrors.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 #include "verifier/workpiece/qvvVertexDataVisualizer.h"
 
@@ -151,8 +152,7 @@ void qvvFieldWorkpieceComparer::CalculateDeviations(qvVeskanVerifierProgressHand
 
     std::atomic<bool> cancelled(false);
     std::atomic<uint32_t> counted(0);
-    std::exception_ptr error;
-    std::mutex errorLock;
+    qvvParallelLoopErrors failure;
     const int32_t rows = context.stockY;
     const int32_t columns = context.stockX;
 
@@ -160,41 +160,34 @@ void qvvFieldWorkpieceComparer::CalculateDeviations(qvVeskanVerifierProgressHand
     for (int32_t row = 0; row < rows; ++row)
     {
         // Nothing may leave an OpenMP thread: the first failure is thrown
-        // again after the loop.
-        try
-        {
-            const bool master = omp_get_thread_num() == 0;
-            for (int32_t column = 0; column < columns; ++column)
+        // again after the loop, and the rows after it are skipped.
+        failure.Run(
+            [&]()
             {
-                if (!cancelled.load(std::memory_order_relaxed))
-                    NailDeviation(context, column, row);
-                if (handler == nullptr)
-                    continue;
-                counted.fetch_add(1, std::memory_order_relaxed);
-                // Only the master thread talks to the host.
-                if (!master)
-                    continue;
-                for (uint32_t steps = counted.exchange(0); steps > 0; --steps)
+                const bool master = omp_get_thread_num() == 0;
+                for (int32_t column = 0; column < columns; ++column)
                 {
-                    throttle.Step();
-                    // Once cancelled stays cancelled: a nail skipped must not
-                    // be taken for computed.
-                    if (handler->IsCanceled())
-                        cancelled.store(true, std::memory_order_relaxed);
+                    if (!cancelled.load(std::memory_order_relaxed))
+                        NailDeviation(context, column, row);
+                    if (handler == nullptr)
+                        continue;
+                    counted.fetch_add(1, std::memory_order_relaxed);
+                    // Only the master thread talks to the host.
+                    if (!master)
+                        continue;
+                    for (uint32_t steps = counted.exchange(0); steps > 0; --steps)
+                    {
+                        throttle.Step();
+                        // Once cancelled stays cancelled: a nail skipped must not
+                        // be taken for computed.
+                        if (handler->IsCanceled())
+                            cancelled.store(true, std::memory_order_relaxed);
+                    }
                 }
-            }
-        }
-        catch (...)
-        {
-            std::lock_guard<std::mutex> lock(errorLock);
-            if (!error)
-                error = std::current_exception();
-            cancelled.store(true, std::memory_order_relaxed);
-        }
+            });
     }
 
-    if (error)
-        std::rethrow_exception(error);
+    failure.Rethrow();
     if (cancelled.load())
     {
         qvvWorkpieceComparer::ThrowCancelled();

@@ -33,6 +33,8 @@ public:
         m_failed.store(true, std::memory_order_relaxed);
     }
 
+    bool HasFailed() const { return m_failed.load(std::memory_order_relaxed); }
+
     void Rethrow() const
     {
         if (!m_first.IsNull())
