@@ -5,6 +5,9 @@
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/simulation/qvvFieldInterleaving.h"
 #include "verifier/simulation/qvvQuaternion.h"
+// Complete: the list's tool entries own their tools, and every place that
+// destroys an entry must run the tool's destructor.
+#include "verifier/simulation/qvvTool.h"
 #include "verifier/simulation/qvvTurningSpindleState.h"
 
 #include <cstdint>
@@ -25,7 +28,6 @@ class access;
 namespace Verifier
 {
 
-class qvvTool;
 class qvvToolTrace;
 class qvvWorkpiece;
 
