@@ -43,11 +43,11 @@ std::unique_ptr<Mesh> Terrain(int64_t triangles, int& n)
     return mesh;
 }
 
-// What the tree holds on the heap: nodes, leaf entries with their per-thread
-// caches, and the calculator's points and triangles.
+// What the tree holds on the heap: nodes, leaf entries, the per-thread
+// triangle caches, and the calculator's points and triangles.
 double TreeBytes(const Calculator& calculator)
 {
-    double bytes = 0;
+    double bytes = static_cast<double>(calculator.GetTree()->GetCacheBytes());
     std::vector<const Node*> stack{calculator.GetTree()->GetRoot()};
     while (!stack.empty())
     {
@@ -57,8 +57,7 @@ double TreeBytes(const Calculator& calculator)
             continue;
         bytes += sizeof(Node);
         for (const auto& entry : node->GetEntries())
-            bytes += sizeof(entry) +
-                     entry.m_caches.capacity() * sizeof(distcalc::qvTriangleQueryCache<float>);
+            bytes += sizeof(entry);
         stack.push_back(node->GetBelow());
         stack.push_back(node->GetAbove());
     }

@@ -206,10 +206,11 @@ WorkpiecePtr MeshTargetField()
 
 void BM_FieldDistToolComparer(benchmark::State& state)
 {
-    const Threads threads(state.range(1));
     const WorkpiecePtr stock(HeightField(state.range(0), StockHeight));
     qvvToolMoveSimulationList list;
     qvvFieldWorkPieceComparerDistTool comparer(stock, MeshTargetField(), &list);
+    // After the comparer: its set-up takes the thread count of the settings.
+    const Threads threads(state.range(1));
     FullCalculation(state, comparer, state.range(0));
 }
 BENCHMARK(BM_FieldDistToolComparer)
@@ -258,10 +259,11 @@ struct ThreeViews
 
 void BM_DistToolComparer(benchmark::State& state)
 {
-    const Threads threads(state.range(1));
     ThreeViews views(state.range(0));
     qvvDistToolComparer comparer(WorkpiecePtr(views.stock), WorkpiecePtr(views.target),
                                  &views.list);
+    // After the comparer: its set-up takes the thread count of the settings.
+    const Threads threads(state.range(1));
     FullCalculation(state, comparer, ThreeViewCells(*views.stock));
 }
 BENCHMARK(BM_DistToolComparer)

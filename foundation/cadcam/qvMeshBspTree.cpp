@@ -92,7 +92,6 @@ typename qvMeshBspTree<T>::Entry qvMeshBspTree<T>::InitTriangleEntry(int32_t ind
 {
     Entry entry;
     entry.m_index = index;
-    entry.m_caches.resize(static_cast<std::size_t>(GetThreadSlotCount()));
     return entry;
 }
 
@@ -228,9 +227,11 @@ template <class T> void qvMeshBspTree<T>::BuildTree(int32_t minimumTriangles, in
         BuildNode(*m_root, minimumTriangles, depth);
     }
     std::vector<Entry>().swap(m_entries);
-    m_lastPoints.assign(static_cast<std::size_t>(GetThreadSlotCount()), qvThreadLastPoint<T>());
+    const std::size_t slots = static_cast<std::size_t>(GetThreadSlotCount());
+    m_lastPoints.assign(slots, qvThreadLastPoint<T>());
     for (qvThreadLastPoint<T>& last : m_lastPoints)
         last.m_firstQuery = true;
+    m_slotCaches.assign(slots, std::vector<qvTriangleQueryCache<T>>(m_data->m_triangles.size()));
 }
 
 template <class T>
@@ -508,8 +509,12 @@ template <class T> void qvMeshBspTree<T>::ScanLeaf(Node& node, SearchState& stat
     for (Entry& entry : node.m_entries)
     {
         qvTriangleQueryCache<T>* cache = nullptr;
-        if (state.m_slot >= 0 && static_cast<std::size_t>(state.m_slot) < entry.m_caches.size())
-            cache = &entry.m_caches[state.m_slot];
+        if (state.m_slot >= 0 && static_cast<std::size_t>(state.m_slot) < m_slotCaches.size())
+        {
+            std::vector<qvTriangleQueryCache<T>>& caches = m_slotCaches[state.m_slot];
+            if (entry.m_index >= 0 && static_cast<std::size_t>(entry.m_index) < caches.size())
+                cache = &caches[entry.m_index];
+        }
         if (cache != nullptr && cache->m_valid)
         {
             const Point moved = p - cache->m_query;

@@ -51,7 +51,6 @@ template <class T> struct qvTriangleDistanceData
 template <class T> struct qvBspTriangleEntry
 {
     int32_t m_index = -1;
-    std::vector<qvTriangleQueryCache<T>> m_caches;
     qvTriangleDistanceData<T> m_data;
 };
 
@@ -128,6 +127,14 @@ public:
     const Node* GetRoot() const { return m_root.get(); }
     double GetLeafRatio() const { return m_leafRatio; }
     std::size_t GetSlotCount() const { return m_lastPoints.size(); }
+    // Bytes of the per-thread triangle caches.
+    std::size_t GetCacheBytes() const
+    {
+        std::size_t bytes = 0;
+        for (const std::vector<qvTriangleQueryCache<T>>& caches : m_slotCaches)
+            bytes += caches.capacity() * sizeof(qvTriangleQueryCache<T>);
+        return bytes;
+    }
 
     static void PrepareTriangleDistanceData(const Point& a, const Point& b, const Point& c,
                                             qvTriangleDistanceData<T>& data);
@@ -145,6 +152,10 @@ private:
     void ScanLeaf(Node& node, SearchState& state);
 
     std::vector<qvThreadLastPoint<T>> m_lastPoints;
+    // Per thread slot, the last answer for each triangle. Each thread writes
+    // only its own array: caches of different threads beside each other
+    // would share cache lines, and threads on the same triangles would stall.
+    std::vector<std::vector<qvTriangleQueryCache<T>>> m_slotCaches;
     double m_leafRatio;
     const qvDistCalcMeshData<T>* m_data;
     std::vector<Entry> m_entries;
