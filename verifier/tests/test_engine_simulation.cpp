@@ -561,20 +561,20 @@ TEST(EngineSimulationEvents, ChunkDeletionAfterTenMovesIsRepeatedByAReplay)
                 live.BufferedCut(FrameAt(20, -10.0f + 4 * i, -1), FrameAt(20, -6.0f + 4 * i, -1));
             Results results;
             live.SimulateBufferedCuts(results);
-            const double twoPieces = live.NailVolume();
-            const double twoPiecesKept = live.Volume();
-            // ... the left piece goes ...
+            const double twoChunks = live.NailVolume();
+            const double twoChunksKept = live.Volume();
+            // ... the left chunk goes ...
             live.DeleteChunksTouching({cadcam::qvTPoint3d<float>(5, 10, 10)}, 1.0f);
-            const double onePiece = live.NailVolume();
-            EXPECT_NEAR(0.5, onePiece / twoPieces, 0.02);
+            const double oneChunk = live.NailVolume();
+            EXPECT_NEAR(0.5, oneChunk / twoChunks, 0.02);
             // The stock's own volume knows of the deletion.
-            EXPECT_NEAR(0.5, live.Volume() / twoPiecesKept, 0.02);
+            EXPECT_NEAR(0.5, live.Volume() / twoChunksKept, 0.02);
             // ... and ten more moves cut a groove 4 wide, 5 deep into the right one.
             for (int i = 0; i < 10; ++i)
                 live.BufferedCut(FrameAt(30, -10.0f + 4 * i, 5), FrameAt(30, -6.0f + 4 * i, 5));
             live.SimulateBufferedCuts(results);
-            // The groove takes 4 x 5 x 20 of the 18 x 20 x 10 piece.
-            EXPECT_NEAR(1.0 - 400.0 / 3600.0, live.NailVolume() / onePiece, 0.02);
+            // The groove takes 4 x 5 x 20 of the 18 x 20 x 10 chunk.
+            EXPECT_NEAR(1.0 - 400.0 / 3600.0, live.NailVolume() / oneChunk, 0.02);
             const std::string file = folder.File("moves.bin");
             live.SerializeSimulatedMoveList(file, true);
 
@@ -585,9 +585,9 @@ TEST(EngineSimulationEvents, ChunkDeletionAfterTenMovesIsRepeatedByAReplay)
             replay.Resimulate(parallel);
             EXPECT_EQ(20u, replay.CuttingResults().size());
             // The deletion came back between the two sets of moves: earlier
-            // it would take the whole stock, never it would leave both pieces.
-            EXPECT_NEAR(live.NailVolume(), replay.NailVolume(), 1e-6 * twoPieces);
-            EXPECT_NEAR(live.Volume(), replay.Volume(), 1e-5 * twoPieces);
+            // it would take the whole stock, never it would leave both chunks.
+            EXPECT_NEAR(live.NailVolume(), replay.NailVolume(), 1e-6 * twoChunks);
+            EXPECT_NEAR(live.Volume(), replay.Volume(), 1e-5 * twoChunks);
         }
 }
 
