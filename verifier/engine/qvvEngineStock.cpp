@@ -251,6 +251,13 @@ int qvvEngine::SetTarget(misc::qvAutoPointer<cadcam::qvTMesh<float>> mesh, bool 
         ReportError("SetTarget: no stock present. Please set stock first.");
         return 3;
     }
+    // The full-size target kept aside by a zoom would come back at the next
+    // zoom-out: the new target is made for the full-size stock instead.
+    if (m_zooming->GetZoomLevel() > 1 && !mesh.IsNull())
+    {
+        WaitForTarget();
+        m_zooming->DecreaseZoom();
+    }
     if (m_threadHandler == nullptr)
     {
         RunTargetJob(mesh, bTryToCloseBorders, bAlwaysUseDistanceTool);

@@ -275,6 +275,30 @@ TEST_F(EngineZoom, NewStockWhileZoomedEndsTheZoom)
     EXPECT_EQ(fresh.GetPointer(), m_engine.GetActiveWorkpiece().GetPointer());
 }
 
+TEST_F(EngineZoom, NewTargetWhileZoomedIsMadeForTheFullSizeStock)
+{
+    ASSERT_EQ(0, m_engine.SetTarget(qvvtest::MakeBoxMesh(P3(0, 0, -10), P3(100, 50, 5)), false,
+                                    false));
+    const misc::qvAutoPointer<qvvWorkpiece> oldTarget = m_engine.GetTargetWorkpiece();
+    m_engine.DrawBox(P3(0, 0, -5), P3(10, 10, 5));
+    m_engine.IncreaseZoom();
+    ASSERT_EQ(2u, m_engine.Level());
+
+    ASSERT_EQ(0, m_engine.SetTarget(qvvtest::MakeBoxMesh(P3(0, 0, -10), P3(100, 50, 0)), false,
+                                    false));
+    EXPECT_EQ(1u, m_engine.Level());
+    EXPECT_EQ(m_stock.GetPointer(), m_engine.GetActiveWorkpiece().GetPointer());
+    EXPECT_TRUE(m_engine.TargetBackup().IsNull());
+    const misc::qvAutoPointer<qvvWorkpiece> target = m_engine.GetTargetWorkpiece();
+    ASSERT_FALSE(target.IsNull());
+    EXPECT_NE(oldTarget.GetPointer(), target.GetPointer());
+    EXPECT_EQ(0.5f, target->GetRequestedPrecision());
+    EXPECT_FLOAT_EQ(100.0f, target->GetSize()[0]);
+    // Zooming out again has nothing to bring back.
+    m_engine.DecreaseZoom();
+    EXPECT_EQ(target.GetPointer(), m_engine.GetTargetWorkpiece().GetPointer());
+}
+
 TEST_F(EngineZoom, HostAreaComesBackAfterTheZoomAndAfterAReset)
 {
     // A stock made inside the host's area.
