@@ -352,6 +352,14 @@ void qvvZooming::ApplyIncrease()
     }
     // The cells along the largest edge stay as many.
     pending.m_precision = current.m_precision * (LargestEdge(pending) / LargestEdge(current));
+    // Two picks on one point give no box: a precision of 0 would make a grid
+    // of no cell size.
+    if (!(pending.m_precision > 0.0f) || !std::isfinite(pending.m_precision))
+    {
+        QVV_DEBUG_LOG("qvvZooming::IncreaseZoom() - the zoom box has no extent");
+        ClearPendingZoomBox();
+        return;
+    }
 
     if (m_level == 1)
     {

@@ -257,6 +257,18 @@ TEST_F(EngineZoom, SecondZoomReplacesTheFirstAndOneStepOutIsFullSize)
     EXPECT_EQ(m_stock.GetPointer(), m_engine.GetActiveWorkpiece().GetPointer());
 }
 
+TEST_F(EngineZoom, BoxWithoutExtentChangesNothing)
+{
+    const qvvWorkpiece* stock = m_engine.GetActiveWorkpiece().GetPointer();
+    m_engine.DrawBox(P3(4, 4, 4), P3(4, 4, 4));
+    m_engine.IncreaseZoom();
+    EXPECT_EQ(1u, m_engine.Level());
+    EXPECT_EQ(0.5f, m_engine.Precision());
+    EXPECT_EQ(stock, m_engine.GetActiveWorkpiece().GetPointer());
+    EXPECT_FALSE(m_engine.AreaOn());
+    EXPECT_FALSE(m_engine.Pending().HasFirstCorner());
+}
+
 TEST_F(EngineZoom, NewStockWhileZoomedEndsTheZoom)
 {
     m_engine.DrawBox(P3(0, 0, -5), P3(10, 10, 5));
