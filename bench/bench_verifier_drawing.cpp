@@ -2,8 +2,8 @@
 // against a frame that only checks its blocks, the same full redraw in
 // deviation colouring with the target comparison done inside Draw, and the
 // pick behind Select, from the depth read to the surface point of the views.
+#include "bench/qvvBenchPixelView.h"
 #include "platform/qvGL.h"
-#include "platform/qvOffscreenGL.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvSurfaceSelection.h"
 #include "verifier/simulation/qvvTurningSpindleState.h"
@@ -21,23 +21,12 @@ namespace
 constexpr int kViewport = 512;
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// A stock of 400 x 400 cells (three views for model 3) under a camera that
-// shows model x and y as window pixels, with a target 0.2 below its top.
+// A stock of 400 x 400 cells (three views for model 3) in a pixel view, with
+// a target 0.2 below its top; made while the view's context is current.
 struct Scene
 {
-    explicit Scene(qvVeskanVerifier::WorkpieceRepresentation model) : context(kViewport, kViewport)
+    explicit Scene(qvVeskanVerifier::WorkpieceRepresentation model)
     {
-        ok = context.MakeCurrent();
-        if (!ok)
-            return;
-        const platform::gl::GLApi& gl = platform::gl::SystemApi();
-        gl.Viewport(0, 0, kViewport, kViewport);
-        gl.MatrixMode(GL_PROJECTION);
-        gl.LoadIdentity();
-        gl.Ortho(0, kViewport, 0, kViewport, -100, 100);
-        gl.MatrixMode(GL_MODELVIEW);
-        gl.LoadIdentity();
-        gl.Enable(GL_DEPTH_TEST);
         engine.ForceDataModel(model);
         engine.SetPrecision(1.0f);
         engine.SetStockCube(56, 56, -10, 456, 456, 10);
@@ -54,30 +43,16 @@ struct Scene
         engine.Draw();
     }
 
-    platform::gl::OffscreenContext context;
     Verifier::qvvEngine engine;
-    bool ok = false;
 };
-
-bool Ready(benchmark::State& state)
-{
-    if (platform::gl::OffscreenContext::DisplayAvailable())
-        return true;
-    state.SkipWithError("no EGL display");
-    return false;
-}
 
 // Each frame after a colour change triangulates the whole stock again.
 void DrawFullRedraw(benchmark::State& state)
 {
-    if (!Ready(state))
+    const auto view = qvvbench::OpenPixelView(state, kViewport);
+    if (!view)
         return;
     Scene scene(static_cast<qvVeskanVerifier::WorkpieceRepresentation>(state.range(0)));
-    if (!scene.ok)
-    {
-        state.SkipWithError("no context");
-        return;
-    }
     bool even = false;
     for (auto _ : state)
     {
@@ -91,14 +66,10 @@ BENCHMARK(DrawFullRedraw)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 // A frame without changes draws the blocks' lists as they are.
 void DrawUnchanged(benchmark::State& state)
 {
-    if (!Ready(state))
+    const auto view = qvvbench::OpenPixelView(state, kViewport);
+    if (!view)
         return;
     Scene scene(static_cast<qvVeskanVerifier::WorkpieceRepresentation>(state.range(0)));
-    if (!scene.ok)
-    {
-        state.SkipWithError("no context");
-        return;
-    }
     for (auto _ : state)
         scene.Frame();
 }
@@ -108,14 +79,10 @@ BENCHMARK(DrawUnchanged)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 // every deviation again, then redraws in full.
 void DrawWithDeviations(benchmark::State& state)
 {
-    if (!Ready(state))
+    const auto view = qvvbench::OpenPixelView(state, kViewport);
+    if (!view)
         return;
     Scene scene(static_cast<qvVeskanVerifier::WorkpieceRepresentation>(state.range(0)));
-    if (!scene.ok)
-    {
-        state.SkipWithError("no context");
-        return;
-    }
     scene.engine.SetDrawMode(qvVeskanVerifier::WDM_DEVIATION);
     scene.Frame();
     for (auto _ : state)
@@ -132,14 +99,10 @@ BENCHMARK(DrawWithDeviations)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 // One Select a click: the depth read, the unprojection, the surface point.
 void SelectOnePixel(benchmark::State& state)
 {
-    if (!Ready(state))
+    const auto view = qvvbench::OpenPixelView(state, kViewport);
+    if (!view)
         return;
     Scene scene(static_cast<qvVeskanVerifier::WorkpieceRepresentation>(state.range(0)));
-    if (!scene.ok)
-    {
-        state.SkipWithError("no context");
-        return;
-    }
     scene.engine.SetSectionMode(qvVeskanVerifier::SM_NO_SELECTION);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pixel(100, 400);
@@ -155,14 +118,10 @@ BENCHMARK(SelectOnePixel)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 // The surface search alone, for points spread over and around the stock.
 void SurfaceSearch(benchmark::State& state)
 {
-    if (!Ready(state))
+    const auto view = qvvbench::OpenPixelView(state, kViewport);
+    if (!view)
         return;
     Scene scene(static_cast<qvVeskanVerifier::WorkpieceRepresentation>(state.range(0)));
-    if (!scene.ok)
-    {
-        state.SkipWithError("no context");
-        return;
-    }
     std::mt19937 random(11);
     std::uniform_real_distribution<float> coordinate(40.0f, 470.0f);
     std::uniform_real_distribution<float> height(-20.0f, 20.0f);

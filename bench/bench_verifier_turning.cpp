@@ -140,6 +140,14 @@ float PrecisionOf(const benchmark::State& state)
     return static_cast<float>(state.range(0)) * 1e-3f;
 }
 
+// The nails a run converts, and how many per second.
+void ReportNails(benchmark::State& state, double nails)
+{
+    state.counters["nails"] = nails;
+    state.counters["nails/s"] = benchmark::Counter(nails * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
 // Arguments: precision in micrometres, threads (0: all). Nails per second
 // counts the nails of all three views.
 void BM_TurningBufferFlush(benchmark::State& state)
@@ -156,9 +164,7 @@ void BM_TurningBufferFlush(benchmark::State& state)
         benchmark::DoNotOptimize(buffer.Flush());
     }
     const double nails = stock.NailCount(0) + stock.NailCount(1) + stock.NailCount(2);
-    state.counters["nails"] = nails;
-    state.counters["nails/s"] = benchmark::Counter(nails * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    ReportNails(state, nails);
 }
 
 // The conversion into the two radial views, nails across the axis.
@@ -183,9 +189,7 @@ void BM_RotationalTo3dRadialNails(benchmark::State& state)
                                                                                   exchanged));
     }
     const double nails = stock.NailCount(0) + stock.NailCount(2);
-    state.counters["nails"] = nails;
-    state.counters["nails/s"] = benchmark::Counter(nails * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    ReportNails(state, nails);
 }
 
 // The conversion into the axial view, nails along the axis.
@@ -206,9 +210,7 @@ void BM_RotationalTo3dAxialNails(benchmark::State& state)
             qvvConvertRotationalTo3d::SubtractInvertedRotational_From3d_XNails(*field, exchanged));
     }
     const double nails = stock.NailCount(1);
-    state.counters["nails"] = nails;
-    state.counters["nails/s"] = benchmark::Counter(nails * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    ReportNails(state, nails);
 }
 
 misc::qvAutoPointer<cadcam::qvSolidDefinition<double>> SquareInsert()

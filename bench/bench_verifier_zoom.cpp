@@ -1,8 +1,8 @@
 // The dynamic zoom box on a 512 x 512 viewport: the engine's one depth
 // read-back for all picked pixels, next to picking the same pixels one by
 // one with a read each.
+#include "bench/qvvBenchPixelView.h"
 #include "platform/qvGL.h"
-#include "platform/qvOffscreenGL.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvZooming.h"
 #include "verifier/render/qvv3DOutput.h"
@@ -24,23 +24,13 @@ public:
     Verifier::qvv3DOutput& Output() { return *m_output; }
 };
 
-// A stock filling most of the view, drawn once with window pixels showing
-// model x and y.
+// A stock filling most of a pixel view, drawn once; made while the view's
+// context is current.
 struct Scene
 {
-    Scene() : context(kViewport, kViewport)
+    Scene()
     {
-        ok = context.MakeCurrent();
-        if (!ok)
-            return;
         const platform::gl::GLApi& gl = platform::gl::SystemApi();
-        gl.Viewport(0, 0, kViewport, kViewport);
-        gl.MatrixMode(GL_PROJECTION);
-        gl.LoadIdentity();
-        gl.Ortho(0, kViewport, 0, kViewport, -100, 100);
-        gl.MatrixMode(GL_MODELVIEW);
-        gl.LoadIdentity();
-        gl.Enable(GL_DEPTH_TEST);
         gl.ClearColor(0, 0, 0, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         engine.SetPrecision(1.0f);
@@ -48,29 +38,15 @@ struct Scene
         engine.Draw();
     }
 
-    platform::gl::OffscreenContext context;
     BenchEngine engine;
-    bool ok = false;
 };
-
-bool Ready(benchmark::State& state)
-{
-    if (platform::gl::OffscreenContext::DisplayAvailable())
-        return true;
-    state.SkipWithError("no EGL display");
-    return false;
-}
 
 void DynamicZoomBox(benchmark::State& state)
 {
-    if (!Ready(state))
+    const auto view = qvvbench::OpenPixelView(state, kViewport);
+    if (!view)
         return;
     Scene scene;
-    if (!scene.ok)
-    {
-        state.SkipWithError("no context");
-        return;
-    }
     for (auto _ : state)
         benchmark::DoNotOptimize(scene.engine.Zoom().ComputeDynamicZoomBox());
 }
@@ -79,14 +55,10 @@ BENCHMARK(DynamicZoomBox)->Unit(benchmark::kMillisecond);
 // The same pixels as the dynamic box picks, each read on its own.
 void PixelByPixelDepthReads(benchmark::State& state)
 {
-    if (!Ready(state))
+    const auto view = qvvbench::OpenPixelView(state, kViewport);
+    if (!view)
         return;
     Scene scene;
-    if (!scene.ok)
-    {
-        state.SkipWithError("no context");
-        return;
-    }
     std::vector<std::pair<int, int>> pixels;
     const int step = (kViewport - 2) / 10;
     for (int column = 1; column <= kViewport - 1; column += step)

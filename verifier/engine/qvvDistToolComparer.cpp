@@ -741,14 +741,7 @@ void qvvFieldWorkPieceComparerDistTool::CalculateDeviations(
 void qvvFieldWorkPieceComparerDistTool::GetGougeReport(float maxIgnoredGouge, GougeList& list,
                                                        qvVeskanVerifierProgressHandler* handler)
 {
-    QVV_DEBUG_LOG("void GetGougeReport(float maxIgnoredGouge=" + Text(maxIgnoredGouge) +
-                  ",std::vector<qvVeskanVerifier::GougeReport>& list))");
-    misc::qvPerformanceTimer stopwatch;
-    stopwatch.Start();
-    CalculateDeviations(handler);
-    qvvFieldWorkpieceComparer::ClusterGouges(*m_fieldStock, *this, maxIgnoredGouge, list);
-    QVV_DEBUG_LOG("void GetGougeReport() - done in " + Text(stopwatch.GetElapsedSeconds()) +
-                  "sec.");
+    qvvFieldWorkpieceComparer::ReportGouges(*this, *m_fieldStock, maxIgnoredGouge, list, handler);
 }
 
 } // namespace Verifier

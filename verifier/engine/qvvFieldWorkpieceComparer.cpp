@@ -295,13 +295,21 @@ float qvvFieldWorkpieceComparer::CalcDistance(const Point&, const Point&, float)
 void qvvFieldWorkpieceComparer::GetGougeReport(float maxIgnoredGouge, GougeList& list,
                                                qvVeskanVerifierProgressHandler* handler)
 {
+    ReportGouges(*this, *m_fieldStock, maxIgnoredGouge, list, handler);
+}
+
+void qvvFieldWorkpieceComparer::ReportGouges(qvvWorkpieceComparer& comparer,
+                                             qvvFieldWorkpiece& stock, float maxIgnoredGouge,
+                                             GougeList& list,
+                                             qvVeskanVerifierProgressHandler* handler)
+{
     QVV_DEBUG_LOG("void GetGougeReport(float maxIgnoredGouge=" + Text(maxIgnoredGouge) +
                   ",std::vector<qvVeskanVerifier::GougeReport>& list))");
     misc::qvPerformanceTimer stopwatch;
     stopwatch.Start();
-    CalculateDeviations(handler);
+    comparer.CalculateDeviations(handler);
     list.clear();
-    ClusterGouges(*m_fieldStock, *this, maxIgnoredGouge, list);
+    ClusterGouges(stock, comparer, maxIgnoredGouge, list);
     QVV_DEBUG_LOG("void GetGougeReport() - done in " + Text(stopwatch.GetElapsedSeconds()) +
                   "sec.");
 }

@@ -30,6 +30,11 @@ public:
     // first), with the comparer's tool-id look-up.
     static void ClusterGouges(qvvFieldWorkpiece& stock, const qvvWorkpieceComparer& comparer,
                               float maxIgnoredGouge, GougeList& list);
+    // The gouge report of both height-field comparers: the comparer's
+    // deviations, then the clustering, with the report's debug lines.
+    static void ReportGouges(qvvWorkpieceComparer& comparer, qvvFieldWorkpiece& stock,
+                             float maxIgnoredGouge, GougeList& list,
+                             qvVeskanVerifierProgressHandler* handler);
 
 private:
     struct NailContext;

@@ -197,6 +197,17 @@ Rgba SchemeBytes(DrawingEngine& engine, uint32_t index)
     return {colour.GetRedByte(), colour.GetGreenByte(), colour.GetBlueByte(), 0};
 }
 
+// A 10 x 10 x 10 stock at precision 0.5 whose top lies 0.2 above a target
+// over [2, 8] in x and y, in deviation colours.
+void StockOverTarget(DrawingEngine& engine, Model model)
+{
+    engine.ForceDataModel(model);
+    engine.SetPrecision(0.5f);
+    engine.SetStockCube(0, 0, 0, 10, 10, 10);
+    ASSERT_EQ(0, engine.SetTarget(qvvtest::MakeBoxMesh(P3(2, 2, 0), P3(8, 8, 9.8f)), false, false));
+    engine.SetDrawMode(qvVeskanVerifier::WDM_DEVIATION);
+}
+
 // The top of the stock lies 0.2 above the target: the pixels over the
 // target carry the scheme's colour of 0.2, byte for byte.
 TEST_F(EngineDrawing, DeviationModeColoursTheStockByTheDistanceToTheTarget)
@@ -205,12 +216,7 @@ TEST_F(EngineDrawing, DeviationModeColoursTheStockByTheDistanceToTheTarget)
     {
         SCOPED_TRACE(ModelName(model));
         DrawingEngine engine;
-        engine.ForceDataModel(model);
-        engine.SetPrecision(0.5f);
-        engine.SetStockCube(0, 0, 0, 10, 10, 10);
-        ASSERT_EQ(
-            0, engine.SetTarget(qvvtest::MakeBoxMesh(P3(2, 2, 0), P3(8, 8, 9.8f)), false, false));
-        engine.SetDrawMode(qvVeskanVerifier::WDM_DEVIATION);
+        ASSERT_NO_FATAL_FAILURE(StockOverTarget(engine, model));
         engine.SetMeshColor(0.5f, 0.5f, 0.5f, 1.0f);
         UseStepScale(engine);
         ClearTo(0, 0, 0, 0);
@@ -627,12 +633,7 @@ TEST_F(EngineDrawing, DeviationPickGivesTheDistanceToTheTarget)
     {
         SCOPED_TRACE(ModelName(model));
         DrawingEngine engine;
-        engine.ForceDataModel(model);
-        engine.SetPrecision(0.5f);
-        engine.SetStockCube(0, 0, 0, 10, 10, 10);
-        ASSERT_EQ(
-            0, engine.SetTarget(qvvtest::MakeBoxMesh(P3(2, 2, 0), P3(8, 8, 9.8f)), false, false));
-        engine.SetDrawMode(qvVeskanVerifier::WDM_DEVIATION);
+        ASSERT_NO_FATAL_FAILURE(StockOverTarget(engine, model));
         engine.Draw();
         P3 vertex;
         float deviation = 0.0f;
