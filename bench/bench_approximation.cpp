@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+namespace bench_approximation
+{
+
 namespace
 {
 
@@ -85,3 +88,5 @@ void BM_GenericApproximation(benchmark::State& state)
 BENCHMARK(BM_GenericApproximation);
 
 } // namespace
+
+} // namespace bench_approximation

@@ -2,6 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+namespace bench_auto_pointer
+{
+
 namespace
 {
 
@@ -37,3 +40,5 @@ void BM_AutoPointerFromRawPointer(benchmark::State& state)
 BENCHMARK(BM_AutoPointerFromRawPointer);
 
 } // namespace
+
+} // namespace bench_auto_pointer

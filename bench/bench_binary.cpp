@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+namespace bench_binary
+{
+
 namespace
 {
 
@@ -109,3 +112,5 @@ void BM_RefuseHugeMatrix(benchmark::State& state)
 BENCHMARK(BM_RefuseHugeMatrix);
 
 } // namespace
+
+} // namespace bench_binary

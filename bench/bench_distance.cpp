@@ -11,6 +11,9 @@
 #include <random>
 #include <vector>
 
+namespace bench_distance
+{
+
 namespace
 {
 
@@ -188,3 +191,5 @@ BENCHMARK(BM_DistanceQuery)
     ->UseRealTime();
 
 } // namespace
+
+} // namespace bench_distance

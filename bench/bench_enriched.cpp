@@ -8,6 +8,9 @@
 #include <cstring>
 #include <string>
 
+namespace bench_enriched
+{
+
 namespace
 {
 
@@ -86,3 +89,5 @@ BENCHMARK(BM_EnrichedInsertMove)
     ->Args({10000, 1})
     ->Args({10000, 100})
     ->Args({10000, 10000});
+
+} // namespace bench_enriched

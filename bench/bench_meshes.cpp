@@ -9,6 +9,9 @@
 #include <map>
 #include <tuple>
 
+namespace bench_meshes
+{
+
 namespace
 {
 
@@ -136,3 +139,5 @@ void BM_MeshBuildAddWithoutReserve(benchmark::State& state)
 BENCHMARK(BM_MeshBuildAddWithoutReserve)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_meshes

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+namespace bench_moves
+{
+
 namespace
 {
 
@@ -43,3 +46,5 @@ BENCHMARK(BM_EnrichedAddMoveSeparatePaths)
     ->Threads(8)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+} // namespace bench_moves

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace bench_octrees
+{
+
 namespace
 {
 
@@ -73,3 +76,5 @@ void BM_SegmentCells(benchmark::State& state)
 BENCHMARK(BM_SegmentCells)->Arg(4)->Arg(6)->Arg(8)->ArgNames({"depth"});
 
 } // namespace
+
+} // namespace bench_octrees

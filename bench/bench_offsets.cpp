@@ -7,6 +7,9 @@
 #include <cmath>
 #include <vector>
 
+namespace bench_offsets
+{
+
 namespace
 {
 
@@ -80,3 +83,5 @@ BENCHMARK(BM_OffsetTrimmingWave)
     ->Complexity(NSqrtN);
 
 } // namespace
+
+} // namespace bench_offsets

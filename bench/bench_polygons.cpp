@@ -13,6 +13,9 @@
 #include <new>
 #include <vector>
 
+namespace bench_polygons
+{
+
 // Heap accounting for the peak-memory counters: every allocation through the
 // global operator new carries its size in a header, so that the live byte
 // count and its high-water mark are exact. Single-threaded benchmarks only.
@@ -47,10 +50,12 @@ __attribute__((noinline)) void CountedFree(void* pointer)
 }
 
 } // namespace
+} // namespace bench_polygons
 
+// The replacements are global, so they count every allocation of the program.
 void* operator new(size_t size)
 {
-    void* pointer = CountedAlloc(size);
+    void* pointer = bench_polygons::CountedAlloc(size);
     if (pointer == nullptr)
         throw std::bad_alloc();
     return pointer;
@@ -61,36 +66,39 @@ void* operator new[](size_t size)
 }
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
-    return CountedAlloc(size);
+    return bench_polygons::CountedAlloc(size);
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
-    return CountedAlloc(size);
+    return bench_polygons::CountedAlloc(size);
 }
 void operator delete(void* pointer) noexcept
 {
-    CountedFree(pointer);
+    bench_polygons::CountedFree(pointer);
 }
 void operator delete[](void* pointer) noexcept
 {
-    CountedFree(pointer);
+    bench_polygons::CountedFree(pointer);
 }
 void operator delete(void* pointer, size_t) noexcept
 {
-    CountedFree(pointer);
+    bench_polygons::CountedFree(pointer);
 }
 void operator delete[](void* pointer, size_t) noexcept
 {
-    CountedFree(pointer);
+    bench_polygons::CountedFree(pointer);
 }
 void operator delete(void* pointer, const std::nothrow_t&) noexcept
 {
-    CountedFree(pointer);
+    bench_polygons::CountedFree(pointer);
 }
 void operator delete[](void* pointer, const std::nothrow_t&) noexcept
 {
-    CountedFree(pointer);
+    bench_polygons::CountedFree(pointer);
 }
+
+namespace bench_polygons
+{
 
 namespace
 {
@@ -364,3 +372,5 @@ void BM_PolygonArcFit(benchmark::State& state)
 BENCHMARK(BM_PolygonArcFit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_polygons

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace bench_polyline
+{
+
 namespace
 {
 
@@ -47,3 +50,5 @@ void BM_PolyLineSignedArea(benchmark::State& state)
 BENCHMARK(BM_PolyLineSignedArea)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_polyline

@@ -9,6 +9,9 @@
 #include <list>
 #include <vector>
 
+namespace bench_pools
+{
+
 namespace
 {
 
@@ -126,3 +129,5 @@ BENCHMARK(BM_PerThreadAppendGeneralHeap)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_pools

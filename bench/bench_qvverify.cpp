@@ -30,6 +30,9 @@
 
 extern char** environ;
 
+namespace bench_qvverify
+{
+
 namespace
 {
 
@@ -228,3 +231,5 @@ BENCHMARK(BM_FinishingJob)
     ->Iterations(1);
 
 } // namespace
+
+} // namespace bench_qvverify

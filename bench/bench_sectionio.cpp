@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <string>
 
+namespace bench_sectionio
+{
+
 namespace
 {
 
@@ -164,3 +167,5 @@ void BM_WalkReadToolPath(benchmark::State& state)
 BENCHMARK(BM_WalkReadToolPath)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_sectionio

@@ -14,6 +14,9 @@
 #include <ostream>
 #include <string>
 
+namespace bench_streams
+{
+
 namespace
 {
 
@@ -130,3 +133,5 @@ BENCHMARK_CAPTURE(BM_ReadBasicTypes, bzip2_compact, StreamKind::Bzip2, true)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_streams

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace bench_tool_meshes
+{
+
 namespace
 {
 
@@ -115,3 +118,5 @@ void BM_SimplifyProfile(benchmark::State& state)
 BENCHMARK(BM_SimplifyProfile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_tool_meshes

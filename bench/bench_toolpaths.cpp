@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+namespace bench_toolpaths
+{
+
 namespace
 {
 
@@ -91,3 +94,5 @@ BENCHMARK(BM_PassPushBack)
     ->Complexity(benchmark::oN);
 
 } // namespace
+
+} // namespace bench_toolpaths

@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+namespace bench_verifier_3axis
+{
+
 namespace
 {
 
@@ -97,3 +100,5 @@ BENCHMARK(BM_ThreeAxisRaster)
     ->Args({1, 100})
     ->Args({1, 50})
     ->Unit(benchmark::kMillisecond);
+
+} // namespace bench_verifier_3axis

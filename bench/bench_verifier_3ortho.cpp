@@ -17,6 +17,9 @@
 #include <memory>
 #include <string>
 
+namespace bench_verifier_3ortho
+{
+
 namespace
 {
 
@@ -116,3 +119,5 @@ void BM_ThreeOrthoContainerMesh(benchmark::State& state)
 BENCHMARK(BM_ThreeOrthoContainerMesh)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_verifier_3ortho

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace bench_verifier_batch_simulation
+{
+
 namespace
 {
 
@@ -209,3 +212,5 @@ BENCHMARK(BM_DirectCutBareIntersection)
     ->UseRealTime();
 
 } // namespace
+
+} // namespace bench_verifier_batch_simulation

@@ -19,6 +19,9 @@
 
 #include <memory>
 
+namespace bench_verifier_chunks
+{
+
 using Verifier::qvvListSurface;
 using Verifier::qvvSurfaceElement;
 using Verifier::qvvSurfaceElementList;
@@ -215,3 +218,5 @@ BENCHMARK(BM_MarkChunksInThreeViews)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_verifier_chunks

@@ -11,6 +11,9 @@
 #include <random>
 #include <vector>
 
+namespace bench_verifier_collision
+{
+
 namespace
 {
 
@@ -215,3 +218,5 @@ BENCHMARK_TEMPLATE(BM_Solve, 3)->Name("BM_kubsolve");
 BENCHMARK_TEMPLATE(BM_Solve, 4)->Name("BM_quartsolve");
 
 } // namespace
+
+} // namespace bench_verifier_collision

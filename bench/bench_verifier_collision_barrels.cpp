@@ -13,6 +13,9 @@
 #include <random>
 #include <vector>
 
+namespace bench_verifier_collision_barrels
+{
+
 namespace
 {
 
@@ -84,3 +87,5 @@ void BM_BarrelLineDistance(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BarrelLineDistance)->ArgNames({"piece", "line"})->ArgsProduct({{0, 1}, {0, 1, 2}});
+
+} // namespace bench_verifier_collision_barrels

@@ -19,6 +19,9 @@
 #include <memory>
 #include <string>
 
+namespace bench_verifier_collision_profiles
+{
+
 namespace
 {
 
@@ -161,3 +164,5 @@ BENCHMARK(BM_TriangleContactInterval)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace bench_verifier_collision_profiles

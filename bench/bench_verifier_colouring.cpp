@@ -9,6 +9,9 @@
 #include <random>
 #include <vector>
 
+namespace bench_verifier_colouring
+{
+
 using Verifier::qvvColor;
 using Verifier::qvvVertexData;
 using Verifier::qvvVertexDataVisualizer;
@@ -159,3 +162,5 @@ void BM_ComputeColor(benchmark::State& state)
 // Schemes -1 (solid), 1 tool, 2 deviation, 3 segment length, 4 orientation
 // change, 5, 6, 7 height change, 8, 9 operation, 10 chunks.
 BENCHMARK(BM_ComputeColor)->ArgName("scheme")->DenseRange(-1, 10, 1);
+
+} // namespace bench_verifier_colouring

@@ -23,6 +23,9 @@
 #include <random>
 #include <vector>
 
+namespace bench_verifier_comparers
+{
+
 namespace
 {
 
@@ -321,3 +324,5 @@ void BM_DistToolQuery(benchmark::State& state)
 BENCHMARK(BM_DistToolQuery);
 
 } // namespace
+
+} // namespace bench_verifier_comparers

@@ -15,6 +15,9 @@
 #include <random>
 #include <vector>
 
+namespace bench_verifier_drawing
+{
+
 namespace
 {
 
@@ -142,3 +145,5 @@ void SurfaceSearch(benchmark::State& state)
 BENCHMARK(SurfaceSearch)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kNanosecond);
 
 } // namespace
+
+} // namespace bench_verifier_drawing

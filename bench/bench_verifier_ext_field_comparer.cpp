@@ -12,6 +12,9 @@
 #include <cmath>
 #include <vector>
 
+namespace bench_verifier_ext_field_comparer
+{
+
 namespace
 {
 
@@ -105,3 +108,5 @@ void BM_ExtFieldGougeReport(benchmark::State& state)
 BENCHMARK(BM_ExtFieldGougeReport)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_verifier_ext_field_comparer

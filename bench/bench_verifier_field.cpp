@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace bench_verifier_field
+{
+
 using namespace Verifier;
 
 namespace
@@ -325,3 +328,5 @@ void BM_FieldLabelChunks(benchmark::State& state)
 BENCHMARK(BM_FieldLabelChunks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_verifier_field

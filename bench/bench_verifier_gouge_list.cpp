@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace bench_verifier_gouge_list
+{
+
 namespace
 {
 
@@ -88,3 +91,5 @@ void BM_GougeListCached(benchmark::State& state)
 BENCHMARK(BM_GougeListCached)->Arg(16)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace bench_verifier_gouge_list

@@ -11,6 +11,9 @@
 #include <random>
 #include <vector>
 
+namespace bench_verifier_groups
+{
+
 using Verifier::qvvFloatBox;
 using Verifier::qvvListSurface;
 using Verifier::qvvNailGroupField;
@@ -254,3 +257,5 @@ void BM_VolumeGetVolume(benchmark::State& state)
 BENCHMARK(BM_VolumeGetVolume)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace bench_verifier_groups

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <memory>
 
+namespace bench_verifier_heightfield_render
+{
+
 namespace
 {
 
@@ -133,3 +136,5 @@ void BM_HeightFieldQuadtree(benchmark::State& state)
 
 BENCHMARK(BM_HeightFieldBlockBuffers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HeightFieldQuadtree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace bench_verifier_heightfield_render

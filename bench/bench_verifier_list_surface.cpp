@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+namespace bench_verifier_list_surface
+{
+
 using Verifier::qvvListSurface;
 
 namespace
@@ -123,3 +126,5 @@ void BM_TouchedCellMemory(benchmark::State& state)
 BENCHMARK(BM_TouchedCellMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_verifier_list_surface

@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 
+namespace bench_verifier_mc_walk
+{
+
 namespace
 {
 
@@ -126,3 +129,5 @@ void BM_WalkFlatTop512(benchmark::State& state)
 BENCHMARK(BM_WalkFlatTop512)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_verifier_mc_walk

@@ -19,6 +19,9 @@
 #include <random>
 #include <vector>
 
+namespace bench_verifier_mesh_queries
+{
+
 using namespace Verifier;
 
 namespace
@@ -191,3 +194,5 @@ BENCHMARK(BM_SignedDistance)
     ->UseRealTime();
 
 } // namespace
+
+} // namespace bench_verifier_mesh_queries

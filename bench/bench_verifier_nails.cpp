@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+namespace bench_verifier_nails
+{
+
 using Verifier::qvvCuttingResultContext;
 using Verifier::qvvExtFieldRenderUpdateProxy;
 using Verifier::qvvSurfaceElement;
@@ -134,3 +137,5 @@ void BM_FirstCutOfSharedNail(benchmark::State& state)
 BENCHMARK(BM_FirstCutOfSharedNail)->ArgName("kind")->Arg(kMoveExit)->Arg(kOpenHole);
 
 } // namespace
+
+} // namespace bench_verifier_nails

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdint>
 
+namespace bench_verifier_offset_mesh
+{
+
 namespace
 {
 
@@ -150,3 +153,5 @@ void BM_OffsetMeshIntoListSurface(benchmark::State& state)
 BENCHMARK(BM_OffsetMeshIntoListSurface)->Arg(22)->Arg(71)->Arg(224)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_verifier_offset_mesh

@@ -13,6 +13,9 @@
 #include <memory>
 #include <utility>
 
+namespace bench_verifier_rasterise
+{
+
 namespace
 {
 
@@ -149,3 +152,5 @@ void Cases(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_DepthRasterise)->Apply(Cases);
 
 } // namespace
+
+} // namespace bench_verifier_rasterise

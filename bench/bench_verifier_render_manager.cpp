@@ -19,6 +19,9 @@
 #include <memory>
 #include <vector>
 
+namespace bench_verifier_render_manager
+{
+
 namespace
 {
 
@@ -236,3 +239,5 @@ void BM_RenderManagerAfterInvalidateAll(benchmark::State& state)
 // Argument 0: sequential; 1: the OpenMP team of the registry's thread count.
 BENCHMARK(BM_RenderManagerAfterBallCut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderManagerAfterInvalidateAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace bench_verifier_render_manager

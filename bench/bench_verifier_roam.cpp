@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace bench_verifier_roam
+{
+
 using namespace Verifier;
 using namespace Verifier::Roam;
 
@@ -166,3 +169,5 @@ BENCHMARK(BM_RoamNodesAgainstThreshold)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_verifier_roam

@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+namespace bench_verifier_rotational
+{
+
 using namespace Verifier;
 using namespace Verifier::qvvConvert3dToRotational;
 
@@ -85,3 +88,5 @@ BENCHMARK(BM_RotationalFullUpdate)
     ->Args({500, 200})
     ->Args({2000, 500})
     ->Unit(benchmark::kMillisecond);
+
+} // namespace bench_verifier_rotational

@@ -9,6 +9,9 @@
 #include <sstream>
 #include <string>
 
+namespace bench_verifier_stl
+{
+
 namespace
 {
 
@@ -90,3 +93,5 @@ BENCHMARK(BM_StreamBinarySTL)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMil
 BENCHMARK(BM_StreamBinarySTL)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_verifier_stl

@@ -18,6 +18,9 @@
 #include <memory>
 #include <vector>
 
+namespace bench_verifier_sweeping
+{
+
 namespace
 {
 
@@ -163,3 +166,5 @@ BENCHMARK(BM_SweepingThreeViews)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace bench_verifier_sweeping

@@ -21,6 +21,9 @@
 #include <cmath>
 #include <memory>
 
+namespace bench_verifier_turning
+{
+
 using namespace Verifier;
 
 namespace
@@ -286,3 +289,5 @@ BENCHMARK(BM_RotationalTo3dAxialNails)
     ->ArgNames({"precision_um", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+} // namespace bench_verifier_turning

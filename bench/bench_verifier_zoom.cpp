@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+namespace bench_verifier_zoom
+{
+
 namespace
 {
 
@@ -81,3 +84,5 @@ void PixelByPixelDepthReads(benchmark::State& state)
 BENCHMARK(PixelByPixelDepthReads)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace bench_verifier_zoom

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <vector>
 
+namespace bench_wildmagic
+{
+
 namespace
 {
 
@@ -114,3 +117,5 @@ void BM_ConvexHull2d(benchmark::State& state)
 BENCHMARK(BM_ConvexHull2d)->RangeMultiplier(8)->Range(64, 4096)->Complexity();
 
 } // namespace
+
+} // namespace bench_wildmagic

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace test_api_trace_stream
+{
+
 namespace
 {
 
@@ -79,3 +82,5 @@ TEST(ApiTraceStream, TheNullSinkTakesEverything)
 }
 
 } // namespace
+
+} // namespace test_api_trace_stream

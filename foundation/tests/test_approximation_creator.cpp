@@ -16,6 +16,9 @@
 #include <memory>
 #include <typeinfo>
 
+namespace test_approximation_creator
+{
+
 using namespace cadcam;
 using namespace approximation_test;
 
@@ -254,3 +257,5 @@ TEST(ProfileContourExtractor, GenericToolProfileIsExtractedWithoutOffset)
 }
 
 } // namespace
+
+} // namespace test_approximation_creator

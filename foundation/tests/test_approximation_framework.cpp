@@ -12,6 +12,9 @@
 #include <cmath>
 #include <memory>
 
+namespace test_approximation_framework
+{
+
 using namespace cadcam;
 using namespace approximation_test;
 
@@ -295,3 +298,5 @@ TEST(ToolApproximationException, TextsByCode)
 }
 
 } // namespace
+
+} // namespace test_approximation_framework

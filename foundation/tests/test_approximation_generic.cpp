@@ -6,6 +6,9 @@
 
 #include <vector>
 
+namespace test_approximation_generic
+{
+
 using namespace cadcam;
 using namespace approximation_test;
 
@@ -149,3 +152,5 @@ TEST(GenericRevolvedApproximation, APartThatFallsApartIsNamedByItsPosition)
 }
 
 } // namespace
+
+} // namespace test_approximation_generic

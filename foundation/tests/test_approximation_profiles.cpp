@@ -10,6 +10,9 @@
 #include <cmath>
 #include <memory>
 
+namespace test_approximation_profiles
+{
+
 using namespace cadcam;
 using namespace approximation_test;
 
@@ -434,3 +437,5 @@ TEST(SlotMillApproximation, MeshArborIsRefused)
 }
 
 } // namespace
+
+} // namespace test_approximation_profiles

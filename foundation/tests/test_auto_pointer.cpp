@@ -6,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_auto_pointer
+{
+
 namespace
 {
 
@@ -166,3 +169,5 @@ TEST(AutoPointer, CopiesOnManyThreadsKeepTheCountExact)
 }
 
 } // namespace
+
+} // namespace test_auto_pointer

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace test_basic_types
+{
+
 namespace
 {
 
@@ -793,3 +796,5 @@ TEST(StdStreams, NullCallerStreamIsRefused)
 }
 
 } // namespace
+
+} // namespace test_basic_types

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace test_binary_fuzz_regressions
+{
+
 namespace
 {
 
@@ -58,3 +61,5 @@ TEST(BinaryFuzzInputs, ToolInputsAreReadOrRefused)
 }
 
 } // namespace
+
+} // namespace test_binary_fuzz_regressions

@@ -18,6 +18,9 @@
 #include <functional>
 #include <vector>
 
+namespace test_binary_geometry2d
+{
+
 namespace
 {
 
@@ -537,3 +540,5 @@ TEST(Binary2dHelper, ClosedContourWrittenAsContourReadsAsContour)
 }
 
 } // namespace
+
+} // namespace test_binary_geometry2d

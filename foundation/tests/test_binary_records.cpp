@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+namespace test_binary_records
+{
+
 namespace
 {
 
@@ -585,3 +588,5 @@ TEST(BinaryRecords, PointsAndEnumeratedValuesInNormalAndCompactStreams)
 }
 
 } // namespace
+
+} // namespace test_binary_records

@@ -11,6 +11,9 @@
 
 #include <typeinfo>
 
+namespace test_binary_tool_records
+{
+
 namespace
 {
 
@@ -237,3 +240,5 @@ TEST(ToolPathRoot, UnitsAreCheckedAndConversionScalesPositionsOnly)
     path.SetUnits(kInch, true);
     EXPECT_EQ((std::vector<double>{50.8, -25.4}), WalkX(path));
 }
+
+} // namespace test_binary_tool_records

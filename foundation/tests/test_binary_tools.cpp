@@ -19,6 +19,9 @@
 #include <limits>
 #include <vector>
 
+namespace test_binary_tools
+{
+
 namespace
 {
 
@@ -1139,3 +1142,5 @@ TEST(BinaryToolWriter, SolidOfNoKnownKindIsRefusedBeforeAnyByte)
 }
 
 } // namespace
+
+} // namespace test_binary_tools

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_bound_segments
+{
+
 namespace
 {
 
@@ -317,3 +320,5 @@ TEST(BoundSegments, SplitIntoChains)
 }
 
 } // namespace
+
+} // namespace test_bound_segments

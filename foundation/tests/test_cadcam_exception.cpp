@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+namespace test_cadcam_exception
+{
+
 namespace
 {
 
@@ -119,3 +122,5 @@ TEST(CadcamExceptionClass, CopiesAndRethrowsKeepTheClass)
 }
 
 } // namespace
+
+} // namespace test_cadcam_exception

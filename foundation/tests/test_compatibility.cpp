@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace test_compatibility
+{
+
 namespace
 {
 
@@ -384,3 +387,5 @@ TEST_F(ModuleCheck, WithoutUiTheReportIsPrintedAndTheModuleGoesOn)
 }
 
 } // namespace
+
+} // namespace test_compatibility

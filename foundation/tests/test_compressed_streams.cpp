@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace test_compressed_streams
+{
+
 namespace
 {
 
@@ -654,3 +657,5 @@ TEST(CompressedClose, DestructorSwallowsAndLogsCloseErrors)
 }
 
 } // namespace
+
+} // namespace test_compressed_streams

@@ -7,6 +7,9 @@
 #include <functional>
 #include <limits>
 
+namespace test_conversions
+{
+
 namespace
 {
 
@@ -213,3 +216,5 @@ TEST(AnsiText, ExtractFileName)
 }
 
 } // namespace
+
+} // namespace test_conversions

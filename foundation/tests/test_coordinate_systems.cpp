@@ -12,6 +12,9 @@
 #include <string>
 #include <type_traits>
 
+namespace test_coordinate_systems
+{
+
 namespace
 {
 
@@ -323,3 +326,5 @@ TEST(GeometryDefinitions, BoxBaseStoresItsExtents)
 }
 
 } // namespace
+
+} // namespace test_coordinate_systems

@@ -8,7 +8,7 @@
 
 namespace cutters_test
 {
-namespace
+namespace test_cutters_arc_strip
 {
 
 using intersect::qv2dArcStripCutter;
@@ -197,5 +197,5 @@ TEST(ArcStripCutter, OuterRadiusOutOfRangeIsRefused)
                  misc::qvRangeException<double>);
 }
 
-} // namespace
+} // namespace test_cutters_arc_strip
 } // namespace cutters_test

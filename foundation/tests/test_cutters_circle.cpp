@@ -8,7 +8,7 @@
 
 namespace cutters_test
 {
-namespace
+namespace test_cutters_circle
 {
 
 using intersect::qv2dCircleCutter;
@@ -164,5 +164,5 @@ TEST(CircleCutter, NegativeRadiusIsRefused)
                  misc::qvRangeException<double>);
 }
 
-} // namespace
+} // namespace test_cutters_circle
 } // namespace cutters_test

@@ -9,7 +9,7 @@
 
 namespace cutters_test
 {
-namespace
+namespace test_cutters_equality
 {
 
 using intersect::EqualArcs;
@@ -121,5 +121,5 @@ TEST(GeometryEquality, MissingPointIsReported)
               ExceptionText([&] { EqualLines(MakeLine(0, 0, 1, 0), empty); }));
 }
 
-} // namespace
+} // namespace test_cutters_equality
 } // namespace cutters_test

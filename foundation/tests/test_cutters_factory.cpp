@@ -9,7 +9,7 @@
 
 namespace cutters_test
 {
-namespace
+namespace test_cutters_factory
 {
 
 using intersect::qv2dArcStripCutter;
@@ -102,5 +102,5 @@ TEST_F(CutterFactoryTest, ZeroDistanceCutsNothing)
     EXPECT_EQ(0, across.state);
 }
 
-} // namespace
+} // namespace test_cutters_factory
 } // namespace cutters_test

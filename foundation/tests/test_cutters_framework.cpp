@@ -8,7 +8,7 @@
 
 namespace cutters_test
 {
-namespace
+namespace test_cutters_framework
 {
 
 using intersect::qv2dCutter;
@@ -371,5 +371,5 @@ TEST(CutterIntervals, MakeAndUnite)
     }
 }
 
-} // namespace
+} // namespace test_cutters_framework
 } // namespace cutters_test

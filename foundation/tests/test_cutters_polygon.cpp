@@ -4,7 +4,7 @@
 
 namespace cutters_test
 {
-namespace
+namespace test_cutters_polygon
 {
 
 using intersect::qv2dPolygonBasedCutter;
@@ -160,5 +160,5 @@ TEST(PolygonBasedCutter, MissingPolygonIsReported)
     EXPECT_EQ(5, cutter.m_builds);
 }
 
-} // namespace
+} // namespace test_cutters_polygon
 } // namespace cutters_test

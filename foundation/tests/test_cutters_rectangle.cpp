@@ -6,7 +6,7 @@
 
 namespace cutters_test
 {
-namespace
+namespace test_cutters_rectangle
 {
 
 using intersect::qv2dRectangleCutter;
@@ -210,5 +210,5 @@ TEST(RectangleCutter, ZeroLengthLineHasNoSides)
     EXPECT_FALSE(cutter.IsInside(qv2dPoint<double>(1, 1)));
 }
 
-} // namespace
+} // namespace test_cutters_rectangle
 } // namespace cutters_test

@@ -24,6 +24,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_directory_watcher
+{
+
 namespace
 {
 
@@ -909,3 +912,5 @@ TEST(DelayedHandler, ThePartialPathOffsetCountsTheSeparator)
 }
 
 } // namespace
+
+} // namespace test_directory_watcher

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace test_distance_proxy
+{
+
 namespace
 {
 
@@ -225,3 +228,5 @@ TEST(DistCalcMeshProxy, ThreadsKeepTheirOwnCaches)
 }
 
 } // namespace
+
+} // namespace test_distance_proxy

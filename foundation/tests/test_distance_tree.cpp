@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace test_distance_tree
+{
+
 namespace
 {
 
@@ -489,3 +492,5 @@ TEST(CreateDistCalcMeshProxy, WrapsTheCalculatorInTheCache)
 }
 
 } // namespace
+
+} // namespace test_distance_tree

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace test_distance_triangle
+{
+
 namespace
 {
 
@@ -196,3 +199,5 @@ TEST(DistanceTriangleData, HoldsNormalAndReciprocals)
 }
 
 } // namespace
+
+} // namespace test_distance_triangle

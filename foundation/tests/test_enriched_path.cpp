@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace test_enriched_path
+{
+
 using cadcam::qvEnrichedPostedMove;
 using cadcam::qvEnrichedPostedTP;
 using qvtest::ExpectError;
@@ -276,3 +279,5 @@ TEST(EnrichedPath, AttributeListIsSetAsSharedPointersInOrder)
     EXPECT_TRUE(move.GetAttributes().empty());
     EXPECT_EQ(first.GetCount(), 1);
 }
+
+} // namespace test_enriched_path

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace test_enriched_reading
+{
+
 using binary_test::Bytes;
 using binary_test::ExpectError;
 using binary_test::kEndOfStream;
@@ -55,7 +58,7 @@ struct MoveFixture
 
     std::string Bytes(uint32_t version) const
     {
-        ::Bytes b;
+        binary_test::Bytes b;
         b.U32(static_cast<uint32_t>(values.size()));
         for (double v : values)
         {
@@ -437,3 +440,5 @@ TEST(EnrichedReading, ValuesOfAnyAxisCountArriveInOrder)
         }
     }
 }
+
+} // namespace test_enriched_reading

@@ -8,6 +8,9 @@
 #include <limits>
 #include <string>
 
+namespace test_exceptions
+{
+
 namespace
 {
 
@@ -208,3 +211,5 @@ TEST(ExceptionCatching, DerivedClassesAreCaughtAsTheBase)
 }
 
 } // namespace
+
+} // namespace test_exceptions

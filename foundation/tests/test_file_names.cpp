@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_file_names
+{
+
 namespace
 {
 
@@ -373,3 +376,5 @@ TEST(PerformanceTimer, ReadsFromConstructionBeforeAnyStart)
 }
 
 } // namespace
+
+} // namespace test_file_names

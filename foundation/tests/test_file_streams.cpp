@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace test_file_streams
+{
+
 namespace
 {
 
@@ -489,3 +492,5 @@ TEST(TraceOperators, EmptyPointerThrowsAndNullStreamWritesNothing)
 }
 
 } // namespace
+
+} // namespace test_file_streams

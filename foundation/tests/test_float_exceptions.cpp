@@ -13,6 +13,9 @@
 #include <thread>
 #include <typeinfo>
 
+namespace test_float_exceptions
+{
+
 namespace
 {
 
@@ -388,3 +391,5 @@ TEST_F(FloatTrap, IntegerDivisionByZeroIsNotTranslated)
 }
 
 } // namespace
+
+} // namespace test_float_exceptions

@@ -7,6 +7,9 @@
 #include <iterator>
 #include <utility>
 
+namespace test_geometry_2d_contours
+{
+
 namespace
 {
 
@@ -731,3 +734,5 @@ TEST(ArcFinder2d, FindsArcsInContours)
 }
 
 } // namespace
+
+} // namespace test_geometry_2d_contours

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <set>
 
+namespace test_geometry_2d_copy
+{
+
 namespace
 {
 
@@ -395,3 +398,5 @@ TEST(Transformation2d, RefusedKinds)
 }
 
 } // namespace
+
+} // namespace test_geometry_2d_copy

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <limits>
 
+namespace test_geometry_2d_elements
+{
+
 namespace
 {
 
@@ -663,3 +666,5 @@ TEST(Ellipse2d, CopyHasItsOwnCentre)
 }
 
 } // namespace
+
+} // namespace test_geometry_2d_elements

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace test_geometry_3d
+{
+
 namespace
 {
 
@@ -1195,3 +1198,5 @@ TEST(Polygonizer3d, HermiteCubicAndItsChordDeviation)
 }
 
 } // namespace
+
+} // namespace test_geometry_3d

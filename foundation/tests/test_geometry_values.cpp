@@ -13,6 +13,9 @@
 #include <limits>
 #include <type_traits>
 
+namespace test_geometry_values
+{
+
 namespace
 {
 
@@ -319,3 +322,5 @@ TEST(GeometryValues, VertexPointStartsWithTheVerifierDefaults)
 }
 
 } // namespace
+
+} // namespace test_geometry_values

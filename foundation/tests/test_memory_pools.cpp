@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_memory_pools
+{
+
 namespace
 {
 
@@ -953,3 +956,5 @@ TEST(ThreadPools, ThreadsEndingWhileRegistriesDieStayConsistent)
 }
 
 } // namespace
+
+} // namespace test_memory_pools

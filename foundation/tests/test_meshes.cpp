@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace test_meshes
+{
+
 namespace
 {
 
@@ -653,3 +656,5 @@ TEST(MeshVertexNormals, SharedPointerConstructorUsesFifteenDegrees)
 }
 
 } // namespace
+
+} // namespace test_meshes

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace test_meshes_lathe
+{
+
 namespace
 {
 
@@ -339,3 +342,5 @@ TEST(MeshesLathe, PartErrorsLeaveGetMesh)
 }
 
 } // namespace
+
+} // namespace test_meshes_lathe

@@ -17,6 +17,9 @@
 #include <typeinfo>
 #include <vector>
 
+namespace test_meshes_refusals
+{
+
 namespace
 {
 
@@ -263,3 +266,5 @@ TEST(MeshBuildGrowth, ListsGrowGeometrically)
 }
 
 } // namespace
+
+} // namespace test_meshes_refusals

@@ -25,6 +25,9 @@
 #include <typeinfo>
 #include <vector>
 
+namespace test_meshes_revolved
+{
+
 namespace
 {
 
@@ -500,3 +503,5 @@ TEST(MeshesRevolved, ValidateProfilesMessages)
 }
 
 } // namespace
+
+} // namespace test_meshes_revolved

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace test_moves_attributes
+{
+
 namespace
 {
 
@@ -142,3 +145,5 @@ TEST(MovesAttributes, SharedAttributesGoWithTheirLastPointerThroughTheBase)
     }
     EXPECT_EQ(destroyed, 1);
 }
+
+} // namespace test_moves_attributes

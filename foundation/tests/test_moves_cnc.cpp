@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace test_moves_cnc
+{
+
 using cadcam::qv3axMove;
 using cadcam::qv5axMove;
 using cadcam::qvCNCMove;
@@ -568,3 +571,5 @@ TEST(MovesCompare, FeedFlagsValuesAndExtrasAreNotCompared)
     b.SetIntegerTag(3);
     EXPECT_TRUE(cadcam::qvMovesCompMethods::CompareMovesExactly(a, b, 1e-6, 0.99));
 }
+
+} // namespace test_moves_cnc

@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_moves_enriched
+{
+
 using cadcam::qvEnrichedPostedMove;
 using cadcam::qvEnrichedPostedTP;
 using movestest::ExpectError;
@@ -269,3 +272,5 @@ TEST(MovesEnriched, OnePathFilledByTwoThreadsInTurnUsesEachThreadsHeap)
     EXPECT_NE(heap1, heap2);
     EXPECT_EQ(FirstValues(path), std::vector<float>({1.0f, 2.0f}));
 }
+
+} // namespace test_moves_enriched

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace test_moves_records
+{
+
 using cadcam::qvCNCMove;
 using movestest::ExpectError;
 using movestest::ExpectPlainError;
@@ -250,3 +253,5 @@ TEST(MovesRecords, MarkedMovesAreSearchedForwardFromThePreviousRecord)
         EXPECT_EQ(failed, c.fails);
     }
 }
+
+} // namespace test_moves_records

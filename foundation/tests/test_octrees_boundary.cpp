@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace test_octrees_boundary
+{
+
 namespace
 {
 
@@ -383,3 +386,5 @@ TEST(CoarseBoundary, SimplifyPolyline)
 }
 
 } // namespace
+
+} // namespace test_octrees_boundary

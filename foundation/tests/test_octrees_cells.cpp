@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace test_octrees_cells
+{
+
 namespace
 {
 
@@ -281,3 +284,5 @@ TEST(OctreeCells, ReleasingTheTreeReleasesEverything)
 }
 
 } // namespace
+
+} // namespace test_octrees_cells

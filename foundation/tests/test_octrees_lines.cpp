@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace test_octrees_lines
+{
+
 namespace
 {
 
@@ -324,3 +327,5 @@ TEST(LineOctree, StoresAndFindsBySegment)
 }
 
 } // namespace
+
+} // namespace test_octrees_lines

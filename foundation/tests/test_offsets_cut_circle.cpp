@@ -6,7 +6,7 @@
 
 namespace cutters_test
 {
-namespace
+namespace test_offsets_cut_circle
 {
 
 using intersect::qv2dCutCircleVisitor;
@@ -150,5 +150,5 @@ TEST(CutCircleVisitorTest, ErrorsAndBox)
     EXPECT_EQ("0 Accessing QV_NULL pointer", ExceptionText([&] { empty.GetBoundingBox(); }));
 }
 
-} // namespace
+} // namespace test_offsets_cut_circle
 } // namespace cutters_test

@@ -7,7 +7,7 @@
 
 namespace cutters_test
 {
-namespace
+namespace test_offsets_polygon
 {
 
 using cadcam::qv2dPolygonOffseter;
@@ -156,5 +156,5 @@ TEST(PolygonOffsetTest, ErrorsComeInOrder)
               ExceptionText([&] { cadcam::OffsetLine(point, 1, 1); }));
 }
 
-} // namespace
+} // namespace test_offsets_polygon
 } // namespace cutters_test

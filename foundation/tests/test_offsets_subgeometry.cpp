@@ -5,7 +5,7 @@
 
 namespace cutters_test
 {
-namespace
+namespace test_offsets_subgeometry
 {
 
 using intersect::GetSubGeometry;
@@ -116,5 +116,5 @@ TEST(IntervalIntersectionTest, Cases)
     }
 }
 
-} // namespace
+} // namespace test_offsets_subgeometry
 } // namespace cutters_test

@@ -7,7 +7,7 @@
 
 namespace cutters_test
 {
-namespace
+namespace test_offsets_trimming
 {
 
 using intersect::qvBucketList;
@@ -176,5 +176,5 @@ TEST(OffsetTrimmingTest, CurveInsideTheRectanglesComesBackEmpty)
     EXPECT_NEAR(10.0, side.GetElements().front()->GetEndPoint()->GetX(), 1e-12);
 }
 
-} // namespace
+} // namespace test_offsets_trimming
 } // namespace cutters_test

@@ -22,6 +22,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_openmp_params
+{
+
 namespace
 {
 
@@ -392,3 +395,5 @@ TEST(PhysicalCores, CpuidLeaves)
 }
 
 } // namespace
+
+} // namespace test_openmp_params

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace test_param_storage
+{
+
 namespace
 {
 
@@ -487,3 +490,5 @@ TEST(ParamStorageException, TextsByKind)
 }
 
 } // namespace
+
+} // namespace test_param_storage

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace test_polygon_arc_fit
+{
+
 using namespace geometry2d_test;
 using cadcam::qv2dArcFitter;
 
@@ -294,3 +297,5 @@ TEST(ArcFitterTest, CentreComesFromTheLowerOfTwoIntervals)
     EXPECT_LE(arc->GetRadius(), 100.0);
     EXPECT_LT(arc->GetSweepAngle(), 0); // over the top from left to right
 }
+
+} // namespace test_polygon_arc_fit

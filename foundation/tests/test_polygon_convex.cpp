@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_polygon_convex
+{
+
 namespace
 {
 
@@ -465,3 +468,5 @@ TEST(ConvexDecomposition, NextEdgeTakesTheLeftmostTurn)
 }
 
 } // namespace
+
+} // namespace test_polygon_convex

@@ -9,6 +9,9 @@
 #include <limits>
 #include <vector>
 
+namespace test_polygon_helpers
+{
+
 using cadcam::qv2dLine;
 using cadcam::qv2dPoint;
 using misc::qvAutoPointer;
@@ -606,3 +609,5 @@ TEST(ToleranceComparisonsTest, AllowanceIsAbsoluteAndNaNIsNeverLess)
         EXPECT_EQ(c.lessOrEqual, IsLessOrEqualTol12(c.a, c.b));
     }
 }
+
+} // namespace test_polygon_helpers

@@ -14,6 +14,9 @@
 #include <limits>
 #include <vector>
 
+namespace test_polygon_polygonizer
+{
+
 using cadcam::PolygonizeGeometry;
 using cadcam::qv2dArc;
 using cadcam::qv2dContour;
@@ -306,3 +309,5 @@ TEST(PolygonizerTest, PointCountIsCapped)
     EXPECT_LE(capped.GetPointCount(), 1000001u + 2 * 2); // two ends per later arc
     EXPECT_GE(capped.GetPointCount(), 1000001u);
 }
+
+} // namespace test_polygon_polygonizer

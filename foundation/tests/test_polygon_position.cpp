@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_polygon_position
+{
+
 using cadcam::GetPointContourPosition;
 using cadcam::qv2dPoint;
 using cadcam::qv2dPolyLine;
@@ -90,3 +93,5 @@ TEST(PointContourPositionTest, RaysThroughVertices)
 }
 
 } // namespace
+
+} // namespace test_polygon_position

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_polygon_resolver
+{
+
 using cadcam::qv2dArc;
 using cadcam::qv2dPoint;
 using cadcam::qv2dPolyLine;
@@ -413,3 +416,5 @@ TEST(ResolverTest, ResolverServesOneResolveAfterAnother)
 }
 
 } // namespace
+
+} // namespace test_polygon_resolver

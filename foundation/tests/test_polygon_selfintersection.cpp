@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_polygon_selfintersection
+{
+
 using cadcam::qv2dLine;
 using cadcam::qv2dPoint;
 using cadcam::qv2dPolyLine;
@@ -317,3 +320,5 @@ TEST(SelfIntersectionTest, SweepAndPairwiseAgreeWithBruteForceOnRandomPolylines)
     EXPECT_GT(intersecting, 100);
     EXPECT_LT(intersecting, 500);
 }
+
+} // namespace test_polygon_selfintersection

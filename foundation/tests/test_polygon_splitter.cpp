@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace test_polygon_splitter
+{
+
 using namespace geometry2d_test;
 using cadcam::qv2dDerivativeCalculator;
 using cadcam::qv2dMonotoneContourConvexSplitter;
@@ -379,3 +382,5 @@ TEST(ConvexSplitterTest, LeadingPointFailsOnlyTheConvexSplit)
         ExpectPlainError([&] { splitter.SplitConvex(leading, 0.01, 1e-9); }, c.text);
     }
 }
+
+} // namespace test_polygon_splitter

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace test_profiles_connect
+{
+
 namespace
 {
 
@@ -180,3 +183,5 @@ TEST(ProfilesConnect, EmptyElementThrowsNullPointer)
 }
 
 } // namespace
+
+} // namespace test_profiles_connect

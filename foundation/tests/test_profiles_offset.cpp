@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace test_profiles_offset
+{
+
 namespace
 {
 
@@ -168,3 +171,5 @@ TEST(ProfilesOffset, OffsetThatLeavesNoHeightIsEmpty)
 }
 
 } // namespace
+
+} // namespace test_profiles_offset

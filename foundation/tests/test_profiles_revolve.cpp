@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace test_profiles_revolve
+{
+
 namespace
 {
 
@@ -161,3 +164,5 @@ TEST(ProfilesRevolve, RevolveAppendsProfileThenCopiesInIncreasingAngle)
 }
 
 } // namespace
+
+} // namespace test_profiles_revolve

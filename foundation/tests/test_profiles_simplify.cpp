@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace test_profiles_simplify
+{
+
 namespace
 {
 
@@ -213,3 +216,5 @@ TEST(ProfilesSimplify, WedgeOperations)
 }
 
 } // namespace
+
+} // namespace test_profiles_simplify

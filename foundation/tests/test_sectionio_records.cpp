@@ -10,6 +10,9 @@
 #include <iterator>
 #include <typeinfo>
 
+namespace test_sectionio_records
+{
+
 namespace
 {
 
@@ -499,3 +502,5 @@ TEST(SectionioWriterFront, WritesChainOnTheStream)
 }
 
 } // namespace
+
+} // namespace test_sectionio_records

@@ -7,6 +7,9 @@
 #include <functional>
 #include <typeinfo>
 
+namespace test_sectionio_toolpaths
+{
+
 namespace
 {
 
@@ -706,3 +709,5 @@ TEST(SectionioPass, DamagedBytesAreReadOrRefusedWithAnErrorOfTheSystem)
 }
 
 } // namespace
+
+} // namespace test_sectionio_toolpaths

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+namespace test_simplify_polyline
+{
+
 namespace
 {
 
@@ -136,3 +139,5 @@ TEST(SimplifyPolyline, ResultPointsAreCopies)
 }
 
 } // namespace
+
+} // namespace test_simplify_polyline

@@ -17,6 +17,9 @@
 #include <string>
 #include <thread>
 
+namespace test_threads
+{
+
 namespace
 {
 
@@ -512,3 +515,5 @@ TEST(Catcher, WorkerOfAThreadWithEverythingMaskedStaysMasked)
 }
 
 } // namespace
+
+} // namespace test_threads

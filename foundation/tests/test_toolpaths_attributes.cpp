@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace test_toolpaths_attributes
+{
+
 using cadcam::qvTPAttributes;
 using toolpaths_test::ExpectError;
 
@@ -238,3 +241,5 @@ TEST(ToolpathAttributes, CopiesShareTheValuesButNotTheMap)
 }
 
 } // namespace
+
+} // namespace test_toolpaths_attributes

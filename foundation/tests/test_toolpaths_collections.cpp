@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace test_toolpaths_collections
+{
+
 using cadcam::qvTPPass;
 using cadcam::qvTPPolyLineFit;
 using cadcam::qvTPSection;
@@ -327,3 +330,5 @@ TEST(ToolpathRangeFor, WalksTheSameMovesAsBeginAndEnd)
 }
 
 } // namespace
+
+} // namespace test_toolpaths_collections

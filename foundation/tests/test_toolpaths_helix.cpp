@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace test_toolpaths_helix
+{
+
 using cadcam::qvHelixMoveChecker;
 using cadcam::qvMoveList;
 using cadcam::qvTPHelixFit;
@@ -558,3 +561,5 @@ TEST_F(ToolpathHelixChecker, KeepsTheCosineOfTheAngle)
 }
 
 } // namespace
+
+} // namespace test_toolpaths_helix

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace test_toolpaths_sections
+{
+
 using cadcam::qvTPAttributes;
 using cadcam::qvTPContour;
 using cadcam::qvTPHelixFit;
@@ -224,3 +227,5 @@ TEST(ToolpathVisitors, EachKindReachesItsOwnVisit)
 }
 
 } // namespace
+
+} // namespace test_toolpaths_sections

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace test_tools_drills
+{
+
 using namespace cadcam;
 using measures::qvUnitsFactory;
 
@@ -318,3 +321,5 @@ TEST(DrillToolsTest, SetStoresBeforeChecking)
 }
 
 } // namespace
+
+} // namespace test_tools_drills

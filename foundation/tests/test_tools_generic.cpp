@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace test_tools_generic
+{
+
 using cadcam::CastToRevolvedSolid;
 using cadcam::CreateProfileSolid;
 using cadcam::qvArborDefinition;
@@ -420,3 +423,5 @@ TEST(TypedRevolvedCastTest, ReturnsTypedToolsThemselves)
         EXPECT_DOUBLE_EQ(cast.GetDiameter(), typed->GetDiameter());
     }
 }
+
+} // namespace test_tools_generic

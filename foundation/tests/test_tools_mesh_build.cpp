@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace test_tools_mesh_build
+{
+
 namespace
 {
 
@@ -282,3 +285,5 @@ TEST(MeshBuildCopies, AssignAndConvertKeepUnitsPointsAndTriangles)
 }
 
 } // namespace
+
+} // namespace test_tools_mesh_build

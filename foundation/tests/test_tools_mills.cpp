@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace test_tools_mills
+{
+
 using namespace cadcam;
 using measures::qvUnitsFactory;
 
@@ -369,3 +372,5 @@ TEST(MillTools, EachTypeChoosesItsOwnVisit)
 }
 
 } // namespace
+
+} // namespace test_tools_mills

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace test_tools_part_definitions
+{
+
 using cadcam::qv2dArc;
 using cadcam::qv2dBoundingBox;
 using cadcam::qv2dContour;
@@ -642,3 +645,5 @@ TEST(ToolBase, UnitsAreCheckedCopiedAndScaled)
     static_cast<cadcam::qvTool&>(assigned) = base;
     EXPECT_EQ(assigned.GetUnits(), kInchUnits);
 }
+
+} // namespace test_tools_part_definitions

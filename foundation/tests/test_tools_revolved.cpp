@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace test_tools_revolved
+{
+
 using cadcam::qv2dPoint;
 using cadcam::qv2dPolyLine;
 using cadcam::qvArborDefinition;
@@ -534,3 +537,5 @@ TEST(ShoulderDefinition, SettersCheckBeforeStoring)
     EXPECT_DOUBLE_EQ(shoulder.GetShoulderDiameter(), 7 / kInch);
     EXPECT_DOUBLE_EQ(shoulder.GetShoulderBaseLength(), 9 / kInch);
 }
+
+} // namespace test_tools_revolved

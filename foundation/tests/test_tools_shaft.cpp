@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace test_tools_shaft
+{
+
 using cadcam::qv2dPoint;
 using cadcam::qv2dPolyLine;
 using cadcam::qvArborDefinition;
@@ -214,3 +217,5 @@ TEST(ToolShaft, DeepCopyOwnsNewPartsAndScalingReachesEveryPart)
 }
 
 } // namespace
+
+} // namespace test_tools_shaft

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace test_tools_shapes
+{
+
 using cadcam::qvArborDefinition;
 using cadcam::qvBarrelMill;
 using cadcam::qvChamferMill;
@@ -584,3 +587,5 @@ TEST(BarrelMillTest, OwnShoulderAndScaling)
     const qvBarrelMill sharp(10, 20, Holder(), 30.0, 18.0, Arbor(), 1e-6, 12, kMetric);
     EXPECT_FALSE(sharp.HasCornerRadius());
 }
+
+} // namespace test_tools_shapes

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace test_tools_validation
+{
+
 using cadcam::qv2dPoint;
 using cadcam::qv2dPolyLine;
 
@@ -226,3 +229,5 @@ TEST(ProfileWalker, ReportsCylindersAndConesAndSkipsFlatPieces)
 }
 
 } // namespace
+
+} // namespace test_tools_validation

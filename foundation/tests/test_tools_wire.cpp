@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace test_tools_wire
+{
+
 using namespace cadcam;
 using measures::qvUnitsFactory;
 
@@ -134,3 +137,5 @@ TEST(WireTool, BothVisitorsReachTheWireVisit)
     tool.AcceptVisitor(static_cast<qvToolBranchVisitor&>(visitor));
     EXPECT_EQ((std::vector<std::string>{"wire", "wire"}), visitor.m_calls);
 }
+
+} // namespace test_tools_wire

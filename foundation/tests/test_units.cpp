@@ -4,6 +4,9 @@
 
 #include <vector>
 
+namespace test_units
+{
+
 namespace
 {
 
@@ -231,3 +234,5 @@ TEST(UnitsException, CopiesAndRethrowsKeepTheClass)
 }
 
 } // namespace
+
+} // namespace test_units

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace test_wildmagic_adapter
+{
+
 namespace
 {
 
@@ -447,3 +450,5 @@ TEST(FitOrientedBox, NoPointsGiveTheZeroBoxAtTheOrigin)
 }
 
 } // namespace
+
+} // namespace test_wildmagic_adapter

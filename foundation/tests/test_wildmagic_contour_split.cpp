@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace test_wildmagic_contour_split
+{
+
 namespace
 {
 
@@ -295,3 +298,5 @@ TEST(SplitContourAtHeight, PiecesStayOnTheirSideAndKeepTheWholeLength)
 }
 
 } // namespace
+
+} // namespace test_wildmagic_contour_split

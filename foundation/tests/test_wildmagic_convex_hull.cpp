@@ -8,6 +8,9 @@
 #include <limits>
 #include <vector>
 
+namespace test_wildmagic_convex_hull
+{
+
 namespace
 {
 
@@ -95,3 +98,5 @@ TEST(ConvexHull2d, TargetHoldsOnlyTheHullAfterwards)
 }
 
 } // namespace
+
+} // namespace test_wildmagic_convex_hull

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace test_wildmagic_envelope
+{
+
 namespace
 {
 
@@ -205,3 +208,5 @@ TEST(SplitToYMonotone, PointAboveAnotherPieceCannotBeCut)
 }
 
 } // namespace
+
+} // namespace test_wildmagic_envelope

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+namespace test_wildmagic_safe_math
+{
+
 namespace
 {
 
@@ -63,3 +66,5 @@ TEST(SafeMath, SafeAcosSnapsAndClampsAtTheDomainEnds)
 }
 
 } // namespace
+
+} // namespace test_wildmagic_safe_math

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace test_wildmagic_split_kernels
+{
+
 namespace
 {
 
@@ -504,3 +507,5 @@ TEST(SplitKernels, AngleThroughTakesTheSideOfTheInnerDirection)
 }
 
 } // namespace
+
+} // namespace test_wildmagic_split_kernels

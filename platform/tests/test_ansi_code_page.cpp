@@ -4,6 +4,9 @@
 
 #include <set>
 
+namespace test_ansi_code_page
+{
+
 namespace
 {
 
@@ -88,3 +91,5 @@ TEST(AnsiCodePage, LowerCaseIsStable)
 }
 
 } // namespace
+
+} // namespace test_ansi_code_page

@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_debug_output
+{
+
 namespace
 {
 
@@ -185,3 +188,5 @@ TEST_F(DebugOutputEnvironmentDeathTest, UnopenableFileTurnsTheOutputOff)
 }
 
 } // namespace
+
+} // namespace test_debug_output

@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_directory_notify
+{
+
 namespace
 {
 
@@ -388,3 +391,5 @@ TEST(ThreadTasks, WaitWhilePumpingRunsTasksUntilSignalled)
 }
 
 } // namespace
+
+} // namespace test_directory_notify

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace test_files
+{
+
 namespace
 {
 
@@ -96,3 +99,5 @@ TEST(Files, ExecutablePathNamesThisProgramWhateverTheCurrentFolder)
 }
 
 } // namespace
+
+} // namespace test_files

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace test_gl
+{
+
 using namespace platform::gl;
 
 namespace
@@ -294,3 +297,6 @@ TEST_F(GLContextTest, ForwardingRecorderReachesTheDriver)
 }
 
 } // namespace
+
+} // namespace test_gl
+#undef SKIP_WITHOUT_DISPLAY

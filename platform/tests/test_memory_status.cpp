@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+namespace test_memory_status
+{
+
 namespace
 {
 
@@ -93,3 +96,5 @@ TEST(MemoryStatus, TheMachineHasMemory)
 }
 
 } // namespace
+
+} // namespace test_memory_status

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+namespace test_message_box
+{
+
 namespace
 {
 
@@ -99,3 +102,5 @@ TEST(MessageBox, InstalledHandlerGetsTheBoxAndAnEmptyOneRestoresTheDefault)
 }
 
 } // namespace
+
+} // namespace test_message_box

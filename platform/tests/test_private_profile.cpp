@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace test_private_profile
+{
+
 namespace
 {
 
@@ -266,3 +269,5 @@ TEST_F(PrivateProfileWrite, WritesThroughASymbolicLink)
 }
 
 } // namespace
+
+} // namespace test_private_profile

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_settings_store
+{
+
 namespace
 {
 
@@ -430,3 +433,5 @@ TEST(SettingsStatusText, EveryStatusHasItsOwnText)
 }
 
 } // namespace
+
+} // namespace test_settings_store

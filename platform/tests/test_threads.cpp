@@ -11,6 +11,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace test_threads
+{
+
 namespace
 {
 
@@ -77,3 +80,5 @@ TEST(Event, WaitForeverIsReleasedBySetFromAnotherThread)
 }
 
 } // namespace
+
+} // namespace test_threads

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+namespace test_virtual_memory
+{
+
 namespace
 {
 
@@ -76,3 +79,5 @@ TEST(VirtualMemory, RefusalsAreReportedNotCrashed)
 }
 
 } // namespace
+
+} // namespace test_virtual_memory

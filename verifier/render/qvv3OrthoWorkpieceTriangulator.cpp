@@ -107,14 +107,14 @@ void qvv3OrthoWorkpieceTriangulator::AddTriangleChecked(const Vertex& a, const V
 {
     if (m_maySplit && HasSharpEdge(a, b, c))
     {
-        qvvVertexTriangles pieces;
-        if (SplitAtSharpEdges(qvvVertexTriangle(a, b, c),
+        SharpEdges::qvvVertexTriangles pieces;
+        if (SplitAtSharpEdges(SharpEdges::qvvVertexTriangle(a, b, c),
                               qvvEngineDebug::GetInstance()->_3xEdgesTreshold, pieces,
                               m_edgePoints))
         {
             m_splitColor = qvvColor(1.0f, 1.0f, 0.0f);
             m_splitting = true;
-            for (const qvvVertexTriangle& piece : pieces)
+            for (const SharpEdges::qvvVertexTriangle& piece : pieces)
                 AddTriangleChecked(piece.m_vertices[0], piece.m_vertices[1], piece.m_vertices[2]);
             m_splitting = false;
             return;

@@ -529,13 +529,13 @@ bool qvvDexelCubeWalk::EmitTriangle(const Vertex& a, const Vertex& b, const Vert
     const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
     if (m_colorSchemes->GetSharpEdgesVisible() && HasSharpEdge(a, b, c))
     {
-        qvvVertexTriangles pieces;
-        if (SplitAtSharpEdges(qvvVertexTriangle(a, b, c), settings->_3xEdgesTreshold, pieces,
-                              m_edgePoints))
+        SharpEdges::qvvVertexTriangles pieces;
+        if (SplitAtSharpEdges(SharpEdges::qvvVertexTriangle(a, b, c), settings->_3xEdgesTreshold,
+                              pieces, m_edgePoints))
         {
             m_splitColor = qvvColor(1.0f, 1.0f, 0.0f);
             m_splitting = true;
-            for (const qvvVertexTriangle& piece : pieces)
+            for (const SharpEdges::qvvVertexTriangle& piece : pieces)
                 EmitTriangle(piece.m_vertices[0], piece.m_vertices[1], piece.m_vertices[2]);
             m_splitting = false;
             return true;

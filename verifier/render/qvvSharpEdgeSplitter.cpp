@@ -92,8 +92,9 @@ float NormalGap(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b)
 
 } // namespace
 
-qvvVertexTriangle::qvvVertexTriangle(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b,
-                                     const qvvVertexDataPoint& c)
+SharpEdges::qvvVertexTriangle::qvvVertexTriangle(const qvvVertexDataPoint& a,
+                                                 const qvvVertexDataPoint& b,
+                                                 const qvvVertexDataPoint& c)
 {
     m_vertices[0] = a;
     m_vertices[1] = b;
@@ -116,8 +117,8 @@ bool HasSharpVertexNormals(const qvvVertexDataPoint& a, const qvvVertexDataPoint
            NormalGap(a, c) > threshold;
 }
 
-bool SplitAtSharpEdges(const qvvVertexTriangle& triangle, double threshold,
-                       qvvVertexTriangles& pieces, qvvEdgePoints& edgePoints)
+bool SplitAtSharpEdges(const SharpEdges::qvvVertexTriangle& triangle, double threshold,
+                       SharpEdges::qvvVertexTriangles& pieces, qvvEdgePoints& edgePoints)
 {
     const qvvVertexDataPoint& a = triangle.m_vertices[0];
     const qvvVertexDataPoint& b = triangle.m_vertices[1];
@@ -144,7 +145,7 @@ bool SplitAtSharpEdges(const qvvVertexTriangle& triangle, double threshold,
 }
 
 bool SplitOneSharpEdge(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b,
-                       const qvvVertexDataPoint& c, qvvVertexTriangles& pieces)
+                       const qvvVertexDataPoint& c, SharpEdges::qvvVertexTriangles& pieces)
 {
     qvvVertexDataPoint a1, b1;
     if (!CreasePoint(a, b, a1, b1))
@@ -155,7 +156,7 @@ bool SplitOneSharpEdge(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b,
 }
 
 bool SplitTwoSharpEdges(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b,
-                        const qvvVertexDataPoint& c, qvvVertexTriangles& pieces,
+                        const qvvVertexDataPoint& c, SharpEdges::qvvVertexTriangles& pieces,
                         qvvEdgePoints& edgePoints)
 {
     qvvVertexDataPoint a1, b1, a2, c2;
@@ -170,7 +171,7 @@ bool SplitTwoSharpEdges(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b
 }
 
 bool SplitThreeSharpEdges(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b,
-                          const qvvVertexDataPoint& c, qvvVertexTriangles& pieces,
+                          const qvvVertexDataPoint& c, SharpEdges::qvvVertexTriangles& pieces,
                           qvvEdgePoints& edgePoints)
 {
     qvvVertexDataPoint a1, b1, a2, c2, b3, c3, aC, bC, cC;

@@ -17,6 +17,11 @@ class qvvVertexDataVisualizer;
 // meet, so that every piece carries the normal of one face only, and hands
 // back the crease segments as edge lines. Positions are world positions.
 
+// The depth scan has a triangle record of the same name; the splitter's own
+// lives apart so that the two never meet in one program.
+namespace SharpEdges
+{
+
 // Three vertices; the three words are carried along and not read here.
 struct qvvVertexTriangle
 {
@@ -28,6 +33,8 @@ struct qvvVertexTriangle
 };
 
 typedef std::vector<qvvVertexTriangle> qvvVertexTriangles;
+
+} // namespace SharpEdges
 typedef std::vector<cadcam::qvTPoint3d<float>> qvvEdgePoints;
 
 // An edge is sharp when threshold < 1 - nA.nB of its two unit vertex normals.
@@ -35,19 +42,19 @@ typedef std::vector<cadcam::qvTPoint3d<float>> qvvEdgePoints;
 // two ends of each crease segment). False when no edge is sharp or a crease
 // cannot be found; the triangle is then to be drawn whole. Every piece keeps
 // the triangle's winding.
-bool SplitAtSharpEdges(const qvvVertexTriangle& triangle, double threshold,
-                       qvvVertexTriangles& pieces, qvvEdgePoints& edgePoints);
+bool SplitAtSharpEdges(const SharpEdges::qvvVertexTriangle& triangle, double threshold,
+                       SharpEdges::qvvVertexTriangles& pieces, qvvEdgePoints& edgePoints);
 // Edge a-b sharp: (a, a', c) and (b, c, b'), no edge points.
 bool SplitOneSharpEdge(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b,
-                       const qvvVertexDataPoint& c, qvvVertexTriangles& pieces);
+                       const qvvVertexDataPoint& c, SharpEdges::qvvVertexTriangles& pieces);
 // Edges a-b and a-c sharp: (a, a1, a2), (b, c2, b1), (b, c, c2); one segment.
 bool SplitTwoSharpEdges(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b,
-                        const qvvVertexDataPoint& c, qvvVertexTriangles& pieces,
+                        const qvvVertexDataPoint& c, SharpEdges::qvvVertexTriangles& pieces,
                         qvvEdgePoints& edgePoints);
 // All three sharp: six pieces around the corner point; three segments from
 // the crease points to the corner.
 bool SplitThreeSharpEdges(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b,
-                          const qvvVertexDataPoint& c, qvvVertexTriangles& pieces,
+                          const qvvVertexDataPoint& c, SharpEdges::qvvVertexTriangles& pieces,
                           qvvEdgePoints& edgePoints);
 
 // The point of the crease line of the tangent planes of v and w nearest to

@@ -1,6 +1,11 @@
 #include "verifier/tests/qvvStlReadBack.h"
 
+// OpenMesh's property vectors append default points, which it leaves
+// uninitialised on purpose; gcc warns of the copy once it inlines that far.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <OpenMesh/Core/IO/MeshIO.hh>
+#pragma GCC diagnostic pop
 
 #include "foundation/cadcam/qvOpenMeshTraits.h"
 

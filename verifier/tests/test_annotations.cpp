@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace test_annotations
+{
+
 namespace
 {
 
@@ -197,3 +200,5 @@ TEST_F(Annotations, NothingIsDrawnBeforeThePassCapturedTheMatrices)
 }
 
 } // namespace
+
+} // namespace test_annotations

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+namespace test_bin_streams
+{
+
 namespace
 {
 
@@ -669,3 +672,5 @@ TEST(VerifierFuzzInputs, VerifierFileInputsAreReadOrRefused)
 }
 
 } // namespace
+
+} // namespace test_bin_streams

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace test_block_boundary
+{
+
 using namespace Verifier;
 
 namespace
@@ -304,3 +307,5 @@ TEST(RenderSubVolumes2d, OneEntryPerBlock)
         EXPECT_EQ(e.GetErrorMessage(), "Render block size must be at least 1");
     }
 }
+
+} // namespace test_block_boundary

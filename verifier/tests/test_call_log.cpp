@@ -28,6 +28,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_call_log
+{
+
 namespace
 {
 
@@ -1276,3 +1279,5 @@ TEST(CallLogFuzzInputs, ReplayWithoutFault)
 }
 
 } // namespace
+
+} // namespace test_call_log

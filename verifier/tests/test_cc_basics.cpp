@@ -9,6 +9,9 @@
 #include <cmath>
 #include <string>
 
+namespace test_cc_basics
+{
+
 namespace
 {
 
@@ -447,3 +450,5 @@ TEST(CollPrimitiveGeoParams, TooManyPiecesThrowAndLeaveTheStateAsItWas)
 }
 
 } // namespace
+
+} // namespace test_cc_basics

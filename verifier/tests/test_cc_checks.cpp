@@ -7,6 +7,9 @@
 #include <cmath>
 #include <vector>
 
+namespace test_cc_checks
+{
+
 using cc::qvCheckRes;
 using cc::qvCollTriangle;
 using Vec = cadcam::qvTPoint3d<double>;
@@ -568,3 +571,5 @@ TEST(CcSphereChecksTest, MovingTriangleEdgeCases)
             {"two identical vertices: the zero edge is skipped, no error", Vec(2, -3, 1),
              Vec(2, -3, 1), Vec(2, 3, 1), true, 0.25, 1e-9, 0.75, 1e-9}});
 }
+
+} // namespace test_cc_checks

@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+namespace test_cc_decomposition
+{
+
 namespace
 {
 
@@ -1276,3 +1279,5 @@ TEST(CcToolConversion, GenericToolPartsFollowTheirContours)
 }
 
 } // namespace
+
+} // namespace test_cc_decomposition

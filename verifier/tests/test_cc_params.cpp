@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+namespace test_cc_params
+{
+
 namespace
 {
 
@@ -223,3 +226,5 @@ TEST(CcParamsTest, TruncatedBarrelCutsAndStates)
     EXPECT_NE(copy.GetProfile(), b.GetProfile());
     ExpectVec(copy.GetProfileMotion().m_endTip, 2, 0, -0.5);
 }
+
+} // namespace test_cc_params

@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_cc_primitives
+{
+
 namespace
 {
 
@@ -789,3 +792,5 @@ TEST(CollCylinderAndSphere, CylinderLineCheckUsesTheLine)
 }
 
 } // namespace
+
+} // namespace test_cc_primitives

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace test_cell_healer
+{
+
 namespace
 {
 
@@ -423,3 +426,5 @@ TEST(IntersectLines2d, MeetingPointOfTwoTangents)
 }
 
 } // namespace
+
+} // namespace test_cell_healer

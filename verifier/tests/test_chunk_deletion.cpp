@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace test_chunk_deletion
+{
+
 using namespace Verifier;
 using qvvtest::Solid;
 using P3 = cadcam::qvTPoint3d<float>;
@@ -382,3 +385,5 @@ TEST(ChunkDeletion, TurningWorkpieceDeletesInItsRotationalField)
 }
 
 } // namespace
+
+} // namespace test_chunk_deletion

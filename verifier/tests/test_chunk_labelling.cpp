@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace test_chunk_labelling
+{
+
 using namespace Verifier;
 using qvvtest::Solid;
 using qvvtest::SolidBox;
@@ -539,3 +542,5 @@ TEST(ChunkLabelling, TurningWorkpieceLabelsItsRotationalField)
 }
 
 } // namespace
+
+} // namespace test_chunk_labelling

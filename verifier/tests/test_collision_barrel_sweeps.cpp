@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace test_collision_barrel_sweeps
+{
+
 // Translation sweeps and line queries of the barrel pieces, checked against
 // the convex references: a barrel is convex, so the signed distance of the
 // moved piece to a point, an edge or a triangle is convex in t and its
@@ -846,3 +849,5 @@ TEST(CollisionBarrelSweeps, LineQueriesAgreeWithConvexMinimum)
 }
 
 } // namespace
+
+} // namespace test_collision_barrel_sweeps

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace test_collision_barrels
+{
+
 namespace
 {
 
@@ -400,3 +403,5 @@ TEST(CollisionBarrels, ContactIntervalAgreesWithSampling)
 }
 
 } // namespace
+
+} // namespace test_collision_barrels

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace test_collision_cone_sweeps
+{
+
 // Translation sweeps of the four cone pieces against points, edges and
 // triangles, checked against the convex-translation reference (the signed
 // distance of the moved frustum to a convex simplex is convex in t, so the
@@ -1055,3 +1058,5 @@ TEST(CollisionConeSweeps, GeneratorParallelEdgeThroughTheEdgeSimplex)
 }
 
 } // namespace
+
+} // namespace test_collision_cone_sweeps

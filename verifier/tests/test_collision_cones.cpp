@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace test_collision_cones
+{
+
 namespace
 {
 
@@ -410,3 +413,5 @@ TEST(CollisionCones, ContactIntervalAgreesWithSampling)
 }
 
 } // namespace
+
+} // namespace test_collision_cones

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace test_collision_cylinder_sweeps
+{
+
 // Translation sweeps of the cylinder pieces against points, edges and
 // triangles, checked against the convex-translation reference: the signed
 // distance of the moved piece to a convex simplex is convex in t, so its
@@ -867,3 +870,5 @@ TEST(CylinderSweeps, NormalSideHandCases)
 }
 
 } // namespace
+
+} // namespace test_collision_cylinder_sweeps

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <vector>
 
+namespace test_collision_frame
+{
+
 namespace
 {
 
@@ -495,3 +498,5 @@ TEST(CollisionFrame, DiscCrossingAPoint)
 }
 
 } // namespace
+
+} // namespace test_collision_frame

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace test_collision_lenses
+{
+
 namespace
 {
 
@@ -834,3 +837,5 @@ TEST(CollisionLensMotion, ContactIntervalAgreesWithSampling)
 }
 
 } // namespace
+
+} // namespace test_collision_lenses

@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 
+namespace test_collision_profile_factories
+{
+
 namespace
 {
 
@@ -142,3 +145,5 @@ TEST(CollisionProfileFactories, LensIsFlatUnlessTheFlatRadiusIsZero)
 }
 
 } // namespace
+
+} // namespace test_collision_profile_factories

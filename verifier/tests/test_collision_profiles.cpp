@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace test_collision_profiles
+{
+
 namespace
 {
 
@@ -736,3 +739,5 @@ TEST(CollisionPieceMotion, CapDiscsOfATruncatedSphere)
 }
 
 } // namespace
+
+} // namespace test_collision_profiles

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace test_collision_sweeps
+{
+
 // Translation sweeps of the pieces against points, edges and triangles,
 // checked against the convex-translation reference: the distance from the
 // piece moved by t u to a convex simplex is convex in t, so its contact set
@@ -1100,3 +1103,5 @@ TEST(CollisionSweeps, EdgeSweepFailurePassesThroughTheEdge)
 }
 
 } // namespace
+
+} // namespace test_collision_sweeps

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace test_collision_torus_sweeps
+{
+
 // Translation sweeps of the torus piece against points and edges. The
 // reference samples the translation parameter densely with the exact meridian
 // profile, counts the separate contact runs and refines the two ends by
@@ -828,3 +831,5 @@ TEST(TorusSweepTriangle, AgreesWithTheConvexReference)
 }
 
 } // namespace
+
+} // namespace test_collision_torus_sweeps

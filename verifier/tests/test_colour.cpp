@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace test_colour
+{
+
 using Verifier::qvvColor;
 
 TEST(Colour, FloatChannelsReadBackThroughTheirBytes)
@@ -51,3 +54,5 @@ TEST(Colour, EqualityLooksAtAllFourBytesAndSettersKeepAlpha)
     EXPECT_EQ(qvvColor(uint8_t(1), uint8_t(2), uint8_t(3)).GetAlphaByte(), 127);
     EXPECT_EQ(qvvColor().GetRedByte(), 0);
 }
+
+} // namespace test_colour

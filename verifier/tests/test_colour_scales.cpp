@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace test_colour_scales
+{
+
 using namespace Verifier;
 
 namespace
@@ -590,3 +593,5 @@ TEST_F(DisplayClip, SelectedBoxWinsWhileActive)
 }
 
 } // namespace
+
+} // namespace test_colour_scales

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace test_comparer_queries
+{
+
 using namespace Verifier;
 using qvvtest::P3;
 
@@ -556,3 +559,5 @@ TEST(ComparerBase, GridRangeTest)
 }
 
 } // namespace
+
+} // namespace test_comparer_queries

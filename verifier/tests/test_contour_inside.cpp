@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_contour_inside
+{
+
 namespace
 {
 
@@ -362,3 +365,5 @@ TEST(ContourInside, PlaneDistanceIgnoresTheStockOutsideTheContours)
 }
 
 } // namespace
+
+} // namespace test_contour_inside

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <vector>
 
+namespace test_cut_interpolation
+{
+
 namespace
 {
 
@@ -239,3 +242,5 @@ TEST(CutInterpolation, CountsThatCannotBeKeptAreRefused)
 }
 
 } // namespace
+
+} // namespace test_cut_interpolation

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <string>
 
+namespace test_cylinder_rasterisation
+{
+
 using namespace Verifier;
 typedef cadcam::qvTPoint3d<float> P3;
 
@@ -161,3 +164,5 @@ TEST(CylinderRasterisation, NailOnTheOutlineGetsAZeroLengthInterval)
 }
 
 } // namespace
+
+} // namespace test_cylinder_rasterisation

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace test_debug_display
+{
+
 namespace
 {
 
@@ -364,3 +367,5 @@ TEST_F(DebugDrawPixels, WireBoxLeavesTheInsideEmptyAndTheStateAsItWas)
 }
 
 } // namespace
+
+} // namespace test_debug_display

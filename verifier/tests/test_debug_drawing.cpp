@@ -22,6 +22,9 @@
 #include <memory>
 #include <string>
 
+namespace test_debug_drawing
+{
+
 using namespace Verifier;
 
 namespace
@@ -684,3 +687,5 @@ TEST_F(FieldDebugPixels, CellCubeIsAGreyOutlineOfTheClippedCell)
 }
 
 } // namespace
+
+} // namespace test_debug_drawing

@@ -8,6 +8,9 @@
 
 #include <string>
 
+namespace test_debug_log
+{
+
 namespace
 {
 
@@ -90,3 +93,5 @@ TEST(DebugLogOff, GatedLinesAreDroppedAndTheirMessagesNotBuilt)
 }
 
 } // namespace
+
+} // namespace test_debug_log

@@ -12,6 +12,9 @@
 #include <string>
 #include <utility>
 
+namespace test_depth_rasterisation
+{
+
 using namespace Verifier;
 using qvvtest::P3;
 
@@ -264,3 +267,5 @@ TEST(DepthRasterisation, AnErrorInOneSectionReachesTheCallerAfterTheOthersFinish
 }
 
 } // namespace
+
+} // namespace test_depth_rasterisation

@@ -10,6 +10,9 @@
 #include <random>
 #include <vector>
 
+namespace test_dexel_field
+{
+
 namespace
 {
 
@@ -193,3 +196,5 @@ TEST_F(ListSurfaceLines, LinesOutsideTheSurfaceRefuseNailAccess)
 }
 
 } // namespace
+
+} // namespace test_dexel_field

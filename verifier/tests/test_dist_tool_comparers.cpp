@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace test_dist_tool_comparers
+{
+
 using namespace Verifier;
 using qvvtest::P3;
 
@@ -725,3 +728,5 @@ TEST(FieldDistToolComparer, CancellingLeavesItNotCalculated)
 }
 
 } // namespace
+
+} // namespace test_dist_tool_comparers

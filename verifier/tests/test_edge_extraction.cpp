@@ -12,6 +12,9 @@
 #include <type_traits>
 #include <vector>
 
+namespace test_edge_extraction
+{
+
 using namespace Verifier;
 
 namespace
@@ -413,3 +416,5 @@ TEST(EdgeExtraction, ViewPairOfListSurfacesSeesTheDiamond)
     reader.ExtractCellEdges(readRow, readOutside, 0, 0, readPoints);
     EXPECT_TRUE(readPoints.empty());
 }
+
+} // namespace test_edge_extraction

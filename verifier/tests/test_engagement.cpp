@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_engagement
+{
+
 namespace
 {
 
@@ -537,3 +540,5 @@ TEST(EngagementThroughEngine, PartitionedSimulationRefusesTracking)
 }
 
 } // namespace
+
+} // namespace test_engagement

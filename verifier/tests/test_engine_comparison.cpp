@@ -33,6 +33,9 @@
 #include <typeinfo>
 #include <vector>
 
+namespace test_engine_comparison
+{
+
 namespace
 {
 
@@ -932,3 +935,5 @@ INSTANTIATE_TEST_SUITE_P(Models, EngineGougeRoad, ::testing::Values(1, 2, 3),
                          });
 
 } // namespace
+
+} // namespace test_engine_comparison

@@ -28,6 +28,9 @@
 #include <string>
 #include <vector>
 
+namespace test_engine_core
+{
+
 namespace
 {
 
@@ -862,3 +865,5 @@ TEST(EngineCoreThreads, AnEngineWithFailedJobsReportsEachAsItGoes)
 }
 
 } // namespace
+
+} // namespace test_engine_core

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace test_engine_cutting
+{
+
 namespace
 {
 
@@ -500,3 +503,5 @@ TEST_F(EngineCutting, InterpolationStepBeforeAnyInitialisationIsRefused)
 }
 
 } // namespace
+
+} // namespace test_engine_cutting

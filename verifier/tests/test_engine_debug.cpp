@@ -24,6 +24,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_engine_debug
+{
+
 namespace
 {
 
@@ -908,3 +911,5 @@ TEST_F(EngineDebugWatch, FileNameIsMatchedWithoutRegardToCase)
 }
 
 } // namespace
+
+} // namespace test_engine_debug

@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+namespace test_engine_display
+{
+
 namespace
 {
 
@@ -1005,3 +1008,5 @@ TEST_F(EngineDraw, InvisibleStockIsNotDrawn)
 }
 
 } // namespace
+
+} // namespace test_engine_display

@@ -26,6 +26,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_engine_drawing
+{
+
 namespace
 {
 
@@ -708,3 +711,5 @@ TEST_F(EngineDrawing, ZoomBoxPickAddsACornerOfThePendingBox)
 }
 
 } // namespace
+
+} // namespace test_engine_drawing

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace test_engine_facade
+{
+
 namespace
 {
 
@@ -87,3 +90,5 @@ TEST(EngineFacade, EveryCallGivesTheEnginesOutcome)
         EXPECT_EQ(std::string::npos, expected.find("is not built yet")) << expected;
     }
 }
+
+} // namespace test_engine_facade

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace test_engine_files
+{
+
 namespace
 {
 
@@ -554,3 +557,5 @@ TEST_F(EngineLoad, StockFileCreatesTheMissingWorkpiece)
 }
 
 } // namespace
+
+} // namespace test_engine_files

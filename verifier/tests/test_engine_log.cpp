@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace test_engine_log
+{
+
 namespace
 {
 
@@ -240,3 +243,5 @@ TEST(WorkpieceCreator, UnknownRepresentationsAreRefusedAndKeepTheWorkpiece)
 }
 
 } // namespace
+
+} // namespace test_engine_log

@@ -29,6 +29,9 @@
 #include <string>
 #include <vector>
 
+namespace test_engine_recording
+{
+
 namespace
 {
 
@@ -358,3 +361,5 @@ TEST_F(EngineRecording, RecordThenReplayGivesTheSameStock)
 }
 
 } // namespace
+
+} // namespace test_engine_recording

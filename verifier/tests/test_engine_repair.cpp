@@ -16,6 +16,9 @@
 #include <tuple>
 #include <vector>
 
+namespace test_engine_repair
+{
+
 namespace
 {
 
@@ -506,3 +509,5 @@ TEST(MeshRepair, MergeWithAnEmptySide)
 }
 
 } // namespace
+
+} // namespace test_engine_repair

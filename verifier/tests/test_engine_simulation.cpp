@@ -26,6 +26,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_engine_simulation
+{
+
 namespace
 {
 
@@ -669,3 +672,5 @@ TEST_F(EngineSimulation, BatchStopIndexOutsideTheWaitingMovesIsRefused)
 }
 
 } // namespace
+
+} // namespace test_engine_simulation

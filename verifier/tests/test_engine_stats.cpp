@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace test_engine_stats
+{
+
 namespace
 {
 
@@ -101,3 +104,5 @@ TEST(CutMethodStats, StartsAtZeroAndWritesNothingWithoutDebugMessages)
 }
 
 } // namespace
+
+} // namespace test_engine_stats

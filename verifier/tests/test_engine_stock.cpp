@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+namespace test_engine_stock
+{
+
 namespace
 {
 
@@ -676,3 +679,5 @@ TEST(EngineStock, SetMeshTellsTheHostAndRepairsTheMeshOnlyWhenAsked)
 }
 
 } // namespace
+
+} // namespace test_engine_stock

@@ -21,6 +21,9 @@
 #include <typeinfo>
 #include <vector>
 
+namespace test_engine_threads
+{
+
 namespace
 {
 
@@ -484,3 +487,5 @@ TEST(EngineThreadHandlerAdapter, ExceptionHandlerWritesItsDebugLineOnlyWithShowD
 }
 
 } // namespace
+
+} // namespace test_engine_threads

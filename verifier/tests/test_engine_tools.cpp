@@ -11,6 +11,9 @@
 #include <array>
 #include <string>
 
+namespace test_engine_tools
+{
+
 namespace
 {
 
@@ -260,3 +263,5 @@ TEST(EngineTools, WithoutALoggerTheTracedToolCallsChangeNothing)
 }
 
 } // namespace
+
+} // namespace test_engine_tools

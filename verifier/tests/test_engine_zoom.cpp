@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace test_engine_zoom
+{
+
 namespace
 {
 
@@ -774,3 +777,5 @@ TEST_F(EngineZoomPicture, CurrentBoxIsDrawnOnlyWithBothDebugSettings)
 }
 
 } // namespace
+
+} // namespace test_engine_zoom

@@ -25,6 +25,9 @@
 #include <typeinfo>
 #include <vector>
 
+namespace test_ext_field_comparer
+{
+
 namespace
 {
 
@@ -784,3 +787,5 @@ TEST(ExtFieldComparerEngine, OneDeepMoveIsOneGougeOnOneAndThreeViews)
 }
 
 } // namespace
+
+} // namespace test_ext_field_comparer

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+namespace test_ext_field_stock
+{
+
 using namespace Verifier;
 using qvvtest::P3;
 
@@ -648,3 +651,5 @@ TEST(ExtFieldWorkpieceStream, StoredGridsThatCannotBeBuiltAreRefusedBeforeAlloca
 }
 
 } // namespace
+
+} // namespace test_ext_field_stock

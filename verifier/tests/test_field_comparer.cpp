@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace test_field_comparer
+{
+
 using namespace Verifier;
 
 namespace
@@ -723,3 +726,5 @@ TEST(FieldComparerGouges, ClusterGougesOnMarkedNails)
         }
     }
 }
+
+} // namespace test_field_comparer

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace test_field_healing
+{
+
 using namespace Verifier;
 
 namespace
@@ -284,3 +287,5 @@ TEST(FieldHealing, InsideTestAndDistances)
         EXPECT_EQ(NearestDistance(r, c.h), std::min(c.lower, c.upper));
     }
 }
+
+} // namespace test_field_healing

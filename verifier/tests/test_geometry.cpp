@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace test_geometry
+{
+
 namespace
 {
 
@@ -281,3 +284,5 @@ TEST_F(GeometryDebugOn, MeasuresFollowTheMeshUnitsAndAreReplaced)
 }
 
 } // namespace
+
+} // namespace test_geometry

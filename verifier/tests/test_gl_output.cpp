@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace test_gl_output
+{
+
 namespace
 {
 
@@ -631,3 +634,5 @@ TEST_F(GLOutputPick, ManyHitsOverflowTheFirstBufferAndAreStillPicked)
 }
 
 } // namespace
+
+} // namespace test_gl_output

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace test_gl_render
+{
+
 using namespace Verifier;
 using platform::gl::GLRecorder;
 using platform::gl::ScopedApi;
@@ -519,3 +522,5 @@ TEST_F(BitmapTextTest, UnbuiltFontDrawsNothingAndIsNotRebuiltEachFrame)
 }
 
 } // namespace
+
+} // namespace test_gl_render

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace test_height_field_stock
+{
+
 using namespace Verifier;
 
 namespace
@@ -1319,3 +1322,5 @@ TEST(FieldStructures, NailGroupsTellBoxesAboveTheMaterial)
         0,
         workpiece.GetIntersectionStructures().GetSingleCore()->GetNailGroupField().GetModeFlag());
 }
+
+} // namespace test_height_field_stock

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace test_height_rasterizer
+{
+
 namespace
 {
 
@@ -663,3 +666,5 @@ TEST(TriangleRasterizer, RefusesCountsItCannotHold)
 }
 
 } // namespace
+
+} // namespace test_height_rasterizer

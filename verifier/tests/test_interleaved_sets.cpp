@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace test_interleaved_sets
+{
+
 namespace
 {
 
@@ -133,3 +136,5 @@ TEST(InterleavedSets, FlushSelectsAsGetDoes)
 }
 
 } // namespace
+
+} // namespace test_interleaved_sets

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_kit_basics
+{
+
 namespace
 {
 
@@ -610,3 +613,5 @@ TEST(KitBox, ContainsIsClosedAndAFactorScalesACopy)
 }
 
 } // namespace
+
+} // namespace test_kit_basics

@@ -9,6 +9,9 @@
 #include <set>
 #include <vector>
 
+namespace test_kit_cube
+{
+
 namespace
 {
 
@@ -678,3 +681,5 @@ TEST(KitFitPlanesPoint, LeastSquaresAgainstTheNormalEquations)
 }
 
 } // namespace
+
+} // namespace test_kit_cube

@@ -12,6 +12,9 @@
 #include <tuple>
 #include <vector>
 
+namespace test_kit_cycles
+{
+
 namespace
 {
 
@@ -436,3 +439,5 @@ TEST(KitCycleCollection, CopyAssignmentCopiesCyclesAndSharesVertices)
 }
 
 } // namespace
+
+} // namespace test_kit_cycles

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace test_kit_discrete
+{
+
 namespace
 {
 
@@ -653,3 +656,5 @@ TEST_F(KitSweptProfile, AnElementWithoutAToolThrows)
 }
 
 } // namespace
+
+} // namespace test_kit_discrete

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <string>
 
+namespace test_kit_frames
+{
+
 namespace
 {
 
@@ -310,3 +313,5 @@ TEST(KitFrameInterpolator, UnknownTypeGivesIdentityFramesAndNoMotion)
 }
 
 } // namespace
+
+} // namespace test_kit_frames

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace test_kit_polygon
+{
+
 namespace
 {
 
@@ -616,3 +619,5 @@ TEST_F(KitPolygonGL, DrawnEdgesLightTheOutlineOnly)
 }
 
 } // namespace
+
+} // namespace test_kit_polygon

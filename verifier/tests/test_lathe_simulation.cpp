@@ -23,6 +23,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_lathe_simulation
+{
+
 namespace
 {
 
@@ -207,3 +210,5 @@ TEST(LatheSimulation, RefusesOtherWorkpiecesAndInterleavings)
 }
 
 } // namespace
+
+} // namespace test_lathe_simulation

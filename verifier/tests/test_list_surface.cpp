@@ -17,6 +17,9 @@
 #include <tuple>
 #include <vector>
 
+namespace test_list_surface
+{
+
 namespace
 {
 
@@ -1232,3 +1235,5 @@ TEST(ListSurfaceRasterizer, FacesMarkCellsAndDegenerateTrianglesAreSkipped)
 }
 
 } // namespace
+
+} // namespace test_list_surface

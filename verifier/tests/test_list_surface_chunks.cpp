@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_list_surface_chunks
+{
+
 namespace
 {
 
@@ -643,3 +646,5 @@ TEST(ListSurfaceDeviations, CollectsPointsAndGroupsTouchingMoves)
 }
 
 } // namespace
+
+} // namespace test_list_surface_chunks

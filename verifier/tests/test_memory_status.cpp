@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+namespace test_memory_status
+{
+
 namespace
 {
 
@@ -183,3 +186,5 @@ TEST(MemoryStatus, LogWritesOneLineOnlyWhenDebugMessagesAreOn)
 }
 
 } // namespace
+
+} // namespace test_memory_status

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <vector>
 
+namespace test_meridian_helpers
+{
+
 namespace
 {
 
@@ -218,3 +221,5 @@ TEST(CollisionMeridianHelpers, FaceSideTests)
 }
 
 } // namespace
+
+} // namespace test_meridian_helpers

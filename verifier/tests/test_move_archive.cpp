@@ -17,6 +17,9 @@
 #include <memory>
 #include <string>
 
+namespace test_move_archive
+{
+
 namespace
 {
 
@@ -523,3 +526,5 @@ TEST(MoveArchive, EmptySharedPointerIsNotSaved)
 }
 
 } // namespace
+
+} // namespace test_move_archive

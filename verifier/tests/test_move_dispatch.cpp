@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+namespace test_move_dispatch
+{
+
 using namespace Verifier;
 
 namespace
@@ -876,3 +879,5 @@ TEST(MoveDispatchRegion, RenderProxiesCarryTheBaseOfTheirView)
         EXPECT_EQ(base, proxy.m_zOffset);
     }
 }
+
+} // namespace test_move_dispatch

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_nail
+{
+
 using Verifier::qvvCuttingResultContext;
 using Verifier::qvvCuttingResultRecord;
 using Verifier::qvvExtFieldRenderUpdateProxy;
@@ -1031,3 +1034,5 @@ TEST(Nail, ParallelMergesAreAllCounted)
         thread.join();
     EXPECT_EQ(before + kThreads * kMerges, qvvSurfaceElementList::GetMergeCallCount());
 }
+
+} // namespace test_nail

@@ -11,6 +11,9 @@
 #include <random>
 #include <vector>
 
+namespace test_nail_group_runs
+{
+
 using Verifier::ComputeGroupLayout;
 using Verifier::qvvFloatBox;
 using Verifier::qvvNailGroupField;
@@ -153,3 +156,5 @@ TEST(NailGroupRuns, RaisedNodesAreSeenAfterARunWasFoundClear)
 }
 
 } // namespace
+
+} // namespace test_nail_group_runs

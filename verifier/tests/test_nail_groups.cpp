@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_nail_groups
+{
+
 using Verifier::ComputeGroupLayout;
 using Verifier::GroupSize;
 using Verifier::qvvFloatBox;
@@ -656,3 +659,5 @@ TEST(NailGroupField, LogsItsMemoryWhenAsked)
     };
     EXPECT_EQ(expected, texts);
 }
+
+} // namespace test_nail_groups

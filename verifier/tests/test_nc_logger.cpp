@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+namespace test_nc_logger
+{
+
 namespace
 {
 
@@ -515,3 +518,5 @@ TEST(NcLogRoll, RollOfAnOrientationIsRecovered)
 }
 
 } // namespace
+
+} // namespace test_nc_logger

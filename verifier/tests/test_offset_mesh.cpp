@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace test_offset_mesh
+{
+
 namespace
 {
 
@@ -788,3 +791,5 @@ TEST_F(OffsetMeshDriver, MissingNailIsAnError)
 }
 
 } // namespace
+
+} // namespace test_offset_mesh

@@ -28,6 +28,9 @@
 #include <tuple>
 #include <vector>
 
+namespace test_parallel_simulation
+{
+
 namespace
 {
 
@@ -741,3 +744,5 @@ TEST(ParallelMoveSimulation, SerialAndParallelBatchesCutTheSameNailsAndReportThe
 }
 
 } // namespace
+
+} // namespace test_parallel_simulation

@@ -20,6 +20,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_polygon_intersector
+{
+
 using namespace Verifier;
 
 namespace
@@ -609,3 +612,5 @@ TEST(PolygonIntersector, StatisticsAtDestructionWithPrintSolidNailCuts)
     ASSERT_LT(at + 1, lines.size());
     EXPECT_NE(std::string::npos, lines[at + 1].find("SetHeight_Low: "));
 }
+
+} // namespace test_polygon_intersector

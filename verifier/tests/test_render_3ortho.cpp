@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+namespace test_render_3ortho
+{
+
 using namespace Verifier;
 using qvtest::ExpectPlainError;
 using qvvtest::DexelFixture;
@@ -899,3 +902,5 @@ TEST_F(ThreeOrthoPixels, TheBlockCoversTheBoxFootprint)
 }
 
 } // namespace
+
+} // namespace test_render_3ortho

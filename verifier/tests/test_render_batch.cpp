@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace test_render_batch
+{
+
 using namespace Verifier;
 
 namespace
@@ -407,3 +410,5 @@ TEST(RenderBatchStats, TheHealLineHoldsTheInstanceCounters)
 }
 
 } // namespace
+
+} // namespace test_render_batch

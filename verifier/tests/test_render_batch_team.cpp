@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace test_render_batch_team
+{
+
 using namespace Verifier;
 
 namespace
@@ -159,3 +162,5 @@ TEST(RenderBatchTeam, UntouchedCellsLeaveTheParallelResultEqualToTheSequentialOn
 }
 
 } // namespace
+
+} // namespace test_render_batch_team

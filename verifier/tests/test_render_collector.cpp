@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace test_render_collector
+{
+
 using namespace Verifier;
 using Korbel::EdgeVertex;
 
@@ -444,3 +447,5 @@ TEST(RenderTriangleCollector, CopiesShareTheTopology)
 }
 
 } // namespace
+
+} // namespace test_render_collector

@@ -17,6 +17,9 @@
 #include <tuple>
 #include <vector>
 
+namespace test_render_collector_faces
+{
+
 using namespace Verifier;
 
 namespace
@@ -240,10 +243,10 @@ TEST(SharpEdgeSplitter, FloorPlusWallGivesThreePiecesAndOneSegment)
     const Vertex a = MakeVertex(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     const Vertex b = MakeVertex(0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     const Vertex c = MakeVertex(1.2f, 0.5f, -0.3f, 1.0f, 0.0f, 0.0f);
-    qvvVertexTriangles pieces;
+    SharpEdges::qvvVertexTriangles pieces;
     qvvEdgePoints edges;
     // Counter-clockwise seen from outside.
-    ASSERT_TRUE(SplitAtSharpEdges(qvvVertexTriangle(a, c, b), 0.2, pieces, edges));
+    ASSERT_TRUE(SplitAtSharpEdges(SharpEdges::qvvVertexTriangle(a, c, b), 0.2, pieces, edges));
     ASSERT_EQ(3u, pieces.size());
     ASSERT_EQ(2u, edges.size());
     const P3 floorPoint(0, 0, 0), floorNormal(0, 0, 1);
@@ -269,7 +272,7 @@ TEST(SharpEdgeSplitter, FloorPlusWallGivesThreePiecesAndOneSegment)
     EXPECT_NEAR(0.25, std::min(edges[0].y, edges[1].y), 1e-6);
     // Winding kept: every piece faces along its own normal, as the whole
     // triangle faces outward of the floor and the wall.
-    for (const qvvVertexTriangle& piece : pieces)
+    for (const SharpEdges::qvvVertexTriangle& piece : pieces)
     {
         const P3 n = FaceNormal(piece.m_vertices[0], piece.m_vertices[1], piece.m_vertices[2]);
         const P3 own(piece.m_vertices[0].m_data.m_normalX, piece.m_vertices[0].m_data.m_normalY,
@@ -301,10 +304,10 @@ TEST(SharpEdgeSplitter, ParallelPlanesAndBluntEdgesDoNotSplit)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        qvvVertexTriangles pieces;
+        SharpEdges::qvvVertexTriangles pieces;
         qvvEdgePoints edges;
-        EXPECT_FALSE(
-            SplitAtSharpEdges(qvvVertexTriangle(c.a, c.b, c.c), c.threshold, pieces, edges));
+        EXPECT_FALSE(SplitAtSharpEdges(SharpEdges::qvvVertexTriangle(c.a, c.b, c.c), c.threshold,
+                                       pieces, edges));
         EXPECT_TRUE(pieces.empty());
         EXPECT_TRUE(edges.empty());
     }
@@ -317,7 +320,7 @@ TEST(SharpEdgeSplitter, OneSharpEdgeGivesTwoPiecesAndThreeGiveSix)
         const Vertex a = MakeVertex(0, 0, 0, 0, 0, 1);
         const Vertex b = MakeVertex(1, 0, 0.5f, 1, 0, 0);
         const Vertex c = MakeVertex(0, 1, 0, 0.0f, 0.0f, 1.0f);
-        qvvVertexTriangles pieces;
+        SharpEdges::qvvVertexTriangles pieces;
         ASSERT_TRUE(SplitOneSharpEdge(a, b, c, pieces));
         ASSERT_EQ(2u, pieces.size());
         // (a, a', c) and (b, c, b') with a' and b' at the crease x = 1, z = 0.
@@ -332,9 +335,9 @@ TEST(SharpEdgeSplitter, OneSharpEdgeGivesTwoPiecesAndThreeGiveSix)
         const Vertex a = MakeVertex(0.2f, 0.3f, 0.0f, 0, 0, 1);
         const Vertex b = MakeVertex(1.0f, 0.2f, 0.4f, 1, 0, 0);
         const Vertex c = MakeVertex(0.3f, 1.0f, 0.5f, 0, 1, 0);
-        qvvVertexTriangles pieces;
+        SharpEdges::qvvVertexTriangles pieces;
         qvvEdgePoints edges;
-        ASSERT_TRUE(SplitAtSharpEdges(qvvVertexTriangle(a, b, c), 0.2, pieces, edges));
+        ASSERT_TRUE(SplitAtSharpEdges(SharpEdges::qvvVertexTriangle(a, b, c), 0.2, pieces, edges));
         EXPECT_EQ(6u, pieces.size());
         ASSERT_EQ(6u, edges.size());
         // Every second point is the corner, on the line of the two walls.
@@ -581,3 +584,5 @@ TEST(DexelCubeEmission, TheSetsThresholdDecidesWhetherToSplit)
 }
 
 } // namespace
+
+} // namespace test_render_collector_faces

@@ -27,6 +27,9 @@
 #include <typeinfo>
 #include <vector>
 
+namespace test_render_creators
+{
+
 namespace
 {
 
@@ -481,3 +484,5 @@ TEST(RenderCreators, ShortResultLogThrowsAndAppendsNothing)
 }
 
 } // namespace
+
+} // namespace test_render_creators

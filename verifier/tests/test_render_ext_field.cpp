@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace test_render_ext_field
+{
+
 using namespace Verifier;
 using qvtest::ExpectPlainError;
 using qvvtest::LPoint;
@@ -489,3 +492,5 @@ TEST_F(ExtWorkpieceRendererPixels, PocketFloorLiesDeeperThanTheTop)
 }
 
 } // namespace
+
+} // namespace test_render_ext_field

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace test_render_heightfield
+{
+
 using namespace Verifier;
 
 namespace
@@ -1074,3 +1077,5 @@ TEST_F(HeightFieldBuffers, TopViewCoverageIsTheFootprintWhateverIsCulled)
 }
 
 } // namespace
+
+} // namespace test_render_heightfield

@@ -27,6 +27,9 @@
 #include <tuple>
 #include <vector>
 
+namespace test_render_manager
+{
+
 using namespace Verifier;
 
 namespace
@@ -946,3 +949,5 @@ TEST_F(RenderManagerDraw, ReleasingTheInstanceDeletesTheCellLists)
     manager.Draw();
     EXPECT_TRUE(recorder.Calls().empty());
 }
+
+} // namespace test_render_manager

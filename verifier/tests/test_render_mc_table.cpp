@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_render_mc_table
+{
+
 using Verifier::qvvDexelCaseTable;
 
 namespace
@@ -380,3 +383,5 @@ TEST(DexelCaseTable, CubeNumbering)
     EXPECT_THROW(qvvDexelCaseTable::GetEdgeCorners(-1, a, b), std::out_of_range);
     EXPECT_THROW(qvvDexelCaseTable::GetCornerOffset(8, a, b, a), std::out_of_range);
 }
+
+} // namespace test_render_mc_table

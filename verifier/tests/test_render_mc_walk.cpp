@@ -18,6 +18,9 @@
 #include <tuple>
 #include <vector>
 
+namespace test_render_mc_walk
+{
+
 using namespace Verifier;
 
 namespace
@@ -552,3 +555,5 @@ TEST_F(DexelCubeWalk, AZeroElementNormalThrows2189)
 }
 
 } // namespace
+
+} // namespace test_render_mc_walk

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace test_render_mesh_builders
+{
+
 using namespace Verifier;
 using qvtest::ExpectPlainError;
 
@@ -758,3 +761,5 @@ TEST(LightMeshBuilder, FinishMapsTheResultAndStreamsTheSameFacets)
         EXPECT_FLOAT_EQ(0.8f, flat[i].m_normal[2]);
     }
 }
+
+} // namespace test_render_mesh_builders

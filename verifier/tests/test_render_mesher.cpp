@@ -21,6 +21,9 @@
 #include <tuple>
 #include <vector>
 
+namespace test_render_mesher
+{
+
 using namespace Verifier;
 using qvvtest::P3;
 
@@ -698,3 +701,5 @@ TEST(RenderRendererKR, DrawsNothingItself)
 }
 
 } // namespace
+
+} // namespace test_render_mesher

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace test_render_pass
+{
+
 using namespace Verifier;
 
 namespace
@@ -600,3 +603,5 @@ TEST(SectionPlane, ProjectionOntoAPlaneTellsTheSideAndTheDistance)
 }
 
 } // namespace
+
+} // namespace test_render_pass

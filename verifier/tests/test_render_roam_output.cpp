@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+namespace test_render_roam_output
+{
+
 using namespace Verifier;
 using Verifier::Roam::qvvROAMTerrain;
 using Verifier::Roam::qvvROAMWall;
@@ -1449,3 +1452,5 @@ TEST(RoamOutputTriangulator, AnInfiniteHeightAbortsTheMeshAndKeepsTheOutPointer)
 }
 
 } // namespace
+
+} // namespace test_render_roam_output

@@ -24,6 +24,9 @@
 #include <thread>
 #include <vector>
 
+namespace test_render_roam_terrain
+{
+
 using namespace Verifier;
 using namespace Verifier::Roam;
 
@@ -1085,3 +1088,5 @@ TEST(RoamLandscape, BottomKeepsItsRootsUnderWholeMaterial)
     EXPECT_TRUE(cut.GetRoot0()->HasChildren());
     EXPECT_FLOAT_EQ(cut.GetVariance(0)[0], std::numeric_limits<float>::max());
 }
+
+} // namespace test_render_roam_terrain

@@ -25,6 +25,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_render_rotational
+{
+
 using namespace Verifier;
 
 namespace
@@ -750,3 +753,5 @@ TEST_F(RotationalRendererPixels, TurnedCylinderShowsItsSilhouetteInTheStockColou
 }
 
 } // namespace
+
+} // namespace test_render_rotational

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace test_render_segments
+{
+
 using namespace Verifier;
 using qvtest::ExpectPlainError;
 using qvvtest::LPoint;
@@ -448,3 +451,5 @@ TEST(MarchingSegments, PatchesOfTheWorkpieceDrawTheirBlocks)
 }
 
 } // namespace
+
+} // namespace test_render_segments

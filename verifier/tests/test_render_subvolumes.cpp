@@ -27,6 +27,9 @@
 #include <tuple>
 #include <vector>
 
+namespace test_render_subvolumes
+{
+
 using namespace Verifier;
 using qvvtest::MakeScaling;
 using qvvtest::P3;
@@ -686,3 +689,5 @@ TEST(RenderInstanceCreation, OneViewBlocksAreRefused)
 }
 
 } // namespace
+
+} // namespace test_render_subvolumes

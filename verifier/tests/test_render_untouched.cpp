@@ -22,6 +22,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_render_untouched
+{
+
 using namespace Verifier;
 using qvvtest::P3;
 
@@ -509,3 +512,5 @@ TEST(RenderExportWeld, SharedCornersBecomeOnePoint)
 }
 
 } // namespace
+
+} // namespace test_render_untouched

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace test_root_solvers
+{
+
 namespace
 {
 
@@ -259,3 +262,5 @@ TEST(CollisionRootSolvers, ZeroLeadingCoefficient)
 }
 
 } // namespace
+
+} // namespace test_root_solvers

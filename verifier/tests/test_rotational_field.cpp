@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace test_rotational_field
+{
+
 using namespace Verifier;
 namespace rot = Verifier::qvvConvert3dToRotational;
 typedef qvVeskanVerifier::FieldCoordinateScaling Scaling;
@@ -431,3 +434,5 @@ TEST(RotationalField, WorkpieceTestNeedsThreeViews)
 }
 
 } // namespace
+
+} // namespace test_rotational_field

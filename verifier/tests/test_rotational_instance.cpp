@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace test_rotational_instance
+{
+
 using namespace Verifier;
 typedef cadcam::qvTPoint3d<float> P3;
 typedef qvVeskanVerifier::FieldCoordinateScaling Scaling;
@@ -448,3 +451,5 @@ TEST(RotationalInstance, ConversionViewDrawsOnlyWhenAsked)
 }
 
 } // namespace
+
+} // namespace test_rotational_instance

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace test_rotational_reconstruction
+{
+
 using namespace Verifier;
 using namespace Verifier::qvvConvert3dToRotational;
 using qvvtest::Adapters;
@@ -391,3 +394,5 @@ TEST(RotationalReconstructionPoints, BoundaryIntervalsEndAtThePoint)
 }
 
 } // namespace
+
+} // namespace test_rotational_reconstruction

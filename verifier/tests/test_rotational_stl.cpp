@@ -20,6 +20,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_rotational_stl
+{
+
 using namespace Verifier;
 
 namespace
@@ -267,3 +270,5 @@ TEST(RotationalStlPieces, SegmentEndsBelowTheAxisAreClippedOntoIt)
 }
 
 } // namespace
+
+} // namespace test_rotational_stl

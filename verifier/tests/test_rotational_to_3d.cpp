@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace test_rotational_to_3d
+{
+
 namespace
 {
 
@@ -467,3 +470,5 @@ TEST(RotationalTo3dScaling, MismatchThrowsBeforeAnyWrite)
 }
 
 } // namespace
+
+} // namespace test_rotational_to_3d

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace test_si_3axis
+{
+
 using namespace Verifier;
 using qvvtest::FlatStock;
 
@@ -447,3 +450,5 @@ TEST(SiThreeAxisBase, MissingStructureRefusesConstruction)
                   "interleaved structure!");
     }
 }
+
+} // namespace test_si_3axis

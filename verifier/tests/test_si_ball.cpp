@@ -8,6 +8,9 @@
 #include <set>
 #include <vector>
 
+namespace test_si_ball
+{
+
 using namespace Verifier;
 using qvvtest::FlatStock;
 using qvvtest::Path;
@@ -194,3 +197,5 @@ TEST(SiBallIntersector, ViewChangeAtAJoint)
     qvvtest::CompareNails(stock, before, {{3, 3, 4}, {8, 3, 4}, {8, 8, 4}}, kR,
                           qvvtest::BallEnvelope, kTolerance);
 }
+
+} // namespace test_si_ball

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace test_si_base
+{
+
 using namespace Verifier;
 typedef cadcam::qvTPoint3d<float> P3;
 typedef qvVeskanVerifier::FieldCoordinateScaling Scaling;
@@ -723,3 +726,5 @@ TEST(SiBase, TraceFormatSwallowsEveryReport)
     TraceFormat("cycle %d of %d", 3, 9);
     SUCCEED();
 }
+
+} // namespace test_si_base

@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_si_borders
+{
+
 using namespace Verifier::SI;
 
 namespace
@@ -824,3 +827,5 @@ TEST(SiTorusOutline, AColumnThatMissesReportsIt)
     EXPECT_TRUE(border.FacesPositiveX());
     EXPECT_FALSE(border.FacesNegativeX());
 }
+
+} // namespace test_si_borders

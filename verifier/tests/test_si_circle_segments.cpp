@@ -9,6 +9,9 @@
 #include <cmath>
 #include <vector>
 
+namespace test_si_circle_segments
+{
+
 using namespace Verifier::SI;
 
 namespace
@@ -391,3 +394,5 @@ TEST(SIScalarInterval, SetNormaliseAndIntersect)
     both.Intersect(Interval(11, 12, 1, -1));
     EXPECT_TRUE(both.IsEmpty());
 }
+
+} // namespace test_si_circle_segments

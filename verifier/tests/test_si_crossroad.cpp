@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace test_si_crossroad
+{
+
 using namespace Verifier;
 using qvvtest::FlatStock;
 using qvvtest::Path;
@@ -262,3 +265,5 @@ TEST(SiCrossroad, InclinedBullMovesDifferByTheSampledContourOnly)
     // The reason the analytic bull mill is left out of the common bound.
     EXPECT_TRUE(rose);
 }
+
+} // namespace test_si_crossroad

@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+namespace test_si_cylinder
+{
+
 using namespace Verifier;
 using qvvtest::FlatStock;
 using qvvtest::Path;
@@ -352,3 +355,5 @@ TEST(SiCylinderIntersector, AFlushedChainLeavesNoJointOut)
     qvvtest::CutPath(fresh, second);
     EXPECT_EQ(stock.Heights(), reference.Heights());
 }
+
+} // namespace test_si_cylinder

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <string>
 
+namespace test_si_directions
+{
+
 using Verifier::qvvAxisFrame;
 using Verifier::qvvDirectedEdge3d;
 using Verifier::qvvDirectionVector;
@@ -229,3 +232,5 @@ TEST(SiDirections, SubEdgeAndMirror)
     ExpectNear(P3(0, 3, -4), rising.GetDirection().GetVector(), 1e-6f);
     EXPECT_FALSE(rising.GetDirection().GetUnit().IsUpwards());
 }
+
+} // namespace test_si_directions

@@ -28,6 +28,9 @@
 #include <string>
 #include <vector>
 
+namespace test_si_factory
+{
+
 using namespace Verifier;
 
 namespace
@@ -612,3 +615,5 @@ TEST(SiIntersectorFactory, ThreeAxisPartsNoWiderThanOneBelowAreSkipped)
                      qvvSolidIntersectorMap::Context()),
                  misc::qvException);
 }
+
+} // namespace test_si_factory

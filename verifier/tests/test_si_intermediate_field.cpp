@@ -20,6 +20,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_si_intermediate_field
+{
+
 using namespace Verifier;
 using SI::qvvIntermediateDexelField;
 
@@ -703,3 +706,5 @@ TEST(SiCuttingResultCallbacks, SlotsByToolPart)
     EXPECT_EQ("ToolElement is of unknown part-type. Can't select cutting-result-handler!",
               ErrorText([&] { callbacks.Select(4); }));
 }
+
+} // namespace test_si_intermediate_field

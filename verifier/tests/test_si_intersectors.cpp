@@ -28,6 +28,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_si_intersectors
+{
+
 using namespace Verifier;
 using qvvtest::V3;
 typedef cadcam::qvTPoint3d<float> P3;
@@ -1011,3 +1014,5 @@ TEST(SiOneSidedIntersector, FinelySplitBullCornerKeepsToTheSweptToolOnARisingLeg
         EXPECT_GT(covered, 1000);
     }
 }
+
+} // namespace test_si_intersectors

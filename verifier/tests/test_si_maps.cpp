@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace test_si_maps
+{
+
 using namespace Verifier;
 
 namespace
@@ -408,3 +411,5 @@ TEST(SiIntersectionStructure, ExtendedFieldViewsKeepOneStructurePerInterleaving)
     EXPECT_TRUE(workpiece.TestBoxAgainstNailGroups(above, FieldInterleaving(3, 0)));
     Events().clear();
 }
+
+} // namespace test_si_maps

@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+namespace test_si_outlines
+{
+
 using namespace Verifier;
 using namespace Verifier::SI;
 using qvvtest::V3;
@@ -973,3 +976,5 @@ TEST_F(ConeScan, ConeMoveScansTheLowerEnvelopeOfTheSweptFrustum)
         EXPECT_GT(checked, 25);
     }
 }
+
+} // namespace test_si_outlines

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace test_si_positions
+{
+
 using Verifier::qvvRevolvedLinearToolTrace;
 using Verifier::qvvSolidBox;
 using Verifier::qvvSolidPosition;
@@ -241,3 +244,5 @@ TEST(SiPositions, KeepsHeightAlongAxis)
         EXPECT_EQ(c.keeps, Verifier::KeepsHeightAlongAxis(move, c.tolerance));
     }
 }
+
+} // namespace test_si_positions

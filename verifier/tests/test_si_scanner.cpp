@@ -8,6 +8,9 @@
 #include <cmath>
 #include <vector>
 
+namespace test_si_scanner
+{
+
 using namespace Verifier;
 using namespace Verifier::SI;
 
@@ -41,13 +44,18 @@ struct Disc
 
 } // namespace
 
+} // namespace test_si_scanner
+
 namespace Verifier
 {
-template <> struct qvvNailSetterMirrorsZ<MirroredRecorder>
+template <> struct qvvNailSetterMirrorsZ<test_si_scanner::MirroredRecorder>
 {
     static constexpr bool value = true;
 };
 } // namespace Verifier
+
+namespace test_si_scanner
+{
 
 TEST(SIFieldScanner, BoundingRectangleAndEmptyOrOpenOutlines)
 {
@@ -382,3 +390,5 @@ TEST(SIHeightFieldNailSetter, LowersNailsStampsAndReports)
             setter.SetNail(c, r, 2.0f);
     EXPECT_FALSE(groups.MayTouchMaterial(box));
 }
+
+} // namespace test_si_scanner

@@ -9,6 +9,9 @@
 #include <set>
 #include <vector>
 
+namespace test_si_segments
+{
+
 using namespace Verifier;
 using namespace Verifier::SI;
 using namespace Verifier::SI::FaceScanning;
@@ -611,3 +614,5 @@ TEST(SISegmentCollection, RangeUnionClearAndEmptyCopies)
     EXPECT_TRUE(c.GetSegments().empty());
     EXPECT_EQ(c.GetLowestRow(), INT32_MAX);
 }
+
+} // namespace test_si_segments

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace test_si_stamps
+{
+
 using namespace Verifier;
 typedef cadcam::qvTPoint3d<float> P;
 
@@ -320,3 +323,5 @@ TEST(SiStampInterpolator, StatisticsArePrintedAndReset)
     EXPECT_EQ(0u, stamps.GetLargestStampCount());
     EXPECT_EQ(0u, stamps.GetMoveCount());
 }
+
+} // namespace test_si_stamps

@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+namespace test_si_sweepers
+{
+
 using namespace Verifier;
 using namespace Verifier::SI::Solid;
 using qvvtest::V3;
@@ -51,13 +54,18 @@ struct CountingSetter
 
 } // namespace
 
+} // namespace test_si_sweepers
+
 namespace Verifier
 {
-template <> struct qvvNailSetterMirrorsZ<HighRecordingSetter>
+template <> struct qvvNailSetterMirrorsZ<test_si_sweepers::HighRecordingSetter>
 {
     static constexpr bool value = true;
 };
 } // namespace Verifier
+
+namespace test_si_sweepers
+{
 
 namespace
 {
@@ -671,3 +679,5 @@ TEST(SiSweepers, FactoryIsQuietWithoutTheDebugSettings)
     std::unique_ptr<qvvSweeper> s(qvvSISweepersFactory::CreateSphereSweeperOneSide(kSphere, &one));
     EXPECT_TRUE(capture.Lines().empty());
 }
+
+} // namespace test_si_sweepers

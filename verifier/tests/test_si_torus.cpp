@@ -9,6 +9,9 @@
 #include <set>
 #include <vector>
 
+namespace test_si_torus
+{
+
 using namespace Verifier;
 using qvvtest::FlatStock;
 using qvvtest::Path;
@@ -456,3 +459,5 @@ TEST(SiTorusIntersector, InclinedEnvelopeProfile)
         EXPECT_FLOAT_EQ(h.Height(0.0f, -outer - 0.05f), profile.At(0).second);
     }
 }
+
+} // namespace test_si_torus

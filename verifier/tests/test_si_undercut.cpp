@@ -18,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_si_undercut
+{
+
 using namespace Verifier;
 typedef cadcam::qvTPoint3d<float> P3;
 typedef cadcam::qvTPoint2d<float> P2;
@@ -769,3 +772,5 @@ TEST(SiSilhouetteHeight, Contours)
         EXPECT_EQ(c.height, GetSilhouetteHeight(contour));
     }
 }
+
+} // namespace test_si_undercut

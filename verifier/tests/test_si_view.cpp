@@ -10,6 +10,9 @@
 #include <random>
 #include <vector>
 
+namespace test_si_view
+{
+
 using namespace Verifier;
 using qvvtest::MakeBox;
 using qvvtest::MakeScaling;
@@ -271,3 +274,5 @@ TEST(SiView, ExtendedFieldGroupsWithMaterial)
             ExpectRange(c.range, range);
     }
 }
+
+} // namespace test_si_view

@@ -11,6 +11,9 @@
 #include <random>
 #include <vector>
 
+namespace test_simplices
+{
+
 namespace
 {
 
@@ -394,3 +397,5 @@ TEST(CollisionSimplices, QuickTests)
 }
 
 } // namespace
+
+} // namespace test_simplices

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace test_simulation_list
+{
+
 namespace
 {
 
@@ -446,3 +449,5 @@ TEST(SmoothAnimation, SwitchesDecideBeforeTheCounts)
 }
 
 } // namespace
+
+} // namespace test_simulation_list

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace test_stl_export
+{
+
 namespace
 {
 
@@ -474,3 +477,5 @@ TEST_F(StlExportMesh, OpenAndWriteFailuresThrow2149InBothForms)
 }
 
 } // namespace
+
+} // namespace test_stl_export

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace test_stock_base
+{
+
 using namespace Verifier;
 using qvvtest::P3;
 
@@ -403,3 +406,5 @@ TEST(Workpiece, SubvolumesGoToTheTriangulatorWithTheirCellRanges)
 }
 
 } // namespace
+
+} // namespace test_stock_base

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace test_stock_helpers
+{
+
 namespace
 {
 
@@ -889,3 +892,5 @@ TEST(WorkpieceHelpers, PointSegmentDistanceAgreesWithSampling)
 }
 
 } // namespace
+
+} // namespace test_stock_helpers

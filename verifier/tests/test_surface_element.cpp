@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <limits>
 
+namespace test_surface_element
+{
+
 using Verifier::qvvSurfaceElement;
 
 TEST(SurfaceElement, LayoutIsTheThirtyTwoByteRecord)
@@ -80,3 +83,5 @@ TEST(SurfaceElement, HeightOrderAndNormalProjections)
     EXPECT_EQ(0.1f, Verifier::GetNormalXZ(low).x);
     EXPECT_EQ(0.3f, Verifier::GetNormalXZ(low).y);
 }
+
+} // namespace test_surface_element

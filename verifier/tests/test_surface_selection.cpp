@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 
+namespace test_surface_selection
+{
+
 namespace
 {
 
@@ -338,3 +341,5 @@ TEST(SurfaceSelection, SpindleModeDecidesBetweenViewsAndRotationalField)
 }
 
 } // namespace
+
+} // namespace test_surface_selection

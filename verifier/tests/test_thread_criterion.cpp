@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_thread_criterion
+{
+
 using namespace Verifier;
 
 namespace
@@ -223,3 +226,5 @@ TEST(FaceScanning, ConvexFacesCoverTheirInsideNodesWithThePlaneHeight)
     }
     EXPECT_GT(inside, 3000);
 }
+
+} // namespace test_thread_criterion

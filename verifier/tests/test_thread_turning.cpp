@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+namespace test_thread_turning
+{
+
 namespace
 {
 
@@ -346,3 +349,5 @@ TEST(ThreadTurning, AStandstillBelowTheGridsResolutionKeepsTheCaps)
 }
 
 } // namespace
+
+} // namespace test_thread_turning

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace test_tool_drawing
+{
+
 namespace
 {
 
@@ -296,3 +299,5 @@ TEST_F(ToolDrawingPixels, TheToolCoversItsSilhouetteAtTheFrame)
 }
 
 } // namespace
+
+} // namespace test_tool_drawing

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace test_tool_traces
+{
+
 namespace
 {
 
@@ -431,3 +434,5 @@ TEST(ToolTracesThread, DefaultsAreThoseALoadStartsFrom)
 }
 
 } // namespace
+
+} // namespace test_tool_traces

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <random>
 
+namespace test_torus_checker
+{
+
 namespace
 {
 
@@ -209,3 +212,5 @@ TEST(CheckTolerance, DistancesFromTheTolerance)
 }
 
 } // namespace
+
+} // namespace test_torus_checker

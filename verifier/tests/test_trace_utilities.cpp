@@ -9,6 +9,9 @@
 #include <cmath>
 #include <vector>
 
+namespace test_trace_utilities
+{
+
 namespace
 {
 
@@ -350,3 +353,5 @@ TEST(TraceUtilities, RevolvedCopiesShiftedSwappedAndFromFrames)
 }
 
 } // namespace
+
+} // namespace test_trace_utilities

@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+namespace test_turning_adapters
+{
+
 namespace
 {
 
@@ -245,3 +248,5 @@ TEST_F(TurningAdapterTest, ParallelWorkersCountEveryCallAndChange)
 }
 
 } // namespace
+
+} // namespace test_turning_adapters

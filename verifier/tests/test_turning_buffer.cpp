@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace test_turning_buffer
+{
+
 namespace
 {
 
@@ -526,3 +529,5 @@ TEST(TurningIntersectionBuffer, FlushLogsTheConversionTimes)
 }
 
 } // namespace
+
+} // namespace test_turning_buffer

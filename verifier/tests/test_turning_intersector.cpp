@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+namespace test_turning_intersector
+{
+
 namespace
 {
 
@@ -420,3 +423,5 @@ TEST(TurningIntersector, StatisticsLines)
 }
 
 } // namespace
+
+} // namespace test_turning_intersector

@@ -8,6 +8,9 @@
 
 #include <functional>
 
+namespace test_turning_transformations
+{
+
 namespace
 {
 
@@ -218,3 +221,5 @@ TEST_F(TurningTransformationsGL, APointDrawnOnTheTurningAxisLandsOnTheMachineAxi
 }
 
 } // namespace
+
+} // namespace test_turning_transformations

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace test_verifier_interface
+{
+
 namespace
 {
 
@@ -521,3 +524,5 @@ TEST(VerifierInterface, RecordsHoldWhatTheHostExpects)
     EXPECT_EQ(1, bytes[2]);
     EXPECT_EQ(0, bytes[3]);
 }
+
+} // namespace test_verifier_interface

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace test_verifier_tools
+{
+
 namespace
 {
 
@@ -489,3 +492,5 @@ TEST(MoveCuttingResult, MergeOrsTheFlagsAndAlwaysWidensTheBox)
 }
 
 } // namespace
+
+} // namespace test_verifier_tools

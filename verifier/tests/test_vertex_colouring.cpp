@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace test_vertex_colouring
+{
+
 namespace
 {
 
@@ -589,3 +592,5 @@ TEST_F(VertexColouringSettings, ScaleAddWritesItsTraceLine)
 }
 
 } // namespace
+
+} // namespace test_vertex_colouring

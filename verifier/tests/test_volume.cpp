@@ -12,6 +12,9 @@
 #include <random>
 #include <vector>
 
+namespace test_volume
+{
+
 using Verifier::qvvFloatBox;
 using Verifier::qvvListSurface;
 using Verifier::qvvSurfaceElement;
@@ -390,3 +393,5 @@ TEST(VolumeComputation, IncrementalListSurfaceVolumeMatchesRecount)
         ExpectVolume(RecountNails(surface), volume.GetVolume());
     }
 }
+
+} // namespace test_volume

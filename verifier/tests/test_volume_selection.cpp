@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace test_volume_selection
+{
+
 namespace
 {
 
@@ -383,3 +386,5 @@ TEST(VolumeSelection, HeightFieldWorkpieceIsQueriedOnItsNodes)
 }
 
 } // namespace
+
+} // namespace test_volume_selection

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace test_wire_simulation
+{
+
 using namespace Verifier;
 
 namespace
@@ -470,3 +473,5 @@ TEST(WireSimulation, LimitedCountsAreReportedOnceAndTheMoveStillCuts)
             ++lines;
     EXPECT_EQ(2, lines);
 }
+
+} // namespace test_wire_simulation

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace test_workpiece_combine
+{
+
 using namespace Verifier;
 using qvvtest::P3;
 
@@ -326,3 +329,5 @@ TEST(EngineCombine, WithoutStockOrMesh)
 }
 
 } // namespace
+
+} // namespace test_workpiece_combine

@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+namespace test_workpiece_exactness
+{
+
 using namespace Verifier;
 using qvvtest::LPoint;
 using qvvtest::LTriangle;
@@ -485,3 +488,5 @@ TEST(WorkpieceExactness, BoxVolumeLossOfTheExtendedFieldsHalvesWithThePrecision)
 }
 
 } // namespace
+
+} // namespace test_workpiece_exactness

@@ -31,6 +31,9 @@
 #include <typeinfo>
 #include <vector>
 
+namespace test_verifier_host
+{
+
 namespace
 {
 
@@ -844,3 +847,5 @@ TEST_F(VerifierHost, EveryOperationThroughTheTable)
     m_host.FreeVerifier(verifier);
     EXPECT_FALSE(job.trace->Take().empty()) << "the API trace did not reach the host's stream";
 }
+
+} // namespace test_verifier_host

@@ -34,6 +34,9 @@
 
 extern char** environ;
 
+namespace test_qvverify
+{
+
 namespace
 {
 
@@ -625,3 +628,6 @@ TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
         EXPECT_TRUE(Listing(elsewhere.Path()).empty());
     }
 }
+
+} // namespace test_qvverify
+#undef REQUIRE_DISPLAY

@@ -1,0 +1,41 @@
+# Test and benchmark programs compile in unity batches over one precompiled
+# header: the GoogleTest and standard headers that nearly every test parses
+# are read once per batch instead of once per source, and the templates they
+# instantiate are compiled once per batch.
+#
+# Each test or benchmark source keeps its own names inside a namespace named
+# after the file (a batch shares one anonymous namespace), and a source that
+# must stay alone says why beside its SKIP_UNITY_BUILD_INCLUSION.
+
+option(QV_UNITY_BUILD "Compile test and benchmark programs in unity batches" ON)
+set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a test or benchmark program")
+
+set(QV_TEST_PCH_HEADERS
+  <gtest/gtest.h>
+  <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <limits> <map>
+  <memory> <random> <set> <sstream> <string> <utility> <vector>)
+set(QV_BENCH_PCH_HEADERS
+  <benchmark/benchmark.h>
+  <algorithm> <cmath> <cstdint> <functional> <memory> <random> <string> <vector>)
+
+# qv_batch_program(<target> TEST|BENCH [HEADERS <header>...])
+# HEADERS: the program's own widely included headers, added to the
+# precompiled header.
+function(qv_batch_program target kind)
+  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+  if(kind STREQUAL "TEST")
+    set(headers ${QV_TEST_PCH_HEADERS})
+  elseif(kind STREQUAL "BENCH")
+    set(headers ${QV_BENCH_PCH_HEADERS})
+  else()
+    message(FATAL_ERROR "qv_batch_program: kind is TEST or BENCH, not ${kind}")
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers} ${ARG_HEADERS})
+  # A batch includes its sources, so gcc takes their anonymous-namespace types
+  # for a header's and warns of linkage that cannot clash here.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage ${QV_EXP_OPT})
+  if(QV_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
