@@ -39,3 +39,17 @@ function(qv_batch_program target kind)
       UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
   endif()
 endfunction()
+
+# The libraries' sources are short and most of their compile time is parsing
+# the standard headers and the foundation's core; those are precompiled once.
+set(QV_LIBRARY_PCH_HEADERS
+  <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <limits> <list> <map>
+  <memory> <set> <string> <utility> <vector>
+  ${PROJECT_SOURCE_DIR}/foundation/misc/qvAutoPointer.h
+  ${PROJECT_SOURCE_DIR}/foundation/misc/qvException.h
+  ${PROJECT_SOURCE_DIR}/foundation/geometry/qvTPoint3d.h)
+
+# qv_library_pch(<target> [<header>...]): the shared headers plus the library's own.
+function(qv_library_pch target)
+  target_precompile_headers(${target} PRIVATE ${QV_LIBRARY_PCH_HEADERS} ${ARGN})
+endfunction()
