@@ -33,7 +33,7 @@ function(qv_batch_program target kind)
   target_precompile_headers(${target} PRIVATE ${headers} ${ARG_HEADERS})
   # A batch includes its sources, so gcc takes their anonymous-namespace types
   # for a header's and warns of linkage that cannot clash here.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage ${QV_EXP_OPT})
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(QV_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
