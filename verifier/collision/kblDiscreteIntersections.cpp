@@ -507,6 +507,10 @@ double DiscreteIntersections1::Distance(const Vector<double, 3>& point,
         const double length = std::sqrt(dx * dx + dy * dy);
         const double rho =
             length > 0.0 ? std::fabs(px * dy - py * dx) / length : std::sqrt(px * px + py * py);
+        // Through the scaling centre the line touches the profile at scale 0;
+        // the candidates below would divide 0 by 0 there.
+        if (zeta0 == 0.0 && rho == 0.0)
+            return -1.0;
         for (const Vector<double, 2>& p : m_profile)
         {
             if (!(zeta0 * p[0] > 0.0))

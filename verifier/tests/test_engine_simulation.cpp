@@ -118,6 +118,14 @@ public:
             }
         return volume * view.GetUScaling().m_step * view.GetVScaling().m_step;
     }
+    // A view of the dexel stock, with the intersectors' buffers in it.
+    const Verifier::qvvListSurface& DexelView(int view)
+    {
+        m_workpiece->FlushAllIntersectionStructures();
+        Verifier::qvvExtFieldWorkpiece& ext =
+            dynamic_cast<Verifier::qvvExtFieldWorkpiece&>(*m_workpiece.GetPointer());
+        return ext.GetView(static_cast<Verifier::qvvExtFieldWorkpiece::ViewIndex>(view));
+    }
 };
 
 // A straight move split into `parts` moves.
@@ -219,6 +227,92 @@ TEST(EngineSimulationVolume, SlotAndGrooveRemoveTheirClosedFormVolumeOnEveryMode
                     const double removed = before - engine.Volume();
                     EXPECT_NEAR(c.volume, removed, c.faceArea * kPrecision / 2);
                 }
+}
+
+// A nail that runs through the tool axis at the middle of the cutting edge
+// for the whole move is cut by the swept-profile road like its neighbours.
+// Tool r 2 with a cutting edge of 10, tip at the origin, moving 1 along the
+// nail; the nail loses the tool's extent along it: [-2, 3] on the axis and
+// [-sqrt(3.75), 1 + sqrt(3.75)] 0.5 beside it.
+TEST(EngineSimulationDiscrete, ANailThroughTheToolAxisAtMidHeightIsCut)
+{
+    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nDiscrete5x=1\n"
+                                          "UseParallelSolidIntersection=0\n");
+    typedef Verifier::qvvExtFieldWorkpiece Views;
+    // The tool lying along +y: a quarter turn about x.
+    const float half = static_cast<float>(std::sqrt(0.5));
+    const MATH::Quaternion<float> upright;
+    const MATH::Quaternion<float> lying(half, -half, 0, 0);
+    const float beside = static_cast<float>(std::sqrt(3.75));
+    struct Case
+    {
+        const char* name;
+        int model;
+        MATH::Quaternion<float> orientation;
+        Point end;
+        int view;
+        // The nail's place in the grid axes of its view.
+        float u;
+        float v;
+        float removedFrom;
+        float removedTo;
+    };
+    const Case cases[] = {
+        {"three views, along x through the axis", 3, upright, Point(1, 0, 0), Views::VIEW_YZX, 0, 5,
+         -2, 3},
+        {"three views, along x beside the axis", 3, upright, Point(1, 0, 0), Views::VIEW_YZX, 0.5f,
+         5, -beside, 1 + beside},
+        {"three views, lying tool, along z through the axis", 3, lying, Point(0, 0, 1),
+         Views::VIEW_XYZ, 0, 5, -2, 3},
+        {"one view, lying tool, along z through the axis", 2, lying, Point(0, 0, 1),
+         Views::VIEW_XYZ, 0, 5, -2, 3},
+        {"one view, lying tool, along z beside the axis", 2, lying, Point(0, 0, 1), Views::VIEW_XYZ,
+         -0.5f, 5, -beside, 1 + beside},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SimulationEngine engine;
+        qvVeskanVerifier& verifier = engine;
+        verifier.ForceDataModel(static_cast<qvVeskanVerifier::WorkpieceRepresentation>(c.model));
+        verifier.SetPrecision(0.5f);
+        // The tool's other parts stay outside: above z 10 upright, beyond y 10 lying.
+        verifier.SetStockCube(-6, -4, -4, 6, 8, 8);
+        verifier.SetTool(EndMill(4, 10), 5);
+
+        // The nail nearest to (u, v); the move is shifted onto it across the
+        // nail. Near 5 the shifted tip height is exact, so the nail meets the
+        // axis exactly at mid-height.
+        const Verifier::qvvListSurface& view = engine.DexelView(c.view);
+        const qvVeskanVerifier::FieldCoordinateScaling& su = view.GetXScaling();
+        const qvVeskanVerifier::FieldCoordinateScaling& sv = view.GetYScaling();
+        const int i = static_cast<int>(std::lround((c.u - su.m_origin) / su.m_step));
+        const int j = static_cast<int>(std::lround((c.v - sv.m_origin) / sv.m_step));
+        const float u = su.m_origin + static_cast<float>(i) * su.m_step;
+        const float v = sv.m_origin + static_cast<float>(j) * sv.m_step;
+        ASSERT_NEAR(c.u, u, su.m_step);
+        ASSERT_NEAR(c.v, v, sv.m_step);
+        const Point shift =
+            c.view == Views::VIEW_YZX ? Point(0, u - c.u, v - c.v) : Point(u - c.u, v - c.v, 0);
+        const MATH::Frame<float> from(shift, c.orientation);
+        const MATH::Frame<float> to(c.end + shift, c.orientation);
+        verifier.Cut(from, to);
+
+        const Verifier::qvvSurfaceElementList* nail = engine.DexelView(c.view).GetNail(i, j);
+        ASSERT_NE(nullptr, nail);
+        // World heights along the nail; the stock runs from -6 (x) or -4 (z).
+        const float axial = view.GetOrigin()[2];
+        std::vector<float> heights;
+        for (const Verifier::qvvSurfaceElement& element : *nail)
+            heights.push_back(element.m_height + axial);
+        const float stockFrom = c.view == Views::VIEW_YZX ? -6.0f : -4.0f;
+        const float stockTo = c.view == Views::VIEW_YZX ? 6.0f : 8.0f;
+        ASSERT_EQ(4u, heights.size()) << "the nail was not cut";
+        EXPECT_NEAR(stockFrom, heights[0], 1e-3);
+        EXPECT_NEAR(c.removedFrom, heights[1], 0.01);
+        EXPECT_NEAR(c.removedTo, heights[2], 0.01);
+        EXPECT_NEAR(stockTo, heights[3], 1e-3);
+    }
 }
 
 // ---- states, masks and results -----------------------------------------------

@@ -338,7 +338,8 @@ bool CylinderSpan(const V3& p, const V3& d, LD radius, LD height, LD& from, LD& 
 
 // The union over densely sampled move parameters of the ray's spans.
 std::vector<std::pair<double, double>> SweptSpans(const FrameInterpolator<double>& move,
-                                                  const V3& point, const V3& direction)
+                                                  const V3& point, const V3& direction, LD radius,
+                                                  LD height)
 {
     std::vector<std::pair<double, double>> spans;
     const int samples = 6000;
@@ -347,8 +348,8 @@ std::vector<std::pair<double, double>> SweptSpans(const FrameInterpolator<double
         const Frame<double> inverse = move.GetFrame(double(k) / samples).Inverse();
         LD from;
         LD to;
-        if (!CylinderSpan(inverse.Apply(point), inverse.m_orientation.Rotate(direction), 5, 20,
-                          from, to))
+        if (!CylinderSpan(inverse.Apply(point), inverse.m_orientation.Rotate(direction), radius,
+                          height, from, to))
             continue;
         spans.emplace_back(double(from), double(to));
     }
@@ -373,15 +374,26 @@ struct SweptCase
     V3 direction;
 };
 
-void ExpectIntervalsMatchOracle(const SweptCase& c)
+// A flat end mill of radius r over z in [0, h], as profile and as oracle.
+struct FlatTool
+{
+    std::vector<V2> profile;
+    LD radius;
+    LD height;
+};
+
+const FlatTool kFlatR5 = {kCylinder, 5, 20};
+
+void ExpectIntervalsMatchOracle(const SweptCase& c, const FlatTool& flat = kFlatR5)
 {
     SCOPED_TRACE(c.name);
     const FrameInterpolator<double> move(c.start, c.end, FrameInterpolator<double>::SPHERICAL);
-    DiscreteIntersections1 tool(move, kCylinder);
+    DiscreteIntersections1 tool(move, flat.profile);
     tool.SetRay(c.point, c.direction);
     RayIntervalList list;
     const int count = tool.ComputeIntervals(list);
-    const std::vector<std::pair<double, double>> expected = SweptSpans(move, c.point, c.direction);
+    const std::vector<std::pair<double, double>> expected =
+        SweptSpans(move, c.point, c.direction, flat.radius, flat.height);
     ASSERT_EQ(expected.size(), static_cast<size_t>(count));
     ASSERT_EQ(expected.size(), list.size());
     size_t k = 0;
@@ -435,6 +447,71 @@ TEST(KitDiscrete, SweptIntervalsMatchTheSamplingOracle)
     };
     for (const SweptCase& c : cases)
         ExpectIntervalsMatchOracle(c);
+}
+
+// A line through the axis at mid-height touches the tool at scale 0: it is
+// inside (-1), and the nail along it is cut. Tool: r 2 over z in [0, 10].
+TEST(KitDiscrete, ARayThroughTheAxisAtMidHeightIsCut)
+{
+    const FlatTool flat = {{V2(0, 0), V2(0, 2), V2(10, 2), V2(10, 0)}, 2, 10};
+    const FrameInterpolator<double> still(Still(), Still(), FrameInterpolator<double>::SPHERICAL);
+    const DiscreteIntersections1 standing(still, flat.profile);
+    const V3 lines[] = {V3(1, 0, 0), V3(0, 1, 0), V3(0.6, -0.8, 0), V3(0, 0, 1), V3(0.6, 0, 0.8)};
+    for (const V3& d : lines)
+    {
+        SCOPED_TRACE(std::to_string(d[0]) + " " + std::to_string(d[1]) + " " +
+                     std::to_string(d[2]));
+        EXPECT_NEAR(-1.0, standing.Distance(V3(0, 0, 5), d), 1e-12);
+        EXPECT_NEAR(-1.0, standing.Distance(V3(0, 0, 5) - 7.0 * d, d), 1e-12);
+    }
+    // Beside the centre the flat branch still measures: the scale that
+    // reaches a line 1 off the axis is 1/2.
+    EXPECT_NEAR(-0.5, standing.Distance(V3(-10, 1, 5), V3(1, 0, 0)), 1e-12);
+
+    const Quaternion<double> up;
+    const Frame<double> origin(V3(0, 0, 0), up);
+    const double beside = std::sqrt(4.0 - 0.25);
+    struct Case
+    {
+        SweptCase swept;
+        // Closed form of the one interval.
+        double entry;
+        double exit;
+    };
+    const Case cases[] = {
+        {{"along the move, through the axis", origin, Frame<double>(V3(1, 0, 0), up), V3(-10, 0, 5),
+          V3(1, 0, 0)},
+         8.0,
+         13.0},
+        {{"along the move, 0.5 beside the axis", origin, Frame<double>(V3(1, 0, 0), up),
+          V3(-10, 0.5, 5), V3(1, 0, 0)},
+         10.0 - beside,
+         11.0 + beside},
+        {{"along a slanted move, through the axis", origin, Frame<double>(V3(3, 4, 0), up),
+          V3(-6, -8, 5), V3(0.6, 0.8, 0)},
+         8.0,
+         17.0},
+        {{"standing tool, through the axis", origin, origin, V3(-10, 0, 5), V3(1, 0, 0)},
+         8.0,
+         12.0},
+        {{"across the move, through the axis once", origin, Frame<double>(V3(1, 0, 0), up),
+          V3(0.5, -10, 5), V3(0, 1, 0)},
+         8.0,
+         12.0},
+    };
+    for (const Case& c : cases)
+    {
+        ExpectIntervalsMatchOracle(c.swept, flat);
+        SCOPED_TRACE(c.swept.name);
+        const FrameInterpolator<double> move(c.swept.start, c.swept.end,
+                                             FrameInterpolator<double>::SPHERICAL);
+        DiscreteIntersections1 tool(move, flat.profile);
+        tool.SetRay(c.swept.point, c.swept.direction);
+        RayIntervalList list;
+        ASSERT_EQ(1, tool.ComputeIntervals(list));
+        EXPECT_NEAR(c.entry, list.front().m_entry.m_t, 1e-3);
+        EXPECT_NEAR(c.exit, list.front().m_exit.m_t, 1e-3);
+    }
 }
 
 TEST(KitDiscrete, RayInsideAtBothEndsCrossesAtZeroAndOne)
