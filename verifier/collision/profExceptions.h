@@ -2,8 +2,9 @@
 
 #include "foundation/misc/qvException.h"
 
-// The errors of the collision mathematics carry no text: what went wrong is
-// told by the type, and any diagnostic is written before the throw.
+// The errors of the collision mathematics are told by their type, and any
+// diagnostic is written before the throw. Where the caller can mend the
+// cause, the error also says what is missing.
 
 namespace prof
 {
@@ -17,6 +18,7 @@ struct Werkzeugfehler : public misc::qvException
 struct Tippunktfehler : public misc::qvException
 {
     Tippunktfehler() : misc::qvException(0, "", nullptr) {}
+    explicit Tippunktfehler(const char* text) : misc::qvException(0, text, nullptr) {}
     QV_EXCEPTION_CLONE_DECL(Tippunktfehler)
 };
 

@@ -11,6 +11,8 @@ namespace
 
 const double kOrigin[3] = {0.0, 0.0, 0.0};
 const double kUp[3] = {0.0, 0.0, 1.0};
+const char* const kTorusNotPlaced =
+    "Torus used before its position or motion was set: call SetPosition or SetMotion first";
 
 // The point moved along the unit axis.
 void Along(const double point[3], double length, const double axis[3], double out[3])
@@ -72,7 +74,7 @@ void TorusChecker::SetMove(const cc::qvCollMotion* move)
 void TorusChecker::CheckSet() const
 {
     if (!m_set)
-        throw Tippunktfehler();
+        throw Tippunktfehler(kTorusNotPlaced);
 }
 
 bool TorusChecker::IsMoving() const

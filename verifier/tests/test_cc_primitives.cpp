@@ -1,4 +1,5 @@
 #include "foundation/misc/qvcadcamException.h"
+#include "verifier/collision/profExceptions.h"
 #include "verifier/collision/qvCollKindChecks.h"
 #include "verifier/collision/qvCollKinds.h"
 #include "verifier/collision/qvCollPrimitiveGeoMaker.h"
@@ -555,6 +556,44 @@ TEST(CollKinds, LineChecksOfKindsWithoutThemThrowTheirTexts)
             EXPECT_EQ(e.GetErrorCode(), 0u);
             EXPECT_EQ(e.GetErrorMessage(),
                       "Check for " + kind.second + " with a line not implemented yet");
+        }
+    }
+}
+
+TEST(CollKinds, TorusKindsUsedBeforeTheirPoseSayWhatIsMissing)
+{
+    const char* const text =
+        "Torus used before its position or motion was set: call SetPosition or SetMotion first";
+    std::vector<std::pair<std::unique_ptr<cc::qvCollPrimitiveGeo>, std::string>> kinds;
+    kinds.emplace_back(new cc::qvCollTorus(0.5, 3, 1, kTolerance), "torus");
+    kinds.emplace_back(new cc::qvCollTruncatedTorus(1, 3, 1, kTolerance, 0.4, 1.6),
+                       "truncated torus");
+    const Point a(0, 0, 1);
+    const Point b(1, 0, 1);
+    const Point c(0, 1, 1);
+    const cc::qvCollTriangle triangle(a, b, c);
+    for (const auto& kind : kinds)
+    {
+        const std::pair<const char*, std::function<void()>> checks[] = {
+            {"point", [&] { kind.first->CheckPoint(a); }},
+            {"triangle", [&] { kind.first->CheckTriangle(triangle); }},
+            {"moving", [&] { kind.first->IsMoving(); }},
+        };
+        for (const auto& check : checks)
+        {
+            SCOPED_TRACE(kind.second + ", " + check.first);
+            try
+            {
+                check.second();
+                FAIL() << "no exception";
+            }
+            catch (const prof::Tippunktfehler& e)
+            {
+                EXPECT_EQ(0u, e.GetErrorCode());
+                EXPECT_EQ(text, std::string(e.GetErrorMessage()));
+                // A copy handed across threads keeps the text.
+                EXPECT_EQ(text, std::string(e.GetCopy()->GetErrorMessage()));
+            }
         }
     }
 }
