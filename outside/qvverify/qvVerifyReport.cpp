@@ -85,6 +85,15 @@ void JsonFindings(std::ostringstream& out, const std::vector<qvVerifyFinding>& f
     out << (findings.empty() ? "]" : "\n    ]");
 }
 
+// Empty unless the verifier fell back from the requested precision.
+std::string PrecisionWarning(const qvVerifyResult& r)
+{
+    if (r.m_precision == r.m_requestedPrecision)
+        return std::string();
+    return "not enough memory for the stock at precision " + Fixed(r.m_requestedPrecision, 4) +
+           " mm; the verifier uses " + Fixed(r.m_precision, 4) + " mm";
+}
+
 } // namespace
 
 std::string VerifyReportText(const qvVerifyResult& r)
@@ -94,6 +103,9 @@ std::string VerifyReportText(const qvVerifyResult& r)
     out << "job: " << r.m_job << " (" << r.m_tools << " tools, " << r.m_moves << " moves)\n";
     out << "model: " << r.m_model << " (" << ModelName(r.m_model)
         << "), precision: " << Fixed(r.m_precision, 4) << " mm, threads: " << r.m_threads << "\n";
+    const std::string warning = PrecisionWarning(r);
+    if (!warning.empty())
+        out << "warning: " << warning << "\n";
     out << "stock volume before cutting: " << Fixed(r.m_initialVolume, 3) << " mm3\n";
     out << "stock volume: " << Fixed(r.m_stockVolume, 3) << " mm3\n";
     out << "removed volume: " << Fixed(r.m_removedVolume, 3) << " mm3\n";
@@ -133,6 +145,9 @@ std::string VerifyReportJson(const qvVerifyResult& r)
     out << "  \"model\": " << r.m_model << ",\n";
     out << "  \"model_name\": " << JsonString(ModelName(r.m_model)) << ",\n";
     out << "  \"precision\": " << JsonNumber(r.m_precision, 6) << ",\n";
+    out << "  \"requested_precision\": " << JsonNumber(r.m_requestedPrecision, 6) << ",\n";
+    const std::string warning = PrecisionWarning(r);
+    out << "  \"warnings\": [" << (warning.empty() ? "" : JsonString(warning)) << "],\n";
     out << "  \"threads\": " << r.m_threads << ",\n";
     out << "  \"tools\": " << r.m_tools << ",\n";
     out << "  \"moves\": " << r.m_moves << ",\n";

@@ -393,6 +393,7 @@ void CutJob(V& verifier, const qvVerifyJob& job, qvVerifyResult& result, Progres
 {
     verifier.SetStockCube(job.m_stock[0], job.m_stock[1], job.m_stock[2], job.m_stock[3],
                           job.m_stock[4], job.m_stock[5]);
+    result.m_precision = verifier.GetPrecision();
     result.m_initialVolume = verifier.GetStockVolume();
     V::SetToolsParameters tools;
     for (const qvVerifyToolEntry& entry : job.m_tools)
@@ -466,6 +467,7 @@ void ReplayLog(V& verifier, const std::string& log, qvVerifyResult& result)
     bool stockSeen = false;
     while (verifier.IsReplaying())
     {
+        const float asked = verifier.GetPrecision();
         step = verifier.NextStep();
         if (step.empty())
             break;
@@ -479,6 +481,8 @@ void ReplayLog(V& verifier, const std::string& log, qvVerifyResult& result)
         // The uncut volume of the last stock the log sets.
         if (step.find(": SetStock") != std::string::npos)
         {
+            result.m_requestedPrecision = asked;
+            result.m_precision = verifier.GetPrecision();
             result.m_initialVolume = verifier.GetStockVolume();
             stockSeen = true;
         }
@@ -616,6 +620,7 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
     qvVerifyResult result;
     result.m_model = options.m_model;
     result.m_precision = options.m_precision;
+    result.m_requestedPrecision = options.m_precision;
 
     qvVerifyJob fileJob;
     const qvVerifyJob* job = givenJob;

@@ -27,7 +27,10 @@ struct qvVerifyResult
 {
     std::string m_job;
     int m_model = 1;
+    // The precision the verifier uses; it falls back to a coarser one when
+    // the stock does not fit into memory at the requested one.
     float m_precision = 0.0f;
+    float m_requestedPrecision = 0.0f;
     int m_threads = 0;
     size_t m_moves = 0;
     size_t m_tools = 0;

@@ -10,6 +10,7 @@
 #include "outside/host/qvVerifierHost.h"
 #include "outside/qvverify/qvVerifyJob.h"
 #include "outside/qvverify/qvVerifyRun.h"
+#include "platform/qvMemoryStatus.h"
 #include "platform/qvOffscreenGL.h"
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvTempFolder.h"
@@ -508,6 +509,84 @@ TEST_F(QvverifyRun, ToolPathAndToolRecordsAreCut)
     // The slot through the box less its round ends, within a cell shell.
     const double slot = 40.0 * 6.0 * 2.0;
     EXPECT_NEAR(slot, result.m_removedVolume, (40.0 * 2 * 2 + 40.0 * 6) * kTestPrecision);
+}
+
+// The library estimates the stock before it builds it; when the requested
+// precision does not fit it falls back to 1 mm. The report gives the
+// precision in use and says that it fell back, for a job and for the replay
+// of its call log.
+TEST_F(QvverifyRun, AStockTooFineForTheMemoryIsReportedAtThePrecisionInUse)
+{
+    // At 0.01 mm a 1000 mm square takes (1e5 + 1)^2 nodes of 32 bytes.
+    platform::MemoryStatus memory;
+    platform::GetMemoryStatus(memory);
+    if (double(memory.m_totalPhys) >= 1e10 * 32)
+        GTEST_SKIP() << "this machine holds the fine stock";
+    qvVerifyJob job;
+    job.m_stock = {0, 0, 0, 1000, 1000, 100};
+    job.m_tools.push_back({cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(
+                               new cadcam::qvEndMill(SmallFlatMill()))),
+                           1, "flat"});
+
+    // Oracle: the same job asked at the precision the verifier falls back to.
+    qvVerifyOptions coarse = Options(m_folder.File("coarse"));
+    coarse.m_precision = 1.0f;
+    const qvVerifyResult direct = RunVerify(coarse, &job);
+    EXPECT_EQ(1.0f, direct.m_precision);
+    const std::string coarseText = ReadAll(m_folder.File("coarse/report.txt"));
+    EXPECT_NE(std::string::npos, coarseText.find("precision: 1.0000 mm")) << coarseText;
+    EXPECT_EQ(std::string::npos, coarseText.find("warning")) << coarseText;
+    EXPECT_NE(std::string::npos,
+              ReadAll(m_folder.File("coarse/report.json")).find("\"warnings\": [],"));
+
+    qvVerifyOptions fine = Options(m_folder.File("fine"));
+    fine.m_precision = 0.01f;
+    fine.m_record = m_folder.File("fine.csb");
+    qvVerifyOptions replay = Options(m_folder.File("replay"));
+    // The log's own precision is the one asked for.
+    replay.m_precision = 0.5f;
+    replay.m_replay = fine.m_record;
+    const std::pair<const char*, const qvVerifyOptions*> runs[] = {{"fine", &fine},
+                                                                   {"replay", &replay}};
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE(run.first);
+        testing::internal::CaptureStdout();
+        qvVerifyResult result;
+        try
+        {
+            result = RunVerify(*run.second, run.second == &fine ? &job : nullptr);
+        }
+        catch (...)
+        {
+            testing::internal::GetCapturedStdout();
+            throw;
+        }
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, output.find("WARNING: Not enough memory! Try old Precision\n"))
+            << output;
+        EXPECT_EQ(1.0f, result.m_precision);
+        EXPECT_EQ(0.01f, result.m_requestedPrecision);
+        EXPECT_EQ(direct.m_stlTriangles, result.m_stlTriangles);
+        EXPECT_EQ(direct.m_stlBytes, result.m_stlBytes);
+        EXPECT_EQ(direct.m_stockVolume, result.m_stockVolume);
+        EXPECT_EQ(direct.m_gougeLimit, result.m_gougeLimit);
+
+        const std::string folder = m_folder.File(run.first);
+        const std::string text = ReadAll(folder + "/report.txt");
+        EXPECT_NE(std::string::npos, text.find("precision: 1.0000 mm, threads:")) << text;
+        EXPECT_NE(std::string::npos,
+                  text.find("\nwarning: not enough memory for the stock at precision 0.0100 mm; "
+                            "the verifier uses 1.0000 mm\n"))
+            << text;
+        const std::string json = ReadAll(folder + "/report.json");
+        EXPECT_NE(std::string::npos, json.find("\"precision\": 1.000000,\n")) << json;
+        EXPECT_NE(std::string::npos, json.find("\"requested_precision\": 0.010000,\n")) << json;
+        EXPECT_NE(std::string::npos,
+                  json.find("\"warnings\": [\"not enough memory for the stock at precision "
+                            "0.0100 mm; the verifier uses 1.0000 mm\"],\n"))
+            << json;
+    }
 }
 
 // ---------------------------------------------------------------------------
