@@ -452,7 +452,8 @@ void CutJob(V& verifier, const qvVerifyJob& job, qvVerifyResult& result, Progres
         bar->Finish();
 }
 
-// Replays the log step by step; a step the player refused fails the run.
+// Replays the log step by step; a step the player refused, a damaged block
+// or a replayed call that fails ends the run.
 void ReplayLog(V& verifier, const std::string& log, qvVerifyResult& result)
 {
     try
@@ -465,12 +466,24 @@ void ReplayLog(V& verifier, const std::string& log, qvVerifyResult& result)
     }
     std::string step;
     bool stockSeen = false;
+    // Steps replayed so far: a failing step gets the next number.
+    size_t steps = 0;
     while (verifier.IsReplaying())
     {
         const float asked = verifier.GetPrecision();
-        step = verifier.NextStep();
+        try
+        {
+            step = verifier.NextStep();
+        }
+        catch (const misc::qvException& e)
+        {
+            verifier.StopReplay();
+            Fail("cannot replay " + log + ": step " + std::to_string(steps + 1) + ": " +
+                 ErrorText(e));
+        }
         if (step.empty())
             break;
+        ++steps;
         if (step.find("Cut(") != std::string::npos)
             ++result.m_moves;
         if (step.find(" refused: ") != std::string::npos)

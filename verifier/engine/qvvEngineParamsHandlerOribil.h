@@ -17,6 +17,9 @@ public:
 
 private:
     qvvEngine& m_engine;
+    // Set when this reaction started the engine's log: it stops only that
+    // one, and each engine's log is stopped by its own reaction.
+    bool m_startedRecording = false;
 };
 
 } // namespace Verifier

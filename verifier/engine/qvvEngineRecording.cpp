@@ -9,7 +9,6 @@
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 
-#include <atomic>
 #include <memory>
 
 namespace Verifier
@@ -18,10 +17,6 @@ namespace
 {
 
 const char* const kCallLogExtension = "csb";
-
-// Set only when the settings reaction started a log itself; shared by every
-// engine of the process.
-std::atomic<bool> g_recordingStartedBySettings(false);
 
 // True on the thread that runs the settings reaction: only the host's thread
 // waits for the engine's jobs, since the wait runs the host's idle handler.
@@ -89,8 +84,8 @@ void qvvEngine::StopRecord()
 
 bool qvvEngine::IsRecording()
 {
-    if (m_recorder.IsNull() && IsCallLogEnabled())
-        StartRecordFromSettings();
+    // Only asks: a query that started the log would hide from the settings
+    // reaction that the settings started it, and it would never stop it.
     if (m_recorder.IsNull())
         return false;
     return m_recording == 1;
@@ -112,16 +107,10 @@ std::string qvvEngine::NextStep()
 {
     if (m_player.IsNull())
         return std::string();
-    std::string text;
-    try
-    {
-        text = m_player->NextStep();
-    }
-    catch (const misc::qvException&)
-    {
-        // A call that fails on replay ends the replay like the end of the log.
-        text.clear();
-    }
+    // A damaged block or a replayed call that fails leaves with its exception
+    // and the player stays attached: an empty text would pass for the end of
+    // a good log.
+    const std::string text = m_player->NextStep();
     if (text.empty())
     {
         StopReplay();
@@ -145,15 +134,15 @@ void qvvEngineParamsHandlerOribil::OnParametersChanged()
     if (!m_engine.IsRecording() && IsCallLogEnabled())
     {
         m_engine.StartRecordFromSettings();
-        g_recordingStartedBySettings = true;
+        m_startedRecording = true;
         return;
     }
-    if (!g_recordingStartedBySettings)
+    if (!m_startedRecording)
         return;
     if (IsCallLogEnabled())
         return;
     m_engine.StopRecord();
-    g_recordingStartedBySettings = false;
+    m_startedRecording = false;
 }
 
 } // namespace Verifier

@@ -3,6 +3,7 @@
 #include "foundation/misc/qvFileSystem.h"
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvTempFolder.h"
+#include "verifier/engine/OribelInterFace.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvEngineParamsHandlerOribil.h"
 #include "verifier/tests/qvvDebugCapture.h"
@@ -19,11 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -91,6 +94,31 @@ bool HasLineWith(const qvvtest::DebugCapture& capture, const std::string& text)
         if (line.find(text) != std::string::npos)
             return true;
     return false;
+}
+
+// Raw blocks of a call log, for damage no recorder writes.
+struct Bytes
+{
+    std::string m_bytes;
+    template <class T> Bytes& Put(T value)
+    {
+        m_bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return *this;
+    }
+    Bytes& U32(uint32_t v) { return Put(v); }
+    Bytes& F32(float v) { return Put(v); }
+    Bytes& P3(double x, double y, double z) { return Put(x).Put(y).Put(z); }
+    // A frame: the position, then the quaternion w, x, y, z.
+    Bytes& Frame(double x, double y, double z) { return P3(x, y, z).F32(1).F32(0).F32(0).F32(0); }
+};
+
+// A packed call log holding the bytes after the header.
+void WriteLog(const std::string& path, const std::string& bytes)
+{
+    VerifierUtil::qvvBinOutputStream out(path, true);
+    uint64_t count = bytes.size();
+    out.GetBinStream().Write(bytes.data(), count);
+    out.Close();
 }
 
 class EngineRecording : public ::testing::Test
@@ -161,22 +189,34 @@ TEST_F(EngineRecording, LogThatCannotBeCreatedKeepsTheRunningRecorder)
     EXPECT_EQ(std::vector<uint32_t>({12}), ReadBlockIds(File("kept.csb")));
 }
 
-TEST_F(EngineRecording, IsRecordingStartsTheLogTheSettingsAskFor)
+// Only a recorded call opens the log the settings ask for; the question
+// whether one runs opens none.
+TEST_F(EngineRecording, AskingWhetherItRecordsStartsNoLog)
 {
-    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nCsbLogEnabled=1\n"
-                                          "CsbLogFileNameRoot=session\n");
-    const std::string folder = qvvEngineDebug::GetInstance()->LogFilesLocation;
-    RecordingEngine engine;
-    // The engine's construction may have opened one already.
-    engine.StopRecord();
-    ASSERT_EQ("", engine.GetRecorderFile());
-    EXPECT_TRUE(engine.IsRecording());
-    const std::string name = engine.GetRecorderFile();
-    ASSERT_EQ(0u, name.find(folder + "session")) << name;
-    ASSERT_GT(name.size(), folder.size() + 11);
-    EXPECT_EQ(".csb", name.substr(name.size() - 4));
-    EXPECT_TRUE(misc::qvFileSystem::FileExists(name));
-    engine.StopRecord();
+    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nCsbLogEnabled=1\nLogFilesLocation=" +
+                                          m_folder.Path() + "\nCsbLogFileNameRoot=session\n");
+    OribelInterFace facade;
+    qvVeskanVerifier& verifier = facade;
+    // The construction may have opened one through its own calls.
+    verifier.StopRecord();
+    const std::vector<std::string> before = FilesIn(m_folder.Path());
+    EXPECT_FALSE(verifier.IsRecording());
+    EXPECT_FALSE(verifier.IsRecording());
+    EXPECT_EQ(before, FilesIn(m_folder.Path()));
+
+    verifier.SetPrecision(0.5f);
+    EXPECT_TRUE(verifier.IsRecording());
+    verifier.StopRecord();
+    std::vector<std::string> made;
+    for (const std::string& name : FilesIn(m_folder.Path()))
+        if (std::find(before.begin(), before.end(), name) == before.end())
+            made.push_back(name);
+    ASSERT_EQ(1u, made.size());
+    EXPECT_EQ(0u, made[0].find("session")) << made[0];
+    ASSERT_GT(made[0].size(), 11u);
+    EXPECT_EQ(".csb", made[0].substr(made[0].size() - 4));
+    // The call that opened it comes first: SetPrecision is block 19.
+    EXPECT_EQ(std::vector<uint32_t>({19}), ReadBlockIds(File(made[0])));
 }
 
 TEST_F(EngineRecording, LogsOfOneSecondGetTheCounter)
@@ -265,18 +305,71 @@ TEST_F(EngineRecording, StepAfterTheLastRecordDetachesThePlayer)
     EXPECT_FALSE(engine.IsReplaying());
 }
 
-TEST_F(EngineRecording, ReplayedCallThatFailsEndsTheReplay)
+const char* const kUnknownBlock = "Unknown function Block-Id read in qvvBinPlayer::Deserialize";
+
+struct FailingStep
 {
+    const char* m_name;
+    // The block that fails, after a SetFeed(1) and before a SetFeed(2).
+    std::string m_block;
+    uint32_t m_code;
+    std::string m_text;
+    // False: the block is damaged and the log ends after it.
+    bool m_inStep;
+};
+
+// A damaged block or a replayed call that fails leaves NextStep with its
+// exception instead of passing for the end of a good log; the player stays.
+TEST_F(EngineRecording, FailingStepLeavesNextStepWithItsError)
+{
+    const std::vector<FailingStep> cases = {
+        {"UnknownId", Bytes().U32(9).m_bytes, 0, kUnknownBlock, false},
+        {"ZeroToolAxis", Bytes().U32(7).P3(1, 2, 3).P3(4, 5, 6).P3(0, 0, 1).P3(0, 0, 0).m_bytes,
+         2189, "Can't normalize null vector.", true},
+        // A SetFeed whose value stops after two bytes, at the end of the
+        // packed data.
+        {"EndInsidePayload", Bytes().U32(15).Put(uint16_t(0)).m_bytes, 0,
+         "Not enough data in stream left", false},
+        // No stock: the engine refuses the cut.
+        {"CutWithoutStock", Bytes().U32(44).Frame(0, 0, 0).Frame(1, 0, 0).m_bytes, 0,
+         "Oribel: Active workpiece is not initialized!", true},
+    };
+    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nShowDebugMessages=1\n");
+    for (const FailingStep& c : cases)
     {
-        qvvBinRecorder recorder(File("cut.csb"));
-        recorder.RecordCut(qvvtest::FrameAt(0, 0, 0), qvvtest::FrameAt(1, 0, 0));
-        recorder.RecordSetFeed(100.0f);
+        SCOPED_TRACE(c.m_name);
+        const std::string log = File(std::string(c.m_name) + ".csb");
+        std::string bytes = Bytes().U32(15).F32(1).m_bytes + c.m_block;
+        if (c.m_inStep)
+            bytes += Bytes().U32(15).F32(2).m_bytes;
+        WriteLog(log, bytes);
+
+        OribelInterFace facade;
+        qvVeskanVerifier& verifier = facade;
+        verifier.StartReplay(log);
+        EXPECT_EQ("1: SetFeed(1.000000)", verifier.NextStep());
+        m_capture.Clear();
+        try
+        {
+            verifier.NextStep();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const misc::qvException& e)
+        {
+            EXPECT_EQ(c.m_code, e.GetErrorCode());
+            EXPECT_EQ(c.m_text, e.GetErrorMessage());
+        }
+        EXPECT_TRUE(verifier.IsReplaying());
+        EXPECT_FALSE(HasLineWith(m_capture, "NextStep: "));
+        if (c.m_inStep)
+        {
+            EXPECT_EQ("2: SetFeed(2.000000)", verifier.NextStep());
+        }
+        // Nothing after the damage is read: the log ends.
+        EXPECT_EQ("", verifier.NextStep());
+        EXPECT_FALSE(verifier.IsReplaying());
+        EXPECT_TRUE(HasLineWith(m_capture, "NextStep: Record end"));
     }
-    // No stock and no tool: the cut cannot run.
-    RecordingEngine engine;
-    engine.StartReplay(File("cut.csb"));
-    EXPECT_EQ("", engine.NextStep());
-    EXPECT_FALSE(engine.IsReplaying());
 }
 
 // Only a log that the reaction started itself is stopped by it.
@@ -297,11 +390,12 @@ TEST_F(EngineRecording, SettingsReactionStopsOnlyTheLogItStarted)
             ASSERT_TRUE(after.WaitBeyond(calls));
         };
 
-        // The reaction's own query starts the log: the reaction did not.
+        // A log the host started stays the host's.
+        engine.StartRecord(File("host.csb"));
         reload("[DebugEngine]\nCsbLogEnabled=1\nCsbLogFileNameRoot=query\n");
-        EXPECT_NE(std::string::npos, engine.GetRecorderFile().find("query"));
+        EXPECT_EQ(File("host.csb"), engine.GetRecorderFile());
         reload("[DebugEngine]\nCsbLogEnabled=0\n");
-        EXPECT_NE(std::string::npos, engine.GetRecorderFile().find("query"));
+        EXPECT_EQ(File("host.csb"), engine.GetRecorderFile());
         engine.StopRecord();
 
         // A recorder that does not record: the reaction starts a log itself.
@@ -318,6 +412,52 @@ TEST_F(EngineRecording, SettingsReactionStopsOnlyTheLogItStarted)
         EXPECT_EQ(0, engine.GetRecordingFlag());
         EXPECT_EQ(std::vector<uint32_t>({12}), ReadBlockIds(started));
 
+        qvvEngineDebug::Release(&after);
+    }
+    qvvEngineDebug::SetSettingsFolder(std::string());
+}
+
+// Switching "CsbLogEnabled" on and off in the settings file opens a log in
+// each engine and puts each on the disk with its end block.
+TEST_F(EngineRecording, SettingsSwitchClosesTheLogOfEachEngine)
+{
+    const std::string logs = File("logs");
+    std::filesystem::create_directory(logs);
+    const std::string ini = File("DoduzuvoVozovo.ini");
+    const std::string where = "LogFilesLocation=" + logs + "\n";
+    qvtest::WriteFileBytes(ini, "[DebugEngine]\nCsbLogEnabled=0\n" + where);
+    qvvEngineDebug::SetSettingsFolder(m_folder.Path());
+    {
+        OribelInterFace first;
+        OribelInterFace second;
+        qvVeskanVerifier* const verifiers[] = {&first, &second};
+        SettingsListener after;
+        qvvEngineDebug::Acquire(&after, false);
+        const auto reload = [&](const std::string& text)
+        {
+            const int calls = after.Calls();
+            ASSERT_EQ(0, platform::ReplaceFileContent(ini, text, 0666));
+            ASSERT_TRUE(after.WaitBeyond(calls));
+        };
+
+        reload("[DebugEngine]\nCsbLogEnabled=1\nCsbLogFileNameRoot=switch\n" + where);
+        for (qvVeskanVerifier* verifier : verifiers)
+            EXPECT_TRUE(verifier->IsRecording());
+        EXPECT_EQ(2u, FilesIn(logs).size());
+        reload("[DebugEngine]\nCsbLogEnabled=0\n" + where);
+        bool stopped = true;
+        for (qvVeskanVerifier* verifier : verifiers)
+            stopped = stopped && !verifier->IsRecording();
+        EXPECT_TRUE(stopped);
+        const std::vector<std::string> names = FilesIn(logs);
+        EXPECT_EQ(2u, names.size());
+        // A log still open is not on the disk yet.
+        for (const std::string& name : stopped ? names : std::vector<std::string>())
+        {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(0u, name.find("switch"));
+            EXPECT_EQ(std::vector<uint32_t>({12}), ReadBlockIds(logs + "/" + name));
+        }
         qvvEngineDebug::Release(&after);
     }
     qvvEngineDebug::SetSettingsFolder(std::string());

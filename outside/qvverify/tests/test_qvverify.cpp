@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -636,6 +637,39 @@ TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
         basic << std::string(elsewhere.Path() + "/run.ini");
         out.Close();
     }
+    // Logs that set a stock and then fail at their second block.
+    const auto writeFailingLog =
+        [&logs](const std::string& name, const std::function<void(misc::qvBOBasicTypes&)>& block)
+    {
+        pack::qvCompressedOutputFileStream out(logs + "/" + name, false);
+        WriteRecordHeader(out, VerifierUtil::kBinFileMarker);
+        misc::qvBOBasicTypes basic(out, false);
+        // The block of SetStockCube.
+        basic << uint32_t(61);
+        for (float value : {0.0f, 0.0f, 0.0f, 10.0f, 10.0f, 10.0f})
+            basic << value;
+        block(basic);
+        out.Close();
+    };
+    // An id no block has.
+    writeFailingLog("unknown.csb", [](misc::qvBOBasicTypes& basic) { basic << uint32_t(9); });
+    // A linear cut of tool axes whose end axis is zero.
+    writeFailingLog("zero-axis.csb",
+                    [](misc::qvBOBasicTypes& basic)
+                    {
+                        basic << uint32_t(7);
+                        for (double value : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 0.0, 0.0, 1.0})
+                            basic << value;
+                        for (int i = 0; i < 3; ++i)
+                            basic << 0.0;
+                    });
+    // A SetFeed whose value is cut after two bytes.
+    writeFailingLog("short.csb",
+                    [](misc::qvBOBasicTypes& basic)
+                    {
+                        basic << uint32_t(15);
+                        basic << uint16_t(0);
+                    });
     // A valid tool for the zero tool path.
     qvtest::WriteFileBytes(logs + "/tool.bin", ToolRecord());
 
@@ -680,6 +714,16 @@ TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
          {"--replay", logs + "/escape.csb"},
          "cannot replay " + logs + "/escape.csb: step 1: SaveSimulation(" + elsewhere.Path() +
              "/run.ini) refused: the file name leaves the replay folder"},
+        {"UnknownBlockInCallLog",
+         {"--replay", logs + "/unknown.csb"},
+         "cannot replay " + logs +
+             "/unknown.csb: step 2: Unknown function Block-Id read in qvvBinPlayer::Deserialize"},
+        {"ZeroToolAxisInCallLog",
+         {"--replay", logs + "/zero-axis.csb"},
+         "cannot replay " + logs + "/zero-axis.csb: step 2: Can't normalize null vector."},
+        {"CallLogEndsInsideABlock",
+         {"--replay", logs + "/short.csb"},
+         "cannot replay " + logs + "/short.csb: step 2: Not enough data in stream left"},
         {"OutputIsAFile",
          {"--out", logs + "/good.csb"},
          "the output " + logs + "/good.csb exists and is not a folder"},
@@ -693,7 +737,7 @@ TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
         std::vector<std::string> arguments = {"--out", work.Path() + "/out"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         std::string errors;
-        EXPECT_NE(0, RunProgram(arguments, errors, work.Path()));
+        EXPECT_EQ(1, RunProgram(arguments, errors, work.Path()));
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ('\n', errors.back());
         EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
