@@ -6,9 +6,9 @@
 #include "foundation/misc/qvExceptionCatcher.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
 #include "verifier/engine/qvvEngine.h"
-#include "verifier/engine/qvvZooming.h"
 #include "verifier/engine/qvvMeshRepair.h"
 #include "verifier/engine/qvvThread.h"
+#include "verifier/engine/qvvZooming.h"
 #include "verifier/render/qvv3DOutput.h"
 #include "verifier/util/qvvBinRecorder.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
@@ -82,6 +82,40 @@ ToTriangleMesh(const misc::qvAutoPointer<qvvVertexDataMesh>& triangulation)
     if (!triangulation->GetTriangleList().IsNull())
         *triangles = *triangulation->GetTriangleList();
     return misc::qvAutoPointer<Mesh>(new Mesh(points, triangles, triangulation->GetUnits()));
+}
+
+// Exports every cell of the dexel block into the mesh or, without one, into
+// the writer, which is the workpiece's triangle sink meanwhile. The sink and
+// the manager's minimum cube size are put back however the export ends.
+void ExportThroughRenderManager(qvvExtFieldWorkpiece& workpiece, cadcam::qvTMesh<float>* mesh,
+                                const misc::qvAutoPointer<qvvBinarySTLWriter>& writer)
+{
+    class Restore
+    {
+    public:
+        Restore(qvvExtFieldWorkpiece& workpiece,
+                const misc::qvAutoPointer<qvvBinarySTLWriter>& sink)
+            : m_workpiece(workpiece), m_sink(workpiece.GetTriangleSink()),
+              m_cubeSize(workpiece.GetRenderManager().GetMinimumCubeSize())
+        {
+            m_workpiece.SetTriangleSink(sink);
+            m_workpiece.GetRenderManager().SetMinimumCubeSize(1);
+        }
+        ~Restore()
+        {
+            m_workpiece.GetRenderManager().SetMinimumCubeSize(m_cubeSize);
+            m_workpiece.SetTriangleSink(m_sink);
+        }
+        Restore(const Restore&) = delete;
+        Restore& operator=(const Restore&) = delete;
+
+    private:
+        qvvExtFieldWorkpiece& m_workpiece;
+        misc::qvAutoPointer<qvvBinarySTLWriter> m_sink;
+        int32_t m_cubeSize;
+    };
+    const Restore restore(workpiece, writer);
+    workpiece.GetRenderManager().UpdateRenderData(mesh, true, nullptr);
 }
 
 } // namespace
@@ -472,14 +506,20 @@ misc::qvAutoPointer<cadcam::qvTMesh<float>> qvvEngine::GetStockMesh(const std::s
         if (extField->HasThreeViews())
         {
             extField->FlushAllIntersectionStructures();
+            // The render manager's export gives the surface that is drawn:
+            // untouched cells as their piece of the stock box, the others
+            // meshed at the finest cube size.
             if (fileName != nullptr)
             {
-                qvvBinarySTLWriter writer(*fileName);
-                extField->TriangulateSubvolumeAtOrigin(&writer, -1);
-                writer.Close();
+                misc::qvAutoPointer<qvvBinarySTLWriter> writer(new qvvBinarySTLWriter(*fileName));
+                ExportThroughRenderManager(*extField, nullptr, writer);
+                writer->Close();
                 return MeshPointer();
             }
-            return ToTriangleMesh(extField->GetSubVolumeMeshInWorld(-1));
+            MeshPointer mesh(new cadcam::qvTMesh<float>(GetWorkpieceUnits(*extField)));
+            ExportThroughRenderManager(*extField, mesh.GetPointer(),
+                                       misc::qvAutoPointer<qvvBinarySTLWriter>());
+            return mesh;
         }
     }
 

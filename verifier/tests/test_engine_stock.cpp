@@ -7,9 +7,12 @@
 #include "foundation/tools/qvMills.h"
 #include "testing/qvTempFolder.h"
 #include "verifier/api/qvThreadHandlerInterface.h"
+#include "verifier/api/qvVerifierExports.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
+#include "verifier/tests/qvvNailField.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/tests/qvvStlFacets.h"
 #include "verifier/tests/qvvTextSink.h"
 #include "verifier/util/qvvEngineDebug.h"
@@ -21,8 +24,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -675,6 +680,166 @@ TEST(EngineStock, SetMeshTellsTheHostAndRepairsTheMeshOnlyWhenAsked)
         EXPECT_EQ(repair, stock->GetNumberOfTriangles() > 10u);
         EXPECT_FALSE(engine.GetActiveWorkpiece().IsNull());
         engine.SetProgressHandler(nullptr);
+    }
+}
+
+// ---- the dexel block's export ----------------------------------------------
+
+typedef std::unique_ptr<qvVeskanVerifier, void (*)(qvVeskanVerifier*)> VerifierPointer;
+using qvvtest::LPoint;
+using qvvtest::LTriangle;
+
+// Float corners of stocks a few tens of millimetres across.
+const long double kOnFaceTolerance = 1e-4L;
+const long double kClosedTolerance = 1e-3L;
+
+// A verifier as a host makes it, holding three-view dexel stocks.
+VerifierPointer NewDexelBlockVerifier(float precision)
+{
+    VerifierPointer verifier(CreateVerifier(), &FreeVerifier);
+    verifier->ForceDataModel(qvVeskanVerifier::QVV_FM_DEXELBLOCK);
+    verifier->SetPrecision(precision);
+    return verifier;
+}
+
+// The stock's export as returned mesh or as binary STL file.
+std::vector<LTriangle> ExportedTriangles(qvVeskanVerifier& verifier, bool toFile)
+{
+    std::vector<LTriangle> triangles;
+    if (toFile)
+    {
+        qvtest::TempFolder folder;
+        const std::string path = folder.File("stock.stl");
+        EXPECT_TRUE(verifier.GetStockMesh(&path).IsNull());
+        for (const qvvtest::StlFacet& facet : qvvtest::ReadStlFacets(path))
+        {
+            LTriangle t;
+            for (int c = 0; c < 3; ++c)
+                t[c] = {facet.corner[c].x, facet.corner[c].y, facet.corner[c].z};
+            triangles.push_back(t);
+        }
+        return triangles;
+    }
+    const MeshPointer mesh = verifier.GetStockMesh(nullptr);
+    EXPECT_FALSE(mesh.IsNull());
+    if (mesh.IsNull())
+        return triangles;
+    for (unsigned i = 0; i < mesh->GetNumberOfTriangles(); ++i)
+    {
+        LTriangle t;
+        for (unsigned c = 0; c < 3; ++c)
+        {
+            const P3& p = mesh->GetTrianglePoint(i, c);
+            t[c] = {p.x, p.y, p.z};
+        }
+        triangles.push_back(t);
+    }
+    return triangles;
+}
+
+// The enclosed volume by the divergence theorem. A closed surface, even with
+// T-junctions, has no net area and encloses the same volume seen from a far
+// away point.
+long double EnclosedVolume(const std::vector<LTriangle>& triangles, long double extent)
+{
+    const LPoint area = qvvtest::AreaVectorSum(triangles);
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(0.0, double(area[a]), double(kClosedTolerance * extent * extent))
+            << "net area along axis " << a;
+    const long double volume = qvvtest::VolumeFrom(triangles, {0.0L, 0.0L, 0.0L});
+    const long double seenFromAfar = qvvtest::VolumeFrom(triangles, {-70.0L, 130.0L, 290.0L});
+    EXPECT_NEAR(double(volume), double(seenFromAfar),
+                double(kClosedTolerance * extent * extent * extent))
+        << "the surface is not closed";
+    return volume;
+}
+
+// Corners outside the box or, when onSurface, off its faces.
+int CornersOffTheBox(const std::vector<LTriangle>& triangles, const P3& lo, const P3& hi,
+                     bool onSurface)
+{
+    int off = 0;
+    for (const LTriangle& t : triangles)
+        for (const LPoint& p : t)
+        {
+            bool inside = true;
+            bool onFace = false;
+            for (int a = 0; a < 3; ++a)
+            {
+                const long double below = p[a] - static_cast<long double>(lo[a]);
+                const long double above = static_cast<long double>(hi[a]) - p[a];
+                inside = inside && below > -kOnFaceTolerance && above > -kOnFaceTolerance;
+                onFace = onFace || std::fabs(below) < kOnFaceTolerance ||
+                         std::fabs(above) < kOnFaceTolerance;
+            }
+            if (!inside || (onSurface && !onFace))
+                ++off;
+        }
+    return off;
+}
+
+struct ExportForm
+{
+    const char* name;
+    float precision;
+    bool toFile;
+};
+
+const ExportForm kExportForms[] = {
+    {"mesh at 1", 1.0f, false},
+    {"STL at 1", 1.0f, true},
+    {"mesh at 0.5", 0.5f, false},
+    {"STL at 0.5", 0.5f, true},
+};
+
+// The box is drawn as its six faces, two triangles each: the export is
+// that surface, edges sharp.
+TEST(EngineStockExport, AnUncutDexelBlockExportsAsItsExactBox)
+{
+    const P3 lo(2, -3, 1);
+    const P3 hi(12, 5, 7);
+    for (const ExportForm& form : kExportForms)
+    {
+        SCOPED_TRACE(form.name);
+        VerifierPointer verifier = NewDexelBlockVerifier(form.precision);
+        verifier->SetStockCube(lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
+        const std::vector<LTriangle> triangles = ExportedTriangles(*verifier, form.toFile);
+        // The file takes the untouched cell's stock-box faces; the mesh meshes
+        // every cell, whose cubes of several sizes meet in T-junctions.
+        if (form.toFile)
+        {
+            EXPECT_EQ(12u, triangles.size());
+            EXPECT_EQ(0, qvvtest::CountUnpairedEdges(triangles)) << "not a closed manifold";
+        }
+        EXPECT_NEAR(480.0, double(EnclosedVolume(triangles, 10.0L)), 1e-3);
+        EXPECT_EQ(0, CornersOffTheBox(triangles, lo, hi, true));
+        // A second export gives the same: the first leaves nothing behind.
+        EXPECT_EQ(triangles.size(), ExportedTriangles(*verifier, form.toFile).size());
+    }
+}
+
+// A slot across part of the stock: cut cells are meshed, the others give
+// their piece of the box, and both meet without a gap.
+TEST(EngineStockExport, ACutDexelBlockEnclosesTheRemainingSolidWithinACellShell)
+{
+    const float diameter = 6.0f;
+    const float depth = 5.0f;
+    const float slotX = 8.0f;
+    // 40 x 20 x 20 with the slot along y, open at both ends.
+    const double remaining = 40.0 * 20 * 20 - 20.0 * diameter * depth;
+    const double cutArea = 20.0 * (depth + depth + diameter);
+    for (const ExportForm& form : kExportForms)
+    {
+        SCOPED_TRACE(form.name);
+        VerifierPointer verifier = NewDexelBlockVerifier(form.precision);
+        verifier->SetStockCube(0, 0, 0, 40, 20, 20);
+        verifier->SetTool(EndMill(diameter), 1);
+        // The dexel block buffers the cut; the export writes it into the nails.
+        verifier->Cut(qvvtest::FrameAt(slotX, -10, 20 - depth),
+                      qvvtest::FrameAt(slotX, 30, 20 - depth));
+        const std::vector<LTriangle> triangles = ExportedTriangles(*verifier, form.toFile);
+        EXPECT_NEAR(remaining, double(EnclosedVolume(triangles, 40.0L)), cutArea * form.precision);
+        EXPECT_EQ(0, CornersOffTheBox(triangles, P3(0, 0, 0), P3(40, 20, 20), false));
     }
 }
 
