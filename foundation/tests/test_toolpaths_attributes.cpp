@@ -177,6 +177,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, "b0"}, {10, "-7"}, {12, "123456"}}}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
+// One record of every known number in order, bools alternating true and
+// false, int n holding 100 + n: each lands under its own number and type.
+TEST(ToolpathAttributeBlockNumbers, EveryKnownNumberReachesItsOwnSetter)
+{
+    std::string block = U32(qvTPAttributes::kLastAttribute);
+    for (int32_t n = qvTPAttributes::kFirstAttribute; n <= qvTPAttributes::kLastAttribute; ++n)
+        block += qvTPAttributes::IsIntAttribute(n) ? I32(n) + U32(4) + I32(100 + n)
+                                                   : I32(n) + U32(1) + Byte(n % 2);
+    qvtest::MemoryInput input(block + kTrailer);
+    misc::qvBIBasicTypes reader(input, false, false, false);
+    qvTPAttributes attributes;
+    cadcam::ReadAttributeBlock(reader, false, attributes);
+    const std::map<int32_t, std::string> expected = {
+        {1, "b1"},   {2, "b0"},   {3, "b1"},  {4, "b0"},   {5, "b1"},   {6, "b0"},
+        {7, "b1"},   {8, "b0"},   {9, "109"}, {10, "110"}, {11, "111"}, {12, "112"},
+        {13, "113"}, {14, "114"}, {15, "b1"}, {16, "b0"},  {17, "b1"}};
+    EXPECT_EQ(expected, Contents(attributes));
+    EXPECT_EQ(kTrailer.size(), input.Left());
+}
+
 TEST(ToolpathAttributeBlockErrors, AShortStreamFailsWith2018AndKeepsWhatWasSet)
 {
     const std::string block = U32(2) + I32(3) + U32(1) + Byte(1) + I32(9) + U32(4) + "\x01";

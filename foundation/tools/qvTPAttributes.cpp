@@ -11,35 +11,76 @@ constexpr uint32_t kBoolWidth = 1;
 constexpr uint32_t kIntWidth = 4;
 constexpr uint32_t kCompactIntWidth = 2;
 
-typedef void (qvTPAttributes::*BoolSetter)(bool);
-typedef void (qvTPAttributes::*IntSetter)(int);
+// A switch rather than tables of member pointers: gcc's sanitizers mis-read
+// such tables, and a sanitizer build must run this reader clean.
+void SetBoolAttribute(qvTPAttributes& attributes, int32_t number, bool value)
+{
+    switch (number)
+    {
+    case 1:
+        attributes.SetAttribute1(value);
+        break;
+    case 2:
+        attributes.SetAttribute2(value);
+        break;
+    case 3:
+        attributes.SetAttribute3(value);
+        break;
+    case 4:
+        attributes.SetAttribute4(value);
+        break;
+    case 5:
+        attributes.SetAttribute5(value);
+        break;
+    case 6:
+        attributes.SetAttribute6(value);
+        break;
+    case 7:
+        attributes.SetAttribute7(value);
+        break;
+    case 8:
+        attributes.SetAttribute8(value);
+        break;
+    case 15:
+        attributes.SetAttribute15(value);
+        break;
+    case 16:
+        attributes.SetAttribute16(value);
+        break;
+    case 17:
+        attributes.SetAttribute17(value);
+        break;
+    default:
+        break;
+    }
+}
 
-const BoolSetter kBoolSetters[] = {
-    nullptr,
-    &qvTPAttributes::SetAttribute1,
-    &qvTPAttributes::SetAttribute2,
-    &qvTPAttributes::SetAttribute3,
-    &qvTPAttributes::SetAttribute4,
-    &qvTPAttributes::SetAttribute5,
-    &qvTPAttributes::SetAttribute6,
-    &qvTPAttributes::SetAttribute7,
-    &qvTPAttributes::SetAttribute8,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    &qvTPAttributes::SetAttribute15,
-    &qvTPAttributes::SetAttribute16,
-    &qvTPAttributes::SetAttribute17,
-};
-
-const IntSetter kIntSetters[] = {
-    &qvTPAttributes::SetAttribute9,  &qvTPAttributes::SetAttribute10,
-    &qvTPAttributes::SetAttribute11, &qvTPAttributes::SetAttribute12,
-    &qvTPAttributes::SetAttribute13, &qvTPAttributes::SetAttribute14,
-};
+void SetIntAttribute(qvTPAttributes& attributes, int32_t number, int value)
+{
+    switch (number)
+    {
+    case 9:
+        attributes.SetAttribute9(value);
+        break;
+    case 10:
+        attributes.SetAttribute10(value);
+        break;
+    case 11:
+        attributes.SetAttribute11(value);
+        break;
+    case 12:
+        attributes.SetAttribute12(value);
+        break;
+    case 13:
+        attributes.SetAttribute13(value);
+        break;
+    case 14:
+        attributes.SetAttribute14(value);
+        break;
+    default:
+        break;
+    }
+}
 
 void SkipBytes(misc::qvBIBasicTypes& reader, uint32_t count)
 {
@@ -101,7 +142,7 @@ void ReadAttributeBlock(misc::qvBIBasicTypes& reader, bool compact, qvTPAttribut
             }
             int32_t value = 0;
             reader >> value;
-            (attributes.*kIntSetters[number - qvTPAttributes::kFirstIntAttribute])(value);
+            SetIntAttribute(attributes, number, value);
         }
         else
         {
@@ -112,7 +153,7 @@ void ReadAttributeBlock(misc::qvBIBasicTypes& reader, bool compact, qvTPAttribut
             }
             bool value = false;
             reader >> value;
-            (attributes.*kBoolSetters[number])(value);
+            SetBoolAttribute(attributes, number, value);
         }
     }
 }
