@@ -347,6 +347,80 @@ TEST(VolumeComputation, ListSurfaceCellsAddTheirSegments)
     EXPECT_DOUBLE_EQ(3.0, volume.GetVolume());
 }
 
+// A list surface whose grid reaches a margin beyond the material on every
+// side, filled and cropped as a workpiece fills a box: the outermost nodes
+// hold nothing, the first and last inside reach to the bounds, and the box
+// sums to its closed form. A step cut into the first columns then takes the
+// slab from the bound to the midpoint after the last cut column.
+TEST(VolumeComputation, NailsBesideTheMaterialBoundsReachToThem)
+{
+    const struct
+    {
+        const char* name;
+        float x0, y0, x1, y1;
+        float margin, stepX, stepY;
+        int cutColumns;
+    } cases[] = {
+        {"10 x 8 at 1", 0.0f, 0.0f, 10.0f, 8.0f, 0.143497f, 1.0f, 1.0f, 2},
+        {"sides no multiple of the steps", 0.25f, -3.5f, 7.55f, 0.95f, 0.05f, 0.3f, 0.4f, 3},
+        // Only one node lies inside across x.
+        {"one node across", 2.0f, 1.0f, 2.9f, 4.0f, 0.1f, 0.5f, 0.5f, 1},
+    };
+    const float bottom = 2.0f;
+    const float depth = 6.0f;
+    const float cut = 1.5f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qvvListSurface surface(2);
+        const float extent[3] = {c.x1 - c.x0 + 2 * c.margin, c.y1 - c.y0 + 2 * c.margin, 20.0f};
+        const float origin[3] = {c.x0 - c.margin, c.y0 - c.margin, 0.0f};
+        surface.Initialize(extent, origin, c.stepX, c.stepY);
+        surface.FillWithDefaultNail(bottom, bottom + depth);
+        surface.CropToBox(c.x0, c.y0, c.x1, c.y1);
+        const qvvFloatBox bounds = MakeBox(c.x0, c.y0, c.x1, c.y1);
+        const double width = double(c.x1) - c.x0;
+        const double height = double(c.y1) - c.y0;
+
+        qvvVolumeComputation refused;
+        EXPECT_EQ(-1, refused.Initialize(surface, 0, 10, bounds));
+        EXPECT_FALSE(refused.IsInitialized());
+
+        qvvVolumeComputation volume;
+        ASSERT_EQ(0, volume.Initialize(surface, 10, 10, bounds));
+        ExpectVolume(width * height * depth, volume.GetVolume());
+
+        // The columns inside, found from the nails themselves.
+        const Scaling& x = surface.GetXScaling();
+        int first = 0;
+        while (first < x.m_count && surface.GetNail(first, 1)->empty())
+        {
+            ++first;
+        }
+        const int last = first + c.cutColumns - 1;
+        ASSERT_LT(last, x.m_count);
+        for (int j = 0; j < surface.GetYScaling().m_count; ++j)
+        {
+            for (int i = first; i <= last; ++i)
+            {
+                qvvSurfaceElementList* nail = surface.GetNailForWrite(i, j);
+                if (nail->empty())
+                {
+                    continue;
+                }
+                nail->back().m_height -= cut;
+                nail->SetTopHeight(nail->back().m_height);
+            }
+        }
+        volume.ExtendChangedRegion(MakeBox(c.x0 - 1.0f, c.y0 - 1.0f, c.x1, c.y1 + 1.0f));
+        volume.Update(surface);
+        // Up to the face when no nail inside is left uncut.
+        const bool toTheFace = last + 1 >= x.m_count || surface.GetNail(last + 1, 1)->empty();
+        const double edge = toTheFace ? width : x.m_origin + (last + 0.5) * double(x.m_step) - c.x0;
+        ExpectVolume(width * height * depth - edge * height * cut, volume.GetVolume());
+    }
+}
+
 TEST(VolumeComputation, IncrementalListSurfaceVolumeMatchesRecount)
 {
     std::mt19937 rng(5);

@@ -1,5 +1,6 @@
-// How exactly the three workpiece models hold an uncut stock: the surface
-// they triangulate and the volume they report, against closed forms.
+// How exactly the three workpiece models hold a stock, uncut and after a
+// cut: the surface they triangulate and the volume they report, against
+// closed forms.
 
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/render/qvvEngineColorSchemes.h"
@@ -12,6 +13,8 @@
 #include "verifier/workpiece/qvvWorkpieceCreator.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 
+#include "foundation/tools/qvMills.h"
+
 #include "platform/qvGL.h"
 #include "testing/qvTempFolder.h"
 
@@ -20,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -382,109 +387,122 @@ TEST(WorkpieceExactness, FieldWithoutAMarginKeepsItsBorderNails)
     EXPECT_NEAR(30.0, static_cast<double>(facts.volume), 1e-9);
 }
 
-// The volume a model reports is the volume of its nail sampling: every nail
-// stands for the cell of one step by one step around it (half and quarter
-// cells on the grid's border), as deep as its material. The oracle counts
-// the grid nodes inside the box from the scalings alone.
-long double SampledExtent(const qvVeskanVerifier::FieldCoordinateScaling& scaling, long double lo,
-                          long double hi)
+// The stock's volume as a host asks for it. On the dexel models the nails
+// next to a face stand for their cell up to the face, so an uncut box is
+// its closed form on every model, precision and placement, however the
+// grid's steps and margin fall.
+TEST(WorkpieceExactness, UncutBoxStockVolumeIsItsClosedFormOnEveryModel)
 {
-    long double extent = 0.0L;
-    for (int32_t i = 0; i < scaling.m_count; ++i)
-    {
-        const long double node = static_cast<long double>(scaling.m_origin) +
-                                 static_cast<long double>(i) * scaling.m_step;
-        const bool border = i == 0 || i == scaling.m_count - 1;
-        // A node on a face counts when the face is the field's own border.
-        const bool inside =
-            border ? (node >= lo - kPositionTolerance && node <= hi + kPositionTolerance)
-                   : (node > lo + kPositionTolerance && node < hi - kPositionTolerance);
-        if (inside)
-            extent += (border ? 0.5L : 1.0L) * scaling.m_step;
-    }
-    return extent;
-}
-
-// The sampled volume of one view: its two grid axes sampled, its nail axis
-// exact. The scalings are in world coordinates.
-long double SampledViewVolume(const qvvListSurface& view, const BoxStock& box, int axisA, int axisB,
-                              int nailAxis)
-{
-    return SampledExtent(view.GetXScaling(), box.lo[axisA], box.hi[axisA]) *
-           SampledExtent(view.GetYScaling(), box.lo[axisB], box.hi[axisB]) * box.Extent(nailAxis);
-}
-
-long double SampledVolume(qvvWorkpiece& workpiece, const BoxStock& box)
-{
-    qvvExtFieldWorkpiece* field = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece);
-    if (field == nullptr)
-        return SampledExtent(workpiece.GetXScaling(), box.lo.x, box.hi.x) *
-               SampledExtent(workpiece.GetYScaling(), box.lo.y, box.hi.y) * box.Extent(2);
-    const long double xyz =
-        SampledViewVolume(field->GetView(qvvExtFieldWorkpiece::VIEW_XYZ), box, 0, 1, 2);
-    if (!field->HasThreeViews())
-        return xyz;
-    const long double yzx =
-        SampledViewVolume(field->GetView(qvvExtFieldWorkpiece::VIEW_YZX), box, 1, 2, 0);
-    const long double zxy =
-        SampledViewVolume(field->GetView(qvvExtFieldWorkpiece::VIEW_ZXY), box, 2, 0, 1);
-    return (xyz + yzx + zxy) / 3.0L;
-}
-
-TEST(WorkpieceExactness, UncutBoxVolumeIsTheNailSamplingWithinOneCellShell)
-{
+    std::vector<BoxStock> boxes(std::begin(kBoxes), std::end(kBoxes));
+    boxes.push_back({"10 x 8 x 6 at 1", P3(0, 0, 0), P3(10, 8, 6), 1.0f});
+    boxes.push_back({"10 x 8 x 6 at 0.5", P3(0, 0, 0), P3(10, 8, 6), 0.5f});
+    boxes.push_back({"60 x 50 x 25 at 0.5", P3(0, 0, 0), P3(60, 50, 25), 0.5f});
+    boxes.push_back({"60 x 50 x 25 at 0.1", P3(0, 0, 0), P3(60, 50, 25), 0.1f});
+    boxes.push_back({"thinner than two cells", P3(-3, 4, -2), P3(9.5f, 4.7f, 1.1f), 0.5f});
     for (int model : kModels)
-        for (const BoxStock& box : kBoxes)
+        for (const BoxStock& box : boxes)
         {
             SCOPED_TRACE(NameOf(model, box));
-            const misc::qvAutoPointer<qvvWorkpiece> workpiece = MakeStock(model, box);
-            const long double volume = workpiece->GetVolume();
-            const long double sampled = SampledVolume(*workpiece, box);
-            EXPECT_NEAR(static_cast<double>(sampled), static_cast<double>(volume),
-                        static_cast<double>(kRelativeVolumeTolerance * box.Volume()));
-            EXPECT_NEAR(static_cast<double>(volume),
-                        static_cast<double>(workpiece->ComputeVolume()),
-                        static_cast<double>(kRelativeVolumeTolerance * box.Volume()));
-
+            qvvEngine engine;
+            qvVeskanVerifier& verifier = engine;
+            verifier.ForceDataModel(static_cast<qvVeskanVerifier::WorkpieceRepresentation>(model));
+            verifier.SetPrecision(box.precision);
+            verifier.SetStockCube(box.lo.x, box.lo.y, box.lo.z, box.hi.x, box.hi.y, box.hi.z);
             const long double exact = box.Volume();
-            if (model == qvVeskanVerifier::QVV_FM_FIELD)
-            {
-                // Its nodes lie on the box's faces.
-                EXPECT_NEAR(static_cast<double>(exact), static_cast<double>(volume),
-                            static_cast<double>(kRelativeVolumeTolerance * exact));
-                continue;
-            }
-            // Each sampled extent is within one step of the box's: the volume
-            // lies within the shell of one cell around and inside the box.
-            const long double s = LargestStep(*workpiece);
-            const long double outer =
-                (box.Extent(0) + s) * (box.Extent(1) + s) * (box.Extent(2) + s);
-            const long double inner = std::max(0.0L, box.Extent(0) - s) *
-                                      std::max(0.0L, box.Extent(1) - s) *
-                                      std::max(0.0L, box.Extent(2) - s);
-            EXPECT_LT(volume, outer);
-            EXPECT_GT(volume, inner);
+            const double tolerance = static_cast<double>(kRelativeVolumeTolerance * exact);
+            EXPECT_NEAR(static_cast<double>(exact), verifier.GetStockVolume(), tolerance);
+            EXPECT_NEAR(static_cast<double>(exact), verifier.ComputeStockVolume(), tolerance);
         }
 }
 
-// The five per cent of a 40 x 30 x 20 stock at precision 1: the margin puts
-// each face 0.14 of a cell beyond the last empty node, so every face loses
-// the strip from it to the first material nail's cell. Half the precision
-// halves the loss.
-TEST(WorkpieceExactness, BoxVolumeLossOfTheExtendedFieldsHalvesWithThePrecision)
+// ---- a cut stock ---------------------------------------------------------
+
+const measures::qvUnitsFactory::Units kMetric = measures::qvUnitsFactory::METRIC;
+
+MATH::Frame<float> TipAt(float x, float y, float z)
 {
-    const BoxStock coarse = {"40 x 30 x 20 at 1", P3(-5, 2, 1), P3(35, 32, 21), 1.0f};
-    const BoxStock fine = {"40 x 30 x 20 at 0.5", P3(-5, 2, 1), P3(35, 32, 21), 0.5f};
-    for (int model : {qvVeskanVerifier::QVV_FM_EXTFIELD, qvVeskanVerifier::QVV_FM_DEXELBLOCK})
-    {
-        SCOPED_TRACE(model);
-        const long double exact = coarse.Volume();
-        const long double coarseLoss = exact - MakeStock(model, coarse)->GetVolume();
-        const long double fineLoss = exact - MakeStock(model, fine)->GetVolume();
-        EXPECT_GT(coarseLoss, 0.0L);
-        EXPECT_GT(fineLoss, 0.0L);
-        EXPECT_NEAR(0.5, static_cast<double>(fineLoss / coarseLoss), 0.05);
-    }
+    return MATH::Frame<float>(P3(x, y, z), MATH::Quaternion<float>());
+}
+
+struct CutCase
+{
+    const char* name;
+    std::function<cadcam::qvConstToolPtr()> tool;
+    // Depth of the tip below the top face.
+    float depth;
+    // What the move takes out of the stock and the area of the faces it
+    // leaves inside it, in closed form.
+    double removed;
+    double cutFaces;
+};
+
+// A 40 x 20 x 20 stock off the origin; each tool runs once along x through
+// the whole stock at half its width, so the cut crosses two faces and the
+// nails beside them.
+TEST(WorkpieceExactness, CutStockVolumeIsTheClosedFormAndWhatItsMeshEncloses)
+{
+    const long double pi = 3.14159265358979323846264338327950288L;
+    const BoxStock box = {"40 x 20 x 20 at 0.5", P3(-7.5f, 3.25f, -30), P3(32.5f, 23.25f, -10),
+                          0.5f};
+    const double length = 40.0;
+    const double radius = 3.0;
+    const CutCase cases[] = {
+        {"flat slot 6 wide, 5 deep",
+         []
+         {
+             return cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(
+                 new cadcam::qvEndMill(6, cadcam::qvHolderDefinition<double>(30, 30, kMetric), 20,
+                                       10, cadcam::qvArborDefinition<double>(8, 20, kMetric),
+                                       kMetric)));
+         },
+         5.0f, length * 6 * 5, length * (5 + 5 + 6)},
+        // The ball's centre on the top face: half a cylinder.
+        {"ball groove of radius 3",
+         []
+         {
+             return cadcam::qvConstToolPtr(
+                 misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvSpherMill(
+                     6, cadcam::qvHolderDefinition<double>(30, 30, kMetric), 20, 10,
+                     cadcam::qvArborDefinition<double>(8, 20, kMetric),
+                     cadcam::qvTypedRevolvedTool::qvShoulderDefinitionExtender(6, 10, kMetric),
+                     kMetric)));
+         },
+         3.0f, static_cast<double>(pi) * radius * radius / 2 * length,
+         static_cast<double>(pi) * radius * length},
+    };
+    for (const CutCase& c : cases)
+        for (int model : kModels)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", model " + std::to_string(model));
+            qvvEngine engine;
+            qvVeskanVerifier& verifier = engine;
+            verifier.ForceDataModel(static_cast<qvVeskanVerifier::WorkpieceRepresentation>(model));
+            verifier.SetPrecision(box.precision);
+            verifier.SetStockCube(box.lo.x, box.lo.y, box.lo.z, box.hi.x, box.hi.y, box.hi.z);
+            verifier.SetTool(c.tool(), 5);
+            const float y = 0.5f * (box.lo.y + box.hi.y);
+            const float z = box.hi.z - c.depth;
+            verifier.Cut(TipAt(box.lo.x - 10, y, z), TipAt(box.hi.x + 10, y, z));
+            verifier.OnSimulationEnded();
+            const double volume = verifier.ComputeStockVolume();
+
+            // The nails sample the cut faces: within half a cell over them.
+            const double shell = c.cutFaces * box.precision / 2;
+            EXPECT_NEAR(static_cast<double>(box.Volume()) - c.removed, volume, shell);
+
+            const misc::qvAutoPointer<cadcam::qvTMesh<float>> mesh = verifier.GetStockMesh(nullptr);
+            ASSERT_FALSE(mesh.IsNull());
+            const SurfaceFacts facts = ClosedSurfaceFacts(TrianglesOf(*mesh));
+            ExpectStockBox(facts, box);
+            // Model 3's surface also bevels the stock's twelve edges.
+            const long double step = LargestStep(*engine.GetActiveWorkpiece());
+            const long double bevels =
+                model == qvVeskanVerifier::QVV_FM_DEXELBLOCK
+                    ? 4.0L * (box.Extent(0) + box.Extent(1) + box.Extent(2)) * step * step / 2.0L
+                    : 0.0L;
+            EXPECT_NEAR(static_cast<double>(facts.volume), volume,
+                        shell + static_cast<double>(bevels));
+        }
 }
 
 } // namespace

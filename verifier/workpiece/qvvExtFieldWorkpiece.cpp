@@ -382,11 +382,35 @@ void qvvExtFieldWorkpiece::ClipViewsToConstraintBox()
 
 void qvvExtFieldWorkpiece::AttachVolumes()
 {
+    // The stock's faces lie the margin inside the grid, between the last
+    // nail that holds material and the first that the margin keeps empty:
+    // the volume counts the nails' cells up to the faces, not up to the
+    // empty nails. A grid without a margin has its border nails on the faces.
+    float lo[3];
+    float hi[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        lo[axis] = m_origin[axis] + m_gridMargin;
+        hi[axis] = m_origin[axis] + m_size[axis] - m_gridMargin;
+    }
+    // The world axes across the nails of each view.
+    const int across[VIEW_COUNT][2] = {{0, 1}, {1, 2}, {2, 0}};
     // In the order YZX, ZXY, XYZ.
     const ViewIndex order[VIEW_COUNT] = {VIEW_YZX, VIEW_ZXY, VIEW_XYZ};
     for (ViewIndex view : order)
-        if (view == VIEW_XYZ || m_threeViews)
+    {
+        if (view != VIEW_XYZ && !m_threeViews)
+            continue;
+        if (m_gridMargin > 0.0f)
+        {
+            const int a = across[view][0];
+            const int b = across[view][1];
+            m_volumes[view].Initialize(m_views[view], kVolumeBlockSize, kVolumeBlockSize,
+                                       PlaneBox(lo[a], lo[b], hi[a], hi[b]));
+        }
+        else
             m_volumes[view].Initialize(m_views[view], kVolumeBlockSize, kVolumeBlockSize);
+    }
 }
 
 float qvvExtFieldWorkpiece::MeanViewVolume()

@@ -28,6 +28,54 @@ int32_t ToNodeIndex(double value, double nanValue)
     return static_cast<int32_t>(std::max(-kIndexLimit, std::min(kIndexLimit, value)));
 }
 
+// The trapezoidal rule: half weights on the field's border.
+std::vector<double> BorderShares(int32_t count)
+{
+    std::vector<double> shares(static_cast<size_t>(count), 1.0);
+    if (count > 0)
+    {
+        shares.front() = 0.5;
+        shares.back() = 0.5;
+    }
+    return shares;
+}
+
+// The nodes strictly inside (lo, hi) count for their cell, the first and the
+// last from the bound on; the nodes outside hold no material and count
+// nothing. Inside and outside as the workpiece crops its nails to a box.
+std::vector<double> CellShares(const qvVeskanVerifier::FieldCoordinateScaling& scaling, double lo,
+                               double hi)
+{
+    std::vector<double> shares(static_cast<size_t>(scaling.m_count), 0.0);
+    const double step = scaling.m_step;
+    if (!(step > 0.0) || !(hi > lo))
+    {
+        return shares;
+    }
+    const double origin = scaling.m_origin;
+    const double first = std::max(0.0, std::floor((lo - origin) / step) + 1.0);
+    const double end =
+        std::min(static_cast<double>(scaling.m_count), std::ceil((hi - origin) / step));
+    if (!(first < end))
+    {
+        return shares;
+    }
+    const int32_t i0 = static_cast<int32_t>(first);
+    const int32_t i1 = static_cast<int32_t>(end) - 1;
+    for (int32_t i = i0 + 1; i < i1; ++i)
+    {
+        shares[static_cast<size_t>(i)] = 1.0;
+    }
+    if (i0 == i1)
+    {
+        shares[static_cast<size_t>(i0)] = (hi - lo) / step;
+        return shares;
+    }
+    shares[static_cast<size_t>(i0)] = (origin + i0 * step - lo) / step + 0.5;
+    shares[static_cast<size_t>(i1)] = (hi - origin - i1 * step) / step + 0.5;
+    return shares;
+}
+
 } // namespace
 
 qvvVolumeComputation::InitializationException::InitializationException()
@@ -95,6 +143,8 @@ int qvvVolumeComputation::Prepare(const qvVeskanVerifier::FieldCoordinateScaling
     m_groupsX = m_nodeCountX / m_groupSizeX + 1;
     m_groupsY = m_nodeCountY / m_groupSizeY + 1;
     m_groupVolumes.assign(static_cast<size_t>(m_groupsX) * static_cast<size_t>(m_groupsY), 0.0f);
+    m_sharesX = BorderShares(m_nodeCountX);
+    m_sharesY = BorderShares(m_nodeCountY);
     m_updateRange[0] = m_groupsX;
     m_updateRange[1] = 0;
     m_updateRange[2] = m_groupsY;
@@ -121,11 +171,28 @@ int qvvVolumeComputation::Initialize(const qvVeskanVerifier::FieldCoordinateScal
 int qvvVolumeComputation::Initialize(const qvvListSurface& surface, int32_t groupSizeX,
                                      int32_t groupSizeY)
 {
+    return InitializeList(surface, groupSizeX, groupSizeY, nullptr);
+}
+
+int qvvVolumeComputation::Initialize(const qvvListSurface& surface, int32_t groupSizeX,
+                                     int32_t groupSizeY, const qvvFloatBox& material)
+{
+    return InitializeList(surface, groupSizeX, groupSizeY, &material);
+}
+
+int qvvVolumeComputation::InitializeList(const qvvListSurface& surface, int32_t groupSizeX,
+                                         int32_t groupSizeY, const qvvFloatBox* material)
+{
     const int result = Prepare(surface.GetXScaling(), surface.GetYScaling(), groupSizeX, groupSizeY,
                                surface.size());
     if (result != 0)
     {
         return result;
+    }
+    if (material != nullptr)
+    {
+        m_sharesX = CellShares(surface.GetXScaling(), material->m_min.x, material->m_max.x);
+        m_sharesY = CellShares(surface.GetYScaling(), material->m_min.y, material->m_max.y);
     }
     ComputeRange(surface);
     m_visitCount = 0;
@@ -219,9 +286,7 @@ void qvvVolumeComputation::SelectGroup(int32_t gx, int32_t gy)
 
 double qvvVolumeComputation::NodeWeight(int32_t x, int32_t y) const
 {
-    const double wx = (x == 0 || x == m_nodeCountX - 1) ? 0.5 : 1.0;
-    const double wy = (y == 0 || y == m_nodeCountY - 1) ? 0.5 : 1.0;
-    return wx * wy;
+    return m_sharesX[static_cast<size_t>(x)] * m_sharesY[static_cast<size_t>(y)];
 }
 
 float qvvVolumeComputation::SumGroup(const std::vector<qvvSurfaceElement>& nodes)

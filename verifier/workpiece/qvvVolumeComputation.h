@@ -15,7 +15,8 @@ class qvvListSurface;
 
 // The material volume of a dexel field, kept per rectangular group of nodes
 // so that after a cut only the groups under the changed region are summed
-// again (trapezoidal rule over the node grid).
+// again (trapezoidal rule over the node grid, or the share of each node's
+// cell inside the material's bounds).
 class qvvVolumeComputation
 {
 public:
@@ -50,6 +51,13 @@ public:
                    int32_t groupSizeY);
     // List-surface variant: the material of each cell's nail.
     int Initialize(const qvvListSurface& surface, int32_t groupSizeX, int32_t groupSizeY);
+    // The same for a field whose outermost nodes lie beyond the material:
+    // `material` bounds it across the nails (x and y in field coordinates).
+    // A node counts for the part of its cell inside the bounds, and the
+    // first and last node inside reach to them, as the nodes beyond hold
+    // nothing; so a box is summed to its exact volume.
+    int Initialize(const qvvListSurface& surface, int32_t groupSizeX, int32_t groupSizeY,
+                   const qvvFloatBox& material);
 
     // Recomputes the groups under the changed region and empties it.
     void Update(const qvVeskanVerifier::FieldCoordinateScaling& x,
@@ -70,6 +78,8 @@ private:
     int Prepare(const qvVeskanVerifier::FieldCoordinateScaling& x,
                 const qvVeskanVerifier::FieldCoordinateScaling& y, int32_t groupSizeX,
                 int32_t groupSizeY, size_t available);
+    int InitializeList(const qvvListSurface& surface, int32_t groupSizeX, int32_t groupSizeY,
+                       const qvvFloatBox* material);
     void CheckUpdate(const qvVeskanVerifier::FieldCoordinateScaling& x,
                      const qvVeskanVerifier::FieldCoordinateScaling& y, size_t available);
     void ResetChangedRegion();
@@ -99,6 +109,9 @@ private:
     int32_t m_nodeCountX = 0;
     int32_t m_nodeCountY = 0;
     int32_t m_visitCount = 0;
+    // Node weights along each axis, in steps.
+    std::vector<double> m_sharesX;
+    std::vector<double> m_sharesY;
 };
 
 } // namespace Verifier
