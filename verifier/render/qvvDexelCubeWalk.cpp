@@ -187,10 +187,18 @@ bool qvvDexelCubeWalk::AnyRemaining() const
     return m_remaining[0] >= 0 || m_remaining[1] >= 0 || m_remaining[2] >= 0 || m_remaining[3] >= 0;
 }
 
+bool qvvDexelCubeWalk::HasCurrentElement(int corner) const
+{
+    // A corner put back before its top element was ever taken stands one
+    // past the end of its nail: it has no element there to read.
+    return m_remaining[corner] >= 0 &&
+           m_remaining[corner] < static_cast<int32_t>(m_cornerNails[corner]->size());
+}
+
 float qvvDexelCubeWalk::CurrentHeight(int corner) const
 {
-    return m_remaining[corner] >= 0 ? m_current[corner]->m_height
-                                    : qvvDexelCaseTable::kMissingHeight;
+    return HasCurrentElement(corner) ? m_current[corner]->m_height
+                                     : qvvDexelCaseTable::kMissingHeight;
 }
 
 void qvvDexelCubeWalk::PutBack(int corner)
@@ -309,7 +317,7 @@ void qvvDexelCubeWalk::EmitCube(uint8_t cubeIndex, float x, float y)
                 static const float kCornerX[4] = {0.0f, 1.0f, 1.0f, 0.0f};
                 static const float kCornerY[4] = {0.0f, 0.0f, 1.0f, 1.0f};
                 const int corner = edge - 8;
-                if (m_remaining[corner] < 0)
+                if (!HasCurrentElement(corner))
                     valid = false;
                 else
                     VertexOnZEdge(v, x + kCornerX[corner], y + kCornerY[corner],
@@ -398,7 +406,7 @@ bool qvvDexelCubeWalk::CollectFlatFace(float x, float y)
     {
         for (int k = 0; k < 4; ++k)
         {
-            if (m_remaining[k] < 0)
+            if (!HasCurrentElement(k))
                 return false;
             VertexOnZEdge(v[k], x, y, *m_current[k]);
         }

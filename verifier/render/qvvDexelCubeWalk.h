@@ -146,6 +146,8 @@ protected:
 
 private:
     bool AnyRemaining() const;
+    // Whether the corner's current position holds one of its elements.
+    bool HasCurrentElement(int corner) const;
     // The element of the corner's current position, or kMissingHeight.
     float CurrentHeight(int corner) const;
     void PutBack(int corner);

@@ -44,7 +44,16 @@ inline std::vector<DexelFixture> DexelFixtures()
     // close it.
     DexelFixture full{
         "stock filling the grid", {{{-1.0f, -1.0f, 0.4f}, {5.0f, 4.0f, 2.6f}}}, {4.0f, 3.0f, 3.0f}};
-    return {box, pocket, full};
+    // Columns ending at different layers, more than one apart where the
+    // tallest step stands: a lower corner of a cell waits untouched while
+    // its neighbours are walked down to it.
+    DexelFixture steps{"steps ending at different layers",
+                       {{{0.6f, 0.7f, 0.5f}, {2.4f, 4.3f, 1.4f}},
+                        {{2.4f, 0.7f, 0.5f}, {4.3f, 2.6f, 2.6f}},
+                        {{2.4f, 2.6f, 0.5f}, {4.3f, 4.3f, 4.7f}},
+                        {{4.3f, 0.7f, 0.5f}, {6.4f, 4.3f, 3.4f}}},
+                       {7.0f, 5.0f, 6.0f}};
+    return {box, pocket, full, steps};
 }
 
 // A block over n x n cells, height tall, with a square pocket in its middle
