@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/tests/qvvStlFacets.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -109,6 +111,37 @@ inline long double LDot(const LPoint& a, const LPoint& b)
 }
 
 // (p1 - p0) x (p2 - p0), twice the area vector.
+// The triangles of a mesh in long double.
+template <class TMesh> std::vector<LTriangle> TrianglesOf(const TMesh& mesh)
+{
+    std::vector<LTriangle> triangles;
+    for (unsigned t = 0; t < mesh.GetNumberOfTriangles(); ++t)
+    {
+        LTriangle triangle;
+        for (unsigned c = 0; c < 3; ++c)
+        {
+            const auto& p = mesh.GetTrianglePoint(t, c);
+            triangle[c] = {p.x, p.y, p.z};
+        }
+        triangles.push_back(triangle);
+    }
+    return triangles;
+}
+
+// The facets of a binary STL file.
+inline std::vector<LTriangle> ReadStlTriangles(const std::string& path)
+{
+    std::vector<LTriangle> triangles;
+    for (const StlFacet& facet : ReadStlFacets(path))
+    {
+        LTriangle triangle;
+        for (int c = 0; c < 3; ++c)
+            triangle[c] = {facet.corner[c].x, facet.corner[c].y, facet.corner[c].z};
+        triangles.push_back(triangle);
+    }
+    return triangles;
+}
+
 inline LPoint LFaceVector(const LTriangle& t)
 {
     return LCross(LSub(t[1], t[0]), LSub(t[2], t[0]));

@@ -705,36 +705,18 @@ VerifierPointer NewDexelBlockVerifier(float precision)
 // The stock's export as returned mesh or as binary STL file.
 std::vector<LTriangle> ExportedTriangles(qvVeskanVerifier& verifier, bool toFile)
 {
-    std::vector<LTriangle> triangles;
     if (toFile)
     {
         qvtest::TempFolder folder;
         const std::string path = folder.File("stock.stl");
         EXPECT_TRUE(verifier.GetStockMesh(&path).IsNull());
-        for (const qvvtest::StlFacet& facet : qvvtest::ReadStlFacets(path))
-        {
-            LTriangle t;
-            for (int c = 0; c < 3; ++c)
-                t[c] = {facet.corner[c].x, facet.corner[c].y, facet.corner[c].z};
-            triangles.push_back(t);
-        }
-        return triangles;
+        return qvvtest::ReadStlTriangles(path);
     }
     const MeshPointer mesh = verifier.GetStockMesh(nullptr);
     EXPECT_FALSE(mesh.IsNull());
     if (mesh.IsNull())
-        return triangles;
-    for (unsigned i = 0; i < mesh->GetNumberOfTriangles(); ++i)
-    {
-        LTriangle t;
-        for (unsigned c = 0; c < 3; ++c)
-        {
-            const P3& p = mesh->GetTrianglePoint(i, c);
-            t[c] = {p.x, p.y, p.z};
-        }
-        triangles.push_back(t);
-    }
-    return triangles;
+        return {};
+    return qvvtest::TrianglesOf(*mesh);
 }
 
 // The enclosed volume by the divergence theorem. A closed surface, even with

@@ -34,6 +34,8 @@ namespace test_workpiece_exactness
 using namespace Verifier;
 using qvvtest::LPoint;
 using qvvtest::LTriangle;
+using qvvtest::ReadStlTriangles;
+using qvvtest::TrianglesOf;
 
 namespace
 {
@@ -83,36 +85,6 @@ misc::qvAutoPointer<qvvWorkpiece> MakeStock(int model, const BoxStock& box)
     geometry.SetBox(box.lo, box.hi);
     workpiece->SetGeometry(geometry);
     return workpiece;
-}
-
-template <class TMesh> std::vector<LTriangle> TrianglesOf(const TMesh& mesh)
-{
-    std::vector<LTriangle> triangles;
-    for (unsigned t = 0; t < mesh.GetNumberOfTriangles(); ++t)
-    {
-        LTriangle triangle;
-        for (unsigned c = 0; c < 3; ++c)
-        {
-            const auto& p = mesh.GetTrianglePoint(t, c);
-            triangle[c] = {p.x, p.y, p.z};
-        }
-        triangles.push_back(triangle);
-    }
-    return triangles;
-}
-
-// The facets of a binary STL file.
-std::vector<LTriangle> ReadStlTriangles(const std::string& path)
-{
-    std::vector<LTriangle> triangles;
-    for (const qvvtest::StlFacet& facet : qvvtest::ReadStlFacets(path))
-    {
-        LTriangle triangle;
-        for (int c = 0; c < 3; ++c)
-            triangle[c] = {facet.corner[c].x, facet.corner[c].y, facet.corner[c].z};
-        triangles.push_back(triangle);
-    }
-    return triangles;
 }
 
 struct SurfaceFacts
