@@ -126,6 +126,15 @@ class EngineRecording : public ::testing::Test
 protected:
     std::string File(const std::string& name) const { return m_folder.File(name); }
 
+    // Rewrites the watched settings file and waits until the listener has heard of it.
+    static void ReloadSettings(const std::string& ini, const std::string& text,
+                               qvvtest::SettingsListener& listener)
+    {
+        const int calls = listener.Calls();
+        ASSERT_EQ(0, platform::ReplaceFileContent(ini, text, 0666));
+        ASSERT_TRUE(listener.WaitBeyond(calls));
+    }
+
     qvtest::TempFolder m_folder;
     qvvtest::DebugCapture m_capture;
 };
@@ -383,12 +392,7 @@ TEST_F(EngineRecording, SettingsReactionStopsOnlyTheLogItStarted)
         // Told after the engine that was made before it.
         SettingsListener after;
         qvvEngineDebug::Acquire(&after, false);
-        const auto reload = [&](const std::string& text)
-        {
-            const int calls = after.Calls();
-            ASSERT_EQ(0, platform::ReplaceFileContent(ini, text, 0666));
-            ASSERT_TRUE(after.WaitBeyond(calls));
-        };
+        const auto reload = [&](const std::string& text) { ReloadSettings(ini, text, after); };
 
         // A log the host started stays the host's.
         engine.StartRecord(File("host.csb"));
@@ -433,12 +437,7 @@ TEST_F(EngineRecording, SettingsSwitchClosesTheLogOfEachEngine)
         qvVeskanVerifier* const verifiers[] = {&first, &second};
         SettingsListener after;
         qvvEngineDebug::Acquire(&after, false);
-        const auto reload = [&](const std::string& text)
-        {
-            const int calls = after.Calls();
-            ASSERT_EQ(0, platform::ReplaceFileContent(ini, text, 0666));
-            ASSERT_TRUE(after.WaitBeyond(calls));
-        };
+        const auto reload = [&](const std::string& text) { ReloadSettings(ini, text, after); };
 
         reload("[DebugEngine]\nCsbLogEnabled=1\nCsbLogFileNameRoot=switch\n" + where);
         for (qvVeskanVerifier* verifier : verifiers)
