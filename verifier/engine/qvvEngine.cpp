@@ -414,7 +414,7 @@ void qvvEngine::OnSimulationEnded()
 
     if (!m_workpiece.IsNull())
     {
-        m_workpiece->FlushAllIntersectionStructures();
+        ApplyBufferedCuts();
         m_workpiece->ClearIntersectionStructures();
         if (qvvExtFieldWorkpiece* extField =
                 dynamic_cast<qvvExtFieldWorkpiece*>(m_workpiece.GetPointer()))

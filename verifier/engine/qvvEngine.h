@@ -234,6 +234,14 @@ protected:
     }
     // A cut made the gouge list stale (after the target job is done with it).
     void MarkResultsStale();
+    // Marks what a simulated move changed, and keeps its region until the
+    // cuts the intersectors still buffer are written.
+    void MarkCutRegion(qvvWorkpiece& workpiece, const MoveCuttingResult& result, bool smooth);
+    // Every read of the stock comes after this: the buffered cuts are written
+    // into it, the regions of the cuts since the last call are marked again
+    // (a flush writes nails behind the marks) and what was derived from the
+    // stock is stale.
+    void ApplyBufferedCuts();
     // Applies replay events of one index on the calling thread, whole grid.
     void ApplyEventsOnce(const std::vector<qvvToolMoveSimulationList::Event*>& events,
                          uint32_t index, const MoveSimulationContext& context);
@@ -397,6 +405,9 @@ protected:
     misc::qvAutoPointer<qvvWorkpieceComparer> m_comparer;
     // The zoom state; made by the constructor (it refers to this engine).
     std::unique_ptr<qvvZooming> m_zooming;
+    // The region of the cuts made since the buffered cuts were last written.
+    MoveCuttingResult::Box m_unwrittenCutBox;
+    bool m_cutsUnwritten = false;
     // [later members]
 
     friend class qvvEngineParamsHandlerOribil;

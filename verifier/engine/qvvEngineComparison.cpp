@@ -135,6 +135,7 @@ void qvvEngine::ComputeDeviations()
     WaitForTarget();
     if (m_workpiece.IsNull() || m_target.IsNull())
         return;
+    ApplyBufferedCuts();
     EnsureComparer();
     if (m_comparer.IsNull())
         misc::ThrowNullPointerAccess();
@@ -149,6 +150,7 @@ float qvvEngine::CalcDistanceToTarget(const cadcam::qvTPoint3d<float>& point,
     WaitForTarget();
     if (m_target.IsNull())
         return 0.0f;
+    ApplyBufferedCuts();
     EnsureComparer();
     if (m_comparer.IsNull())
         misc::ThrowNullPointerAccess();
@@ -215,6 +217,7 @@ int qvvEngine::GetGougeList(float maxIgnoredGouge, std::vector<GougeReport>& lis
         Fail("No Workpiece.");
     if (m_target.IsNull())
         return 3;
+    ApplyBufferedCuts();
 
     if (!m_gougeListValid)
     {

@@ -219,6 +219,7 @@ void qvvEngine::GetColorSchemeExtent(WorkpieceDrawModes mode, float& min, float&
     case WDM_DEVIATION:
         if (m_workpiece.IsNull())
             misc::ThrowNullPointerAccess();
+        ApplyBufferedCuts();
         m_workpiece->GetDeviationExtent(low, high);
         QVV_DEBUG_LOG("WDM_DEVIATION (" + Text(low) + " <=" + Text(high) + ")");
         min = low;
@@ -436,6 +437,7 @@ bool qvvEngine::ScreenPick(int x, int y, cadcam::qvTPoint3d<float>& position, qv
         return false;
     if (m_workpiece.IsNull())
         misc::ThrowNullPointerAccess();
+    ApplyBufferedCuts();
     qvvSurfaceSelection::Result found;
     if (!qvvSurfaceSelection::SelectClosestPoint(
             *m_workpiece, GetEngineSpindleState(),
@@ -694,6 +696,7 @@ float qvvEngine::GetContourDistance(cadcam::qvTPoint3d<float> point,
         throw misc::qvException(0, kNoActiveWorkpiece, nullptr);
     if (contours.IsNull())
         misc::ThrowNullPointerAccess();
+    ApplyBufferedCuts();
     qvvContours polylines;
     for (const misc::qvAutoPointer<cadcam::qv3dContour<double>>& contour : *contours)
     {
@@ -708,6 +711,7 @@ float qvvEngine::GetStockVolume()
 {
     if (m_workpiece.IsNull())
         throw misc::qvException(0, kNoActiveWorkpiece, nullptr);
+    ApplyBufferedCuts();
     return m_workpiece->GetVolume();
 }
 
@@ -715,6 +719,7 @@ float qvvEngine::ComputeStockVolume()
 {
     if (m_workpiece.IsNull())
         throw misc::qvException(0, kNoActiveWorkpiece, nullptr);
+    ApplyBufferedCuts();
     return m_workpiece->ComputeVolume();
 }
 
@@ -733,6 +738,7 @@ int qvvEngine::MarkChunks()
         recorder->RecordMarkChunks();
     if (m_workpiece.IsNull())
         return 0;
+    ApplyBufferedCuts();
     const qvvTurningSpindleState state = GetEngineSpindleState();
     return qvvChunkOperations::MarkChunks(m_workpiece.GetPointer(), &state, m_turningRotaryAxis);
 }
@@ -764,6 +770,7 @@ int qvvEngine::DeleteChunkNow(int chunk, bool keep)
 {
     if (m_workpiece.IsNull())
         return 0;
+    ApplyBufferedCuts();
     m_settings.GetRedrawState().Request(qvvRedrawState::REQUEST_FULL_REDRAW);
     const qvvTurningSpindleState state = GetEngineSpindleState();
     if (qvvExtFieldWorkpiece* ext = dynamic_cast<qvvExtFieldWorkpiece*>(m_workpiece.GetPointer()))
@@ -789,6 +796,7 @@ void qvvEngine::DeleteOrKeepChunks(const std::vector<cadcam::qvTPoint3d<float>>&
 {
     if (m_workpiece.IsNull())
         return;
+    ApplyBufferedCuts();
     const qvvTurningSpindleState state = GetEngineSpindleState();
     const TurningRotaryAxis axis = static_cast<TurningRotaryAxis>(m_turningRotaryAxis);
     misc::qvAutoPointer<qvvToolMoveSimulationList::Event> event(
@@ -1070,6 +1078,7 @@ void qvvEngine::UpdateRenderBlocks(Verifier::qvvExtFieldRenderObserver* receiver
     (void)receiver;
     if (m_workpiece.IsNull())
         return;
+    ApplyBufferedCuts();
     if (m_output.IsNull())
         CreateOutput();
     PrepareStockColouring();
@@ -1087,6 +1096,7 @@ void qvvEngine::Draw()
     try
     {
         WaitForDrawing();
+        ApplyBufferedCuts();
         if (m_output.IsNull())
             CreateOutput();
         gl.PushAttrib(GL_ALL_ATTRIB_BITS);

@@ -254,7 +254,7 @@ void qvvEngine::SaveSimulation(std::string file)
     // written.
     {
         VerifierUtil::qvvBinOutputStream output(CompanionPath(file, "wp"), true);
-        m_workpiece->FlushAllIntersectionStructures();
+        ApplyBufferedCuts();
         m_workpiece->Serialize(output);
         output.Close();
     }
@@ -296,7 +296,7 @@ void qvvEngine::SerializeCurrentStock(std::string file, bool compressed)
     if (m_workpiece.IsNull())
         throw misc::qvException(0, kNoActiveWorkpiece, nullptr);
     VerifierUtil::qvvBinOutputStream output(file, compressed);
-    m_workpiece->FlushAllIntersectionStructures();
+    ApplyBufferedCuts();
     m_workpiece->Serialize(output);
     output.Close();
 }
@@ -307,7 +307,7 @@ void qvvEngine::SerializeCurrentStock(misc::qvBinOutputStream& stream)
     if (m_workpiece.IsNull())
         throw misc::qvException(0, kNoActiveWorkpiece, nullptr);
     VerifierUtil::qvvBinOutputStream output(stream);
-    m_workpiece->FlushAllIntersectionStructures();
+    ApplyBufferedCuts();
     m_workpiece->Serialize(output);
     output.Close();
 }

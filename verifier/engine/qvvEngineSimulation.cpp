@@ -128,6 +128,32 @@ void qvvEngine::MarkResultsStale()
         m_comparer->ClearCalculated();
 }
 
+void qvvEngine::MarkCutRegion(qvvWorkpiece& workpiece, const MoveCuttingResult& result, bool smooth)
+{
+    MarkChangedRegion(workpiece, result, smooth);
+    if (!result.GetCombinedFlags().m_changed)
+        return;
+    m_unwrittenCutBox.Widen(result.GetChangedBox());
+    m_cutsUnwritten = true;
+}
+
+void qvvEngine::ApplyBufferedCuts()
+{
+    if (m_workpiece.IsNull())
+        return;
+    m_workpiece->FlushAllIntersectionStructures();
+    if (!m_cutsUnwritten)
+        return;
+    qvvFloatBox changed;
+    changed.m_min = m_unwrittenCutBox.m_min;
+    changed.m_max = m_unwrittenCutBox.m_max;
+    m_unwrittenCutBox = MoveCuttingResult::Box();
+    m_cutsUnwritten = false;
+    m_workpiece->MarkChangedBox(changed, false);
+    m_settings.GetRedrawState().Request(qvvRedrawState::REQUEST_CHANGED_BLOCKS);
+    MarkResultsStale();
+}
+
 bool qvvEngine::SimulateLastMove()
 {
     // The move stays waiting, so later direct cuts ask for the batch first.
@@ -144,7 +170,7 @@ bool qvvEngine::SimulateLastMove()
     const MoveCuttingResult result =
         SimulateMove(move, m_simulationList, context, FieldInterleaving(), m_simulationScratch,
                      ActiveEngagementTracker());
-    MarkChangedRegion(workpiece, result, smooth);
+    MarkCutRegion(workpiece, result, smooth);
 
     const ElementResultFlags combined = result.GetCombinedFlags();
     if (combined.m_cut)
@@ -286,7 +312,7 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
         // The finished runs count as simulated; what the failing run cut
         // already is shown, but its moves stay waiting without results.
         for (const MoveCuttingResult& result : m_cuttingResults)
-            MarkChangedRegion(workpiece, result, smooth);
+            MarkCutRegion(workpiece, result, smooth);
         const size_t finished = list.GetNextMoveToSimulate() - first;
         m_cuttingResults.resize(std::min(finished, m_cuttingResults.size()));
         for (size_t i = 0; i < m_cuttingResults.size(); ++i)
@@ -296,7 +322,7 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
     }
 
     for (const MoveCuttingResult& result : m_cuttingResults)
-        MarkChangedRegion(workpiece, result, smooth);
+        MarkCutRegion(workpiece, result, smooth);
     for (size_t i = 0; i < m_cuttingResults.size(); ++i)
         list.GetMove(first + i)->SetCutState(CutStateOf(m_cuttingResults[i].GetCombinedFlags()));
 

@@ -484,6 +484,7 @@ misc::qvAutoPointer<cadcam::qvTMesh<float>> qvvEngine::GetStockMesh(const std::s
     typedef misc::qvAutoPointer<cadcam::qvTMesh<float>> MeshPointer;
     if (m_workpiece.IsNull())
         return MeshPointer();
+    ApplyBufferedCuts();
     qvvWorkpiece& workpiece = *m_workpiece;
 
     if (qvvExtFieldWorkpiece* extField = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece))

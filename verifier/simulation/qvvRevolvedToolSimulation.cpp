@@ -443,6 +443,41 @@ MoveCuttingResult SimulateTraceOnListSurface(const std::vector<ElementBoxEntry>&
                        { return ListSurfaceElementStep(entry, call, workpiece); });
 }
 
+// The list surfaces keep a cutting element's sweep buffered, and the next
+// move would write it and report it as its own cut. Writing it at the end
+// of its own move gives every move its own cut flag; the elements that came
+// back changed but not cut are the buffered ones.
+void ApplyBufferedListSurfaceCuts(const std::vector<ToolElementEntry>& elements,
+                                  const FieldInterleaving& interleaving,
+                                  qvvExtFieldWorkpiece& workpiece, MoveCuttingResult& result)
+{
+    if (!result.GetCombinedFlags().m_changed)
+        return;
+    bool written = false;
+    for (int view = 0; view < workpiece.GetViewCount(); ++view)
+    {
+        qvvIntersectionStructure* structure =
+            workpiece.GetView(qvvExtFieldWorkpiece::ViewIndex(view))
+                .GetIntersectionStructures()
+                .Find(interleaving);
+        if (structure != nullptr)
+            written = structure->GetIntersectorMap().Flush() || written;
+    }
+    if (!written)
+        return;
+    for (const ToolElementEntry& entry : elements)
+    {
+        if (entry.m_checkOnly)
+            continue;
+        const int32_t type = entry.m_element->GetType();
+        ElementResultFlags flags = result.GetElementFlags(type);
+        if (!flags.m_changed || flags.m_cut)
+            continue;
+        flags.m_cut = true;
+        result.SetElementFlags(type, flags, MoveCuttingResult::Box());
+    }
+}
+
 } // namespace
 
 MoveCuttingResult SimulateRevolvedToolMove(qvvToolMove& move, const qvvTool& tool,
@@ -492,6 +527,8 @@ MoveCuttingResult SimulateRevolvedToolMove(qvvToolMove& move, const qvvTool& too
         else
             result.Merge(SimulateTraceOnListSurface(scratch.m_boxEntries, call, *ext));
     }
+    if (ext != nullptr && !qvvEngineDebug::Current().Discrete5x)
+        ApplyBufferedListSurfaceCuts(elements, options.m_interleaving, *ext, result);
     return result;
 }
 

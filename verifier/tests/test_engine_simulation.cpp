@@ -11,6 +11,7 @@
 #include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
+#include "verifier/tests/qvvTestMeshes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -216,9 +218,9 @@ TEST(EngineSimulationVolume, SlotAndGrooveRemoveTheirClosedFormVolumeOnEveryMode
                         for (const qvVeskanVerifier::VerificationResult& result : results)
                             anyCut = anyCut || result.m_cut;
                     }
-                    // The dexel views buffer the cut: those moves show as changes
-                    // only, but every move is state 0 either way.
-                    EXPECT_EQ(model == 1, anyCut);
+                    // The dexel views buffer the cut, but each move still reports
+                    // its own cut; every move is state 0.
+                    EXPECT_TRUE(anyCut);
                     EXPECT_TRUE(engine.GetSimulationList().AllMovesSimulated());
                     for (size_t i = 0; i < engine.GetSimulationList().GetMoveCount(); ++i)
                         EXPECT_EQ(0, engine.GetSimulationList().GetMove(i)->GetCutState()) << i;
@@ -763,6 +765,169 @@ TEST_F(EngineSimulation, BatchStopIndexOutsideTheWaitingMovesIsRefused)
     // The stop at the next move is no work at all.
     m_engine.SimulateMovesUpTo(1, false);
     EXPECT_TRUE(m_engine.CuttingResults().empty());
+}
+
+// ---- reads between cuts ---------------------------------------------------------
+
+const qvVeskanVerifier::WorkpieceRepresentation kModels[] = {qvVeskanVerifier::QVV_FM_FIELD,
+                                                             qvVeskanVerifier::QVV_FM_EXTFIELD,
+                                                             qvVeskanVerifier::QVV_FM_DEXELBLOCK};
+
+// A slot of an end mill of radius r, depth d, its centre moving a length l
+// inside the stock: the straight part and the two half discs of its ends.
+double SlotVolume(double r, double d, double l)
+{
+    return (2 * r * l + kPi * r * r) * d;
+}
+double SlotFaceArea(double r, double d, double l)
+{
+    return 2 * l * d + 2 * kPi * r * d + 2 * r * l + kPi * r * r;
+}
+
+TEST(EngineReadsBetweenCuts, LiveVolumeCountsEveryCutAndMatchesTheReadBackStock)
+{
+    qvtest::TempFolder folder;
+    const double slot = SlotVolume(5, 5, 60);
+    const double tolerance = SlotFaceArea(5, 5, 60) * 0.5 / 2;
+    for (qvVeskanVerifier::WorkpieceRepresentation model : kModels)
+    {
+        SCOPED_TRACE(ModelName(model));
+        qvvtest::ScopedDebugSettings settings("[DebugEngine]\nUseParallelSolidIntersection=0\n");
+        const auto setUp = [model](qvVeskanVerifier& verifier)
+        {
+            verifier.ForceDataModel(model);
+            verifier.SetPrecision(0.5f);
+            verifier.SetStockCube(0, 0, 0, 100, 50, 20);
+        };
+        SimulationEngine engine;
+        qvVeskanVerifier& verifier = engine;
+        setUp(verifier);
+        verifier.SetTool(EndMill(10, 10), 1);
+        const double before = verifier.ComputeStockVolume();
+        // A host's live display asks after every cut.
+        EXPECT_TRUE(verifier.Cut(FrameAt(20, 25.25f, 15), FrameAt(80, 25.25f, 15)));
+        const double afterFirst = verifier.ComputeStockVolume();
+        EXPECT_TRUE(verifier.Cut(FrameAt(20, 10.25f, 15), FrameAt(80, 10.25f, 15)));
+        const double afterSecond = verifier.ComputeStockVolume();
+        EXPECT_NEAR(slot, before - afterFirst, tolerance);
+        EXPECT_NEAR(2 * slot, before - afterSecond, 2 * tolerance);
+        EXPECT_NEAR(afterSecond, verifier.GetStockVolume(), 1e-6 * before);
+
+        const std::string file = folder.File("slots.wp");
+        verifier.SerializeCurrentStock(file, false);
+        SimulationEngine readBack;
+        setUp(readBack);
+        readBack.DeserializeCurrentStock(file, false);
+        EXPECT_NEAR(readBack.ComputeStockVolume(), afterSecond, 1e-5 * before);
+    }
+}
+
+TEST(EngineReadsBetweenCuts, ChunkDeletionRightAfterTheSeparatingCutSeesBothParts)
+{
+    for (qvVeskanVerifier::WorkpieceRepresentation model : kModels)
+    {
+        SCOPED_TRACE(ModelName(model));
+        SimulationEngine engine;
+        qvVeskanVerifier& verifier = engine;
+        verifier.ForceDataModel(model);
+        verifier.SetPrecision(0.5f);
+        verifier.SetStockCube(0, 0, 0, 100, 50, 10);
+        verifier.SetTool(EndMill(10, 15), 1);
+        const double volume = verifier.ComputeStockVolume();
+        const double nails = engine.NailVolume();
+        // Through the whole stock at x 30: the part left of it goes.
+        verifier.Cut(FrameAt(30, -10, -1), FrameAt(30, 60, -1));
+        verifier.DeleteChunksTouching({Point(10, 25, 10)}, 0.5f);
+        // What stays is the part right of the slot, 65 of the 100 in x; its
+        // cut wall is off by half a cell at most.
+        EXPECT_NEAR(0.65, verifier.ComputeStockVolume() / volume, 0.01);
+        EXPECT_NEAR(0.65, engine.NailVolume() / nails, 0.01);
+    }
+}
+
+TEST(EngineReadsBetweenCuts, GougeListAskedBeforeTheEndOfTheSimulationHoldsTheGouge)
+{
+    for (qvVeskanVerifier::WorkpieceRepresentation model : kModels)
+    {
+        SCOPED_TRACE(ModelName(model));
+        SimulationEngine engine;
+        qvVeskanVerifier& verifier = engine;
+        verifier.ForceDataModel(model);
+        verifier.SetPrecision(0.25f);
+        verifier.SetStockCube(0, 0, 0, 20, 20, 10);
+        ASSERT_EQ(0, verifier.SetTarget(qvvtest::MakeBoxMesh(Point(0, 0, 0), Point(20, 20, 9.8f)),
+                                        false, false));
+        verifier.SetTool(EndMill(4, 10), 1);
+        verifier.SetMoveID(7);
+        // The floor of the slot lies 0.3 below the target's top.
+        verifier.Cut(FrameAt(-5, 10, 9.5f), FrameAt(25, 10, 9.5f));
+        for (const char* when : {"before the end", "after the end"})
+        {
+            SCOPED_TRACE(when);
+            std::vector<qvVeskanVerifier::GougeReport> list;
+            ASSERT_EQ(0, verifier.GetGougeList(-0.1f, list));
+            ASSERT_FALSE(list.empty());
+            float deepest = 0.0f;
+            for (const qvVeskanVerifier::GougeReport& gouge : list)
+            {
+                deepest = std::min(deepest, gouge.deviation);
+                EXPECT_EQ(7u, gouge.moveId);
+            }
+            EXPECT_NEAR(-0.3f, deepest, 0.25f / 2);
+            verifier.OnSimulationEnded();
+        }
+    }
+}
+
+// A cut reports what it removed itself, not what the move before it left.
+TEST(EngineReadsBetweenCuts, EveryMoveReportsItsOwnCut)
+{
+    struct Move
+    {
+        float x0, y0, z0, x1, y1, z1;
+        bool cuts;
+    };
+    // A slot, a move above the stock, a slot elsewhere, its chained
+    // continuation in the air and a chained move back into the stock.
+    const Move moves[] = {{20, 25, 15, 80, 25, 15, true},
+                          {20, 10, 30, 80, 10, 30, false},
+                          {20, 10, 15, 50, 10, 15, true},
+                          {50, 10, 15, 50, 10, 30, false},
+                          {50, 10, 30, 50, 40, 15, true}};
+    for (qvVeskanVerifier::WorkpieceRepresentation model : kModels)
+        for (bool batch : {false, true})
+        {
+            SCOPED_TRACE(std::string(ModelName(model)) + (batch ? ", batch" : ", direct"));
+            qvvtest::ScopedDebugSettings settings(
+                "[DebugEngine]\nUseParallelSolidIntersection=0\n");
+            SimulationEngine engine;
+            qvVeskanVerifier& verifier = engine;
+            verifier.ForceDataModel(model);
+            verifier.SetPrecision(0.5f);
+            verifier.SetStockCube(0, 0, 0, 100, 50, 20);
+            verifier.SetTool(EndMill(10, 10), 1);
+            std::vector<bool> reported;
+            for (const Move& m : moves)
+            {
+                const MATH::Frame<float> from = FrameAt(m.x0, m.y0, m.z0);
+                const MATH::Frame<float> to = FrameAt(m.x1, m.y1, m.z1);
+                if (batch)
+                    verifier.BufferedCut(from, to);
+                else
+                    reported.push_back(verifier.Cut(from, to));
+            }
+            if (batch)
+            {
+                Results results;
+                verifier.SimulateBufferedCuts(results);
+                ASSERT_EQ(5u, results.size());
+                for (const qvVeskanVerifier::VerificationResult& result : results)
+                    reported.push_back(result.m_cut);
+            }
+            ASSERT_EQ(5u, reported.size());
+            for (size_t i = 0; i < reported.size(); ++i)
+                EXPECT_EQ(moves[i].cuts, reported[i]) << "move " << i;
+        }
 }
 
 } // namespace

@@ -314,8 +314,9 @@ TEST_P(MoveDispatchVolume, SlotRemovesTheClosedFormVolume)
     ElementSimulationScratch scratch;
     const MoveCuttingResult result =
         SimulateMove(move, moves.list, MakeContext(*stock), FieldInterleaving(), scratch, nullptr);
-    // The list-surface intersectors buffer the cut: it shows as a change only.
-    EXPECT_EQ(c.model == HEIGHT_FIELD || c.discrete, result.GetElementFlags(CuttingEdge).m_cut);
+    // The list-surface intersectors buffer the cut, but write it before the
+    // move ends: the move reports its own cut.
+    EXPECT_TRUE(result.GetElementFlags(CuttingEdge).m_cut);
     EXPECT_FALSE(result.GetElementFlags(CuttingEdge).m_collided);
     EXPECT_TRUE(result.GetElementFlags(CuttingEdge).m_changed);
     EXPECT_FALSE(result.GetElementFlags(Holder).m_cut);
