@@ -2,6 +2,7 @@
 
 #include "foundation/geometry/qv2dPolyLine.h"
 #include "foundation/tools/qvSolidDefinition.h"
+#include "testing/qvTempFolder.h"
 #include "verifier/simulation/qvvToolTrace.h"
 #include "verifier/simulation/qvvTurningIntersector.h"
 
@@ -708,6 +709,186 @@ TEST_F(EngineDrawing, ZoomBoxPickAddsACornerOfThePendingBox)
     EXPECT_TRUE(box.HasFirstCorner());
     EXPECT_EQ(vertex.x, box.m_firstCorner.x);
     EXPECT_EQ(0u, engine.PointCount());
+}
+
+// ---- reads between cuts ----------------------------------------------------------
+
+// Everything a host reads of the stock, in the order it is asked.
+struct StockAnswers
+{
+    double computedVolume = 0.0;
+    double volume = 0.0;
+    std::vector<qvVeskanVerifier::GougeReport> gouges;
+    float deviationMin = 0.0f;
+    float deviationMax = 0.0f;
+    unsigned int meshTriangles = 0;
+    double meshVolume = 0.0;
+    double exportedVolume = 0.0;
+    // With a GL context: the depths of the drawn stock and a pick.
+    std::vector<float> depths;
+    bool picked = false;
+    P3 pickedVertex;
+    int chunks = 0;
+};
+
+// The volume the triangles enclose, by the divergence theorem.
+double EnclosedVolume(const cadcam::qvTMesh<float>& mesh)
+{
+    double volume = 0.0;
+    for (unsigned int t = 0; t < mesh.GetNumberOfTriangles(); ++t)
+    {
+        const P3& a = mesh.GetTrianglePoint(t, 0);
+        const P3& b = mesh.GetTrianglePoint(t, 1);
+        const P3& c = mesh.GetTrianglePoint(t, 2);
+        volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) +
+                   double(a.y) * (double(b.z) * c.x - double(b.x) * c.z) +
+                   double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
+                  6.0;
+    }
+    return volume;
+}
+
+// Stock 10 x 10 x 10 over a target 9 high. A: a groove along x, 2 wide,
+// 1.5 deep (0.5 below the target). B: a cut through the stock along y at
+// x 6, 2 wide, which parts it in two.
+void SetUpBetweenCuts(qvVeskanVerifier& verifier, Model model)
+{
+    verifier.ForceDataModel(model);
+    verifier.SetPrecision(0.25f);
+    verifier.SetStockCube(0, 0, 0, 10, 10, 10);
+    ASSERT_EQ(0,
+              verifier.SetTarget(qvvtest::MakeBoxMesh(P3(0, 0, 0), P3(10, 10, 9)), false, false));
+    verifier.SetTargetVisibility(false);
+    verifier.SetToolVisibility(false);
+    verifier.SetTool(EndMill(2), 1);
+}
+void CutA(qvVeskanVerifier& verifier)
+{
+    verifier.SetMoveID(1);
+    verifier.Cut(qvvtest::FrameAt(-3, 3, 8.5f), qvvtest::FrameAt(13, 3, 8.5f));
+}
+void CutB(qvVeskanVerifier& verifier)
+{
+    verifier.SetMoveID(2);
+    verifier.Cut(qvvtest::FrameAt(6, -3, -1), qvvtest::FrameAt(6, 13, -1));
+}
+
+class EngineDrawingBetweenCuts : public EngineDrawing
+{
+protected:
+    // Model point (x, y) under the camera of LookDown(-1, 11).
+    static GLint PixelAtModel(float v) { return static_cast<GLint>((v + 1.0f) / 12.0f * kSize); }
+
+    StockAnswers Ask(DrawingEngine& engine, Model model, bool withChunks = true)
+    {
+        qvVeskanVerifier& verifier = engine;
+        StockAnswers a;
+        a.computedVolume = verifier.ComputeStockVolume();
+        a.volume = verifier.GetStockVolume();
+        EXPECT_EQ(0, verifier.GetGougeList(-0.1f, a.gouges));
+        verifier.CalculateGougeExcess();
+        verifier.GetColorSchemeExtent(qvVeskanVerifier::WDM_DEVIATION, a.deviationMin,
+                                      a.deviationMax);
+        const misc::qvAutoPointer<cadcam::qvTMesh<float>> mesh = verifier.GetStockMesh(nullptr);
+        EXPECT_FALSE(mesh.IsNull());
+        if (!mesh.IsNull())
+        {
+            a.meshTriangles = mesh->GetNumberOfTriangles();
+            a.meshVolume = EnclosedVolume(*mesh);
+        }
+        const std::string file = m_folder.File("stock.wp");
+        verifier.SerializeCurrentStock(file, false);
+        DrawingEngine readBack;
+        SetUpBetweenCuts(readBack, model);
+        readBack.DeserializeCurrentStock(file, false);
+        a.exportedVolume = readBack.ComputeStockVolume();
+
+        ClearTo(0, 0, 0, 0);
+        verifier.Draw();
+        // Groove floor, the cut through, the untouched top.
+        for (const std::pair<float, float>& at :
+             {std::make_pair(1.5f, 3.0f), std::make_pair(6.0f, 8.0f), std::make_pair(8.5f, 8.0f)})
+            a.depths.push_back(DepthAt(PixelAtModel(at.first), PixelAtModel(at.second)));
+        float deviation = 0.0f;
+        float moveId = 0.0f;
+        a.picked =
+            Pick(engine, PixelAtModel(1.5f), PixelAtModel(3.0f), a.pickedVertex, deviation, moveId);
+        // Last: the labels take the markers that hold the deviations.
+        if (withChunks)
+            a.chunks = verifier.MarkChunks();
+        return a;
+    }
+
+    static void ExpectSame(const StockAnswers& want, const StockAnswers& got)
+    {
+        EXPECT_NEAR(want.computedVolume, got.computedVolume, 1e-5 * want.computedVolume);
+        EXPECT_NEAR(want.volume, got.volume, 1e-5 * want.volume);
+        ASSERT_EQ(want.gouges.size(), got.gouges.size());
+        for (size_t i = 0; i < want.gouges.size(); ++i)
+        {
+            EXPECT_NEAR(want.gouges[i].deviation, got.gouges[i].deviation, 1e-4f) << i;
+            EXPECT_EQ(want.gouges[i].moveId, got.gouges[i].moveId) << i;
+        }
+        EXPECT_NEAR(want.deviationMin, got.deviationMin, 1e-4f);
+        EXPECT_NEAR(want.deviationMax, got.deviationMax, 1e-4f);
+        EXPECT_NEAR(want.exportedVolume, got.exportedVolume, 1e-5 * want.computedVolume);
+        ASSERT_EQ(want.depths.size(), got.depths.size());
+        for (size_t i = 0; i < want.depths.size(); ++i)
+            EXPECT_NEAR(want.depths[i], got.depths[i], kDepthTolerance) << i;
+        EXPECT_EQ(want.picked, got.picked);
+        EXPECT_NEAR(want.pickedVertex.z, got.pickedVertex.z, 1e-3f);
+        EXPECT_EQ(want.chunks, got.chunks);
+    }
+
+    qvtest::TempFolder m_folder;
+};
+
+TEST_F(EngineDrawingBetweenCuts, EveryQueryBetweenTwoCutsAnswersAsAfterThemWithoutQueries)
+{
+    // Groove A: 10 x 2 x 1.5; cut B: 10 x 2 x 10 less what A took of it.
+    const double removedByA = 30.0;
+    const double removedByB = 200.0 - 6.0;
+    for (Model model : kModels)
+    {
+        SCOPED_TRACE(ModelName(model));
+        DrawingEngine asked;
+        SetUpBetweenCuts(asked, model);
+        const double initial = asked.ComputeStockVolume();
+        CutA(asked);
+        // The chunk labels are asked at the end only: they take the
+        // markers the deviations are kept in.
+        const StockAnswers betweenA = Ask(asked, model, false);
+        CutB(asked);
+        const StockAnswers betweenB = Ask(asked, model);
+
+        // The same cuts without a query between them, asked at the end.
+        DrawingEngine onlyA;
+        SetUpBetweenCuts(onlyA, model);
+        CutA(onlyA);
+        onlyA.OnSimulationEnded();
+        DrawingEngine both;
+        SetUpBetweenCuts(both, model);
+        CutA(both);
+        CutB(both);
+        both.OnSimulationEnded();
+        {
+            SCOPED_TRACE("after A");
+            ExpectSame(Ask(onlyA, model, false), betweenA);
+        }
+        {
+            SCOPED_TRACE("after B");
+            ExpectSame(Ask(both, model), betweenB);
+        }
+
+        // The closed forms, the groove and B's parting.
+        EXPECT_NEAR(removedByA, initial - betweenA.computedVolume, 50 * 0.25 / 2 + 0.5);
+        EXPECT_NEAR(removedByA + removedByB, initial - betweenB.computedVolume,
+                    250 * 0.25 / 2 + 0.5);
+        EXPECT_EQ(2, betweenB.chunks);
+        EXPECT_FALSE(betweenA.gouges.empty());
+        EXPECT_TRUE(betweenA.picked);
+        EXPECT_NEAR(8.5f, betweenA.pickedVertex.z, 0.25f);
+    }
 }
 
 } // namespace
