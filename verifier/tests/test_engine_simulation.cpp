@@ -859,6 +859,10 @@ TEST(EngineReadsBetweenCuts, GougeListAskedBeforeTheEndOfTheSimulationHoldsTheGo
                                         false, false));
         verifier.SetTool(EndMill(4, 10), 1);
         verifier.SetMoveID(7);
+        // A host's report before the job starts: nothing yet.
+        std::vector<qvVeskanVerifier::GougeReport> none;
+        ASSERT_EQ(0, verifier.GetGougeList(-0.1f, none));
+        EXPECT_TRUE(none.empty());
         // The floor of the slot lies 0.3 below the target's top.
         verifier.Cut(FrameAt(-5, 10, 9.5f), FrameAt(25, 10, 9.5f));
         for (const char* when : {"before the end", "after the end"})
