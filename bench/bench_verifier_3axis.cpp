@@ -2,8 +2,8 @@
 // moves with a flat and a ball mill, single-threaded.
 #include "verifier/intersection/qvvSolidBallIntersector.h"
 #include "verifier/intersection/qvvSolidCylinderIntersector.h"
-#include "verifier/render/qvvGeometry.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/workpiece/qvvGeometry.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 
 #include <benchmark/benchmark.h>

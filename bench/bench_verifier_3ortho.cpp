@@ -4,7 +4,7 @@
 // container mesh.
 #include "testing/qvTempFolder.h"
 #include "verifier/render/qvv3OrthoWorkpieceTriangulator.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvChunkSolids.h"
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"

@@ -6,7 +6,7 @@
 #include "platform/qvGL.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvSurfaceSelection.h"
-#include "verifier/simulation/qvvTurningSpindleState.h"
+#include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/tests/qvvTestMeshes.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 

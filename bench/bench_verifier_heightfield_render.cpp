@@ -4,8 +4,8 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "platform/qvGL.h"
 #include "platform/qvOffscreenGL.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
-#include "verifier/render/qvvGeometry.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvSimpleTriangulator.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 

@@ -6,8 +6,8 @@
 #include "foundation/geometry/qvTMesh.h"
 #include "verifier/engine/qvvDistToolComparer.h"
 #include "verifier/engine/qvvMeshQueries.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 

@@ -1,8 +1,8 @@
 // ROAM tessellation of a 1000 x 1000 height field: full against partial
 // updates, and the nodes and triangles a threshold costs.
 
-#include "verifier/render/qvvEngineColorSchemes.h"
-#include "verifier/render/qvvGeometry.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvROAMGeometry.h"
 #include "verifier/render/qvvROAMLandscape.h"
 #include "verifier/render/qvvROAMPatchSmooth.h"

@@ -9,7 +9,7 @@
 #include "verifier/intersection/qvvIntermediateFieldPool.h"
 #include "verifier/intersection/qvvSolidIntersectorTwoSides.h"
 #include "verifier/intersection/qvvToolPartContourToSISweepers.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvListSurface.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "foundation/tools/qvSolidDefinition.h"
 #include "verifier/collision/kblProfilePolygon.h"
 #include "verifier/simulation/qvvConvertRotationalTo3d.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/simulation/qvvTurningIntersectionBuffer.h"
 #include "verifier/simulation/qvvTurningIntersector.h"
 #include "verifier/tests/qvvTurnedStock.h"

@@ -5,7 +5,7 @@
 #include "foundation/geometry/qv2dGeometryPolygonizer.h"
 #include "foundation/geometry/qv2dPolyLine.h"
 #include "verifier/collision/kblDiscreteIntersections.h"
-#include "verifier/simulation/qvvToolElement.h"
+#include "verifier/util/qvvToolElement.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvVolumeSelection.h"

@@ -2,8 +2,8 @@
 
 #include "foundation/geometry/qv3dBoundingBox.h"
 #include "verifier/intersection/qvvSolidIntersectorInterface.h"
-#include "verifier/simulation/qvvQuaternion.h"
-#include "verifier/workpiece/qvvCuttingResult.h"
+#include "verifier/api/qvvQuaternion.h"
+#include "verifier/api/qvvCuttingResult.h"
 #include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "verifier/engine/qvvEngineParamsHandlerOribil.h"
 #include "verifier/render/qvv3DOutput.h"
 #include "verifier/render/qvvSimpleTriangulator.h"
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvBinPlayer.h"
 #include "verifier/util/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"

@@ -7,7 +7,7 @@
 #include "verifier/engine/qvvEngineSettings.h"
 #include "verifier/engine/qvvMeasurementElements.h"
 #include "verifier/engine/qvvThreadManager.h"
-#include "verifier/render/qvvGeometry.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvSectionSettings.h"
 #include "verifier/simulation/qvvCutInterpolation.h"
 #include "verifier/simulation/qvvMoveCuttingResult.h"

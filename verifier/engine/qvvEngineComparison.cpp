@@ -11,7 +11,7 @@
 #include "verifier/engine/qvvWorkpieceComparer.h"
 #include "verifier/render/qvv3DOutput.h"
 #include "verifier/render/qvvColorSchemeIface.h"
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"

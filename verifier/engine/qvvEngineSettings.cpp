@@ -1,7 +1,7 @@
 #include "verifier/engine/qvvEngineSettings.h"
 
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 

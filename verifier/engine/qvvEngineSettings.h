@@ -3,8 +3,8 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/engine/qvvRedrawState.h"
 #include "verifier/render/qvvColorSchemeIface.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
+#include "verifier/api/qvvQuaternion.h"
 #include "verifier/util/qvvColor.h"
 
 #include <cstdint>

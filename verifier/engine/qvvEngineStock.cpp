@@ -17,7 +17,7 @@
 #include "verifier/util/qvvEngineLog.h"
 #include "verifier/util/qvvMemoryStatus.h"
 #include "verifier/util/qvvNcLogger.h"
-#include "verifier/util/qvvRotationalFieldSTLConverter.h"
+#include "verifier/workpiece/qvvRotationalFieldSTLConverter.h"
 #include "verifier/workpiece/qvvConvert3dToRotational.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"

@@ -4,7 +4,7 @@
 #include "foundation/misc/ApiTraceStream.h"
 #include "foundation/misc/qvException.h"
 #include "verifier/engine/qvvEngine.h"
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvNcLogger.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
-#include "verifier/engine/ProgressThrottle.h"
+#include "verifier/util/ProgressThrottle.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"

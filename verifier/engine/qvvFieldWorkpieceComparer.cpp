@@ -6,7 +6,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvPerformanceTimer.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
-#include "verifier/engine/ProgressThrottle.h"
+#include "verifier/util/ProgressThrottle.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvParallelLoopErrors.h"

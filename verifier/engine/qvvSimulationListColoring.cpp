@@ -1,8 +1,8 @@
 #include "verifier/engine/qvvSimulationListColoring.h"
 
 #include "foundation/misc/qvException.h"
-#include "verifier/simulation/qvvTool.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolTrace.h"
 
 namespace Verifier
 {

@@ -1,7 +1,7 @@
 #include "verifier/engine/qvvSurfaceSelection.h"
 
-#include "verifier/simulation/qvvTurningSpindleState.h"
-#include "verifier/simulation/qvvTurningTransformations.h"
+#include "verifier/util/qvvTurningSpindleState.h"
+#include "verifier/util/qvvTurningTransformations.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"

@@ -1,6 +1,6 @@
 #include "verifier/intersection/qvvCuttingResultCallbacks.h"
 
-#include "verifier/simulation/qvvToolElement.h"
+#include "verifier/util/qvvToolElement.h"
 
 namespace Verifier
 {

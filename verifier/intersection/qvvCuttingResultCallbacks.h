@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/misc/qvException.h"
-#include "verifier/workpiece/qvvCuttingResult.h"
+#include "verifier/api/qvvCuttingResult.h"
 
 #include <cstdint>
 #include <vector>

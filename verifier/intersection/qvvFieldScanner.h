@@ -8,7 +8,7 @@
 #include "verifier/intersection/qvvSolidPosition.h"
 #include "verifier/intersection/qvvSpanList.h"
 #include "verifier/intersection/qvvTDimensionalContainer2d.h"
-#include "verifier/workpiece/qvvCuttingResult.h"
+#include "verifier/api/qvvCuttingResult.h"
 #include "verifier/workpiece/qvvFieldCoordinateInterleavedScaling.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
 #include "verifier/workpiece/qvvSurfaceElement.h"

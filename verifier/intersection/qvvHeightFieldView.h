@@ -3,8 +3,8 @@
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvNailGroupFieldView.h"
 #include "verifier/intersection/qvvSolidIntersectorInterface.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
-#include "verifier/workpiece/qvvCuttingResult.h"
+#include "verifier/util/qvvFieldInterleaving.h"
+#include "verifier/api/qvvCuttingResult.h"
 #include "verifier/workpiece/qvvSurfaceElement.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/intersection/qvvFieldScanner.h"
 #include "verifier/intersection/qvvSolidIntersectorInterface.h"
-#include "verifier/workpiece/qvvCuttingResult.h"
+#include "verifier/api/qvvCuttingResult.h"
 #include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
 

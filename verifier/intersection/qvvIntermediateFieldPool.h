@@ -2,7 +2,7 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/intersection/qvvIntermediateDexelField.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
 #include "verifier/intersection/qvvIntermediateFieldPool.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 #include "verifier/workpiece/qvvListSurface.h"

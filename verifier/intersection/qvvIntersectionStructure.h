@@ -3,7 +3,7 @@
 #include "verifier/intersection/qvvIntersectorMaps.h"
 #include "verifier/intersection/qvvSolidIntersectorMap.h"
 #include "verifier/intersection/qvvSolidPositionCache.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 
 #include <cstddef>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvSweeper.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/api/qvvQuaternion.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 

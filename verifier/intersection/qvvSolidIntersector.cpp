@@ -1,7 +1,7 @@
 #include "verifier/intersection/qvvSolidIntersector.h"
 
 #include "verifier/intersection/qvvIntersectionTolerances.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"

@@ -2,8 +2,8 @@
 
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvSweeper.h"
-#include "verifier/simulation/qvvPosition.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvPosition.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 

@@ -16,7 +16,7 @@
 #include "verifier/intersection/qvvSolidIntersectorTwoSides.h"
 #include "verifier/intersection/qvvToolPartContourToSISweepers.h"
 #include "verifier/intersection/qvvWireIntersector.h"
-#include "verifier/simulation/qvvToolElement.h"
+#include "verifier/util/qvvToolElement.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"

@@ -1,7 +1,7 @@
 #include "verifier/intersection/qvvSolidIntersectorMap.h"
 
 #include "foundation/misc/qvException.h"
-#include "verifier/simulation/qvvToolElement.h"
+#include "verifier/util/qvvToolElement.h"
 #include "verifier/util/qvvDebugLog.h"
 
 #include <exception>

@@ -1,7 +1,7 @@
 #include "verifier/intersection/qvvSolidIntersectorOneSide.h"
 
 #include "verifier/intersection/qvvSweeper.h"
-#include "verifier/render/qvvHeightFieldGrid.h"
+#include "verifier/workpiece/qvvHeightFieldGrid.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"

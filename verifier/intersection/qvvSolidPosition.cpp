@@ -2,7 +2,7 @@
 
 #include "foundation/misc/qvException.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "foundation/geometry/qvTPoint2d.h"
 #include "foundation/geometry/qvTPoint3d.h"
 #include "verifier/intersection/qvvSweepDirections.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/api/qvvQuaternion.h"
 
 #include <vector>
 

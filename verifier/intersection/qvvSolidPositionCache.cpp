@@ -1,7 +1,7 @@
 #include "verifier/intersection/qvvSolidPositionCache.h"
 
 #include "verifier/intersection/qvvSolidPosition.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "verifier/intersection/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvScanSegments.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/api/qvvQuaternion.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvListSurface.h"

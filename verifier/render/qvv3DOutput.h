@@ -3,9 +3,9 @@
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/geometry/qvvVertexData.h"
 #include "foundation/misc/qvAutoPointer.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvSectionSettings.h"
-#include "verifier/render/qvvTriangulationResult.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 #include "verifier/util/qvvColor.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 

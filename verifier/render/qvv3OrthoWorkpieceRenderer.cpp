@@ -5,10 +5,10 @@
 #include "verifier/render/qvvDebugDisplayClip.h"
 #include "verifier/render/qvvDebugDisplayHelpers.h"
 #include "verifier/render/qvvEdgeLines.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
 #include "verifier/render/qvvFieldDebugDrawing.h"
-#include "verifier/render/qvvGLGuards.h"
+#include "verifier/util/qvvGLGuards.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 

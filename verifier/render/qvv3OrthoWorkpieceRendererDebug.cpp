@@ -2,8 +2,8 @@
 
 #include "platform/qvGL.h"
 #include "verifier/render/qvvDebugDisplayHelpers.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
-#include "verifier/render/qvvGLGuards.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
+#include "verifier/util/qvvGLGuards.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 

@@ -1,7 +1,7 @@
 #include "verifier/render/qvv3OrthoWorkpieceTriangulator.h"
 
 #include "foundation/misc/qvAutoPointer.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/geometry/qvvVertexData.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 
 namespace Verifier
 {

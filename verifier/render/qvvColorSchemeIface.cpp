@@ -1,7 +1,7 @@
 #include "verifier/render/qvvColorSchemeIface.h"
 
 #include "verifier/engine/qvvEngineSettings.h"
-#include "verifier/render/qvvColorScheme.h"
+#include "verifier/util/qvvColorScheme.h"
 
 namespace Verifier
 {

@@ -5,10 +5,10 @@
 #include "platform/qvGL.h"
 #include "verifier/render/qvvDebugDisplayClip.h"
 #include "verifier/render/qvvEdgeLines.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
-#include "verifier/render/qvvGLGuards.h"
-#include "verifier/render/qvvTriangulationResult.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 

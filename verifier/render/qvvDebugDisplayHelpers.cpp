@@ -1,7 +1,7 @@
 #include "verifier/render/qvvDebugDisplayHelpers.h"
 
 #include "verifier/render/qvvDebugDisplayClip.h"
-#include "verifier/render/qvvGLGuards.h"
+#include "verifier/util/qvvGLGuards.h"
 #include "verifier/util/qvvEngineDebug.h"
 
 namespace Verifier

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "verifier/render/qvvExtTriangulatorMeshBuilder.h"
-#include "verifier/render/qvvTriangulationResult.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 
 namespace Verifier
 {

@@ -2,7 +2,7 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvMeasurable.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "platform/qvGL.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
-#include "verifier/render/qvvGLGuards.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
+#include "verifier/util/qvvGLGuards.h"
 #include "verifier/render/qvvSharpEdgeSplitter.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"

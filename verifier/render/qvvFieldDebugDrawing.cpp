@@ -5,7 +5,7 @@
 #include "platform/qvGL.h"
 #include "verifier/render/qvvDebugDisplayClip.h"
 #include "verifier/render/qvvDebugDisplayHelpers.h"
-#include "verifier/render/qvvGLGuards.h"
+#include "verifier/util/qvvGLGuards.h"
 #include "verifier/util/qvvColor.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/render/qvvOpenGLRenderSubVolume.h"
+#include "verifier/workpiece/qvvOpenGLRenderSubVolume.h"
 #include "verifier/render/qvvSubVolumeAxis.h"
 
 #include <cstddef>

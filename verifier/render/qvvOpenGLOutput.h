@@ -3,7 +3,7 @@
 #include "platform/qvGLContext.h"
 #include "verifier/render/WorkpieceDrawRequest.h"
 #include "verifier/render/qvv3DOutput.h"
-#include "verifier/render/qvvOpenGLRenderSubVolume.h"
+#include "verifier/workpiece/qvvOpenGLRenderSubVolume.h"
 
 #include <memory>
 #include <vector>

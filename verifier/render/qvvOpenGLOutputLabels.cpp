@@ -4,7 +4,7 @@
 #include "verifier/render/qvvOpenGLOutput.h"
 
 #include "platform/qvGL.h"
-#include "verifier/render/qvvGLGuards.h"
+#include "verifier/util/qvvGLGuards.h"
 #include "verifier/render/qvvText.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "foundation/misc/qvcadcamException.h"
 #include "platform/qvGL.h"
-#include "verifier/render/qvvGLGuards.h"
-#include "verifier/render/qvvRenderTolerances.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/workpiece/qvvRenderTolerances.h"
 #include "verifier/util/qvvEngineDebug.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "foundation/geometry/qvMeshBuild.h"
 #include "foundation/misc/qvException.h"
 #include "verifier/render/qvvROAMTerrain.h"
-#include "verifier/render/qvvRenderTolerances.h"
+#include "verifier/workpiece/qvvRenderTolerances.h"
 
 #include <algorithm>
 #include <cmath>

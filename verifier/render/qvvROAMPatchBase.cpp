@@ -1,6 +1,6 @@
 #include "verifier/render/qvvROAMPatchBase.h"
 
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvROAMGeometry.h"
 #include "verifier/render/qvvROAMLandscape.h"
 #include "verifier/render/qvvROAMTerrain.h"

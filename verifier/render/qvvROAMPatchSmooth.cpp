@@ -1,13 +1,13 @@
 #include "verifier/render/qvvROAMPatchSmooth.h"
 
 #include "foundation/misc/qvcadcamException.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvROAMGeometry.h"
 #include "verifier/render/qvvROAMMeshBuild.h"
 #include "verifier/render/qvvROAMParameters.h"
 #include "verifier/render/qvvROAMTerrain.h"
-#include "verifier/render/qvvRenderTolerances.h"
-#include "verifier/render/qvvTriangulationResult.h"
+#include "verifier/workpiece/qvvRenderTolerances.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 
 #include <algorithm>

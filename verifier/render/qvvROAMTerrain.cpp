@@ -1,7 +1,7 @@
 #include "verifier/render/qvvROAMTerrain.h"
 
 #include "foundation/misc/qvException.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvROAMGeometry.h"
 #include "verifier/render/qvvROAMLandscape.h"
 #include "verifier/render/qvvROAMMeshBuild.h"

@@ -1,6 +1,6 @@
 #include "verifier/render/qvvROAMTriangulator.h"
 
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvROAMTerrain.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"

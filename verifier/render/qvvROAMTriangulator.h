@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/misc/qvAutoPointer.h"
-#include "verifier/render/qvvTriangulationResult.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 #include "verifier/render/qvvTriangulator.h"
 
 #include <cstdint>

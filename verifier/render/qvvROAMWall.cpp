@@ -2,7 +2,7 @@
 
 #include "verifier/render/qvvROAMMeshBuild.h"
 #include "verifier/render/qvvROAMPatchBase.h"
-#include "verifier/render/qvvTriangulationResult.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 
 #include <algorithm>

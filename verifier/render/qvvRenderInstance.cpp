@@ -6,7 +6,7 @@
 #include "verifier/render/qvvIntervalList.h"
 #include "verifier/render/qvvNailGroupIntervals.h"
 #include "verifier/render/qvvTriangulationWorkers.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 

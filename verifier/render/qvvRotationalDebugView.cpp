@@ -2,8 +2,8 @@
 
 #include "platform/qvGL.h"
 #include "verifier/render/qvvDebugDisplayHelpers.h"
-#include "verifier/render/qvvGLGuards.h"
-#include "verifier/simulation/qvvTurningTransformations.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/util/qvvTurningTransformations.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 

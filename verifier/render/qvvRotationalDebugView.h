@@ -1,6 +1,6 @@
 #pragma once
 
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/util/qvvColor.h"
 
 #include <cstdint>

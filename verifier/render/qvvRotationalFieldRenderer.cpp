@@ -5,7 +5,7 @@
 #include "platform/qvGL.h"
 #include "verifier/render/qvvDebugDisplayHelpers.h"
 #include "verifier/render/qvvForEachInRange2d.h"
-#include "verifier/render/qvvGLGuards.h"
+#include "verifier/util/qvvGLGuards.h"
 #include "verifier/render/qvvGlListContainer.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvConvert3dToRotationalFull.h"

@@ -5,7 +5,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/render/qvvColorEmitter.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvFieldSubVolumes2d.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvDexelFieldEdgeExtractor2d.h"

@@ -1,6 +1,6 @@
 #include "verifier/render/qvvSectionSettings.h"
 
-#include "verifier/render/qvvRenderTolerances.h"
+#include "verifier/workpiece/qvvRenderTolerances.h"
 #include "verifier/util/qvvDebugLog.h"
 
 #include <cmath>

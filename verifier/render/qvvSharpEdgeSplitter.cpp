@@ -1,6 +1,6 @@
 #include "verifier/render/qvvSharpEdgeSplitter.h"
 
-#include "verifier/render/qvvRenderTolerances.h"
+#include "verifier/workpiece/qvvRenderTolerances.h"
 #include "verifier/workpiece/qvvVertexDataVisualizer.h"
 
 #include <cmath>

@@ -2,9 +2,9 @@
 // render block for its block buffers.
 #include "foundation/misc/qvcadcamException.h"
 #include "platform/qvGL.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
-#include "verifier/render/qvvGLGuards.h"
-#include "verifier/render/qvvRenderTolerances.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/workpiece/qvvRenderTolerances.h"
 #include "verifier/render/qvvSimpleTriangulator.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"

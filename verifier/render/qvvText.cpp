@@ -2,7 +2,7 @@
 
 #include "platform/qvGL.h"
 #include "platform/qvGLContext.h"
-#include "verifier/render/qvvGLGuards.h"
+#include "verifier/util/qvvGLGuards.h"
 #include "verifier/util/qvvDebugLog.h"
 
 #include <fontconfig/fontconfig.h>

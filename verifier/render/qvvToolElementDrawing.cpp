@@ -3,8 +3,8 @@
 #include "foundation/misc/qvException.h"
 #include "platform/qvGL.h"
 #include "verifier/render/qvv3DOutput.h"
-#include "verifier/render/qvvGLGuards.h"
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"
 
 namespace Verifier

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/misc/qvAutoPointer.h"
-#include "verifier/simulation/qvvQuaternion.h"
-#include "verifier/simulation/qvvToolElement.h"
+#include "verifier/api/qvvQuaternion.h"
+#include "verifier/util/qvvToolElement.h"
 #include "verifier/util/qvvColor.h"
 
 #include <array>

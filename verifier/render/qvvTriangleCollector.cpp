@@ -1,7 +1,7 @@
 #include "verifier/render/qvvTriangleCollector.h"
 
 #include "platform/qvGL.h"
-#include "verifier/render/qvvGLGuards.h"
+#include "verifier/util/qvvGLGuards.h"
 
 #include <cfloat>
 

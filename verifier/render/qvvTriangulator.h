@@ -2,8 +2,8 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
-#include "verifier/render/qvvOpenGLRenderSubVolume.h"
-#include "verifier/render/qvvTriangulationResult.h"
+#include "verifier/workpiece/qvvOpenGLRenderSubVolume.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 
 #include <cstdint>

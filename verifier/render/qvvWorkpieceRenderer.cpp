@@ -3,7 +3,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "platform/qvGL.h"
 #include "verifier/render/qvvDebugDisplayClip.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 namespace Verifier

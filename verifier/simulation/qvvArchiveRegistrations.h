@@ -7,11 +7,11 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/simulation/qvvBoostArchive.h"
-#include "verifier/simulation/qvvQuaternion.h"
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/api/qvvQuaternion.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
-#include "verifier/simulation/qvvToolTrace.h"
-#include "verifier/simulation/qvvTurningSpindleState.h"
+#include "verifier/util/qvvToolTrace.h"
+#include "verifier/util/qvvTurningSpindleState.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>

@@ -1,7 +1,7 @@
 #include "verifier/simulation/qvvCutInterpolation.h"
 
 #include "foundation/misc/qvException.h"
-#include "verifier/simulation/qvvSimulationTolerances.h"
+#include "verifier/util/qvvSimulationTolerances.h"
 
 #include <algorithm>
 #include <cmath>

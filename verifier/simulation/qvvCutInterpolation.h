@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/geometry/qvTPoint3d.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/api/qvvQuaternion.h"
 
 #include <cstdint>
 

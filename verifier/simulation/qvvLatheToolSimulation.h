@@ -1,6 +1,6 @@
 #pragma once
 
-#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/simulation/qvvMoveCuttingResult.h"
 #include "verifier/simulation/qvvMoveSimulation.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/simulation/qvvMoveCuttingResult.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 
 #include <cstdint>
 #include <vector>

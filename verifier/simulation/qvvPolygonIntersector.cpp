@@ -5,7 +5,7 @@
 #include "verifier/intersection/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvSolidIntersectorBase.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvListSurface.h"

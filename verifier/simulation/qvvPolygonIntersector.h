@@ -7,9 +7,9 @@
 #include "verifier/intersection/qvvIntermediateFieldPool.h"
 #include "verifier/intersection/qvvSIUndercutChecker.h"
 #include "verifier/intersection/qvvSolidIntersectorInterface.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/simulation/qvvPolygonSweeper.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/api/qvvQuaternion.h"
 
 #include <cstddef>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "verifier/intersection/qvvIntermediateDexelField.h"
 #include "verifier/intersection/qvvScanSegments.h"
 #include "verifier/intersection/qvvToolOutlines.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/api/qvvQuaternion.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
 
 #include "foundation/misc/qvException.h"
-#include "verifier/simulation/qvvTool.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/workpiece/qvvChunkOperations.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"

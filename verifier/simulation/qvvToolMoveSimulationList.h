@@ -3,12 +3,12 @@
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/util/qvvFieldInterleaving.h"
+#include "verifier/api/qvvQuaternion.h"
 // Complete: the list's tool entries own their tools, and every place that
 // destroys an entry must run the tool's destructor.
-#include "verifier/simulation/qvvTool.h"
-#include "verifier/simulation/qvvTurningSpindleState.h"
+#include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvTurningSpindleState.h"
 
 #include <cstdint>
 #include <set>

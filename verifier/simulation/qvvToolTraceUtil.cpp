@@ -2,8 +2,8 @@
 
 #include "foundation/misc/qvException.h"
 #include "verifier/simulation/qvvCutInterpolation.h"
-#include "verifier/simulation/qvvSimulationTolerances.h"
-#include "verifier/simulation/qvvTurningTransformations.h"
+#include "verifier/util/qvvSimulationTolerances.h"
+#include "verifier/util/qvvTurningTransformations.h"
 
 #include <cmath>
 #include <cstdint>

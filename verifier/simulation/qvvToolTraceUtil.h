@@ -2,7 +2,7 @@
 
 #include "foundation/geometry/qvTPoint3d.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 
 #include <vector>
 

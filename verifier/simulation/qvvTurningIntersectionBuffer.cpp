@@ -4,7 +4,7 @@
 #include "foundation/misc/qvPerformanceTimer.h"
 #include "platform/qvGL.h"
 #include "verifier/collision/kblProfilePolygon.h"
-#include "verifier/render/qvvGLGuards.h"
+#include "verifier/util/qvvGLGuards.h"
 #include "verifier/render/qvvRotationalDebugView.h"
 #include "verifier/simulation/qvvConvertRotationalTo3d.h"
 #include "verifier/util/qvvDebugLog.h"

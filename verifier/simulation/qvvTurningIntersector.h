@@ -4,8 +4,8 @@
 #include "foundation/tools/qvSolidDefinition.h"
 #include "verifier/collision/kblProfilePolygon.h"
 #include "verifier/intersection/qvvSolidIntersectorInterface.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/util/qvvFieldInterleaving.h"
+#include "verifier/api/qvvQuaternion.h"
 #include "verifier/simulation/qvvTListSurface_NailSetAdapter.h"
 
 #include <cstdint>

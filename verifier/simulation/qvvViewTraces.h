@@ -1,6 +1,6 @@
 #pragma once
 
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
 
 namespace Verifier

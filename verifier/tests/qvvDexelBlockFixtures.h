@@ -3,8 +3,8 @@
 // Box and pocket solids for the three-view dexel block and the oracles that
 // judge a triangulation of them: exact-position closedness, box volumes.
 
-#include "verifier/render/qvvEngineColorSchemes.h"
-#include "verifier/render/qvvGeometry.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/tests/qvvChunkSolids.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 

@@ -3,7 +3,7 @@
 // Point and frame comparisons the move tests share.
 
 #include "foundation/geometry/qvTPoint3d.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/api/qvvQuaternion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/misc/qvAutoPointer.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvStlFacets.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvListSurface.h"

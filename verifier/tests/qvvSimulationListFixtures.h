@@ -2,9 +2,9 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvMills.h"
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 
 #include <gtest/gtest.h>

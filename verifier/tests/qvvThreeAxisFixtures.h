@@ -1,8 +1,8 @@
 #pragma once
 
 #include "verifier/intersection/qvvSolidIntersector.h"
-#include "verifier/render/qvvGeometry.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/workpiece/qvvGeometry.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 
 #include <gtest/gtest.h>

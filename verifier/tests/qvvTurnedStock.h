@@ -4,8 +4,8 @@
 // three views of a workpiece, and the view adapters of the rotational
 // update, for the tests and the benchmark of the rotational field.
 
-#include "verifier/render/qvvGeometry.h"
-#include "verifier/simulation/qvvAssignViewsByTurningAxis.h"
+#include "verifier/workpiece/qvvGeometry.h"
+#include "verifier/util/qvvAssignViewsByTurningAxis.h"
 #include "verifier/workpiece/qvvConvert3dToRotational.h"
 #include "verifier/workpiece/qvvConvert3dToRotationalFull.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"

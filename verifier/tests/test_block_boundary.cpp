@@ -1,5 +1,5 @@
 #include "foundation/misc/qvException.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvFieldSubVolumes2d.h"
 #include "verifier/tests/qvvTestFields.h"
 #include "verifier/workpiece/qvvBlockBoundaryGrid.h"

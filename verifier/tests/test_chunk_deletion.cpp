@@ -1,5 +1,5 @@
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
-#include "verifier/simulation/qvvTurningSpindleState.h"
+#include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/tests/qvvChunkSolids.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvTestFields.h"

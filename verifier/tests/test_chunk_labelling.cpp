@@ -1,4 +1,4 @@
-#include "verifier/simulation/qvvTurningSpindleState.h"
+#include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/tests/qvvChunkSolids.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"

@@ -1,7 +1,7 @@
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/engine/qvvEngineSettings.h"
 #include "verifier/engine/qvvRedrawState.h"
-#include "verifier/render/qvvColorScheme.h"
+#include "verifier/util/qvvColorScheme.h"
 #include "verifier/render/qvvDebugDisplayClip.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"

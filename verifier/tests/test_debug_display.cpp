@@ -3,7 +3,7 @@
 #include "foundation/misc/qvException.h"
 #include "platform/qvGL.h"
 #include "verifier/render/qvvDebugDisplayClip.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvWorkpieceRenderer.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"

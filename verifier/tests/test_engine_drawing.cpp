@@ -3,7 +3,7 @@
 #include "foundation/geometry/qv2dPolyLine.h"
 #include "foundation/tools/qvSolidDefinition.h"
 #include "testing/qvTempFolder.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/simulation/qvvTurningIntersector.h"
 
 #include "verifier/engine/qvvWorkpieceComparer.h"

@@ -4,7 +4,7 @@
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvTempFolder.h"
 #include "verifier/engine/qvvEngine.h"
-#include "verifier/render/qvvGeometry.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"

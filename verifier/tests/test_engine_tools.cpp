@@ -3,7 +3,7 @@
 #include "foundation/misc/ApiTraceStream.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvMills.h"
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
 
 #include <gtest/gtest.h>

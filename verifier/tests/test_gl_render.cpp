@@ -1,7 +1,7 @@
 #include "platform/qvGL.h"
 #include "platform/qvGLContext.h"
 #include "verifier/render/qvvBlockBuffers.h"
-#include "verifier/render/qvvGLGuards.h"
+#include "verifier/util/qvvGLGuards.h"
 #include "verifier/render/qvvGlListContainer.h"
 #include "verifier/render/qvvText.h"
 #include "verifier/tests/qvvDebugCapture.h"

@@ -1,5 +1,5 @@
-#include "verifier/render/qvvHeightFieldGrid.h"
-#include "verifier/render/qvvTriangleRasterizer.h"
+#include "verifier/workpiece/qvvHeightFieldGrid.h"
+#include "verifier/workpiece/qvvTriangleRasterizer.h"
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvcadcamException.h"

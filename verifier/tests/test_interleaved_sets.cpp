@@ -1,4 +1,4 @@
-#include "verifier/simulation/qvvInterleavedStructures.h"
+#include "verifier/util/qvvInterleavedStructures.h"
 
 #include "verifier/tests/qvvSimulationListFixtures.h"
 

@@ -4,8 +4,8 @@
 #include "foundation/geometry/qv2dContour.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvMills.h"
-#include "verifier/simulation/qvvTool.h"
-#include "verifier/simulation/qvvToolElement.h"
+#include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolElement.h"
 #include "verifier/workpiece/qvvListSurface.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "foundation/tools/qvWireTool.h"
 #include "testing/qvMemoryStreams.h"
 #include "verifier/engine/qvvEngine.h"
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvEngineTestSupport.h"

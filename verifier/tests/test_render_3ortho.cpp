@@ -5,7 +5,7 @@
 #include "verifier/render/qvv3OrthoWorkpieceRenderer.h"
 #include "verifier/render/qvv3OrthoWorkpieceRendererDebug.h"
 #include "verifier/render/qvv3OrthoWorkpieceTriangulator.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"

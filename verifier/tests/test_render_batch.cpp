@@ -1,4 +1,4 @@
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvRenderInstance.h"
 #include "verifier/render/qvvTriangulationWorkers.h"
 #include "verifier/tests/qvvDebugCapture.h"

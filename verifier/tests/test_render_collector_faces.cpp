@@ -1,5 +1,5 @@
 #include "verifier/render/qvvDexelCubeWalk.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvFlatFaceList.h"
 #include "verifier/render/qvvSharpEdgeSplitter.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"

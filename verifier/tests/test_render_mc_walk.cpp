@@ -1,5 +1,5 @@
 #include "verifier/render/qvvDexelCubeWalk.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvChunkSolids.h"
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"

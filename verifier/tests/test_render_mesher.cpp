@@ -1,6 +1,6 @@
 #include "verifier/render/qvv3OrthoWorkpieceRendererKR.h"
 #include "verifier/render/qvvCubeTopologyMesher.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvTestMeshes.h"

@@ -1,6 +1,6 @@
-#include "verifier/render/qvvGeometry.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvGlListContainer.h"
-#include "verifier/render/qvvRadialRange.h"
+#include "verifier/workpiece/qvvRadialRange.h"
 #include "verifier/render/qvvRotationalFieldRenderer.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"

@@ -1,5 +1,5 @@
 #include "verifier/render/qvvExtTriangulatorMarchingSegments.h"
-#include "verifier/render/qvvTriangulationResult.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 #include "verifier/tests/qvvNailField.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 

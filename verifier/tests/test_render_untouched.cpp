@@ -1,4 +1,4 @@
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvGLTestContext.h"

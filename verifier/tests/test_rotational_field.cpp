@@ -1,5 +1,5 @@
-#include "verifier/render/qvvRadialRange.h"
-#include "verifier/simulation/qvvAssignViewsByTurningAxis.h"
+#include "verifier/workpiece/qvvRadialRange.h"
+#include "verifier/util/qvvAssignViewsByTurningAxis.h"
 #include "verifier/workpiece/qvvConvert3dToRotational.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"

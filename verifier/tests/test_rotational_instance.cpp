@@ -1,6 +1,6 @@
-#include "verifier/render/qvvGeometry.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvRotationalFieldRenderer.h"
-#include "verifier/simulation/qvvTurningSpindleState.h"
+#include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/workpiece/qvvConvert3dToRotational.h"
 #include "verifier/workpiece/qvvCylinderRasterizer.h"
 #include "verifier/workpiece/qvvDexelField.h"

@@ -1,5 +1,5 @@
 #include "verifier/tests/qvvStlReadBack.h"
-#include "verifier/util/qvvRotationalFieldSTLConverter.h"
+#include "verifier/workpiece/qvvRotationalFieldSTLConverter.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvIntersectLines2d.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"

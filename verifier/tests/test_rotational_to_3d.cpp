@@ -1,6 +1,6 @@
 #include "foundation/misc/qvException.h"
 #include "verifier/simulation/qvvConvertRotationalTo3d.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/workpiece/qvvDexelField.h"

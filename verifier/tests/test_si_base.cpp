@@ -2,7 +2,7 @@
 #include "verifier/intersection/qvvSolidIntersectorBase.h"
 #include "verifier/intersection/qvvSolidIntersectorCollection.h"
 #include "verifier/intersection/qvvSweeper.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/util/qvvTraceFormat.h"

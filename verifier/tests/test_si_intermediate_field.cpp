@@ -2,7 +2,7 @@
 #include "verifier/intersection/qvvCuttingResultCallbacks.h"
 #include "verifier/intersection/qvvIntermediateDexelField.h"
 #include "verifier/intersection/qvvIntermediateFieldPool.h"
-#include "verifier/simulation/qvvToolElement.h"
+#include "verifier/util/qvvToolElement.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/workpiece/qvvListSurface.h"

@@ -3,7 +3,7 @@
 #include "verifier/intersection/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvIntersectorMaps.h"
 #include "verifier/intersection/qvvSolidPositionCache.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvNailGroupField.h"

@@ -1,6 +1,6 @@
 #include "foundation/misc/qvException.h"
 #include "verifier/intersection/qvvSolidPosition.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "verifier/engine/qvvSurfaceSelection.h"
 
-#include "verifier/render/qvvGeometry.h"
-#include "verifier/simulation/qvvTurningSpindleState.h"
+#include "verifier/workpiece/qvvGeometry.h"
+#include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 

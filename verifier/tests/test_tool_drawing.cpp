@@ -4,7 +4,7 @@
 #include "foundation/tools/qvMills.h"
 #include "platform/qvGL.h"
 #include "verifier/render/qvvOpenGLOutput.h"
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/tests/qvvGLTestContext.h"
 
 #include <gtest/gtest.h>

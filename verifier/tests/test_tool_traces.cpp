@@ -1,7 +1,7 @@
 #include "foundation/tests/test_error_helpers.h"
-#include "verifier/simulation/qvvPosition.h"
-#include "verifier/simulation/qvvQuaternion.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvPosition.h"
+#include "verifier/api/qvvQuaternion.h"
+#include "verifier/util/qvvToolTrace.h"
 
 #include <gtest/gtest.h>
 

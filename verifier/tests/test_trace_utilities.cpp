@@ -1,5 +1,5 @@
 #include "foundation/tests/test_error_helpers.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/simulation/qvvToolTraceUtil.h"
 #include "verifier/tests/qvvFrameExpectations.h"
 

@@ -1,5 +1,5 @@
 #include "foundation/misc/qvRangeException.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/simulation/qvvTListSurface_NailSetAdapter.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvNailGroupField.h"

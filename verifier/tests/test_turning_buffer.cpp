@@ -1,6 +1,6 @@
 #include "platform/qvGL.h"
 #include "verifier/collision/kblProfilePolygon.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/simulation/qvvTurningIntersectionBuffer.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"

@@ -1,7 +1,7 @@
 #include "foundation/tests/test_error_helpers.h"
 #include "platform/qvGL.h"
-#include "verifier/simulation/qvvToolTrace.h"
-#include "verifier/simulation/qvvTurningTransformations.h"
+#include "verifier/util/qvvToolTrace.h"
+#include "verifier/util/qvvTurningTransformations.h"
 #include "verifier/tests/qvvGLTestContext.h"
 
 #include <gtest/gtest.h>

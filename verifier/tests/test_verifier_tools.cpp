@@ -1,6 +1,6 @@
 #include "verifier/simulation/qvvMoveCuttingResult.h"
-#include "verifier/simulation/qvvTool.h"
-#include "verifier/simulation/qvvToolElement.h"
+#include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolElement.h"
 
 #include "foundation/geometry/qv2dContour.h"
 #include "foundation/misc/qvException.h"

@@ -1,6 +1,6 @@
 #include "foundation/misc/qvException.h"
-#include "verifier/render/qvvGeometry.h"
-#include "verifier/render/qvvHeightFieldGrid.h"
+#include "verifier/workpiece/qvvGeometry.h"
+#include "verifier/workpiece/qvvHeightFieldGrid.h"
 #include "verifier/tests/qvvTestFields.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"

@@ -1,5 +1,5 @@
 #include "verifier/engine/qvvEngine.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/tests/qvvTestMeshes.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"

@@ -3,7 +3,7 @@
 // closed forms.
 
 #include "verifier/engine/qvvEngine.h"
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvExtTriangulatorMarchingSegments.h"
 #include "verifier/render/qvvExtWorkpieceRenderer.h"
 #include "verifier/tests/qvvNailField.h"

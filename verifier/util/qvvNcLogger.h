@@ -4,7 +4,7 @@
 #include "foundation/geometry/qvContainerMesh.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/tools/qvToolVisitor.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/api/qvvQuaternion.h"
 
 #include <memory>
 #include <string>

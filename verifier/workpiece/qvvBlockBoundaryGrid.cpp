@@ -1,6 +1,6 @@
 #include "verifier/workpiece/qvvBlockBoundaryGrid.h"
 
-#include "verifier/render/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvDexelField.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
-#include "verifier/simulation/qvvTurningSpindleState.h"
+#include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvDexelField.h"

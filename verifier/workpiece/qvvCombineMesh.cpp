@@ -3,7 +3,7 @@
 // stock), which are then added to the material.
 #include "foundation/misc/qvException.h"
 #include "verifier/intersection/qvvIntersectionStructure.h"
-#include "verifier/render/qvvTriangleRasterizer.h"
+#include "verifier/workpiece/qvvTriangleRasterizer.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/workpiece/qvvFieldCoordinateInterleavedScaling.h"
 #include "verifier/workpiece/qvvSurfaceElement.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/geometry/qvTPoint3d.h"
-#include "verifier/workpiece/qvvCuttingResult.h"
+#include "verifier/api/qvvCuttingResult.h"
 #include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
 #include "verifier/workpiece/qvvSurfaceElement.h"
 #include "verifier/workpiece/qvvWorkpieceTolerances.h"

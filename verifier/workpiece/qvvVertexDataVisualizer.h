@@ -3,7 +3,7 @@
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/geometry/qvTPointData.h"
 #include "foundation/geometry/qvvVertexData.h"
-#include "verifier/render/qvvColorScheme.h"
+#include "verifier/util/qvvColorScheme.h"
 #include "verifier/util/qvvColor.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "verifier/workpiece/qvvVolumeSelection.h"
 
-#include "verifier/render/qvvHeightFieldGrid.h"
-#include "verifier/simulation/qvvTurningTransformations.h"
+#include "verifier/workpiece/qvvHeightFieldGrid.h"
+#include "verifier/util/qvvTurningTransformations.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"

@@ -1,8 +1,8 @@
-#include "verifier/simulation/qvvTurningTransformations.h"
+#include "verifier/util/qvvTurningTransformations.h"
 
 #include "foundation/misc/qvException.h"
 #include "platform/qvGL.h"
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "verifier/render/qvvColorScheme.h"
+#include "verifier/util/qvvColorScheme.h"
 
 #include "verifier/util/qvvDebugLog.h"
 

@@ -1,4 +1,4 @@
-#include "verifier/util/qvvRotationalFieldSTLConverter.h"
+#include "verifier/workpiece/qvvRotationalFieldSTLConverter.h"
 
 #include "foundation/misc/qvException.h"
 #include "verifier/util/qvvEngineDebug.h"

@@ -1,6 +1,6 @@
-#include "verifier/simulation/qvvPosition.h"
+#include "verifier/util/qvvPosition.h"
 
-#include "verifier/simulation/qvvSimulationTolerances.h"
+#include "verifier/util/qvvSimulationTolerances.h"
 
 #include <cmath>
 

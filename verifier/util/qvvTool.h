@@ -2,7 +2,7 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/tools/qvTool.h"
-#include "verifier/simulation/qvvToolElement.h"
+#include "verifier/util/qvvToolElement.h"
 
 #include <array>
 #include <cstdint>

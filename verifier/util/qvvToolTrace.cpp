@@ -1,8 +1,8 @@
-#include "verifier/simulation/qvvToolTrace.h"
+#include "verifier/util/qvvToolTrace.h"
 
 #include "foundation/misc/qvException.h"
-#include "verifier/simulation/qvvSimulationTolerances.h"
-#include "verifier/simulation/qvvTurningTransformations.h"
+#include "verifier/util/qvvSimulationTolerances.h"
+#include "verifier/util/qvvTurningTransformations.h"
 
 #include <cmath>
 

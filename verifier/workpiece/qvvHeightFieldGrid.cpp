@@ -1,4 +1,4 @@
-#include "verifier/render/qvvHeightFieldGrid.h"
+#include "verifier/workpiece/qvvHeightFieldGrid.h"
 
 #include "foundation/misc/qvException.h"
 

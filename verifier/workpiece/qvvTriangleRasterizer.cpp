@@ -1,8 +1,8 @@
-#include "verifier/render/qvvTriangleRasterizer.h"
+#include "verifier/workpiece/qvvTriangleRasterizer.h"
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvcadcamException.h"
-#include "verifier/render/qvvRenderTolerances.h"
+#include "verifier/workpiece/qvvRenderTolerances.h"
 #include "verifier/workpiece/qvvWorkpieceTolerances.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/misc/qvException.h"
-#include "verifier/simulation/qvvFieldInterleaving.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "verifier/render/qvvRadialRange.h"
+#include "verifier/workpiece/qvvRadialRange.h"
 
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 

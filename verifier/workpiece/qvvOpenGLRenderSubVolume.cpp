@@ -1,4 +1,4 @@
-#include "verifier/render/qvvOpenGLRenderSubVolume.h"
+#include "verifier/workpiece/qvvOpenGLRenderSubVolume.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "verifier/engine/ProgressThrottle.h"
+#include "verifier/util/ProgressThrottle.h"
 
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
 

@@ -1,4 +1,4 @@
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/util/qvvTool.h"
 
 #include "foundation/misc/qvException.h"
 

@@ -2,8 +2,8 @@
 
 #include "foundation/geometry/qvTPoint3d.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/simulation/qvvPosition.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/util/qvvPosition.h"
+#include "verifier/api/qvvQuaternion.h"
 
 namespace boost
 {

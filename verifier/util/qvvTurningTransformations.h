@@ -2,7 +2,7 @@
 
 #include "foundation/geometry/qvTPoint3d.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/simulation/qvvQuaternion.h"
+#include "verifier/api/qvvQuaternion.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "verifier/simulation/qvvToolElement.h"
+#include "verifier/util/qvvToolElement.h"
 
 #include "foundation/geometry/qv2dContour.h"
 #include "foundation/misc/qvConversions.h"
@@ -8,7 +8,7 @@
 #include "foundation/tools/qvToolProfileContourExtractor.h"
 #include "foundation/tools/qvWireTool.h"
 #include "verifier/render/qvv3DOutput.h"
-#include "verifier/simulation/qvvTool.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvDebugLog.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "verifier/render/qvvTriangulationResult.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "verifier/render/qvvGeometry.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvMeasurable.h"
