@@ -11,7 +11,7 @@
 #include "foundation/misc/qvcadcamException.h"
 #include "testing/qvMemoryStreams.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/util/qvvBinPlayer.h"
+#include "verifier/engine/qvvBinPlayer.h"
 #include "verifier/util/qvvBinStreams.h"
 
 #include <cstddef>

@@ -14,36 +14,13 @@ public:
     // Throws Werkzeugfehler for b < 1e-9 and for R < 0 (R = 0 is a sphere).
     Torus(double R, double b, double z0);
 
-    bool PointDistance(const double P[3], const double* wedgeLow, int* sideLow,
-                       const double* wedgeHigh, int* sideHigh, double normal[3],
-                       double* dist) const override;
-    // faceNormal is not needed.
-    bool LineDistance(const double Q[3], const double dir[3], const double* wedge,
-                      const double* faceNormal, double normal[3], double* dist) const override;
-    double PlaneDistance(const double Q[3], const double unitNormal[3],
-                         double normal[3]) const override;
-    bool PointContact(const double P[3], const double* wedgeLow, int* sideLow,
-                      const double* wedgeHigh, int* sideHigh, double normal[3],
-                      double* dist) override;
-    bool LineContact(const double Q[3], const double dir[3], const double* wedge,
-                     const double* faceNormal, double normal[3], double* dist) override;
-    double PlaneContact(const double Q[3], const double unitNormal[3], double normal[3]) override;
-    double RadiusAt(double z) const override;
-    // A zero direction throws Werkzeugfehler.
-    int PointSweep(const Punkt* P, const double dir[3], double t[2]) const override;
-    int PlaneSectionPoint(const double n[3], double offset, double out[3]) const override;
-    // maxSide is extreme along +dir, minSide along -dir; offset is not used.
-    void SupportFeatures(const double dir[3], double offset, SupportFeature* maxSide,
-                         SupportFeature* minSide) const override;
-    // The surface is smooth: one normal everywhere; motion and sense are not used.
-    int NormalSide(const double S[3], const double d[3], const double* motion,
-                   int sense) const override;
-    // Uses the section point and ignores the end points' sweeps.
-    void EdgeSweep(const Kante* edge, const double e[3], const double n[3], double a,
-                   const double m[3], double b, double* tEin, int skipEin, double* uEin,
-                   double* tAus, int skipAus, double* uAus, int startResult,
-                   const double* startInterval, int endResult, const double* endInterval,
-                   const double* sectionPoint) const override;
+    // The queries of every piece (profWerkzeug.h).
+    // LineDistance: faceNormal is not needed.
+    // PointSweep: A zero direction throws Werkzeugfehler.
+    // SupportFeatures: maxSide is extreme along +dir, minSide along -dir; offset is not used.
+    // NormalSide: the surface is smooth: one normal everywhere; motion and sense are not used.
+    // EdgeSweep: uses the section point and ignores the end points' sweeps.
+    PROF_PIECE_QUERIES
 
     double m_ringRadius;
     double m_tubeRadius;

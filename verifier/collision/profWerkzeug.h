@@ -95,6 +95,34 @@ protected:
     Werkzeug& operator=(const Werkzeug&) = default;
 };
 
+// The overrides of Werkzeug's queries, which every piece declares alike.
+#define PROF_PIECE_QUERIES                                                                         \
+    bool PointDistance(const double P[3], const double* wedgeLow, int* sideLow,                    \
+                       const double* wedgeHigh, int* sideHigh, double normal[3], double* dist)     \
+        const override;                                                                            \
+    bool LineDistance(const double Q[3], const double dir[3], const double* wedge,                 \
+                      const double* faceNormal, double normal[3], double* dist) const override;    \
+    double PlaneDistance(const double Q[3], const double unitNormal[3], double normal[3])          \
+        const override;                                                                            \
+    bool PointContact(const double P[3], const double* wedgeLow, int* sideLow,                     \
+                      const double* wedgeHigh, int* sideHigh, double normal[3], double* dist)      \
+        override;                                                                                  \
+    bool LineContact(const double Q[3], const double dir[3], const double* wedge,                  \
+                     const double* faceNormal, double normal[3], double* dist) override;           \
+    double PlaneContact(const double Q[3], const double unitNormal[3], double normal[3]) override; \
+    double RadiusAt(double z) const override;                                                      \
+    int PointSweep(const Punkt* P, const double dir[3], double t[2]) const override;               \
+    int PlaneSectionPoint(const double n[3], double offset, double out[3]) const override;         \
+    void SupportFeatures(const double dir[3], double offset, SupportFeature* maxSide,              \
+                         SupportFeature* minSide) const override;                                  \
+    int NormalSide(const double S[3], const double d[3], const double* motion, int sense)          \
+        const override;                                                                            \
+    void EdgeSweep(const Kante* edge, const double e[3], const double n[3], double a,              \
+                   const double m[3], double b, double* tEin, int skipEin, double* uEin,           \
+                   double* tAus, int skipAus, double* uAus, int startResult,                       \
+                   const double* startInterval, int endResult, const double* endInterval,          \
+                   const double* sectionPoint) const override;
+
 // Base of the pieces with an axial extent that share the meridian routines
 // (cones, cylinders, asymmetric barrels).
 class Werkzeug_irreg : public Werkzeug

@@ -5,7 +5,7 @@
 #include "verifier/engine/qvvEngineTexts.h"
 #include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvToolTrace.h"
-#include "verifier/util/qvvBinRecorder.h"
+#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvNcLogger.h"

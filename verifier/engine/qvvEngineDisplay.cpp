@@ -25,7 +25,7 @@
 #include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/simulation/qvvTurningIntersector.h"
-#include "verifier/util/qvvBinRecorder.h"
+#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvChunkOperations.h"

@@ -2,7 +2,7 @@
 // engine's tracker.
 #include "foundation/misc/qvException.h"
 #include "verifier/engine/qvvEngine.h"
-#include "verifier/util/qvvBinRecorder.h"
+#include "verifier/engine/qvvBinRecorder.h"
 
 namespace Verifier
 {

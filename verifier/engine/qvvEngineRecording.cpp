@@ -4,8 +4,8 @@
 #include "foundation/misc/qvFileSystem.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvEngineParamsHandlerOribil.h"
-#include "verifier/util/qvvBinPlayer.h"
-#include "verifier/util/qvvBinRecorder.h"
+#include "verifier/engine/qvvBinPlayer.h"
+#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 

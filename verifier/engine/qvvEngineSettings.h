@@ -2,7 +2,7 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/engine/qvvRedrawState.h"
-#include "verifier/render/qvvColorSchemeIface.h"
+#include "verifier/engine/qvvColorSchemeIface.h"
 #include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/api/qvvQuaternion.h"
 #include "verifier/util/qvvColor.h"

@@ -10,7 +10,7 @@
 #include "verifier/engine/qvvThread.h"
 #include "verifier/engine/qvvZooming.h"
 #include "verifier/render/qvv3DOutput.h"
-#include "verifier/util/qvvBinRecorder.h"
+#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"

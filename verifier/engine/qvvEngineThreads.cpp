@@ -3,7 +3,7 @@
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvPerformanceTimer.h"
 #include "verifier/engine/CThreadHandlerAdapter.h"
-#include "verifier/util/qvvBinRecorder.h"
+#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"
 
 namespace Verifier

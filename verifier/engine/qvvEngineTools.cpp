@@ -5,7 +5,7 @@
 #include "foundation/misc/qvException.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/util/qvvTool.h"
-#include "verifier/util/qvvBinRecorder.h"
+#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvNcLogger.h"
 #include "verifier/workpiece/qvvWorkpiece.h"

@@ -4,7 +4,7 @@
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvEngineTexts.h"
 #include "verifier/engine/qvvZooming.h"
-#include "verifier/util/qvvBinRecorder.h"
+#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"

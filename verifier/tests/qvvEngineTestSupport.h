@@ -9,7 +9,7 @@
 #include "foundation/tools/qvWireTool.h"
 #include "verifier/api/qvThreadHandlerInterface.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
-#include "verifier/util/qvvBinPlayer.h"
+#include "verifier/engine/qvvBinPlayer.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvEngineParamsListener.h"
 

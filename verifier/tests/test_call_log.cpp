@@ -10,10 +10,10 @@
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvTempFolder.h"
 #include "verifier/simulation/qvvArchiveRegistrations.h"
-#include "verifier/util/qvvBinPlayer.h"
-#include "verifier/util/qvvBinRecorder.h"
+#include "verifier/engine/qvvBinPlayer.h"
+#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvBinStreams.h"
-#include "verifier/util/qvvCallLogPointList.h"
+#include "verifier/engine/qvvCallLogPointList.h"
 
 #include <boost/serialization/vector.hpp>
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/tests/qvvTestMeshes.h"
-#include "verifier/util/qvvBinPlayer.h"
+#include "verifier/engine/qvvBinPlayer.h"
 #include "verifier/workpiece/qvvVertexDataVisualizer.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 

@@ -11,7 +11,7 @@
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/tests/qvvTestMeshes.h"
-#include "verifier/util/qvvBinRecorder.h"
+#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvEngineDebug.h"
 

@@ -1,4 +1,4 @@
-#include "verifier/util/qvvCallLogPointList.h"
+#include "verifier/engine/qvvCallLogPointList.h"
 
 #include "foundation/misc/qvException.h"
 #include "verifier/simulation/qvvArchiveRegistrations.h"

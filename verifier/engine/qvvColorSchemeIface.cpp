@@ -1,4 +1,4 @@
-#include "verifier/render/qvvColorSchemeIface.h"
+#include "verifier/engine/qvvColorSchemeIface.h"
 
 #include "verifier/engine/qvvEngineSettings.h"
 #include "verifier/util/qvvColorScheme.h"

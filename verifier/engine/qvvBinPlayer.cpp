@@ -1,11 +1,11 @@
-#include "verifier/util/qvvBinPlayer.h"
+#include "verifier/engine/qvvBinPlayer.h"
 
 #include "foundation/geometry/qvTMesh.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvcadcamException.h"
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/util/qvvBinStreams.h"
-#include "verifier/util/qvvCallLogPointList.h"
+#include "verifier/engine/qvvCallLogPointList.h"
 #include "verifier/util/qvvDebugLog.h"
 
 #include <algorithm>

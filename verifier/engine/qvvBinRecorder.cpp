@@ -1,9 +1,9 @@
-#include "verifier/util/qvvBinRecorder.h"
+#include "verifier/engine/qvvBinRecorder.h"
 
 #include "foundation/geometry/qvTMesh.h"
 #include "foundation/misc/qvException.h"
 #include "verifier/util/qvvBinStreams.h"
-#include "verifier/util/qvvCallLogPointList.h"
+#include "verifier/engine/qvvCallLogPointList.h"
 #include "verifier/util/qvvDebugLog.h"
 
 namespace Verifier
