@@ -10,6 +10,8 @@
 #include "verifier/engine/qvvThread.h"
 #include "verifier/engine/qvvZooming.h"
 #include "verifier/render/qvv3DOutput.h"
+#include "verifier/render/qvvExtFieldRenderManager.h"
+#include "verifier/render/qvvWorkpieceCreator.h"
 #include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/util/qvvDebugLog.h"
@@ -17,12 +19,11 @@
 #include "verifier/util/qvvEngineLog.h"
 #include "verifier/util/qvvMemoryStatus.h"
 #include "verifier/util/qvvNcLogger.h"
-#include "verifier/workpiece/qvvRotationalFieldSTLConverter.h"
 #include "verifier/workpiece/qvvConvert3dToRotational.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvRotationalFieldSTLConverter.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
-#include "verifier/workpiece/qvvWorkpieceCreator.h"
 
 #include <mutex>
 #include <sstream>

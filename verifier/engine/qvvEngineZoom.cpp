@@ -4,12 +4,13 @@
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvEngineTexts.h"
 #include "verifier/engine/qvvZooming.h"
+#include "verifier/render/qvvExtFieldRenderManager.h"
+#include "verifier/render/qvvWorkpieceCreator.h"
 #include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
-#include "verifier/workpiece/qvvWorkpieceCreator.h"
 
 namespace Verifier
 {

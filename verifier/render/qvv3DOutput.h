@@ -3,10 +3,11 @@
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/geometry/qvvVertexData.h"
 #include "foundation/misc/qvAutoPointer.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvSectionSettings.h"
-#include "verifier/workpiece/qvvTriangulationResult.h"
 #include "verifier/util/qvvColor.h"
+#include "verifier/util/qvvDisplayListOwner.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 
 #include <cstdint>
@@ -25,13 +26,13 @@ class qvvUpdatedRenderable_RotationalFieldInstance;
 // The drawing target of the engine: it compiles meshes into display lists,
 // draws workpieces and annotations, and converts between window pixels and
 // model coordinates. List id 0 means no list.
-class qvv3DOutput
+class qvv3DOutput : public qvvDisplayListOwner
 {
 public:
     typedef cadcam::qvTPoint3d<float> Point;
 
     qvv3DOutput();
-    virtual ~qvv3DOutput();
+    ~qvv3DOutput() override;
     qvv3DOutput(const qvv3DOutput&) = delete;
     qvv3DOutput& operator=(const qvv3DOutput&) = delete;
 
@@ -43,7 +44,7 @@ public:
                                     float alpha) = 0;
     virtual void DrawDisplayList(uint32_t id, float alpha) = 0;
     // Ids 0 and 0xFFFFFFFF are no list and are ignored.
-    virtual void DeleteDisplayList(uint32_t id) = 0;
+    void DeleteDisplayList(uint32_t id) override = 0;
 
     // The workpiece with the section planes of the settings; an output that
     // cannot draw workpieces draws nothing and answers false.

@@ -2,14 +2,14 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "platform/qvGL.h"
-#include "verifier/render/qvvDebugDisplayClip.h"
-#include "verifier/render/qvvDebugDisplayHelpers.h"
 #include "verifier/render/qvvEdgeLines.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
 #include "verifier/render/qvvFieldDebugDrawing.h"
-#include "verifier/util/qvvGLGuards.h"
+#include "verifier/util/qvvDebugDisplayClip.h"
+#include "verifier/util/qvvDebugDisplayHelpers.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <algorithm>

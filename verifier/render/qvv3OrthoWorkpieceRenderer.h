@@ -1,7 +1,7 @@
 #pragma once
 
 #include "verifier/render/qvvDexelCubeWalk.h"
-#include "verifier/render/qvvWorkpieceRenderer.h"
+#include "verifier/workpiece/qvvWorkpieceRenderer.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "verifier/render/qvv3OrthoWorkpieceRendererDebug.h"
 
 #include "platform/qvGL.h"
-#include "verifier/render/qvvDebugDisplayHelpers.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/util/qvvGLGuards.h"
+#include "verifier/util/qvvDebugDisplayHelpers.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "verifier/render/qvvWorkpieceRenderer.h"
+#include "verifier/workpiece/qvvWorkpieceRenderer.h"
 
 #include <cstdint>
 

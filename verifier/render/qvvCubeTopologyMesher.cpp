@@ -3,14 +3,14 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvcadcamException.h"
 #include "platform/qvGL.h"
-#include "verifier/render/qvvDebugDisplayClip.h"
 #include "verifier/render/qvvEdgeLines.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
-#include "verifier/util/qvvGLGuards.h"
-#include "verifier/workpiece/qvvTriangulationResult.h"
+#include "verifier/util/qvvDebugDisplayClip.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 
 #include <algorithm>
 #include <cmath>

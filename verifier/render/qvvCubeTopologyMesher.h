@@ -4,8 +4,8 @@
 #include "verifier/collision/kblCubeTopology.h"
 #include "verifier/collision/kblCycle.h"
 #include "verifier/collision/kblEdgeVertex.h"
-#include "verifier/render/qvvDebugDisplayClip.h"
 #include "verifier/render/qvvTriangleCollector.h"
+#include "verifier/util/qvvDebugDisplayClip.h"
 #include "verifier/workpiece/qvvBlockBoundaryGrid.h"
 
 #include <array>

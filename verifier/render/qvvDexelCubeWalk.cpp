@@ -2,12 +2,12 @@
 
 #include "foundation/misc/qvcadcamException.h"
 #include "platform/qvGL.h"
-#include "verifier/render/qvvDebugDisplayHelpers.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/workpiece/qvvRenderTolerances.h"
-#include "verifier/render/qvvWorkpieceRenderer.h"
+#include "verifier/util/qvvDebugDisplayHelpers.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvRenderTolerances.h"
+#include "verifier/workpiece/qvvWorkpieceRenderer.h"
 
 #include <algorithm>
 #include <cmath>

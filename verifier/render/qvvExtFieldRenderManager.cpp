@@ -6,20 +6,21 @@
 #include "platform/qvGL.h"
 #include "verifier/render/qvvBlockBuffers.h"
 #include "verifier/render/qvvBoxIteratorRadiusLike.h"
-#include "verifier/render/qvvDebugDisplayHelpers.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvFieldDebugDrawing.h"
-#include "verifier/util/qvvGLGuards.h"
 #include "verifier/render/qvvRenderInstance.h"
 #include "verifier/render/qvvSubVolumeAxis.h"
 #include "verifier/render/qvvTriangulationWorkers.h"
+#include "verifier/util/qvvDebugDisplayHelpers.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace Verifier
@@ -102,7 +103,30 @@ void MarkCellPending(RenderInstance& instance, int32_t cell)
     instance.GetChangedBox().Unite(CellBox(x, x + 1, y, y + 1, z, z + 1));
 }
 
+std::unique_ptr<qvvWorkpieceRenderCells> MakeRenderManager(qvvExtFieldWorkpiece& workpiece)
+{
+    return std::unique_ptr<qvvWorkpieceRenderCells>(new qvvExtFieldRenderManager(&workpiece));
+}
+
+// Every ext-field workpiece made once the library is loaded gets its render
+// manager: the workpiece cannot name the class, which stands above it.
+const bool g_renderManagerFactoryInstalled = (SetRenderCellsFactory(&MakeRenderManager), true);
+
 } // namespace
+
+qvvExtFieldRenderManager& qvvExtFieldWorkpiece::GetRenderManager()
+{
+    if (m_renderManager == nullptr)
+        misc::ThrowNullPointerAccess();
+    return static_cast<qvvExtFieldRenderManager&>(*m_renderManager);
+}
+
+const qvvExtFieldRenderManager& qvvExtFieldWorkpiece::GetRenderManager() const
+{
+    if (m_renderManager == nullptr)
+        misc::ThrowNullPointerAccess();
+    return static_cast<const qvvExtFieldRenderManager&>(*m_renderManager);
+}
 
 const qvvEngineColorSchemes& SchemesOf(const qvvExtFieldWorkpiece& workpiece,
                                        misc::qvAutoPointer<qvvEngineColorSchemes>& holder)

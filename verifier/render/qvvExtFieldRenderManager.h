@@ -6,7 +6,7 @@
 #include "verifier/render/qvvCellBox.h"
 #include "verifier/render/qvvExtFieldRenderObserver.h"
 #include "verifier/util/qvvColor.h"
-#include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
+#include "verifier/workpiece/qvvWorkpieceRenderCells.h"
 
 #include <cstdint>
 #include <map>
@@ -34,7 +34,7 @@ struct qvvRenderCell;
 // The same update serves a host observer, the STL export and the mesh
 // export. A nail box below is a range of nail indices [x0, x1] x [y0, y1] x
 // [z0, z1] along the world axes.
-class qvvExtFieldRenderManager : public qvvRenderChangeTargets
+class qvvExtFieldRenderManager : public qvvWorkpieceRenderCells
 {
 public:
     typedef cadcam::qvTPoint3d<float> Point;
@@ -70,11 +70,11 @@ public:
     void CreateRenderInstance();
     // Creates the instance when none is held.
     RenderInstance& GetRenderInstance();
-    bool HasRenderInstance() const { return !m_renderInstance.IsNull(); }
+    bool HasRenderInstance() const override { return !m_renderInstance.IsNull(); }
     // Releases the instance with its lists and buffers.
-    void DeleteRenderInstance();
+    void DeleteRenderInstance() override;
     // An instance is held and its changed box is not all zeros.
-    bool HasPendingChanges() const;
+    bool HasPendingChanges() const override;
 
     // Flags the cells and nail groups a changed world box touches; nothing
     // without an instance.
@@ -83,13 +83,13 @@ public:
     // instance or three views.
     void MarkChangedSubVolumes3d(const cadcam::qv3dBoundingBox<float>& box) override;
     // Every cell's untouched flag (three views only; creates the instance).
-    void SetSubVolumes3dState(uint8_t value);
+    void SetSubVolumes3dState(uint8_t value) override;
     // A cell is untouched while every nail of its box is a shared default
     // nail (three views only; creates the instance).
-    void RecomputeSubVolumes3dState();
+    void RecomputeSubVolumes3dState() override;
     // Every cell and nail group changed, the whole grid pending, the update
     // counter 0; nothing without an instance.
-    void InvalidateAll();
+    void InvalidateAll() override;
 
     // Re-triangulates the changed cells. Without observer and export the
     // cells get their lists or buffers; an observer receives the triangles,

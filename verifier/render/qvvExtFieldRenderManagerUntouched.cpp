@@ -4,11 +4,11 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "platform/qvGL.h"
-#include "verifier/render/qvvDebugDisplayHelpers.h"
 #include "verifier/render/qvvEdgeLines.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/util/qvvGLGuards.h"
+#include "verifier/util/qvvDebugDisplayHelpers.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "verifier/render/qvvExtTriangulatorContainerMeshBuilder.h"
 #include "verifier/render/qvvExtTriangulatorLightMeshBuilder.h"
-#include "verifier/render/qvvTriangulator.h"
+#include "verifier/workpiece/qvvTriangulator.h"
 
 #include <cstdint>
 

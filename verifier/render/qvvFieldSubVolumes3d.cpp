@@ -1,6 +1,6 @@
 #include "verifier/render/qvvFieldSubVolumes3d.h"
 
-#include "verifier/render/qvvDebugDisplayHelpers.h"
+#include "verifier/util/qvvDebugDisplayHelpers.h"
 
 namespace Verifier
 {

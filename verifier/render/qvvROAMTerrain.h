@@ -4,8 +4,8 @@
 #include "foundation/geometry/qvvVertexData.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/render/qvvROAMParameters.h"
-#include "verifier/render/qvvTriangulator.h"
 #include "verifier/util/qvvColor.h"
+#include "verifier/workpiece/qvvTriangulator.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/workpiece/qvvTriangulationResult.h"
-#include "verifier/render/qvvTriangulator.h"
+#include "verifier/workpiece/qvvTriangulator.h"
 
 #include <cstdint>
 

@@ -5,10 +5,11 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/render/qvvColorEmitter.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvFieldSubVolumes2d.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvDexelFieldEdgeExtractor2d.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
+#include "verifier/workpiece/qvvRotationalRenderChanges.h"
 
 #include <cstdint>
 #include <memory>
@@ -77,7 +78,7 @@ private:
 // (0 X, 1 Y, 2 Z), block by block: the profile plane is cut into square
 // blocks of S x S cells over the axial and the radial scaling, and a block
 // is compiled again only when it is marked changed.
-class qvvRotationalFieldRenderer
+class qvvRotationalFieldRenderer : public qvvRotationalRenderChanges
 {
 public:
     typedef qvvFieldRenderSubVolumes2d<qvVeskanVerifier::FieldCoordinateScaling,
@@ -90,7 +91,7 @@ public:
     qvvRotationalFieldRenderer(qvvDexelField2d& field, int32_t blockSize, int32_t rotaryAxis,
                                float threshold, int32_t angleSteps);
     // The display lists go with the context they were made in.
-    ~qvvRotationalFieldRenderer();
+    ~qvvRotationalFieldRenderer() override;
     qvvRotationalFieldRenderer(const qvvRotationalFieldRenderer&) = delete;
     qvvRotationalFieldRenderer& operator=(const qvvRotationalFieldRenderer&) = delete;
 
@@ -106,15 +107,12 @@ public:
     void TriangulateCell(int32_t cu, int32_t cv);
     void DrawSharpEdges();
 
-    // Every block changed.
-    void MarkAllDirty();
-    bool IsAnyDirty() const;
+    void MarkAllDirty() override;
+    bool IsAnyDirty() const override;
     // The blocks a box of the profile plane overlaps, with a margin of one
     // cell before and two after (the cell holding the far end).
     void MarkDirtyInBox(float u0, float v0, float u1, float v1);
-    // A changed region with signed radial coordinates: its distances from
-    // the axis are marked on both sides of it.
-    void MarkChangedRegion(float u0, float v0, float u1, float v1);
+    void MarkChangedRegion(float u0, float v0, float u1, float v1) override;
     void MarkBlockDirty(int32_t i, int32_t j);
 
     // The colour-scheme set the blocks are coloured with; an empty pointer

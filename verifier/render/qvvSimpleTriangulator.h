@@ -2,8 +2,8 @@
 
 #include "foundation/geometry/qvTPoint3d.h"
 #include "verifier/render/qvvBlockBuffers.h"
-#include "verifier/render/qvvWorkpieceRenderer.h"
 #include "verifier/util/qvvColor.h"
+#include "verifier/workpiece/qvvWorkpieceRenderer.h"
 
 #include <array>
 #include <cstdint>

@@ -6,16 +6,15 @@
 #include "foundation/tools/qvGenericRevolvedTool.h"
 #include "verifier/intersection/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvIntersectorMaps.h"
-#include "verifier/render/qvvExtFieldRenderManager.h"
 #include "verifier/simulation/qvvPolygonIntersector.h"
-#include "verifier/util/qvvTool.h"
-#include "verifier/util/qvvToolElement.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/simulation/qvvToolTraceUtil.h"
 #include "verifier/simulation/qvvTurningIntersector.h"
 #include "verifier/simulation/qvvViewTraces.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolElement.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvListSurface.h"
 
@@ -299,9 +298,11 @@ MoveCuttingResult qvvLatheToolSimulation::SimulateOneMove(const qvvLatheCallReco
     {
         const MoveCuttingResult::Box& box = result.GetChangedBox();
         const cadcam::qv3dBoundingBox<float> changed(box.m_min, box.m_max);
-        qvvExtFieldRenderManager& manager = workpiece->GetRenderManager();
-        manager.MarkChangedSubVolumes2d(changed);
-        manager.MarkChangedSubVolumes3d(changed);
+        if (qvvWorkpieceRenderCells* cells = workpiece->GetRenderCells())
+        {
+            cells->MarkChangedSubVolumes2d(changed);
+            cells->MarkChangedSubVolumes3d(changed);
+        }
     }
     return result;
 }

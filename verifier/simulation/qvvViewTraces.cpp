@@ -28,7 +28,7 @@ qvvExtFieldRenderUpdateProxy MakeRenderProxy(qvvExtFieldWorkpiece& workpiece, in
     else if (view == qvvExtFieldWorkpiece::VIEW_YZX)
         mode = qvvExtFieldRenderUpdateProxy::UPDATE_VIEW_3;
     const qvvListSurface& surface = workpiece.GetView(qvvExtFieldWorkpiece::ViewIndex(view));
-    qvvExtFieldRenderUpdateProxy proxy(mode, &workpiece.GetRenderManager(), surface.GetXScaling(),
+    qvvExtFieldRenderUpdateProxy proxy(mode, workpiece.GetRenderCells(), surface.GetXScaling(),
                                        surface.GetYScaling());
     // Nail heights count from the view's base.
     proxy.m_zOffset = surface.GetOrigin()[2];

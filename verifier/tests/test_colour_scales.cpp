@@ -1,10 +1,10 @@
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/engine/qvvEngineSettings.h"
 #include "verifier/engine/qvvRedrawState.h"
-#include "verifier/util/qvvColorScheme.h"
-#include "verifier/render/qvvDebugDisplayClip.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/util/qvvColorScheme.h"
+#include "verifier/util/qvvDebugDisplayClip.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "verifier/render/qvvDebugDisplayHelpers.h"
+#include "verifier/util/qvvDebugDisplayHelpers.h"
 
 #include "foundation/misc/qvException.h"
 #include "platform/qvGL.h"
-#include "verifier/render/qvvDebugDisplayClip.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/render/qvvWorkpieceRenderer.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/util/qvvDebugDisplayClip.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvWorkpieceRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "platform/qvGL.h"
-#include "verifier/render/qvvDebugDisplayClip.h"
 #include "verifier/render/qvvFieldDebugDrawing.h"
-#include "verifier/render/qvvRotationalDebugView.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvTestFields.h"
+#include "verifier/util/qvvDebugDisplayClip.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
+#include "verifier/workpiece/qvvRotationalDebugView.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
 #include <gtest/gtest.h>

@@ -3,18 +3,18 @@
 #include "foundation/geometry/qv2dPolyLine.h"
 #include "foundation/tools/qvSolidDefinition.h"
 #include "testing/qvTempFolder.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/simulation/qvvTurningIntersector.h"
+#include "verifier/util/qvvToolTrace.h"
 
 #include "verifier/engine/qvvWorkpieceComparer.h"
 #include "verifier/engine/qvvZooming.h"
-#include "verifier/render/qvvDebugDisplayClip.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/tests/qvvTestMeshes.h"
+#include "verifier/util/qvvDebugDisplayClip.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 
 #include "foundation/misc/qvException.h"
 #include "testing/qvTempFolder.h"
+#include "verifier/render/qvvWorkpieceCreator.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
-#include "verifier/workpiece/qvvWorkpieceCreator.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "verifier/api/qvThreadHandlerInterface.h"
 #include "verifier/api/qvVerifierExports.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
+#include "verifier/render/qvvWorkpieceCreator.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvNailField.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
@@ -18,7 +19,6 @@
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvMemoryStatus.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
-#include "verifier/workpiece/qvvWorkpieceCreator.h"
 
 #include <gtest/gtest.h>
 

@@ -12,11 +12,11 @@
 #include "verifier/render/qvvExtWorkpieceRenderer.h"
 #include "verifier/render/qvvROAMTriangulator.h"
 #include "verifier/render/qvvSimpleTriangulator.h"
+#include "verifier/render/qvvWorkpieceCreator.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
-#include "verifier/workpiece/qvvWorkpieceCreator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "verifier/engine/qvvEngine.h"
-#include "verifier/util/qvvFieldInterleaving.h"
+#include "verifier/render/qvvWorkpieceCreator.h"
 #include "verifier/tests/qvvTestMeshes.h"
 #include "verifier/util/qvvBinStreams.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
-#include "verifier/workpiece/qvvWorkpieceCreator.h"
 
 #include "foundation/misc/qvException.h"
 #include "foundation/tests/test_error_helpers.h"

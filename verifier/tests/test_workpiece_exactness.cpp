@@ -3,14 +3,14 @@
 // closed forms.
 
 #include "verifier/engine/qvvEngine.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvExtTriangulatorMarchingSegments.h"
 #include "verifier/render/qvvExtWorkpieceRenderer.h"
+#include "verifier/render/qvvWorkpieceCreator.h"
 #include "verifier/tests/qvvNailField.h"
 #include "verifier/tests/qvvStlFacets.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
-#include "verifier/workpiece/qvvWorkpieceCreator.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 
 #include "foundation/tools/qvMills.h"

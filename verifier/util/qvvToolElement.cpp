@@ -7,9 +7,8 @@
 #include "foundation/tools/qvToolMeshCreator.h"
 #include "foundation/tools/qvToolProfileContourExtractor.h"
 #include "foundation/tools/qvWireTool.h"
-#include "verifier/render/qvv3DOutput.h"
-#include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,13 +217,13 @@ misc::qvAutoPointer<cadcam::qvTMesh<float>> qvvToolElement::GetMesh()
     return m_mesh;
 }
 
-void qvvToolElement::SetDisplayListOwner(const misc::qvAutoPointer<qvv3DOutput>& owner)
+void qvvToolElement::SetDisplayListOwner(const misc::qvAutoPointer<qvvDisplayListOwner>& owner)
 {
     ReleaseDisplayList();
     m_displayListOwner = owner;
 }
 
-void qvvToolElement::SetMeshVisualizer(misc::qvAutoPointer<qvv3DOutput> output)
+void qvvToolElement::SetMeshVisualizer(misc::qvAutoPointer<qvvDisplayListOwner> output)
 {
     InitMesh();
     m_displayListOwner = output;

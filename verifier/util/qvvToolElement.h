@@ -3,6 +3,7 @@
 #include "foundation/geometry/qvTMesh.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/tools/qvRevolvedToolApproximation.h"
+#include "verifier/util/qvvDisplayListOwner.h"
 
 #include <cstdint>
 
@@ -22,7 +23,6 @@ template <class T> class qv2dContour;
 namespace Verifier
 {
 
-class qvv3DOutput;
 class qvvTool;
 
 // The four parts of a verifier tool; the value fixes an element's place in
@@ -73,10 +73,13 @@ public:
     misc::qvAutoPointer<cadcam::qvTMesh<float>> GetMesh();
 
     // Releases the current list, then keeps the new owner.
-    void SetDisplayListOwner(const misc::qvAutoPointer<qvv3DOutput>& owner);
+    void SetDisplayListOwner(const misc::qvAutoPointer<qvvDisplayListOwner>& owner);
     // Builds the mesh, then keeps the output that holds the element's list.
-    void SetMeshVisualizer(misc::qvAutoPointer<qvv3DOutput> output);
-    const misc::qvAutoPointer<qvv3DOutput>& GetMeshVisualizer() const { return m_displayListOwner; }
+    void SetMeshVisualizer(misc::qvAutoPointer<qvvDisplayListOwner> output);
+    const misc::qvAutoPointer<qvvDisplayListOwner>& GetMeshVisualizer() const
+    {
+        return m_displayListOwner;
+    }
     // Hands the list back to its owner; without an owner nothing can be
     // released and the id stays.
     void ReleaseDisplayList();
@@ -103,7 +106,7 @@ private:
     misc::qvAutoPointer<cadcam::qvTMesh<float>> m_mesh;
     bool m_meshReady;
     int32_t m_displayList;
-    misc::qvAutoPointer<qvv3DOutput> m_displayListOwner;
+    misc::qvAutoPointer<qvvDisplayListOwner> m_displayListOwner;
     qvvTool* m_ownerTool;
     ToolElementType m_type;
     int32_t m_instanceIdBase;

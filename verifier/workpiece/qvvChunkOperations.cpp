@@ -2,9 +2,9 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
-#include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvDexelFieldEdgeExtractor2d.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
@@ -552,10 +552,11 @@ void qvvChunkOperations::DeleteOrKeepChunk(qvvWorkpiece* workpiece,
     else if (ext != nullptr)
     {
         DeleteOrKeepInThreeViews(*ext, ids, keep);
-        if (ext->HasThreeViews())
+        qvvWorkpieceRenderCells* cells = ext->GetRenderCells();
+        if (ext->HasThreeViews() && cells != nullptr)
         {
-            ext->GetRenderManager().InvalidateAll();
-            ext->GetRenderManager().SetSubVolumes3dState(0);
+            cells->InvalidateAll();
+            cells->SetSubVolumes3dState(0);
         }
         // The turning view is rebuilt from the views when next asked for.
         ext->GetRotationalFieldInstance().SetDirty(true);

@@ -4,7 +4,6 @@
 #include "foundation/misc/qvPerformanceTimer.h"
 #include "verifier/intersection/qvvIntermediateDexelField.h"
 #include "verifier/intersection/qvvIntersectionStructure.h"
-#include "verifier/render/qvvRotationalFieldRenderer.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
@@ -125,8 +124,8 @@ qvvExtFieldWorkpiece::qvvExtFieldWorkpiece()
                                             qvvListSurface(1)},
       m_cellSize{1.0f, 1.0f, 1.0f}, m_gridMargin(0.0f), m_rasterizing(false), m_initialized(false),
       m_threeViews(false), m_materialMin(kMissingHeight, kMissingHeight, kMissingHeight),
-      m_materialMax(-kMissingHeight, -kMissingHeight, -kMissingHeight), m_renderManager(this),
-      m_rotationalField(*this)
+      m_materialMax(-kMissingHeight, -kMissingHeight, -kMissingHeight),
+      m_renderManager(CreateRenderCells(*this)), m_rotationalField(*this)
 {
     QVV_DEBUG_LOG("qvvExtFieldWorkpiece::qvvExtFieldWorkpiece( void )");
 }
@@ -203,7 +202,8 @@ void qvvExtFieldWorkpiece::Initialize()
     }
     m_gridMargin = margin;
     m_extMaps.Reset();
-    m_renderManager.DeleteRenderInstance();
+    if (m_renderManager)
+        m_renderManager->DeleteRenderInstance();
     m_initialized = true;
 
     auto viewMemory = [this]()
@@ -336,8 +336,8 @@ void qvvExtFieldWorkpiece::RasterizeBox()
                    [](qvvListSurface& view, float lo, float hi)
                    { view.FillWithDefaultNail(lo, hi); });
     // Cells still holding the box's default nails are drawn from the box.
-    if (m_threeViews)
-        m_renderManager.RecomputeSubVolumes3dState();
+    if (m_threeViews && m_renderManager)
+        m_renderManager->RecomputeSubVolumes3dState();
 }
 
 void qvvExtFieldWorkpiece::RasterizeCylinder()
@@ -552,10 +552,10 @@ void qvvExtFieldWorkpiece::MarkAllSubVolumesChanged()
 {
     // Nails changed behind the render manager's back: nothing it knows of
     // the cells holds any more, and none of them is stock any longer.
-    if (m_threeViews && m_renderManager.HasRenderInstance())
+    if (m_threeViews && m_renderManager && m_renderManager->HasRenderInstance())
     {
-        m_renderManager.InvalidateAll();
-        m_renderManager.SetSubVolumes3dState(0);
+        m_renderManager->InvalidateAll();
+        m_renderManager->SetSubVolumes3dState(0);
     }
     MarkBlocksChanged(m_subVolumes);
     for (int view = VIEW_YZX; view < GetViewCount(); ++view)
@@ -605,21 +605,20 @@ bool qvvExtFieldWorkpiece::HasRenderData(const qvvTurningSpindleState* turning)
 {
     if (turning != nullptr && UseRotationalField(*turning, *this))
     {
-        const qvvRotationalFieldRenderer* renderer = m_rotationalField.GetRendererIfAny();
-        return renderer != nullptr && renderer->IsAnyDirty();
+        return m_rotationalField.IsRendererDirty();
     }
-    return m_renderManager.HasPendingChanges();
+    return m_renderManager && m_renderManager->HasPendingChanges();
 }
 
 void qvvExtFieldWorkpiece::MarkChangedBox(const qvvFloatBox& box, bool nailsOnly)
 {
     if (m_initialized)
         m_views[VIEW_XYZ].MarkBoxChanged(box.m_min, box.m_max);
-    if (!nailsOnly)
+    if (!nailsOnly && m_renderManager)
     {
         const cadcam::qv3dBoundingBox<float> changed(box.m_min, box.m_max);
-        m_renderManager.MarkChangedSubVolumes2d(changed);
-        m_renderManager.MarkChangedSubVolumes3d(changed);
+        m_renderManager->MarkChangedSubVolumes2d(changed);
+        m_renderManager->MarkChangedSubVolumes3d(changed);
     }
     const qvvPoint3f& lo = box.m_min;
     const qvvPoint3f& hi = box.m_max;

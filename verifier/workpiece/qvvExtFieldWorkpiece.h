@@ -2,7 +2,6 @@
 
 #include "verifier/intersection/qvvCuttingResultCallbacks.h"
 #include "verifier/intersection/qvvIntersectorMaps.h"
-#include "verifier/render/qvvExtFieldRenderManager.h"
 #include "verifier/api/qvvQuaternion.h"
 #include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
@@ -10,12 +9,16 @@
 #include "verifier/workpiece/qvvUpdatedRenderable_RotationalFieldInstance.h"
 #include "verifier/workpiece/qvvVolumeComputation.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
+#include "verifier/workpiece/qvvWorkpieceRenderCells.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Verifier
 {
+
+class qvvExtFieldRenderManager;
 
 // The workpiece of nails: one view (XYZ: grid over x and y, nails along z)
 // for QVV_FM_EXTFIELD, three orthogonal views (also YZX: grid y, z, nails
@@ -126,9 +129,12 @@ public:
     void HealCellsLong(int x0, int x1, int y0, int y1, int z0, int z1);
 
     // The dexel block's renderer of cells; it lives and dies with the
-    // workpiece.
-    qvvExtFieldRenderManager& GetRenderManager() { return m_renderManager; }
-    const qvvExtFieldRenderManager& GetRenderManager() const { return m_renderManager; }
+    // workpiece. Null when no render manager factory is installed.
+    qvvWorkpieceRenderCells* GetRenderCells() const { return m_renderManager.get(); }
+    // The same as the render manager itself; defined with it, above. Without
+    // one "Accessing QV_NULL pointer".
+    qvvExtFieldRenderManager& GetRenderManager();
+    const qvvExtFieldRenderManager& GetRenderManager() const;
     // Where an STL export of the render manager writes its triangles; the
     // engine installs it for the export.
     const misc::qvAutoPointer<qvvBinarySTLWriter>& GetTriangleSink() const
@@ -247,7 +253,7 @@ private:
     qvvPoint3f m_materialMax;
     misc::qvAutoPointer<qvvBinarySTLWriter> m_triangleSink;
     // After the views: its render instance goes before the nails it read.
-    qvvExtFieldRenderManager m_renderManager;
+    std::unique_ptr<qvvWorkpieceRenderCells> m_renderManager;
     // Last, so that it goes before the views its adapters read.
     qvvUpdatedRenderable_RotationalFieldInstance m_rotationalField;
 };

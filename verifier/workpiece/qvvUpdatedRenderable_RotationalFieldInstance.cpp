@@ -3,17 +3,15 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvPerformanceTimer.h"
 #include "platform/qvGL.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/util/qvvGLGuards.h"
-#include "verifier/render/qvvRotationalDebugView.h"
-#include "verifier/render/qvvRotationalFieldRenderer.h"
 #include "verifier/util/qvvAssignViewsByTurningAxis.h"
-#include "verifier/util/qvvTurningSpindleState.h"
-#include "verifier/util/qvvTurningTransformations.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/util/qvvTurningSpindleState.h"
+#include "verifier/util/qvvTurningTransformations.h"
 #include "verifier/workpiece/qvvConvert3dToRotational.h"
 #include "verifier/workpiece/qvvConvert3dToRotationalFull.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
@@ -27,12 +25,6 @@ namespace Verifier
 namespace
 {
 
-// A renderer is kept while the render parameter stays this close.
-constexpr float kRenderParameterTolerance = 1e-6f;
-// Angle steps of the solid of revolution.
-constexpr int32_t kRendererAngleSteps = 48;
-// One render block per this many nails of the longer family.
-constexpr int32_t kNailsPerRenderBlock = 10;
 // Attribute groups of the conversion view: point, line and lighting.
 constexpr GLbitfield kConversionViewAttributes = GL_POINT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT;
 static_assert(kConversionViewAttributes == 0x46, "point, line and lighting attributes");
@@ -64,7 +56,7 @@ qvvUpdatedRenderable_RotationalFieldInstance::~qvvUpdatedRenderable_RotationalFi
     // The points first, then the renderer (it reads the field), the field and
     // the adapters, last declared first.
     DebugPoints().swap(m_debugPoints);
-    m_renderer = misc::qvAutoPointer<qvvRotationalFieldRenderer>();
+    m_renderer = misc::qvAutoPointer<qvvRotationalRenderChanges>();
     m_field = misc::qvAutoPointer<qvvDexelField2d>();
     m_sideSwapped = Adapter();
     m_parallelSwapped = Adapter();
@@ -184,64 +176,6 @@ qvvDexelField2d& qvvUpdatedRenderable_RotationalFieldInstance::GetUpdatedRotatio
     return field;
 }
 
-qvvRotationalFieldRenderer& qvvUpdatedRenderable_RotationalFieldInstance::GetRenderer(
-    int32_t turningAxis, const misc::qvAutoPointer<qvvEngineColorSchemes>& schemes,
-    float renderParameter)
-{
-    qvvDexelField2d& field = GetUpdatedRotationalFieldInstance(turningAxis, true);
-    const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
-    if (settings->RotationalDebugView)
-    {
-        qvvRotationalDebugView view(field, m_turningAxis);
-        view.DrawRotationalDebugView();
-    }
-    qvvRotationalFieldRenderer& renderer = PrepareRenderer(field, schemes, renderParameter);
-    if (settings->RotationalConversionView)
-        DrawRotationalConversion(field);
-    return renderer;
-}
-
-void qvvUpdatedRenderable_RotationalFieldInstance::Draw(
-    int32_t turningAxis, const misc::qvAutoPointer<qvvEngineColorSchemes>& schemes,
-    float renderParameter)
-{
-    qvvDexelField2d& field = GetUpdatedRotationalFieldInstance(turningAxis, true);
-    const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
-    if (settings->RotationalDebugView)
-    {
-        qvvRotationalDebugView view(field, m_turningAxis);
-        view.DrawRotationalDebugView();
-    }
-    PrepareRenderer(field, schemes, renderParameter).Render();
-    if (settings->RotationalConversionView)
-        DrawRotationalConversion(field);
-}
-
-qvvRotationalFieldRenderer& qvvUpdatedRenderable_RotationalFieldInstance::PrepareRenderer(
-    qvvDexelField2d& field, const misc::qvAutoPointer<qvvEngineColorSchemes>& schemes,
-    float renderParameter)
-{
-    if (!m_renderer.IsNull() &&
-        std::fabs(m_renderer->GetRenderParameter() - renderParameter) > kRenderParameterTolerance)
-        DropRenderer();
-    if (m_renderer.IsNull())
-    {
-        const int32_t blocks =
-            std::max(std::max(1, field.GetFieldX().GetCount() / kNailsPerRenderBlock),
-                     field.GetFieldY().GetCount() / kNailsPerRenderBlock);
-        m_renderer = misc::qvAutoPointer<qvvRotationalFieldRenderer>(new qvvRotationalFieldRenderer(
-            field, blocks, m_turningAxis, renderParameter, kRendererAngleSteps));
-        if (m_renderer.IsNull())
-            ThrowNull();
-    }
-    if (schemes.IsNull())
-        m_renderer->SetColorSchemes(
-            misc::qvAutoPointer<qvvEngineColorSchemes>(new qvvEngineColorSchemes()));
-    else
-        m_renderer->SetColorSchemes(schemes);
-    return *m_renderer;
-}
-
 void qvvUpdatedRenderable_RotationalFieldInstance::Reset()
 {
     m_field = misc::qvAutoPointer<qvvDexelField2d>();
@@ -256,7 +190,7 @@ void qvvUpdatedRenderable_RotationalFieldInstance::Reset()
 
 void qvvUpdatedRenderable_RotationalFieldInstance::DropRenderer()
 {
-    m_renderer = misc::qvAutoPointer<qvvRotationalFieldRenderer>();
+    m_renderer = misc::qvAutoPointer<qvvRotationalRenderChanges>();
 }
 
 bool qvvUpdatedRenderable_RotationalFieldInstance::MarkRendererDirty()

@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/workpiece/qvvDexelField.h"
+#include "verifier/workpiece/qvvRotationalRenderChanges.h"
 
 #include <cstdint>
 #include <vector>
@@ -49,6 +50,7 @@ public:
                                                        bool flushIntersections);
     // The field brought up to date and a renderer for the render parameter,
     // given the colour schemes (an empty pointer: a fresh default set).
+    // The drawing members are defined with the renderer, which stands above.
     qvvRotationalFieldRenderer&
     GetRenderer(int32_t turningAxis, const misc::qvAutoPointer<qvvEngineColorSchemes>& schemes,
                 float renderParameter);
@@ -83,7 +85,7 @@ public:
     bool HasField() const { return !m_field.IsNull(); }
     bool HasRenderer() const { return !m_renderer.IsNull(); }
     // Null until first drawn.
-    qvvRotationalFieldRenderer* GetRendererIfAny() const { return m_renderer.GetPointer(); }
+    qvvRotationalFieldRenderer* GetRendererIfAny() const;
 
     const Adapter& GetMainAdapter() const { return m_mainAdapter; }
     const Adapter& GetParallelAdapter() const { return m_parallelAdapter; }
@@ -111,7 +113,8 @@ private:
     Adapter m_parallelSwapped;
     Adapter m_sideSwapped;
     misc::qvAutoPointer<qvvDexelField2d> m_field;
-    misc::qvAutoPointer<qvvRotationalFieldRenderer> m_renderer;
+    // Always a qvvRotationalFieldRenderer: only PrepareRenderer sets it.
+    misc::qvAutoPointer<qvvRotationalRenderChanges> m_renderer;
     bool m_dirty;
     int32_t m_turningAxis;
     DebugPoints m_debugPoints;

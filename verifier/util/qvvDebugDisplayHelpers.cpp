@@ -1,8 +1,8 @@
-#include "verifier/render/qvvDebugDisplayHelpers.h"
+#include "verifier/util/qvvDebugDisplayHelpers.h"
 
-#include "verifier/render/qvvDebugDisplayClip.h"
-#include "verifier/util/qvvGLGuards.h"
+#include "verifier/util/qvvDebugDisplayClip.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvGLGuards.h"
 
 namespace Verifier
 {

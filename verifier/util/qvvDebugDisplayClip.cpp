@@ -1,4 +1,4 @@
-#include "verifier/render/qvvDebugDisplayClip.h"
+#include "verifier/util/qvvDebugDisplayClip.h"
 
 #include "verifier/util/qvvEngineDebug.h"
 

@@ -1,8 +1,8 @@
-#include "verifier/render/qvvWorkpieceRenderer.h"
+#include "verifier/workpiece/qvvWorkpieceRenderer.h"
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "platform/qvGL.h"
-#include "verifier/render/qvvDebugDisplayClip.h"
+#include "verifier/util/qvvDebugDisplayClip.h"
 #include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 

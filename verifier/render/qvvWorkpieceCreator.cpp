@@ -1,4 +1,4 @@
-#include "verifier/workpiece/qvvWorkpieceCreator.h"
+#include "verifier/render/qvvWorkpieceCreator.h"
 
 #include "foundation/misc/qvBIBasicTypes.h"
 #include "foundation/misc/qvBOBasicTypes.h"

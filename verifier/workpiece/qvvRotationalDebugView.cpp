@@ -1,7 +1,7 @@
-#include "verifier/render/qvvRotationalDebugView.h"
+#include "verifier/workpiece/qvvRotationalDebugView.h"
 
 #include "platform/qvGL.h"
-#include "verifier/render/qvvDebugDisplayHelpers.h"
+#include "verifier/util/qvvDebugDisplayHelpers.h"
 #include "verifier/util/qvvGLGuards.h"
 #include "verifier/util/qvvTurningTransformations.h"
 #include "verifier/workpiece/qvvDexelField.h"

@@ -2,9 +2,9 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/render/qvvTriangulator.h"
-#include "verifier/render/qvvWorkpieceRenderer.h"
+#include "verifier/workpiece/qvvTriangulator.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
+#include "verifier/workpiece/qvvWorkpieceRenderer.h"
 
 class qvvEngineDebug;
 

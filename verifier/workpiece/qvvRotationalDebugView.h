@@ -1,7 +1,7 @@
 #pragma once
 
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/util/qvvColor.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 
 #include <cstdint>
 
