@@ -4,7 +4,7 @@
 #include "verifier/intersection/qvvCellSurfaces.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvScanSegments.h"
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 #include "verifier/intersection/qvvSolidPosition.h"
 #include "verifier/intersection/qvvSpanList.h"
 #include "verifier/intersection/qvvTDimensionalContainer2d.h"

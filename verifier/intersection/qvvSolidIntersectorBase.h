@@ -1,7 +1,7 @@
 #pragma once
 
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 #include "verifier/intersection/qvvSolidPosition.h"
 #include "verifier/intersection/qvvTDimensionalContainer2d.h"
 #include "verifier/workpiece/qvvFieldCoordinateInterleavedScaling.h"

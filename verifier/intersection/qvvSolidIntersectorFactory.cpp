@@ -9,7 +9,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
 #include "verifier/intersection/qvvIntermediateFieldPool.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvSIUndercutChecker.h"
 #include "verifier/intersection/qvvSolidIntersectorCollection.h"
 #include "verifier/intersection/qvvSolidIntersectorOneSide.h"

@@ -94,8 +94,4 @@ float SelectToolOffset(bool first, bool second, const qvvRevolvedLinearToolTrace
                        const qvvToolOffsets& offsets);
 float SelectToolOffsetNoTrace(bool first, bool second, float firstOffset, float secondOffset);
 
-// False when the tool axis turns; else whether the start and end positions
-// lie at heights along the start axis no further apart than the tolerance.
-bool KeepsHeightAlongAxis(const qvvRevolvedLinearToolTrace& move, float tolerance);
-
 } // namespace Verifier

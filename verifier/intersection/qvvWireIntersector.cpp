@@ -2,7 +2,7 @@
 
 #include "foundation/misc/qvException.h"
 #include "verifier/intersection/qvvCellSurfaces.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvScanSegments.h"
 #include "verifier/api/qvvQuaternion.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/geometry/PolygonizeToClosedPolyLine.h"
 #include "foundation/misc/qvException.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvSolidIntersectorBase.h"
 #include "verifier/util/qvvToolTrace.h"

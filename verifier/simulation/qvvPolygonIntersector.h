@@ -6,7 +6,7 @@
 #include "verifier/intersection/qvvIntermediateDexelField.h"
 #include "verifier/intersection/qvvIntermediateFieldPool.h"
 #include "verifier/intersection/qvvSIUndercutChecker.h"
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 #include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/simulation/qvvPolygonSweeper.h"
 #include "verifier/api/qvvQuaternion.h"

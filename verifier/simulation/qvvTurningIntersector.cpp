@@ -10,7 +10,7 @@
 #include "foundation/geometry/qvPolyLineSelfIntersection.h"
 #include "foundation/misc/qvException.h"
 #include "platform/qvGL.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/util/qvvAssignViewsByTurningAxis.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/simulation/qvvTurningIntersectionBuffer.h"

@@ -1,5 +1,5 @@
 #include "foundation/misc/qvException.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvSolidIntersectorFactory.h"
 #include "verifier/intersection/qvvWireIntersector.h"
 #include "verifier/simulation/qvvMoveSimulation.h"

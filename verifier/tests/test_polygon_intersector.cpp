@@ -1,7 +1,7 @@
 #include "foundation/geometry/qv2dPolyLine.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvSolidDefinition.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvSolidIntersectorBase.h"
 #include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/simulation/qvvPolygonIntersector.h"

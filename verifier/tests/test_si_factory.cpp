@@ -6,7 +6,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvMills.h"
 #include "verifier/intersection/qvvIntermediateFieldPool.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvSolidIntersectorCollection.h"
 #include "verifier/intersection/qvvSolidIntersectorFactory.h"
 #include "verifier/intersection/qvvSolidIntersectorOneSide.h"

@@ -1,5 +1,5 @@
 #include "foundation/misc/qvException.h"
-#include "verifier/intersection/qvvCuttingResultCallbacks.h"
+#include "verifier/workpiece/qvvCuttingResultCallbacks.h"
 #include "verifier/intersection/qvvIntermediateDexelField.h"
 #include "verifier/intersection/qvvIntermediateFieldPool.h"
 #include "verifier/util/qvvToolElement.h"

@@ -2,7 +2,7 @@
 // into nail intervals on the workpiece's own grid (the rasterisation of the
 // stock), which are then added to the material.
 #include "foundation/misc/qvException.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/workpiece/qvvTriangleRasterizer.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"

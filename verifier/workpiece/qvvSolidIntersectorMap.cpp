@@ -1,4 +1,4 @@
-#include "verifier/intersection/qvvSolidIntersectorMap.h"
+#include "verifier/workpiece/qvvSolidIntersectorMap.h"
 
 #include "foundation/misc/qvException.h"
 #include "verifier/util/qvvToolElement.h"
