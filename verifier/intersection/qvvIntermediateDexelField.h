@@ -1,12 +1,12 @@
 #pragma once
 
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/intersection/qvvFieldScanner.h"
-#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 #include "verifier/api/qvvCuttingResult.h"
+#include "verifier/intersection/qvvFieldScanner.h"
 #include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
 #include "verifier/workpiece/qvvNailStatistics.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 
 #include <cstdint>
 #include <string>

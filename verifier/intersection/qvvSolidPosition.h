@@ -3,8 +3,8 @@
 #include "foundation/geometry/qv3dBoundingBox.h"
 #include "foundation/geometry/qvTPoint2d.h"
 #include "foundation/geometry/qvTPoint3d.h"
-#include "verifier/intersection/qvvSweepDirections.h"
 #include "verifier/api/qvvQuaternion.h"
+#include "verifier/intersection/qvvSweepDirections.h"
 
 #include <vector>
 

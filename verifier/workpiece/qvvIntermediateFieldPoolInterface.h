@@ -27,9 +27,8 @@ public:
     static void SetMaker(Maker maker);
     // A pool for the rows of the interleaving that the caller then owns;
     // "Accessing QV_NULL pointer" while no maker is installed.
-    static qvvIntermediateFieldPoolInterface* Make(qvvListSurface& surface,
-                                                   qvvNailGroupField* groups,
-                                                   const FieldInterleaving& interleaving);
+    static qvvIntermediateFieldPoolInterface*
+    Make(qvvListSurface& surface, qvvNailGroupField* groups, const FieldInterleaving& interleaving);
 };
 
 } // namespace Verifier

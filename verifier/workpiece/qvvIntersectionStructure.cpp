@@ -2,8 +2,8 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
