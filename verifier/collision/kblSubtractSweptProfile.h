@@ -1,10 +1,10 @@
 #pragma once
 
 #include "foundation/geometry/qv3dBoundingBox.h"
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
-#include "verifier/api/qvvQuaternion.h"
 #include "verifier/api/qvvCuttingResult.h"
+#include "verifier/api/qvvQuaternion.h"
 #include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 
 #include <cstdint>
 

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "verifier/api/qvVeskanVerifier.h"
+#include "verifier/api/qvvCuttingResult.h"
 #include "verifier/intersection/qvvCellSurfaces.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvScanSegments.h"
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
 #include "verifier/intersection/qvvSolidPosition.h"
 #include "verifier/intersection/qvvSpanList.h"
 #include "verifier/intersection/qvvTDimensionalContainer2d.h"
-#include "verifier/api/qvvCuttingResult.h"
 #include "verifier/workpiece/qvvFieldCoordinateInterleavedScaling.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 #include "verifier/workpiece/qvvSurfaceElement.h"
 
 #include <algorithm>

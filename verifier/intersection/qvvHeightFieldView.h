@@ -1,10 +1,10 @@
 #pragma once
 
+#include "verifier/api/qvvCuttingResult.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvNailGroupFieldView.h"
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
 #include "verifier/util/qvvFieldInterleaving.h"
-#include "verifier/api/qvvCuttingResult.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 #include "verifier/workpiece/qvvSurfaceElement.h"
 
 #include <algorithm>

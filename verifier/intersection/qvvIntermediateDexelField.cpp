@@ -6,7 +6,6 @@
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
 #include <algorithm>
-#include <atomic>
 #include <sstream>
 
 namespace Verifier
@@ -17,39 +16,12 @@ namespace SI
 namespace
 {
 
-// Fields of many threads add their counters when they go.
-struct GlobalNailStats
-{
-    std::atomic<int64_t> m_lowTaken{0};
-    std::atomic<int64_t> m_lowRefused{0};
-    std::atomic<int64_t> m_highTaken{0};
-    std::atomic<int64_t> m_highRefused{0};
-    std::atomic<int64_t> m_effectiveSubtractions{0};
-    std::atomic<int64_t> m_subtractionsWithoutEffect{0};
-};
-
-GlobalNailStats& GlobalStats()
-{
-    static GlobalNailStats stats;
-    return stats;
-}
-
 bool MemoryLinesOn()
 {
     return qvvIsDebugLogOn() && qvvEngineDebug::GetInstance()->PrintMemorySizes;
 }
 
 } // namespace
-
-std::string qvvNailStatistics::GetText() const
-{
-    std::ostringstream text;
-    text << "SetHeight_Low: " << m_lowTaken << " / " << (m_lowTaken + m_lowRefused)
-         << ", SetHeight_High: " << m_highTaken << " / " << (m_highTaken + m_highRefused)
-         << ", Subtracts: " << m_effectiveSubtractions << " / "
-         << (m_effectiveSubtractions + m_subtractionsWithoutEffect);
-    return text.str();
-}
 
 qvvIntermediateDexelField::qvvIntermediateDexelField(
     qvvListSurface& surface, qvvNailGroupField* groups,
@@ -71,13 +43,7 @@ qvvIntermediateDexelField::qvvIntermediateDexelField(
 
 qvvIntermediateDexelField::~qvvIntermediateDexelField()
 {
-    GlobalNailStats& global = GlobalStats();
-    global.m_lowTaken += m_stats.m_lowTaken;
-    global.m_lowRefused += m_stats.m_lowRefused;
-    global.m_highTaken += m_stats.m_highTaken;
-    global.m_highRefused += m_stats.m_highRefused;
-    global.m_effectiveSubtractions += m_stats.m_effectiveSubtractions;
-    global.m_subtractionsWithoutEffect += m_stats.m_subtractionsWithoutEffect;
+    AddToGlobalNailStats(m_stats);
     try
     {
         if (MemoryLinesOn())
@@ -216,36 +182,6 @@ qvvUndercutCounts qvvIntermediateDexelField::CountUndercuts() const
             ++counts.m_fourOrMore;
     }
     return counts;
-}
-
-void ResetGlobalNailStats()
-{
-    GlobalNailStats& global = GlobalStats();
-    global.m_lowTaken = 0;
-    global.m_lowRefused = 0;
-    global.m_highTaken = 0;
-    global.m_highRefused = 0;
-    global.m_effectiveSubtractions = 0;
-    global.m_subtractionsWithoutEffect = 0;
-}
-
-qvvNailStatistics GetGlobalNailStats()
-{
-    const GlobalNailStats& global = GlobalStats();
-    qvvNailStatistics stats;
-    stats.m_lowTaken = global.m_lowTaken;
-    stats.m_lowRefused = global.m_lowRefused;
-    stats.m_highTaken = global.m_highTaken;
-    stats.m_highRefused = global.m_highRefused;
-    stats.m_effectiveSubtractions = global.m_effectiveSubtractions;
-    stats.m_subtractionsWithoutEffect = global.m_subtractionsWithoutEffect;
-    return stats;
-}
-
-void PrintGlobalNailStats()
-{
-    QVV_DEBUG_LOG("GLOBAL NAILSTATS:");
-    QVV_DEBUG_LOG(GetGlobalNailStats().GetText());
 }
 
 } // namespace SI

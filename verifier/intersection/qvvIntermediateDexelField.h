@@ -1,11 +1,12 @@
 #pragma once
 
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/intersection/qvvFieldScanner.h"
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
 #include "verifier/api/qvvCuttingResult.h"
+#include "verifier/intersection/qvvFieldScanner.h"
 #include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
+#include "verifier/workpiece/qvvNailStatistics.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 
 #include <cstdint>
 #include <string>
@@ -20,21 +21,6 @@ class qvvSurfaceElementList;
 
 namespace SI
 {
-
-// What the setters and the applications of intermediate fields did. 64-bit:
-// the process-wide sum runs over every field of a long simulation.
-struct qvvNailStatistics
-{
-    int64_t m_lowTaken = 0;
-    int64_t m_lowRefused = 0;
-    int64_t m_highTaken = 0;
-    int64_t m_highRefused = 0;
-    int64_t m_effectiveSubtractions = 0;
-    int64_t m_subtractionsWithoutEffect = 0;
-
-    // "SetHeight_Low: taken / offered, SetHeight_High: ..., Subtracts: ...".
-    std::string GetText() const;
-};
 
 // Nails by their number of material intervals.
 struct qvvUndercutCounts
@@ -221,11 +207,6 @@ inline float* qvvIntermediateDexelField::HighNailSetter::SetNail(int32_t column,
     cell.m_hasHigh = 1;
     return cell.m_highNormal;
 }
-
-// The process-wide sum of the counters of destroyed intermediate fields.
-void ResetGlobalNailStats();
-void PrintGlobalNailStats();
-qvvNailStatistics GetGlobalNailStats();
 
 } // namespace SI
 

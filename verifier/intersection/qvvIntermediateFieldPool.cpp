@@ -28,6 +28,19 @@ void DropCaches(const std::vector<Buffer>& buffers)
         b->DropCachedNails();
 }
 
+qvvIntermediateFieldPoolInterface* MakePool(qvvListSurface& surface, qvvNailGroupField* groups,
+                                            const FieldInterleaving& interleaving)
+{
+    return new qvvIntermediateFieldPool(surface, groups, interleaving);
+}
+
+// The views' intersection structures make their pools through the
+// workpiece's interface.
+struct MakerInstaller
+{
+    MakerInstaller() { qvvIntermediateFieldPoolInterface::SetMaker(&MakePool); }
+} g_makerInstaller;
+
 } // namespace
 
 qvvIntermediateFieldPool::qvvIntermediateFieldPool(qvvListSurface& surface,

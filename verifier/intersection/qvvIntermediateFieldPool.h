@@ -3,6 +3,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/intersection/qvvIntermediateDexelField.h"
 #include "verifier/util/qvvFieldInterleaving.h"
+#include "verifier/workpiece/qvvIntermediateFieldPoolInterface.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,7 @@ class qvvNailGroupField;
 // The intermediate fields of one per-thread intersection structure: one
 // shared buffer for intersectors that apply after every move, and at most
 // "MaxFieldBuffers" buffers reserved by, or kept free for, the others.
-class qvvIntermediateFieldPool
+class qvvIntermediateFieldPool : public qvvIntermediateFieldPoolInterface
 {
 public:
     typedef misc::qvAutoPointer<SI::qvvIntermediateDexelField> Buffer;
@@ -25,7 +26,7 @@ public:
     qvvIntermediateFieldPool(qvvListSurface& surface, qvvNailGroupField* groups,
                              const FieldInterleaving& interleaving);
     // Lets go of every buffer; never throws.
-    ~qvvIntermediateFieldPool();
+    ~qvvIntermediateFieldPool() override;
     qvvIntermediateFieldPool(const qvvIntermediateFieldPool&) = delete;
     qvvIntermediateFieldPool& operator=(const qvvIntermediateFieldPool&) = delete;
 
@@ -37,7 +38,7 @@ public:
     void UnreserveBuffer(const Buffer& buffer);
     // Drops the shared and the free buffers. Reserved buffers stay with the
     // pool until they are given back; their presence is reported by a throw.
-    void FreeAllMemory();
+    void FreeAllMemory() override;
 
     int32_t GetMaximum() const { return m_maximum; }
     size_t GetFreeCount() const { return m_free.size(); }

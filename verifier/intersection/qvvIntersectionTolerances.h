@@ -33,8 +33,6 @@ const double kMagnitudeShare = 1e-6;
 const float kSlopeStepShare = 0.1f;
 // A move component above this is no rounding noise (steep-move enlargement).
 const float kMoveComponentZero = 1e-6f;
-// Static tool offsets closer than this are the same offset.
-const float kToolOffsetTolerance = 1e-6f;
 
 // A group is out of reach when its summary lies this little above the tool.
 const float kGroupHeightTolerance = 1e-6f;

@@ -2,7 +2,7 @@
 
 #include "verifier/intersection/qvvHeightFieldView.h"
 #include "verifier/intersection/qvvScalarInterval.h"
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 
 #include <cstdint>
 

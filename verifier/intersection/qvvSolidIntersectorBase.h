@@ -1,10 +1,10 @@
 #pragma once
 
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
 #include "verifier/intersection/qvvSolidPosition.h"
 #include "verifier/intersection/qvvTDimensionalContainer2d.h"
 #include "verifier/workpiece/qvvFieldCoordinateInterleavedScaling.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 
 #include <cstdint>
 #include <vector>

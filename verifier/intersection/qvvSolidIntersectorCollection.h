@@ -1,6 +1,6 @@
 #pragma once
 
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "verifier/intersection/qvvSolidIntersectorMap.h"
+#include "verifier/workpiece/qvvSolidIntersectorMap.h"
 
 namespace cadcam
 {

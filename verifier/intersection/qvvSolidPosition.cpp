@@ -228,14 +228,4 @@ float SelectToolOffsetNoTrace(bool first, bool second, float firstOffset, float 
     return first ? -firstOffset : 0.0f;
 }
 
-bool KeepsHeightAlongAxis(const qvvRevolvedLinearToolTrace& move, float tolerance)
-{
-    if (!IsZeroVector(move.GetEndAxis() - move.GetStartAxis()))
-    {
-        return false;
-    }
-    const Point& axis = move.GetStartAxis();
-    return std::fabs(axis.Dot(move.GetStartPoint()) - axis.Dot(move.GetEndPoint())) <= tolerance;
-}
-
 } // namespace Verifier

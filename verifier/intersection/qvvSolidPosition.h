@@ -3,8 +3,8 @@
 #include "foundation/geometry/qv3dBoundingBox.h"
 #include "foundation/geometry/qvTPoint2d.h"
 #include "foundation/geometry/qvTPoint3d.h"
-#include "verifier/intersection/qvvSweepDirections.h"
 #include "verifier/api/qvvQuaternion.h"
+#include "verifier/intersection/qvvSweepDirections.h"
 
 #include <vector>
 
@@ -93,9 +93,5 @@ struct qvvToolOffsets
 float SelectToolOffset(bool first, bool second, const qvvRevolvedLinearToolTrace& move,
                        const qvvToolOffsets& offsets);
 float SelectToolOffsetNoTrace(bool first, bool second, float firstOffset, float secondOffset);
-
-// False when the tool axis turns; else whether the start and end positions
-// lie at heights along the start axis no further apart than the tolerance.
-bool KeepsHeightAlongAxis(const qvvRevolvedLinearToolTrace& move, float tolerance);
 
 } // namespace Verifier

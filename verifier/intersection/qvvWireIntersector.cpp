@@ -1,13 +1,13 @@
 #include "verifier/intersection/qvvWireIntersector.h"
 
 #include "foundation/misc/qvException.h"
+#include "verifier/api/qvvQuaternion.h"
 #include "verifier/intersection/qvvCellSurfaces.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvScanSegments.h"
-#include "verifier/api/qvvQuaternion.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/workpiece/qvvListSurface.h"
 
 #include <algorithm>

@@ -2,12 +2,12 @@
 
 #include "foundation/geometry/PolygonizeToClosedPolyLine.h"
 #include "foundation/misc/qvException.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvSolidIntersectorBase.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvToolTrace.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/workpiece/qvvListSurface.h"
 
 #include <sstream>

@@ -2,14 +2,14 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/tools/qvSolidDefinition.h"
+#include "verifier/api/qvvQuaternion.h"
 #include "verifier/intersection/qvvFieldScanner.h"
 #include "verifier/intersection/qvvIntermediateDexelField.h"
 #include "verifier/intersection/qvvIntermediateFieldPool.h"
 #include "verifier/intersection/qvvSIUndercutChecker.h"
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
-#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/simulation/qvvPolygonSweeper.h"
-#include "verifier/api/qvvQuaternion.h"
+#include "verifier/util/qvvFieldInterleaving.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 
 #include <cstddef>
 #include <vector>

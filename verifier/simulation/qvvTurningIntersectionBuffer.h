@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/misc/qvAutoPointer.h"
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
 #include "verifier/simulation/qvvTListSurface_NailSetAdapter.h"
 #include "verifier/workpiece/qvvDexelField.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 
 namespace Korbel
 {

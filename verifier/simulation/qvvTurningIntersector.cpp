@@ -10,14 +10,14 @@
 #include "foundation/geometry/qvPolyLineSelfIntersection.h"
 #include "foundation/misc/qvException.h"
 #include "platform/qvGL.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
-#include "verifier/util/qvvAssignViewsByTurningAxis.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/simulation/qvvTurningIntersectionBuffer.h"
-#include "verifier/util/qvvTurningTransformations.h"
+#include "verifier/util/qvvAssignViewsByTurningAxis.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvToolTrace.h"
+#include "verifier/util/qvvTurningTransformations.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/workpiece/qvvListSurface.h"
 
 #include <algorithm>

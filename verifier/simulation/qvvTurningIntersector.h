@@ -2,11 +2,11 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/tools/qvSolidDefinition.h"
-#include "verifier/collision/kblProfilePolygon.h"
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
-#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/api/qvvQuaternion.h"
+#include "verifier/collision/kblProfilePolygon.h"
 #include "verifier/simulation/qvvTListSurface_NailSetAdapter.h"
+#include "verifier/util/qvvFieldInterleaving.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 
 #include <cstdint>
 #include <vector>

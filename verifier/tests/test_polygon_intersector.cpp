@@ -1,14 +1,14 @@
 #include "foundation/geometry/qv2dPolyLine.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvSolidDefinition.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvSolidIntersectorBase.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/simulation/qvvPolygonIntersector.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/workpiece/qvvListSurface.h"
 
 #include <gtest/gtest.h>

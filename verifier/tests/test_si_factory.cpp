@@ -6,18 +6,18 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvMills.h"
 #include "verifier/intersection/qvvIntermediateFieldPool.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
 #include "verifier/intersection/qvvSolidIntersectorCollection.h"
 #include "verifier/intersection/qvvSolidIntersectorFactory.h"
 #include "verifier/intersection/qvvSolidIntersectorOneSide.h"
 #include "verifier/intersection/qvvSolidIntersectorTwoSides.h"
-#include "verifier/util/qvvTool.h"
-#include "verifier/util/qvvToolElement.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSweptElementOracles.h"
 #include "verifier/tests/qvvThreeAxisFixtures.h"
+#include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolElement.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "foundation/misc/qvException.h"
 #include "verifier/intersection/qvvIntermediateFieldPool.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
-#include "verifier/intersection/qvvIntersectorMaps.h"
-#include "verifier/intersection/qvvSolidPositionCache.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvIntersectorMaps.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
+#include "verifier/workpiece/qvvSolidPositionCache.h"
 
 #include <gtest/gtest.h>
 

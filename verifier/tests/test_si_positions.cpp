@@ -1,6 +1,7 @@
 #include "foundation/misc/qvException.h"
 #include "verifier/intersection/qvvSolidPosition.h"
 #include "verifier/util/qvvToolTrace.h"
+#include "verifier/workpiece/qvvSolidPositionCache.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // into nail intervals on the workpiece's own grid (the rasterisation of the
 // stock), which are then added to the material.
 #include "foundation/misc/qvException.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
-#include "verifier/workpiece/qvvTriangleRasterizer.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
+#include "verifier/workpiece/qvvTriangleRasterizer.h"
 #include "verifier/workpiece/qvvWorkpieceTolerances.h"
 
 #include <algorithm>

@@ -2,8 +2,9 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvPerformanceTimer.h"
-#include "verifier/intersection/qvvIntermediateDexelField.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvNailStatistics.h"
+#include "verifier/workpiece/qvvNailGroupField.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "verifier/intersection/qvvCuttingResultCallbacks.h"
-#include "verifier/intersection/qvvIntersectorMaps.h"
+#include "verifier/workpiece/qvvCuttingResultCallbacks.h"
+#include "verifier/workpiece/qvvIntersectorMaps.h"
 #include "verifier/api/qvvQuaternion.h"
 #include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/util/qvvBinarySTLWriter.h"

@@ -2,9 +2,9 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/intersection/qvvCuttingResultCallbacks.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
-#include "verifier/intersection/qvvSolidIntersectorMap.h"
+#include "verifier/workpiece/qvvCuttingResultCallbacks.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvSolidIntersectorMap.h"
 #include "verifier/workpiece/qvvHeightFieldGrid.h"
 #include "verifier/workpiece/qvvTriangleRasterizer.h"
 #include "verifier/util/qvvFieldInterleaving.h"

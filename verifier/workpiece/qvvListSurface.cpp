@@ -2,9 +2,9 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvmiscException.h"
-#include "verifier/intersection/qvvIntersectionStructure.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/workpiece/qvvTriangleScanRasterizer.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 #include "verifier/workpiece/qvvWorkpieceTolerances.h"

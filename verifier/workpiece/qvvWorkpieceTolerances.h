@@ -87,4 +87,8 @@ constexpr float kSelectionRadiusStepFactor = 1.1f;
 // from above and covers no node.
 constexpr float kVerticalFaceNormalZ = 1e-5f;
 
+// Intersector options: static tool offsets closer than this are the same
+// offset.
+constexpr float kToolOffsetTolerance = 1e-6f;
+
 } // namespace Verifier

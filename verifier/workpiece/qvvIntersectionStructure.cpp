@@ -1,10 +1,9 @@
-#include "verifier/intersection/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
-#include "verifier/intersection/qvvIntermediateFieldPool.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
@@ -94,7 +93,8 @@ qvvIntersectionStructure::qvvIntersectionStructure(qvvListSurface* surface,
         new qvvNailGroupField(ComputeGroupLayout(*surface, GroupSize(FieldInterleaving()),
                                                  GroupSize(interleaving), interleaving),
                               *surface, surface->GetOrigin()[2]));
-    m_pool.reset(new qvvIntermediateFieldPool(*surface, m_nailGroups.get(), interleaving));
+    m_pool.reset(
+        qvvIntermediateFieldPoolInterface::Make(*surface, m_nailGroups.get(), interleaving));
     m_solidMap.reset(new qvvSolidIntersectorMap(surface, interleaving));
     m_polygonMap.reset(new qvvPolygonIntersectorMap(surface));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
 #include "verifier/util/qvvFieldInterleaving.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "verifier/intersection/qvvIntersectorMaps.h"
-#include "verifier/intersection/qvvSolidIntersectorMap.h"
-#include "verifier/intersection/qvvSolidPositionCache.h"
 #include "verifier/util/qvvFieldInterleaving.h"
+#include "verifier/workpiece/qvvIntermediateFieldPoolInterface.h"
+#include "verifier/workpiece/qvvIntersectorMaps.h"
+#include "verifier/workpiece/qvvSolidIntersectorMap.h"
+#include "verifier/workpiece/qvvSolidPositionCache.h"
 
 #include <cstddef>
 #include <map>
@@ -46,8 +47,12 @@ public:
     void SetRangeBounding(bool on);
 
     qvvNailGroupField& GetNailGroupField() { return *m_nailGroups; }
-    // Null for a height field.
-    qvvIntermediateFieldPool* GetFieldPool() { return m_pool.get(); }
+    // Null for a height field. The pool is the solid intersection's kind,
+    // named where it is complete.
+    template <class TPool = qvvIntermediateFieldPool> TPool* GetFieldPool()
+    {
+        return static_cast<TPool*>(m_pool.get());
+    }
     qvvSolidIntersectorMap& GetIntersectorMap() { return *m_solidMap; }
     qvvSolidPositionCache& GetPositionCache() { return m_positionCache; }
     qvvPolygonIntersectorMap& GetPolygonIntersectorMap() { return *m_polygonMap; }
@@ -62,7 +67,7 @@ private:
     void Destroy();
 
     std::unique_ptr<qvvNailGroupField> m_nailGroups;
-    std::unique_ptr<qvvIntermediateFieldPool> m_pool;
+    std::unique_ptr<qvvIntermediateFieldPoolInterface> m_pool;
     std::unique_ptr<qvvSolidIntersectorMap> m_solidMap;
     qvvSolidPositionCache m_positionCache;
     std::unique_ptr<qvvPolygonIntersectorMap> m_polygonMap;

@@ -35,4 +35,8 @@ private:
     float m_tolerance;
 };
 
+// False when the tool axis turns; else whether the start and end positions
+// lie at heights along the start axis no further apart than the tolerance.
+bool KeepsHeightAlongAxis(const qvvRevolvedLinearToolTrace& move, float tolerance);
+
 } // namespace Verifier

@@ -1,7 +1,7 @@
-#include "verifier/intersection/qvvSolidIntersectorInterface.h"
+#include "verifier/workpiece/qvvSolidIntersectorInterface.h"
 
 #include "foundation/misc/qvException.h"
-#include "verifier/intersection/qvvIntersectionTolerances.h"
+#include "verifier/workpiece/qvvWorkpieceTolerances.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@ namespace Verifier
 bool qvvSolidIntersectorSubtractionOptions::HasSameStaticOptions(
     const qvvSolidIntersectorStaticOptions& s, const qvvSolidIntersectorStaticOptions& o)
 {
-    const float tolerance = SI::kToolOffsetTolerance;
+    const float tolerance = kToolOffsetTolerance;
     const bool sZero = std::fabs(s.m_toolOffset) <= tolerance;
     const bool oZero = std::fabs(o.m_toolOffset) <= tolerance;
     return sZero == oZero && std::fabs(s.m_toolOffset - o.m_toolOffset) <= tolerance &&

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/api/qvvCuttingResult.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
 
 #include <cstdint>

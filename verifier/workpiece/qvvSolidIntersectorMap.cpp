@@ -1,8 +1,8 @@
-#include "verifier/intersection/qvvSolidIntersectorMap.h"
+#include "verifier/workpiece/qvvSolidIntersectorMap.h"
 
 #include "foundation/misc/qvException.h"
-#include "verifier/util/qvvToolElement.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvToolElement.h"
 
 #include <exception>
 #include <string>

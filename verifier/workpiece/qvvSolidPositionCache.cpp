@@ -1,6 +1,5 @@
-#include "verifier/intersection/qvvSolidPositionCache.h"
+#include "verifier/workpiece/qvvSolidPositionCache.h"
 
-#include "verifier/intersection/qvvSolidPosition.h"
 #include "verifier/util/qvvToolTrace.h"
 
 #include <cmath>
@@ -17,8 +16,25 @@ constexpr float kPlaneTolerance = 1e-6f;
 constexpr float kParallelCross = 1e-6f;
 // End heights further apart than this leave the cached plane.
 constexpr float kHeightTolerance = 1e-6f;
+// An axis none of whose components changes by more than this does not turn,
+// as with the zero vector of the solid positions.
+constexpr float kAxisTurnComponent = 1e-6f;
 
 } // namespace
+
+bool KeepsHeightAlongAxis(const qvvRevolvedLinearToolTrace& move, float tolerance)
+{
+    const cadcam::qvTPoint3d<float> turn = move.GetEndAxis() - move.GetStartAxis();
+    const bool keepsAxis = std::fabs(turn.x) <= kAxisTurnComponent &&
+                           std::fabs(turn.y) <= kAxisTurnComponent &&
+                           std::fabs(turn.z) <= kAxisTurnComponent;
+    if (!keepsAxis)
+    {
+        return false;
+    }
+    const cadcam::qvTPoint3d<float>& axis = move.GetStartAxis();
+    return std::fabs(axis.Dot(move.GetStartPoint()) - axis.Dot(move.GetEndPoint())) <= tolerance;
+}
 
 void qvvSolidPositionCache::Reset()
 {

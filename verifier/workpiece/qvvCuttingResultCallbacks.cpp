@@ -1,4 +1,4 @@
-#include "verifier/intersection/qvvCuttingResultCallbacks.h"
+#include "verifier/workpiece/qvvCuttingResultCallbacks.h"
 
 #include "verifier/util/qvvToolElement.h"
 

@@ -1,4 +1,4 @@
-#include "verifier/intersection/qvvIntersectorMaps.h"
+#include "verifier/workpiece/qvvIntersectorMaps.h"
 
 #include "foundation/misc/qvException.h"
 #include "verifier/util/qvvDebugLog.h"
