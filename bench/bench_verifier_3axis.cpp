@@ -2,9 +2,9 @@
 // moves with a flat and a ball mill, single-threaded.
 #include "verifier/intersection/qvvSolidBallIntersector.h"
 #include "verifier/intersection/qvvSolidCylinderIntersector.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <benchmark/benchmark.h>
 

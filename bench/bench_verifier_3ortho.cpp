@@ -4,12 +4,12 @@
 // container mesh.
 #include "testing/qvTempFolder.h"
 #include "verifier/render/qvv3OrthoWorkpieceTriangulator.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvChunkSolids.h"
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/workpiece/qvvDexelField.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <benchmark/benchmark.h>

@@ -6,11 +6,11 @@
 // -1 all processors, otherwise the "ParallelSolidThreadCount".
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/intersection/qvvSolidCylinderIntersector.h"
-#include "verifier/workpiece/qvvGeometry.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <benchmark/benchmark.h>
 #include <omp.h>

@@ -7,10 +7,10 @@
 // Then the cross-section labelling of three-view workpieces: n x n columns
 // of material standing apart, over cubic grids, on 1 and on 2 threads.
 
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/workpiece/qvvChunkOperations.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/workpiece/qvvListSurface.h"
 
 #include <benchmark/benchmark.h>

@@ -7,10 +7,10 @@
 // all views), then threads (-1 all processors).
 #include "verifier/engine/qvvDistToolComparer.h"
 #include "verifier/engine/qvvFieldWorkpieceComparer.h"
-#include "verifier/util/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvTestMeshes.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 

@@ -6,8 +6,8 @@
 #include "platform/qvGL.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvSurfaceSelection.h"
-#include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/tests/qvvTestMeshes.h"
+#include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <benchmark/benchmark.h>

@@ -4,10 +4,10 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "platform/qvGL.h"
 #include "platform/qvOffscreenGL.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvSimpleTriangulator.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // and the collector alone and in the walk over a flat 512 x 512 top, whose
 // partner search must stay linear in the number of faces.
 #include "verifier/render/qvvDexelCubeWalk.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvChunkSolids.h"
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <benchmark/benchmark.h>

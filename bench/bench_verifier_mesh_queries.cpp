@@ -6,9 +6,9 @@
 #include "foundation/geometry/qvTMesh.h"
 #include "verifier/engine/qvvDistToolComparer.h"
 #include "verifier/engine/qvvMeshQueries.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/util/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
+#include "verifier/util/qvvTool.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <benchmark/benchmark.h>

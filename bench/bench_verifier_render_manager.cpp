@@ -5,12 +5,12 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvOpenMPParams.h"
 #include "platform/qvOffscreenGL.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvRenderInstance.h"
 #include "verifier/workpiece/qvvDexelField.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <benchmark/benchmark.h>
 

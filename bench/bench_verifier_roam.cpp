@@ -1,13 +1,13 @@
 // ROAM tessellation of a 1000 x 1000 height field: full against partial
 // updates, and the nodes and triangles a threshold costs.
 
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvROAMGeometry.h"
 #include "verifier/render/qvvROAMLandscape.h"
 #include "verifier/render/qvvROAMPatchSmooth.h"
 #include "verifier/render/qvvROAMTerrain.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <benchmark/benchmark.h>
 

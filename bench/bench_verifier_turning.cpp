@@ -8,10 +8,10 @@
 #include "foundation/tools/qvSolidDefinition.h"
 #include "verifier/collision/kblProfilePolygon.h"
 #include "verifier/simulation/qvvConvertRotationalTo3d.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/simulation/qvvTurningIntersectionBuffer.h"
 #include "verifier/simulation/qvvTurningIntersector.h"
 #include "verifier/tests/qvvTurnedStock.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvChunkOperations.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 #include "foundation/misc/qvBinStream.h"
 #include "foundation/tools/qvTool.h"
 #include "verifier/api/qvVeskanVerifierOperations.h"
-#include "verifier/api/qvvQuaternion.h"
 #include "verifier/api/qvvCuttingResult.h"
+#include "verifier/api/qvvQuaternion.h"
 
 #include <cstdint>
 #include <string>

@@ -4,8 +4,8 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvcadcamException.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/util/qvvBinStreams.h"
 #include "verifier/engine/qvvCallLogPointList.h"
+#include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvDebugLog.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "foundation/geometry/qvTMesh.h"
 #include "foundation/misc/qvException.h"
-#include "verifier/util/qvvBinStreams.h"
 #include "verifier/engine/qvvCallLogPointList.h"
+#include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvDebugLog.h"
 
 namespace Verifier

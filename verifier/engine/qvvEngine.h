@@ -7,7 +7,6 @@
 #include "verifier/engine/qvvEngineSettings.h"
 #include "verifier/engine/qvvMeasurementElements.h"
 #include "verifier/engine/qvvThreadManager.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvSectionSettings.h"
 #include "verifier/simulation/qvvCutInterpolation.h"
 #include "verifier/simulation/qvvMoveCuttingResult.h"
@@ -16,6 +15,7 @@
 #include "verifier/simulation/qvvSmoothAnimationHandling.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
 #include "verifier/workpiece/qvvEngagementHandling.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,14 +1,14 @@
 // Cutting moves: the settings between moves, the move list and the cut
 // operations of the engine.
 #include "foundation/misc/qvException.h"
+#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvEngineTexts.h"
-#include "verifier/util/qvvTool.h"
-#include "verifier/util/qvvToolTrace.h"
-#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvNcLogger.h"
+#include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 

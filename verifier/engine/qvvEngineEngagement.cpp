@@ -1,8 +1,8 @@
 // Engagement tracking of the engine: the interface operations over the
 // engine's tracker.
 #include "foundation/misc/qvException.h"
-#include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvBinRecorder.h"
+#include "verifier/engine/qvvEngine.h"
 
 namespace Verifier
 {

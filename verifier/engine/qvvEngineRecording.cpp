@@ -2,10 +2,10 @@
 // changed debug settings.
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileSystem.h"
-#include "verifier/engine/qvvEngine.h"
-#include "verifier/engine/qvvEngineParamsHandlerOribil.h"
 #include "verifier/engine/qvvBinPlayer.h"
 #include "verifier/engine/qvvBinRecorder.h"
+#include "verifier/engine/qvvEngine.h"
+#include "verifier/engine/qvvEngineParamsHandlerOribil.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 

@@ -1,8 +1,8 @@
 #include "verifier/engine/qvvEngineSettings.h"
 
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <algorithm>

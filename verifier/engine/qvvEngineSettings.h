@@ -1,11 +1,11 @@
 #pragma once
 
 #include "foundation/misc/qvAutoPointer.h"
-#include "verifier/engine/qvvRedrawState.h"
-#include "verifier/engine/qvvColorSchemeIface.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/api/qvvQuaternion.h"
+#include "verifier/engine/qvvColorSchemeIface.h"
+#include "verifier/engine/qvvRedrawState.h"
 #include "verifier/util/qvvColor.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 
 #include <cstdint>
 #include <memory>

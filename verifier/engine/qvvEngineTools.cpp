@@ -3,11 +3,11 @@
 // tool colours and the separately displayed tool.
 #include "foundation/misc/ApiTraceStream.h"
 #include "foundation/misc/qvException.h"
-#include "verifier/engine/qvvEngine.h"
-#include "verifier/util/qvvTool.h"
 #include "verifier/engine/qvvBinRecorder.h"
+#include "verifier/engine/qvvEngine.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvNcLogger.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <mutex>

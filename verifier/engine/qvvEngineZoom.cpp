@@ -1,12 +1,12 @@
 // Zooming into a box of the stock at a finer precision.
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
+#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvEngineTexts.h"
 #include "verifier/engine/qvvZooming.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
 #include "verifier/render/qvvWorkpieceCreator.h"
-#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"

@@ -3,9 +3,9 @@
 #include "foundation/cadcam/qvDistToolMeshPoint.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvOpenMPParams.h"
-#include "verifier/util/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <omp.h>

@@ -1,8 +1,8 @@
 #include "verifier/intersection/qvvSIStampInterpolator.h"
 
+#include "verifier/api/qvvQuaternion.h"
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvSweeper.h"
-#include "verifier/api/qvvQuaternion.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 

@@ -1,9 +1,9 @@
 #include "verifier/intersection/qvvSolidIntersector.h"
 
 #include "verifier/intersection/qvvIntersectionTolerances.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
 

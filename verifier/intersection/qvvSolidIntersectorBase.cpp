@@ -2,10 +2,10 @@
 
 #include "verifier/intersection/qvvIntersectionTolerances.h"
 #include "verifier/intersection/qvvSweeper.h"
-#include "verifier/util/qvvPosition.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvPosition.h"
+#include "verifier/util/qvvToolTrace.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,10 +9,10 @@
 #include "verifier/intersection/qvvSolidIntersectorFactory.h"
 #include "verifier/intersection/qvvSolidIntersectorOneSide.h"
 #include "verifier/intersection/qvvSolidTorusIntersector.h"
-#include "verifier/util/qvvTool.h"
-#include "verifier/util/qvvToolElement.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolElement.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "verifier/intersection/qvvSolidIntersectorOneSide.h"
 
 #include "verifier/intersection/qvvSweeper.h"
-#include "verifier/workpiece/qvvHeightFieldGrid.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvHeightFieldGrid.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
 
 #include <algorithm>

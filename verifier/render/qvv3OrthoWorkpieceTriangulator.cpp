@@ -1,9 +1,9 @@
 #include "verifier/render/qvv3OrthoWorkpieceTriangulator.h"
 
 #include "foundation/misc/qvAutoPointer.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "platform/qvGL.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/util/qvvGLGuards.h"
 #include "verifier/render/qvvSharpEdgeSplitter.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/workpiece/qvvOpenGLRenderSubVolume.h"
 #include "verifier/render/qvvSubVolumeAxis.h"
+#include "verifier/workpiece/qvvOpenGLRenderSubVolume.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,11 +3,11 @@
 #include "foundation/geometry/qv3dPoint.h"
 #include "foundation/misc/qvException.h"
 #include "platform/qvGL.h"
-#include "verifier/util/qvvGLGuards.h"
-#include "verifier/workpiece/qvvRenderTolerances.h"
 #include "verifier/render/qvvText.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/workpiece/qvvRenderTolerances.h"
 
 #include <algorithm>
 #include <cmath>

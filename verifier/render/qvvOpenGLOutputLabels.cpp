@@ -4,8 +4,8 @@
 #include "verifier/render/qvvOpenGLOutput.h"
 
 #include "platform/qvGL.h"
-#include "verifier/util/qvvGLGuards.h"
 #include "verifier/render/qvvText.h"
+#include "verifier/util/qvvGLGuards.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "foundation/misc/qvcadcamException.h"
 #include "platform/qvGL.h"
+#include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvGLGuards.h"
 #include "verifier/workpiece/qvvRenderTolerances.h"
-#include "verifier/util/qvvEngineDebug.h"
 
 #include <algorithm>
 #include <cmath>

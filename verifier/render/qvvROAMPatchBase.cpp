@@ -1,11 +1,11 @@
 #include "verifier/render/qvvROAMPatchBase.h"
 
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvROAMGeometry.h"
 #include "verifier/render/qvvROAMLandscape.h"
 #include "verifier/render/qvvROAMTerrain.h"
 #include "verifier/render/qvvROAMTreeNodePool.h"
 #include "verifier/render/qvvROAMVarianceTree.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 
 #include <algorithm>

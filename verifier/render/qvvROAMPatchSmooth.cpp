@@ -1,14 +1,14 @@
 #include "verifier/render/qvvROAMPatchSmooth.h"
 
 #include "foundation/misc/qvcadcamException.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvROAMGeometry.h"
 #include "verifier/render/qvvROAMMeshBuild.h"
 #include "verifier/render/qvvROAMParameters.h"
 #include "verifier/render/qvvROAMTerrain.h"
+#include "verifier/util/qvvBinarySTLWriter.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvRenderTolerances.h"
 #include "verifier/workpiece/qvvTriangulationResult.h"
-#include "verifier/util/qvvBinarySTLWriter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "verifier/render/qvvROAMTriangulator.h"
 
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvROAMTerrain.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 
 namespace Verifier

@@ -2,8 +2,8 @@
 
 #include "verifier/render/qvvROAMMeshBuild.h"
 #include "verifier/render/qvvROAMPatchBase.h"
-#include "verifier/workpiece/qvvTriangulationResult.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "verifier/render/qvvIntervalList.h"
 #include "verifier/render/qvvNailGroupIntervals.h"
 #include "verifier/render/qvvTriangulationWorkers.h"
-#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <algorithm>

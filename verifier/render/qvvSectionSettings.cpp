@@ -1,7 +1,7 @@
 #include "verifier/render/qvvSectionSettings.h"
 
-#include "verifier/workpiece/qvvRenderTolerances.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/workpiece/qvvRenderTolerances.h"
 
 #include <cmath>
 

@@ -3,13 +3,13 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvcadcamException.h"
 #include "platform/qvGL.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/util/qvvGLGuards.h"
 #include "verifier/render/qvvQuadtreeMesher.h"
-#include "verifier/workpiece/qvvRenderTolerances.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvRenderTolerances.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,12 +2,12 @@
 // render block for its block buffers.
 #include "foundation/misc/qvcadcamException.h"
 #include "platform/qvGL.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/util/qvvGLGuards.h"
-#include "verifier/workpiece/qvvRenderTolerances.h"
 #include "verifier/render/qvvSimpleTriangulator.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvGLGuards.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvRenderTolerances.h"
 
 #include <algorithm>
 #include <cmath>

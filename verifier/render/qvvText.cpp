@@ -2,8 +2,8 @@
 
 #include "platform/qvGL.h"
 #include "platform/qvGLContext.h"
-#include "verifier/util/qvvGLGuards.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvGLGuards.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

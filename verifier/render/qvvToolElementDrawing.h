@@ -2,8 +2,8 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/api/qvvQuaternion.h"
-#include "verifier/util/qvvToolElement.h"
 #include "verifier/util/qvvColor.h"
+#include "verifier/util/qvvToolElement.h"
 
 #include <array>
 

@@ -6,10 +6,10 @@
 // one archive source file). Include only in archive code and its tests.
 
 #include "foundation/misc/qvAutoPointer.h"
-#include "verifier/simulation/qvvBoostArchive.h"
 #include "verifier/api/qvvQuaternion.h"
-#include "verifier/util/qvvTool.h"
+#include "verifier/simulation/qvvBoostArchive.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvTurningSpindleState.h"
 

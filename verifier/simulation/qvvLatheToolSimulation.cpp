@@ -4,8 +4,6 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvGenericRevolvedTool.h"
-#include "verifier/workpiece/qvvIntersectionStructure.h"
-#include "verifier/workpiece/qvvIntersectorMaps.h"
 #include "verifier/simulation/qvvPolygonIntersector.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
 #include "verifier/simulation/qvvToolTraceUtil.h"
@@ -16,6 +14,8 @@
 #include "verifier/util/qvvToolElement.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvIntersectionStructure.h"
+#include "verifier/workpiece/qvvIntersectorMaps.h"
 #include "verifier/workpiece/qvvListSurface.h"
 
 #include <algorithm>

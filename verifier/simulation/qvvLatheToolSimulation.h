@@ -1,8 +1,8 @@
 #pragma once
 
-#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/simulation/qvvMoveCuttingResult.h"
 #include "verifier/simulation/qvvMoveSimulation.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/simulation/qvvMoveCuttingResult.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/util/qvvToolTrace.h"
 
 #include <cstdint>

@@ -3,10 +3,10 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvOpenMPParams.h"
 #include "foundation/tools/qvRevolvedTool.h"
-#include "verifier/util/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvTool.h"
 
 #include <omp.h>
 

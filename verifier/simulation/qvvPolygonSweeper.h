@@ -2,11 +2,11 @@
 
 #include "foundation/geometry/qv2dPolyLine.h"
 #include "foundation/geometry/qvTPoint3d.h"
+#include "verifier/api/qvvQuaternion.h"
 #include "verifier/intersection/qvvFieldScanner.h"
 #include "verifier/intersection/qvvIntermediateDexelField.h"
 #include "verifier/intersection/qvvScanSegments.h"
 #include "verifier/intersection/qvvToolOutlines.h"
-#include "verifier/api/qvvQuaternion.h"
 
 #include <cstddef>
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include "foundation/geometry/qvTPoint3d.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/intersection/qvvTDimensionalContainer2d.h"
 #include "verifier/api/qvvCuttingResult.h"
-#include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
+#include "verifier/intersection/qvvTDimensionalContainer2d.h"
 #include "verifier/util/qvvSpreadCounter.h"
+#include "verifier/workpiece/qvvExtFieldRenderUpdateProxy.h"
 #include "verifier/workpiece/qvvFieldCoordinateInterleavedScaling.h"
 
 #include <atomic>

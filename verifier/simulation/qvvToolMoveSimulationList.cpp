@@ -1,9 +1,9 @@
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
 
 #include "foundation/misc/qvException.h"
+#include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvToolTrace.h"
-#include "verifier/util/qvvDebugLog.h"
 #include "verifier/workpiece/qvvChunkOperations.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"

@@ -3,8 +3,8 @@
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/api/qvvQuaternion.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 // Complete: the list's tool entries own their tools, and every place that
 // destroys an entry must run the tool's destructor.
 #include "verifier/util/qvvTool.h"

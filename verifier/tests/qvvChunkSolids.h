@@ -5,9 +5,9 @@
 // its line, so the tests know, for every boundary, the box it lies on.
 
 #include "foundation/misc/qvAutoPointer.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
 #include <algorithm>

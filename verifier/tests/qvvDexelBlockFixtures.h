@@ -3,10 +3,10 @@
 // Box and pocket solids for the three-view dexel block and the oracles that
 // judge a triangulation of them: exact-position closedness, box volumes.
 
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/tests/qvvChunkSolids.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include "foundation/misc/qvAutoPointer.h"
 

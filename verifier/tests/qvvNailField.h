@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/misc/qvAutoPointer.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvStlFacets.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"

@@ -2,8 +2,8 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvMills.h"
-#include "verifier/util/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 

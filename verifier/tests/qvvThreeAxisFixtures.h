@@ -1,9 +1,9 @@
 #pragma once
 
 #include "verifier/intersection/qvvSolidIntersector.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // three views of a workpiece, and the view adapters of the rotational
 // update, for the tests and the benchmark of the rotational field.
 
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/util/qvvAssignViewsByTurningAxis.h"
 #include "verifier/workpiece/qvvConvert3dToRotational.h"
 #include "verifier/workpiece/qvvConvert3dToRotationalFull.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <cmath>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "foundation/misc/qvException.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvFieldSubVolumes2d.h"
 #include "verifier/tests/qvvTestFields.h"
 #include "verifier/workpiece/qvvBlockBoundaryGrid.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 
 #include <gtest/gtest.h>
 

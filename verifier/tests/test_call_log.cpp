@@ -9,11 +9,11 @@
 #include "foundation/tools/qvWireTool.h"
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvTempFolder.h"
-#include "verifier/simulation/qvvArchiveRegistrations.h"
 #include "verifier/engine/qvvBinPlayer.h"
 #include "verifier/engine/qvvBinRecorder.h"
-#include "verifier/util/qvvBinStreams.h"
 #include "verifier/engine/qvvCallLogPointList.h"
+#include "verifier/simulation/qvvArchiveRegistrations.h"
+#include "verifier/util/qvvBinStreams.h"
 
 #include <boost/serialization/vector.hpp>
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "foundation/misc/qvcadcamException.h"
 #include "foundation/tools/qvWireTool.h"
 #include "testing/qvTempFolder.h"
+#include "verifier/engine/qvvBinPlayer.h"
 #include "verifier/render/qvv3DOutput.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
@@ -15,7 +16,6 @@
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/tests/qvvTestMeshes.h"
-#include "verifier/engine/qvvBinPlayer.h"
 #include "verifier/workpiece/qvvVertexDataVisualizer.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 

@@ -4,7 +4,6 @@
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvTempFolder.h"
 #include "verifier/engine/qvvEngine.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
@@ -12,6 +11,7 @@
 #include "verifier/tests/qvvTestMeshes.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <gtest/gtest.h>
 

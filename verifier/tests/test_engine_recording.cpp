@@ -4,6 +4,7 @@
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvTempFolder.h"
 #include "verifier/engine/OribelInterFace.h"
+#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvEngineParamsHandlerOribil.h"
 #include "verifier/tests/qvvDebugCapture.h"
@@ -11,7 +12,6 @@
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/tests/qvvTestMeshes.h"
-#include "verifier/engine/qvvBinRecorder.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvEngineDebug.h"
 

@@ -3,8 +3,8 @@
 #include "foundation/misc/ApiTraceStream.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvMills.h"
-#include "verifier/util/qvvTool.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
+#include "verifier/util/qvvTool.h"
 
 #include <gtest/gtest.h>
 

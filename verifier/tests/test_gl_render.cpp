@@ -1,12 +1,12 @@
 #include "platform/qvGL.h"
 #include "platform/qvGLContext.h"
 #include "verifier/render/qvvBlockBuffers.h"
-#include "verifier/util/qvvGLGuards.h"
 #include "verifier/render/qvvGlListContainer.h"
 #include "verifier/render/qvvText.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/util/qvvGLGuards.h"
 
 #include <gtest/gtest.h>
 

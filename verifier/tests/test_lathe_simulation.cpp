@@ -7,14 +7,14 @@
 #include "foundation/tools/qvGenericRevolvedTool.h"
 #include "foundation/tools/qvSolidDefinition.h"
 #include "verifier/simulation/qvvLatheToolSimulation.h"
-#include "verifier/util/qvvTool.h"
-#include "verifier/util/qvvToolElement.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/simulation/qvvToolTraceUtil.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvLatheInserts.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
+#include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolElement.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <gtest/gtest.h>

@@ -6,13 +6,13 @@
 #include "foundation/tools/qvWireTool.h"
 #include "testing/qvMemoryStreams.h"
 #include "verifier/engine/qvvEngine.h"
-#include "verifier/util/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/util/qvvBinStreams.h"
+#include "verifier/util/qvvTool.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <gtest/gtest.h>

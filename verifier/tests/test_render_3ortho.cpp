@@ -5,13 +5,13 @@
 #include "verifier/render/qvv3OrthoWorkpieceRenderer.h"
 #include "verifier/render/qvv3OrthoWorkpieceRendererDebug.h"
 #include "verifier/render/qvv3OrthoWorkpieceTriangulator.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvStlReadBack.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/workpiece/qvvDexelField.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include <gtest/gtest.h>

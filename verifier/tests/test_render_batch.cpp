@@ -1,9 +1,9 @@
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvRenderInstance.h"
 #include "verifier/render/qvvTriangulationWorkers.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvWorkerTriangles.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include "foundation/misc/qvOpenMPParams.h"

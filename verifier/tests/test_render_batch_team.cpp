@@ -1,10 +1,10 @@
 // Batches whose untouched cells leave few cells to mesh: whether or not the
 // team is started for them, the parallel order gives the sequential result.
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvRenderInstance.h"
 #include "verifier/render/qvvTriangulationWorkers.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvWorkerTriangles.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include "foundation/misc/qvOpenMPParams.h"

@@ -1,9 +1,9 @@
 #include "verifier/render/qvvDexelCubeWalk.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvFlatFaceList.h"
 #include "verifier/render/qvvSharpEdgeSplitter.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvVertexDataPoints.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 
 #include "platform/qvGL.h"
 

@@ -2,13 +2,13 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvcadcamException.h"
 #include "platform/qvGL.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvQuadtreeMesher.h"
 #include "verifier/render/qvvSimpleTriangulator.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <gtest/gtest.h>
 

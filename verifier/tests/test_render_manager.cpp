@@ -1,10 +1,10 @@
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
 #include "verifier/render/qvvRenderInstance.h"
 #include "verifier/tests/qvvChunkSolids.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include "foundation/geometry/qvMeshBuild.h"

@@ -1,8 +1,8 @@
 #include "verifier/render/qvvDexelCubeWalk.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvChunkSolids.h"
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include "foundation/misc/qvcadcamException.h"

@@ -1,9 +1,9 @@
 #include "verifier/render/qvv3OrthoWorkpieceRendererKR.h"
 #include "verifier/render/qvvCubeTopologyMesher.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvTestMeshes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include "foundation/misc/qvException.h"

@@ -4,8 +4,6 @@
 #include "foundation/misc/qvRangeException.h"
 #include "platform/qvGL.h"
 #include "testing/qvTempFolder.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvROAMLandscape.h"
 #include "verifier/render/qvvROAMMeshBuild.h"
 #include "verifier/render/qvvROAMPatchSmooth.h"
@@ -15,7 +13,9 @@
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvStlFacets.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <gtest/gtest.h>
 

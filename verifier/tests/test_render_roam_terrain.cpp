@@ -1,7 +1,5 @@
 #include "foundation/misc/qvException.h"
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvException.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvROAMGeometry.h"
 #include "verifier/render/qvvROAMLandscape.h"
 #include "verifier/render/qvvROAMPatchBase.h"
@@ -9,7 +7,9 @@
 #include "verifier/render/qvvROAMThread.h"
 #include "verifier/render/qvvROAMTreeNodePool.h"
 #include "verifier/render/qvvROAMVarianceTree.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <gtest/gtest.h>
 

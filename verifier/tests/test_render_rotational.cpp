@@ -1,10 +1,10 @@
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvGlListContainer.h"
-#include "verifier/workpiece/qvvRadialRange.h"
 #include "verifier/render/qvvRotationalFieldRenderer.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/workpiece/qvvIntersectLines2d.h"
+#include "verifier/workpiece/qvvRadialRange.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 #include "verifier/workpiece/qvvUpdatedRenderable_RotationalFieldInstance.h"
 

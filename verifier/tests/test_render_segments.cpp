@@ -1,7 +1,7 @@
 #include "verifier/render/qvvExtTriangulatorMarchingSegments.h"
-#include "verifier/workpiece/qvvTriangulationResult.h"
 #include "verifier/tests/qvvNailField.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
+#include "verifier/workpiece/qvvTriangulationResult.h"
 
 #include "foundation/misc/qvException.h"
 #include "foundation/tests/test_error_helpers.h"

@@ -1,9 +1,9 @@
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
 #include "verifier/tests/qvvDexelBlockFixtures.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvTestMeshes.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 
 #include "foundation/geometry/qvMeshBuild.h"

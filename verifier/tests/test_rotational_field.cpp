@@ -1,9 +1,9 @@
-#include "verifier/workpiece/qvvRadialRange.h"
 #include "verifier/util/qvvAssignViewsByTurningAxis.h"
 #include "verifier/workpiece/qvvConvert3dToRotational.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvListSurface.h"
+#include "verifier/workpiece/qvvRadialRange.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
 #include "foundation/misc/qvException.h"

@@ -1,10 +1,10 @@
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/render/qvvRotationalFieldRenderer.h"
 #include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/workpiece/qvvConvert3dToRotational.h"
 #include "verifier/workpiece/qvvCylinderRasterizer.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 #include "verifier/workpiece/qvvUpdatedRenderable_RotationalFieldInstance.h"
 

@@ -7,8 +7,8 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/tests/test_error_helpers.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/util/qvvAssignViewsByTurningAxis.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <gtest/gtest.h>
 

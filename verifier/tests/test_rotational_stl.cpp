@@ -1,7 +1,7 @@
 #include "verifier/tests/qvvStlReadBack.h"
-#include "verifier/workpiece/qvvRotationalFieldSTLConverter.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvIntersectLines2d.h"
+#include "verifier/workpiece/qvvRotationalFieldSTLConverter.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 
 #include "foundation/misc/qvException.h"

@@ -2,9 +2,9 @@
 #include "verifier/intersection/qvvSolidIntersectorBase.h"
 #include "verifier/intersection/qvvSolidIntersectorCollection.h"
 #include "verifier/intersection/qvvSweeper.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvTraceFormat.h"
 
 #include <gtest/gtest.h>

@@ -9,11 +9,11 @@
 #include "verifier/intersection/qvvSolidIntersectorOneSide.h"
 #include "verifier/intersection/qvvSolidIntersectorTwoSides.h"
 #include "verifier/intersection/qvvToolPartContourToSISweepers.h"
-#include "verifier/workpiece/qvvHeightFieldGrid.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSweptElementOracles.h"
 #include "verifier/tests/qvvThreeAxisFixtures.h"
+#include "verifier/util/qvvToolTrace.h"
+#include "verifier/workpiece/qvvHeightFieldGrid.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 

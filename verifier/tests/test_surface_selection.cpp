@@ -1,9 +1,9 @@
 #include "verifier/engine/qvvSurfaceSelection.h"
 
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "foundation/tools/qvMills.h"
 #include "platform/qvGL.h"
 #include "verifier/render/qvvOpenGLOutput.h"
-#include "verifier/util/qvvTool.h"
 #include "verifier/tests/qvvGLTestContext.h"
+#include "verifier/util/qvvTool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "foundation/tests/test_error_helpers.h"
-#include "verifier/util/qvvPosition.h"
 #include "verifier/api/qvvQuaternion.h"
+#include "verifier/util/qvvPosition.h"
 #include "verifier/util/qvvToolTrace.h"
 
 #include <gtest/gtest.h>

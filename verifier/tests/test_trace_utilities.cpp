@@ -1,7 +1,7 @@
 #include "foundation/tests/test_error_helpers.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/simulation/qvvToolTraceUtil.h"
 #include "verifier/tests/qvvFrameExpectations.h"
+#include "verifier/util/qvvToolTrace.h"
 
 #include <gtest/gtest.h>
 

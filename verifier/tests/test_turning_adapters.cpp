@@ -1,6 +1,6 @@
 #include "foundation/misc/qvRangeException.h"
-#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/simulation/qvvTListSurface_NailSetAdapter.h"
+#include "verifier/util/qvvFieldInterleaving.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
 

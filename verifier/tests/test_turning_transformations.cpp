@@ -1,8 +1,8 @@
 #include "foundation/tests/test_error_helpers.h"
 #include "platform/qvGL.h"
+#include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/util/qvvTurningTransformations.h"
-#include "verifier/tests/qvvGLTestContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "foundation/misc/qvException.h"
-#include "verifier/workpiece/qvvGeometry.h"
-#include "verifier/workpiece/qvvHeightFieldGrid.h"
 #include "verifier/tests/qvvTestFields.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
+#include "verifier/workpiece/qvvHeightFieldGrid.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvVolumeSelection.h"
 

@@ -1,15 +1,15 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvWireTool.h"
 #include "verifier/intersection/qvvWireIntersector.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/simulation/qvvMoveSimulation.h"
-#include "verifier/util/qvvTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
-#include "verifier/util/qvvToolTrace.h"
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
+#include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "foundation/geometry/qvTPoint3d.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/util/qvvPosition.h"
 #include "verifier/api/qvvQuaternion.h"
+#include "verifier/util/qvvPosition.h"
 
 namespace boost
 {

@@ -1,7 +1,7 @@
 #include "verifier/workpiece/qvvBlockBoundaryGrid.h"
 
-#include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvDexelField.h"
+#include "verifier/workpiece/qvvEngineColorSchemes.h"
 
 #include <algorithm>
 

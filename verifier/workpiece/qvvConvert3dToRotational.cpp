@@ -1,10 +1,10 @@
 #include "verifier/workpiece/qvvConvert3dToRotational.h"
 
 #include "foundation/misc/qvException.h"
-#include "verifier/workpiece/qvvRadialRange.h"
 #include "verifier/util/qvvAssignViewsByTurningAxis.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvRadialRange.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 

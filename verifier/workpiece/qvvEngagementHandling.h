@@ -1,8 +1,8 @@
 #pragma once
 
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/api/qvvQuaternion.h"
 #include "verifier/api/qvvCuttingResult.h"
+#include "verifier/api/qvvQuaternion.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 
 #include <vector>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "verifier/api/qvvQuaternion.h"
+#include "verifier/util/qvvBinarySTLWriter.h"
+#include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/workpiece/qvvCuttingResultCallbacks.h"
 #include "verifier/workpiece/qvvIntersectorMaps.h"
-#include "verifier/api/qvvQuaternion.h"
-#include "verifier/util/qvvTurningSpindleState.h"
-#include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvUpdatedRenderable_RotationalFieldInstance.h"
 #include "verifier/workpiece/qvvVolumeComputation.h"

@@ -4,9 +4,9 @@
 #include "foundation/geometry/qvTPointData.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/workpiece/qvvOpenGLRenderSubVolume.h"
 #include "verifier/util/qvvInterleavedStructures.h"
 #include "verifier/util/qvvSerializable.h"
+#include "verifier/workpiece/qvvOpenGLRenderSubVolume.h"
 #include "verifier/workpiece/qvvRasterizerDepth.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
 

@@ -3,8 +3,8 @@
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/geometry/qvTPointData.h"
 #include "foundation/geometry/qvvVertexData.h"
-#include "verifier/util/qvvColorScheme.h"
 #include "verifier/util/qvvColor.h"
+#include "verifier/util/qvvColorScheme.h"
 
 #include <cstddef>
 #include <cstdint>

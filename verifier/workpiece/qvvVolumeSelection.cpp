@@ -1,10 +1,10 @@
 #include "verifier/workpiece/qvvVolumeSelection.h"
 
-#include "verifier/workpiece/qvvHeightFieldGrid.h"
 #include "verifier/util/qvvTurningTransformations.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvHeightFieldGrid.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvWorkpieceTolerances.h"
 #include "verifier/workpiece/qvvWorkpieceVisitor.h"

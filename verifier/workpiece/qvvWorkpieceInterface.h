@@ -2,9 +2,9 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvMeasurable.h"
-#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/util/qvvColor.h"
 #include "verifier/util/qvvSerializable.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 
 #include <cstdint>
