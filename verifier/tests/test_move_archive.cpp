@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test_move_archive
 {
@@ -514,6 +515,67 @@ TEST(MoveArchive, CorruptDataIsRefusedWithoutACrash)
     catch (const boost::archive::archive_exception& error)
     {
         EXPECT_EQ(error.code, boost::archive::archive_exception::invalid_class_name);
+    }
+}
+
+// A file cut inside the construction data of a move (its parameters), a
+// tool (its foundation tool) or a chunk-deletion event (its points) is
+// refused and leaves the list empty; the storage the archive took for the
+// unfinished object is given back (the sanitizer build reads the leaks).
+TEST(MoveArchive, ACutInsideConstructionDataLeavesNothingBehind)
+{
+    qvvToolMoveSimulationList list;
+    list.AppendTool(qvvtest::MakeTool(7.25));
+    Verifier::qvvAdditionalMoveParameters parameters;
+    parameters.m_description = "moveparameters";
+    parameters.m_toolIndex = 0;
+    list.AppendMove(new Verifier::qvvToolMove(
+        new Verifier::qvvGeneralLinearToolTrace(FrameAt(0, 0, 0), FrameAt(1, 0, 0)), parameters));
+    const std::vector<cadcam::qvTPoint3d<float>> points = {cadcam::qvTPoint3d<float>(1234.5f, 2, 3),
+                                                           cadcam::qvTPoint3d<float>(4, 5, 6)};
+    list.AddEvent(0, Applied(new qvvToolMoveSimulationList::DeleteOrKeepChunksEvent(
+                                 Verifier::qvvTurningSpindleState(), qvVeskanVerifier::TRA_X,
+                                 points, 0.5f, true),
+                             true));
+    const std::string bytes = SaveFile(list);
+    {
+        qvvToolMoveSimulationList whole;
+        LoadFile(bytes, whole);
+        ASSERT_EQ(whole.GetMoveCount(), 1u);
+        ASSERT_EQ(whole.GetTools().size(), 1u);
+        ASSERT_EQ(whole.GetEvents().size(), 1u);
+    }
+    double diameter = 7.25;
+    std::string diameterBytes(sizeof diameter, '\0');
+    std::memcpy(&diameterBytes[0], &diameter, sizeof diameter);
+    const struct
+    {
+        const char* name;
+        std::string marker;
+    } cases[] = {
+        {"move", "moveparameters"},
+        {"tool", diameterBytes},
+        {"event", Bytes().F32(1234.5f).m_bytes},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t at = bytes.find(c.marker);
+        ASSERT_NE(at, std::string::npos);
+        qvvToolMoveSimulationList loaded;
+        loaded.AppendTool(qvvtest::MakeTool());
+        try
+        {
+            LoadFile(bytes.substr(0, at + c.marker.size() / 2), loaded);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const misc::qvException& error)
+        {
+            EXPECT_EQ(error.GetErrorCode(), 2018u);
+        }
+        EXPECT_EQ(loaded.GetMoveCount(), 0u);
+        EXPECT_TRUE(loaded.GetTools().empty());
+        EXPECT_TRUE(loaded.GetEvents().empty());
     }
 }
 
