@@ -117,6 +117,7 @@ template <class TArchive> void qvvTool::serialize(TArchive& archive, unsigned in
     archive& index;
     m_toolId = static_cast<int32_t>(id);
     m_toolIndex = static_cast<int32_t>(index);
+    FinishLoading(archive, this);
 }
 
 #define QVV_INSTANTIATE_TOOLS(A)                                                                   \
@@ -149,7 +150,7 @@ void load_construct_data(TArchive& archive, Verifier::qvvTool* tool, const unsig
     archive >> units;
     const misc::qvAutoPointer<cadcam::qvTool> foundationTool =
         ReadFoundationTool(archive, static_cast<int32_t>(units));
-    storage.Construct(foundationTool);
+    storage.Construct(archive, foundationTool);
 }
 
 #define QVV_INSTANTIATE_SAVE(A)                                                                    \

@@ -112,7 +112,7 @@ void load_construct_data(TArchive& archive, Verifier::qvvToolMove* move, const u
     std::unique_ptr<Verifier::qvvToolTrace> guard(trace);
     Verifier::qvvAdditionalMoveParameters parameters;
     archive >> parameters;
-    storage.Construct(guard.get(), parameters);
+    storage.Construct(archive, guard.get(), parameters);
     guard.release();
 }
 
@@ -167,7 +167,23 @@ void load_construct_data(TArchive& archive,
     archive >> items;
     archive >> distance;
     archive >> keep;
-    storage.Construct(state, axis, points, distance, keep);
+    storage.Construct(archive, state, axis, points, distance, keep);
+}
+
+template <class TArchive>
+void load_construct_data(TArchive& archive,
+                         Verifier::qvvToolMoveSimulationList::ToolChangeEvent* event,
+                         const unsigned int)
+{
+    Verifier::ConstructByDefault(archive, event);
+}
+
+template <class TArchive>
+void load_construct_data(TArchive& archive,
+                         Verifier::qvvToolMoveSimulationList::ResetTurningSpindleModeEvent* event,
+                         const unsigned int)
+{
+    Verifier::ConstructByDefault(archive, event);
 }
 
 } // namespace serialization
@@ -177,7 +193,10 @@ namespace Verifier
 {
 
 // The construction data carry the trace and the parameters.
-template <class TArchive> void qvvToolMove::serialize(TArchive&, unsigned int) {}
+template <class TArchive> void qvvToolMove::serialize(TArchive& archive, unsigned int)
+{
+    FinishLoading(archive, this);
+}
 
 template <class TArchive>
 void qvvToolMoveSimulationList::Event::serialize(TArchive& archive, unsigned int)
@@ -189,6 +208,7 @@ template <class TArchive>
 void qvvToolMoveSimulationList::ToolChangeEvent::serialize(TArchive& archive, unsigned int)
 {
     archive& boost::serialization::base_object<Event>(*this);
+    FinishLoading(archive, this);
 }
 
 // The construction data carry the members; the object adds its base.
@@ -196,6 +216,7 @@ template <class TArchive>
 void qvvToolMoveSimulationList::DeleteOrKeepChunksEvent::serialize(TArchive& archive, unsigned int)
 {
     archive& boost::serialization::base_object<Event>(*this);
+    FinishLoading(archive, this);
 }
 
 template <class TArchive>
@@ -203,6 +224,7 @@ void qvvToolMoveSimulationList::ResetTurningSpindleModeEvent::serialize(TArchive
                                                                         unsigned int)
 {
     archive& boost::serialization::base_object<Event>(*this);
+    FinishLoading(archive, this);
 }
 
 template <class TArchive>

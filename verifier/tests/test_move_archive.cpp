@@ -519,9 +519,10 @@ TEST(MoveArchive, CorruptDataIsRefusedWithoutACrash)
 }
 
 // A file cut inside the construction data of a move (its parameters), a
-// tool (its foundation tool) or a chunk-deletion event (its points) is
-// refused and leaves the list empty; the storage the archive took for the
-// unfinished object is given back (the sanitizer build reads the leaks).
+// tool (its foundation tool) or a chunk-deletion event (its points), or
+// after an event was built from them, is refused and leaves the list empty;
+// what the archive took for the unfinished object is given back (the
+// sanitizer build and valgrind read the leaks).
 TEST(MoveArchive, ACutInsideConstructionDataLeavesNothingBehind)
 {
     qvvToolMoveSimulationList list;
@@ -548,25 +549,32 @@ TEST(MoveArchive, ACutInsideConstructionDataLeavesNothingBehind)
     double diameter = 7.25;
     std::string diameterBytes(sizeof diameter, '\0');
     std::memcpy(&diameterBytes[0], &diameter, sizeof diameter);
+    const auto halfway = [&bytes](const std::string& marker)
+    {
+        const size_t at = bytes.find(marker);
+        return at == std::string::npos ? at : at + marker.size() / 2;
+    };
     const struct
     {
         const char* name;
-        std::string marker;
+        size_t cut;
     } cases[] = {
-        {"move", "moveparameters"},
-        {"tool", diameterBytes},
-        {"event", Bytes().F32(1234.5f).m_bytes},
+        {"move", halfway("moveparameters")},
+        {"tool", halfway(diameterBytes)},
+        {"event", halfway(Bytes().F32(1234.5f).m_bytes)},
+        // The event is the file's last object: its last byte is read after
+        // the event is built from its construction data.
+        {"event, built", bytes.size() - 1},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const size_t at = bytes.find(c.marker);
-        ASSERT_NE(at, std::string::npos);
+        ASSERT_NE(c.cut, std::string::npos);
         qvvToolMoveSimulationList loaded;
         loaded.AppendTool(qvvtest::MakeTool());
         try
         {
-            LoadFile(bytes.substr(0, at + c.marker.size() / 2), loaded);
+            LoadFile(bytes.substr(0, c.cut), loaded);
             ADD_FAILURE() << "no exception";
         }
         catch (const misc::qvException& error)
