@@ -587,6 +587,63 @@ TEST(MoveArchive, ACutInsideConstructionDataLeavesNothingBehind)
     }
 }
 
+// Every object a list file holds built and then cut off at each byte in
+// turn: each cut is refused, the list stays empty and nothing the archive
+// built is left (the sanitizer build and valgrind read the leaks).
+TEST(MoveArchive, EveryCutOfAListIsRefusedAndLeavesNothingBehind)
+{
+    qvvToolMoveSimulationList list;
+    list.AppendTool(qvvtest::MakeTool(6.0));
+    Verifier::qvvAdditionalMoveParameters parameters;
+    parameters.m_toolIndex = 0;
+    const cadcam::qvTPoint3d<float> z(0, 0, 1);
+    for (Verifier::qvvToolTrace* trace : std::vector<Verifier::qvvToolTrace*>{
+             new Verifier::qvvGeneralLinearToolTrace(FrameAt(0, 0, 0), FrameAt(1, 0, 0)),
+             new Verifier::qvvRevolvedLinearToolTrace(cadcam::qvTPoint3d<float>(1, 0, 0), z,
+                                                      cadcam::qvTPoint3d<float>(3, 0, 0), z),
+             new Verifier::qvvHelixToolTrace(FrameAt(3, 0, 0), FrameAt(5, 0, 0),
+                                             cadcam::qvTPoint3d<float>(4, 0, 0), z),
+             new Verifier::qvvThreadToolTrace(FrameAt(5, 0, 0), FrameAt(5, 0, 9), 1.5f, 0.0f,
+                                              qvVeskanVerifier::TRA_Z, true)})
+        list.AppendMove(new Verifier::qvvToolMove(trace, parameters));
+    list.AddEvent(1, Applied(new qvvToolMoveSimulationList::ToolChangeEvent(), true));
+    list.AddEvent(2, Applied(new qvvToolMoveSimulationList::DeleteOrKeepChunksEvent(
+                                 Verifier::qvvTurningSpindleState(), qvVeskanVerifier::TRA_X,
+                                 {cadcam::qvTPoint3d<float>(1, 2, 3)}, 0.5f, false),
+                             true));
+    list.AddEvent(3, Applied(new qvvToolMoveSimulationList::ResetTurningSpindleModeEvent(), true));
+    const std::string bytes = SaveFile(list);
+    {
+        qvvToolMoveSimulationList whole;
+        LoadFile(bytes, whole);
+        ASSERT_EQ(whole.GetMoveCount(), 4u);
+        ASSERT_EQ(whole.GetEvents().size(), 3u);
+    }
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+    {
+        SCOPED_TRACE(cut);
+        qvvToolMoveSimulationList loaded;
+        loaded.AppendTool(qvvtest::MakeTool());
+        bool refused = false;
+        try
+        {
+            LoadFile(bytes.substr(0, cut), loaded);
+        }
+        catch (const misc::qvException&)
+        {
+            refused = true;
+        }
+        catch (const boost::archive::archive_exception&)
+        {
+            refused = true;
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(loaded.GetMoveCount(), 0u);
+        EXPECT_TRUE(loaded.GetTools().empty());
+        EXPECT_TRUE(loaded.GetEvents().empty());
+    }
+}
+
 TEST(MoveArchive, EmptySharedPointerIsNotSaved)
 {
     qvvToolMoveSimulationList list;
