@@ -1,6 +1,7 @@
 // The archive forms of the verifier's tools and tool elements.
 
 #include "verifier/simulation/qvvArchiveRegistrations.h"
+#include "verifier/simulation/qvvConstructionStorage.h"
 
 #include "foundation/tools/qvBICadcamTypes2.h"
 #include "foundation/tools/qvBOCadcamTypes.h"
@@ -116,6 +117,7 @@ template <class TArchive> void qvvTool::serialize(TArchive& archive, unsigned in
     archive& index;
     m_toolId = static_cast<int32_t>(id);
     m_toolIndex = static_cast<int32_t>(index);
+    FinishLoading(archive, this);
 }
 
 #define QVV_INSTANTIATE_TOOLS(A)                                                                   \
@@ -143,11 +145,12 @@ void save_construct_data(TArchive& archive, const Verifier::qvvTool* tool, const
 template <class TArchive>
 void load_construct_data(TArchive& archive, Verifier::qvvTool* tool, const unsigned int)
 {
+    Verifier::qvvConstructionStorage<Verifier::qvvTool> storage(tool);
     uint32_t units = 0;
     archive >> units;
     const misc::qvAutoPointer<cadcam::qvTool> foundationTool =
         ReadFoundationTool(archive, static_cast<int32_t>(units));
-    ::new (tool) Verifier::qvvTool(foundationTool);
+    storage.Construct(archive, foundationTool);
 }
 
 #define QVV_INSTANTIATE_SAVE(A)                                                                    \

@@ -2,6 +2,7 @@
 // the move-list files.
 
 #include "verifier/simulation/qvvArchiveRegistrations.h"
+#include "verifier/simulation/qvvConstructionStorage.h"
 #include "verifier/simulation/qvvMoveListArchive.h"
 #include "verifier/util/qvvBinStreams.h"
 
@@ -102,6 +103,7 @@ template <class TArchive>
 void load_construct_data(TArchive& archive, Verifier::qvvToolMove* move, const unsigned int)
 {
     static const char tag = 0;
+    Verifier::qvvConstructionStorage<Verifier::qvvToolMove> storage(move);
     Verifier::qvvToolTrace* trace = nullptr;
     archive >> trace;
     OwnedTraces& owned = archive.template get_helper<OwnedTraces>(const_cast<char*>(&tag));
@@ -110,7 +112,8 @@ void load_construct_data(TArchive& archive, Verifier::qvvToolMove* move, const u
     std::unique_ptr<Verifier::qvvToolTrace> guard(trace);
     Verifier::qvvAdditionalMoveParameters parameters;
     archive >> parameters;
-    ::new (move) Verifier::qvvToolMove(guard.release(), parameters);
+    storage.Construct(archive, guard.get(), parameters);
+    guard.release();
 }
 
 template <class TArchive>
@@ -151,6 +154,8 @@ void load_construct_data(TArchive& archive,
                          Verifier::qvvToolMoveSimulationList::DeleteOrKeepChunksEvent* event,
                          const unsigned int)
 {
+    Verifier::qvvConstructionStorage<Verifier::qvvToolMoveSimulationList::DeleteOrKeepChunksEvent>
+        storage(event);
     Verifier::qvvTurningSpindleState state;
     qvVeskanVerifier::TurningRotaryAxis axis = qvVeskanVerifier::TRA_X;
     std::vector<cadcam::qvTPoint3d<float>> points;
@@ -162,8 +167,23 @@ void load_construct_data(TArchive& archive,
     archive >> items;
     archive >> distance;
     archive >> keep;
-    ::new (event) Verifier::qvvToolMoveSimulationList::DeleteOrKeepChunksEvent(state, axis, points,
-                                                                               distance, keep);
+    storage.Construct(archive, state, axis, points, distance, keep);
+}
+
+template <class TArchive>
+void load_construct_data(TArchive& archive,
+                         Verifier::qvvToolMoveSimulationList::ToolChangeEvent* event,
+                         const unsigned int)
+{
+    Verifier::ConstructByDefault(archive, event);
+}
+
+template <class TArchive>
+void load_construct_data(TArchive& archive,
+                         Verifier::qvvToolMoveSimulationList::ResetTurningSpindleModeEvent* event,
+                         const unsigned int)
+{
+    Verifier::ConstructByDefault(archive, event);
 }
 
 } // namespace serialization
@@ -173,7 +193,10 @@ namespace Verifier
 {
 
 // The construction data carry the trace and the parameters.
-template <class TArchive> void qvvToolMove::serialize(TArchive&, unsigned int) {}
+template <class TArchive> void qvvToolMove::serialize(TArchive& archive, unsigned int)
+{
+    FinishLoading(archive, this);
+}
 
 template <class TArchive>
 void qvvToolMoveSimulationList::Event::serialize(TArchive& archive, unsigned int)
@@ -185,6 +208,7 @@ template <class TArchive>
 void qvvToolMoveSimulationList::ToolChangeEvent::serialize(TArchive& archive, unsigned int)
 {
     archive& boost::serialization::base_object<Event>(*this);
+    FinishLoading(archive, this);
 }
 
 // The construction data carry the members; the object adds its base.
@@ -192,6 +216,7 @@ template <class TArchive>
 void qvvToolMoveSimulationList::DeleteOrKeepChunksEvent::serialize(TArchive& archive, unsigned int)
 {
     archive& boost::serialization::base_object<Event>(*this);
+    FinishLoading(archive, this);
 }
 
 template <class TArchive>
@@ -199,6 +224,7 @@ void qvvToolMoveSimulationList::ResetTurningSpindleModeEvent::serialize(TArchive
                                                                         unsigned int)
 {
     archive& boost::serialization::base_object<Event>(*this);
+    FinishLoading(archive, this);
 }
 
 template <class TArchive>

@@ -1,6 +1,7 @@
 // The archive forms of the tool traces.
 
 #include "verifier/simulation/qvvArchiveRegistrations.h"
+#include "verifier/simulation/qvvConstructionStorage.h"
 
 #include <boost/serialization/base_object.hpp>
 
@@ -19,6 +20,7 @@ template <class TArchive> void qvvGeneralLinearToolTrace::serialize(TArchive& ar
     archive& boost::serialization::base_object<qvvLinearToolTrace>(*this);
     archive& m_startFrame;
     archive& m_endFrame;
+    FinishLoading(archive, this);
 }
 
 template <class TArchive>
@@ -29,6 +31,7 @@ void qvvRevolvedLinearToolTrace::serialize(TArchive& archive, unsigned int)
     archive& m_startAxis;
     archive& m_endPoint;
     archive& m_endAxis;
+    FinishLoading(archive, this);
 }
 
 template <class TArchive> void qvvHelixToolTrace::serialize(TArchive& archive, unsigned int)
@@ -38,6 +41,7 @@ template <class TArchive> void qvvHelixToolTrace::serialize(TArchive& archive, u
     archive& m_endFrame;
     archive& m_centre;
     archive& m_normal;
+    FinishLoading(archive, this);
 }
 
 // Version 0 has no no-helix flag: such a thread is helical.
@@ -54,6 +58,7 @@ void qvvThreadToolTrace::serialize(TArchive& archive, unsigned int version)
         archive& m_noHelix;
     else
         m_noHelix = false;
+    FinishLoading(archive, this);
 }
 
 #define QVV_INSTANTIATE_TRACES(A)                                                                  \
@@ -67,6 +72,26 @@ QVV_FOR_EACH_ARCHIVE(QVV_INSTANTIATE_TRACES)
 #undef QVV_INSTANTIATE_TRACES
 
 } // namespace Verifier
+
+namespace boost
+{
+namespace serialization
+{
+
+#define QVV_CONSTRUCT_BY_DEFAULT(T)                                                                \
+    template <class TArchive>                                                                      \
+    void load_construct_data(TArchive& archive, Verifier::T* trace, const unsigned int)            \
+    {                                                                                              \
+        Verifier::ConstructByDefault(archive, trace);                                              \
+    }
+QVV_CONSTRUCT_BY_DEFAULT(qvvGeneralLinearToolTrace)
+QVV_CONSTRUCT_BY_DEFAULT(qvvRevolvedLinearToolTrace)
+QVV_CONSTRUCT_BY_DEFAULT(qvvHelixToolTrace)
+QVV_CONSTRUCT_BY_DEFAULT(qvvThreadToolTrace)
+#undef QVV_CONSTRUCT_BY_DEFAULT
+
+} // namespace serialization
+} // namespace boost
 
 BOOST_CLASS_EXPORT_IMPLEMENT(Verifier::qvvToolTrace)
 BOOST_CLASS_EXPORT_IMPLEMENT(Verifier::qvvLinearToolTrace)

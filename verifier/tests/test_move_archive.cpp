@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test_move_archive
 {
@@ -514,6 +515,132 @@ TEST(MoveArchive, CorruptDataIsRefusedWithoutACrash)
     catch (const boost::archive::archive_exception& error)
     {
         EXPECT_EQ(error.code, boost::archive::archive_exception::invalid_class_name);
+    }
+}
+
+// A file cut inside the construction data of a move (its parameters), a
+// tool (its foundation tool) or a chunk-deletion event (its points), or
+// after an event was built from them, is refused and leaves the list empty;
+// what the archive took for the unfinished object is given back (the
+// sanitizer build and valgrind read the leaks).
+TEST(MoveArchive, ACutInsideConstructionDataLeavesNothingBehind)
+{
+    qvvToolMoveSimulationList list;
+    list.AppendTool(qvvtest::MakeTool(7.25));
+    Verifier::qvvAdditionalMoveParameters parameters;
+    parameters.m_description = "moveparameters";
+    parameters.m_toolIndex = 0;
+    list.AppendMove(new Verifier::qvvToolMove(
+        new Verifier::qvvGeneralLinearToolTrace(FrameAt(0, 0, 0), FrameAt(1, 0, 0)), parameters));
+    const std::vector<cadcam::qvTPoint3d<float>> points = {cadcam::qvTPoint3d<float>(1234.5f, 2, 3),
+                                                           cadcam::qvTPoint3d<float>(4, 5, 6)};
+    list.AddEvent(0, Applied(new qvvToolMoveSimulationList::DeleteOrKeepChunksEvent(
+                                 Verifier::qvvTurningSpindleState(), qvVeskanVerifier::TRA_X,
+                                 points, 0.5f, true),
+                             true));
+    const std::string bytes = SaveFile(list);
+    {
+        qvvToolMoveSimulationList whole;
+        LoadFile(bytes, whole);
+        ASSERT_EQ(whole.GetMoveCount(), 1u);
+        ASSERT_EQ(whole.GetTools().size(), 1u);
+        ASSERT_EQ(whole.GetEvents().size(), 1u);
+    }
+    double diameter = 7.25;
+    std::string diameterBytes(sizeof diameter, '\0');
+    std::memcpy(&diameterBytes[0], &diameter, sizeof diameter);
+    const auto halfway = [&bytes](const std::string& marker)
+    {
+        const size_t at = bytes.find(marker);
+        return at == std::string::npos ? at : at + marker.size() / 2;
+    };
+    const struct
+    {
+        const char* name;
+        size_t cut;
+    } cases[] = {
+        {"move", halfway("moveparameters")},
+        {"tool", halfway(diameterBytes)},
+        {"event", halfway(Bytes().F32(1234.5f).m_bytes)},
+        // The event is the file's last object: its last byte is read after
+        // the event is built from its construction data.
+        {"event, built", bytes.size() - 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.cut, std::string::npos);
+        qvvToolMoveSimulationList loaded;
+        loaded.AppendTool(qvvtest::MakeTool());
+        try
+        {
+            LoadFile(bytes.substr(0, c.cut), loaded);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const misc::qvException& error)
+        {
+            EXPECT_EQ(error.GetErrorCode(), 2018u);
+        }
+        EXPECT_EQ(loaded.GetMoveCount(), 0u);
+        EXPECT_TRUE(loaded.GetTools().empty());
+        EXPECT_TRUE(loaded.GetEvents().empty());
+    }
+}
+
+// Every object a list file holds built and then cut off at each byte in
+// turn: each cut is refused, the list stays empty and nothing the archive
+// built is left (the sanitizer build and valgrind read the leaks).
+TEST(MoveArchive, EveryCutOfAListIsRefusedAndLeavesNothingBehind)
+{
+    qvvToolMoveSimulationList list;
+    list.AppendTool(qvvtest::MakeTool(6.0));
+    Verifier::qvvAdditionalMoveParameters parameters;
+    parameters.m_toolIndex = 0;
+    const cadcam::qvTPoint3d<float> z(0, 0, 1);
+    for (Verifier::qvvToolTrace* trace : std::vector<Verifier::qvvToolTrace*>{
+             new Verifier::qvvGeneralLinearToolTrace(FrameAt(0, 0, 0), FrameAt(1, 0, 0)),
+             new Verifier::qvvRevolvedLinearToolTrace(cadcam::qvTPoint3d<float>(1, 0, 0), z,
+                                                      cadcam::qvTPoint3d<float>(3, 0, 0), z),
+             new Verifier::qvvHelixToolTrace(FrameAt(3, 0, 0), FrameAt(5, 0, 0),
+                                             cadcam::qvTPoint3d<float>(4, 0, 0), z),
+             new Verifier::qvvThreadToolTrace(FrameAt(5, 0, 0), FrameAt(5, 0, 9), 1.5f, 0.0f,
+                                              qvVeskanVerifier::TRA_Z, true)})
+        list.AppendMove(new Verifier::qvvToolMove(trace, parameters));
+    list.AddEvent(1, Applied(new qvvToolMoveSimulationList::ToolChangeEvent(), true));
+    list.AddEvent(2, Applied(new qvvToolMoveSimulationList::DeleteOrKeepChunksEvent(
+                                 Verifier::qvvTurningSpindleState(), qvVeskanVerifier::TRA_X,
+                                 {cadcam::qvTPoint3d<float>(1, 2, 3)}, 0.5f, false),
+                             true));
+    list.AddEvent(3, Applied(new qvvToolMoveSimulationList::ResetTurningSpindleModeEvent(), true));
+    const std::string bytes = SaveFile(list);
+    {
+        qvvToolMoveSimulationList whole;
+        LoadFile(bytes, whole);
+        ASSERT_EQ(whole.GetMoveCount(), 4u);
+        ASSERT_EQ(whole.GetEvents().size(), 3u);
+    }
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+    {
+        SCOPED_TRACE(cut);
+        qvvToolMoveSimulationList loaded;
+        loaded.AppendTool(qvvtest::MakeTool());
+        bool refused = false;
+        try
+        {
+            LoadFile(bytes.substr(0, cut), loaded);
+        }
+        catch (const misc::qvException&)
+        {
+            refused = true;
+        }
+        catch (const boost::archive::archive_exception&)
+        {
+            refused = true;
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(loaded.GetMoveCount(), 0u);
+        EXPECT_TRUE(loaded.GetTools().empty());
+        EXPECT_TRUE(loaded.GetEvents().empty());
     }
 }
 
