@@ -623,7 +623,6 @@ TEST(MoveArchive, EveryCutOfAListIsRefusedAndLeavesNothingBehind)
     {
         SCOPED_TRACE(cut);
         qvvToolMoveSimulationList loaded;
-        loaded.AppendTool(qvvtest::MakeTool());
         bool refused = false;
         try
         {
