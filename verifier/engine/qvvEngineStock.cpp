@@ -525,6 +525,9 @@ misc::qvAutoPointer<cadcam::qvTMesh<float>> qvvEngine::GetStockMesh(const std::s
         }
     }
 
+    // A triangulator that keeps its own tessellation (the height field's)
+    // takes the cuts made since it was last asked.
+    workpiece.RefreshTriangulator();
     if (fileName == nullptr)
         return ToTriangleMesh(workpiece.GetSubVolumeMeshInWorld(-1));
     qvvBinarySTLWriter writer(*fileName);

@@ -11,6 +11,7 @@
 #include "verifier/tests/qvvDebugCapture.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
 #include "verifier/tests/qvvGLTestContext.h"
+#include "verifier/tests/qvvNailField.h"
 #include "verifier/tests/qvvScopedDebugSettings.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/tests/qvvTestMeshes.h"
@@ -721,8 +722,8 @@ struct StockAnswers
     std::vector<qvVeskanVerifier::GougeReport> gouges;
     float deviationMin = 0.0f;
     float deviationMax = 0.0f;
-    unsigned int meshTriangles = 0;
     double meshVolume = 0.0;
+    double stlVolume = 0.0;
     double exportedVolume = 0.0;
     // With a GL context: the depths of the drawn stock and a pick.
     std::vector<float> depths;
@@ -732,20 +733,9 @@ struct StockAnswers
 };
 
 // The volume the triangles enclose, by the divergence theorem.
-double EnclosedVolume(const cadcam::qvTMesh<float>& mesh)
+double EnclosedVolume(const std::vector<qvvtest::LTriangle>& triangles)
 {
-    double volume = 0.0;
-    for (unsigned int t = 0; t < mesh.GetNumberOfTriangles(); ++t)
-    {
-        const P3& a = mesh.GetTrianglePoint(t, 0);
-        const P3& b = mesh.GetTrianglePoint(t, 1);
-        const P3& c = mesh.GetTrianglePoint(t, 2);
-        volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) +
-                   double(a.y) * (double(b.z) * c.x - double(b.x) * c.z) +
-                   double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
-                  6.0;
-    }
-    return volume;
+    return static_cast<double>(qvvtest::VolumeFrom(triangles, {0.0L, 0.0L, 0.0L}));
 }
 
 // Stock 10 x 10 x 10 over a target 9 high. A: a groove along x, 2 wide,
@@ -793,9 +783,11 @@ protected:
         EXPECT_FALSE(mesh.IsNull());
         if (!mesh.IsNull())
         {
-            a.meshTriangles = mesh->GetNumberOfTriangles();
-            a.meshVolume = EnclosedVolume(*mesh);
+            a.meshVolume = EnclosedVolume(qvvtest::TrianglesOf(*mesh));
         }
+        const std::string stl = m_folder.File("stock.stl");
+        verifier.GetStockMesh(&stl);
+        a.stlVolume = EnclosedVolume(qvvtest::ReadStlTriangles(stl));
         const std::string file = m_folder.File("stock.wp");
         verifier.SerializeCurrentStock(file, false);
         DrawingEngine readBack;
@@ -831,6 +823,10 @@ protected:
         }
         EXPECT_NEAR(want.deviationMin, got.deviationMin, 1e-4f);
         EXPECT_NEAR(want.deviationMax, got.deviationMax, 1e-4f);
+        // The triangles may split where the deviations asked between the
+        // cuts colour the nails; what they enclose may not differ.
+        EXPECT_NEAR(want.meshVolume, got.meshVolume, 1e-5 * want.computedVolume);
+        EXPECT_NEAR(want.stlVolume, got.stlVolume, 1e-5 * want.computedVolume);
         EXPECT_NEAR(want.exportedVolume, got.exportedVolume, 1e-5 * want.computedVolume);
         ASSERT_EQ(want.depths.size(), got.depths.size());
         for (size_t i = 0; i < want.depths.size(); ++i)
