@@ -435,9 +435,10 @@ void CutJob(V& verifier, const qvVerifyJob& job, qvVerifyResult& result, Progres
             verifier.SetCurrentCutTool(move.m_toolIndex);
             tool = move.m_toolIndex;
         }
+        // Each move keeps the rapid flag it was appended with: a switch
+        // needs no end of the batch.
         if (int(move.m_rapid) != rapid)
         {
-            simulate();
             verifier.SetRapidMode(move.m_rapid);
             rapid = int(move.m_rapid);
         }

@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -881,6 +883,83 @@ TEST(EngineReadsBetweenCuts, GougeListAskedBeforeTheEndOfTheSimulationHoldsTheGo
             verifier.OnSimulationEnded();
         }
     }
+}
+
+// Raster passes at two levels with a rapid retract, a rapid move over and a
+// rapid approach between every two passes: the rapid flag goes with each
+// move, so one batch cuts what batches ended at every rapid switch cut, the
+// same volume and the same STL bytes, on one thread and on four.
+TEST(EngineReadsBetweenCuts, RapidsInsideABatchCutAsBatchesEndedAtEveryRapid)
+{
+    qvtest::TempFolder folder;
+    const auto read = [](const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (qvVeskanVerifier::WorkpieceRepresentation model : kModels)
+        for (int threads : {1, 4})
+        {
+            SCOPED_TRACE(std::string(ModelName(model)) + ", " + std::to_string(threads) +
+                         " threads");
+            qvvtest::ScopedDebugSettings settings(
+                "[DebugEngine]\nUseParallelSolidIntersection=1\nParallelSolidThreadCount=" +
+                std::to_string(threads) + "\n");
+            std::string stl[2];
+            double volume[2] = {0.0, 0.0};
+            size_t cutting[2] = {0, 0};
+            for (int endAtRapids = 0; endAtRapids < 2; ++endAtRapids)
+            {
+                SimulationEngine engine;
+                qvVeskanVerifier& verifier = engine;
+                verifier.ForceDataModel(model);
+                verifier.SetPrecision(0.5f);
+                verifier.SetStockCube(0, 0, 0, 40, 30, 20);
+                verifier.SetTool(EndMill(4, 20), 1);
+                Results results;
+                const auto simulate = [&]
+                {
+                    Results batch;
+                    verifier.SimulateBufferedCuts(batch);
+                    results.insert(results.end(), batch.begin(), batch.end());
+                };
+                float moveId = 0;
+                int lastRapid = -1;
+                const auto move = [&](bool rapid, Point from, Point to)
+                {
+                    if (endAtRapids != 0 && int(rapid) != lastRapid)
+                        simulate();
+                    lastRapid = int(rapid);
+                    verifier.SetRapidMode(rapid);
+                    verifier.SetMoveID(++moveId);
+                    verifier.BufferedCut(FrameAt(from.x, from.y, from.z),
+                                         FrameAt(to.x, to.y, to.z));
+                };
+                for (float z : {17.0f, 14.0f})
+                    for (float y = 4; y <= 26; y += 3)
+                    {
+                        move(true, Point(-4, y, 25), Point(-4, y, z));
+                        move(false, Point(-4, y, z), Point(44, y, z));
+                        move(true, Point(44, y, z), Point(44, y, 25));
+                        move(true, Point(44, y, 25), Point(-4, y + 3, 25));
+                    }
+                simulate();
+                verifier.OnSimulationEnded();
+                const std::string file =
+                    folder.File("stock" + std::to_string(endAtRapids) + ".stl");
+                verifier.GetStockMesh(&file);
+                stl[endAtRapids] = read(file);
+                volume[endAtRapids] = verifier.ComputeStockVolume();
+                ASSERT_EQ(static_cast<size_t>(moveId), results.size());
+                for (const qvVeskanVerifier::VerificationResult& result : results)
+                    cutting[endAtRapids] += result.m_cut ? 1 : 0;
+            }
+            EXPECT_FALSE(stl[0].empty());
+            EXPECT_TRUE(stl[0] == stl[1]);
+            EXPECT_EQ(volume[1], volume[0]);
+            EXPECT_EQ(cutting[1], cutting[0]);
+            EXPECT_LT(volume[0], 40.0 * 30 * 20 - 40.0 * 24 * 5);
+        }
 }
 
 // A cut reports what it removed itself, not what the move before it left.
