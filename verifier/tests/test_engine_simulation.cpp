@@ -775,6 +775,15 @@ const qvVeskanVerifier::WorkpieceRepresentation kModels[] = {qvVeskanVerifier::Q
                                                              qvVeskanVerifier::QVV_FM_EXTFIELD,
                                                              qvVeskanVerifier::QVV_FM_DEXELBLOCK};
 
+// A box stock from the origin, on the given model and precision.
+void SetUpBox(qvVeskanVerifier& verifier, qvVeskanVerifier::WorkpieceRepresentation model,
+              float precision, float x, float y, float z)
+{
+    verifier.ForceDataModel(model);
+    verifier.SetPrecision(precision);
+    verifier.SetStockCube(0, 0, 0, x, y, z);
+}
+
 // A slot of an end mill of radius r, depth d, its centre moving a length l
 // inside the stock: the straight part and the two half discs of its ends.
 double SlotVolume(double r, double d, double l)
@@ -796,11 +805,7 @@ TEST(EngineReadsBetweenCuts, LiveVolumeCountsEveryCutAndMatchesTheReadBackStock)
         SCOPED_TRACE(ModelName(model));
         qvvtest::ScopedDebugSettings settings("[DebugEngine]\nUseParallelSolidIntersection=0\n");
         const auto setUp = [model](qvVeskanVerifier& verifier)
-        {
-            verifier.ForceDataModel(model);
-            verifier.SetPrecision(0.5f);
-            verifier.SetStockCube(0, 0, 0, 100, 50, 20);
-        };
+        { SetUpBox(verifier, model, 0.5f, 100, 50, 20); };
         SimulationEngine engine;
         qvVeskanVerifier& verifier = engine;
         setUp(verifier);
@@ -831,9 +836,7 @@ TEST(EngineReadsBetweenCuts, ChunkDeletionRightAfterTheSeparatingCutSeesBothPart
         SCOPED_TRACE(ModelName(model));
         SimulationEngine engine;
         qvVeskanVerifier& verifier = engine;
-        verifier.ForceDataModel(model);
-        verifier.SetPrecision(0.5f);
-        verifier.SetStockCube(0, 0, 0, 100, 50, 10);
+        SetUpBox(verifier, model, 0.5f, 100, 50, 10);
         verifier.SetTool(EndMill(10, 15), 1);
         const double volume = verifier.ComputeStockVolume();
         const double nails = engine.NailVolume();
@@ -854,9 +857,7 @@ TEST(EngineReadsBetweenCuts, GougeListAskedBeforeTheEndOfTheSimulationHoldsTheGo
         SCOPED_TRACE(ModelName(model));
         SimulationEngine engine;
         qvVeskanVerifier& verifier = engine;
-        verifier.ForceDataModel(model);
-        verifier.SetPrecision(0.25f);
-        verifier.SetStockCube(0, 0, 0, 20, 20, 10);
+        SetUpBox(verifier, model, 0.25f, 20, 20, 10);
         ASSERT_EQ(0, verifier.SetTarget(qvvtest::MakeBoxMesh(Point(0, 0, 0), Point(20, 20, 9.8f)),
                                         false, false));
         verifier.SetTool(EndMill(4, 10), 1);
@@ -912,9 +913,7 @@ TEST(EngineReadsBetweenCuts, RapidsInsideABatchCutAsBatchesEndedAtEveryRapid)
             {
                 SimulationEngine engine;
                 qvVeskanVerifier& verifier = engine;
-                verifier.ForceDataModel(model);
-                verifier.SetPrecision(0.5f);
-                verifier.SetStockCube(0, 0, 0, 40, 30, 20);
+                SetUpBox(verifier, model, 0.5f, 40, 30, 20);
                 verifier.SetTool(EndMill(4, 20), 1);
                 Results results;
                 const auto simulate = [&]
@@ -985,9 +984,7 @@ TEST(EngineReadsBetweenCuts, EveryMoveReportsItsOwnCut)
                 "[DebugEngine]\nUseParallelSolidIntersection=0\n");
             SimulationEngine engine;
             qvVeskanVerifier& verifier = engine;
-            verifier.ForceDataModel(model);
-            verifier.SetPrecision(0.5f);
-            verifier.SetStockCube(0, 0, 0, 100, 50, 20);
+            SetUpBox(verifier, model, 0.5f, 100, 50, 20);
             verifier.SetTool(EndMill(10, 10), 1);
             std::vector<bool> reported;
             for (const Move& m : moves)
