@@ -1,9 +1,11 @@
 // The whole qvverify job, run as the program a user runs: the built-in
-// pocket at two precisions and a 3-axis finishing job of about 70,000 short
-// moves with a 2.5 mm flat mill over a 94 x 90 mm stock, each on one thread
-// and on all of them. The stage times come from the program's report, the
+// pocket at two precisions, a 3-axis finishing job of about 70,000 short
+// moves with a 2.5 mm flat mill over a 94 x 90 mm stock, the roughing job A
+// and the relief job B, each on one thread and on more, job A also with
+// every processor busy with other work. The stage times come from the program's report, the
 // peak resident memory from the child's resource use, beside the field
 // model's own estimate of its nails.
+#include "bench/qvvBenchJobs.h"
 #include "foundation/misc/qvBOBasicTypes.h"
 #include "foundation/tools/qvBOCadcamTypes.h"
 #include "foundation/tools/qvCNCMove.h"
@@ -16,9 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -54,39 +58,22 @@ void WriteHeader(misc::qvBinOutputStream& out, uint32_t marker)
     out.Write(flags, count);
 }
 
-// Writes the goal job's tool and tool-path records; returns the move count.
-size_t WriteGoalJob(const std::string& toolFile, const std::string& pathFile)
+void WriteToolFile(const std::string& file, const cadcam::qvTool& tool)
 {
-    {
-        qvtest::MemoryOutput out;
-        WriteHeader(out, 0x4C543557u);
-        const cadcam::qvEndMill mill(2.5, cadcam::qvHolderDefinition<double>(30, 20, kMetric), 40,
-                                     15, cadcam::qvArborDefinition<double>(10, 10, kMetric),
-                                     kMetric);
-        cadcam::qvBOCadcamTypes(out, false).WriteTool(mill);
-        qvtest::WriteFileBytes(toolFile, out.Bytes());
-    }
-    std::vector<cadcam::qv3axMove> moves;
-    const int lines = int(kGoalY / kGoalStepOver);
-    const int pieces = int(kGoalX / kGoalMoveLength);
-    for (int line = 0; line <= lines; ++line)
-    {
-        const double y = line * kGoalStepOver;
-        for (int k = 0; k <= pieces; ++k)
-        {
-            const double x = (line % 2 == 0 ? k : pieces - k) * kGoalX / pieces;
-            const double z = kGoalZ - 0.5 - 0.2 * std::sin(x / 9.0) * std::cos(y / 7.0);
-            cadcam::qv3axMove move;
-            move.SetPosition(cadcam::qvTPoint3d<double>(x, y, z));
-            move.SetOrientation(cadcam::qvTPoint3d<double>(0, 0, 1));
-            moves.push_back(move);
-        }
-    }
+    qvtest::MemoryOutput out;
+    WriteHeader(out, 0x4C543557u);
+    cadcam::qvBOCadcamTypes(out, false).WriteTool(tool);
+    qvtest::WriteFileBytes(file, out.Bytes());
+}
+
+// One pass of one slice of one contour with one polyline fit holding the
+// points in order; the move to each point is rapid when its flag says so.
+void WritePathFile(const std::string& file, const std::vector<cadcam::qv3axMove>& moves)
+{
     qvtest::MemoryOutput out;
     WriteHeader(out, 0x5461532Du);
     {
         misc::qvBOBasicTypes basic(out, false);
-        // Units, one pass of one slice of one contour with one polyline fit.
         basic << int32_t(1);
         basic << uint32_t(1);
         basic << uint32_t(1);
@@ -102,8 +89,89 @@ size_t WriteGoalJob(const std::string& toolFile, const std::string& pathFile)
         basic << uint32_t(0);
         basic << uint32_t(0);
     }
-    qvtest::WriteFileBytes(pathFile, out.Bytes());
-    return moves.size() - 1;
+    qvtest::WriteFileBytes(file, out.Bytes());
+}
+
+void Append(std::vector<cadcam::qv3axMove>& moves, double x, double y, double z, bool rapid)
+{
+    cadcam::qv3axMove move;
+    move.SetPosition(cadcam::qvTPoint3d<double>(x, y, z));
+    move.SetOrientation(cadcam::qvTPoint3d<double>(0, 0, 1));
+    move.SetFlag(rapid);
+    moves.push_back(move);
+}
+
+size_t RapidCount(const std::vector<cadcam::qv3axMove>& moves)
+{
+    size_t count = 0;
+    for (size_t i = 1; i < moves.size(); ++i)
+        count += moves[i].GetFlag() ? 1 : 0;
+    return count;
+}
+
+struct WrittenJob
+{
+    size_t moves = 0;
+    size_t rapids = 0;
+};
+
+// Writes the goal job's tool and tool-path records.
+WrittenJob WriteGoalJob(const std::string& toolFile, const std::string& pathFile)
+{
+    WriteToolFile(toolFile, cadcam::qvEndMill(
+                                2.5, cadcam::qvHolderDefinition<double>(30, 20, kMetric), 40, 15,
+                                cadcam::qvArborDefinition<double>(10, 10, kMetric), kMetric));
+    std::vector<cadcam::qv3axMove> moves;
+    const int lines = int(kGoalY / kGoalStepOver);
+    const int pieces = int(kGoalX / kGoalMoveLength);
+    for (int line = 0; line <= lines; ++line)
+    {
+        const double y = line * kGoalStepOver;
+        for (int k = 0; k <= pieces; ++k)
+        {
+            const double x = (line % 2 == 0 ? k : pieces - k) * kGoalX / pieces;
+            const double z = kGoalZ - 0.5 - 0.2 * std::sin(x / 9.0) * std::cos(y / 7.0);
+            Append(moves, x, y, z, false);
+        }
+    }
+    WritePathFile(pathFile, moves);
+    return {moves.size() - 1, 0};
+}
+
+std::vector<cadcam::qv3axMove> Moves(const std::vector<qvvbench::JobPoint>& points)
+{
+    std::vector<cadcam::qv3axMove> moves;
+    for (const qvvbench::JobPoint& p : points)
+        Append(moves, p.x, p.y, p.z, p.rapid);
+    return moves;
+}
+
+WrittenJob WriteRoughingJob(const std::string& toolFile, const std::string& pathFile)
+{
+    typedef qvvbench::RoughingJob Job;
+    WriteToolFile(toolFile,
+                  cadcam::qvEndMill(Job::kToolDiameter,
+                                    cadcam::qvHolderDefinition<double>(30, 20, kMetric), 40,
+                                    Job::kFluteLength,
+                                    cadcam::qvArborDefinition<double>(10, 10, kMetric), kMetric));
+    const std::vector<cadcam::qv3axMove> moves = Moves(Job::Points());
+    WritePathFile(pathFile, moves);
+    return {moves.size() - 1, RapidCount(moves)};
+}
+
+WrittenJob WriteReliefJob(const std::string& toolFile, const std::string& pathFile)
+{
+    typedef qvvbench::ReliefJob Job;
+    WriteToolFile(toolFile,
+                  cadcam::qvSpherMill(
+                      Job::kToolDiameter, cadcam::qvHolderDefinition<double>(30, 20, kMetric), 40,
+                      Job::kFluteLength, cadcam::qvArborDefinition<double>(10, 10, kMetric),
+                      cadcam::qvTypedRevolvedTool::qvShoulderDefinitionExtender(
+                          Job::kToolDiameter, Job::kFluteLength, kMetric),
+                      kMetric));
+    const std::vector<cadcam::qv3axMove> moves = Moves(Job::Points());
+    WritePathFile(pathFile, moves);
+    return {moves.size() - 1, 0};
 }
 
 struct ChildRun
@@ -194,22 +262,84 @@ BENCHMARK(BM_BuiltInJob)
     ->UseRealTime()
     ->Iterations(1);
 
-void BM_FinishingJob(benchmark::State& state)
+// Keeps every processor busy with a process of its own for as long as it
+// lives: the machine a user shares with other work.
+class SpinningLoad
+{
+public:
+    explicit SpinningLoad(bool on)
+    {
+        if (!on)
+            return;
+        const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < count; ++i)
+        {
+            const pid_t pid = fork();
+            if (pid == 0)
+            {
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                m_children.push_back(pid);
+        }
+    }
+    ~SpinningLoad()
+    {
+        for (pid_t pid : m_children)
+            kill(pid, SIGKILL);
+        for (pid_t pid : m_children)
+            waitpid(pid, nullptr, 0);
+    }
+    SpinningLoad(const SpinningLoad&) = delete;
+    SpinningLoad& operator=(const SpinningLoad&) = delete;
+
+private:
+    std::vector<pid_t> m_children;
+};
+
+// The removed volume and each stage's thread count of report.json.
+void ResultCounters(benchmark::State& state, const std::string& report)
+{
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch match;
+    if (std::regex_search(text, match, std::regex("\"removed_volume\": ([-0-9.e+]+)")))
+        state.counters["removed_mm3"] = std::stod(match[1].str());
+    const std::regex threads("\"(cut|triangulation|comparison|drawing)_threads\": ([0-9]+)");
+    for (std::sregex_iterator it(text.begin(), text.end(), threads), end; it != end; ++it)
+        state.counters[(*it)[1].str() + "_threads"] = std::stod((*it)[2].str());
+}
+
+typedef WrittenJob (*JobWriter)(const std::string&, const std::string&);
+
+// Runs a job from tool and tool-path files. Thread argument: -1 leaves the
+// verifier's own counts, 0 asks for every processor, otherwise that many;
+// the third argument 1 runs it with every processor busy.
+void RunFileJob(benchmark::State& state, JobWriter writer, double x, double y, double z)
 {
     const float precision = float(state.range(0)) / 1000.0f;
-    const int threads = Threads(state);
     qvtest::TempFolder folder;
-    const size_t moves = WriteGoalJob(folder.File("tool.bin"), folder.File("path.bin"));
+    const WrittenJob job = writer(folder.File("tool.bin"), folder.File("path.bin"));
     char text[32];
     std::snprintf(text, sizeof text, "%g", precision);
     char stock[96];
-    std::snprintf(stock, sizeof stock, "0,0,0,%g,%g,%g", kGoalX, kGoalY, kGoalZ);
+    std::snprintf(stock, sizeof stock, "0,0,0,%g,%g,%g", x, y, z);
+    std::vector<std::string> arguments = {"--precision", text,
+                                          "--toolpath",  folder.File("path.bin"),
+                                          "--tool",      folder.File("tool.bin"),
+                                          "--stock",     stock,
+                                          "--out",       folder.File("out")};
+    if (state.range(1) >= 0)
+    {
+        arguments.push_back("--threads");
+        arguments.push_back(std::to_string(Threads(state)));
+    }
     for (auto _ : state)
     {
-        const ChildRun run =
-            Run({"--precision", text, "--threads", std::to_string(threads), "--toolpath",
-                 folder.File("path.bin"), "--tool", folder.File("tool.bin"), "--stock", stock,
-                 "--out", folder.File("out")});
+        const SpinningLoad load(state.range(2) != 0);
+        const ChildRun run = Run(arguments);
         if (run.status != 0)
         {
             state.SkipWithError("qvverify failed");
@@ -218,14 +348,54 @@ void BM_FinishingJob(benchmark::State& state)
         state.counters["peak_resident_bytes"] = run.peakResident;
     }
     StageCounters(state, folder.File("out/report.json"));
-    state.counters["moves"] = double(moves);
-    state.counters["threads"] = threads;
-    state.counters["nail_estimate_bytes"] = NailEstimate(precision, kGoalX, kGoalY, kGoalZ);
+    ResultCounters(state, folder.File("out/report.json"));
+    state.counters["moves"] = double(job.moves);
+    state.counters["rapids"] = double(job.rapids);
+    state.counters["nail_estimate_bytes"] = NailEstimate(precision, x, y, z);
+}
+
+void BM_FinishingJob(benchmark::State& state)
+{
+    RunFileJob(state, WriteGoalJob, kGoalX, kGoalY, kGoalZ);
 }
 BENCHMARK(BM_FinishingJob)
-    ->ArgNames({"precision_um", "threads"})
-    ->Args({50, 1})
-    ->Args({50, 0})
+    ->ArgNames({"precision_um", "threads", "loaded"})
+    ->Args({50, 1, 0})
+    ->Args({50, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// Job A of the speed goals: the cut on the default threads against one
+// thread, idle and with every processor busy.
+void BM_RoughingJob(benchmark::State& state)
+{
+    typedef qvvbench::RoughingJob Job;
+    RunFileJob(state, WriteRoughingJob, Job::kX, Job::kY, Job::kZ);
+}
+BENCHMARK(BM_RoughingJob)
+    ->ArgNames({"precision_um", "threads", "loaded"})
+    ->Args({50, 1, 0})
+    ->Args({50, 2, 0})
+    ->Args({50, -1, 0})
+    ->Args({50, 8, 0})
+    ->Args({50, 1, 1})
+    ->Args({50, -1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// Job B: a big stock, whose triangulation and drawing weigh most.
+void BM_ReliefJob(benchmark::State& state)
+{
+    typedef qvvbench::ReliefJob Job;
+    RunFileJob(state, WriteReliefJob, Job::kX, Job::kY, Job::kZ);
+}
+BENCHMARK(BM_ReliefJob)
+    ->ArgNames({"precision_um", "threads", "loaded"})
+    ->Args({50, 1, 0})
+    ->Args({50, -1, 0})
+    ->Args({50, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -4,6 +4,7 @@
 //
 // Thread argument: 0 is the serial road ("UseParallelSolidIntersection" off),
 // -1 all processors, otherwise the "ParallelSolidThreadCount".
+#include "bench/qvvBenchJobs.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/intersection/qvvSolidCylinderIntersector.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
@@ -205,6 +206,82 @@ void BM_DirectCutBareIntersection(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
+// Jobs A and B of the speed goals cut through the engine as qvverify cuts
+// them: batches of 4,096 buffered moves, each keeping its rapid flag.
+// Arguments: job (0 A, 1 B), threads (as above), packet size; the removed
+// volume shows that every thread count cuts the same.
+template <class TJob> void SimulateJob(benchmark::State& state)
+{
+    const size_t kBatch = 4096;
+    qvvtest::ScopedDebugSettings settings(Settings(state.range(1), state.range(2)));
+    const std::vector<qvvbench::JobPoint> points = TJob::Points();
+    const measures::qvUnitsFactory::Units metric = measures::qvUnitsFactory::METRIC;
+    const cadcam::qvHolderDefinition<double> holder(30, 20, metric);
+    const cadcam::qvArborDefinition<double> arbor(10, 10, metric);
+    const cadcam::qvConstToolPtr tool(misc::qvAutoPointer<cadcam::qvTool>(
+        TJob::kBallEnd ? static_cast<cadcam::qvTool*>(new cadcam::qvSpherMill(
+                             TJob::kToolDiameter, holder, 40, TJob::kFluteLength, arbor,
+                             cadcam::qvTypedRevolvedTool::qvShoulderDefinitionExtender(
+                                 TJob::kToolDiameter, TJob::kFluteLength, metric),
+                             metric))
+                       : new cadcam::qvEndMill(TJob::kToolDiameter, holder, 40, TJob::kFluteLength,
+                                               arbor, metric)));
+    double removed = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::unique_ptr<Verifier::qvvEngine> engine(new Verifier::qvvEngine());
+        engine->ForceDataModel(qvVeskanVerifier::QVV_FM_FIELD);
+        engine->SetPrecision(0.05f);
+        engine->SetStockCube(0, 0, 0, float(TJob::kX), float(TJob::kY), float(TJob::kZ));
+        engine->SetTool(tool, 1);
+        const double before = engine->ComputeStockVolume();
+        qvVeskanVerifier::VerificationResultVector results;
+        state.ResumeTiming();
+        size_t buffered = 0;
+        int rapid = -1;
+        for (size_t i = 1; i < points.size(); ++i)
+        {
+            const qvvbench::JobPoint& a = points[i - 1];
+            const qvvbench::JobPoint& b = points[i];
+            if (int(b.rapid) != rapid)
+            {
+                engine->SetRapidMode(b.rapid);
+                rapid = int(b.rapid);
+            }
+            engine->BufferedCut(Frame(P3(float(a.x), float(a.y), float(a.z)), Quat()),
+                                Frame(P3(float(b.x), float(b.y), float(b.z)), Quat()));
+            if (++buffered == kBatch || i + 1 == points.size())
+            {
+                results.clear();
+                engine->SimulateBufferedCuts(results);
+                buffered = 0;
+            }
+        }
+        state.PauseTiming();
+        removed = before - engine->ComputeStockVolume();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["removed_mm3"] = removed;
+    state.SetItemsProcessed(state.iterations() * int64_t(points.size() - 1));
+}
+
+void BM_SimulateJob(benchmark::State& state)
+{
+    if (state.range(0) == 0)
+        SimulateJob<qvvbench::RoughingJob>(state);
+    else
+        SimulateJob<qvvbench::ReliefJob>(state);
+}
+BENCHMARK(BM_SimulateJob)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 4, 8}, {50000}})
+    ->Args({0, 8, 1000})
+    ->ArgNames({"job", "threads", "packet"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 BENCHMARK(BM_DirectCutBareIntersection)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
