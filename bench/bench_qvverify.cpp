@@ -307,8 +307,11 @@ void ResultCounters(benchmark::State& state, const std::string& report)
     std::smatch match;
     if (std::regex_search(text, match, std::regex("\"removed_volume\": ([-0-9.e+]+)")))
         state.counters["removed_mm3"] = std::stod(match[1].str());
-    const std::regex threads("\"(cut|triangulation|comparison|drawing)_threads\": ([0-9]+)");
-    for (std::sregex_iterator it(text.begin(), text.end(), threads), end; it != end; ++it)
+    if (!std::regex_search(text, match, std::regex("\"stage_threads\": \\{([^}]*)\\}")))
+        return;
+    const std::string block = match[1].str();
+    const std::regex threads("\"([a-z]+)\": ([0-9]+)");
+    for (std::sregex_iterator it(block.begin(), block.end(), threads), end; it != end; ++it)
         state.counters[(*it)[1].str() + "_threads"] = std::stod((*it)[2].str());
 }
 

@@ -131,9 +131,10 @@ std::string VerifyReportText(const qvVerifyResult& r)
         << " bytes\n";
     out << "picture: deviation.png, " << r.m_imageWidth << " x " << r.m_imageHeight << ", "
         << r.m_imageStockPixels << " stock pixels\n";
-    out << "stage times (seconds, " << r.m_threads << " threads):\n";
+    out << "stage times (seconds, threads):\n";
     for (const qvVerifyStage& stage : r.m_stages)
-        out << "  " << stage.m_name << ": " << Fixed(stage.m_seconds, 3) << "\n";
+        out << "  " << stage.m_name << ": " << Fixed(stage.m_seconds, 3) << " on "
+            << stage.m_threads << (stage.m_threads == 1 ? " thread" : " threads") << "\n";
     return out.str();
 }
 
@@ -174,6 +175,11 @@ std::string VerifyReportJson(const qvVerifyResult& r)
     for (size_t i = 0; i < r.m_stages.size(); ++i)
         out << (i == 0 ? "" : ", ") << JsonString(r.m_stages[i].m_name) << ": "
             << JsonNumber(r.m_stages[i].m_seconds, 4);
+    out << "},\n";
+    out << "  \"stage_threads\": {";
+    for (size_t i = 0; i < r.m_stages.size(); ++i)
+        out << (i == 0 ? "" : ", ") << JsonString(r.m_stages[i].m_name) << ": "
+            << r.m_stages[i].m_threads;
     out << "}\n}\n";
     return out.str();
 }

@@ -1,6 +1,7 @@
 #include "outside/qvverify/qvVerifyRun.h"
 
 #include "foundation/misc/qvException.h"
+#include "foundation/misc/qvOpenMPParams.h"
 #include "foundation/misc/qvStdStreams.h"
 #include "foundation/misc/qvWinRegParamStorage.h"
 #include "foundation/opbuilder/qvBinaryToolRecords.h"
@@ -11,6 +12,7 @@
 #include "outside/qvverify/qvVerifyReport.h"
 #include "platform/qvGL.h"
 #include "platform/qvOffscreenGL.h"
+#include "platform/qvPrivateProfile.h"
 #include "platform/qvProcessorInfo.h"
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <random>
 
@@ -254,41 +258,143 @@ private:
     fs::path m_path;
 };
 
-// With --threads the verifier reads its thread count from settings of this
-// run only: a settings home of its own, given back when the run ends.
+// The verifier's debug and tuning settings file, in the folder the
+// environment variable names, else beside the program.
+const char* const kEngineSettingsFile = "DoduzuvoVozovo.ini";
+const char* const kEngineSettingsVariable = "QV_ENGINE_SETTINGS_FOLDER";
+const char* const kEngineSection = "DebugEngine";
+// The cut's threads when its setting asks for the processor's: the
+// physical cores, at most this many.
+constexpr int kAutomaticCutThreads = 4;
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name)
+    {
+        const char* previous = std::getenv(name);
+        m_hadPrevious = previous != nullptr;
+        if (m_hadPrevious)
+            m_previous = previous;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_hadPrevious)
+            ::setenv(m_name, m_previous.c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_hadPrevious = false;
+    std::string m_previous;
+};
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The folder the verifier reads its settings file from, ending with '/'.
+fs::path EngineSettingsFolder()
+{
+    const char* named = std::getenv(kEngineSettingsVariable);
+    if (named != nullptr && *named != '\0')
+        return fs::path(named);
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::current_path(error) : self.parent_path();
+}
+
+// The settings file in the folder, matched without regard to case as the
+// verifier does; empty when there is none.
+fs::path FindEngineSettings(const fs::path& folder)
+{
+    std::error_code error;
+    const std::string wanted = Lowered(kEngineSettingsFile);
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (Lowered(it->path().filename().string()) == wanted && it->is_regular_file(error))
+            return it->path();
+    return fs::path();
+}
+
+bool SettingIsTrue(const std::string& text)
+{
+    const std::string lowered = Lowered(text);
+    return lowered == "true" || lowered == "1";
+}
+
+// The cut's thread count the verifier takes from its settings file.
+int EngineCutThreads(const fs::path& settings)
+{
+    const std::string file = settings.string();
+    if (!settings.empty() && !SettingIsTrue(platform::GetPrivateProfileString(
+                                 kEngineSection, "UseParallelSolidIntersection", "1", 64, file)))
+        return 1;
+    const int count = settings.empty()
+                          ? 0
+                          : std::atoi(platform::GetPrivateProfileString(
+                                          kEngineSection, "ParallelSolidThreadCount", "0", 64, file)
+                                          .c_str());
+    if (count > 0)
+        return count;
+    return std::max(1, std::min(kAutomaticCutThreads, platform::GetPhysicalCoreCount()));
+}
+
+// With --threads every stage of the verifier runs on that many threads, for
+// this run only: the OpenMP count in a settings home of its own, and the
+// cut's count in a copy of the verifier's settings file, both given back
+// when the run ends.
 class ScopedThreadSetting
 {
 public:
     ScopedThreadSetting(int threads, const std::string& home)
     {
+        const fs::path source = FindEngineSettings(EngineSettingsFolder());
         if (threads <= 0)
+        {
+            m_cutThreads = EngineCutThreads(source);
             return;
-        const char* previous = std::getenv("QV_SETTINGS_HOME");
-        m_hadPrevious = previous != nullptr;
-        if (m_hadPrevious)
-            m_previous = previous;
+        }
+        m_cutThreads = threads;
         fs::create_directories(home);
-        ::setenv("QV_SETTINGS_HOME", home.c_str(), 1);
-        m_active = true;
+        m_home.reset(new ScopedVariable("QV_SETTINGS_HOME", home));
         misc::qvWinRegParamStorage storage("Quorvin", "velmarix", "OpenmpParams");
         storage.Write("ThreadCount", static_cast<uint32_t>(threads));
+
+        const fs::path folder = fs::path(home) / "engine";
+        fs::create_directories(folder);
+        const fs::path copy = folder / kEngineSettingsFile;
+        if (!source.empty())
+            fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+        const std::string file = copy.string();
+        // The log folder's default is the settings file's folder: keep it
+        // where the user's settings would put it.
+        const std::string kUnset = "\x01";
+        if (platform::GetPrivateProfileString(kEngineSection, "LogFilesLocation", kUnset, 4096,
+                                              file) == kUnset)
+            platform::WritePrivateProfileString(kEngineSection, "LogFilesLocation",
+                                                EngineSettingsFolder().string() + "/", file);
+        if (!platform::WritePrivateProfileString(kEngineSection, "ParallelSolidThreadCount",
+                                                 std::to_string(threads), file))
+            Fail("cannot write the verifier's settings into " + file);
+        m_folder.reset(new ScopedVariable(kEngineSettingsVariable, folder.string()));
     }
-    ~ScopedThreadSetting()
-    {
-        if (!m_active)
-            return;
-        if (m_hadPrevious)
-            ::setenv("QV_SETTINGS_HOME", m_previous.c_str(), 1);
-        else
-            ::unsetenv("QV_SETTINGS_HOME");
-    }
-    ScopedThreadSetting(const ScopedThreadSetting&) = delete;
-    ScopedThreadSetting& operator=(const ScopedThreadSetting&) = delete;
+
+    // The thread count of the cut in this run.
+    int CutThreads() const { return m_cutThreads; }
 
 private:
-    bool m_active = false;
-    bool m_hadPrevious = false;
-    std::string m_previous;
+    int m_cutThreads = 1;
+    std::unique_ptr<ScopedVariable> m_home;
+    std::unique_ptr<ScopedVariable> m_folder;
 };
 
 // A verifier of the host, freed on every path.
@@ -675,6 +781,10 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
     const ScopedThreadSetting threadSetting(options.m_threads, staging.File("settings"));
     result.m_threads =
         options.m_threads > 0 ? options.m_threads : platform::GetLogicalProcessorCount();
+    // The triangulation and the comparison run on the OpenMP thread count
+    // of the settings home this run reads.
+    const int openMPThreads =
+        options.m_threads > 0 ? options.m_threads : int(qvOpenMPParams::GetThreadCount());
 
     qvVerifierHost host;
     const std::string library = FindVerifierLibrary();
@@ -710,17 +820,17 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
                 verifier->StopRecord();
             result.m_stockVolume = verifier->ComputeStockVolume();
             result.m_removedVolume = result.m_initialVolume - result.m_stockVolume;
-            result.m_stages.push_back({"cut", Seconds(start)});
+            result.m_stages.push_back({"cut", Seconds(start), threadSetting.CutThreads()});
 
             start = std::chrono::steady_clock::now();
             const std::string stl = staging.File("stock.stl");
             verifier->GetStockMesh(&stl);
             result.m_stlTriangles = StlTriangles(stl, result.m_stlBytes);
-            result.m_stages.push_back({"triangulation", Seconds(start)});
+            result.m_stages.push_back({"triangulation", Seconds(start), openMPThreads});
 
             start = std::chrono::steady_clock::now();
             Compare(*verifier, result);
-            result.m_stages.push_back({"comparison", Seconds(start)});
+            result.m_stages.push_back({"comparison", Seconds(start), openMPThreads});
 
             if (job == nullptr)
             {
@@ -742,7 +852,8 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
             bar.Finish();
             start = std::chrono::steady_clock::now();
             DrawStock(*verifier, box, staging.File("deviation.png"), result);
-            result.m_stages.push_back({"drawing", Seconds(start)});
+            // Drawn on the calling thread.
+            result.m_stages.push_back({"drawing", Seconds(start), 1});
         }
         catch (...)
         {

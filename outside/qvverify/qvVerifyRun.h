@@ -20,6 +20,8 @@ struct qvVerifyStage
 {
     std::string m_name;
     double m_seconds = 0.0;
+    // The threads the verifier runs the stage on.
+    int m_threads = 1;
 };
 
 // What a run found, as the report gives it.

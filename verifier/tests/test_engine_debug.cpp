@@ -15,6 +15,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -723,6 +724,40 @@ TEST_F(EngineDebugWatch, WithoutAFileTheMonitoringLineIsTheOnlyLine)
     qvvEngineDebug::Release(&listener);
     EXPECT_EQ(ExecutableFolder(), qvvEngineDebug::GetInstance()->LogFilesLocation);
     EXPECT_EQ(0, listener.Calls());
+}
+
+// A host gives one run settings of its own through the environment; a
+// folder set in code still wins.
+TEST_F(EngineDebugWatch, TheEnvironmentNamesTheFolderWhenNoneIsSet)
+{
+    qvtest::TempFolder named;
+    qvtest::WriteFileBytes(named.File(kIniName), "[DebugEngine]\nGroupSize=14\n");
+    qvtest::WriteFileBytes(IniPath(), "[DebugEngine]\nGroupSize=15\n");
+    struct Variable
+    {
+        explicit Variable(const std::string& value)
+        {
+            ::setenv(qvvEngineDebug::kSettingsFolderVariable, value.c_str(), 1);
+        }
+        ~Variable() { ::unsetenv(qvvEngineDebug::kSettingsFolderVariable); }
+    } variable(named.Path());
+
+    const struct
+    {
+        bool setInCode;
+        int32_t groupSize;
+        std::string folder;
+    } cases[] = {{false, 14, named.Path() + "/"}, {true, 15, m_folder.Path() + "/"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.setInCode ? "set in code" : "from the environment");
+        qvvEngineDebug::SetSettingsFolder(c.setInCode ? m_folder.Path() : std::string());
+        qvvEngineDebug::Acquire(nullptr, false);
+        EXPECT_EQ(c.groupSize, qvvEngineDebug::GetInstance()->GroupSize);
+        EXPECT_EQ(c.folder, qvvEngineDebug::GetInstance()->LogFilesLocation);
+        EXPECT_EQ(c.folder + kIniName, qvvEngineDebug::GetInstance()->GetFilePath());
+        qvvEngineDebug::Release(nullptr);
+    }
 }
 
 TEST_F(EngineDebugWatch, WrittenFileIsSeenWhileEarlierSnapshotsStayWhole)

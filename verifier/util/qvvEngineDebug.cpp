@@ -29,6 +29,7 @@
 #include <vector>
 
 const char* const qvvEngineDebug::kFileName = "DoduzuvoVozovo.ini";
+const char* const qvvEngineDebug::kSettingsFolderVariable = "QV_ENGINE_SETTINGS_FOLDER";
 const char* const qvvEngineDebug::kDebugEngineSection = "DebugEngine";
 const char* const qvvEngineDebug::kTurningSection = "Turning";
 
@@ -57,6 +58,17 @@ std::string HostFolder()
     if (executable.empty())
         return WithSeparator(platform::GetCurrentFolder());
     return misc::qvFileName(executable, false).GetFileDirectory();
+}
+
+// The folder of the watched settings when no folder was set: the one the
+// environment names, so that a host can give one run settings of its own,
+// else the host program's folder.
+std::string DefaultSettingsFolder()
+{
+    const char* named = std::getenv(qvvEngineDebug::kSettingsFolderVariable);
+    if (named != nullptr && *named != '\0')
+        return WithSeparator(named);
+    return HostFolder();
 }
 
 std::string Lowered(std::string text)
@@ -456,7 +468,7 @@ void qvvEngineDebug::Acquire(Verifier::qvvEngineParamsListener* listener, bool)
     if (state.useCount == 0)
     {
         const std::string folder =
-            state.settingsFolder.empty() ? HostFolder() : state.settingsFolder;
+            state.settingsFolder.empty() ? DefaultSettingsFolder() : state.settingsFolder;
         std::unique_ptr<SettingsWatch> watch(new SettingsWatch(folder));
         std::shared_ptr<const qvvEngineDebug> record;
         try

@@ -195,6 +195,7 @@ public:
     static constexpr float kFloatMax = std::numeric_limits<float>::max();
 
     static const char* const kFileName;
+    static const char* const kSettingsFolderVariable;
     static const char* const kDebugEngineSection;
     static const char* const kTurningSection;
 
@@ -277,7 +278,8 @@ public:
     static void Release(Verifier::qvvEngineParamsListener* listener);
 
     // The folder that holds the settings file and gives the default of
-    // "LogFilesLocation" to the watched settings; empty means the host
+    // "LogFilesLocation" to the watched settings; empty means the folder the
+    // environment variable kSettingsFolderVariable names, else the host
     // program's folder. Used by the next first Acquire.
     static void SetSettingsFolder(const std::string& folder);
 

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 
 extern char** environ;
@@ -212,6 +213,23 @@ size_t MiddleFinishingMove(const qvVerifyJob& job)
 }
 
 // Runs the program itself; returns its exit status and its stderr.
+// An environment variable of this process, and so of the programs it starts,
+// for the life of the object.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_name(name)
+    {
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() { ::unsetenv(m_name); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+};
+
 int RunProgram(const std::vector<std::string>& arguments, std::string& errors,
                const std::string& folder)
 {
@@ -608,6 +626,58 @@ TEST(QvverifyCommandLine, HelpAndSuccessExitWithZero)
               Listing(folder.Path()));
     const std::string report = ReadAll(folder.File("qvverify-out/report.txt"));
     EXPECT_NE(std::string::npos, report.find("threads: 2")) << report;
+}
+
+// --threads reaches the batch cut through a copy of the verifier's settings
+// file: the user's other settings stay in force and the file stays as it was.
+TEST(QvverifyCommandLine, ThreadsReachEveryStageTheCutIncluded)
+{
+    REQUIRE_DISPLAY();
+    qvtest::TempFolder folder;
+    const std::string user = folder.File("user");
+    fs::create_directories(user);
+    const std::string settings = "[DebugEngine]\nShowDebugMessages=1\nParallelSolidThreadCount=2\n";
+    qvtest::WriteFileBytes(user + "/DoduzuvoVozovo.ini", settings);
+    const std::string debug = folder.File("debug.txt");
+    const ScopedEnvironment engineFolder("QV_ENGINE_SETTINGS_FOLDER", user);
+    const ScopedEnvironment debugOutput("QV_DEBUG_OUTPUT", debug);
+
+    const struct
+    {
+        std::vector<std::string> threads;
+        int cut;
+        std::string openMP;
+    } cases[] = {{{"--threads", "3"}, 3, "3"}, {{}, 2, ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.threads.empty() ? "own settings" : "--threads 3");
+        fs::remove(debug);
+        std::vector<std::string> arguments = {"--precision", "0.5", "--out", "out"};
+        arguments.insert(arguments.end(), c.threads.begin(), c.threads.end());
+        std::string errors;
+        ASSERT_EQ(0, RunProgram(arguments, errors, folder.Path())) << errors;
+        const std::string log = ReadAll(debug);
+        EXPECT_NE(std::string::npos, log.find("Starting parallel-simulator with " +
+                                              std::to_string(c.cut) + " main threads."))
+            << log;
+        const std::string report = ReadAll(folder.File("out/report.txt"));
+        const std::string json = ReadAll(folder.File("out/report.json"));
+        const std::string cutLine = "cut: [0-9.]+ on " + std::to_string(c.cut) + " threads\n";
+        EXPECT_TRUE(std::regex_search(report, std::regex(cutLine))) << report;
+        EXPECT_TRUE(std::regex_search(report, std::regex("drawing: [0-9.]+ on 1 thread\n")))
+            << report;
+        EXPECT_NE(std::string::npos,
+                  json.find("\"stage_threads\": {\"cut\": " + std::to_string(c.cut) + ", "))
+            << json;
+        if (!c.openMP.empty())
+        {
+            EXPECT_TRUE(std::regex_search(
+                report, std::regex("triangulation: [0-9.]+ on " + c.openMP + " threads\n")))
+                << report;
+        }
+        EXPECT_EQ(settings, ReadAll(user + "/DoduzuvoVozovo.ini"));
+        EXPECT_FALSE(fs::exists(folder.File("out/settings")));
+    }
 }
 
 TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
