@@ -107,8 +107,18 @@ qvvHeightFieldView::qvvHeightFieldView(qvvFieldWorkpiece& workpiece, qvvNailGrou
         m_origin[1] = x.m_origin;
     }
     m_origin[2] = grid.GetBaseHeight();
-    m_inverseColumnStep = 1.0f / m_columnStep;
-    m_inverseRowStep = 1.0f / m_rowStep;
+    Axis plain;
+    plain.m_origin = x.m_origin;
+    plain.m_step = x.m_step;
+    plain.m_inverseStep = 1.0f / x.m_step;
+    Axis interleaved;
+    interleaved.m_origin = y.m_origin;
+    interleaved.m_step = y.m_step;
+    interleaved.m_inverseStep = 1.0f / y.m_step;
+    interleaved.m_stride = m_k;
+    interleaved.m_offset = m_i;
+    m_axes[0] = swapped ? interleaved : plain;
+    m_axes[1] = swapped ? plain : interleaved;
     m_marker.m_value = -1.0f;
 }
 

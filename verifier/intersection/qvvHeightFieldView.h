@@ -160,21 +160,15 @@ public:
     bool IsSwapped() const { return m_swapped; }
     bool MarksGroups() const { return m_markGroups; }
 
-    float ColumnX(int32_t column) const
-    {
-        return static_cast<float>(column) * m_columnStep + m_origin[0];
-    }
-    float RowY(int32_t row) const { return static_cast<float>(row) * m_rowStep + m_origin[1]; }
-    int32_t CeilColumn(float x) const
-    {
-        return CeilToCell((x - m_origin[0]) * m_inverseColumnStep);
-    }
-    int32_t FloorColumn(float x) const
-    {
-        return FloorToCell((x - m_origin[0]) * m_inverseColumnStep);
-    }
-    int32_t CeilRow(float y) const { return CeilToCell((y - m_origin[1]) * m_inverseRowStep); }
-    int32_t FloorRow(float y) const { return FloorToCell((y - m_origin[1]) * m_inverseRowStep); }
+    // Coordinates and cells go through the base grid's indices, so that a
+    // thread's nail lies exactly where the whole grid puts it and takes the
+    // same cell decisions whatever the interleaving.
+    float ColumnX(int32_t column) const { return m_axes[0].Coordinate(column); }
+    float RowY(int32_t row) const { return m_axes[1].Coordinate(row); }
+    int32_t CeilColumn(float x) const { return m_axes[0].CeilCell(x); }
+    int32_t FloorColumn(float x) const { return m_axes[0].FloorCell(x); }
+    int32_t CeilRow(float y) const { return m_axes[1].CeilCell(y); }
+    int32_t FloorRow(float y) const { return m_axes[1].FloorCell(y); }
     // Clamps a column range to the grid.
     void ClampColumns(int32_t& first, int32_t& last) const
     {
@@ -307,8 +301,45 @@ private:
     int32_t m_ny = 0;
     float m_columnStep = 1.0f;
     float m_rowStep = 1.0f;
-    float m_inverseColumnStep = 1.0f;
-    float m_inverseRowStep = 1.0f;
+    // One view axis: cell c is base cell c * m_stride + m_offset.
+    struct Axis
+    {
+        float m_origin = 0.0f;
+        float m_step = 1.0f;
+        float m_inverseStep = 1.0f;
+        int32_t m_stride = 1;
+        int32_t m_offset = 0;
+
+        float Coordinate(int32_t cell) const
+        {
+            return static_cast<float>(cell * m_stride + m_offset) * m_step + m_origin;
+        }
+        // The first own cell at or above the base cell, and the last at or
+        // below it.
+        int32_t CeilCell(float v) const
+        {
+            const int32_t base = CeilToCell((v - m_origin) * m_inverseStep);
+            if (m_stride == 1 || base == INT32_MIN || base == INT32_MAX)
+                return base;
+            const int64_t shifted = static_cast<int64_t>(base) - m_offset + m_stride - 1;
+            return static_cast<int32_t>(FloorDivide(shifted, m_stride));
+        }
+        int32_t FloorCell(float v) const
+        {
+            const int32_t base = FloorToCell((v - m_origin) * m_inverseStep);
+            if (m_stride == 1 || base == INT32_MIN || base == INT32_MAX)
+                return base;
+            return static_cast<int32_t>(
+                FloorDivide(static_cast<int64_t>(base) - m_offset, m_stride));
+        }
+        static int64_t FloorDivide(int64_t a, int64_t b)
+        {
+            const int64_t q = a / b;
+            return (a % b != 0 && a < 0) ? q - 1 : q;
+        }
+    };
+
+    Axis m_axes[2];
     float m_origin[3] = {0, 0, 0};
     bool m_swapped = false;
     bool m_markGroups = false;

@@ -15,6 +15,7 @@
 #include "verifier/util/qvvTool.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -615,11 +616,29 @@ public:
 typedef MATH::Frame<float> Frame;
 typedef MATH::Quaternion<float> Quat;
 
+struct JobMove
+{
+    Frame m_from;
+    Frame m_to;
+    bool m_rapid = false;
+};
+
+struct Job
+{
+    const char* m_name;
+    std::vector<JobMove> m_moves;
+    float m_precision;
+    double m_toolDiameter;
+    // Packets of one move each cost a parallel region per move: long jobs
+    // try short packets of a few moves instead.
+    std::vector<int32_t> m_packets;
+};
+
 // A raster of slots at changing depths with steps between them; the 5-axis
 // form tilts the tool differently at the two ends of each move.
-std::vector<std::pair<Frame, Frame>> RasterJob(bool fiveAxis)
+Job RasterJob(bool fiveAxis)
 {
-    std::vector<std::pair<Frame, Frame>> moves;
+    Job job{"a raster spread over the stock", {}, 0.5f, 6.0, {1, 7, 50000}};
     const auto at = [&](float x, float y, float z, int k)
     {
         Quat orientation;
@@ -641,18 +660,54 @@ std::vector<std::pair<Frame, Frame>> RasterJob(bool fiveAxis)
         const float z = 17.0f - float(line % 4);
         const bool forward = line % 2 == 0;
         const Frame plunge = at(forward ? 2.0f : 38.0f, y, z, k++);
-        moves.emplace_back(last, plunge);
+        job.m_moves.push_back({last, plunge});
         last = plunge;
         for (int piece = 1; piece <= 4; ++piece)
         {
             const float x = forward ? 2.0f + 9.0f * float(piece) : 38.0f - 9.0f * float(piece);
             // A ramp inside the slot, so neighbouring moves differ in depth.
             const Frame next = at(x, y, z - 0.4f * float(piece % 2), k++);
-            moves.emplace_back(last, next);
+            job.m_moves.push_back({last, next});
             last = next;
         }
     }
-    return moves;
+    return job;
+}
+
+// Roughing at levels in short moves with a rapid retract, move over and
+// approach after every pass; `corner` crowds the passes into 6 x 5 mm of
+// the stock, so that most threads' rows see no move at all.
+Job RoughingJob(bool corner)
+{
+    Job job{corner ? "roughing crowded into one corner" : "roughing spread over the stock",
+            {},
+            0.1f,
+            2.5,
+            {13, 50000}};
+    const float x0 = 2.0f, x1 = corner ? 8.0f : 38.0f;
+    const float y0 = 2.0f, y1 = corner ? 7.0f : 28.0f;
+    const float step = corner ? 0.33f : 1.3f;
+    const float safe = 25.0f;
+    Frame last(P3(x0, y0, safe), Quat());
+    const auto to = [&](float x, float y, float z, bool rapid)
+    {
+        const Frame next(P3(x, y, z), Quat());
+        job.m_moves.push_back({last, next, rapid});
+        last = next;
+    };
+    for (float z = 16.0f; z > 9.0f; z -= 3.5f)
+    {
+        for (float y = y0; y <= y1; y += step)
+        {
+            to(x0, y, safe, true);
+            to(x0, y, z + 4.0f, true);
+            to(x0, y, z, false);
+            for (float x = x0 + 0.85f; x < x1 + 0.85f; x += 0.85f)
+                to(std::min(x, x1), y, z, false);
+            to(x1, y, safe, true);
+        }
+    }
+    return job;
 }
 
 struct BatchRun
@@ -663,7 +718,7 @@ struct BatchRun
     std::vector<std::string> m_starts;
 };
 
-BatchRun RunBatch(qvVeskanVerifier::WorkpieceRepresentation model, bool fiveAxis, bool parallel,
+BatchRun RunBatch(qvVeskanVerifier::WorkpieceRepresentation model, const Job& job, bool parallel,
                   int32_t threads, int32_t packet)
 {
     qvvtest::ScopedDebugSettings settings(SettingsText(threads, packet, true) +
@@ -674,11 +729,19 @@ BatchRun RunBatch(qvVeskanVerifier::WorkpieceRepresentation model, bool fiveAxis
     {
         BatchEngine engine;
         engine.ForceDataModel(model);
-        engine.SetPrecision(0.5f);
+        engine.SetPrecision(job.m_precision);
         engine.SetStockCube(0, 0, 0, 40, 30, 20);
-        engine.SetTool(qvvtest::EndMill(6.0), 1);
-        for (const std::pair<Frame, Frame>& move : RasterJob(fiveAxis))
-            engine.BufferedCut(move.first, move.second);
+        engine.SetTool(qvvtest::EndMill(job.m_toolDiameter), 1);
+        int rapid = -1;
+        for (const JobMove& move : job.m_moves)
+        {
+            if (int(move.m_rapid) != rapid)
+            {
+                engine.SetRapidMode(move.m_rapid);
+                rapid = int(move.m_rapid);
+            }
+            engine.BufferedCut(move.m_from, move.m_to);
+        }
         engine.SimulateBufferedCuts(run.m_verification);
         run.m_results = engine.CuttingResults();
         qvtest::MemoryOutput sink;
@@ -692,39 +755,53 @@ BatchRun RunBatch(qvVeskanVerifier::WorkpieceRepresentation model, bool fiveAxis
     return run;
 }
 
-TEST(ParallelMoveSimulation, SerialAndParallelBatchesCutTheSameNailsAndReportTheSameMoves)
+struct SimulationCase
 {
-    struct Model
+    const char* m_name;
+    qvVeskanVerifier::WorkpieceRepresentation m_model;
+    Job (*m_job)(bool);
+    bool m_variant;
+};
+
+void PrintTo(const SimulationCase& c, std::ostream* out)
+{
+    *out << c.m_name;
+}
+
+class ParallelMoveSimulation : public ::testing::TestWithParam<SimulationCase>
+{
+};
+
+// Every thread count cuts every nail as the serial road does and reports
+// every move alike, whatever the packets and wherever the moves crowd.
+TEST_P(ParallelMoveSimulation, SerialAndParallelBatchesCutTheSameNailsAndReportTheSameMoves)
+{
+    const SimulationCase& parameter = GetParam();
+    const struct
     {
-        const char* name;
-        qvVeskanVerifier::WorkpieceRepresentation model;
-        bool fiveAxis;
-    };
-    const std::vector<Model> models = {
-        {"3-axis on the height field", qvVeskanVerifier::QVV_FM_FIELD, false},
-        {"5-axis on three views", qvVeskanVerifier::QVV_FM_EXTFIELD, true},
-    };
-    for (const Model& m : models)
+        qvVeskanVerifier::WorkpieceRepresentation representation;
+        Job job;
+    } c = {parameter.m_model, parameter.m_job(parameter.m_variant)};
     {
-        SCOPED_TRACE(m.name);
-        const BatchRun serial = RunBatch(m.model, m.fiveAxis, false, 0, 50000);
+        SCOPED_TRACE(c.job.m_name);
+        const BatchRun serial = RunBatch(c.representation, c.job, false, 0, 50000);
         EXPECT_TRUE(serial.m_starts.empty());
-        const size_t moves = RasterJob(m.fiveAxis).size();
+        const size_t moves = c.job.m_moves.size();
         ASSERT_EQ(moves, serial.m_results.size());
         ASSERT_EQ(moves, serial.m_verification.size());
         size_t cutting = 0;
         for (const MoveCuttingResult& result : serial.m_results)
             cutting += result.GetCombinedFlags().m_cut ? 1 : 0;
         // The job must cut for the comparison to mean anything.
-        EXPECT_GT(cutting, moves / 2);
+        EXPECT_GT(cutting, moves / 3);
 
-        for (int32_t threads : {2, 3, 4})
+        for (int32_t threads : {1, 2, 3, 4, 8, 16})
         {
-            for (int32_t packet : {1, 7, 50000})
+            for (int32_t packet : c.job.m_packets)
             {
                 SCOPED_TRACE("threads " + std::to_string(threads) + ", packet " +
                              std::to_string(packet));
-                const BatchRun run = RunBatch(m.model, m.fiveAxis, true, threads, packet);
+                const BatchRun run = RunBatch(c.representation, c.job, true, threads, packet);
                 ASSERT_EQ(1u, run.m_starts.size());
                 EXPECT_NE(std::string::npos,
                           run.m_starts[0].find("with " + std::to_string(threads) + " main"));
@@ -742,6 +819,22 @@ TEST(ParallelMoveSimulation, SerialAndParallelBatchesCutTheSameNailsAndReportThe
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, ParallelMoveSimulation,
+    ::testing::Values(SimulationCase{"RasterOnTheHeightField", qvVeskanVerifier::QVV_FM_FIELD,
+                                     RasterJob, false},
+                      SimulationCase{"TiltedRasterOnThreeViews", qvVeskanVerifier::QVV_FM_EXTFIELD,
+                                     RasterJob, true},
+                      SimulationCase{"RoughingOnTheHeightField", qvVeskanVerifier::QVV_FM_FIELD,
+                                     RoughingJob, false},
+                      SimulationCase{"CornerRoughingOnTheHeightField",
+                                     qvVeskanVerifier::QVV_FM_FIELD, RoughingJob, true},
+                      SimulationCase{"RoughingOnThreeViews", qvVeskanVerifier::QVV_FM_EXTFIELD,
+                                     RoughingJob, false},
+                      SimulationCase{"CornerRoughingOnThreeViews",
+                                     qvVeskanVerifier::QVV_FM_EXTFIELD, RoughingJob, true}),
+    [](const ::testing::TestParamInfo<SimulationCase>& info) { return info.param.m_name; });
 
 } // namespace
 
