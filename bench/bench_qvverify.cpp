@@ -211,8 +211,12 @@ void StageCounters(benchmark::State& state, const std::string& report)
 {
     std::ifstream in(report);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch block;
+    if (!std::regex_search(text, block, std::regex("\"stages\": \\{([^}]*)\\}")))
+        return;
+    const std::string stages = block[1].str();
     const std::regex stage("\"(cut|triangulation|comparison|drawing)\": ([0-9.]+)");
-    for (std::sregex_iterator it(text.begin(), text.end(), stage), end; it != end; ++it)
+    for (std::sregex_iterator it(stages.begin(), stages.end(), stage), end; it != end; ++it)
         state.counters[(*it)[1].str() + "_s"] = std::stod((*it)[2].str());
 }
 

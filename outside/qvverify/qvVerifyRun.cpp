@@ -885,6 +885,10 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
 
 int VerifyMain(int argc, const char* const* argv)
 {
+    // The verifier's OpenMP threads wait for work asleep unless the user
+    // asks otherwise: spinning threads starve the working ones whenever the
+    // machine has other work. Read when the library brings OpenMP in.
+    ::setenv("OMP_WAIT_POLICY", "passive", 0);
     try
     {
         const qvVerifyOptions options = ParseVerifyOptions(argc - 1, argv + 1);

@@ -261,9 +261,13 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
 
                 SuppressedEvents suppressed;
                 const std::vector<Event*> atStart = PendingWholeWorkpieceEvents(list, runStart);
-                if (parallel && runEnd - runStart > 1)
+                // One thread takes the serial road: the same nails, with the
+                // single core's nail groups, and no parallel region.
+                qvvParallelMoveSimulator* simulator =
+                    parallel && runEnd - runStart > 1 ? &GetParallelSimulator(m_parallelSimulator)
+                                                      : nullptr;
+                if (simulator != nullptr && simulator->GetThreadCount() > 1)
                 {
-                    qvvParallelMoveSimulator& simulator = GetParallelSimulator(m_parallelSimulator);
                     // Every thread would apply these: they are applied here,
                     // once, before the run and after it.
                     if (eventsAppliedAt != runStart)
@@ -272,9 +276,9 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
                     suppressed.Suppress(atStart);
                     suppressed.Suppress(atEnd);
                     workpiece.SetInterleaving(
-                        FieldInterleaving(static_cast<int32_t>(simulator.GetThreadCount()), 0),
+                        FieldInterleaving(static_cast<int32_t>(simulator->GetThreadCount()), 0),
                         debug.GroupsEnabled);
-                    simulator.SimulateRange(list, runEnd, context, m_cuttingResults);
+                    simulator->SimulateRange(list, runEnd, context, m_cuttingResults);
                     suppressed.Restore();
                     ApplyEventsOnce(atEnd, runEnd, context);
                     eventsAppliedAt = atEnd.empty() ? -1 : runEnd;
