@@ -350,9 +350,9 @@ TEST_F(QvverifyRun, EachModelRemovesThePocketWithinOneCellShellAndGougesNothing)
             stages.push_back(stage.m_name);
         EXPECT_EQ((std::vector<std::string>{"cut", "triangulation", "comparison", "drawing"}),
                   stages);
-        EXPECT_EQ(
-            (std::set<std::string>{"deviation.png", "report.json", "report.txt", "stock.stl"}),
-            Listing(out));
+        EXPECT_EQ((std::set<std::string>{"deviation.png", "report.json", "report.txt", "stock.png",
+                                         "stock.stl"}),
+                  Listing(out));
         // Nothing is left beside the outputs.
         size_t entries = 0;
         for (const fs::directory_entry& entry : fs::directory_iterator(m_folder.Path()))
@@ -604,7 +604,7 @@ TEST(QvverifyCommandLine, HelpAndSuccessExitWithZero)
         << errors;
     EXPECT_EQ((std::set<std::string>{"qvverify-out", "qvverify-out/deviation.png",
                                      "qvverify-out/report.json", "qvverify-out/report.txt",
-                                     "qvverify-out/stock.stl"}),
+                                     "qvverify-out/stock.png", "qvverify-out/stock.stl"}),
               Listing(folder.Path()));
     const std::string report = ReadAll(folder.File("qvverify-out/report.txt"));
     EXPECT_NE(std::string::npos, report.find("threads: 2")) << report;
