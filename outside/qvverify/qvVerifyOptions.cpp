@@ -145,5 +145,7 @@ std::string VerifyUsage()
            "  --out DIR                output folder (default qvverify-out)\n"
            "  --help                   this text\n"
            "\n"
-           "Outputs: stock.stl (binary), deviation.png, report.txt, report.json.\n";
+           "Outputs: stock.stl (binary), deviation.png (seen from above, in deviation colours\n"
+           "when there is a target), stock.png (seen from the front right, above),\n"
+           "report.txt, report.json.\n";
 }

@@ -131,6 +131,8 @@ std::string VerifyReportText(const qvVerifyResult& r)
         << " bytes\n";
     out << "picture: deviation.png, " << r.m_imageWidth << " x " << r.m_imageHeight << ", "
         << r.m_imageStockPixels << " stock pixels\n";
+    out << "picture: stock.png, " << r.m_imageWidth << " x " << r.m_imageHeight << ", "
+        << r.m_obliqueImageStockPixels << " stock pixels\n";
     out << "stage times (seconds, threads):\n";
     for (const qvVerifyStage& stage : r.m_stages)
         out << "  " << stage.m_name << ": " << Fixed(stage.m_seconds, 3) << " on "
@@ -171,6 +173,9 @@ std::string VerifyReportJson(const qvVerifyResult& r)
     out << "  \"picture\": {\"file\": \"deviation.png\", \"width\": " << r.m_imageWidth
         << ", \"height\": " << r.m_imageHeight << ", \"stock_pixels\": " << r.m_imageStockPixels
         << "},\n";
+    out << "  \"oblique_picture\": {\"file\": \"stock.png\", \"width\": " << r.m_imageWidth
+        << ", \"height\": " << r.m_imageHeight
+        << ", \"stock_pixels\": " << r.m_obliqueImageStockPixels << "},\n";
     out << "  \"stages\": {";
     for (size_t i = 0; i < r.m_stages.size(); ++i)
         out << (i == 0 ? "" : ", ") << JsonString(r.m_stages[i].m_name) << ": "

@@ -638,22 +638,70 @@ void Compare(V& verifier, qvVerifyResult& result)
     verifier.GetColorSchemeExtent(V::WDM_DEVIATION, result.m_deviationMin, result.m_deviationMax);
 }
 
-// Looks down the z axis onto the whole stock.
-void DrawStock(V& verifier, const std::array<float, 6>& box, const std::string& file,
-               qvVerifyResult& result)
+// The lights are the host's: the renderer lights what it draws. One light
+// from slightly above and behind the viewer keeps the colours readable and
+// shades walls apart from floors. Set with the modelview at identity, it
+// stays where it is relative to the viewer in every view.
+void SetUpLight(const platform::gl::GLApi& gl)
 {
-    if (!platform::gl::OffscreenContext::DisplayAvailable())
-        Fail("no offscreen GL display for the picture (EGL surfaceless)");
-    platform::gl::OffscreenContext context(kVerifyImageWidth, kVerifyImageHeight);
-    if (!context.MakeCurrent())
-        Fail("cannot make the offscreen GL context current");
-    const platform::gl::GLApi& gl = platform::gl::SystemApi();
+    const GLfloat position[4] = {0.25f, 0.35f, 1.0f, 0.0f};
+    const GLfloat diffuse[4] = {0.75f, 0.75f, 0.75f, 1.0f};
+    const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+    gl.Enable(GL_LIGHT0);
+    gl.Lightfv(GL_LIGHT0, GL_POSITION, position);
+    gl.Lightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    gl.Lightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+}
+
+void ClearPicture(const platform::gl::GLApi& gl)
+{
     gl.Viewport(0, 0, kVerifyImageWidth, kVerifyImageHeight);
     gl.ClearColor(kVerifyBackground[0] / 255.0f, kVerifyBackground[1] / 255.0f,
                   kVerifyBackground[2] / 255.0f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.Enable(GL_DEPTH_TEST);
+}
 
+// Only the stock, in the given mode. Solid mode draws in the stock colour,
+// which is the host's to give: the verifier's own is black. Shading alone
+// shows the shape; the sharp edges would draw black lines over it. The
+// extended field hands GL the normals of the cut as they were made, a ball's
+// radius long: unnormalised, the light saturates on them and a ball-milled
+// floor comes out white. Deviation pictures are drawn as they always were.
+void DrawStockOnly(V& verifier, V::WorkpieceDrawModes mode)
+{
+    verifier.SetWorkpieceVisibility(true);
+    verifier.SetTargetVisibility(false);
+    verifier.SetToolVisibility(false);
+    if (mode == V::WDM_SOLID)
+    {
+        verifier.SetMeshColor(kVerifyStockGrey, kVerifyStockGrey, kVerifyStockGrey, 1.0f);
+        verifier.SetMeshRenderMode(0);
+        platform::gl::SystemApi().Enable(GL_NORMALIZE);
+    }
+    verifier.SetDrawMode(mode);
+    verifier.Draw();
+}
+
+// Writes what was drawn; returns the count of pixels that are not background.
+size_t WritePicture(platform::gl::OffscreenContext& context, const std::string& file)
+{
+    platform::gl::SystemApi().Finish();
+    const std::vector<uint8_t> rgba = context.ReadPixelsRGBA();
+    size_t stock = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (rgba[i] != kVerifyBackground[0] || rgba[i + 1] != kVerifyBackground[1] ||
+            rgba[i + 2] != kVerifyBackground[2])
+            ++stock;
+    WritePng(file, kVerifyImageWidth, kVerifyImageHeight, rgba);
+    return stock;
+}
+
+// Looks down the z axis onto the whole stock.
+void DrawTopView(V& verifier, const std::array<float, 6>& box, V::WorkpieceDrawModes mode)
+{
+    const platform::gl::GLApi& gl = platform::gl::SystemApi();
+    ClearPicture(gl);
     const double sizeX = box[3] - box[0], sizeY = box[4] - box[1];
     const double cx = 0.5 * (box[0] + box[3]), cy = 0.5 * (box[1] + box[4]);
     const double usableX = kVerifyImageWidth - 2 * kVerifyImageMargin;
@@ -667,29 +715,67 @@ void DrawStock(V& verifier, const std::array<float, 6>& box, const std::string& 
     gl.Ortho(cx - halfX, cx + halfX, cy - halfY, cy + halfY, -(box[5] + depth), -(box[2] - depth));
     gl.MatrixMode(GL_MODELVIEW);
     gl.LoadIdentity();
-    // The renderer lights what it draws; the lights are the host's. One
-    // light from slightly above and behind the viewer keeps the colours
-    // readable and shades walls apart from floors.
-    const GLfloat position[4] = {0.25f, 0.35f, 1.0f, 0.0f};
-    const GLfloat diffuse[4] = {0.75f, 0.75f, 0.75f, 1.0f};
-    const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
-    gl.Enable(GL_LIGHT0);
-    gl.Lightfv(GL_LIGHT0, GL_POSITION, position);
-    gl.Lightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    gl.Lightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    SetUpLight(gl);
+    DrawStockOnly(verifier, mode);
+}
 
-    verifier.SetWorkpieceVisibility(true);
-    verifier.SetTargetVisibility(false);
-    verifier.SetToolVisibility(false);
-    verifier.SetDrawMode(result.m_compared ? V::WDM_DEVIATION : V::WDM_SOLID);
-    verifier.Draw();
-    gl.Finish();
-    const std::vector<uint8_t> rgba = context.ReadPixelsRGBA();
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-        if (rgba[i] != kVerifyBackground[0] || rgba[i + 1] != kVerifyBackground[1] ||
-            rgba[i + 2] != kVerifyBackground[2])
-            ++result.m_imageStockPixels;
-    WritePng(file, kVerifyImageWidth, kVerifyImageHeight, rgba);
+// Isometric from the front right, above, onto the stock's centre; the box
+// fits with the margin of the top view.
+void DrawObliqueView(V& verifier, const std::array<float, 6>& box)
+{
+    const platform::gl::GLApi& gl = platform::gl::SystemApi();
+    ClearPicture(gl);
+    // The eye's axes in stock coordinates: right, up, towards the viewer.
+    const double r2 = std::sqrt(2.0), r3 = std::sqrt(3.0), r6 = std::sqrt(6.0);
+    const double axes[3][3] = {
+        {1 / r2, 1 / r2, 0}, {-1 / r6, 1 / r6, 2 / r6}, {1 / r3, -1 / r3, 1 / r3}};
+    const double centre[3] = {0.5 * (box[0] + box[3]), 0.5 * (box[1] + box[4]),
+                              0.5 * (box[2] + box[5])};
+    // The corners' reach from the centre along each eye axis.
+    double reach[3] = {0, 0, 0};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int k = 0; k < 3; ++k)
+            reach[axis] += 0.5 * (box[k + 3] - box[k]) * std::fabs(axes[axis][k]);
+    const double usableX = kVerifyImageWidth - 2 * kVerifyImageMargin;
+    const double usableY = kVerifyImageHeight - 2 * kVerifyImageMargin;
+    const double perPixel = std::max(2 * reach[0] / usableX, 2 * reach[1] / usableY);
+    const double halfX = 0.5 * kVerifyImageWidth * perPixel;
+    const double halfY = 0.5 * kVerifyImageHeight * perPixel;
+    const double depth = reach[2] + 10.0;
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.Ortho(-halfX, halfX, -halfY, halfY, -depth, depth);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    SetUpLight(gl);
+    // Column-major: the rows of the rotation are the eye's axes.
+    GLdouble view[16] = {0};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int k = 0; k < 3; ++k)
+        {
+            view[4 * k + axis] = axes[axis][k];
+            view[12 + axis] -= axes[axis][k] * centre[k];
+        }
+    view[15] = 1;
+    gl.LoadMatrixd(view);
+    DrawStockOnly(verifier, V::WDM_SOLID);
+}
+
+// The top view, in deviation colours when compared with a target, and the
+// oblique view of the stock's shape, from one context: the verifier keeps
+// its render data in the context it drew in.
+void DrawStock(V& verifier, const std::array<float, 6>& box, const std::string& topFile,
+               const std::string& obliqueFile, qvVerifyResult& result)
+{
+    if (!platform::gl::OffscreenContext::DisplayAvailable())
+        Fail("no offscreen GL display for the picture (EGL surfaceless)");
+    platform::gl::OffscreenContext context(kVerifyImageWidth, kVerifyImageHeight);
+    if (!context.MakeCurrent())
+        Fail("cannot make the offscreen GL context current");
+    DrawTopView(verifier, box, result.m_compared ? V::WDM_DEVIATION : V::WDM_SOLID);
+    result.m_imageStockPixels = WritePicture(context, topFile);
+    DrawObliqueView(verifier, box);
+    result.m_obliqueImageStockPixels = WritePicture(context, obliqueFile);
     result.m_imageWidth = kVerifyImageWidth;
     result.m_imageHeight = kVerifyImageHeight;
 }
@@ -851,7 +937,8 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
             }
             bar.Finish();
             start = std::chrono::steady_clock::now();
-            DrawStock(*verifier, box, staging.File("deviation.png"), result);
+            DrawStock(*verifier, box, staging.File("deviation.png"), staging.File("stock.png"),
+                      result);
             // Drawn on the calling thread.
             result.m_stages.push_back({"drawing", Seconds(start), 1});
         }
@@ -899,7 +986,8 @@ int VerifyMain(int argc, const char* const* argv)
         }
         const qvVerifyResult result = RunVerify(options);
         std::cout << "qvverify: removed " << result.m_removedVolume << " mm3; outputs in "
-                  << options.m_outDir << "/ (stock.stl, deviation.png, report.txt, report.json)\n";
+                  << options.m_outDir
+                  << "/ (stock.stl, deviation.png, stock.png, report.txt, report.json)\n";
         return 0;
     }
     catch (const misc::qvException& e)

@@ -56,14 +56,21 @@ struct qvVerifyResult
     int m_imageWidth = 0;
     int m_imageHeight = 0;
     size_t m_imageStockPixels = 0;
+    // The same of stock.png, the oblique view of the same size.
+    size_t m_obliqueImageStockPixels = 0;
     std::vector<qvVerifyStage> m_stages;
 };
 
-// The image size of deviation.png and the margin around the stock in it.
+// The image size of deviation.png and stock.png and the margin around the
+// stock in them.
 constexpr int kVerifyImageWidth = 800;
 constexpr int kVerifyImageHeight = 600;
 constexpr int kVerifyImageMargin = 20;
 constexpr uint8_t kVerifyBackground[3] = {255, 255, 255};
+// The stock's colour where it is drawn without deviation colours: light
+// enough that faces towards the light and away from it differ, dark enough
+// that none of them saturates.
+constexpr float kVerifyStockGrey = 0.7f;
 
 // The library this program drives: beside the program, else where the build put it.
 std::string FindVerifierLibrary();

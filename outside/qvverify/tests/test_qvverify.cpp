@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -140,6 +142,78 @@ Picture ReadPng(const std::string& path)
     picture.width = int(image.width);
     picture.height = int(image.height);
     return picture;
+}
+
+bool IsBackground(const uint8_t* p)
+{
+    return p[0] == kVerifyBackground[0] && p[1] == kVerifyBackground[1] &&
+           p[2] == kVerifyBackground[2];
+}
+
+// A point in picture coordinates: x to the right, y down from the top row.
+struct PicturePoint
+{
+    double x, y;
+};
+
+double Cross(const PicturePoint& o, const PicturePoint& a, const PicturePoint& b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The outline of a stock box seen isometrically from (+x, -y, +z): the
+// convex hull of its eight corners, fitted into the picture with the
+// margin of the top view.
+std::vector<PicturePoint> ObliqueBoxOutline(const std::array<float, 6>& box)
+{
+    // Screen right is (1, 1, 0) / sqrt 2 and screen up (-1, 1, 2) / sqrt 6.
+    const double r2 = std::sqrt(2.0), r6 = std::sqrt(6.0);
+    std::vector<PicturePoint> corners;
+    for (double x : {box[0], box[3]})
+        for (double y : {box[1], box[4]})
+            for (double z : {box[2], box[5]})
+                corners.push_back({(x + y) / r2, (y - x + 2 * z) / r6});
+    double u0 = 1e30, u1 = -1e30, v0 = 1e30, v1 = -1e30;
+    for (const PicturePoint& c : corners)
+    {
+        u0 = std::min(u0, c.x);
+        u1 = std::max(u1, c.x);
+        v0 = std::min(v0, c.y);
+        v1 = std::max(v1, c.y);
+    }
+    const double perPixel = std::max((u1 - u0) / (kVerifyImageWidth - 2.0 * kVerifyImageMargin),
+                                     (v1 - v0) / (kVerifyImageHeight - 2.0 * kVerifyImageMargin));
+    for (PicturePoint& c : corners)
+        c = {0.5 * kVerifyImageWidth + (c.x - 0.5 * (u0 + u1)) / perPixel,
+             0.5 * kVerifyImageHeight - (c.y - 0.5 * (v0 + v1)) / perPixel};
+    // Andrew's monotone chain.
+    std::sort(corners.begin(), corners.end(),
+              [](const PicturePoint& a, const PicturePoint& b)
+              { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<PicturePoint> hull(2 * corners.size());
+    size_t k = 0;
+    for (size_t i = 0; i < corners.size(); ++i)
+    {
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], corners[i]) <= 0)
+            --k;
+        hull[k++] = corners[i];
+    }
+    for (size_t i = corners.size() - 1, lower = k + 1; i-- > 0;)
+    {
+        while (k >= lower && Cross(hull[k - 2], hull[k - 1], corners[i]) <= 0)
+            --k;
+        hull[k++] = corners[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+bool InsideConvex(const std::vector<PicturePoint>& hull, const PicturePoint& p)
+{
+    for (size_t i = 0; i < hull.size(); ++i)
+        if (Cross(hull[i], hull[(i + 1) % hull.size()], p) < 0)
+            return false;
+    return true;
 }
 
 // The colour the verifier's deviation scale gives a deviation, read
@@ -368,9 +442,9 @@ TEST_F(QvverifyRun, EachModelRemovesThePocketWithinOneCellShellAndGougesNothing)
             stages.push_back(stage.m_name);
         EXPECT_EQ((std::vector<std::string>{"cut", "triangulation", "comparison", "drawing"}),
                   stages);
-        EXPECT_EQ(
-            (std::set<std::string>{"deviation.png", "report.json", "report.txt", "stock.stl"}),
-            Listing(out));
+        EXPECT_EQ((std::set<std::string>{"deviation.png", "report.json", "report.txt", "stock.png",
+                                         "stock.stl"}),
+                  Listing(out));
         // Nothing is left beside the outputs.
         size_t entries = 0;
         for (const fs::directory_entry& entry : fs::directory_iterator(m_folder.Path()))
@@ -484,6 +558,130 @@ TEST_F(QvverifyRun, PictureShowsTheWholeStockInTheColourOfNoDeviation)
     EXPECT_EQ(0u, outsideStock);
     EXPECT_LT(offColour, inside / 100) << offColour << " of " << inside;
     EXPECT_GE(result.m_imageStockPixels, stockInside);
+}
+
+// Drawn in the stock's grey, the pictures show its shape: lit faces, walls
+// darker than floors, the whole box. With a target only the top view takes
+// the deviation colours.
+TEST_F(QvverifyRun, StockPicturesAreShadedAndTheObliqueOneShowsTheWholeBox)
+{
+    struct Case
+    {
+        const char* name;
+        int model;
+        bool target;
+    };
+    const Case cases[] = {{"height field", 1, false},
+                          {"extended field", 2, false},
+                          {"dexel block", 3, false},
+                          {"height field with a target", 1, true}};
+    // Top view: the pocket's middle, and where the fillet along the
+    // straight sides is steeper than 60 degrees (short of the wall).
+    const double perPixel =
+        std::max(Design::kStockX / (kVerifyImageWidth - 2.0 * kVerifyImageMargin),
+                 Design::kStockY / (kVerifyImageHeight - 2.0 * kVerifyImageMargin));
+    const double halfLength = 0.5 * Design::kFloorLength, halfWidth = 0.5 * Design::kFloorWidth;
+    const double steepFrom = 0.88 * Design::kBallRadius, steepTo = 0.98 * Design::kBallRadius;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qvVerifyJob job = MakeBuiltInJob();
+        if (!c.target)
+            job.m_target = misc::qvAutoPointer<cadcam::qvTMesh<float>>();
+        const std::string out = m_folder.File("out-" + std::to_string(&c - cases));
+        const qvVerifyResult result = RunVerify(Options(out, c.model), &job);
+        ASSERT_EQ(c.target, result.m_compared);
+        const Picture top = ReadPng(out + "/deviation.png");
+        const Picture oblique = ReadPng(out + "/stock.png");
+        ASSERT_EQ(kVerifyImageWidth, oblique.width);
+        ASSERT_EQ(kVerifyImageHeight, oblique.height);
+        ASSERT_EQ(kVerifyImageWidth, top.width);
+        ASSERT_EQ(kVerifyImageHeight, top.height);
+
+        std::vector<const Picture*> solid = {&oblique};
+        if (!c.target)
+            solid.push_back(&top);
+        for (const Picture* picture : solid)
+        {
+            size_t black = 0;
+            for (int y = 0; y < picture->height; ++y)
+                for (int x = 0; x < picture->width; ++x)
+                {
+                    const uint8_t* p = picture->At(x, y);
+                    black += p[0] == 0 && p[1] == 0 && p[2] == 0;
+                }
+            EXPECT_EQ(0u, black) << (picture == &top ? "deviation.png" : "stock.png");
+        }
+
+        if (!c.target)
+        {
+            int floorDarkest = 256, wallBrightest = -1;
+            size_t floorPixels = 0, wallPixels = 0, floorMissing = 0;
+            for (int py = 0; py < top.height; ++py)
+                for (int px = 0; px < top.width; ++px)
+                {
+                    const double x = Design::kCentreX + (px + 0.5 - 0.5 * top.width) * perPixel;
+                    const double y = Design::kCentreY - (py + 0.5 - 0.5 * top.height) * perPixel;
+                    const double ax = std::fabs(x - Design::kCentreX);
+                    const double ay = std::fabs(y - Design::kCentreY);
+                    const double sx = ax - halfLength, sy = ay - halfWidth;
+                    const uint8_t* p = top.At(px, py);
+                    const int grey = std::max({p[0], p[1], p[2]});
+                    if (std::hypot(ax, ay) < 0.5 * halfWidth)
+                    {
+                        ++floorPixels;
+                        floorMissing += IsBackground(p);
+                        floorDarkest = std::min(floorDarkest, grey);
+                    }
+                    else if ((sx >= steepFrom && sx <= steepTo &&
+                              ay <= halfWidth - Design::kFloorCornerRadius) ||
+                             (sy >= steepFrom && sy <= steepTo &&
+                              ax <= halfLength - Design::kFloorCornerRadius))
+                    {
+                        ++wallPixels;
+                        wallBrightest = std::max(wallBrightest, grey);
+                    }
+                }
+            ASSERT_GT(floorPixels, 1000u);
+            ASSERT_GT(wallPixels, 1000u);
+            EXPECT_EQ(0u, floorMissing);
+            EXPECT_LT(wallBrightest, floorDarkest);
+        }
+
+        // The oblique view: shades of grey over exactly the box's outline.
+        const std::vector<PicturePoint> outline = ObliqueBoxOutline(job.m_stock);
+        ASSERT_EQ(6u, outline.size());
+        size_t inside = 0, stockInside = 0, stockOutside = 0;
+        std::set<int> greys;
+        for (int y = 0; y < oblique.height; ++y)
+            for (int x = 0; x < oblique.width; ++x)
+            {
+                const uint8_t* p = oblique.At(x, y);
+                const bool stock = !IsBackground(p);
+                if (stock && p[0] == p[1] && p[1] == p[2])
+                    greys.insert(p[0]);
+                if (InsideConvex(outline, {x + 0.5, y + 0.5}))
+                {
+                    ++inside;
+                    stockInside += stock;
+                }
+                else
+                    stockOutside += stock;
+            }
+        EXPECT_GE(greys.size(), 8u);
+        EXPECT_GE(double(stockInside), 0.98 * double(inside)) << stockInside << " of " << inside;
+        EXPECT_LE(double(stockOutside), 0.02 * double(inside)) << stockOutside << " outside";
+
+        EXPECT_EQ(stockInside + stockOutside, result.m_obliqueImageStockPixels);
+        const std::string picture = "picture: stock.png, 800 x 600, " +
+                                    std::to_string(result.m_obliqueImageStockPixels) +
+                                    " stock pixels\n";
+        EXPECT_NE(std::string::npos, ReadAll(out + "/report.txt").find(picture));
+        const std::string json = "\"oblique_picture\": {\"file\": \"stock.png\", \"width\": 800, "
+                                 "\"height\": 600, \"stock_pixels\": " +
+                                 std::to_string(result.m_obliqueImageStockPixels) + "}";
+        EXPECT_NE(std::string::npos, ReadAll(out + "/report.json").find(json));
+    }
 }
 
 TEST_F(QvverifyRun, RecordedRunReplaysToTheSameVolumeAndStlBytes)
@@ -622,7 +820,7 @@ TEST(QvverifyCommandLine, HelpAndSuccessExitWithZero)
         << errors;
     EXPECT_EQ((std::set<std::string>{"qvverify-out", "qvverify-out/deviation.png",
                                      "qvverify-out/report.json", "qvverify-out/report.txt",
-                                     "qvverify-out/stock.stl"}),
+                                     "qvverify-out/stock.png", "qvverify-out/stock.stl"}),
               Listing(folder.Path()));
     const std::string report = ReadAll(folder.File("qvverify-out/report.txt"));
     EXPECT_NE(std::string::npos, report.find("threads: 2")) << report;
