@@ -282,6 +282,31 @@ BENCHMARK(BM_SimulateJob)
     ->Iterations(1)
     ->UseRealTime();
 
+// The stock of job A set up on the height field before its first cut: part
+// of what a user waits for in the cut, on one thread whatever the count.
+void BM_SetStockCube(benchmark::State& state)
+{
+    typedef qvvbench::RoughingJob Job;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::unique_ptr<Verifier::qvvEngine> engine(new Verifier::qvvEngine());
+        engine->ForceDataModel(qvVeskanVerifier::QVV_FM_FIELD);
+        engine->SetPrecision(static_cast<float>(state.range(0)) / 1000.0f);
+        state.ResumeTiming();
+        engine->SetStockCube(0, 0, 0, float(Job::kX), float(Job::kY), float(Job::kZ));
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SetStockCube)
+    ->ArgName("precision_um")
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
 BENCHMARK(BM_DirectCutBareIntersection)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)

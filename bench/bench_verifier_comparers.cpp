@@ -133,7 +133,7 @@ misc::qvAutoPointer<qvvFieldWorkpiece> HeightField(int64_t nails, float (*height
     const float step = field->GetXScaling().m_step;
     const int32_t nx = field->GetXScaling().m_count;
     const int32_t ny = field->GetYScaling().m_count;
-    std::vector<qvvSurfaceElement>& nodes = field->GetGrid().GetElements();
+    qvvNailVector& nodes = field->GetGrid().GetElements();
 #pragma omp parallel for
     for (int32_t r = 0; r < ny; ++r)
         for (int32_t c = 0; c < nx; ++c)

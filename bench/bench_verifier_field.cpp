@@ -309,7 +309,7 @@ void BM_FieldLabelChunks(benchmark::State& state)
     workpiece.SetGeometry(geometry);
     const int32_t nx = workpiece.GetXScaling().m_count;
     const int32_t ny = workpiece.GetYScaling().m_count;
-    std::vector<qvvSurfaceElement>& nodes = workpiece.GetGrid().GetElements();
+    qvvNailVector& nodes = workpiece.GetGrid().GetElements();
     for (int32_t y = 0; y < ny; ++y)
         for (int32_t x = 0; x < nx; ++x)
         {

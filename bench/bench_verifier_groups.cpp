@@ -17,6 +17,7 @@ namespace bench_verifier_groups
 using Verifier::qvvFloatBox;
 using Verifier::qvvListSurface;
 using Verifier::qvvNailGroupField;
+using Verifier::qvvNailVector;
 using Verifier::qvvSurfaceElement;
 using Verifier::qvvVolumeComputation;
 
@@ -114,7 +115,7 @@ void BM_IntervalGroupsAirRebuilt(benchmark::State& state)
 
 void RunHeightQueries(benchmark::State& state, float z0)
 {
-    static std::vector<qvvSurfaceElement> nodes;
+    static qvvNailVector nodes;
     const Scaling axis = MakeScaling(501, kPrecision);
     if (nodes.empty())
     {
@@ -170,7 +171,7 @@ BENCHMARK(BM_HeightGroupsMaterial)->Args({10, 1})->Args({10, 4});
 struct HeightField
 {
     Scaling m_x;
-    std::vector<qvvSurfaceElement> m_nodes;
+    qvvNailVector m_nodes;
     qvvVolumeComputation m_volume;
 };
 

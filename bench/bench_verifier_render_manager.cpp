@@ -134,7 +134,7 @@ void CutGroove(qvvExtFieldWorkpiece& w)
                         cut.push_back(exit);
                     }
                 }
-                static_cast<std::vector<qvvSurfaceElement>&>(*nail) = cut;
+                static_cast<qvvNailVector&>(*nail) = cut;
                 nail->UpdateTopHeight();
             }
     }

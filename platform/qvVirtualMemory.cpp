@@ -67,4 +67,52 @@ bool ReleaseMemory(void* address, size_t bytes)
     return munmap(address, size) == 0;
 }
 
+namespace
+{
+
+// The large-page size blocks are aligned to and rounded up to.
+constexpr size_t kLargePage = size_t(2) << 20;
+
+size_t RoundToLargePages(size_t bytes)
+{
+    if (bytes == 0 || bytes > SIZE_MAX - 2 * kLargePage)
+        return 0;
+    return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+}
+
+} // namespace
+
+void* AllocateLargeBlock(size_t bytes)
+{
+    const size_t size = RoundToLargePages(bytes);
+    if (size == 0)
+        return nullptr;
+    // Over-mapped by one large page and trimmed, so that the block starts on
+    // a large-page boundary: only aligned stretches get large pages.
+    void* mapped = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    const size_t tail = kLargePage - (aligned - start);
+    if (tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    // Advice only: without large pages the block works the same.
+    madvise(block, size, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+void FreeLargeBlock(void* address, size_t bytes)
+{
+    const size_t size = RoundToLargePages(bytes);
+    if (address != nullptr && size != 0)
+        munmap(address, size);
+}
+
 } // namespace platform

@@ -55,6 +55,30 @@ TEST(VirtualMemory, ReservationIsCommittedPiecewise)
     EXPECT_TRUE(platform::ReleaseMemory(memory, 8 * page));
 }
 
+// Large blocks start on a large-page boundary and hold every byte asked
+// for, whatever the size; refusals come back as null.
+TEST(VirtualMemory, LargeBlocksAreAlignedAndWholeAndRefusalsAreNull)
+{
+    const size_t largePage = size_t(2) << 20;
+    for (size_t bytes : {size_t(1), largePage - 1, largePage, 5 * largePage + 17})
+    {
+        SCOPED_TRACE(bytes);
+        unsigned char* block = static_cast<unsigned char*>(platform::AllocateLargeBlock(bytes));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % largePage, 0u);
+        EXPECT_EQ(block[0], 0);
+        EXPECT_EQ(block[bytes - 1], 0);
+        std::memset(block, 0x3C, bytes);
+        EXPECT_EQ(block[bytes - 1], 0x3C);
+        platform::FreeLargeBlock(block, bytes);
+    }
+    EXPECT_EQ(platform::AllocateLargeBlock(0), nullptr);
+    EXPECT_EQ(platform::AllocateLargeBlock(SIZE_MAX), nullptr);
+    EXPECT_EQ(platform::AllocateLargeBlock(size_t(1) << 62), nullptr);
+    // Freeing nothing is harmless.
+    platform::FreeLargeBlock(nullptr, largePage);
+}
+
 TEST(VirtualMemory, RefusalsAreReportedNotCrashed)
 {
     const size_t page = platform::GetPageSize();

@@ -76,8 +76,8 @@ bool IsGougeElement(const qvvSurfaceElement& element, float limit)
 // What every nail of one calculation reads.
 struct qvvFieldWorkpieceComparer::NailContext
 {
-    std::vector<qvvSurfaceElement>* stock;
-    const std::vector<qvvSurfaceElement>* target;
+    qvvNailVector* stock;
+    const qvvNailVector* target;
     int32_t stockX;
     int32_t stockY;
     int32_t targetX;
@@ -328,7 +328,7 @@ void qvvFieldWorkpieceComparer::ClusterGouges(qvvFieldWorkpiece& stock,
     list.clear();
     const int32_t countX = stock.GetXScaling().m_count;
     const int32_t countY = stock.GetYScaling().m_count;
-    const std::vector<qvvSurfaceElement>& nails = stock.GetGrid().GetElements();
+    const qvvNailVector& nails = stock.GetGrid().GetElements();
     if (countX <= 0 || countY <= 0 ||
         nails.size() != static_cast<size_t>(countX) * static_cast<size_t>(countY))
         return;

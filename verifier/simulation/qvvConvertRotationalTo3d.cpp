@@ -71,8 +71,7 @@ qvvNailElementData DataOf(const qvvVertexData& data)
 
 // The removed radial intervals of an axial nail within [rmin, rmax], as
 // (entry, exit) pairs. False when the nail is full or uneven (nothing to do).
-bool InvertNail(const qvvSurfaceElementList& nail, float rmin, float rmax,
-                std::vector<qvvSurfaceElement>& removed)
+bool InvertNail(const qvvSurfaceElementList& nail, float rmin, float rmax, qvvNailVector& removed)
 {
     removed.clear();
     const size_t n = nail.size();
@@ -141,7 +140,7 @@ cadcam::qvTPoint3d<float> NailNegated(const cadcam::qvTPoint3d<float>& n)
 // whose line lies at distance y from the axis.
 template <class TAdapter>
 bool SubtractRemovedPairs(TAdapter& adapter, int32_t first, int32_t second, float y,
-                          const std::vector<qvvSurfaceElement>& removed, float offset)
+                          const qvvNailVector& removed, float offset)
 {
     const float o = adapter.GetNailOrigin();
     bool changed = false;
@@ -192,7 +191,7 @@ struct PlainRadialAxes
         return Coordinate(rows.m_baseScaling, rows.ToBaseIndex(local));
     }
     static bool Subtract(Adapter& a, int32_t axial, int32_t radial, float y,
-                         const std::vector<qvvSurfaceElement>& removed, float offset)
+                         const qvvNailVector& removed, float offset)
     {
         return SubtractRemovedPairs(a, axial, radial, y, removed, offset);
     }
@@ -216,7 +215,7 @@ struct ExchangedRadialAxes
         return Coordinate(a.GetContainer().m_y, local);
     }
     static bool Subtract(Adapter& a, int32_t axial, int32_t radial, float y,
-                         const std::vector<qvvSurfaceElement>& removed, float offset)
+                         const qvvNailVector& removed, float offset)
     {
         return SubtractRemovedPairs(a, axial, radial, y, removed, offset);
     }
@@ -239,7 +238,7 @@ bool SubtractRadialView(const qvvDexelField2d& field, typename TAxes::Adapter& a
 
 #pragma omp parallel reduction(|| : changed)
     {
-        std::vector<qvvSurfaceElement> removed;
+        qvvNailVector removed;
 #pragma omp for schedule(dynamic, 1)
         for (int32_t a = 0; a < axialCount; ++a)
         {

@@ -181,7 +181,7 @@ inline void CutSliceAlongX(Verifier::qvvExtFieldWorkpiece& workpiece, float lo, 
                         cut.push_back(exit);
                     }
                 }
-                static_cast<std::vector<Verifier::qvvSurfaceElement>&>(*nail) = cut;
+                static_cast<Verifier::qvvNailVector&>(*nail) = cut;
                 nail->UpdateTopHeight();
             }
         }

@@ -73,7 +73,7 @@ struct FlatStock
         const double area =
             double(Grid().GetScalingX().m_step) * double(Grid().GetScalingY().m_step);
         double v = 0.0;
-        const std::vector<Verifier::qvvSurfaceElement>& e = Grid().GetElements();
+        const Verifier::qvvNailVector& e = Grid().GetElements();
         for (size_t k = 0; k < e.size(); ++k)
             v += (double(before[k]) - double(e[k].m_height)) * area;
         return v;

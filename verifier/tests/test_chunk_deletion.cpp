@@ -120,7 +120,7 @@ TEST(ChunkDeletion, HeightFieldClearsTheNodesOfDeletedChunks)
             for (int32_t x = 0; x < sx.m_count; ++x)
                 if (std::fabs(column(x) - 5.0f) < 1.0f)
                     grid.GetElement(x, y).m_height = 0.0f;
-        const std::vector<qvvSurfaceElement> before = grid.GetElements();
+        const qvvNailVector before = grid.GetElements();
 
         const qvvTurningSpindleState state;
         qvvChunkOperations::DeleteOrKeepChunk(&workpiece, &state, 0, {P3(2.0f, 4.0f, 5.0f)},

@@ -116,7 +116,7 @@ public:
                 const Verifier::qvvSurfaceElementList* nail = view.GetNail(i, j, scratch);
                 if (nail == nullptr)
                     continue;
-                const std::vector<Verifier::qvvSurfaceElement> elements(nail->begin(), nail->end());
+                const Verifier::qvvNailVector elements(nail->begin(), nail->end());
                 for (size_t k = 0; k + 1 < elements.size(); k += 2)
                     volume += elements[k + 1].m_height - elements[k].m_height;
             }

@@ -28,7 +28,7 @@ namespace
 {
 
 typedef std::array<uint32_t, 3> Corners;
-typedef std::vector<qvvSurfaceElement> Nodes;
+typedef qvvNailVector Nodes;
 
 const double kPi = 3.14159265358979323846;
 

@@ -23,6 +23,7 @@ namespace
 
 using Verifier::qvvChangedBox;
 using Verifier::qvvHeightFieldGrid;
+using Verifier::qvvNailVector;
 using Verifier::qvvSurfaceElement;
 using Verifier::qvvTriangleRasterizer;
 using Verifier::qvvVertexData;
@@ -632,7 +633,7 @@ TEST_F(RasterizerGrid, DepthCallbackTakesTheNodesInsteadOfTheElements)
 
 TEST(TriangleRasterizer, RefusesCountsItCannotHold)
 {
-    std::vector<qvvSurfaceElement> elements(11);
+    qvvNailVector elements(11);
     EXPECT_EQ("Cannot create a triangle rasterizer for a negative node count!",
               ThrownText(
                   [&] { qvvTriangleRasterizer r(-1, 4, 1, Point(), Point(1, 1, 1), nullptr, 0); }));

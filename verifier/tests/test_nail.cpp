@@ -19,6 +19,7 @@ namespace test_nail
 using Verifier::qvvCuttingResultContext;
 using Verifier::qvvCuttingResultRecord;
 using Verifier::qvvExtFieldRenderUpdateProxy;
+using Verifier::qvvNailVector;
 using Verifier::qvvSurfaceElement;
 using Verifier::qvvSurfaceElementList;
 using Verifier::qvvVertexData;
@@ -727,7 +728,7 @@ TEST(Nail, RemoveCoincidentKeepsOneBoundaryOfASide)
 TEST(Nail, MergeOrderIsAStrictWeakOrderThatPutsClosingFirst)
 {
     // Every kind of boundary at two heights, flat normals included.
-    std::vector<qvvSurfaceElement> all;
+    qvvNailVector all;
     for (float h : {1.0f, 2.0f})
         for (float z : {-1.0f, 0.0f, 1.0f})
             for (uint8_t pending : {uint8_t(0), uint8_t(1)})
@@ -1012,8 +1013,7 @@ TEST(Nail, SmallQueriesAndTheTopHeight)
     EXPECT_FLOAT_EQ(2e-4f, qvvSurfaceElementList::ComputeBoxTolerance({1, -10, 0}, {11, 10, 5}));
 
     // The vector, the top height and the virtual destructor, nothing more.
-    EXPECT_EQ(sizeof(std::vector<qvvSurfaceElement>) + 2 * sizeof(void*),
-              sizeof(qvvSurfaceElementList));
+    EXPECT_EQ(sizeof(qvvNailVector) + 2 * sizeof(void*), sizeof(qvvSurfaceElementList));
 }
 
 TEST(Nail, ParallelMergesAreAllCounted)

@@ -18,6 +18,7 @@ using Verifier::ComputeGroupLayout;
 using Verifier::qvvFloatBox;
 using Verifier::qvvNailGroupField;
 using Verifier::qvvNailGroupLayout;
+using Verifier::qvvNailVector;
 using Verifier::qvvSurfaceElement;
 
 namespace
@@ -33,7 +34,7 @@ struct Nodes
     Scaling m_x, m_y;
     FieldInterleaving m_interleaving;
     qvvNailGroupLayout m_layout;
-    std::vector<qvvSurfaceElement> m_nodes;
+    qvvNailVector m_nodes;
 
     Nodes(int nx, int ny, int gx, int gy, const FieldInterleaving& il)
         : m_x(MakeScaling(nx, 1.0f, 0.0f)), m_y(MakeScaling(ny, 1.0f, 0.0f)), m_interleaving(il),

@@ -25,6 +25,7 @@ using Verifier::qvvFloatBox;
 using Verifier::qvvInterleavedFieldScaling;
 using Verifier::qvvNailGroupField;
 using Verifier::qvvNailGroupLayout;
+using Verifier::qvvNailVector;
 using Verifier::qvvSurfaceElement;
 using Verifier::qvvSurfaceElementList;
 
@@ -146,7 +147,7 @@ struct NodeGrid
 {
     Scaling m_x;
     Scaling m_y;
-    std::vector<qvvSurfaceElement> m_nodes;
+    qvvNailVector m_nodes;
 
     NodeGrid(const Scaling& x, const Scaling& y)
         : m_x(x), m_y(y), m_nodes(static_cast<size_t>(x.m_count * y.m_count))
@@ -615,7 +616,7 @@ TEST(NailGroupField, RefusesCellsOutsideItsGrid)
         }
     }
     // A cell store smaller than the layout is refused before it is read.
-    std::vector<qvvSurfaceElement> few(100);
+    qvvNailVector few(100);
     EXPECT_THROW(
         qvvNailGroupField(ComputeGroupLayout(grid.m_x, grid.m_y, 10, 10, FieldInterleaving()), few,
                           0.0f),

@@ -566,7 +566,7 @@ TEST_F(HeightFieldRender, SmoothingLeavesTheModelAndThePictureAlone)
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 6; ++j)
             field.Nail(i, j).m_height = 1.0f + 0.5f * static_cast<float>(i);
-    const std::vector<qvvSurfaceElement> before = field.workpiece.GetGrid().GetElements();
+    const qvvNailVector before = field.workpiece.GetGrid().GetElements();
     qvvSimpleTriangulator renderer;
     std::vector<Primitive> first;
     for (int pass = 0; pass < 2; ++pass)
@@ -583,7 +583,7 @@ TEST_F(HeightFieldRender, SmoothingLeavesTheModelAndThePictureAlone)
                                          first[p].v.size() * sizeof(CapturedVertex)));
         }
     }
-    const std::vector<qvvSurfaceElement>& after = field.workpiece.GetGrid().GetElements();
+    const qvvNailVector& after = field.workpiece.GetGrid().GetElements();
     for (size_t k = 0; k < after.size(); ++k)
     {
         EXPECT_EQ(after[k].m_data.m_normalX, before[k].m_data.m_normalX);

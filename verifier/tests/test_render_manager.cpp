@@ -286,7 +286,7 @@ void CarveBox(qvvExtFieldWorkpiece& w, const float lo[3], const float hi[3])
                         cut.push_back(exit);
                     }
                 }
-                static_cast<std::vector<qvvSurfaceElement>&>(*nail) = cut;
+                static_cast<qvvNailVector&>(*nail) = cut;
                 nail->UpdateTopHeight();
             }
     }

@@ -479,7 +479,7 @@ TEST_F(DexelCubeWalk, ThinPairsAreSkippedWithoutChangingTheModel)
         for (const qvvSurfaceElement& e : *nail)
             changed.push_back(e);
         std::sort(changed.begin(), changed.end(), LessByHeight);
-        static_cast<std::vector<qvvSurfaceElement>&>(*nail) = changed;
+        static_cast<qvvNailVector&>(*nail) = changed;
     }
     const qvvSurfaceElementList before3 = *xyz.GetNail(3, 2);
 

@@ -271,8 +271,8 @@ TEST(SiThreeAxisBase, FillRowsMatchesLowerNailRowByRow)
             EXPECT_EQ(fill.GetAttempts(), step.GetAttempts());
             EXPECT_EQ(fill.GetLowered(), step.GetLowered());
             EXPECT_GT(fill.GetLowered(), 0);
-            const std::vector<qvvSurfaceElement>& p = filled.Grid().GetElements();
-            const std::vector<qvvSurfaceElement>& q = stepped.Grid().GetElements();
+            const qvvNailVector& p = filled.Grid().GetElements();
+            const qvvNailVector& q = stepped.Grid().GetElements();
             int differences = 0;
             for (size_t k = 0; k < p.size(); ++k)
                 if ((p[k].m_height != q[k].m_height ||

@@ -323,7 +323,7 @@ TEST(SIHeightFieldNailSetter, LowersNailsStampsAndReports)
     // Thread 1 of 2: local row r is global row 2 r + 1.
     const FieldInterleaving interleaving(2, 1);
     const qvvInterleavedFieldScaling rows(y, interleaving);
-    std::vector<qvvSurfaceElement> nodes(64);
+    qvvNailVector nodes(64);
     for (qvvSurfaceElement& e : nodes)
         e.m_height = 10.0f;
     nodes[3 + 8 * 3].m_data.m_flag = 1;

@@ -268,7 +268,7 @@ struct HeightField
     }
 
     qvvFieldScanContainer grid;
-    std::vector<qvvSurfaceElement> elements;
+    qvvNailVector elements;
     qvvHeightFieldNailSetter setter;
     qvvFieldScanContext<qvvHeightFieldNailSetter> context;
 };

@@ -28,7 +28,7 @@ struct HeightFixture
     Scaling m_x, m_y;
     int32_t m_gx, m_gy;
     FieldInterleaving m_interleaving;
-    std::vector<qvvSurfaceElement> m_nodes;
+    qvvNailVector m_nodes;
     std::unique_ptr<qvvNailGroupField> m_field;
     std::unique_ptr<qvvNailGroupFieldView> m_view;
 

@@ -17,6 +17,7 @@ namespace test_volume
 
 using Verifier::qvvFloatBox;
 using Verifier::qvvListSurface;
+using Verifier::qvvNailVector;
 using Verifier::qvvSurfaceElement;
 using Verifier::qvvSurfaceElementList;
 using Verifier::qvvVolumeComputation;
@@ -40,7 +41,7 @@ double EdgeWeight(int i, int n)
 }
 
 // The whole height field summed node by node.
-double RecountHeights(const Scaling& x, const Scaling& y, const std::vector<qvvSurfaceElement>& n)
+double RecountHeights(const Scaling& x, const Scaling& y, const qvvNailVector& n)
 {
     double sum = 0.0;
     for (int j = 0; j < y.m_count; ++j)
@@ -123,7 +124,7 @@ TEST(VolumeComputation, SmallFieldsByTheTrapezoidalRule)
         SCOPED_TRACE(testing::Message() << c.nx << " x " << c.ny << " at " << c.height);
         const Scaling x = MakeScaling(c.nx, 1.0f, 0.0f);
         const Scaling y = MakeScaling(c.ny, 1.0f, 0.0f);
-        std::vector<qvvSurfaceElement> nodes(c.nx * c.ny);
+        qvvNailVector nodes(c.nx * c.ny);
         for (qvvSurfaceElement& n : nodes)
         {
             n.m_height = c.height;
@@ -146,7 +147,7 @@ TEST(VolumeComputation, GroupCountsKeepAnEmptyLastGroup)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.nx << " x " << c.ny);
-        std::vector<qvvSurfaceElement> nodes(c.nx * c.ny);
+        qvvNailVector nodes(c.nx * c.ny);
         for (qvvSurfaceElement& n : nodes)
         {
             n.m_height = 2.0f;
@@ -167,7 +168,7 @@ TEST(VolumeComputation, GroupCountsKeepAnEmptyLastGroup)
 TEST(VolumeComputation, ManyGroupsSumWithoutDrift)
 {
     const Scaling x = MakeScaling(1001, 1.0f, 0.0f);
-    std::vector<qvvSurfaceElement> nodes(1001 * 1001);
+    qvvNailVector nodes(1001 * 1001);
     for (qvvSurfaceElement& n : nodes)
     {
         n.m_height = 0.1f;
@@ -180,7 +181,7 @@ TEST(VolumeComputation, ManyGroupsSumWithoutDrift)
 TEST(VolumeComputation, UninitializedAndEmptyRegionErrors)
 {
     const Scaling x = MakeScaling(3, 1.0f, 0.0f);
-    std::vector<qvvSurfaceElement> nodes(9);
+    qvvNailVector nodes(9);
     qvvVolumeComputation volume;
     ExpectThrowsText<qvvVolumeComputation::InitializationException>("Uninitialized object",
                                                                     [&] { volume.GetVolume(); });
@@ -200,7 +201,7 @@ TEST(VolumeComputation, UninitializedAndEmptyRegionErrors)
                                                         [&] { fresh.Update(x, x, nodes); });
     // The grid was rebuilt with other counts: the groups describe another field.
     fresh.ExtendChangedRegion(MakeBox(0.0f, 0.0f, 1.0f, 1.0f));
-    std::vector<qvvSurfaceElement> bigger(16);
+    qvvNailVector bigger(16);
     const Scaling x4 = MakeScaling(4, 1.0f, 0.0f);
     ExpectThrowsText<qvvVolumeComputation::InitializationException>(
         "Uninitialized object", [&] { fresh.Update(x4, x4, bigger); });
@@ -219,7 +220,7 @@ TEST(VolumeComputation, UninitializedAndEmptyRegionErrors)
 TEST(VolumeComputation, RefusedInitializationKeepsTheOldState)
 {
     const Scaling x = MakeScaling(3, 1.0f, 0.0f);
-    std::vector<qvvSurfaceElement> nodes(9);
+    qvvNailVector nodes(9);
     for (qvvSurfaceElement& n : nodes)
     {
         n.m_height = 1.0f;
@@ -241,7 +242,7 @@ TEST(VolumeComputation, RefusedInitializationKeepsTheOldState)
     {
         SCOPED_TRACE(c.result);
         qvvVolumeComputation never;
-        const std::vector<qvvSurfaceElement> given(c.nodes);
+        const qvvNailVector given(c.nodes);
         EXPECT_EQ(c.result, never.Initialize(c.x, c.y, given, c.gx, c.gy));
         EXPECT_FALSE(never.IsInitialized());
 
@@ -268,7 +269,7 @@ TEST(VolumeComputation, IncrementalHeightVolumeMatchesRecount)
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         const Scaling x = MakeScaling(57, 0.7f, -3.0f);
         const Scaling y = MakeScaling(43, 0.45f, 5.0f);
-        std::vector<qvvSurfaceElement> nodes(x.m_count * y.m_count);
+        qvvNailVector nodes(x.m_count * y.m_count);
         for (qvvSurfaceElement& n : nodes)
         {
             n.m_height = 10.0f + 20.0f * unit(rng);
@@ -312,7 +313,7 @@ TEST(VolumeComputation, ChangeLeftOfTheOriginStartsAtGroupZero)
 {
     const Scaling x = MakeScaling(30, 1.0f, 0.0f);
     const Scaling y = MakeScaling(30, 1.0f, 0.0f);
-    std::vector<qvvSurfaceElement> nodes(900);
+    qvvNailVector nodes(900);
     for (qvvSurfaceElement& n : nodes)
     {
         n.m_height = 1.0f;

@@ -152,7 +152,7 @@ bool qvvFieldWorkpiece::CombineMesh(misc::qvAutoPointer<qvvVertexDataMesh> mesh)
     // Only the solid connected to the material (or to the base plane) can
     // join it: a node holds one top.
     const float reach = GetTolerance();
-    std::vector<qvvSurfaceElement>& nodes = m_grid.GetElements();
+    qvvNailVector& nodes = m_grid.GetElements();
     int32_t firstX = std::numeric_limits<int32_t>::max();
     int32_t firstY = std::numeric_limits<int32_t>::max();
     int32_t lastX = -1;

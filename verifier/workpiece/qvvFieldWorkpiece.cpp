@@ -281,7 +281,7 @@ void qvvFieldWorkpiece::SetAllNailValues(float value)
 
 int32_t qvvFieldWorkpiece::LabelChunks()
 {
-    std::vector<qvvSurfaceElement>& nodes = m_grid.GetElements();
+    qvvNailVector& nodes = m_grid.GetElements();
     if (nodes.empty())
         return 0;
     SetAllNailValues(kNoMaterialLabel);
@@ -665,7 +665,7 @@ float qvvFieldWorkpiece::GetMaxDistanceFromPlane(const qvvPoint3f& planePoint,
     const int32_t countY = m_yScaling.m_count;
     if (countX < 2 || countY < 2)
         return result;
-    const std::vector<qvvSurfaceElement>& nodes = m_grid.GetElements();
+    const qvvNailVector& nodes = m_grid.GetElements();
     const float dd = direction * direction;
     const float stepX = m_size[0] / static_cast<float>(countX - 1);
     const float stepY = m_size[1] / static_cast<float>(countY - 1);

@@ -130,7 +130,7 @@ void qvvFieldWorkpiece::RasterizeCylinder()
     qvvSurfaceElement empty;
     empty.m_height = 0.0f;
     empty.m_data = qvvHeightFieldGrid::DefaultElement().m_data;
-    std::vector<qvvSurfaceElement>& nodes = m_grid.GetElements();
+    qvvNailVector& nodes = m_grid.GetElements();
     std::fill(nodes.begin(), nodes.end(), empty);
 
     const int32_t countX = m_xScaling.m_count;

@@ -81,7 +81,7 @@ qvvSurfaceElement LoadRecord(const unsigned char* source)
 void qvvFieldWorkpiece::Serialize(VerifierUtil::qvvBinOutputStream& stream)
 {
     QVV_DEBUG_LOG("void qvvFieldWorkpiece::Serialize(VerifierUtil::qvvBinOutputStream&)");
-    const std::vector<qvvSurfaceElement>& nodes = m_grid.GetElements();
+    const qvvNailVector& nodes = m_grid.GetElements();
     if (nodes.size() > std::numeric_limits<uint32_t>::max())
         Fail("Cannot serialize FieldWorkpiece: Too many nodes.");
 
@@ -153,7 +153,7 @@ void qvvFieldWorkpiece::Deserialize(VerifierUtil::qvvBinInputStream& stream)
 
     // The vector grows only as the records arrive: a short stream cannot
     // make it allocate what it claims.
-    std::vector<qvvSurfaceElement> loaded;
+    qvvNailVector loaded;
     std::vector<unsigned char> buffer(std::min<size_t>(count, kRecordsPerChunk) * kRecordBytes);
     misc::qvBinInputStream& bytes = stream.GetBinStream();
     for (size_t first = 0; first < count; first += kRecordsPerChunk)

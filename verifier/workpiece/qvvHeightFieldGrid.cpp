@@ -51,7 +51,7 @@ void qvvHeightFieldGrid::Init(const Scaling& xAxis, const Scaling& yAxis,
     if (xAxis.m_count < 0 || yAxis.m_count < 0 || count > std::numeric_limits<int32_t>::max())
         throw misc::qvException(0, "Cannot initialize height-field with negative element-number!",
                                 nullptr);
-    std::vector<qvvSurfaceElement> elements(static_cast<size_t>(count), fill);
+    qvvNailVector elements(static_cast<size_t>(count), fill);
     m_elements.swap(elements);
     m_xAxis = xAxis;
     m_yAxis = yAxis;

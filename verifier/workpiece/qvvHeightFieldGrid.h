@@ -38,8 +38,8 @@ public:
     float GetBaseHeight() const { return m_baseHeight; }
     void SetBaseHeight(float baseHeight) { m_baseHeight = baseHeight; }
 
-    std::vector<qvvSurfaceElement>& GetElements() { return m_elements; }
-    const std::vector<qvvSurfaceElement>& GetElements() const { return m_elements; }
+    qvvNailVector& GetElements() { return m_elements; }
+    const qvvNailVector& GetElements() const { return m_elements; }
 
     // Unchecked, like the vector's operator[].
     qvvSurfaceElement& GetElement(int32_t column, int32_t row)
@@ -61,7 +61,7 @@ private:
     Scaling m_xAxis;
     Scaling m_yAxis;
     float m_baseHeight;
-    std::vector<qvvSurfaceElement> m_elements;
+    qvvNailVector m_elements;
 };
 
 } // namespace Verifier

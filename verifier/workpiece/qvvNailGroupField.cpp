@@ -173,8 +173,8 @@ qvvNailGroupField::qvvNailGroupField(const qvvNailGroupLayout& layout,
     Allocate();
 }
 
-qvvNailGroupField::qvvNailGroupField(const qvvNailGroupLayout& layout,
-                                     const std::vector<qvvSurfaceElement>& nodes, float baseHeight)
+qvvNailGroupField::qvvNailGroupField(const qvvNailGroupLayout& layout, const qvvNailVector& nodes,
+                                     float baseHeight)
     : m_layout(layout), m_baseHeight(baseHeight), m_kind(HEIGHT_GROUPS), m_nodes(&nodes),
       m_rowStride(layout.m_x.m_count)
 {
@@ -360,7 +360,7 @@ void qvvNailGroupField::RebuildHeightGroup(size_t group)
     float maximum = kSmallestGroupHeight;
     int32_t x0, x1, r0, r1;
     GroupCells(group, x0, x1, r0, r1);
-    const std::vector<qvvSurfaceElement>& nodes = *m_nodes;
+    const qvvNailVector& nodes = *m_nodes;
     for (int32_t r = r0; r < r1; ++r)
     {
         const size_t row = CellIndex(0, r);

@@ -97,7 +97,7 @@ public:
     qvvNailGroupField(const qvvNailGroupLayout& layout,
                       const std::vector<qvvSurfaceElementList*>& nails, float baseHeight);
     // Height groups over the nodes of a height-field grid (x + y * countX).
-    qvvNailGroupField(const qvvNailGroupLayout& layout, const std::vector<qvvSurfaceElement>& nodes,
+    qvvNailGroupField(const qvvNailGroupLayout& layout, const qvvNailVector& nodes,
                       float baseHeight);
     ~qvvNailGroupField();
 
@@ -184,7 +184,7 @@ private:
     std::vector<float> m_blockTops;
     int32_t m_blocksPerRow = 0;
     const std::vector<qvvSurfaceElementList*>* m_nails = nullptr;
-    const std::vector<qvvSurfaceElement>* m_nodes = nullptr;
+    const qvvNailVector* m_nodes = nullptr;
     int32_t m_rowStride = 0;
 };
 

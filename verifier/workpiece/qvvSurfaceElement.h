@@ -2,10 +2,12 @@
 
 #include "foundation/geometry/qvTPoint2d.h"
 #include "foundation/geometry/qvvVertexData.h"
+#include "verifier/util/qvvLargeBlockAllocator.h"
 #include "verifier/workpiece/qvvWorkpieceTolerances.h"
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace Verifier
 {
@@ -41,6 +43,9 @@ struct qvvSurfaceElement
 // Every nail of every workpiece is a vector of these: 32 bytes keep a
 // 10^7-cell stock in memory.
 static_assert(sizeof(qvvSurfaceElement) == 32, "a nail boundary is 32 bytes");
+
+// The nails of a grid or a list, on large pages when there are many.
+typedef std::vector<qvvSurfaceElement, qvvLargeBlockAllocator<qvvSurfaceElement>> qvvNailVector;
 
 // The order of every nail search.
 inline bool LessByHeight(const qvvSurfaceElement& a, const qvvSurfaceElement& b)

@@ -30,7 +30,7 @@ bool LessForMerge(const qvvSurfaceElement& a, const qvvSurfaceElement& b);
 //
 // Kept to the vector and one float: a one-segment nail is the unit of a
 // workpiece of millions of cells.
-class qvvSurfaceElementList : public std::vector<qvvSurfaceElement>
+class qvvSurfaceElementList : public qvvNailVector
 {
 public:
     // A fresh nail has no top height yet (the shared nails start so).

@@ -57,8 +57,7 @@ bool IntervalsOverlap(float a, float b, float c, float d)
 
 qvvTriangleRasterizer::qvvTriangleRasterizer(int32_t countX, int32_t countY, float maxHeight,
                                              const Point& boxMin, const Point& boxMax,
-                                             std::vector<qvvSurfaceElement>* elements,
-                                             int32_t modeSign)
+                                             qvvNailVector* elements, int32_t modeSign)
     : m_firstColumn(0), m_lastColumn(countX - 1), m_firstRow(0), m_lastRow(countY - 1),
       m_lowestRow(0.0f), m_highestRow(static_cast<float>(countY - 1)), m_maxHeight(maxHeight),
       m_elements(elements), m_nodeCount(0), m_stride(countX), m_originX(boxMin.x),

@@ -50,8 +50,7 @@ public:
     // counts, or an element vector of fewer than countX * countY nodes, throw
     // misc::qvException.
     qvvTriangleRasterizer(int32_t countX, int32_t countY, float maxHeight, const Point& boxMin,
-                          const Point& boxMax, std::vector<qvvSurfaceElement>* elements,
-                          int32_t modeSign);
+                          const Point& boxMax, qvvNailVector* elements, int32_t modeSign);
     qvvTriangleRasterizer(const qvvTriangleRasterizer&) = delete;
     qvvTriangleRasterizer& operator=(const qvvTriangleRasterizer&) = delete;
 
@@ -126,7 +125,7 @@ private:
     float m_highestRow;
     float m_maxHeight;
 
-    std::vector<qvvSurfaceElement>* m_elements;
+    qvvNailVector* m_elements;
     size_t m_nodeCount;
     int32_t m_stride;
     float m_originX;

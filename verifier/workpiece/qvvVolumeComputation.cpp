@@ -154,8 +154,8 @@ int qvvVolumeComputation::Prepare(const qvVeskanVerifier::FieldCoordinateScaling
 
 int qvvVolumeComputation::Initialize(const qvVeskanVerifier::FieldCoordinateScaling& x,
                                      const qvVeskanVerifier::FieldCoordinateScaling& y,
-                                     const std::vector<qvvSurfaceElement>& nodes,
-                                     int32_t groupSizeX, int32_t groupSizeY)
+                                     const qvvNailVector& nodes, int32_t groupSizeX,
+                                     int32_t groupSizeY)
 {
     const int result = Prepare(x, y, groupSizeX, groupSizeY, nodes.size());
     if (result != 0)
@@ -233,7 +233,7 @@ void qvvVolumeComputation::CheckUpdate(const qvVeskanVerifier::FieldCoordinateSc
 
 void qvvVolumeComputation::Update(const qvVeskanVerifier::FieldCoordinateScaling& x,
                                   const qvVeskanVerifier::FieldCoordinateScaling& y,
-                                  const std::vector<qvvSurfaceElement>& nodes)
+                                  const qvvNailVector& nodes)
 {
     CheckUpdate(x, y, nodes.size());
     ComputeRange(nodes);
@@ -289,7 +289,7 @@ double qvvVolumeComputation::NodeWeight(int32_t x, int32_t y) const
     return m_sharesX[static_cast<size_t>(x)] * m_sharesY[static_cast<size_t>(y)];
 }
 
-float qvvVolumeComputation::SumGroup(const std::vector<qvvSurfaceElement>& nodes)
+float qvvVolumeComputation::SumGroup(const qvvNailVector& nodes)
 {
     double sum = 0.0;
     for (int32_t y = m_groupNodeRange[3]; y < m_groupNodeRange[2]; ++y)

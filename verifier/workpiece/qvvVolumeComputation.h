@@ -46,9 +46,8 @@ public:
     // Returns 0, -1 for a group size below 1, -2 for node counts that are
     // negative or larger than the node vector.
     int Initialize(const qvVeskanVerifier::FieldCoordinateScaling& x,
-                   const qvVeskanVerifier::FieldCoordinateScaling& y,
-                   const std::vector<qvvSurfaceElement>& nodes, int32_t groupSizeX,
-                   int32_t groupSizeY);
+                   const qvVeskanVerifier::FieldCoordinateScaling& y, const qvvNailVector& nodes,
+                   int32_t groupSizeX, int32_t groupSizeY);
     // List-surface variant: the material of each cell's nail.
     int Initialize(const qvvListSurface& surface, int32_t groupSizeX, int32_t groupSizeY);
     // The same for a field whose outermost nodes lie beyond the material:
@@ -61,8 +60,7 @@ public:
 
     // Recomputes the groups under the changed region and empties it.
     void Update(const qvVeskanVerifier::FieldCoordinateScaling& x,
-                const qvVeskanVerifier::FieldCoordinateScaling& y,
-                const std::vector<qvvSurfaceElement>& nodes);
+                const qvVeskanVerifier::FieldCoordinateScaling& y, const qvvNailVector& nodes);
     void Update(const qvvListSurface& surface);
 
     float GetVolume();
@@ -85,7 +83,7 @@ private:
     void ResetChangedRegion();
     void SelectGroup(int32_t gx, int32_t gy);
     double NodeWeight(int32_t x, int32_t y) const;
-    float SumGroup(const std::vector<qvvSurfaceElement>& nodes);
+    float SumGroup(const qvvNailVector& nodes);
     float SumGroup(const qvvListSurface& surface);
     template <class TField> void ComputeRange(const TField& field);
 
