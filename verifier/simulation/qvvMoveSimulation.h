@@ -89,6 +89,14 @@ void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t 
                       ElementSimulationScratch& scratch, std::vector<MoveCuttingResult>& results,
                       qvvEngagementHandling* tracker);
 
+// The xy extent (world, {x0, y0, x1, y1}) that a revolved tool's simulated
+// elements (cutter, shank, holder, arbor) sweep in the move while some part
+// of them lies below stockTop, each widened by margin; elements that stay
+// above are left out, and none left gives an inverted box. False when the
+// move has no cheap bound (a tilted or curved move): it must be simulated.
+bool GetMoveFootprint(const qvvToolMove& move, const qvvTool& tool, float stockTop, float margin,
+                      float footprint[4]);
+
 void CollectElements(const qvvTool& tool, const qvvToolMove& move,
                      ElementSimulationScratch& scratch);
 void CollectLatheElements(const qvvTool& tool, const qvvToolMove& move,

@@ -13,6 +13,9 @@
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
+#include <algorithm>
+#include <cfloat>
+
 namespace Verifier
 {
 
@@ -189,6 +192,51 @@ void CollectElements(const qvvTool& tool, const qvvToolMove& move,
     scratch.m_elements.clear();
     for (int32_t type = CuttingEdge; type <= Holder; ++type)
         CollectElement(tool, type, scratch);
+}
+
+bool GetMoveFootprint(const qvvToolMove& move, const qvvTool& tool, float stockTop, float margin,
+                      float footprint[4])
+{
+    qvvRevolvedLinearToolTrace converted;
+    const qvvRevolvedLinearToolTrace* trace =
+        dynamic_cast<const qvvRevolvedLinearToolTrace*>(move.GetTrace());
+    if (trace == nullptr)
+    {
+        const qvvGeneralLinearToolTrace* general =
+            dynamic_cast<const qvvGeneralLinearToolTrace*>(move.GetTrace());
+        if (general == nullptr)
+            return false;
+        converted = ToolTraceUtil::ToRevolvedTrace(*general);
+        trace = &converted;
+    }
+    const cadcam::qvTPoint3d<float>& start = trace->GetStartPoint();
+    const cadcam::qvTPoint3d<float>& end = trace->GetEndPoint();
+    // Along +z an element covers a disc at every point of the straight path.
+    for (const cadcam::qvTPoint3d<float>* axis : {&trace->GetStartAxis(), &trace->GetEndAxis()})
+        if ((*axis)[0] != 0.0f || (*axis)[1] != 0.0f || !((*axis)[2] > 0.0f))
+            return false;
+    footprint[0] = footprint[1] = FLT_MAX;
+    footprint[2] = footprint[3] = -FLT_MAX;
+    const float lowestTip = std::min(start[2], end[2]);
+    for (int32_t type = CuttingEdge; type <= Holder; ++type)
+    {
+        const size_t index = static_cast<size_t>(type);
+        if (!tool.GetCuttingPartFlags()[index] && !tool.GetMoveModeFlags()[index])
+            continue;
+        const misc::qvAutoPointer<qvvToolElement>& element = tool.GetElement(type);
+        if (element.IsNull())
+            misc::ThrowNullPointerAccess();
+        if (!(lowestTip + element->GetDistanceToTip() - margin < stockTop))
+            continue;
+        const float reach = element->GetDiameter() * 0.5f + margin;
+        if (!(reach >= 0.0f))
+            return false;
+        footprint[0] = std::min(footprint[0], std::min(start[0], end[0]) - reach);
+        footprint[1] = std::min(footprint[1], std::min(start[1], end[1]) - reach);
+        footprint[2] = std::max(footprint[2], std::max(start[0], end[0]) + reach);
+        footprint[3] = std::max(footprint[3], std::max(start[1], end[1]) + reach);
+    }
+    return true;
 }
 
 void CollectLatheElements(const qvvTool& tool, const qvvToolMove& move,

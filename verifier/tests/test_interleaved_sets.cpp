@@ -137,4 +137,54 @@ TEST(InterleavedSets, FlushSelectsAsGetDoes)
 
 } // namespace
 
+// Every column belongs to exactly the thread OwnsAnyColumn finds for it,
+// and a range is owned where one of its columns is.
+TEST(ColumnTiles, RangesAreOwnedWhereTheirColumnsAre)
+{
+    const ColumnTiles layouts[] = {{1, 1}, {8, 3}, {16, 4}, {5, 2}};
+    for (const ColumnTiles& tiles : layouts)
+    {
+        SCOPED_TRACE("width " + std::to_string(tiles.m_width) + " count " +
+                     std::to_string(tiles.m_count));
+        for (int32_t first = -20; first < 70; first += 3)
+            for (int32_t last = first - 1; last < first + 40; ++last)
+                for (int32_t thread = 0; thread < tiles.m_count; ++thread)
+                {
+                    bool owned = false;
+                    for (int32_t c = first; c <= last; ++c)
+                        owned = owned || tiles.OwnerOf(c) == thread;
+                    ASSERT_EQ(owned, tiles.OwnsAnyColumn(thread, first, last))
+                        << first << ".." << last << " thread " << thread;
+                }
+        // Neighbouring tiles go to the next thread.
+        EXPECT_EQ(0, tiles.OwnerOf(0));
+        EXPECT_EQ(1 % tiles.m_count, tiles.OwnerOf(tiles.m_width));
+        EXPECT_EQ(tiles.m_count - 1, tiles.OwnerOf(-1));
+    }
+}
+
+TEST(ColumnTiles, WidthIsWholeGroupsAndLeavesEveryThreadTiles)
+{
+    struct Case
+    {
+        int32_t columns, groupSize, count;
+    } const cases[] = {{2000, 8, 4}, {2000, 8, 8}, {333, 4, 3}, {10, 8, 4}, {100000, 16, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns, groups of " +
+                     std::to_string(c.groupSize) + ", " + std::to_string(c.count) + " threads");
+        const ColumnTiles tiles = ColumnTiles::Choose(c.columns, c.groupSize, c.count);
+        EXPECT_EQ(c.count, tiles.m_count);
+        ASSERT_GE(tiles.m_width, c.groupSize);
+        EXPECT_EQ(0, tiles.m_width % c.groupSize);
+        // Wide grids give each thread several tiles, so a batch in part of
+        // the grid still reaches all of them.
+        const int32_t tileCount = (c.columns + tiles.m_width - 1) / tiles.m_width;
+        if (c.columns >= 2 * c.groupSize * c.count * ColumnTiles::kTilesPerThread)
+        {
+            EXPECT_GE(tileCount, c.count * ColumnTiles::kTilesPerThread / 2);
+        }
+    }
+}
+
 } // namespace test_interleaved_sets

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -281,6 +282,105 @@ TEST(MoveDispatchElements, ToolWithoutSimulatedElementsChangesNothing)
     EXPECT_TRUE(scratch.m_elements.empty());
     EXPECT_TRUE(NoFlags(result));
     EXPECT_EQ(before, ViewVolumes(*stock)[0]);
+}
+
+// --- footprints -------------------------------------------------------------
+
+struct FootprintCase
+{
+    const char* name;
+    P3 from, to;
+    std::array<bool, kToolElementCount> cutting, checked;
+    float stockTop, margin;
+    // x0, y0, x1, y1; an inverted x range stands for "no element reaches".
+    float box[4];
+};
+
+class MoveDispatchFootprint : public ::testing::TestWithParam<FootprintCase>
+{
+};
+
+// The end mill of 4 with flutes of 10: cutter and shank of radius 2 from
+// heights 0 and 10 above the tip, the arbor of radius 4 from 40, the holder
+// of radius 15 from 50.
+TEST_P(MoveDispatchFootprint, CoversTheElementsThatReachBelowTheStockTop)
+{
+    const FootprintCase& c = GetParam();
+    qvvTool tool(EndMill(4, 10));
+    tool.GetCuttingPartFlags() = c.cutting;
+    tool.GetMoveModeFlags() = c.checked;
+    std::unique_ptr<qvvToolMove> move(StraightMove(c.from, c.to));
+    float box[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(GetMoveFootprint(*move, tool, c.stockTop, c.margin, box));
+    if (c.box[0] > c.box[2])
+    {
+        EXPECT_GT(box[0], box[2]);
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(c.box[i], box[i], 1e-5f) << i;
+}
+
+const std::array<bool, kToolElementCount> kCutterOnly = {true, false, false, false};
+const std::array<bool, kToolElementCount> kNone = {false, false, false, false};
+const std::array<bool, kToolElementCount> kAll = {true, true, true, true};
+const std::array<bool, kToolElementCount> kHolderOnly = {false, false, false, true};
+
+const FootprintCase kFootprintCases[] = {
+    {"CutterAlongX", P3(5, 10, 3), P3(15, 10, 3), kCutterOnly, kNone, 5, 0, {3, 8, 17, 12}},
+    {"ReversedAndWidened",
+     P3(15, 12, 3),
+     P3(5, 10, 1),
+     kCutterOnly,
+     kNone,
+     5,
+     0.5f,
+     {2.5f, 7.5f, 17.5f, 14.5f}},
+    {"UpperElementsStayAbove",
+     P3(5, 10, 3),
+     P3(15, 10, 3),
+     kCutterOnly,
+     kAll,
+     5,
+     0,
+     {3, 8, 17, 12}},
+    {"CheckedHolderReachesDown",
+     P3(5, 10, 3),
+     P3(15, 10, 3),
+     kCutterOnly,
+     kHolderOnly,
+     60,
+     0,
+     {-10, -5, 30, 25}},
+    {"ArborWithinTheMargin",
+     P3(5, 10, 3),
+     P3(5, 10, 3),
+     kAll,
+     kNone,
+     43.5f,
+     0.6f,
+     {0.4f, 5.4f, 9.6f, 14.6f}},
+    {"AboveTheStock", P3(5, 10, 6), P3(15, 10, 8), kAll, kNone, 5, 0, {1, 0, 0, 0}},
+    {"NoSimulatedElement", P3(5, 10, 0), P3(15, 10, 0), kNone, kNone, 5, 0, {1, 0, 0, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MoveDispatchFootprint, ::testing::ValuesIn(kFootprintCases),
+                         [](const ::testing::TestParamInfo<FootprintCase>& info)
+                         { return std::string(info.param.name); });
+
+TEST(MoveDispatchFootprint, TiltedAndCurvedMovesHaveNoBound)
+{
+    qvvTool tool(EndMill(4, 10));
+    float box[4];
+    const float h = std::sqrt(0.5f);
+    const MATH::Frame<float> tilted(P3(0, 0, 0), MATH::Quaternion<float>(h, 0, h, 0));
+    qvvToolMove tiltedMove(new qvvGeneralLinearToolTrace(qvvtest::FrameAt(0, 0, 0), tilted),
+                           qvvAdditionalMoveParameters());
+    EXPECT_FALSE(GetMoveFootprint(tiltedMove, tool, 5, 0, box));
+    qvvToolMove helix(new qvvHelixToolTrace(qvvtest::FrameAt(1, 0, 0), qvvtest::FrameAt(-1, 0, 0),
+                                            P3(0, 0, 0), P3(0, 0, 1)),
+                      qvvAdditionalMoveParameters());
+    EXPECT_FALSE(GetMoveFootprint(helix, tool, 5, 0, box));
 }
 
 // --- removed volumes ---------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvException.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // The interleaved sub-grid one thread works on: of a division into
@@ -52,4 +53,64 @@ public:
 private:
     int32_t m_divisionCount = 1;
     int32_t m_divisionNumber = 0;
+};
+
+// Tiles of whole columns of a height field dealt out to the threads in turn:
+// column c lies in tile c / width, which thread (c / width) % count owns. A
+// thread owning a tile owns all its rows, so a move that meets none of its
+// tiles can be left out on that thread before any set-up.
+struct ColumnTiles
+{
+    int32_t m_width = 1;
+    int32_t m_count = 1;
+
+    // Tiles per thread that the width aims at over the whole grid.
+    static constexpr int32_t kTilesPerThread = 8;
+
+    int32_t OwnerOf(int32_t column) const
+    {
+        const int32_t tile = column >= 0 ? column / m_width : -1 - (-1 - column) / m_width;
+        const int32_t owner = tile % m_count;
+        return owner < 0 ? owner + m_count : owner;
+    }
+
+    // Whether `thread` owns a column of [first, last].
+    bool OwnsAnyColumn(int32_t thread, int32_t first, int32_t last) const
+    {
+        if (last < first)
+            return false;
+        const int64_t firstTile = FloorDivide(first, m_width);
+        const int64_t lastTile = FloorDivide(last, m_width);
+        if (lastTile - firstTile + 1 >= m_count)
+            return true;
+        for (int64_t tile = firstTile; tile <= lastTile; ++tile)
+            if (((tile % m_count) + m_count) % m_count == thread)
+                return true;
+        return false;
+    }
+
+    // The width for `count` threads over `columns` columns cut into nail
+    // groups of `groupSize` columns: a whole number of groups, so that every
+    // group belongs to one thread. About kTilesPerThread tiles per thread
+    // keep a batch crowded into part of the grid spread over all threads;
+    // tiles far wider than a small tool's sweep (a few groups) would let each
+    // move reach only one or two tiles but leave threads idle, far narrower
+    // ones make every move reach every thread.
+    static ColumnTiles Choose(int32_t columns, int32_t groupSize, int32_t count)
+    {
+        ColumnTiles tiles;
+        tiles.m_count = count < 1 ? 1 : count;
+        const int32_t group = groupSize < 1 ? 1 : groupSize;
+        const int64_t wanted = int64_t(columns) / (int64_t(tiles.m_count) * kTilesPerThread);
+        const int64_t groups = std::max<int64_t>(1, (wanted + group / 2) / group);
+        tiles.m_width = static_cast<int32_t>(std::min<int64_t>(groups * group, INT32_MAX));
+        return tiles;
+    }
+
+private:
+    static int64_t FloorDivide(int64_t a, int64_t b)
+    {
+        const int64_t q = a / b;
+        return (a % b != 0 && a < 0) ? q - 1 : q;
+    }
 };
