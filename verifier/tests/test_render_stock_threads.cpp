@@ -1,12 +1,15 @@
-// The height-field stock after a cut, exported by the engine with its
-// triangulator on 1, 2, 3, 4 and 8 threads: the file is the same on every
-// count. And the passes' errors: what fails on a thread is thrown on the
-// caller's, as in order.
+// The height-field stock after a cut, exported and drawn by the engine with
+// its triangulator and renderer on 1, 2, 3, 4 and 8 threads: the file and
+// the picture are the same on every count. And the passes' errors: what
+// fails on a thread is thrown on the caller's, as in order.
 #include "foundation/tools/qvMills.h"
+#include "platform/qvGL.h"
 #include "testing/qvTempFolder.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/render/qvvParallelFor.h"
 #include "verifier/render/qvvROAMTriangulator.h"
+#include "verifier/render/qvvSimpleTriangulator.h"
+#include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
@@ -194,6 +197,105 @@ TEST(StockOnThreads, ExportsAreTheSameFileOnEveryThreadCount)
         }
         EXPECT_TRUE(first == fresh[0]);
         EXPECT_TRUE(second == again[0]);
+    }
+}
+
+constexpr int kView = qvvtest::GLTest::kSize;
+constexpr double kMargin = 2.0;
+// Model units a pixel covers.
+constexpr double kPerPixel = (kSizeX + 2 * kMargin) / kView;
+const uint8_t kBackground[4] = {20, 40, 230, 0};
+
+// The stock seen from straight above, its width filling the view but for a
+// margin, on a blue background.
+class StockPictures : public qvvtest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        qvvtest::GLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const platform::gl::GLApi& gl = Gl();
+        gl.Viewport(0, 0, kView, kView);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.Ortho(-kMargin, kSizeX + kMargin, -kMargin, kSizeX + kMargin, -50.0, 50.0);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        gl.Enable(GL_DEPTH_TEST);
+        const GLfloat position[4] = {0.25f, 0.35f, 1.0f, 0.0f};
+        gl.Enable(GL_LIGHT0);
+        gl.Lightfv(GL_LIGHT0, GL_POSITION, position);
+    }
+
+    std::vector<uint8_t> Draw(CutStock& stock)
+    {
+        ClearTo(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 0);
+        stock.engine.SetWorkpieceVisibility(true);
+        stock.engine.SetTargetVisibility(false);
+        stock.engine.SetToolVisibility(false);
+        stock.engine.SetDrawMode(qvVeskanVerifier::WDM_SOLID);
+        stock.engine.SetMeshColor(0.6f, 0.6f, 0.5f, 1.0f);
+        stock.engine.Draw();
+        EXPECT_EQ(GLenum(GL_NO_ERROR), Gl().GetError());
+        return Context().ReadPixelsRGBA();
+    }
+
+    // Pixels whose centre lies more than a pixel inside the stock's outline
+    // and are not background, and those more than a pixel outside of it
+    // that are, against how many there are of each.
+    static void ExpectFootprint(const std::vector<uint8_t>& picture)
+    {
+        int inside = 0;
+        int covered = 0;
+        int outside = 0;
+        int background = 0;
+        for (int y = 0; y < kView; ++y)
+            for (int x = 0; x < kView; ++x)
+            {
+                const uint8_t* p = PixelOf(picture, x, y);
+                const bool stock =
+                    p[0] != kBackground[0] || p[1] != kBackground[1] || p[2] != kBackground[2];
+                const double mx = (x + 0.5) * kPerPixel - kMargin;
+                const double my = (y + 0.5) * kPerPixel - kMargin;
+                if (mx > kPerPixel && mx < kSizeX - kPerPixel && my > kPerPixel &&
+                    my < kSizeY - kPerPixel)
+                {
+                    ++inside;
+                    covered += stock ? 1 : 0;
+                }
+                if (mx < -kPerPixel || mx > kSizeX + kPerPixel || my < -kPerPixel ||
+                    my > kSizeY + kPerPixel)
+                {
+                    ++outside;
+                    background += stock ? 0 : 1;
+                }
+            }
+        EXPECT_EQ(inside, covered);
+        EXPECT_EQ(outside, background);
+    }
+};
+
+TEST_F(StockPictures, DrawingsAfterACutAreTheSameOnEveryThreadCount)
+{
+    std::vector<uint8_t> reference;
+    for (int threads : kThreadCounts)
+    {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        CutStock stock;
+        qvvSimpleTriangulator* renderer =
+            dynamic_cast<qvvSimpleTriangulator*>(stock.Stock().GetRenderer().GetPointer());
+        ASSERT_NE(nullptr, renderer);
+        renderer->SetThreadCount(threads);
+        const std::vector<uint8_t> picture = Draw(stock);
+        ExpectFootprint(picture);
+        if (threads == 1)
+        {
+            reference = picture;
+            continue;
+        }
+        EXPECT_TRUE(picture == reference);
     }
 }
 
