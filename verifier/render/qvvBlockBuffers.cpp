@@ -111,12 +111,16 @@ void qvvBlockBuffers::ResizeTables(int32_t blockCount)
     }
     m_bufferNames.swap(names);
     m_indexCounts.resize(blockCount, 0);
+    m_vertexCounts.resize(blockCount, 0);
 }
 
 void qvvBlockBuffers::ResetBlockIndexCount()
 {
     if (m_currentBlock >= 0 && m_currentBlock < static_cast<int32_t>(m_indexCounts.size()))
+    {
         m_indexCounts[m_currentBlock] = 0;
+        m_vertexCounts[m_currentBlock] = 0;
+    }
 }
 
 void qvvBlockBuffers::UploadBlockBuffers(const qvvBufferVertex* vertices, size_t vertexCount,
@@ -126,7 +130,8 @@ void qvvBlockBuffers::UploadBlockBuffers(const qvvBufferVertex* vertices, size_t
     const int32_t b = m_currentBlock;
     if (b < 0 || b >= count || vertexCount == 0 || triangleCount == 0)
         return;
-    if (triangleCount > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 3))
+    if (triangleCount > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 3) ||
+        vertexCount > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         return;
     const platform::gl::GLApi& gl = platform::gl::Api();
     if (!HasBufferEntryPoints(gl))
@@ -139,6 +144,7 @@ void qvvBlockBuffers::UploadBlockBuffers(const qvvBufferVertex* vertices, size_t
                      static_cast<GLsizeiptrARB>(triangleCount * kBytesPerTriangle), indices,
                      GL_STATIC_DRAW_ARB);
     m_indexCounts[b] = static_cast<int32_t>(triangleCount * 3);
+    m_vertexCounts[b] = static_cast<int32_t>(vertexCount);
     // Left bound, later client-array draws would read from these buffers.
     gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
@@ -177,7 +183,14 @@ void qvvBlockBuffers::DrawBlockBuffers() const
                          BufferOffset(offsetof(qvvBufferVertex, m_normal)));
         gl.ColorPointer(4, GL_UNSIGNED_BYTE, kVertexStride,
                         BufferOffset(offsetof(qvvBufferVertex, m_color)));
-        gl.DrawElements(GL_TRIANGLES, m_indexCounts[b], GL_UNSIGNED_INT, BufferOffset(0));
+        // With its index range given the driver fetches and shades the
+        // block's vertices once; without it, it has to find the range in
+        // every draw.
+        if (gl.DrawRangeElements != nullptr && m_vertexCounts[b] > 0)
+            gl.DrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(m_vertexCounts[b] - 1),
+                                 m_indexCounts[b], GL_UNSIGNED_INT, BufferOffset(0));
+        else
+            gl.DrawElements(GL_TRIANGLES, m_indexCounts[b], GL_UNSIGNED_INT, BufferOffset(0));
         gl.DisableClientState(GL_VERTEX_ARRAY);
         gl.DisableClientState(GL_NORMAL_ARRAY);
         gl.DisableClientState(GL_COLOR_ARRAY);
@@ -196,6 +209,7 @@ void qvvBlockBuffers::ReleaseBlockBuffers()
                                          m_bufferNames.data());
     m_bufferNames.clear();
     m_indexCounts.clear();
+    m_vertexCounts.clear();
     m_released = true;
 }
 

@@ -65,6 +65,8 @@ public:
     int32_t GetCurrentBlock() const { return m_currentBlock; }
     const std::vector<uint32_t>& GetBufferNames() const { return m_bufferNames; }
     const std::vector<int32_t>& GetIndexCounts() const { return m_indexCounts; }
+    // Vertices of each block's last upload: the index range of its draw.
+    const std::vector<int32_t>& GetVertexCounts() const { return m_vertexCounts; }
 
 private:
     void ResizeTables(int32_t blockCount);
@@ -76,6 +78,7 @@ private:
     int32_t m_currentBlock = 0;
     std::vector<uint32_t> m_bufferNames;
     std::vector<int32_t> m_indexCounts;
+    std::vector<int32_t> m_vertexCounts;
     platform::gl::GLContextRef m_context;
 };
 

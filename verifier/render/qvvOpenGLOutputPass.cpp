@@ -4,6 +4,7 @@
 #include "verifier/render/qvv3OrthoWorkpieceRendererKR.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
 #include "verifier/render/qvvOpenGLOutput.h"
+#include "verifier/render/qvvParallelFor.h"
 #include "verifier/render/qvvRotationalFieldRenderer.h"
 #include "verifier/render/qvvSimpleTriangulator.h"
 #include "verifier/util/ProgressThrottle.h"
@@ -14,7 +15,9 @@
 #include "verifier/workpiece/qvvUpdatedRenderable_RotationalFieldInstance.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Verifier
 {
@@ -25,6 +28,9 @@ typedef cadcam::qvTPoint3d<float> Vector;
 
 const GLbitfield kAllAttributes = 0xFFFFF;
 const GLenum kNoPlane = 0;
+// Blocks per thread whose meshes are built side by side before the run is
+// drawn: the meshes of a whole field would double its buffers in memory.
+constexpr size_t kPreparedBlocksPerThread = 16;
 
 // Throws qvcadcamException 2189 for a zero vector.
 Vector Unit(const Vector& v)
@@ -246,8 +252,47 @@ void qvvOpenGLOutput::DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>
         heightField->CreateBlockBuffers();
     }
     const std::shared_ptr<const qvvEngineDebug> debug = qvvEngineDebug::GetInstance();
+    // Asked only once a block is drawn again.
+    int deviationScheme = -1;
+    const auto deviation = [&]()
+    {
+        if (deviationScheme < 0)
+            deviationScheme = workpiece.GetColorSchemes()->GetScheme() ==
+                                      qvvVertexDataVisualizer::kDeviationScheme
+                                  ? 1
+                                  : 0;
+        return deviationScheme == 1;
+    };
+    // The height field's block meshes need no GL: those of a run of blocks
+    // are built on all threads, then the run is drawn block by block.
+    const bool prepare =
+        heightField != nullptr && heightField->GetBlockBuffers().AreBuffersSupported();
+    const size_t run =
+        prepare ? kPreparedBlocksPerThread * static_cast<size_t>(ResolveThreadCount(0)) : n;
+    struct DropPrepared
+    {
+        qvvSimpleTriangulator* renderer;
+        ~DropPrepared()
+        {
+            if (renderer != nullptr)
+                renderer->DropPreparedBlockMeshes();
+        }
+    } dropPrepared{prepare ? heightField : nullptr};
     for (size_t i = 0; i < n; ++i)
     {
+        if (prepare && i % run == 0)
+        {
+            std::vector<qvvSimpleTriangulator::BlockRequest> requests;
+            for (size_t k = i; k < std::min(n, i + run); ++k)
+            {
+                const qvvOpenGLRenderSubVolume& b = subVolumes[k];
+                if (b.m_changed != 0 && (b.m_untouched == 0 || deviation()))
+                    requests.push_back({static_cast<int32_t>(k), b.m_firstColumn, b.m_lastColumn,
+                                        b.m_firstRow, b.m_lastRow});
+            }
+            if (!requests.empty())
+                heightField->PrepareBlockMeshes(workpiece, origin, step, requests);
+        }
         qvvOpenGLRenderSubVolume& block = subVolumes[i];
         if (heightField != nullptr)
             heightField->SetCurrentBlock(static_cast<int32_t>(i));
@@ -259,9 +304,7 @@ void qvvOpenGLOutput::DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>
             const GLuint id = gl.GenLists(1);
             if (id != 0)
             {
-                const bool full =
-                    block.m_untouched == 0 || workpiece.GetColorSchemes()->GetScheme() ==
-                                                  qvvVertexDataVisualizer::kDeviationScheme;
+                const bool full = block.m_untouched == 0 || deviation();
                 // A throw deletes the half list and leaves the block marked.
                 qvvDisplayListGuard list(id);
                 if (full)

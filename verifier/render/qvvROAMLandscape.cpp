@@ -1,11 +1,12 @@
 #include "verifier/render/qvvROAMLandscape.h"
 
 #include "verifier/render/qvvException.h"
+#include "verifier/render/qvvParallelFor.h"
 #include "verifier/render/qvvROAMGeometry.h"
 #include "verifier/render/qvvROAMPatchSmooth.h"
 #include "verifier/render/qvvROAMTerrain.h"
-#include "verifier/render/qvvROAMThread.h"
 #include "verifier/render/qvvROAMVarianceTree.h"
+#include "verifier/render/qvvSTLFacetList.h"
 
 #include <algorithm>
 
@@ -16,8 +17,12 @@ namespace Roam
 namespace
 {
 
-// Every pass runs on the calling thread.
-constexpr int32_t kWorkerCount = 1;
+// Triangles per thread whose facets are gathered before they are written:
+// the facets of a whole field would not fit in memory.
+constexpr size_t kSTLTrianglesPerThread = 8192;
+// Forced splits add to the splits the variance asks for, mostly some tenth
+// of them; arenas reserved beyond the need are released again.
+constexpr uint64_t kReservedNodesPercentage = 130;
 
 } // namespace
 
@@ -43,15 +48,15 @@ qvvROAMLandscape::qvvROAMLandscape(qvvROAMTerrain* terrain, const qvvROAMGeometr
     }
     m_patches.resize(count);
     const int32_t columns = geometry->m_patchColumns;
-    for (int32_t row = 0; row < geometry->m_patchRows; ++row)
-    {
-        for (int32_t column = 0; column < columns; ++column)
-        {
-            const int32_t index = column + row * columns;
-            m_patches[static_cast<size_t>(index)].reset(new qvvROAMPatchSmooth(this, m_top));
-            m_patches[static_cast<size_t>(index)]->Init(&m_pool, column, row, index);
-        }
-    }
+    // Patches are independent until they are linked.
+    ParallelFor(static_cast<int64_t>(count), terrain->GetThreadCount(),
+                [&](int64_t k)
+                {
+                    const int32_t index = static_cast<int32_t>(k);
+                    std::unique_ptr<qvvROAMPatchBase>& patch = m_patches[static_cast<size_t>(k)];
+                    patch.reset(new qvvROAMPatchSmooth(this, m_top));
+                    patch->Init(&m_pool, index % columns, index / columns, index);
+                });
 }
 
 qvvROAMLandscape::~qvvROAMLandscape()
@@ -161,9 +166,8 @@ void qvvROAMLandscape::Update(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     if (m_top != 0 && m_parameters->m_refreshColorCache != 0)
         m_terrain->RefreshColorCache();
 
-    qvvROAMWorkList list;
-    list.m_landscape = this;
-    list.m_workerCount = kWorkerCount;
+    // Patch indices in processing order.
+    std::vector<int32_t> list;
     std::vector<uint8_t> listed(count, 0);
     for (int32_t row = r.m_firstRow; row <= r.m_lastRow; ++row)
     {
@@ -173,30 +177,59 @@ void qvvROAMLandscape::Update(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
             // A partial update of the bottom only revisits patches with holes.
             if (m_top == 0 && !full && m_holesFlags[index] == 0)
                 continue;
-            list.m_patchIndices.push_back(index);
+            list.push_back(index);
             listed[static_cast<size_t>(index)] = 1;
         }
     }
 
+    // The passes over single patches run on the terrain's threads. The
+    // tessellation stays in list order on this thread: a split reaches into
+    // neighbouring patches, and once the pool runs dry the order decides
+    // which splits were made.
+    const int32_t threads = m_terrain->GetThreadCount();
+    const auto eachListed = [&](void (qvvROAMPatchBase::*pass)())
     {
-        qvvROAMThreadGroup variance(list, qvvROAMThreadGroup::VariancePass());
-        variance.Run();
-    }
+        ParallelFor(
+            static_cast<int64_t>(list.size()), threads,
+            [&](int64_t k)
+            { (m_patches[static_cast<size_t>(list[static_cast<size_t>(k)])].get()->*pass)(); });
+    };
+    eachListed(&qvvROAMPatchBase::ComputeVariance);
 
     std::fill(m_changedFlags.get(), m_changedFlags.get() + count, full ? 1 : 0);
     if (full && m_top != 0)
         std::fill(m_holesFlags, m_holesFlags + count, 0);
 
-    for (int32_t index : std::vector<int32_t>(list.m_patchIndices))
+    const bool reserve = full && m_parameters->m_mergeSwitch == 0;
+    if (reserve)
+    {
+        // Fresh roots make the splits the variance asks for and the forced
+        // ones: their arenas are made beforehand, side by side.
+        std::vector<int64_t> splits(list.size(), 0);
+        ParallelFor(static_cast<int64_t>(list.size()), threads,
+                    [&](int64_t k)
+                    {
+                        splits[static_cast<size_t>(k)] =
+                            m_patches[static_cast<size_t>(list[static_cast<size_t>(k)])]
+                                ->CountRequestedSplits();
+                    });
+        uint64_t nodes = 0;
+        for (int64_t s : splits)
+            nodes += 2 * static_cast<uint64_t>(s);
+        m_pool.Reserve(nodes * kReservedNodesPercentage / 100, threads);
+    }
+
+    for (int32_t index : std::vector<int32_t>(list))
         m_patches[static_cast<size_t>(index)]->Tessellate();
+    if (reserve)
+        m_pool.ReleaseUnusedArenas();
 
     // Patches reached by forced splits are rebuilt too.
     for (size_t index = 0; index < count; ++index)
         if (m_changedFlags[index] != 0 && listed[index] == 0)
-            list.m_patchIndices.push_back(static_cast<int32_t>(index));
+            list.push_back(static_cast<int32_t>(index));
 
-    qvvROAMThreadGroup build(list, qvvROAMThreadGroup::BuildPrimitivePass());
-    build.Run();
+    eachListed(&qvvROAMPatchBase::BuildPrimitive);
 }
 
 qvvROAMPatchBase* qvvROAMLandscape::GetPatchAtCell(int32_t x, int32_t y) const
@@ -249,8 +282,61 @@ void qvvROAMLandscape::WriteContainerMesh(qvvVertexDataMesh& mesh, int32_t x, in
 
 void qvvROAMLandscape::WriteSTL(qvvBinarySTLWriter& writer)
 {
-    for (std::unique_ptr<qvvROAMPatchBase>& patch : m_patches)
-        patch->WriteSTL(writer);
+    // Runs of patches with about the same number of triangles: the facets
+    // of a run are gathered side by side while the run before is written,
+    // in patch order. A landscape of few triangles is one run.
+    const int32_t threads = m_terrain->GetThreadCount();
+    const size_t count = m_patches.size();
+    const size_t budget = kSTLTrianglesPerThread * static_cast<size_t>(std::max(threads, 1));
+    std::vector<size_t> runStarts;
+    size_t triangles = budget;
+    for (size_t k = 0; k < count; ++k)
+    {
+        if (triangles >= budget)
+        {
+            runStarts.push_back(k);
+            triangles = 0;
+        }
+        if (const auto* smooth = dynamic_cast<const qvvROAMPatchSmooth*>(m_patches[k].get()))
+            triangles += static_cast<size_t>(smooth->GetIndexCount() / 3);
+    }
+    runStarts.push_back(count);
+    const size_t runs = runStarts.size() - 1;
+    size_t longest = 0;
+    for (size_t r = 0; r < runs; ++r)
+        longest = std::max(longest, runStarts[r + 1] - runStarts[r]);
+    std::vector<qvvSTLFacetList> facets[2] = {std::vector<qvvSTLFacetList>(longest),
+                                              std::vector<qvvSTLFacetList>(longest)};
+    const auto gather = [this, &runStarts](size_t run, std::vector<qvvSTLFacetList>* lists)
+    {
+        const size_t first = runStarts[run];
+        return [this, first, lists](int64_t k)
+        {
+            qvvSTLFacetList& list = (*lists)[static_cast<size_t>(k)];
+            list.Clear();
+            m_patches[first + static_cast<size_t>(k)]->WriteSTL(list);
+        };
+    };
+    const auto patchesOf = [&](size_t run)
+    { return static_cast<int64_t>(runStarts[run + 1] - runStarts[run]); };
+    if (runs == 0)
+        return;
+    ParallelFor(patchesOf(0), threads, gather(0, &facets[0]));
+    for (size_t run = 0; run < runs; ++run)
+    {
+        const std::vector<qvvSTLFacetList>& written = facets[run % 2];
+        const int64_t n = patchesOf(run);
+        const auto write = [&]()
+        {
+            for (int64_t k = 0; k < n; ++k)
+                written[static_cast<size_t>(k)].WriteTo(writer);
+        };
+        if (run + 1 < runs)
+            ParallelForBeside(patchesOf(run + 1), threads, gather(run + 1, &facets[(run + 1) % 2]),
+                              write);
+        else
+            write();
+    }
 }
 
 } // namespace Roam

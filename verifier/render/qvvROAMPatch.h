@@ -7,7 +7,7 @@
 namespace Verifier
 {
 
-class qvvBinarySTLWriter;
+class qvvSTLFacetList;
 struct qvvTriangulationResult;
 
 namespace Roam
@@ -43,7 +43,7 @@ public:
     virtual void BuildPrimitive() = 0;
     virtual void WriteContainerMesh(qvvVertexDataMesh& mesh) = 0;
     virtual void WriteTriangulation(qvvTriangulationResult& result) = 0;
-    virtual void WriteSTL(qvvBinarySTLWriter& writer) = 0;
+    virtual void WriteSTL(qvvSTLFacetList& facets) = 0;
     virtual qvvROAMTreeNode* GetRoot0() = 0;
     virtual qvvROAMTreeNode* GetRoot1() = 0;
 };

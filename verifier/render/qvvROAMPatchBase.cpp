@@ -285,6 +285,28 @@ void qvvROAMPatchBase::TessellateNode(qvvROAMTreeNode* node, int32_t heapIndex, 
     }
 }
 
+int64_t qvvROAMPatchBase::CountRequestedSplits() const
+{
+    return CountRequestedSplits(m_variance0.get(), 0, 0) +
+           CountRequestedSplits(m_variance1.get(), 0, 0);
+}
+
+int64_t qvvROAMPatchBase::CountRequestedSplits(const float* variance, int32_t heapIndex,
+                                               int32_t depth) const
+{
+    // The walk of TessellateNode, without the tree.
+    const int32_t fullDepth = m_geometry->m_fullDepth;
+    if (depth >= fullDepth)
+        return 0;
+    if (heapIndex >= m_geometry->m_varianceNodes)
+        // Below the variance tree every node is split down to the full depth.
+        return (int64_t(1) << (fullDepth - depth)) - 1;
+    if (m_threshold > variance[heapIndex])
+        return 0;
+    return 1 + CountRequestedSplits(variance, 2 * heapIndex + 1, depth + 1) +
+           CountRequestedSplits(variance, 2 * heapIndex + 2, depth + 1);
+}
+
 void qvvROAMPatchBase::Split(qvvROAMTreeNode* node)
 {
     qvvROAMTreeNode* t = node;

@@ -52,12 +52,15 @@ public:
     void RefreshColorSchemes() override;
     void ComputeVariance() override;
     void Tessellate() override;
+    // The splits Tessellate makes from fresh roots by the variance alone;
+    // forced splits of neighbours come on top.
+    int64_t CountRequestedSplits() const;
     // Marks the walls for rebuilding, then BuildTriangles.
     void BuildPrimitive() override;
     // The derived patch's output, then each wall with the stock colour.
     void WriteContainerMesh(qvvVertexDataMesh& mesh) override;
     void WriteTriangulation(qvvTriangulationResult& result) override;
-    void WriteSTL(qvvBinarySTLWriter& writer) override;
+    void WriteSTL(qvvSTLFacetList& facets) override;
     qvvROAMTreeNode* GetRoot0() override { return &m_root0; }
     qvvROAMTreeNode* GetRoot1() override { return &m_root1; }
     // Returns every node below both roots to the pool.
@@ -69,7 +72,7 @@ public:
     // The patch's own triangles, without the walls.
     virtual void WritePatchContainerMesh(qvvVertexDataMesh& mesh) = 0;
     virtual void WritePatchTriangulation(qvvTriangulationResult& result) = 0;
-    virtual void WritePatchSTL(qvvBinarySTLWriter& writer) = 0;
+    virtual void WritePatchSTL(qvvSTLFacetList& facets) = 0;
     // 1 for a triangle kept, 0 for one dropped.
     virtual int32_t EmitTriangle(const qvvROAMPoint& p0, const qvvROAMPoint& p1,
                                  const qvvROAMPoint& p2, uint8_t store) = 0;
@@ -148,6 +151,7 @@ protected:
 
 private:
     void TessellateNode(qvvROAMTreeNode* node, int32_t heapIndex, int32_t depth);
+    int64_t CountRequestedSplits(const float* variance, int32_t heapIndex, int32_t depth) const;
     void FreeBelow(qvvROAMTreeNode* node);
 };
 

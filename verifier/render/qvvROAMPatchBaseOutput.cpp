@@ -92,14 +92,14 @@ void qvvROAMPatchBase::WriteTriangulation(qvvTriangulationResult& result)
         }
 }
 
-void qvvROAMPatchBase::WriteSTL(qvvBinarySTLWriter& writer)
+void qvvROAMPatchBase::WriteSTL(qvvSTLFacetList& facets)
 {
-    WritePatchSTL(writer);
+    WritePatchSTL(facets);
     for (qvvROAMWall* wall : m_walls)
         if (wall != nullptr)
         {
             wall->SetColor(m_terrain->GetStockColor());
-            wall->WriteSTL(writer);
+            wall->WriteSTL(facets);
         }
 }
 

@@ -5,7 +5,7 @@
 #include "verifier/render/qvvROAMMeshBuild.h"
 #include "verifier/render/qvvROAMParameters.h"
 #include "verifier/render/qvvROAMTerrain.h"
-#include "verifier/util/qvvBinarySTLWriter.h"
+#include "verifier/render/qvvSTLFacetList.h"
 #include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvRenderTolerances.h"
 #include "verifier/workpiece/qvvTriangulationResult.h"
@@ -60,16 +60,11 @@ qvvPoint3f NormalisedOrZero(const qvvPoint3f& v)
 } // namespace
 
 qvvROAMPatchSmooth::qvvROAMPatchSmooth(qvvROAMLandscape* landscape, uint8_t top)
-    : qvvROAMPatchBase(landscape, top), m_indexCount(0), m_nextVertex(0)
+    : qvvROAMPatchBase(landscape, top), m_indexCount(0), m_vertexMap(nullptr), m_nextVertex(0)
 {
 }
 
 qvvROAMPatchSmooth::~qvvROAMPatchSmooth() = default;
-
-void qvvROAMPatchSmooth::AllocateVertexMap()
-{
-    m_vertexMap.assign(static_cast<std::size_t>(kMapSide * kMapSide), -1);
-}
 
 void qvvROAMPatchSmooth::ReleaseVertexMap()
 {
@@ -77,16 +72,20 @@ void qvvROAMPatchSmooth::ReleaseVertexMap()
     m_indices.clear();
     m_indexCount = 0;
     m_nextVertex = 0;
-    std::vector<int32_t>().swap(m_vertexMap);
 }
 
 void qvvROAMPatchSmooth::BuildTriangles()
 {
-    // A patch cleared since its Init gets its map back rather than
-    // writing through a released one.
-    if (m_vertexMap.empty())
-        AllocateVertexMap();
-    std::fill(m_vertexMap.begin(), m_vertexMap.end(), -1);
+    // One map per thread serves every patch it builds: thousands of
+    // patches need not keep one each.
+    thread_local std::vector<int32_t> map;
+    map.assign(static_cast<std::size_t>(kMapSide * kMapSide), -1);
+    struct MapInUse
+    {
+        int32_t*& m_map;
+        ~MapInUse() { m_map = nullptr; }
+    } inUse{m_vertexMap};
+    m_vertexMap = map.data();
     m_indexCount = 0;
     m_nextVertex = 0;
     m_indices.clear();
@@ -141,11 +140,21 @@ int32_t qvvROAMPatchSmooth::EmitTriangle(const qvvROAMPoint& p0, const qvvROAMPo
 
 int32_t qvvROAMPatchSmooth::GetVertexNumber(int32_t x, int32_t y)
 {
+    const qvvROAMPoint point{x, y};
+    if (m_vertexMap == nullptr)
+    {
+        // Outside a build the list itself tells the numbers.
+        const auto found = std::find(m_vertices.begin(), m_vertices.end(), point);
+        if (found != m_vertices.end())
+            return static_cast<int32_t>(found - m_vertices.begin());
+        m_vertices.push_back(point);
+        return m_nextVertex++;
+    }
     int32_t& entry = m_vertexMap[static_cast<std::size_t>(x + y * kMapSide)];
     if (entry == -1)
     {
         entry = m_nextVertex++;
-        m_vertices.push_back(qvvROAMPoint{x, y});
+        m_vertices.push_back(point);
     }
     return entry;
 }
@@ -308,7 +317,7 @@ void qvvROAMPatchSmooth::WritePatchContainerMesh(qvvVertexDataMesh& mesh)
     }
 }
 
-void qvvROAMPatchSmooth::WritePatchSTL(qvvBinarySTLWriter& writer)
+void qvvROAMPatchSmooth::WritePatchSTL(qvvSTLFacetList& facets)
 {
     for (int32_t t = 0; t + 2 < m_indexCount; t += 3)
     {
@@ -324,9 +333,9 @@ void qvvROAMPatchSmooth::WritePatchSTL(qvvBinarySTLWriter& writer)
             p[k] = qvvPoint3f(static_cast<float>(column), static_cast<float>(row), z);
         }
         if (m_top != 0)
-            writer.AddTriangle(p[0], p[1], p[2]);
+            facets.AddTriangle(p[0], p[1], p[2]);
         else
-            writer.WriteFacet(p[0], p[1], p[2], kBottomNormal);
+            facets.WriteFacet(p[0], p[1], p[2], kBottomNormal);
     }
 }
 

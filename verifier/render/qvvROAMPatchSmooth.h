@@ -12,7 +12,8 @@ namespace Roam
 
 // The patch of both landscapes: its leaves become a triangle list over the
 // patch's grid points, each point numbered once, which the three outputs
-// read until the next build pass.
+// read until the next build pass. The map from grid points to numbers is
+// only needed while the list is built: it is the building thread's.
 class qvvROAMPatchSmooth : public qvvROAMPatchBase
 {
 public:
@@ -22,12 +23,12 @@ public:
     qvvROAMPatchSmooth(qvvROAMLandscape* landscape, uint8_t top);
     ~qvvROAMPatchSmooth() override;
 
-    void AllocateVertexMap() override;
+    // Empties the triangle list.
     void ReleaseVertexMap() override;
     void BuildTriangles() override;
     void WritePatchContainerMesh(qvvVertexDataMesh& mesh) override;
     void WritePatchTriangulation(qvvTriangulationResult& result) override;
-    void WritePatchSTL(qvvBinarySTLWriter& writer) override;
+    void WritePatchSTL(qvvSTLFacetList& facets) override;
     int32_t EmitTriangle(const qvvROAMPoint& p0, const qvvROAMPoint& p1, const qvvROAMPoint& p2,
                          uint8_t store) override;
 
@@ -47,7 +48,9 @@ private:
     int32_t m_indexCount;
     std::vector<int32_t> m_indices;
     std::vector<qvvROAMPoint> m_vertices;
-    std::vector<int32_t> m_vertexMap;
+    // kMapSide x kMapSide numbers (-1 unnumbered) while the list is built,
+    // else null.
+    int32_t* m_vertexMap;
     int32_t m_nextVertex;
 };
 

@@ -1,6 +1,7 @@
 #include "verifier/render/qvvROAMTerrain.h"
 
 #include "foundation/misc/qvException.h"
+#include "verifier/render/qvvParallelFor.h"
 #include "verifier/render/qvvROAMGeometry.h"
 #include "verifier/render/qvvROAMLandscape.h"
 #include "verifier/render/qvvROAMMeshBuild.h"
@@ -65,10 +66,10 @@ float GetErrorThreshold(const qvvFieldWorkpiece& workpiece)
 
 } // namespace
 
-qvvROAMTerrain::qvvROAMTerrain(qvvFieldWorkpiece& workpiece)
+qvvROAMTerrain::qvvROAMTerrain(qvvFieldWorkpiece& workpiece, int32_t threads)
     : m_stockColor(static_cast<uint8_t>(0), static_cast<uint8_t>(0), static_cast<uint8_t>(0),
                    static_cast<uint8_t>(127)),
-      m_workpiece(&workpiece)
+      m_workpiece(&workpiece), m_threadCount(threads)
 {
     m_defaultData.m_normalX = 0.0f;
     m_defaultData.m_normalY = 0.0f;
@@ -124,6 +125,11 @@ qvvROAMTerrain::~qvvROAMTerrain()
     // The bottom shares the top's holes flags.
     m_bottom.reset();
     m_top.reset();
+}
+
+int32_t qvvROAMTerrain::GetThreadCount() const
+{
+    return ResolveThreadCount(m_threadCount);
 }
 
 float qvvROAMTerrain::GetTopThreshold() const

@@ -37,8 +37,8 @@ public:
 
     // Sizes rounded to whole patches, both landscapes built and not yet
     // tessellated. The landscapes' "Invalid ROAM patch size" and "Invalid
-    // field size" pass through.
-    explicit qvvROAMTerrain(qvvFieldWorkpiece& workpiece);
+    // field size" pass through. threads: as SetThreadCount.
+    explicit qvvROAMTerrain(qvvFieldWorkpiece& workpiece, int32_t threads = 0);
     ~qvvROAMTerrain();
     qvvROAMTerrain(const qvvROAMTerrain&) = delete;
     qvvROAMTerrain& operator=(const qvvROAMTerrain&) = delete;
@@ -72,6 +72,10 @@ public:
     // precision / error divisor of the workpiece.
     float GetTopThreshold() const;
     void SetMarkersInError(uint8_t markers) { m_parameters.m_markersInError = markers; }
+    // The threads of the parallel passes; 0, the default, takes the
+    // library's OpenMP count. Every count gives the same triangles.
+    void SetThreadCount(int32_t threads) { m_threadCount = threads; }
+    int32_t GetThreadCount() const;
     void SetStockColor(const qvvColor& colour) { m_stockColor = colour; }
     const qvvColor& GetStockColor() const { return m_stockColor; }
     // Takes a new reference to the workpiece's colour-scheme set; an empty
@@ -107,6 +111,7 @@ private:
     misc::qvAutoPointer<qvvEngineColorSchemes> m_colorSchemes;
     qvvFieldWorkpiece* m_workpiece;
     qvvVertexData m_defaultData;
+    int32_t m_threadCount = 0;
 };
 
 // Bytes a terrain over the workpiece needs: 1056 bytes per variance node of

@@ -1,7 +1,9 @@
 #include "verifier/render/qvvROAMTreeNodePool.h"
 
 #include "verifier/render/qvvException.h"
+#include "verifier/render/qvvParallelFor.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Verifier
@@ -137,6 +139,33 @@ void qvvROAMTreeNodePool::Reset()
 {
     m_arenas.clear();
     m_current = nullptr;
+}
+
+void qvvROAMTreeNodePool::Reserve(uint64_t nodes, int32_t threads)
+{
+    if (m_nodesPerArena <= 0)
+        return;
+    const uint64_t perArena = static_cast<uint64_t>(m_nodesPerArena);
+    const uint64_t wanted =
+        std::min<uint64_t>((nodes + perArena - 1) / perArena, static_cast<uint64_t>(m_arenaLimit));
+    if (wanted <= m_arenas.size())
+        return;
+    // Filling a fresh arena touches all its memory: done side by side.
+    std::vector<std::unique_ptr<qvvROAMArena>> fresh(wanted - m_arenas.size());
+    ParallelFor(static_cast<int64_t>(fresh.size()), threads,
+                [&](int64_t k) {
+                    fresh[static_cast<size_t>(k)].reset(
+                        new qvvROAMArena(static_cast<uint32_t>(m_nodesPerArena)));
+                });
+    for (std::unique_ptr<qvvROAMArena>& arena : fresh)
+        m_arenas.push_back(std::move(arena));
+}
+
+void qvvROAMTreeNodePool::ReleaseUnusedArenas()
+{
+    while (!m_arenas.empty() && m_arenas.back()->GetUsed() == 0 &&
+           m_arenas.back().get() != m_current)
+        m_arenas.pop_back();
 }
 
 bool qvvROAMTreeNodePool::IsValidNode(const qvvROAMTreeNode* node)

@@ -61,6 +61,13 @@ public:
     void Free(qvvROAMTreeNode* node);
     // Releases every arena; nodes handed out before are gone.
     void Reset();
+    // Adds arenas, made on `threads` threads at once, until they hold the
+    // nodes or the limit is reached. Allocation takes them in turn, as it
+    // would have made them.
+    void Reserve(uint64_t nodes, int32_t threads);
+    // Releases the arenas after the last one that handed out a node: those
+    // a reservation made too many.
+    void ReleaseUnusedArenas();
     // False for null and for a node that holds, or links to, the fill
     // pattern of uninitialised memory. Every node here is initialised, so
     // only foreign memory can fail.

@@ -17,7 +17,9 @@ constexpr std::size_t kReservedFlatVertices = 6000000;
 
 } // namespace
 
-qvvROAMTriangulator::qvvROAMTriangulator() : m_workpiece(nullptr), m_useMarkers(1) {}
+qvvROAMTriangulator::qvvROAMTriangulator() : m_workpiece(nullptr), m_useMarkers(1), m_threadCount(0)
+{
+}
 
 qvvROAMTriangulator::~qvvROAMTriangulator() = default;
 
@@ -30,7 +32,8 @@ void qvvROAMTriangulator::Bind(qvvWorkpiece& workpiece)
     {
         // Remembered only once tessellated: a failed build is tried again
         // by the next call instead of leaving a half-built terrain bound.
-        misc::qvAutoPointer<Roam::qvvROAMTerrain> terrain(new Roam::qvvROAMTerrain(*field));
+        misc::qvAutoPointer<Roam::qvvROAMTerrain> terrain(
+            new Roam::qvvROAMTerrain(*field, m_threadCount));
         terrain->SetMarkersInError(m_useMarkers);
         terrain->FullUpdate();
         m_terrain = terrain;
@@ -94,6 +97,13 @@ qvvROAMTriangulator::TriangulatePatch(qvvBinarySTLWriter* writer, qvvWorkpiece& 
     m_terrain->Triangulate(m_result, x0, y0);
     TransformTriangulationResult(m_result, scale, origin);
     return &m_result;
+}
+
+void qvvROAMTriangulator::SetThreadCount(int32_t threads)
+{
+    m_threadCount = threads;
+    if (!m_terrain.IsNull())
+        m_terrain->SetThreadCount(threads);
 }
 
 void qvvROAMTriangulator::Refresh()

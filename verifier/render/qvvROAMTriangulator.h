@@ -60,6 +60,9 @@ public:
     // A workpiece that is not a height field throws "Accessing QV_NULL
     // pointer", as does one without a colour-scheme set.
     void Bind(qvvWorkpiece& workpiece);
+    // The threads of the terrain's parallel passes, 0 (the default) for the
+    // library's OpenMP count; also for terrains made later.
+    void SetThreadCount(int32_t threads);
 
     const misc::qvAutoPointer<Roam::qvvROAMTerrain>& GetTerrain() const { return m_terrain; }
     const qvvFieldWorkpiece* GetBoundWorkpiece() const { return m_workpiece; }
@@ -72,6 +75,7 @@ private:
     // Copied into every new terrain: the top surface's error includes the
     // nails' markers.
     uint8_t m_useMarkers;
+    int32_t m_threadCount;
 };
 
 } // namespace Verifier

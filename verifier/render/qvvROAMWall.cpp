@@ -2,7 +2,7 @@
 
 #include "verifier/render/qvvROAMMeshBuild.h"
 #include "verifier/render/qvvROAMPatchBase.h"
-#include "verifier/util/qvvBinarySTLWriter.h"
+#include "verifier/render/qvvSTLFacetList.h"
 #include "verifier/workpiece/qvvTriangulationResult.h"
 
 #include <algorithm>
@@ -189,13 +189,13 @@ void qvvROAMWall::WriteContainerMesh(qvvVertexDataMesh& mesh)
         });
 }
 
-void qvvROAMWall::WriteSTL(qvvBinarySTLWriter& writer)
+void qvvROAMWall::WriteSTL(qvvSTLFacetList& facets)
 {
     if (m_markedCount == 0)
         return;
     Build();
     ForEachTriangle([&](const qvvPoint3f& p0, const qvvPoint3f& p1, const qvvPoint3f& p2, bool)
-                    { writer.AddTriangle(p0, p1, p2); });
+                    { facets.AddTriangle(p0, p1, p2); });
 }
 
 } // namespace Roam

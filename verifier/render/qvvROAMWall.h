@@ -9,7 +9,7 @@
 namespace Verifier
 {
 
-class qvvBinarySTLWriter;
+class qvvSTLFacetList;
 struct qvvTriangulationResult;
 
 namespace Roam
@@ -40,7 +40,7 @@ public:
 
     void WriteTriangulation(qvvTriangulationResult& result);
     void WriteContainerMesh(qvvVertexDataMesh& mesh);
-    void WriteSTL(qvvBinarySTLWriter& writer);
+    void WriteSTL(qvvSTLFacetList& facets);
 
     bool IsAlongRow() const { return m_alongRow != 0; }
     int32_t GetLineIndex() const { return m_lineIndex; }

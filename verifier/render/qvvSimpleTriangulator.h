@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace Verifier
@@ -28,6 +29,40 @@ public:
     typedef cadcam::qvTPoint3d<float> Vector;
     typedef std::array<float, 3> Point;
 
+    // A cut wall's normal as "DebugDrawings" shows it: the corner, its
+    // nearest tool-path point at the corner's height and the normal's tip.
+    struct NormalTrace
+    {
+        Vector m_corner;
+        Vector m_nearest;
+        Vector m_tip;
+    };
+
+    // What a block's buffers are made of, worked out apart from GL so that
+    // blocks can be built side by side: a flat block is one quad in the
+    // colour of its first nail; any other one vertices, triangles, the edge
+    // lines and the normal traces, drawn and uploaded afterwards.
+    struct BlockMesh
+    {
+        bool m_flat = false;
+        qvvColor m_flatColor;
+        std::vector<qvvBufferVertex> m_vertices;
+        std::vector<Triangle> m_triangles;
+        std::vector<Point> m_edgePoints;
+        std::vector<NormalTrace> m_normalTraces;
+    };
+
+    // A render block for PrepareBlockMeshes: its index among the blocks and
+    // its nails as DrawBlock takes them.
+    struct BlockRequest
+    {
+        int32_t m_block;
+        int m_colStart;
+        int m_colEnd;
+        int m_rowStart;
+        int m_rowEnd;
+    };
+
     qvvSimpleTriangulator();
     ~qvvSimpleTriangulator() override;
 
@@ -48,6 +83,17 @@ public:
     qvvBlockBuffers& GetBlockBuffers() { return m_buffers; }
     const qvvBlockBuffers& GetBlockBuffers() const { return m_buffers; }
     void SetBlockCount(int32_t count) { m_buffers.SetBlockCount(count); }
+    // The threads that build block meshes; 0, the default, takes the
+    // library's OpenMP count.
+    void SetThreadCount(int32_t threads) { m_threadCount = threads; }
+    // Builds the meshes of the blocks side by side, when the blocks are
+    // drawn from buffers: the DrawBlock of such a block then draws and
+    // uploads what was built (and throws what its build threw). Nothing of
+    // GL is touched; the prepared meshes stay until dropped.
+    void PrepareBlockMeshes(qvvWorkpiece& workpiece, const float* origin, const float* scale,
+                            const std::vector<BlockRequest>& blocks);
+    void DropPreparedBlockMeshes() { m_prepared.clear(); }
+    size_t GetPreparedBlockCount() const { return m_prepared.size(); }
     void SetCurrentBlock(int32_t block) { m_buffers.SetCurrentBlock(block); }
     void CreateBlockBuffers() { m_buffers.CreateBlockBuffers(); }
     void DrawBlockBuffers() const { m_buffers.DrawBlockBuffers(); }
@@ -62,10 +108,16 @@ public:
                       int colStart, int colEnd, int rowStart, int rowEnd);
     void DrawEdgeLines();
     void DrawImmediate(int colStart, int rowStart, int colEnd, int rowEnd);
+    // The block's mesh (prepared, or built here), its edge lines and normal
+    // traces drawn, its buffers uploaded.
     void BuildBlockBuffers(int colStart, int rowStart, int colEnd, int rowEnd);
+    // The GL-free half of BuildBlockBuffers, with the state of the current
+    // draw call; safe on several threads at once.
+    void BuildBlockMesh(int colStart, int rowStart, int colEnd, int rowEnd, BlockMesh& mesh) const;
 
     // The resolving passes of the block mesh: each appends three vertices of
-    // its own and one triangle per triangle it is given.
+    // its own and one triangle per triangle it is given; edge lines go to
+    // the edge points, normal traces are drawn.
     void ResolveColorSplitTriangles(std::vector<Triangle>& triangles,
                                     std::vector<qvvBufferVertex>& vertices,
                                     const std::vector<Triangle>& colorSplitTriangles);
@@ -101,24 +153,51 @@ private:
     void EmitCachedColorVertex(const float normal[3], const float position[3],
                                const qvvColor& colour);
     void AddEdge(const Point& a, const Point& b);
-    void AddEdge(const qvvBufferVertex& a, const qvvBufferVertex& b);
+    void DrawNormalTraces(const std::vector<NormalTrace>& traces);
 
+    // The passes of BuildBlockMesh write only into the mesh they are given.
+    void ResolveColorSplitTriangles(std::vector<Triangle>& triangles,
+                                    std::vector<qvvBufferVertex>& vertices,
+                                    const std::vector<Triangle>& colorSplitTriangles,
+                                    std::vector<Point>& edges) const;
+    void ResolveSteepTriangles(std::vector<Triangle>& triangles,
+                               std::vector<qvvBufferVertex>& vertices,
+                               const std::vector<Triangle>& steepTriangles, BlockMesh& mesh) const;
     void SplitSteepTriangle(const Triangle& triangle, std::vector<Triangle>& triangles,
-                            std::vector<qvvBufferVertex>& vertices);
-    Vector ToolMotionNormal(const qvvBufferVertex& lowestCut, const Vector& slope) const;
+                            std::vector<qvvBufferVertex>& vertices, BlockMesh& mesh) const;
+    Vector ToolMotionNormal(const qvvBufferVertex& lowestCut, const Vector& slope,
+                            std::vector<NormalTrace>& traces) const;
     void CollectBorderTriangleEdges(const Triangle& triangle,
-                                    const std::vector<qvvBufferVertex>& vertices);
-    void CollectBorderQuadEdges(const qvvBufferVertex corners[4]);
+                                    const std::vector<qvvBufferVertex>& vertices,
+                                    std::vector<Point>& edges) const;
+    void CollectBorderQuadEdges(const qvvBufferVertex corners[4], std::vector<Point>& edges) const;
     void CollectColorEdges(const Triangle& triangle, const std::vector<qvvBufferVertex>& vertices,
-                           const qvvColor& colour);
+                           const qvvColor& colour, std::vector<Point>& edges) const;
     void CollectSteepEdges(const std::vector<Triangle>& steepTriangles,
-                           const std::vector<qvvBufferVertex>& vertices);
+                           const std::vector<qvvBufferVertex>& vertices,
+                           std::vector<Point>& edges) const;
     qvvBufferVertex MakeNailVertex(int column, int row) const;
+    // The GL half: edge lines, normal traces, the flat quad or the upload.
+    void DrawAndUploadBlockMesh(const BlockMesh& mesh, int colStart, int rowStart, int colEnd,
+                                int rowEnd);
+
+    // A block mesh built ahead, or the error its build threw.
+    struct PreparedBlock
+    {
+        BlockRequest m_request;
+        BlockMesh m_mesh;
+        std::exception_ptr m_error;
+    };
+    // The prepared block of the current buffer block and these nails.
+    const PreparedBlock* FindPrepared(int colStart, int rowStart, int colEnd, int rowEnd) const;
 
     qvvFieldWorkpiece* m_field = nullptr;
     qvvColor m_cachedColor;
     std::vector<Point> m_edgePoints;
     qvvBlockBuffers m_buffers;
+    int32_t m_threadCount = 0;
+    // In block order.
+    std::vector<PreparedBlock> m_prepared;
 };
 
 } // namespace Verifier

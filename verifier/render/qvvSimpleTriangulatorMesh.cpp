@@ -2,6 +2,7 @@
 // render block for its block buffers.
 #include "foundation/misc/qvcadcamException.h"
 #include "platform/qvGL.h"
+#include "verifier/render/qvvParallelFor.h"
 #include "verifier/render/qvvSimpleTriangulator.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvGLGuards.h"
@@ -97,6 +98,13 @@ float SquaredDistance(const qvvBufferVertex& a, const qvvBufferVertex& b)
     return sum;
 }
 
+void AppendEdge(std::vector<qvvSimpleTriangulator::Point>& edges, const qvvBufferVertex& a,
+                const qvvBufferVertex& b)
+{
+    edges.push_back({a.m_position[0], a.m_position[1], a.m_position[2]});
+    edges.push_back({b.m_position[0], b.m_position[1], b.m_position[2]});
+}
+
 void SetNormal(qvvBufferVertex& vertex, const Vector& normal)
 {
     vertex.m_normal[0] = normal.x;
@@ -125,17 +133,25 @@ qvvBufferVertex qvvSimpleTriangulator::MakeNailVertex(int column, int row) const
     return vertex;
 }
 
-void qvvSimpleTriangulator::AddEdge(const qvvBufferVertex& a, const qvvBufferVertex& b)
-{
-    AddEdge(Point{a.m_position[0], a.m_position[1], a.m_position[2]},
-            Point{b.m_position[0], b.m_position[1], b.m_position[2]});
-}
-
 void qvvSimpleTriangulator::BuildBlockBuffers(int colStart, int rowStart, int colEnd, int rowEnd)
 {
     m_buffers.ResetBlockIndexCount();
     m_edgePoints.clear();
-    const platform::gl::GLApi& gl = platform::gl::Api();
+    if (const PreparedBlock* prepared = FindPrepared(colStart, rowStart, colEnd, rowEnd))
+    {
+        if (prepared->m_error)
+            std::rethrow_exception(prepared->m_error);
+        DrawAndUploadBlockMesh(prepared->m_mesh, colStart, rowStart, colEnd, rowEnd);
+        return;
+    }
+    BlockMesh mesh;
+    BuildBlockMesh(colStart, rowStart, colEnd, rowEnd, mesh);
+    DrawAndUploadBlockMesh(mesh, colStart, rowStart, colEnd, rowEnd);
+}
+
+void qvvSimpleTriangulator::BuildBlockMesh(int colStart, int rowStart, int colEnd, int rowEnd,
+                                           BlockMesh& mesh) const
+{
     const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
     const bool sharpEdges = m_colorSchemes->GetSharpEdgesVisible();
 
@@ -150,41 +166,24 @@ void qvvSimpleTriangulator::BuildBlockBuffers(int colStart, int rowStart, int co
                 flat = false;
     if (flat)
     {
-        const int corners[4][2] = {
-            {colStart, rowStart}, {colEnd, rowStart}, {colEnd, rowEnd}, {colStart, rowEnd}};
+        mesh.m_flat = true;
+        mesh.m_flatColor = c0;
         if (sharpEdges)
         {
+            const int corners[4][2] = {
+                {colStart, rowStart}, {colEnd, rowStart}, {colEnd, rowEnd}, {colStart, rowEnd}};
             qvvBufferVertex quad[4];
             for (int k = 0; k < 4; ++k)
                 quad[k] = MakeNailVertex(corners[k][0], corners[k][1]);
-            CollectBorderQuadEdges(quad);
-            DrawEdgeLines();
-        }
-        if (settings->WireFrameWholeMesh)
-        {
-            gl.PolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-            gl.Disable(GL_LIGHTING);
-        }
-        else
-        {
-            gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-            gl.Enable(GL_LIGHTING);
-        }
-        qvvBeginEndGuard quads(GL_QUADS);
-        gl.Color4f(c0.GetRed(), c0.GetGreen(), c0.GetBlue(), c0.GetAlpha());
-        gl.Normal3f(0.0f, 0.0f, 1.0f);
-        for (const auto& corner : corners)
-        {
-            const Point p = WorldPoint(static_cast<float>(corner[0]), static_cast<float>(corner[1]),
-                                       Nail(corner[0], corner[1]).m_height);
-            gl.Vertex3fv(p.data());
+            CollectBorderQuadEdges(quad, mesh.m_edgePoints);
         }
         return;
     }
 
     const int width = colEnd - colStart + 1;
     const int height = rowEnd - rowStart + 1;
-    std::vector<qvvBufferVertex> vertices(static_cast<size_t>(width) * height);
+    std::vector<qvvBufferVertex>& vertices = mesh.m_vertices;
+    vertices.resize(static_cast<size_t>(width) * height);
     for (int j = rowStart; j <= rowEnd; ++j)
         for (int i = colStart; i <= colEnd; ++i)
             vertices[static_cast<size_t>(j - rowStart) * width + (i - colStart)] =
@@ -194,7 +193,7 @@ void qvvSimpleTriangulator::BuildBlockBuffers(int colStart, int rowStart, int co
     const float precision = m_field->GetPrecision();
     const int countX = CountX();
     const int countY = CountY();
-    std::vector<Triangle> triangles;
+    std::vector<Triangle>& triangles = mesh.m_triangles;
     triangles.reserve(2 * vertices.size());
     std::vector<Triangle> colorSplit;
     std::vector<Triangle> steep;
@@ -224,7 +223,7 @@ void qvvSimpleTriangulator::BuildBlockBuffers(int colStart, int rowStart, int co
             for (const Triangle& t : cell)
             {
                 if (sharpEdges && border)
-                    CollectBorderTriangleEdges(t, vertices);
+                    CollectBorderTriangleEdges(t, vertices, mesh.m_edgePoints);
                 const float span = HeightSpan(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
                 if (normalOptimization && span >= precision)
                     steep.push_back(t);
@@ -234,19 +233,56 @@ void qvvSimpleTriangulator::BuildBlockBuffers(int colStart, int rowStart, int co
                     colorSplit.push_back(t);
             }
         }
-    ResolveColorSplitTriangles(triangles, vertices, colorSplit);
+    ResolveColorSplitTriangles(triangles, vertices, colorSplit, mesh.m_edgePoints);
     if (normalOptimization)
-        ResolveSteepTriangles(triangles, vertices, steep);
-
+        ResolveSteepTriangles(triangles, vertices, steep, mesh);
     if (sharpEdges)
+        CollectSteepEdges(steep, vertices, mesh.m_edgePoints);
+}
+
+void qvvSimpleTriangulator::DrawAndUploadBlockMesh(const BlockMesh& mesh, int colStart,
+                                                   int rowStart, int colEnd, int rowEnd)
+{
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    const std::shared_ptr<const qvvEngineDebug> settings = qvvEngineDebug::GetInstance();
+    const bool sharpEdges = m_colorSchemes->GetSharpEdgesVisible();
+    m_edgePoints = mesh.m_edgePoints;
+    if (mesh.m_flat)
     {
-        CollectSteepEdges(steep, vertices);
-        DrawEdgeLines();
+        if (sharpEdges)
+            DrawEdgeLines();
+        if (settings->WireFrameWholeMesh)
+        {
+            gl.PolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            gl.Disable(GL_LIGHTING);
+        }
+        else
+        {
+            gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            gl.Enable(GL_LIGHTING);
+        }
+        const int corners[4][2] = {
+            {colStart, rowStart}, {colEnd, rowStart}, {colEnd, rowEnd}, {colStart, rowEnd}};
+        const qvvColor& c0 = mesh.m_flatColor;
+        qvvBeginEndGuard quads(GL_QUADS);
+        gl.Color4f(c0.GetRed(), c0.GetGreen(), c0.GetBlue(), c0.GetAlpha());
+        gl.Normal3f(0.0f, 0.0f, 1.0f);
+        for (const auto& corner : corners)
+        {
+            const Point p = WorldPoint(static_cast<float>(corner[0]), static_cast<float>(corner[1]),
+                                       Nail(corner[0], corner[1]).m_height);
+            gl.Vertex3fv(p.data());
+        }
+        return;
     }
+
+    DrawNormalTraces(mesh.m_normalTraces);
+    if (sharpEdges)
+        DrawEdgeLines();
     if (settings->ShowNormals)
     {
         const float length = static_cast<float>(settings->NormalizedNormalsCoefficient);
-        for (const qvvBufferVertex& v : vertices)
+        for (const qvvBufferVertex& v : mesh.m_vertices)
         {
             gl.PointSize(2.0f);
             gl.Color3f(1.0f, 0.0f, 0.0f);
@@ -258,14 +294,82 @@ void qvvSimpleTriangulator::BuildBlockBuffers(int colStart, int rowStart, int co
             gl.Vertex3fv(tip);
         }
     }
-    if (!triangles.empty() && !vertices.empty())
-        m_buffers.UploadBlockBuffers(vertices.data(), vertices.size(), triangles.front().data(),
-                                     triangles.size());
+    if (!mesh.m_triangles.empty() && !mesh.m_vertices.empty())
+        m_buffers.UploadBlockBuffers(mesh.m_vertices.data(), mesh.m_vertices.size(),
+                                     mesh.m_triangles.front().data(), mesh.m_triangles.size());
+}
+
+void qvvSimpleTriangulator::PrepareBlockMeshes(qvvWorkpiece& workpiece, const float* origin,
+                                               const float* scale,
+                                               const std::vector<BlockRequest>& blocks)
+{
+    m_prepared.clear();
+    BeginFieldDraw(workpiece, origin, scale);
+    if (!m_buffers.AreBuffersSupported())
+        return;
+    // The nails as DrawBlock clamps them; empty blocks draw nothing.
+    const int32_t tables = static_cast<int32_t>(m_buffers.GetIndexCounts().size());
+    for (const BlockRequest& request : blocks)
+    {
+        BlockRequest nails = request;
+        nails.m_colEnd = std::min(nails.m_colEnd, CountX() - 1);
+        nails.m_rowEnd = std::min(nails.m_rowEnd, CountY() - 1);
+        nails.m_colStart = std::max(nails.m_colStart, 0);
+        nails.m_rowStart = std::max(nails.m_rowStart, 0);
+        if (nails.m_colEnd < nails.m_colStart || nails.m_rowEnd < nails.m_rowStart ||
+            nails.m_block < 0 || nails.m_block >= tables)
+            continue;
+        PreparedBlock prepared;
+        prepared.m_request = nails;
+        m_prepared.push_back(std::move(prepared));
+    }
+    std::sort(m_prepared.begin(), m_prepared.end(),
+              [](const PreparedBlock& a, const PreparedBlock& b)
+              { return a.m_request.m_block < b.m_request.m_block; });
+    // Each build keeps its own error: it is thrown where the block is drawn.
+    ParallelFor(static_cast<int64_t>(m_prepared.size()), ResolveThreadCount(m_threadCount),
+                [this](int64_t k)
+                {
+                    PreparedBlock& prepared = m_prepared[static_cast<size_t>(k)];
+                    const BlockRequest& r = prepared.m_request;
+                    try
+                    {
+                        BuildBlockMesh(r.m_colStart, r.m_rowStart, r.m_colEnd, r.m_rowEnd,
+                                       prepared.m_mesh);
+                    }
+                    catch (...)
+                    {
+                        prepared.m_error = std::current_exception();
+                    }
+                });
+}
+
+const qvvSimpleTriangulator::PreparedBlock*
+qvvSimpleTriangulator::FindPrepared(int colStart, int rowStart, int colEnd, int rowEnd) const
+{
+    const int32_t block = m_buffers.GetCurrentBlock();
+    const auto found =
+        std::lower_bound(m_prepared.begin(), m_prepared.end(), block,
+                         [](const PreparedBlock& p, int32_t b) { return p.m_request.m_block < b; });
+    if (found == m_prepared.end() || found->m_request.m_block != block)
+        return nullptr;
+    const BlockRequest& r = found->m_request;
+    if (r.m_colStart != colStart || r.m_rowStart != rowStart || r.m_colEnd != colEnd ||
+        r.m_rowEnd != rowEnd)
+        return nullptr;
+    return &*found;
 }
 
 void qvvSimpleTriangulator::ResolveColorSplitTriangles(
     std::vector<Triangle>& triangles, std::vector<qvvBufferVertex>& vertices,
     const std::vector<Triangle>& colorSplitTriangles)
+{
+    ResolveColorSplitTriangles(triangles, vertices, colorSplitTriangles, m_edgePoints);
+}
+
+void qvvSimpleTriangulator::ResolveColorSplitTriangles(
+    std::vector<Triangle>& triangles, std::vector<qvvBufferVertex>& vertices,
+    const std::vector<Triangle>& colorSplitTriangles, std::vector<Point>& edges) const
 {
     const bool deviation = m_colorSchemes->GetScheme() == qvvVertexDataVisualizer::kDeviationScheme;
     const bool sharpEdges = m_colorSchemes->GetSharpEdgesVisible();
@@ -296,7 +400,7 @@ void qvvSimpleTriangulator::ResolveColorSplitTriangles(
             colour = corner[best];
         }
         if (sharpEdges)
-            CollectColorEdges(t, vertices, colour);
+            CollectColorEdges(t, vertices, colour, edges);
         const uint32_t first = static_cast<uint32_t>(vertices.size());
         for (int k = 0; k < 3; ++k)
         {
@@ -389,14 +493,26 @@ void qvvSimpleTriangulator::ResolveSteepTriangles(std::vector<Triangle>& triangl
                                                   std::vector<qvvBufferVertex>& vertices,
                                                   const std::vector<Triangle>& steepTriangles)
 {
+    BlockMesh traces;
+    ResolveSteepTriangles(triangles, vertices, steepTriangles, traces);
+    m_edgePoints.insert(m_edgePoints.end(), traces.m_edgePoints.begin(), traces.m_edgePoints.end());
+    DrawNormalTraces(traces.m_normalTraces);
+}
+
+void qvvSimpleTriangulator::ResolveSteepTriangles(std::vector<Triangle>& triangles,
+                                                  std::vector<qvvBufferVertex>& vertices,
+                                                  const std::vector<Triangle>& steepTriangles,
+                                                  BlockMesh& mesh) const
+{
     vertices.reserve(vertices.size() + 3 * steepTriangles.size());
     for (const Triangle& t : steepTriangles)
-        SplitSteepTriangle(t, triangles, vertices);
+        SplitSteepTriangle(t, triangles, vertices, mesh);
 }
 
 void qvvSimpleTriangulator::SplitSteepTriangle(const Triangle& triangle,
                                                std::vector<Triangle>& triangles,
-                                               std::vector<qvvBufferVertex>& vertices)
+                                               std::vector<qvvBufferVertex>& vertices,
+                                               BlockMesh& mesh) const
 {
     const qvvBufferVertex corner[3] = {vertices[triangle[0]], vertices[triangle[1]],
                                        vertices[triangle[2]]};
@@ -450,7 +566,7 @@ void qvvSimpleTriangulator::SplitSteepTriangle(const Triangle& triangle,
         z = corner[lowest].m_position[2];
     }
     if (m_colorSchemes->GetSharpEdgesVisible())
-        CollectColorEdges(triangle, vertices, colour);
+        CollectColorEdges(triangle, vertices, colour, mesh.m_edgePoints);
 
     bool faceNormal = !anyCut;
     for (int k = 0; k < 3; ++k)
@@ -481,7 +597,7 @@ void qvvSimpleTriangulator::SplitSteepTriangle(const Triangle& triangle,
         const Vector m = Normal(corner[lowestCut]);
         if (std::fabs(m.z) <= kCos85 || (m.x == 0.0f && m.y == 0.0f && m.z == 1.0f))
         {
-            const Vector t = ToolMotionNormal(corner[lowestCut], g);
+            const Vector t = ToolMotionNormal(corner[lowestCut], g, mesh.m_normalTraces);
             for (qvvBufferVertex& copy : copies)
                 SetNormal(copy, t);
         }
@@ -492,7 +608,8 @@ void qvvSimpleTriangulator::SplitSteepTriangle(const Triangle& triangle,
 }
 
 qvvSimpleTriangulator::Vector
-qvvSimpleTriangulator::ToolMotionNormal(const qvvBufferVertex& lowestCut, const Vector& slope) const
+qvvSimpleTriangulator::ToolMotionNormal(const qvvBufferVertex& lowestCut, const Vector& slope,
+                                        std::vector<NormalTrace>& traces) const
 {
     const qvvColoringMoveList& moves = *m_colorSchemes->GetMoveList();
     const Vector l = Position(lowestCut);
@@ -566,22 +683,30 @@ qvvSimpleTriangulator::ToolMotionNormal(const qvvBufferVertex& lowestCut, const 
 
     const Vector t = orient(HorizontalDirection(l, best));
     if (qvvEngineDebug::GetInstance()->DebugDrawings)
-    {
-        // The corner, its nearest tool-path point and the chosen normal.
-        const platform::gl::GLApi& gl = platform::gl::Api();
-        qvvBeginEndGuard lines(GL_LINES);
-        gl.Color3f(1.0f, 1.0f, 0.0f);
-        gl.Vertex3f(l.x, l.y, l.z);
-        gl.Vertex3f(best.x, best.y, l.z);
-        gl.Color3f(0.0f, 1.0f, 1.0f);
-        gl.Vertex3f(l.x, l.y, l.z);
-        gl.Vertex3f(l.x + t.x, l.y + t.y, l.z + t.z);
-    }
+        traces.push_back(
+            NormalTrace{l, Vector(best.x, best.y, l.z), Vector(l.x + t.x, l.y + t.y, l.z + t.z)});
     return t;
 }
 
+void qvvSimpleTriangulator::DrawNormalTraces(const std::vector<NormalTrace>& traces)
+{
+    // The corner, its nearest tool-path point and the chosen normal.
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    for (const NormalTrace& trace : traces)
+    {
+        qvvBeginEndGuard lines(GL_LINES);
+        gl.Color3f(1.0f, 1.0f, 0.0f);
+        gl.Vertex3f(trace.m_corner.x, trace.m_corner.y, trace.m_corner.z);
+        gl.Vertex3f(trace.m_nearest.x, trace.m_nearest.y, trace.m_nearest.z);
+        gl.Color3f(0.0f, 1.0f, 1.0f);
+        gl.Vertex3f(trace.m_corner.x, trace.m_corner.y, trace.m_corner.z);
+        gl.Vertex3f(trace.m_tip.x, trace.m_tip.y, trace.m_tip.z);
+    }
+}
+
 void qvvSimpleTriangulator::CollectBorderTriangleEdges(const Triangle& triangle,
-                                                       const std::vector<qvvBufferVertex>& vertices)
+                                                       const std::vector<qvvBufferVertex>& vertices,
+                                                       std::vector<Point>& edges) const
 {
     const qvvBufferVertex* onBorder[3];
     int count = 0;
@@ -589,10 +714,11 @@ void qvvSimpleTriangulator::CollectBorderTriangleEdges(const Triangle& triangle,
         if (IsBorderNail(vertices[index].m_column, vertices[index].m_row))
             onBorder[count++] = &vertices[index];
     if (count == 2)
-        AddEdge(*onBorder[0], *onBorder[1]);
+        AppendEdge(edges, *onBorder[0], *onBorder[1]);
 }
 
-void qvvSimpleTriangulator::CollectBorderQuadEdges(const qvvBufferVertex corners[4])
+void qvvSimpleTriangulator::CollectBorderQuadEdges(const qvvBufferVertex corners[4],
+                                                   std::vector<Point>& edges) const
 {
     const qvvBufferVertex* onBorder[4];
     int count = 0;
@@ -600,19 +726,20 @@ void qvvSimpleTriangulator::CollectBorderQuadEdges(const qvvBufferVertex corners
         if (IsBorderNail(corners[k].m_column, corners[k].m_row))
             onBorder[count++] = &corners[k];
     if (count == 2)
-        AddEdge(*onBorder[0], *onBorder[1]);
+        AppendEdge(edges, *onBorder[0], *onBorder[1]);
     else if (count == 3)
         // The block holds a corner of the field: the two border sides.
         for (int a = 0; a < 3; ++a)
             for (int b = a + 1; b < 3; ++b)
                 if (onBorder[a]->m_column == onBorder[b]->m_column ||
                     onBorder[a]->m_row == onBorder[b]->m_row)
-                    AddEdge(*onBorder[a], *onBorder[b]);
+                    AppendEdge(edges, *onBorder[a], *onBorder[b]);
 }
 
 void qvvSimpleTriangulator::CollectColorEdges(const Triangle& triangle,
                                               const std::vector<qvvBufferVertex>& vertices,
-                                              const qvvColor& colour)
+                                              const qvvColor& colour,
+                                              std::vector<Point>& edges) const
 {
     const qvvBufferVertex* other[3];
     int count = 0;
@@ -620,11 +747,12 @@ void qvvSimpleTriangulator::CollectColorEdges(const Triangle& triangle,
         if (vertices[index].m_color != colour)
             other[count++] = &vertices[index];
     if (count == 2 && other[0]->m_color == other[1]->m_color)
-        AddEdge(*other[0], *other[1]);
+        AppendEdge(edges, *other[0], *other[1]);
 }
 
 void qvvSimpleTriangulator::CollectSteepEdges(const std::vector<Triangle>& steepTriangles,
-                                              const std::vector<qvvBufferVertex>& vertices)
+                                              const std::vector<qvvBufferVertex>& vertices,
+                                              std::vector<Point>& edges) const
 {
     for (const Triangle& t : steepTriangles)
     {
@@ -641,7 +769,7 @@ void qvvSimpleTriangulator::CollectSteepEdges(const std::vector<Triangle>& steep
                 rim[count++] = &v;
         }
         if (count == 2)
-            AddEdge(*rim[0], *rim[1]);
+            AppendEdge(edges, *rim[0], *rim[1]);
     }
 }
 

@@ -293,7 +293,12 @@ TEST_F(GLRenderTest, UploadedBlocksDrawAndLeaveNoBufferBound)
         ScopedApi scoped(recorder.Table());
         buffers.DrawBlockBuffers();
     }
-    EXPECT_EQ(recorder.Count("DrawElements(4, 6, 5125, ptr)"), 2u);
+    // Each block's draw names the range of its four vertices, where the
+    // driver can take one.
+    if (recorder.Table().DrawRangeElements != nullptr)
+        EXPECT_EQ(recorder.Count("DrawRangeElements(4, 0, 3, 6, 5125, ptr)"), 2u);
+    else
+        EXPECT_EQ(recorder.Count("DrawElements(4, 6, 5125, ptr)"), 2u);
     EXPECT_EQ(recorder.Count("ShadeModel(7424)"), 1u);
     EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING_ARB), 0);
     EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), 0);

@@ -951,6 +951,143 @@ TEST_F(HeightFieldBuffers, ZeroNormalThrowsAndUploadsNothing)
     }
 }
 
+// What a run of DrawBlock calls sends: every primitive and upload in order,
+// and the blocks whose drawing threw.
+struct BlockRecord
+{
+    std::vector<Primitive> primitives;
+    std::vector<std::vector<uint8_t>> vertexUploads;
+    std::vector<std::vector<uint8_t>> indexUploads;
+    std::vector<std::vector<qvvSimpleTriangulator::Point>> edges;
+    std::vector<int> failed;
+};
+
+bool SamePrimitives(const std::vector<Primitive>& a, const std::vector<Primitive>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (a[k].mode != b[k].mode || a[k].v.size() != b[k].v.size() ||
+            std::memcmp(a[k].v.data(), b[k].v.data(), a[k].v.size() * sizeof(CapturedVertex)) != 0)
+            return false;
+    return true;
+}
+
+// A field cut by a ball mill in grooves along y, each groove in a colour of
+// its own; the first rows are left as they were, so their blocks are flat.
+void CutGrooves(Field& field)
+{
+    for (int i = 0; i < field.Nx(); ++i)
+        for (int j = 10; j < field.Ny(); ++j)
+        {
+            const float d = static_cast<float>(i % 8) - 3.5f;
+            if (std::fabs(d) > 3.0f)
+                continue;
+            field.Nail(i, j).m_height = 5.0f - 3.0f * std::sqrt(1.0f - d * d / 9.0f);
+            field.Color(i, j, (i / 8) % 4);
+        }
+}
+
+// The field's render blocks drawn in turn by one renderer, their meshes
+// built beforehand on the threads when prepared.
+BlockRecord DrawEveryBlock(Field& field, int threads, bool prepared)
+{
+    qvvSimpleTriangulator renderer;
+    renderer.SetThreadCount(threads);
+    const std::vector<qvvOpenGLRenderSubVolume>& blocks = *field.workpiece.GetSubVolumeList();
+    renderer.SetBlockCount(static_cast<int32_t>(blocks.size()));
+    renderer.CreateBlockBuffers();
+    BlockRecord record;
+    if (!renderer.GetBlockBuffers().AreBuffersSupported())
+    {
+        ADD_FAILURE() << "no vertex buffers";
+        return record;
+    }
+    ScopedCapture capture;
+    if (prepared)
+    {
+        std::vector<qvvSimpleTriangulator::BlockRequest> requests;
+        for (size_t b = 0; b < blocks.size(); ++b)
+            requests.push_back({static_cast<int32_t>(b), blocks[b].m_firstColumn,
+                                blocks[b].m_lastColumn, blocks[b].m_firstRow, blocks[b].m_lastRow});
+        renderer.PrepareBlockMeshes(field.workpiece, field.origin, field.scale, requests);
+        // Nothing of GL before the blocks are drawn.
+        EXPECT_TRUE(capture->primitives.empty());
+        EXPECT_TRUE(capture->vertexUploads.empty());
+    }
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        renderer.SetCurrentBlock(static_cast<int32_t>(b));
+        try
+        {
+            renderer.DrawBlock(field.workpiece, field.origin, field.scale, blocks[b].m_firstColumn,
+                               blocks[b].m_lastColumn, blocks[b].m_firstRow, blocks[b].m_lastRow);
+        }
+        catch (const qvcadcamException& e)
+        {
+            EXPECT_EQ(e.GetErrorCode(), 2189);
+            record.failed.push_back(static_cast<int>(b));
+        }
+        record.edges.push_back(renderer.GetEdgePoints());
+    }
+    record.primitives = capture->primitives;
+    record.vertexUploads = capture->vertexUploads;
+    record.indexUploads = capture->indexUploads;
+    renderer.ReleaseBlockBuffers();
+    return record;
+}
+
+// Blocks whose meshes were built side by side send the driver exactly what
+// the same blocks built one by one send: the same uploads, edge lines and
+// primitives, and the same block fails.
+TEST_F(HeightFieldRender, PreparedBlocksSendWhatBlocksBuiltInTurnSend)
+{
+    struct Case
+    {
+        const char* name;
+        int threads;
+        bool sharpEdges;
+        bool zeroNormal;
+    };
+    const Case cases[] = {{"1 thread", 1, false, false},
+                          {"2 threads", 2, false, false},
+                          {"3 threads, edge lines", 3, true, false},
+                          {"4 threads", 4, false, false},
+                          {"8 threads, edge lines", 8, true, false},
+                          {"4 threads, a block that cannot be built", 4, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Blocks of 7 x 7 cells, 9 x 7 of them.
+        Field field(61, 47);
+        CutGrooves(field);
+        field.schemes->SetSharpEdgesVisible(c.sharpEdges);
+        if (c.zeroNormal)
+            field.Nail(33, 25).m_data.m_normalZ = 0.0f;
+        const BlockRecord inTurn = DrawEveryBlock(field, c.threads, false);
+        const BlockRecord prepared = DrawEveryBlock(field, c.threads, true);
+        ASSERT_FALSE(inTurn.vertexUploads.empty());
+        EXPECT_FALSE(inTurn.primitives.empty());
+        EXPECT_EQ(inTurn.failed, prepared.failed);
+        EXPECT_EQ(inTurn.failed.size(), c.zeroNormal ? 1u : 0u);
+        EXPECT_TRUE(inTurn.vertexUploads == prepared.vertexUploads);
+        EXPECT_TRUE(inTurn.indexUploads == prepared.indexUploads);
+        EXPECT_TRUE(inTurn.edges == prepared.edges);
+        EXPECT_TRUE(SamePrimitives(inTurn.primitives, prepared.primitives));
+        // The field border and the groove rims get their edge lines, each
+        // point one line vertex.
+        size_t edgePoints = 0;
+        for (const std::vector<qvvSimpleTriangulator::Point>& edges : prepared.edges)
+            edgePoints += edges.size();
+        size_t lineVertices = 0;
+        for (const Primitive& p : prepared.primitives)
+            if (p.mode == GL_LINES)
+                lineVertices += p.v.size();
+        EXPECT_EQ(edgePoints > 0, c.sharpEdges);
+        EXPECT_EQ(lineVertices, edgePoints);
+    }
+}
+
 TEST_F(HeightFieldRender, WorkpieceWithoutColourSchemesIsRefused)
 {
     Field field(3, 3);

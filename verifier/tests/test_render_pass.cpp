@@ -539,6 +539,39 @@ TEST_F(WorkpiecePass, OnlyTheBlocksACutChangedAreCompiledAgain)
     }
 }
 
+TEST_F(WorkpiecePass, UnchangedBlocksAreDrawnFromTheirBuffersWithoutUploadingThemAgain)
+{
+    Field field;
+    // Uneven nails: every block has buffers of its own.
+    for (int j = 0; j < kNodes; ++j)
+        for (int i = 0; i < kNodes; ++i)
+            field.Nail(i, j).m_height = kTop - 0.5f * static_cast<float>((i + 2 * j) % 3);
+    const size_t blocks = field.workpiece->GetSubVolumeList()->size();
+    ASSERT_GT(blocks, 1u);
+    // A cut near node (1, 1) after the second frame changes the first block.
+    qvvFloatBox box;
+    box.m_min = qvvPoint3f(kLow + 0.8f * kStep, kLow + 0.8f * kStep, 0.0f);
+    box.m_max = qvvPoint3f(kLow + 1.2f * kStep, kLow + 1.2f * kStep, 10.0f);
+    const size_t uploads[3] = {blocks, 0, 1};
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        if (frame == 2)
+            field.workpiece->MarkChangedBox(box, false);
+        platform::gl::GLRecorder recorder(true);
+        {
+            platform::gl::ScopedApi scoped(recorder.Table());
+            Draw(field);
+        }
+        if (recorder.Table().BufferDataARB == nullptr)
+            GTEST_SKIP() << "no vertex buffers";
+        // A vertex and an index buffer for each block built; the counting
+        // pass of the bottom cap and the visible pass draw every block.
+        EXPECT_EQ(2 * uploads[frame], recorder.Count("BufferDataARB"));
+        EXPECT_EQ(2 * blocks, recorder.Count("DrawRangeElements") + recorder.Count("DrawElements"));
+    }
+}
+
 TEST_F(WorkpiecePass, ABlockWhoseDrawingThrowsStaysMarkedWithoutAList)
 {
     Field field;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -163,6 +164,44 @@ TEST(RoamTreeNodePool, ExhaustionGivesFalseAndThePoolStaysUsable)
     qvvROAMTreeNode fresh;
     EXPECT_TRUE(pool.AllocatePair(fresh));
     EXPECT_EQ(pool.GetArenaCount(), 1u);
+}
+
+// Arenas made ahead on several threads serve in turn, as if made on
+// demand, the limit caps them, and those no pair came from go again.
+TEST(RoamTreeNodePool, ReservedArenasServeInTurnUpToTheLimit)
+{
+    struct Case
+    {
+        const char* name;
+        uint64_t nodes;
+        int32_t threads;
+        size_t arenas;
+    };
+    const Case cases[] = {{"none", 0, 4, 0},
+                          {"part of an arena", 3, 1, 1},
+                          {"three arenas", 12, 4, 3},
+                          {"beyond the limit", 100, 8, 5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qvvROAMTreeNodePool pool = SmallPool(4, 5);
+        pool.Reserve(c.nodes, c.threads);
+        ASSERT_EQ(pool.GetArenaCount(), c.arenas);
+        EXPECT_EQ(pool.GetUsedNodes(), 0u);
+        // Five pairs: two arenas full, a third begun.
+        std::vector<qvvROAMTreeNode> parents(5);
+        for (size_t k = 0; k < parents.size(); ++k)
+        {
+            ASSERT_TRUE(pool.AllocatePair(parents[k]));
+            EXPECT_EQ(ArenaOf(pool, parents[k].m_leftChild), static_cast<int32_t>(k / 2));
+            EXPECT_EQ(ArenaOf(pool, parents[k].m_rightChild), static_cast<int32_t>(k / 2));
+        }
+        EXPECT_EQ(pool.GetArenaCount(), std::max<size_t>(c.arenas, 3));
+        pool.ReleaseUnusedArenas();
+        EXPECT_EQ(pool.GetArenaCount(), 3u);
+        EXPECT_EQ(pool.GetUsedNodes(), 10u);
+        EXPECT_EQ(pool.GetCurrentArena(), &pool.GetArena(2));
+    }
 }
 
 TEST(RoamTreeNodePool, ForeignFreeThrowsAndReturnsNothing)
