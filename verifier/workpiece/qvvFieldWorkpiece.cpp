@@ -598,7 +598,7 @@ void qvvFieldWorkpiece::SetInterleaving(const FieldInterleaving& interleaving, b
 {
     qvvWorkpiece::SetInterleaving(interleaving, nailGroups);
     const int32_t count = interleaving.GetDivisionCount();
-    m_structures.SetDivisionCount(count);
+    m_structures.SetDivision(count, interleaving.GetColumnTileWidth());
     if (m_structures.GetSingleCore() != nullptr)
         m_structures.GetSingleCore()->GetNailGroupField().SetModeFlag(count <= 1 && nailGroups ? 1
                                                                                                : 0);
