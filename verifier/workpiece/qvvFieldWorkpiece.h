@@ -72,6 +72,8 @@ public:
     float GetPrecision() override;
     bool HasCuttingResultCallback() override;
     void SetInterleaving(const FieldInterleaving& interleaving, bool nailGroups) override;
+    // Column tiles of ColumnTiles::Choose over whole nail groups.
+    FieldInterleaving GetParallelDivision(int32_t count) const override;
     bool SetSingleCore(bool nailGroups) override;
     bool TestBoxAgainstNailGroups(const qvvFloatBox& box,
                                   const FieldInterleaving& interleaving) override;
