@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -933,13 +934,14 @@ TEST(MoveDispatchInterleaving, SubGridsOfOneDivisionTogetherCutWhatTheWholeGridC
     {
         SCOPED_TRACE(ModelName(Model(model)));
         std::vector<double> removed;
-        // Interleaved rows, then the division the parallel road takes (column
-        // tiles on the height field).
+        // Interleaved rows, then column tiles on the height field.
         for (int32_t count : {1, 3, -3})
         {
             std::unique_ptr<qvvWorkpiece> stock = MakeStock(Model(model), P3(20, 10, 5), 0.2f);
-            FieldInterleaving division =
-                count < 0 ? stock->GetParallelDivision(-count) : FieldInterleaving(count, 0);
+            const qvvFieldWorkpiece* field = dynamic_cast<const qvvFieldWorkpiece*>(stock.get());
+            FieldInterleaving division = count < 0 && field != nullptr
+                                             ? field->GetColumnTileDivision(-count)
+                                             : FieldInterleaving(std::abs(count), 0);
             count = std::abs(count);
             if (count > 1)
                 stock->SetInterleaving(division, false);

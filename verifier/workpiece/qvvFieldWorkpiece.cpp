@@ -608,7 +608,7 @@ void qvvFieldWorkpiece::SetInterleaving(const FieldInterleaving& interleaving, b
             structure->GetNailGroupField().SetModeFlag(count > 1 && nailGroups ? 1 : 0);
 }
 
-FieldInterleaving qvvFieldWorkpiece::GetParallelDivision(int32_t count) const
+FieldInterleaving qvvFieldWorkpiece::GetColumnTileDivision(int32_t count) const
 {
     if (count <= 1)
         return FieldInterleaving(1, 0);
