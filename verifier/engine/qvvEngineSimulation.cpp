@@ -275,9 +275,9 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
                     const std::vector<Event*> atEnd = PendingWholeWorkpieceEvents(list, runEnd);
                     suppressed.Suppress(atStart);
                     suppressed.Suppress(atEnd);
-                    workpiece.SetInterleaving(
-                        FieldInterleaving(static_cast<int32_t>(simulator->GetThreadCount()), 0),
-                        debug.GroupsEnabled);
+                    workpiece.SetInterleaving(workpiece.GetParallelDivision(static_cast<int32_t>(
+                                                  simulator->GetThreadCount())),
+                                              debug.GroupsEnabled);
                     simulator->SimulateRange(list, runEnd, context, m_cuttingResults);
                     suppressed.Restore();
                     ApplyEventsOnce(atEnd, runEnd, context);

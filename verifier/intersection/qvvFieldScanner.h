@@ -223,11 +223,20 @@ public:
 
     void SetCutMarker(const qvvCutMarker& marker) { m_marker = marker; }
     void SetCuttingResultContext(const qvvCuttingResultContext& context) { m_results = context; }
+    // Column tiles leave the nails of other threads' columns alone, unread.
+    void SetColumnTiles(const FieldInterleaving& interleaving)
+    {
+        m_tiled = interleaving.IsColumnTiled();
+        m_tiles = interleaving.GetColumnTiles();
+        m_tileNumber = interleaving.GetColumnTileNumber();
+    }
 
     // Takes z when it lies below the nail; returns the nail's normal then.
     float* SetNail(int32_t column, int32_t row, float z)
     {
         ++m_calls;
+        if (m_tiled && m_tiles.OwnerOf(column) != m_tileNumber)
+            return nullptr;
         const int32_t globalRow = row * m_rows.m_divisionCount + m_rows.m_divisionNumber;
         qvvSurfaceElement& e =
             m_elements[static_cast<size_t>(column) +
@@ -242,7 +251,10 @@ public:
         e.m_data.m_flag =
             (m_marker.m_flag1 != 0 || (e.m_data.m_flag != 0 && m_marker.m_flag2 != 0)) ? 1 : 0;
         if (m_groups)
-            m_groups->MarkGroupDirty(column, row);
+            m_groups->MarkGroupDirty(
+                m_tiled ? static_cast<int32_t>(m_tiles.FloorOwnColumn(m_tileNumber, column))
+                        : column,
+                row);
         if (m_results.m_results)
         {
             qvvCuttingResultRecord record;
@@ -269,6 +281,9 @@ private:
     qvvNailGroupField* m_groups;
     qvVeskanVerifier::FieldCoordinateScaling m_columns;
     RowScaling m_rows;
+    bool m_tiled = false;
+    ColumnTiles m_tiles;
+    int32_t m_tileNumber = 0;
     qvvCutMarker m_marker;
     qvvCuttingResultContext m_results;
     bool m_changed = false;

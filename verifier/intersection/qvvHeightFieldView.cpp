@@ -76,8 +76,7 @@ void MoveFrameToView(float ex, float ey, float s, float c, const float v[3], flo
 qvvHeightFieldView::qvvHeightFieldView(qvvFieldWorkpiece& workpiece, qvvNailGroupField* groups,
                                        const FieldInterleaving& interleaving, bool swapped,
                                        bool markGroups)
-    : m_swapped(swapped), m_markGroups(markGroups), m_k(interleaving.GetDivisionCount()),
-      m_i(interleaving.GetDivisionNumber()), m_groups(groups), m_groupView(groups)
+    : m_swapped(swapped), m_markGroups(markGroups), m_groups(groups), m_groupView(groups)
 {
     qvvHeightFieldGrid& grid = workpiece.GetGrid();
     const qvVeskanVerifier::FieldCoordinateScaling& x = grid.GetScalingX();
@@ -85,12 +84,38 @@ qvvHeightFieldView::qvvHeightFieldView(qvvFieldWorkpiece& workpiece, qvvNailGrou
     m_nails = grid.GetElements().data();
     m_nx = x.m_count;
     m_ny = y.m_count;
-    const int32_t threadRows = m_ny / m_k + (m_i < m_ny % m_k ? 1 : 0);
-    const float rowStep = static_cast<float>(m_k) * y.m_step;
-    const float rowOrigin = y.m_origin + static_cast<float>(m_i) * y.m_step;
+    Axis columns;
+    columns.m_origin = x.m_origin;
+    columns.m_step = x.m_step;
+    columns.m_inverseStep = 1.0f / x.m_step;
+    Axis rows;
+    rows.m_origin = y.m_origin;
+    rows.m_step = y.m_step;
+    rows.m_inverseStep = 1.0f / y.m_step;
+    int32_t threadColumns = m_nx;
+    int32_t threadRows = m_ny;
+    float rowStep = y.m_step;
+    float rowOrigin = y.m_origin;
+    const int32_t k = interleaving.GetDivisionCount();
+    const int32_t i = interleaving.GetDivisionNumber();
+    if (interleaving.IsColumnTiled())
+    {
+        columns.m_tiled = true;
+        columns.m_tiles = interleaving.GetColumnTiles();
+        columns.m_tileNumber = i;
+        threadColumns = columns.m_tiles.CountOwnColumns(i, m_nx);
+    }
+    else
+    {
+        threadRows = m_ny / k + (i < m_ny % k ? 1 : 0);
+        rowStep = static_cast<float>(k) * y.m_step;
+        rowOrigin = y.m_origin + static_cast<float>(i) * y.m_step;
+        rows.m_stride = k;
+        rows.m_offset = i;
+    }
     if (!swapped)
     {
-        m_columns = m_nx;
+        m_columns = threadColumns;
         m_rows = threadRows;
         m_columnStep = x.m_step;
         m_rowStep = rowStep;
@@ -100,25 +125,15 @@ qvvHeightFieldView::qvvHeightFieldView(qvvFieldWorkpiece& workpiece, qvvNailGrou
     else
     {
         m_columns = threadRows;
-        m_rows = m_nx;
+        m_rows = threadColumns;
         m_columnStep = rowStep;
         m_rowStep = x.m_step;
         m_origin[0] = rowOrigin;
         m_origin[1] = x.m_origin;
     }
     m_origin[2] = grid.GetBaseHeight();
-    Axis plain;
-    plain.m_origin = x.m_origin;
-    plain.m_step = x.m_step;
-    plain.m_inverseStep = 1.0f / x.m_step;
-    Axis interleaved;
-    interleaved.m_origin = y.m_origin;
-    interleaved.m_step = y.m_step;
-    interleaved.m_inverseStep = 1.0f / y.m_step;
-    interleaved.m_stride = m_k;
-    interleaved.m_offset = m_i;
-    m_axes[0] = swapped ? interleaved : plain;
-    m_axes[1] = swapped ? plain : interleaved;
+    m_axes[0] = swapped ? rows : columns;
+    m_axes[1] = swapped ? columns : rows;
     m_marker.m_value = -1.0f;
 }
 
@@ -127,13 +142,13 @@ void qvvHeightFieldView::GetWorkpieceIndices(int32_t column, int32_t row, int32_
 {
     if (!m_swapped)
     {
-        x = column;
-        y = row * m_k + m_i;
+        x = m_axes[0].ToBase(column);
+        y = m_axes[1].ToBase(row);
     }
     else
     {
-        x = row;
-        y = column * m_k + m_i;
+        x = m_axes[1].ToBase(row);
+        y = m_axes[0].ToBase(column);
     }
 }
 
@@ -167,7 +182,7 @@ float* qvvHeightFieldView::TakeHeight(qvvSurfaceElement& e, int32_t column, int3
     e.m_data.m_flag =
         (m_marker.m_flag1 != 0 || (e.m_data.m_flag != 0 && m_marker.m_flag2 != 0)) ? 1 : 0;
     if (m_markGroups)
-        m_groups->MarkGroupLowered(x, m_swapped ? column : row);
+        m_groups->MarkGroupLowered(m_swapped ? row : column, m_swapped ? column : row);
     if (m_results.m_results != nullptr)
     {
         qvvCuttingResultRecord record;

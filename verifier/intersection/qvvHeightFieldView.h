@@ -142,9 +142,11 @@ struct qvvTubeHeight
 // into view space; s and c tilt the frame about its x axis.
 void MoveFrameToView(float ex, float ey, float s, float c, const float v[3], float out[3]);
 
-// The thread's rows of the height field in one orientation: unswapped the
-// columns are the x nails and the rows the thread's y rows; swapped the other
-// way round. All nails are lowered through here.
+// The thread's nails of the height field in one orientation: unswapped the
+// columns are the thread's x nails and the rows its y rows; swapped the other
+// way round. A thread owns every x nail and its interleaved y rows, or the x
+// nails of its column tiles and every y row. All nails are lowered through
+// here.
 class qvvHeightFieldView
 {
 public:
@@ -225,18 +227,23 @@ public:
         if (last < first)
             return;
         m_attempts += last - first + 1;
-        ptrdiff_t stride;
-        qvvSurfaceElement* e = m_nails + NailIndex(column, first, stride);
-        for (int32_t r = first; r <= last; ++r, e += stride)
+        for (int32_t from = first; from <= last;)
         {
-            const float height = evaluator.Height(x, RowY(r));
-            if (e->m_height > height)
+            const int32_t to = m_axes[1].RunEnd(from, last);
+            ptrdiff_t stride;
+            qvvSurfaceElement* e = m_nails + NailIndex(column, from, stride);
+            for (int32_t r = from; r <= to; ++r, e += stride)
             {
-                float* normal = TakeHeight(*e, column, r, height);
-                float n[3];
-                evaluator.Normal(n);
-                WriteNormal(normal, n);
+                const float height = evaluator.Height(x, RowY(r));
+                if (e->m_height > height)
+                {
+                    float* normal = TakeHeight(*e, column, r, height);
+                    float n[3];
+                    evaluator.Normal(n);
+                    WriteNormal(normal, n);
+                }
             }
+            from = to + 1;
         }
     }
     // Asks the cache for the nails of rows first..last of a column (clamped)
@@ -247,19 +254,24 @@ public:
         ClampRows(first, last);
         if (last < first || column < 0 || column >= m_columns)
             return;
-        ptrdiff_t stride;
-        const qvvSurfaceElement* e = m_nails + NailIndex(column, first, stride);
-        if (stride == 1)
+        for (int32_t run = first; run <= last;)
         {
-            const char* from = reinterpret_cast<const char*>(e);
-            const char* to = reinterpret_cast<const char*>(e + (last - first)) + sizeof(*e);
-            for (const char* p = from; p < to; p += 64)
-                __builtin_prefetch(p);
-            __builtin_prefetch(to - 1);
+            const int32_t end = m_axes[1].RunEnd(run, last);
+            ptrdiff_t stride;
+            const qvvSurfaceElement* e = m_nails + NailIndex(column, run, stride);
+            if (stride == 1)
+            {
+                const char* from = reinterpret_cast<const char*>(e);
+                const char* to = reinterpret_cast<const char*>(e + (end - run)) + sizeof(*e);
+                for (const char* p = from; p < to; p += 64)
+                    __builtin_prefetch(p);
+                __builtin_prefetch(to - 1);
+            }
+            else
+                for (int32_t r = run; r <= end; ++r, e += stride)
+                    __builtin_prefetch(e);
+            run = end + 1;
         }
-        else
-            for (int32_t r = first; r <= last; ++r, e += stride)
-                __builtin_prefetch(e);
     }
 
     // Writes a view-space normal, z raised to the lowest written z.
@@ -280,17 +292,20 @@ public:
     qvvNailGroupField* GetNailGroupField() const { return m_groups; }
 
 private:
-    // Index of a cell's nail and the index step from one row to the next.
+    // Index of a cell's nail and the index step from one row to the next,
+    // which holds up to the row's Axis::RunEnd.
     ptrdiff_t NailIndex(int32_t column, int32_t row, ptrdiff_t& rowStride) const
     {
         const ptrdiff_t nx = m_nx;
+        const ptrdiff_t c = m_axes[0].ToBase(column);
+        const ptrdiff_t r = m_axes[1].ToBase(row);
         if (!m_swapped)
         {
-            rowStride = nx * m_k;
-            return column + (static_cast<ptrdiff_t>(row) * m_k + m_i) * nx;
+            rowStride = nx * m_axes[1].m_stride;
+            return c + r * nx;
         }
-        rowStride = 1;
-        return row + (static_cast<ptrdiff_t>(column) * m_k + m_i) * nx;
+        rowStride = m_axes[1].m_stride;
+        return r + c * nx;
     }
     // Lowers a nail known to lie above height; returns its normal.
     float* TakeHeight(qvvSurfaceElement& e, int32_t column, int32_t row, float height);
@@ -301,7 +316,8 @@ private:
     int32_t m_ny = 0;
     float m_columnStep = 1.0f;
     float m_rowStep = 1.0f;
-    // One view axis: cell c is base cell c * m_stride + m_offset.
+    // One view axis: cell c is base cell c * m_stride + m_offset, or with
+    // column tiles the c-th column of the thread's tiles.
     struct Axis
     {
         float m_origin = 0.0f;
@@ -309,17 +325,30 @@ private:
         float m_inverseStep = 1.0f;
         int32_t m_stride = 1;
         int32_t m_offset = 0;
+        bool m_tiled = false;
+        ColumnTiles m_tiles;
+        int32_t m_tileNumber = 0;
 
+        int32_t ToBase(int32_t cell) const
+        {
+            if (m_tiled)
+                return static_cast<int32_t>(m_tiles.ToGridColumn(m_tileNumber, cell));
+            return cell * m_stride + m_offset;
+        }
         float Coordinate(int32_t cell) const
         {
-            return static_cast<float>(cell * m_stride + m_offset) * m_step + m_origin;
+            return static_cast<float>(ToBase(cell)) * m_step + m_origin;
         }
         // The first own cell at or above the base cell, and the last at or
         // below it.
         int32_t CeilCell(float v) const
         {
             const int32_t base = CeilToCell((v - m_origin) * m_inverseStep);
-            if (m_stride == 1 || base == INT32_MIN || base == INT32_MAX)
+            if (base == INT32_MIN || base == INT32_MAX)
+                return base;
+            if (m_tiled)
+                return static_cast<int32_t>(m_tiles.CeilOwnColumn(m_tileNumber, base));
+            if (m_stride == 1)
                 return base;
             const int64_t shifted = static_cast<int64_t>(base) - m_offset + m_stride - 1;
             return static_cast<int32_t>(FloorDivide(shifted, m_stride));
@@ -327,10 +356,23 @@ private:
         int32_t FloorCell(float v) const
         {
             const int32_t base = FloorToCell((v - m_origin) * m_inverseStep);
-            if (m_stride == 1 || base == INT32_MIN || base == INT32_MAX)
+            if (base == INT32_MIN || base == INT32_MAX)
+                return base;
+            if (m_tiled)
+                return static_cast<int32_t>(m_tiles.FloorOwnColumn(m_tileNumber, base));
+            if (m_stride == 1)
                 return base;
             return static_cast<int32_t>(
                 FloorDivide(static_cast<int64_t>(base) - m_offset, m_stride));
+        }
+        // The last cell of the run of neighbouring base cells from `cell` on,
+        // at most `last`.
+        int32_t RunEnd(int32_t cell, int32_t last) const
+        {
+            if (!m_tiled)
+                return last;
+            const int32_t width = m_tiles.m_width;
+            return std::min(last, cell - cell % width + width - 1);
         }
         static int64_t FloorDivide(int64_t a, int64_t b)
         {
@@ -343,8 +385,6 @@ private:
     float m_origin[3] = {0, 0, 0};
     bool m_swapped = false;
     bool m_markGroups = false;
-    int32_t m_k = 1;
-    int32_t m_i = 0;
     qvvSurfaceElement* m_nails = nullptr;
     qvvNailGroupField* m_groups = nullptr;
     qvvNailGroupFieldView m_groupView;

@@ -131,8 +131,8 @@ void qvvNailGroupFieldView::FindRowsForCellRange(int32_t x0, int32_t x1, int32_t
 
 int32_t qvvNailGroupFieldView::GroupColumnOf(float x) const
 {
-    const int64_t cell =
-        FloorIndex((x - m_layout.m_x.m_origin) / m_layout.m_x.m_step, -kIndexLimit);
+    const int64_t cell = m_layout.FloorOwnColumn(
+        FloorIndex((x - m_layout.m_x.m_origin) / m_layout.m_x.m_step, -kIndexLimit));
     return int32_t(FloorDiv(cell, m_layout.m_x.m_groupSize));
 }
 

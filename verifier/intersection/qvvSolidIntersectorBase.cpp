@@ -74,7 +74,8 @@ qvvSolidIntersectorBase::qvvSolidIntersectorBase(
     const qvVeskanVerifier::FieldCoordinateScaling& y,
     const qvvSolidIntersectorStaticOptions& staticOptions)
     : qvvSolidIntersectorInterface(staticOptions), m_scalingX(x),
-      m_scalingY(y, staticOptions.m_interleaving),
+      m_scalingY(y, staticOptions.m_interleaving.IsColumnTiled() ? FieldInterleaving()
+                                                                 : staticOptions.m_interleaving),
       m_currentOptions(staticOptions, false, qvvCuttingResultContext(),
                        qvvExtFieldRenderUpdateProxy())
 {

@@ -22,6 +22,7 @@ qvvSolidIntersectorOneSide::qvvSolidIntersectorOneSide(
       m_view(groups != nullptr ? new qvvNailGroupFieldView(groups) : nullptr),
       m_stamps(&GetSweepers(), staticOptions.m_stampStepLength)
 {
+    m_adapter.SetColumnTiles(staticOptions.m_interleaving);
 }
 
 qvvSolidIntersectorOneSide::qvvSolidIntersectorOneSide(
@@ -91,7 +92,15 @@ void qvvSolidIntersectorOneSide::SetRangeToWholeField()
 void qvvSolidIntersectorOneSide::SetRangeFromBox(const qvvSolidBox& box)
 {
     m_view->FindRowsForBox(box);
-    const qvvCellRange range = m_view->GetCellRange();
+    qvvCellRange range = m_view->GetCellRange();
+    if (range.m_firstColumn <= range.m_lastColumn)
+    {
+        // The groups count a thread's own columns; the scan runs over the
+        // grid's, and the adapter leaves the other threads' ones alone.
+        const qvvNailGroupLayout& layout = m_groups->GetLayout();
+        range.m_firstColumn = static_cast<int32_t>(layout.GridColumn(range.m_firstColumn));
+        range.m_lastColumn = static_cast<int32_t>(layout.GridColumn(range.m_lastColumn));
+    }
     // The adapter writes unchecked: never beyond the field.
     m_context.m_bounding.m_colLo = std::max(range.m_firstColumn, 0);
     m_context.m_bounding.m_colHi = std::min(range.m_lastColumn, GetScalingX().m_count - 1);

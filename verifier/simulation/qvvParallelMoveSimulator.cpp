@@ -7,6 +7,7 @@
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvTool.h"
+#include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <omp.h>
 
@@ -240,8 +241,12 @@ bool qvvParallelMoveSimulator::RunWorker(uint32_t thread, qvvToolMoveSimulationL
     try
     {
         results.clear();
-        const FieldInterleaving interleaving(static_cast<int32_t>(m_threadCount),
-                                             static_cast<int32_t>(thread));
+        const int32_t count = static_cast<int32_t>(m_threadCount);
+        // The division the workpiece's structures were built for.
+        FieldInterleaving interleaving = context.m_workpiece != nullptr
+                                             ? context.m_workpiece->GetParallelDivision(count)
+                                             : FieldInterleaving(count, 0);
+        interleaving.SetDivisionNumber(static_cast<int32_t>(thread));
         SimulatePacket(list, first, stop, context, interleaving, m_scratch[thread].m_value,
                        results);
         return true;

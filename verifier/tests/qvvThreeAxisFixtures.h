@@ -34,7 +34,9 @@ struct FlatStock
 {
     Verifier::qvvFieldWorkpiece workpiece;
 
-    FlatStock(float size, float cell, float top, int32_t divisions = 1, bool nailGroups = false)
+    // A column-tile width divides the grid by tiles of columns instead of rows.
+    FlatStock(float size, float cell, float top, int32_t divisions = 1, bool nailGroups = false,
+              int32_t columnTileWidth = 0)
     {
         Verifier::qvvGeometry geometry;
         geometry.SetBox(P3f(0.0f, 0.0f, 0.0f), P3f(size, size, top));
@@ -43,7 +45,7 @@ struct FlatStock
         for (Verifier::qvvSurfaceElement& e : workpiece.GetGrid().GetElements())
             e.m_height = top;
         if (divisions > 1)
-            workpiece.SetInterleaving(FieldInterleaving(divisions, 0), nailGroups);
+            workpiece.SetInterleaving(FieldInterleaving(divisions, 0, columnTileWidth), nailGroups);
         else
             workpiece.SetSingleCore(nailGroups);
     }

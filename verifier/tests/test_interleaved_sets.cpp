@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct Structure
         : m_owner(owner), m_name(std::to_string(interleaving.GetDivisionCount()) + "/" +
                                  std::to_string(interleaving.GetDivisionNumber()))
     {
+        if (interleaving.IsColumnTiled())
+            m_name += "x" + std::to_string(interleaving.GetColumnTileWidth());
         m_owner->m_log.push_back("make " + m_name);
     }
     ~Structure() { m_owner->m_log.push_back("delete " + m_name); }
@@ -77,6 +80,28 @@ TEST(InterleavedSets, DivisionCountRebuildsTheInterleavedStructures)
     EXPECT_EQ(Take(owner), (std::vector<std::string>{"make 2/0", "make 2/1", "flush 2/0",
                                                      "flush 2/1", "delete 2/0", "delete 2/1",
                                                      "make 3/0", "make 3/1", "make 3/2"}));
+}
+
+// Column tiles of another width are another division: the structures are
+// rebuilt, and Get tells the divisions apart.
+TEST(InterleavedSets, ColumnTileWidthIsPartOfTheDivision)
+{
+    Owner owner;
+    Set set(&owner);
+    set.SetDivision(2, 8);
+    EXPECT_EQ(Take(owner), (std::vector<std::string>{"make 2/0x8", "make 2/1x8"}));
+    EXPECT_EQ(set.Get(FieldInterleaving(2, 1, 8)).m_name, "2/1x8");
+    for (const FieldInterleaving& other : {FieldInterleaving(2, 1), FieldInterleaving(2, 1, 16)})
+        ExpectQvError([&] { set.Get(other); },
+                      "Interleaving does not match interleaved-intersection-structure. Could "
+                      "not get interleaved structure!");
+    set.SetDivision(2, 8);
+    EXPECT_TRUE(Take(owner).empty());
+
+    set.SetDivisionCount(2);
+    EXPECT_EQ(Take(owner), (std::vector<std::string>{"flush 2/0x8", "flush 2/1x8", "delete 2/0x8",
+                                                     "delete 2/1x8", "make 2/0", "make 2/1"}));
+    EXPECT_EQ(set.Get(FieldInterleaving(2, 0)).m_name, "2/0");
 }
 
 TEST(InterleavedSets, PlainMapSetsDeleteUnflushed)
@@ -161,6 +186,49 @@ TEST(ColumnTiles, RangesAreOwnedWhereTheirColumnsAre)
         EXPECT_EQ(1 % tiles.m_count, tiles.OwnerOf(tiles.m_width));
         EXPECT_EQ(tiles.m_count - 1, tiles.OwnerOf(-1));
     }
+}
+
+// A thread's own columns, numbered in order, map to exactly the grid columns
+// it owns; rounding a grid column to an own one finds the nearest own column
+// on that side, also left of the grid.
+TEST(ColumnTiles, OwnColumnsNumberTheThreadsColumnsInOrder)
+{
+    const ColumnTiles layouts[] = {{1, 1}, {8, 3}, {16, 4}, {5, 2}, {3, 1}};
+    for (const ColumnTiles& tiles : layouts)
+        for (int32_t columns : {0, 1, 7, 47, 64, 101})
+            for (int32_t thread = 0; thread < tiles.m_count; ++thread)
+            {
+                SCOPED_TRACE("width " + std::to_string(tiles.m_width) + " count " +
+                             std::to_string(tiles.m_count) + " columns " + std::to_string(columns) +
+                             " thread " + std::to_string(thread));
+                std::vector<int64_t> own;
+                for (int32_t c = -40; c < columns; ++c)
+                    if (tiles.OwnerOf(c) == thread)
+                        own.push_back(c);
+                const int64_t firstInGrid =
+                    std::lower_bound(own.begin(), own.end(), 0) - own.begin();
+                EXPECT_EQ(int64_t(own.size()) - firstInGrid,
+                          tiles.CountOwnColumns(thread, columns));
+                for (size_t n = 0; n < own.size(); ++n)
+                    ASSERT_EQ(own[n], tiles.ToGridColumn(thread, int64_t(n) - firstInGrid));
+                for (int64_t c = -30; c + 1 < columns; ++c)
+                {
+                    const auto above = std::lower_bound(own.begin(), own.end(), c);
+                    const auto below = std::upper_bound(own.begin(), own.end(), c);
+                    if (above != own.end())
+                    {
+                        ASSERT_EQ((above - own.begin()) - firstInGrid,
+                                  tiles.CeilOwnColumn(thread, c))
+                            << c;
+                    }
+                    if (below != own.begin())
+                    {
+                        ASSERT_EQ((below - own.begin()) - 1 - firstInGrid,
+                                  tiles.FloorOwnColumn(thread, c))
+                            << c;
+                    }
+                }
+            }
 }
 
 TEST(ColumnTiles, WidthIsWholeGroupsAndLeavesEveryThreadTiles)

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -933,11 +934,17 @@ TEST(MoveDispatchInterleaving, SubGridsOfOneDivisionTogetherCutWhatTheWholeGridC
     {
         SCOPED_TRACE(ModelName(Model(model)));
         std::vector<double> removed;
-        for (int32_t count : {1, 3})
+        // Interleaved rows, then column tiles on the height field.
+        for (int32_t count : {1, 3, -3})
         {
             std::unique_ptr<qvvWorkpiece> stock = MakeStock(Model(model), P3(20, 10, 5), 0.2f);
+            const qvvFieldWorkpiece* field = dynamic_cast<const qvvFieldWorkpiece*>(stock.get());
+            FieldInterleaving division = count < 0 && field != nullptr
+                                             ? field->GetColumnTileDivision(-count)
+                                             : FieldInterleaving(std::abs(count), 0);
+            count = std::abs(count);
             if (count > 1)
-                stock->SetInterleaving(FieldInterleaving(count, 0), false);
+                stock->SetInterleaving(division, false);
             const std::vector<double> before = ViewVolumes(*stock);
             MoveList moves(BallMill(4, 8));
             qvvToolMove& move = moves.Add(StraightMove(P3(5, 5, 4), P3(15, 6, 3)));
@@ -947,14 +954,15 @@ TEST(MoveDispatchInterleaving, SubGridsOfOneDivisionTogetherCutWhatTheWholeGridC
             for (int32_t number = 0; number < count; ++number)
             {
                 ElementSimulationScratch scratch;
-                SimulateMove(move, moves.list, context, FieldInterleaving(count, number), scratch,
-                             &tracker);
+                division.SetDivisionNumber(number);
+                SimulateMove(move, moves.list, context, division, scratch, &tracker);
             }
             const std::vector<double> after = ViewVolumes(*stock);
             removed.push_back(before[0] - after[0]);
         }
         EXPECT_GT(removed[0], 10.0);
         EXPECT_NEAR(removed[0], removed[1], 1e-3 * removed[0]);
+        EXPECT_NEAR(removed[0], removed[2], 1e-3 * removed[0]);
     }
 }
 

@@ -383,55 +383,78 @@ TEST(SiThreeAxisBase, SkipTestAgreesWithTheHighestGroupTop)
         }
 }
 
-// Two threads on interleaved rows write disjoint nails and together give the
-// single thread's result.
+// Threads on interleaved rows or on column tiles write disjoint nails, each
+// only its own, and together give the single thread's result; column tiles
+// keep the whole grid's coordinates, so nail for nail.
 TEST(SiThreeAxisBase, InterleavedThreadsWriteNoNailTwice)
 {
-    const Path path = {{2, 2, 4}, {9, 3, 4.3}, {9.02, 9, 3.9}, {2, 9.5, 4.2}};
-    for (int kind = 0; kind < 2; ++kind)
+    const Path path = {{2, 2, 4}, {9, 3, 4.3}, {9.02, 9, 3.9}, {2, 9.5, 4.2}, {2.3, 2.5, 4.1}};
+    const int32_t groupSize = GroupSize(FieldInterleaving());
+    struct Division
     {
-        SCOPED_TRACE(kind == 0 ? "ball" : "cylinder");
-        FlatStock single(12.0f, 0.1f, 5.0f), split(12.0f, 0.1f, 5.0f, 2, true);
-        auto make = [kind](FlatStock& s, const FieldInterleaving& i)
+        const char* name;
+        int32_t threads;
+        int32_t tileWidth;
+    } const divisions[] = {{"rows", 2, 0},
+                           {"tiles of one group", 3, groupSize},
+                           {"tiles of two groups", 4, 2 * groupSize}};
+    for (const Division& division : divisions)
+        for (int kind = 0; kind < 2; ++kind)
         {
-            return kind == 0 ? std::unique_ptr<qvvSolidIntersector>(
-                                   new qvvSolidBallIntersector(s.workpiece, i, 2.0f, 0, 0, 0))
-                             : std::unique_ptr<qvvSolidIntersector>(
-                                   new qvvSolidCylinderIntersector(s.workpiece, i, 2.5f, 0, 10, 0));
-        };
-        qvvtest::CutPath(*make(single, FieldInterleaving()), path);
-        std::set<std::pair<int32_t, int32_t>> written[2];
-        for (int32_t t = 0; t < 2; ++t)
-        {
-            auto cutter = make(split, FieldInterleaving(2, t));
-            std::vector<qvvCuttingResultRecord> records;
-            qvvSolidIntersectorSubtractionOptions options;
-            options.m_cuttingResult.m_results = &records;
-            for (size_t m = 0; m + 1 < path.size(); ++m)
+            SCOPED_TRACE(std::string(division.name) + (kind == 0 ? " ball" : " cylinder"));
+            FlatStock single(12.0f, 0.1f, 5.0f),
+                split(12.0f, 0.1f, 5.0f, division.threads, true, division.tileWidth);
+            auto make = [kind](FlatStock& s, const FieldInterleaving& i)
             {
-                qvvSolidIntersectionResult result;
-                qvvCutMarker marker;
-                cutter->Intersect(result, qvvtest::Move(path[m], path[m + 1]), &marker, options);
-            }
-            cutter->Flush();
-            for (const qvvCuttingResultRecord& r : records)
+                return kind == 0
+                           ? std::unique_ptr<qvvSolidIntersector>(
+                                 new qvvSolidBallIntersector(s.workpiece, i, 2.0f, 0, 0, 0))
+                           : std::unique_ptr<qvvSolidIntersector>(
+                                 new qvvSolidCylinderIntersector(s.workpiece, i, 2.5f, 0, 10, 0));
+            };
+            qvvtest::CutPath(*make(single, FieldInterleaving()), path);
+            std::vector<std::set<std::pair<int32_t, int32_t>>> written(division.threads);
+            for (int32_t t = 0; t < division.threads; ++t)
             {
-                EXPECT_EQ(r.m_row % 2, t);
-                written[t].insert({r.m_column, r.m_row});
+                const FieldInterleaving interleaving(division.threads, t, division.tileWidth);
+                auto cutter = make(split, interleaving);
+                std::vector<qvvCuttingResultRecord> records;
+                qvvSolidIntersectorSubtractionOptions options;
+                options.m_cuttingResult.m_results = &records;
+                for (size_t m = 0; m + 1 < path.size(); ++m)
+                {
+                    qvvSolidIntersectionResult result;
+                    qvvCutMarker marker;
+                    cutter->Intersect(result, qvvtest::Move(path[m], path[m + 1]), &marker,
+                                      options);
+                }
+                cutter->Flush();
+                const ColumnTiles tiles = interleaving.GetColumnTiles();
+                for (const qvvCuttingResultRecord& r : records)
+                {
+                    if (interleaving.IsColumnTiled())
+                        EXPECT_EQ(tiles.OwnerOf(r.m_column), t);
+                    else
+                        EXPECT_EQ(r.m_row % division.threads, t);
+                    written[t].insert({r.m_column, r.m_row});
+                }
+                EXPECT_FALSE(written[t].empty());
+                for (int32_t other = 0; other < t; ++other)
+                    for (const std::pair<int32_t, int32_t>& nail : written[t])
+                        EXPECT_EQ(written[other].count(nail), 0u)
+                            << nail.first << "," << nail.second;
             }
+            const std::vector<float> a = single.Heights(), b = split.Heights();
+            // A thread's row coordinate on interleaved rows is r (k step) +
+            // (origin + i step): the last bit of a height may differ there.
+            const float tolerance = division.tileWidth > 0 ? 0.0f : 1e-5f;
+            int differences = 0;
+            for (size_t k = 0; k < a.size(); ++k)
+                if (std::fabs(a[k] - b[k]) > tolerance && ++differences < 10)
+                    ADD_FAILURE() << "nail " << k % single.Nx() << "," << k / single.Nx() << ": "
+                                  << a[k] << " against " << b[k];
+            EXPECT_EQ(differences, 0);
         }
-        EXPECT_FALSE(written[0].empty());
-        EXPECT_FALSE(written[1].empty());
-        const std::vector<float> a = single.Heights(), b = split.Heights();
-        int differences = 0;
-        for (size_t k = 0; k < a.size(); ++k)
-            // A thread's row coordinate is r (k step) + (origin + i step): the
-            // last bit of a height may differ.
-            if (std::fabs(a[k] - b[k]) > 1e-5f && ++differences < 10)
-                ADD_FAILURE() << "nail " << k % single.Nx() << "," << k / single.Nx() << ": "
-                              << a[k] << " against " << b[k];
-        EXPECT_EQ(differences, 0);
-    }
 }
 
 TEST(SiThreeAxisBase, MissingStructureRefusesConstruction)

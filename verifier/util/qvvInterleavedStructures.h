@@ -39,7 +39,8 @@ public:
                      "intersection-structures!");
             return *m_singleCore;
         }
-        if (static_cast<size_t>(interleaving.GetDivisionCount()) != m_interleaved.size())
+        if (static_cast<size_t>(interleaving.GetDivisionCount()) != m_interleaved.size() ||
+            interleaving.GetColumnTileWidth() != m_columnTileWidth)
             Fail("Interleaving does not match interleaved-intersection-structure. Could not get "
                  "interleaved structure!");
         T* structure = m_interleaved[static_cast<size_t>(interleaving.GetDivisionNumber())];
@@ -77,22 +78,30 @@ public:
 
     // A count of 1 means no interleaved structures. The current count changes
     // nothing.
-    void SetDivisionCount(int32_t count)
+    void SetDivisionCount(int32_t count) { SetDivision(count, 0); }
+    // The same for a division into column tiles of the given width (0 for
+    // interleaved rows); a new width rebuilds the structures.
+    void SetDivision(int32_t count, int32_t columnTileWidth)
     {
         if (count == 1)
             count = 0;
         if (count < 0)
             count = 0;
-        if (static_cast<size_t>(count) == m_interleaved.size())
+        if (count == 0)
+            columnTileWidth = 0;
+        if (static_cast<size_t>(count) == m_interleaved.size() &&
+            columnTileWidth == m_columnTileWidth)
             return;
         if (m_flushBeforeDelete)
             for (T* structure : m_interleaved)
                 if (structure != nullptr)
                     qvvFlushInterleavedStructure(*structure);
         ClearInterleaved();
+        m_columnTileWidth = columnTileWidth;
         m_interleaved.resize(static_cast<size_t>(count), nullptr);
         for (int32_t i = 0; i < count; ++i)
-            m_interleaved[static_cast<size_t>(i)] = new T(m_owner, FieldInterleaving(count, i));
+            m_interleaved[static_cast<size_t>(i)] =
+                new T(m_owner, FieldInterleaving(count, i, columnTileWidth));
     }
 
     void ResetSingleCore()
@@ -127,6 +136,7 @@ private:
 
     T* m_singleCore = nullptr;
     std::vector<T*> m_interleaved;
+    int32_t m_columnTileWidth = 0;
     TOwner* m_owner;
     bool m_flushBeforeDelete;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvException.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/workpiece/qvvNailGroupField.h"
 #include "verifier/workpiece/qvvWorkpieceTolerances.h"
 
 #include <algorithm>
@@ -598,13 +599,22 @@ void qvvFieldWorkpiece::SetInterleaving(const FieldInterleaving& interleaving, b
 {
     qvvWorkpiece::SetInterleaving(interleaving, nailGroups);
     const int32_t count = interleaving.GetDivisionCount();
-    m_structures.SetDivisionCount(count);
+    m_structures.SetDivision(count, interleaving.GetColumnTileWidth());
     if (m_structures.GetSingleCore() != nullptr)
         m_structures.GetSingleCore()->GetNailGroupField().SetModeFlag(count <= 1 && nailGroups ? 1
                                                                                                : 0);
     for (qvvIntersectionStructure* structure : m_structures.GetInterleaved())
         if (structure != nullptr)
             structure->GetNailGroupField().SetModeFlag(count > 1 && nailGroups ? 1 : 0);
+}
+
+FieldInterleaving qvvFieldWorkpiece::GetColumnTileDivision(int32_t count) const
+{
+    if (count <= 1)
+        return FieldInterleaving(1, 0);
+    const ColumnTiles tiles =
+        ColumnTiles::Choose(m_grid.GetScalingX().m_count, GroupSize(FieldInterleaving()), count);
+    return FieldInterleaving(count, 0, tiles.m_width);
 }
 
 bool qvvFieldWorkpiece::SetSingleCore(bool nailGroups)

@@ -142,6 +142,8 @@ int32_t qvvNailGroupLayout::CeilGroupRow(float y) const
 int32_t GroupSize(const FieldInterleaving& interleaving)
 {
     const int32_t g = qvvEngineDebug::GetInstance()->GroupSize;
+    if (interleaving.IsColumnTiled())
+        return std::max(1, g);
     return std::max(1, g / interleaving.GetDivisionCount());
 }
 
@@ -151,6 +153,18 @@ qvvNailGroupLayout ComputeGroupLayout(const qvVeskanVerifier::FieldCoordinateSca
                                       const FieldInterleaving& interleaving)
 {
     qvvNailGroupLayout layout;
+    layout.m_gridColumns = x.m_count;
+    if (interleaving.IsColumnTiled())
+    {
+        layout.m_tiles = interleaving.GetColumnTiles();
+        layout.m_tileNumber = interleaving.GetColumnTileNumber();
+        qvVeskanVerifier::FieldCoordinateScaling own = x;
+        own.m_count = layout.m_tiles.CountOwnColumns(layout.m_tileNumber, x.m_count);
+        layout.m_x = qvvGroupedAxis<qvVeskanVerifier::FieldCoordinateScaling>(own, groupSizeX);
+        layout.m_y = qvvGroupedAxis<qvvInterleavedFieldScaling>(
+            qvvInterleavedFieldScaling(y, FieldInterleaving()), groupSizeY);
+        return layout;
+    }
     layout.m_x = qvvGroupedAxis<qvVeskanVerifier::FieldCoordinateScaling>(x, groupSizeX);
     layout.m_y = qvvGroupedAxis<qvvInterleavedFieldScaling>(
         qvvInterleavedFieldScaling(y, interleaving), groupSizeY);
@@ -168,7 +182,7 @@ qvvNailGroupField::qvvNailGroupField(const qvvNailGroupLayout& layout,
                                      const std::vector<qvvSurfaceElementList*>& nails,
                                      float baseHeight)
     : m_layout(layout), m_baseHeight(baseHeight), m_kind(INTERVAL_GROUPS), m_nails(&nails),
-      m_rowStride(layout.m_x.m_count)
+      m_rowStride(layout.m_gridColumns)
 {
     Allocate();
 }
@@ -176,7 +190,7 @@ qvvNailGroupField::qvvNailGroupField(const qvvNailGroupLayout& layout,
 qvvNailGroupField::qvvNailGroupField(const qvvNailGroupLayout& layout, const qvvNailVector& nodes,
                                      float baseHeight)
     : m_layout(layout), m_baseHeight(baseHeight), m_kind(HEIGHT_GROUPS), m_nodes(&nodes),
-      m_rowStride(layout.m_x.m_count)
+      m_rowStride(layout.m_gridColumns)
 {
     Allocate();
 }
@@ -209,7 +223,7 @@ void qvvNailGroupField::Allocate()
     const int64_t rows = m_layout.m_y.m_count;
     if (rows > 0 && m_layout.m_x.m_count > 0)
     {
-        const int64_t last = int64_t(m_layout.m_x.m_count) - 1 +
+        const int64_t last = m_layout.GridColumn(int64_t(m_layout.m_x.m_count) - 1) +
                              int64_t(m_layout.m_y.ToBaseIndex(int32_t(rows - 1))) * m_rowStride;
         const size_t size = m_kind == INTERVAL_GROUPS ? m_nails->size() : m_nodes->size();
         if (last >= int64_t(size))
@@ -317,7 +331,7 @@ void qvvNailGroupField::GroupCells(size_t group, int32_t& x0, int32_t& x1, int32
 
 size_t qvvNailGroupField::CellIndex(int32_t x, int32_t r) const
 {
-    return static_cast<size_t>(x) +
+    return static_cast<size_t>(m_layout.GridColumn(x)) +
            static_cast<size_t>(m_layout.m_y.ToBaseIndex(r)) * static_cast<size_t>(m_rowStride);
 }
 
@@ -363,10 +377,11 @@ void qvvNailGroupField::RebuildHeightGroup(size_t group)
     const qvvNailVector& nodes = *m_nodes;
     for (int32_t r = r0; r < r1; ++r)
     {
-        const size_t row = CellIndex(0, r);
+        // A group lies inside one column tile: its columns are neighbours.
+        const size_t row = CellIndex(x0, r);
         for (int32_t x = x0; x < x1; ++x)
         {
-            maximum = std::max(maximum, nodes[row + static_cast<size_t>(x)].m_height);
+            maximum = std::max(maximum, nodes[row + static_cast<size_t>(x - x0)].m_height);
         }
     }
     m_heightGroups[group].m_maxHeight = maximum;
@@ -598,8 +613,10 @@ bool qvvNailGroupField::MayTouchMaterial(const qvvFloatBox& box)
         return true;
     }
     const qvvGroupedAxis<qvVeskanVerifier::FieldCoordinateScaling>& X = m_layout.m_x;
-    const int64_t c0 = FloorDiv(FloorIndex((x0 - X.m_origin) / X.m_step), X.m_groupSize);
-    const int64_t c1 = CeilDiv(CeilIndex((x1 - X.m_origin) / X.m_step), X.m_groupSize);
+    const int64_t c0 =
+        FloorDiv(m_layout.CeilOwnColumn(FloorIndex((x0 - X.m_origin) / X.m_step)), X.m_groupSize);
+    const int64_t c1 =
+        CeilDiv(m_layout.FloorOwnColumn(CeilIndex((x1 - X.m_origin) / X.m_step)), X.m_groupSize);
     const int64_t r0 = m_layout.FloorGroupRow(y0);
     const int64_t r1 =
         std::min<int64_t>(int64_t(m_layout.CeilGroupRow(y1)) + 1, m_layout.m_y.m_groupCount);

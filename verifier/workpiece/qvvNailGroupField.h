@@ -38,16 +38,26 @@ template <class TAxis> struct qvvGroupedAxis : public TAxis
 typedef qvvFieldCoordinateInterleavedScaling<qvVeskanVerifier::FieldCoordinateScaling>
     qvvInterleavedFieldScaling;
 
-// How a thread's cells fall into groups: columns over the plain X axis, rows
-// over the thread's interleaved Y axis.
+// How a thread's cells fall into groups: columns over the thread's columns
+// of the X axis (all of them, or those of its column tiles in order: m_x then
+// counts the thread's columns), rows over the thread's interleaved Y axis.
 struct qvvNailGroupLayout
 {
     qvvGroupedAxis<qvVeskanVerifier::FieldCoordinateScaling> m_x;
     qvvGroupedAxis<qvvInterleavedFieldScaling> m_y;
+    ColumnTiles m_tiles;
+    int32_t m_tileNumber = 0;
+    // Columns of the whole grid.
+    int32_t m_gridColumns = 0;
 
     // Group row of the thread's cell at or below, or at or above, y.
     int32_t FloorGroupRow(float y) const;
     int32_t CeilGroupRow(float y) const;
+    // The grid column of the thread's column x.
+    int64_t GridColumn(int64_t x) const { return m_tiles.ToGridColumn(m_tileNumber, x); }
+    // The thread's column at or below, or at or above, grid column c.
+    int64_t FloorOwnColumn(int64_t c) const { return m_tiles.FloorOwnColumn(m_tileNumber, c); }
+    int64_t CeilOwnColumn(int64_t c) const { return m_tiles.CeilOwnColumn(m_tileNumber, c); }
 };
 
 // Whether [z0, z1] lies inside one interval of the nail. A range shorter than
@@ -70,7 +80,7 @@ struct qvvHeightNailGroup
 };
 
 // Rows per group for an interleaving: the "GroupSize" setting shared among
-// the threads, at least 1.
+// the threads of interleaved rows, at least 1; column tiles keep every row.
 int32_t GroupSize(const FieldInterleaving& interleaving);
 
 qvvNailGroupLayout ComputeGroupLayout(const qvvListSurface& surface, int32_t groupSizeX,

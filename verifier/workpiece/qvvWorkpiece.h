@@ -67,6 +67,12 @@ public:
     virtual bool HasCuttingResultCallback() = 0;
     // Rebuilds the intersector maps for the division count (1 counts as 0).
     virtual void SetInterleaving(const FieldInterleaving& interleaving, bool nailGroups);
+    // The division (number 0) that `count` parallel threads cut this model
+    // with: interleaved rows.
+    virtual FieldInterleaving GetParallelDivision(int32_t count) const
+    {
+        return FieldInterleaving(count, 0);
+    }
     virtual bool SetSingleCore(bool nailGroups) { return nailGroups; }
     // Box in world coordinates; true when it surely meets no material.
     virtual bool TestBoxAgainstNailGroups(const qvvFloatBox& box,
