@@ -4,7 +4,7 @@
 //
 // Thread argument: 0 is the serial road ("UseParallelSolidIntersection" off),
 // -1 all processors, otherwise the "ParallelSolidThreadCount".
-#include "bench/qvvBenchJobs.h"
+#include "bench/qvvBenchJobCut.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/intersection/qvvSolidCylinderIntersector.h"
 #include "verifier/tests/qvvEngineTestSupport.h"
@@ -212,20 +212,9 @@ void BM_DirectCutBareIntersection(benchmark::State& state)
 // volume shows that every thread count cuts the same.
 template <class TJob> void SimulateJob(benchmark::State& state)
 {
-    const size_t kBatch = 4096;
     qvvtest::ScopedDebugSettings settings(Settings(state.range(1), state.range(2)));
     const std::vector<qvvbench::JobPoint> points = TJob::Points();
-    const measures::qvUnitsFactory::Units metric = measures::qvUnitsFactory::METRIC;
-    const cadcam::qvHolderDefinition<double> holder(30, 20, metric);
-    const cadcam::qvArborDefinition<double> arbor(10, 10, metric);
-    const cadcam::qvConstToolPtr tool(misc::qvAutoPointer<cadcam::qvTool>(
-        TJob::kBallEnd ? static_cast<cadcam::qvTool*>(new cadcam::qvSpherMill(
-                             TJob::kToolDiameter, holder, 40, TJob::kFluteLength, arbor,
-                             cadcam::qvTypedRevolvedTool::qvShoulderDefinitionExtender(
-                                 TJob::kToolDiameter, TJob::kFluteLength, metric),
-                             metric))
-                       : new cadcam::qvEndMill(TJob::kToolDiameter, holder, 40, TJob::kFluteLength,
-                                               arbor, metric)));
+    const cadcam::qvConstToolPtr tool = qvvbench::JobTool<TJob>();
     double removed = 0;
     for (auto _ : state)
     {
@@ -236,28 +225,8 @@ template <class TJob> void SimulateJob(benchmark::State& state)
         engine->SetStockCube(0, 0, 0, float(TJob::kX), float(TJob::kY), float(TJob::kZ));
         engine->SetTool(tool, 1);
         const double before = engine->ComputeStockVolume();
-        qvVeskanVerifier::VerificationResultVector results;
         state.ResumeTiming();
-        size_t buffered = 0;
-        int rapid = -1;
-        for (size_t i = 1; i < points.size(); ++i)
-        {
-            const qvvbench::JobPoint& a = points[i - 1];
-            const qvvbench::JobPoint& b = points[i];
-            if (int(b.rapid) != rapid)
-            {
-                engine->SetRapidMode(b.rapid);
-                rapid = int(b.rapid);
-            }
-            engine->BufferedCut(Frame(P3(float(a.x), float(a.y), float(a.z)), Quat()),
-                                Frame(P3(float(b.x), float(b.y), float(b.z)), Quat()));
-            if (++buffered == kBatch || i + 1 == points.size())
-            {
-                results.clear();
-                engine->SimulateBufferedCuts(results);
-                buffered = 0;
-            }
-        }
+        qvvbench::CutJobPoints(*engine, points);
         state.PauseTiming();
         removed = before - engine->ComputeStockVolume();
         engine.reset();

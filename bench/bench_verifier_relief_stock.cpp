@@ -2,7 +2,7 @@
 // engine: its export as STL on 1, 2, 4 and 8 threads and on the library's
 // own count, a full draw (every block built again) and a draw of the
 // unchanged stock, on the offscreen context qvverify draws into.
-#include "bench/qvvBenchJobs.h"
+#include "bench/qvvBenchJobCut.h"
 #include "foundation/misc/qvOpenMPParams.h"
 #include "foundation/tools/qvMills.h"
 #include "platform/qvGL.h"
@@ -26,26 +26,11 @@ namespace bench_verifier_relief_stock
 namespace
 {
 
-typedef cadcam::qvTPoint3d<float> P3;
-typedef MATH::Frame<float> Frame;
-typedef MATH::Quaternion<float> Quat;
 typedef qvvbench::ReliefJob Job;
 
 constexpr float kPrecision = 0.05f;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr size_t kBatch = 4096;
-
-cadcam::qvConstToolPtr BallMill()
-{
-    const measures::qvUnitsFactory::Units metric = measures::qvUnitsFactory::METRIC;
-    return cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvSpherMill(
-        Job::kToolDiameter, cadcam::qvHolderDefinition<double>(30, 20, metric), 40,
-        Job::kFluteLength, cadcam::qvArborDefinition<double>(10, 10, metric),
-        cadcam::qvTypedRevolvedTool::qvShoulderDefinitionExtender(Job::kToolDiameter,
-                                                                  Job::kFluteLength, metric),
-        metric)));
-}
 
 // The cut job B, made once for all benchmarks: it takes seconds.
 Verifier::qvvEngine& ReliefStock()
@@ -58,23 +43,8 @@ Verifier::qvvEngine& ReliefStock()
     engine->ForceDataModel(qvVeskanVerifier::QVV_FM_FIELD);
     engine->SetPrecision(kPrecision);
     engine->SetStockCube(0, 0, 0, float(Job::kX), float(Job::kY), float(Job::kZ));
-    engine->SetTool(BallMill(), 1);
-    const std::vector<qvvbench::JobPoint> points = Job::Points();
-    qvVeskanVerifier::VerificationResultVector results;
-    size_t buffered = 0;
-    for (size_t i = 1; i < points.size(); ++i)
-    {
-        const qvvbench::JobPoint& a = points[i - 1];
-        const qvvbench::JobPoint& b = points[i];
-        engine->BufferedCut(Frame(P3(float(a.x), float(a.y), float(a.z)), Quat()),
-                            Frame(P3(float(b.x), float(b.y), float(b.z)), Quat()));
-        if (++buffered == kBatch || i + 1 == points.size())
-        {
-            results.clear();
-            engine->SimulateBufferedCuts(results);
-            buffered = 0;
-        }
-    }
+    engine->SetTool(qvvbench::JobTool<Job>(), 1);
+    qvvbench::CutJobPoints(*engine, Job::Points());
     return *engine;
 }
 
