@@ -290,7 +290,9 @@ void qvvOpenGLOutput::DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>
                     requests.push_back({static_cast<int32_t>(k), b.m_firstColumn, b.m_lastColumn,
                                         b.m_firstRow, b.m_lastRow});
             }
-            if (!requests.empty())
+            if (requests.empty())
+                heightField->DropPreparedBlockMeshes();
+            else
                 heightField->PrepareBlockMeshes(workpiece, origin, step, requests);
         }
         qvvOpenGLRenderSubVolume& block = subVolumes[i];

@@ -77,7 +77,7 @@ void ParallelForBeside(int64_t count, int32_t threads, TWork&& work, TBeside&& b
         std::rethrow_exception(error);
 }
 
-// work(i) for 0 <= i < count, as ParallelForBeside without a side task.
+// work(i) for 0 <= i < count, as ParallelForBeside without the side work.
 template <class TWork> void ParallelFor(int64_t count, int32_t threads, TWork&& work)
 {
     if (threads <= 1 || count < 2)

@@ -20,6 +20,9 @@ namespace
 // Triangles per thread whose facets are gathered before they are written:
 // the facets of a whole field would not fit in memory.
 constexpr size_t kSTLTrianglesPerThread = 8192;
+// What a patch still to be built counts for in a run: about what a cut
+// patch of a fine field ends with.
+constexpr size_t kUnbuiltPatchTriangles = 512;
 // Forced splits add to the splits the variance asks for, mostly some tenth
 // of them; arenas reserved beyond the need are released again.
 constexpr uint64_t kReservedNodesPercentage = 130;
@@ -139,8 +142,17 @@ void qvvROAMLandscape::LinkPatches()
 
 void qvvROAMLandscape::Update(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
+    const std::vector<int32_t> changed = UpdateTrees(x0, y0, x1, y1);
+    ParallelFor(
+        static_cast<int64_t>(changed.size()), m_terrain->GetThreadCount(),
+        [&](int64_t k)
+        { m_patches[static_cast<size_t>(changed[static_cast<size_t>(k)])]->BuildPrimitive(); });
+}
+
+std::vector<int32_t> qvvROAMLandscape::UpdateTrees(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
     if (x0 >= x1 || y0 >= y1)
-        return;
+        return std::vector<int32_t>();
     const bool full = m_fullUpdate != 0;
     if (full)
     {
@@ -187,32 +199,26 @@ void qvvROAMLandscape::Update(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     // neighbouring patches, and once the pool runs dry the order decides
     // which splits were made.
     const int32_t threads = m_terrain->GetThreadCount();
-    const auto eachListed = [&](void (qvvROAMPatchBase::*pass)())
-    {
-        ParallelFor(
-            static_cast<int64_t>(list.size()), threads,
-            [&](int64_t k)
-            { (m_patches[static_cast<size_t>(list[static_cast<size_t>(k)])].get()->*pass)(); });
-    };
-    eachListed(&qvvROAMPatchBase::ComputeVariance);
+    // Fresh roots make the splits the variance asks for and the forced ones:
+    // their arenas are made beforehand, side by side.
+    const bool reserve = full && m_parameters->m_mergeSwitch == 0;
+    std::vector<int64_t> splits(reserve ? list.size() : 0, 0);
+    ParallelFor(static_cast<int64_t>(list.size()), threads,
+                [&](int64_t k)
+                {
+                    qvvROAMPatchBase& patch =
+                        *m_patches[static_cast<size_t>(list[static_cast<size_t>(k)])];
+                    patch.ComputeVariance();
+                    if (reserve)
+                        splits[static_cast<size_t>(k)] = patch.CountRequestedSplits();
+                });
 
     std::fill(m_changedFlags.get(), m_changedFlags.get() + count, full ? 1 : 0);
     if (full && m_top != 0)
         std::fill(m_holesFlags, m_holesFlags + count, 0);
 
-    const bool reserve = full && m_parameters->m_mergeSwitch == 0;
     if (reserve)
     {
-        // Fresh roots make the splits the variance asks for and the forced
-        // ones: their arenas are made beforehand, side by side.
-        std::vector<int64_t> splits(list.size(), 0);
-        ParallelFor(static_cast<int64_t>(list.size()), threads,
-                    [&](int64_t k)
-                    {
-                        splits[static_cast<size_t>(k)] =
-                            m_patches[static_cast<size_t>(list[static_cast<size_t>(k)])]
-                                ->CountRequestedSplits();
-                    });
         uint64_t nodes = 0;
         for (int64_t s : splits)
             nodes += 2 * static_cast<uint64_t>(s);
@@ -228,8 +234,7 @@ void qvvROAMLandscape::Update(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     for (size_t index = 0; index < count; ++index)
         if (m_changedFlags[index] != 0 && listed[index] == 0)
             list.push_back(static_cast<int32_t>(index));
-
-    eachListed(&qvvROAMPatchBase::BuildPrimitive);
+    return list;
 }
 
 qvvROAMPatchBase* qvvROAMLandscape::GetPatchAtCell(int32_t x, int32_t y) const
@@ -282,11 +287,20 @@ void qvvROAMLandscape::WriteContainerMesh(qvvVertexDataMesh& mesh, int32_t x, in
 
 void qvvROAMLandscape::WriteSTL(qvvBinarySTLWriter& writer)
 {
+    BuildAndWriteSTL(writer, std::vector<int32_t>());
+}
+
+void qvvROAMLandscape::BuildAndWriteSTL(qvvBinarySTLWriter& writer,
+                                        const std::vector<int32_t>& unbuilt)
+{
     // Runs of patches with about the same number of triangles: the facets
     // of a run are gathered side by side while the run before is written,
     // in patch order. A landscape of few triangles is one run.
     const int32_t threads = m_terrain->GetThreadCount();
     const size_t count = m_patches.size();
+    std::vector<uint8_t> build(count, 0);
+    for (int32_t index : unbuilt)
+        build.at(static_cast<size_t>(index)) = 1;
     const size_t budget = kSTLTrianglesPerThread * static_cast<size_t>(std::max(threads, 1));
     std::vector<size_t> runStarts;
     size_t triangles = budget;
@@ -297,7 +311,9 @@ void qvvROAMLandscape::WriteSTL(qvvBinarySTLWriter& writer)
             runStarts.push_back(k);
             triangles = 0;
         }
-        if (const auto* smooth = dynamic_cast<const qvvROAMPatchSmooth*>(m_patches[k].get()))
+        if (build[k] != 0)
+            triangles += kUnbuiltPatchTriangles;
+        else if (const auto* smooth = dynamic_cast<const qvvROAMPatchSmooth*>(m_patches[k].get()))
             triangles += static_cast<size_t>(smooth->GetIndexCount() / 3);
     }
     runStarts.push_back(count);
@@ -307,14 +323,17 @@ void qvvROAMLandscape::WriteSTL(qvvBinarySTLWriter& writer)
         longest = std::max(longest, runStarts[r + 1] - runStarts[r]);
     std::vector<qvvSTLFacetList> facets[2] = {std::vector<qvvSTLFacetList>(longest),
                                               std::vector<qvvSTLFacetList>(longest)};
-    const auto gather = [this, &runStarts](size_t run, std::vector<qvvSTLFacetList>* lists)
+    const auto gather = [this, &runStarts, &build](size_t run, std::vector<qvvSTLFacetList>* lists)
     {
         const size_t first = runStarts[run];
-        return [this, first, lists](int64_t k)
+        return [this, first, lists, &build](int64_t k)
         {
+            const size_t index = first + static_cast<size_t>(k);
+            if (build[index] != 0)
+                m_patches[index]->BuildPrimitive();
             qvvSTLFacetList& list = (*lists)[static_cast<size_t>(k)];
             list.Clear();
-            m_patches[first + static_cast<size_t>(k)]->WriteSTL(list);
+            m_patches[index]->WriteSTL(list);
         };
     };
     const auto patchesOf = [&](size_t run)

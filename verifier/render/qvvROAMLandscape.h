@@ -51,11 +51,17 @@ public:
     // Re-tessellates the patches under the cell rectangle (all of them on a
     // full update); nothing when x0 >= x1 or y0 >= y1.
     void Update(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // Update without building the triangles of the patches it changed: it
+    // answers them, for the triangles to be built as the STL is written.
+    std::vector<int32_t> UpdateTrees(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     // Outputs of the patch at column x / 32, row y / 32, or of every patch
     // for x = -1.
     void Triangulate(qvvTriangulationResult& result, int32_t x, int32_t y);
     void WriteContainerMesh(qvvVertexDataMesh& mesh, int32_t x, int32_t y);
     void WriteSTL(qvvBinarySTLWriter& writer);
+    // WriteSTL with the triangles of the unbuilt patches built first, each
+    // with the facets of its run.
+    void BuildAndWriteSTL(qvvBinarySTLWriter& writer, const std::vector<int32_t>& unbuilt);
     int32_t GetPatchIndex(int32_t column, int32_t row) const;
 
     bool IsTop() const { return m_top != 0; }

@@ -151,6 +151,26 @@ void qvvROAMTerrain::FullUpdate()
     m_bottom->Update(0, 0, lastColumn, lastRow);
 }
 
+void qvvROAMTerrain::FullUpdateAndWriteSTL(qvvBinarySTLWriter& writer)
+{
+    m_top->SetThreshold(GetTopThreshold());
+    const int32_t lastColumn = m_parameters.m_gridWidth - 1;
+    const int32_t lastRow = m_parameters.m_gridHeight - 1;
+    // On a full update the bottom takes every patch, holes or not: it reads
+    // nothing the top's build leaves, so that build can wait for the writing
+    // and run beside it. Otherwise the bottom goes by the top's holes.
+    if (!m_bottom->IsFullUpdatePending())
+    {
+        FullUpdate();
+        WriteSTL(writer);
+        return;
+    }
+    const std::vector<int32_t> unbuilt = m_top->UpdateTrees(0, 0, lastColumn, lastRow);
+    m_bottom->Update(0, 0, lastColumn, lastRow);
+    m_top->BuildAndWriteSTL(writer, unbuilt);
+    m_bottom->WriteSTL(writer);
+}
+
 void qvvROAMTerrain::Triangulate(qvvTriangulationResult& result, int32_t x, int32_t y, int32_t,
                                  int32_t)
 {

@@ -46,6 +46,9 @@ public:
     // The top threshold from the workpiece, then both landscapes over the
     // whole grid.
     void FullUpdate();
+    // FullUpdate, then WriteSTL: the top's triangles are built as their
+    // facets are written.
+    void FullUpdateAndWriteSTL(qvvBinarySTLWriter& writer);
     // Appends the patch at (x / 32, y / 32), or all patches for x = -1, of
     // the top and then the bottom landscape.
     void Triangulate(qvvTriangulationResult& result, int32_t x, int32_t y, int32_t ignored0 = 0,

@@ -23,24 +23,49 @@ qvvROAMTriangulator::qvvROAMTriangulator() : m_workpiece(nullptr), m_useMarkers(
 
 qvvROAMTriangulator::~qvvROAMTriangulator() = default;
 
-void qvvROAMTriangulator::Bind(qvvWorkpiece& workpiece)
+qvvFieldWorkpiece& qvvROAMTriangulator::AsField(qvvWorkpiece& workpiece)
 {
     qvvFieldWorkpiece* field = dynamic_cast<qvvFieldWorkpiece*>(&workpiece);
     if (field == nullptr)
         misc::ThrowNullPointerAccess();
-    if (field != m_workpiece || m_terrain.IsNull())
-    {
-        // Remembered only once tessellated: a failed build is tried again
-        // by the next call instead of leaving a half-built terrain bound.
-        misc::qvAutoPointer<Roam::qvvROAMTerrain> terrain(
-            new Roam::qvvROAMTerrain(*field, m_threadCount));
-        terrain->SetMarkersInError(m_useMarkers);
-        terrain->FullUpdate();
-        m_terrain = terrain;
-        m_workpiece = field;
-    }
-    const misc::qvAutoPointer<qvvEngineColorSchemes> schemes = field->GetColorSchemes();
+    return *field;
+}
+
+bool qvvROAMTriangulator::NeedsTerrain(const qvvFieldWorkpiece& field) const
+{
+    return &field != m_workpiece || m_terrain.IsNull();
+}
+
+misc::qvAutoPointer<Roam::qvvROAMTerrain>
+qvvROAMTriangulator::MakeTerrain(qvvFieldWorkpiece& field) const
+{
+    misc::qvAutoPointer<Roam::qvvROAMTerrain> terrain(
+        new Roam::qvvROAMTerrain(field, m_threadCount));
+    terrain->SetMarkersInError(m_useMarkers);
+    return terrain;
+}
+
+void qvvROAMTriangulator::Remember(qvvFieldWorkpiece& field,
+                                   const misc::qvAutoPointer<Roam::qvvROAMTerrain>& terrain)
+{
+    m_terrain = terrain;
+    m_workpiece = &field;
+    const misc::qvAutoPointer<qvvEngineColorSchemes> schemes = field.GetColorSchemes();
     m_terrain->SetStockColor(schemes->GetMeshColor());
+}
+
+void qvvROAMTriangulator::Bind(qvvWorkpiece& workpiece)
+{
+    qvvFieldWorkpiece& field = AsField(workpiece);
+    // Remembered only once tessellated: a failed build is tried again by
+    // the next call instead of leaving a half-built terrain bound.
+    misc::qvAutoPointer<Roam::qvvROAMTerrain> terrain = m_terrain;
+    if (NeedsTerrain(field))
+    {
+        terrain = MakeTerrain(field);
+        terrain->FullUpdate();
+    }
+    Remember(field, terrain);
 }
 
 misc::qvAutoPointer<qvvVertexDataMesh>&
@@ -77,21 +102,35 @@ qvvROAMTriangulator::TriangulatePatch(qvvBinarySTLWriter* writer, qvvWorkpiece& 
 {
     (void)x1;
     (void)y1;
-    Bind(workpiece);
     if (writer != nullptr)
     {
         // An export visits the blocks in turn; the surface is written once,
         // at the block of cell (0, 0), or by the call for every patch.
         const bool whole = x0 == kAllPatches;
         const bool firstBlock = x0 == 0 && y0 == 0;
-        if (whole || firstBlock)
+        if (!whole && !firstBlock)
         {
-            writer->SetScaleAndOffset(scale, origin);
-            m_terrain->WriteSTL(*writer);
+            Bind(workpiece);
+            return &m_result;
         }
+        qvvFieldWorkpiece& field = AsField(workpiece);
+        if (NeedsTerrain(field))
+        {
+            // A fresh terrain is tessellated and written in one go; one
+            // whose writing failed is not kept half built.
+            misc::qvAutoPointer<Roam::qvvROAMTerrain> terrain = MakeTerrain(field);
+            writer->SetScaleAndOffset(scale, origin);
+            terrain->FullUpdateAndWriteSTL(*writer);
+            Remember(field, terrain);
+            return &m_result;
+        }
+        Bind(workpiece);
+        writer->SetScaleAndOffset(scale, origin);
+        m_terrain->WriteSTL(*writer);
         return &m_result;
     }
 
+    Bind(workpiece);
     ClearTriangulationResult(m_result);
     m_result.m_flatVertices.reserve(kReservedFlatVertices);
     m_terrain->Triangulate(m_result, x0, y0);

@@ -69,6 +69,14 @@ public:
     const qvvTriangulationResult& GetResult() const { return m_result; }
 
 private:
+    // The workpiece as a height field; throws as Bind.
+    static qvvFieldWorkpiece& AsField(qvvWorkpiece& workpiece);
+    bool NeedsTerrain(const qvvFieldWorkpiece& field) const;
+    // A terrain over the field, not yet tessellated.
+    misc::qvAutoPointer<Roam::qvvROAMTerrain> MakeTerrain(qvvFieldWorkpiece& field) const;
+    void Remember(qvvFieldWorkpiece& field,
+                  const misc::qvAutoPointer<Roam::qvvROAMTerrain>& terrain);
+
     qvvTriangulationResult m_result;
     qvvFieldWorkpiece* m_workpiece;
     misc::qvAutoPointer<Roam::qvvROAMTerrain> m_terrain;

@@ -111,7 +111,7 @@ TEST(ParallelPasses, TheFirstFailureInOrderIsThrownAfterTheJoin)
                           {"one failure", 4, {5}, false, "item 5"},
                           {"two failures", 4, {9, 2}, false, "item 2"},
                           {"the first item", 8, {0}, false, "item 0"},
-                          {"the side task and an item", 4, {3}, true, "beside"},
+                          {"the side work and an item", 4, {3}, true, "beside"},
                           {"none", 3, {}, false, ""}};
     constexpr int64_t kItems = 40;
     for (const Case& c : cases)
