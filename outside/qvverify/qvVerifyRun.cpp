@@ -17,11 +17,13 @@
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -970,12 +972,29 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
     return result;
 }
 
+// A big stock's meshes and vertex arrays are made and freed block by block:
+// with glibc's defaults every large block is mapped afresh and every free
+// hands the pages back, and drawing waited more on page faults than on
+// the renderer. Freed memory stays with the process unless the user tuned
+// the allocator himself.
+static void KeepFreedMemory()
+{
+    if (std::getenv("GLIBC_TUNABLES") != nullptr ||
+        std::getenv("MALLOC_TRIM_THRESHOLD_") != nullptr ||
+        std::getenv("MALLOC_MMAP_THRESHOLD_") != nullptr)
+        return;
+    // The largest threshold glibc takes on 64-bit systems.
+    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
+}
+
 int VerifyMain(int argc, const char* const* argv)
 {
     // The verifier's OpenMP threads wait for work asleep unless the user
     // asks otherwise: spinning threads starve the working ones whenever the
     // machine has other work. Read when the library brings OpenMP in.
     ::setenv("OMP_WAIT_POLICY", "passive", 0);
+    KeepFreedMemory();
     try
     {
         const qvVerifyOptions options = ParseVerifyOptions(argc - 1, argv + 1);

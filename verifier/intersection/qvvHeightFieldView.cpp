@@ -172,8 +172,6 @@ float* qvvHeightFieldView::LowerNail(int32_t column, int32_t row, float height)
 float* qvvHeightFieldView::TakeHeight(qvvSurfaceElement& e, int32_t column, int32_t row,
                                       float height)
 {
-    int32_t x, y;
-    GetWorkpieceIndices(column, row, x, y);
     ++m_lowered;
     const float before = e.m_height;
     e.m_height = height;
@@ -185,6 +183,8 @@ float* qvvHeightFieldView::TakeHeight(qvvSurfaceElement& e, int32_t column, int3
         m_groups->MarkGroupLowered(m_swapped ? row : column, m_swapped ? column : row);
     if (m_results.m_results != nullptr)
     {
+        int32_t x, y;
+        GetWorkpieceIndices(column, row, x, y);
         qvvCuttingResultRecord record;
         record.m_column = x;
         record.m_row = y;

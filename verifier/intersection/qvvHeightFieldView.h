@@ -232,9 +232,14 @@ public:
             const int32_t to = m_axes[1].RunEnd(from, last);
             ptrdiff_t stride;
             qvvSurfaceElement* e = m_nails + NailIndex(column, from, stride);
-            for (int32_t r = from; r <= to; ++r, e += stride)
+            // Base cells step evenly within a run: no division per nail.
+            const Axis& rows = m_axes[1];
+            const int32_t step = rows.m_tiled ? 1 : rows.m_stride;
+            int32_t base = rows.ToBase(from);
+            for (int32_t r = from; r <= to; ++r, e += stride, base += step)
             {
-                const float height = evaluator.Height(x, RowY(r));
+                const float height =
+                    evaluator.Height(x, static_cast<float>(base) * rows.m_step + rows.m_origin);
                 if (e->m_height > height)
                 {
                     float* normal = TakeHeight(*e, column, r, height);

@@ -824,6 +824,8 @@ INSTANTIATE_TEST_SUITE_P(
     Jobs, ParallelMoveSimulation,
     ::testing::Values(SimulationCase{"RasterOnTheHeightField", qvVeskanVerifier::QVV_FM_FIELD,
                                      RasterJob, false},
+                      SimulationCase{"TiltedRasterOnTheHeightField", qvVeskanVerifier::QVV_FM_FIELD,
+                                     RasterJob, true},
                       SimulationCase{"TiltedRasterOnThreeViews", qvVeskanVerifier::QVV_FM_EXTFIELD,
                                      RasterJob, true},
                       SimulationCase{"RoughingOnTheHeightField", qvVeskanVerifier::QVV_FM_FIELD,
