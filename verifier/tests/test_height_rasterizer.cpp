@@ -117,6 +117,26 @@ TEST(HeightFieldGrid, InitTakesTheFillElement)
     EXPECT_EQ(4, grid.GetScalingX().m_count);
 }
 
+// A grid of more than a few megabytes lives on large pages whose small pages
+// were touched beforehand on all threads: every node must still hold the fill.
+TEST(HeightFieldGrid, ALargeGridHoldsTheFillInEveryNodeOnAlignedStorage)
+{
+    qvvSurfaceElement fill = qvvHeightFieldGrid::DefaultElement();
+    fill.m_height = 3.25f;
+    fill.m_id = 17;
+    qvvHeightFieldGrid grid;
+    grid.Init(MakeScaling(700, 0.1f, 0), MakeScaling(500, 0.1f, 0), fill);
+    const qvvNailVector& nodes = grid.GetElements();
+    ASSERT_EQ(350000u, nodes.size());
+    ASSERT_GE(nodes.size() * sizeof(qvvSurfaceElement),
+              Verifier::qvvLargeBlockAllocator<qvvSurfaceElement>::kLargeBlockBytes);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(nodes.data()) % (uintptr_t(2) << 20));
+    size_t wrong = 0;
+    for (const qvvSurfaceElement& e : nodes)
+        wrong += (e.m_height != 3.25f || e.m_id != 17 || e.m_data.m_normalZ != 1.0f) ? 1 : 0;
+    EXPECT_EQ(0u, wrong);
+}
+
 TEST(IntervalsOverlap, TouchingAndContainedIntervalsOverlap)
 {
     const struct

@@ -8,6 +8,12 @@
 namespace Verifier
 {
 
+// A large-page block of at least `bytes`, its pages already faulted in on
+// all of the library's threads (the kernel clears each page where it is
+// first touched, and on one thread that is most of a big grid's set-up);
+// null when the system refuses.
+void* AllocateTouchedLargeBlock(size_t bytes);
+
 // Gives arrays of at least kLargeBlockBytes large-page storage of their
 // own, smaller ones the ordinary heap: filling a fresh grid of millions of
 // nails is otherwise mostly page faults.
@@ -27,7 +33,7 @@ public:
         const size_t bytes = count * sizeof(T);
         if (bytes < kLargeBlockBytes)
             return static_cast<T*>(::operator new(bytes));
-        void* block = platform::AllocateLargeBlock(bytes);
+        void* block = AllocateTouchedLargeBlock(bytes);
         if (block == nullptr)
             throw std::bad_alloc();
         return static_cast<T*>(block);
