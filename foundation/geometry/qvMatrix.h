@@ -21,6 +21,28 @@ template <class T, int R, int C> struct qvMatrix
                 m_values[i * C + j] = (i == j) ? T(1) : T(0);
     }
 
+    // Every diagonal element within tolerance of 1 and every other within
+    // tolerance of 0.
+    bool IsIdentity(T tolerance) const
+    {
+        static_assert(R == C, "only square matrices have an identity");
+        for (int i = 0; i < R; ++i)
+            for (int j = 0; j < C; ++j)
+            {
+                const T value = m_values[i * C + j] - ((i == j) ? T(1) : T(0));
+                if (!(value <= tolerance && -value <= tolerance))
+                    return false;
+            }
+        return true;
+    }
+
+    // Multiplies every element, the translation and last row included.
+    void Scale(T factor)
+    {
+        for (T& value : m_values)
+            value *= factor;
+    }
+
     T m_values[R * C];
 };
 

@@ -66,6 +66,11 @@ qvMeasurable& qvMeasurable::operator=(const qvMeasurable& other)
 
 qvMeasurable::~qvMeasurable() = default;
 
+bool qvMeasurable::operator==(const qvMeasurable& other) const
+{
+    return this == &other || m_units == other.m_units;
+}
+
 void qvMeasurable::SetUnits(qvUnitsFactory::Units units, bool relabelOnly)
 {
     if (!IsValid(units))

@@ -35,6 +35,9 @@ public:
 
     qvUnitsFactory::Units GetUnits() const { return m_units; }
 
+    // Equal when both carry the same units; derived comparisons start here.
+    bool operator==(const qvMeasurable& other) const;
+
     // Converts to the new units, or with relabelOnly only changes the label.
     // The units are stored after Scale returns, so a failing Scale leaves
     // them as they were.

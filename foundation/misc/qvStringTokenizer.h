@@ -26,6 +26,12 @@ public:
     // No bounds test.
     const std::string& operator[](unsigned index) const { return m_tokens[index]; }
 
+    using TokenIterator = std::vector<std::string>::const_iterator;
+    TokenIterator TokensBegin() const { return m_tokens.begin(); }
+    TokenIterator TokensEnd() const { return m_tokens.end(); }
+    // Drops the tokens; delimiters, quotes and mode stay.
+    void ClearTokens() { m_tokens.erase(m_tokens.begin(), m_tokens.end()); }
+
 private:
     void ParseCharacters(const std::string& text);
     void ParseString(const std::string& text);

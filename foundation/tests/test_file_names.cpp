@@ -193,6 +193,23 @@ TEST(TokenizerState, ParseReplacesAndSetCharDelimitersSwitchesMode)
     EXPECT_EQ("single", tokenizer[0]);
 }
 
+TEST(TokenizerState, IterationVisitsTheTokensAndClearKeepsTheSettings)
+{
+    qvStringTokenizer tokenizer(",", "\"", true);
+    tokenizer.Parse("alpha,\"be,ta\",gamma");
+    const std::vector<std::string> walked(tokenizer.TokensBegin(), tokenizer.TokensEnd());
+    EXPECT_EQ((std::vector<std::string>{"alpha", "be,ta", "gamma"}), walked);
+
+    tokenizer.ClearTokens();
+    EXPECT_TRUE(tokenizer.TokensBegin() == tokenizer.TokensEnd());
+    EXPECT_EQ(0u, tokenizer.GetSize());
+
+    // Delimiters, quotes and character mode survive the clearing.
+    tokenizer.Parse("x,\"y,z\"");
+    const std::vector<std::string> again(tokenizer.TokensBegin(), tokenizer.TokensEnd());
+    EXPECT_EQ((std::vector<std::string>{"x", "y,z"}), again);
+}
+
 // ---- file system
 
 class FileSystem : public ::testing::Test

@@ -185,6 +185,33 @@ TEST(Units, CopyAndAssignmentCopyTheUnits)
     EXPECT_EQ(qvUnitsFactory::INCH, metric.GetUnits());
 }
 
+TEST(Units, EqualityComparesOnlyTheUnits)
+{
+    const struct
+    {
+        int first;
+        double firstValue;
+        int second;
+        double secondValue;
+        bool equal;
+    } cases[] = {
+        {1, 1.0, 1, 1.0, true},
+        {2, 1.0, 2, 7.0, true}, // the values belong to the derived class
+        {1, 1.0, 2, 1.0, false},
+        {2, 3.0, 1, 3.0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.first) + " vs " + std::to_string(c.second));
+        const Length a(AsUnits(c.first), c.firstValue);
+        const Length b(AsUnits(c.second), c.secondValue);
+        EXPECT_EQ(c.equal, static_cast<const qvMeasurable&>(a) == b);
+        EXPECT_EQ(c.equal, static_cast<const qvMeasurable&>(b) == a);
+    }
+    const Length self(qvUnitsFactory::INCH, 1.0);
+    EXPECT_TRUE(static_cast<const qvMeasurable&>(self) == self);
+}
+
 TEST(UnitsException, TableAndHistory)
 {
     const struct
