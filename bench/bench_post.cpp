@@ -1,8 +1,10 @@
+#include "post/library/qv5axKinematics.h"
 #include "post/library/qvPostAngles.h"
 #include "post/library/qvPostException.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,45 @@ void BM_PostExceptionText(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PostExceptionText);
+
+// Every 5-axis move is solved and both of its machine positions computed.
+void BM_Compute5axSolutions(benchmark::State& state)
+{
+    constexpr int kOrientations = 100000;
+    using P = post::qvMachDef::Point;
+    const post::qv5axMachDef definition(
+        2, measures::qvUnitsFactory::METRIC, P(0, 0, 1), P(0, 0, -1), P(0, -1, 0), P(10, 20, 0),
+        P(0, 0, 150), -100000.0, -100000.0, 100000.0, 100000.0, P(-1e6, -1e6, -1e6),
+        P(1e6, 1e6, 1e6), P(1, 0, 0), P(0, 1, 0), P(0, 0, 1), post::qvMachDef::MatrixPointer(),
+        post::qvMachDef::MatrixPointer(), true);
+    std::vector<P> orientations(kOrientations);
+    for (int i = 0; i < kOrientations; ++i)
+    {
+        // A spiral over the upper hemisphere, clear of the pole.
+        const double tilt = 0.05 + 1.4 * i / kOrientations;
+        const double turn = 0.61803398875 * i;
+        orientations[i] =
+            P(std::sin(tilt) * std::cos(turn), std::sin(tilt) * std::sin(turn), std::cos(tilt));
+    }
+    const P origin(5, 5, 5), part(30, -40, 12);
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (const P& t : orientations)
+        {
+            post::qvPosted5axTPCreator::qv5axSolutions r =
+                post::Compute5axSolutions(definition, t, 0.01, 1e-10, true);
+            r.position1 = post::Compute5axMachinePosition(definition, origin, 100.0, part,
+                                                          r.firstAngle1, r.secondAngle1);
+            r.position2 = post::Compute5axMachinePosition(definition, origin, 100.0, part,
+                                                          r.firstAngle2, r.secondAngle2);
+            sum += r.position1.x + r.position2.z;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kOrientations);
+}
+BENCHMARK(BM_Compute5axSolutions)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
