@@ -1,7 +1,62 @@
 #include "foundation/post/qvToolPath.h"
 
+#include "foundation/misc/qvcadcamException.h"
+
 namespace cadcam
 {
+
+namespace
+{
+
+template <class P> const P& CheckedPointer(const P& pointer)
+{
+    if (pointer.IsNull())
+        misc::ThrowNullPointerAccess();
+    return pointer;
+}
+
+qvTPoint3d<double> Scaled(const qvTPoint3d<double>& p, double factor)
+{
+    return qvTPoint3d<double>(p.x * factor, p.y * factor, p.z * factor);
+}
+
+} // namespace
+
+qvCNCMoveScaleVisitor::~qvCNCMoveScaleVisitor() = default;
+
+void qvCNCMoveScaleVisitor::Visit(qv5axMove& move)
+{
+    move.SetPosition(Scaled(move.GetPosition(), m_factor));
+    // The second extra vector is a direction.
+    if (move.GetAuxVectorsPresent())
+        move.SetAuxVector1(Scaled(move.GetAuxVector1(), m_factor));
+}
+
+void qvCNCMoveScaleVisitor::Visit(qv3axMove& move)
+{
+    move.SetPosition(Scaled(move.GetPosition(), m_factor));
+}
+
+void qvCNCMoveScaleVisitor::Visit(qvCNCMove& move)
+{
+    move.SetPosition(Scaled(move.GetPosition(), m_factor));
+}
+
+void qvToolPath::qvSectionInfoGetter::Visit(const qvTPLink& section)
+{
+    m_isLink = true;
+    m_linkType = section.GetLinkType();
+}
+
+void qvToolPath::qvSectionInfoGetter::Visit(const qvTPContour&)
+{
+    m_isLink = false;
+}
+
+void qvToolPath::qvSectionInfoGetter::Visit(const qvTPSection&)
+{
+    throw qvcadcamException(qvcadcamException::UNKNOWN_SECTION_TYPE);
+}
 
 qvToolPath::qvToolPath(measures::qvUnitsFactory::Units units) : measures::qvMeasurable(units) {}
 
@@ -17,21 +72,55 @@ void qvToolPath::PrepareInsert()
         GetContainers().push_back(qvTPPassPointer(new qvTPPass()));
 }
 
+uint32_t qvToolPath::GetMoveCount() const
+{
+    uint32_t count = 0;
+    for (const qvTPPassPointer& pass : GetContainers())
+        for (const qvTPSlicePointer& slice : CheckedPointer(pass)->GetContainers())
+            for (const qvTPSectionPointer& section : CheckedPointer(slice)->GetContainers())
+                for (const qvTPSectionFitPointer& fit : CheckedPointer(section)->GetContainers())
+                    count += static_cast<uint32_t>(CheckedPointer(fit)->size());
+    return count;
+}
+
+int32_t qvToolPath::GetLinkType(const const_iterator& position) const
+{
+    // Pass position, then slice position, whose node is the section.
+    const qvTPSectionPointer& section = *position.GetInnerPosition().GetInnerPosition().GetNode();
+    qvSectionInfoGetter info;
+    CheckedPointer(section)->AcceptVisitor(info);
+    if (!info.IsLink())
+        throw qvcadcamException(qvcadcamException::MOVE_NOT_IN_LINK);
+    return info.GetLinkType();
+}
+
+bool qvToolPath::HasGenericMarkers(const qvMovePointer& move) const
+{
+    CheckedPointer(move);
+    return m_markers.find(move) != m_markers.end();
+}
+
+const qvMoveMarkerList& qvToolPath::GetGenericMarkers(const qvMovePointer& move) const
+{
+    CheckedPointer(move);
+    qvMoveMarkerMap::const_iterator found = m_markers.find(move);
+    if (found == m_markers.end())
+        throw misc::qvException(0, "No generic markers are found for the current position",
+                                nullptr);
+    return found->second;
+}
+
+void qvToolPath::AddGenericMarker(const const_iterator& position,
+                                  const misc::qvAutoPointer<qvMoveMarker>& marker)
+{
+    AddMarker(m_markers, *position, marker);
+}
+
 void qvToolPath::Scale(measures::qvUnitsFactory::Units, const double& factor)
 {
+    qvCNCMoveScaleVisitor scale(factor);
     for (const_iterator it = Begin(); it != End(); ++it)
-    {
-        qvCNCMove& move = **it;
-        const qvTPoint3d<double>& p = move.GetPosition();
-        move.SetPosition(qvTPoint3d<double>(p.x * factor, p.y * factor, p.z * factor));
-        if (qv5axMove* fiveAxis = dynamic_cast<qv5axMove*>(&move))
-            if (fiveAxis->GetAuxVectorsPresent())
-            {
-                const qvTPoint3d<double>& c = fiveAxis->GetAuxVector1();
-                fiveAxis->SetAuxVector1(
-                    qvTPoint3d<double>(c.x * factor, c.y * factor, c.z * factor));
-            }
-    }
+        CheckedPointer(*it)->AcceptVisitor(scale);
 }
 
 } // namespace cadcam
