@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace test_moves_cnc
@@ -151,21 +152,35 @@ TEST(MovesValues, OnlyTheFirstAuxVectorMarksTheExtrasPresent)
     EXPECT_FALSE(move.GetAuxVectorsPresent());
 }
 
-TEST(MovesValues, PoseConstructorSetsEveryValueAndTagOne)
+TEST(MovesValues, PoseConstructorsSetEveryValueAndTagOne)
 {
-    const qv5axMove move(P3(1, 2, 3), P3(0, 1, 0), P3(4, 5, 6), P3(7, 8, 9), 12, true, 250.0, true,
+    // Every value away from its default.
+    const qvCNCMove plain(P3(1, 2, 3), P3(0, 1, 0), 250.0, true, 5, 0.25);
+    const qv3axMove three(P3(1, 2, 3), P3(0, 1, 0), 250.0, true, 5, 0.25);
+    const qv5axMove five(P3(1, 2, 3), P3(0, 1, 0), P3(4, 5, 6), P3(7, 8, 9), 12, true, 250.0, true,
                          5, 0.25);
-    ExpectPoint(move.GetPosition(), P3(1, 2, 3));
-    ExpectPoint(move.GetOrientation(), P3(0, 1, 0));
-    ExpectPoint(move.GetAuxVector1(), P3(4, 5, 6));
-    ExpectPoint(move.GetAuxVector2(), P3(7, 8, 9));
-    EXPECT_EQ(move.GetAuxInteger(), 12);
-    EXPECT_TRUE(move.GetAuxVectorsPresent());
-    EXPECT_EQ(move.GetValue2(), 250.0);
-    EXPECT_TRUE(move.GetFlag());
-    EXPECT_EQ(move.GetIntValue(), 5);
-    EXPECT_EQ(move.GetValue1(), 0.25);
-    EXPECT_EQ(move.GetIntegerTag(), 1);
+    for (const qvCNCMove* move :
+         {&plain, static_cast<const qvCNCMove*>(&three), static_cast<const qvCNCMove*>(&five)})
+    {
+        SCOPED_TRACE(typeid(*move).name());
+        ExpectPoint(move->GetPosition(), P3(1, 2, 3));
+        ExpectPoint(move->GetOrientation(), P3(0, 1, 0));
+        EXPECT_EQ(move->GetValue2(), 250.0);
+        EXPECT_TRUE(move->GetFlag());
+        EXPECT_EQ(move->GetIntValue(), 5);
+        EXPECT_EQ(move->GetValue1(), 0.25);
+        EXPECT_EQ(move->GetIntegerTag(), 1);
+    }
+    ExpectPoint(five.GetAuxVector1(), P3(4, 5, 6));
+    ExpectPoint(five.GetAuxVector2(), P3(7, 8, 9));
+    EXPECT_EQ(five.GetAuxInteger(), 12);
+    EXPECT_TRUE(five.GetAuxVectorsPresent());
+    // Built without contact data, the extras are kept all the same.
+    const qv5axMove bare(P3(1, 2, 3), P3(0, 1, 0), P3(4, 5, 6), P3(7, 8, 9), 12, false, 250.0, true,
+                         5, 0.25);
+    EXPECT_FALSE(bare.GetAuxVectorsPresent());
+    ExpectPoint(bare.GetAuxVector1(), P3(4, 5, 6));
+    EXPECT_EQ(bare.GetAuxInteger(), 12);
 }
 
 TEST(MovesVisitors, EachClassReachesItsOwnVisitThroughBothOverloadsAndTheBase)

@@ -11,6 +11,13 @@ qvCNCMove::qvCNCMove()
 {
 }
 
+qvCNCMove::qvCNCMove(const qvTPoint3d<double>& position, const qvTPoint3d<double>& orientation,
+                     double feed, bool rapid, int32_t intValue, const double& value1)
+    : m_value1(value1), m_position(position), m_orientation(orientation), m_value2(feed),
+      m_integerTag(1), m_flag(rapid), m_intValue(intValue)
+{
+}
+
 qvCNCMove::~qvCNCMove() = default;
 
 void qvCNCMove::SetPosition(const qvTPoint3d<double>& position)
@@ -47,6 +54,12 @@ void qvCNCMove::AcceptVisitor(qvCNCMoveVisitor* visitor)
 
 qv3axMove::qv3axMove() = default;
 
+qv3axMove::qv3axMove(const qvTPoint3d<double>& position, const qvTPoint3d<double>& orientation,
+                     double feed, bool rapid, int32_t intValue, const double& value1)
+    : qvCNCMove(position, orientation, feed, rapid, intValue, value1)
+{
+}
+
 qv3axMove::qv3axMove(const qvCNCMove& move) : qvCNCMove(move) {}
 
 qv3axMove::~qv3axMove() = default;
@@ -79,15 +92,9 @@ qv5axMove::qv5axMove(const qvTPoint3d<double>& position, const qvTPoint3d<double
                      const qvTPoint3d<double>& vector1, const qvTPoint3d<double>& vector2,
                      int32_t extraInteger, bool present, double feed, bool rapid, int32_t intValue,
                      double value1)
-    : m_auxVector1(vector1), m_auxVector2(vector2), m_auxInteger(extraInteger),
-      m_auxPresent(present)
+    : qvCNCMove(position, orientation, feed, rapid, intValue, value1), m_auxVector1(vector1),
+      m_auxVector2(vector2), m_auxInteger(extraInteger), m_auxPresent(present)
 {
-    SetPosition(position);
-    SetOrientation(orientation);
-    SetValue2(feed);
-    SetFlag(rapid);
-    SetIntValue(intValue);
-    SetValue1(value1);
 }
 
 qv5axMove::~qv5axMove() = default;

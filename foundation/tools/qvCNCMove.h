@@ -17,6 +17,9 @@ class qvCNCMove
 {
 public:
     qvCNCMove();
+    // Every field from its argument; the integer tag becomes 1.
+    qvCNCMove(const qvTPoint3d<double>& position, const qvTPoint3d<double>& orientation,
+              double feed, bool rapid, int32_t intValue, const double& value1);
     qvCNCMove(const qvCNCMove& other) = default;
     qvCNCMove& operator=(const qvCNCMove& other) = default;
     virtual ~qvCNCMove();
@@ -61,6 +64,8 @@ class qv3axMove : public qvCNCMove
 {
 public:
     qv3axMove();
+    qv3axMove(const qvTPoint3d<double>& position, const qvTPoint3d<double>& orientation,
+              double feed, bool rapid, int32_t intValue, const double& value1);
     // Takes all move fields, whatever the source's class.
     explicit qv3axMove(const qvCNCMove& move);
     qv3axMove(const qv3axMove& other) = default;
