@@ -24,6 +24,11 @@ qvStdInputStream::qvStdInputStream(const std::string& fileName)
 {
 }
 
+qvStdInputStream::qvStdInputStream(std::istream& stream) : m_stream(&stream)
+{
+    m_stream.GiveUpOwnership();
+}
+
 void qvStdInputStream::Read(void* buffer, uint64_t& count)
 {
     try

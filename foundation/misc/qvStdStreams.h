@@ -10,12 +10,16 @@
 namespace misc
 {
 
-// Binary input from a file opened through qvIFStream.
+// Binary input from a file opened through qvIFStream, or from a caller's
+// stream.
 class qvStdInputStream : public qvBinInputStream
 {
 public:
     // An open failure shows at the first Read.
     explicit qvStdInputStream(const std::string& fileName);
+    // The caller keeps ownership of the stream, which stays open after this
+    // object is gone.
+    explicit qvStdInputStream(std::istream& stream);
     // Out of line: the stream type is complete only there.
     ~qvStdInputStream() override;
 

@@ -584,6 +584,22 @@ TEST(StdStreams, FileRoundTripIsByteExact)
     EXPECT_EQ(s, "a\nb");
 }
 
+TEST(StdStreams, CallersInputStreamIsReadAndLeftOpen)
+{
+    std::istringstream source(std::string("\x02\x01\x00\x00 tail", 9));
+    {
+        misc::qvStdInputStream in(source);
+        misc::qvBIBasicTypes reader(in, false, false, false);
+        uint32_t v = 0;
+        reader >> v;
+        EXPECT_EQ(v, 258u);
+    }
+    // Not deleted with the reader, and where the reader left it.
+    std::string rest;
+    source >> rest;
+    EXPECT_EQ(rest, "tail");
+}
+
 TEST(StdStreams, OutputTruncatesAnExistingFile)
 {
     qvtest::TempFolder folder;
@@ -640,6 +656,12 @@ TEST(StdStreams, InputFailsWith2148)
         SCOPED_TRACE("a count over 32 bits");
         misc::qvStdInputStream in(path);
         ExpectBase2148(in, uint64_t(1) << 32);
+    }
+    {
+        SCOPED_TRACE("a caller's stream that runs short");
+        std::istringstream source("12345");
+        misc::qvStdInputStream in(source);
+        ExpectBase2148(in, 8);
     }
     {
         SCOPED_TRACE("a missing file fails at the first read");
