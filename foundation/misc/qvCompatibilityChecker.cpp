@@ -56,6 +56,12 @@ qvCompatibilityChecker::qvCompatibilityChecker()
 {
 }
 
+qvCompatibilityChecker::qvCompatibilityChecker(int32_t buildNumber)
+    : m_settings(qvModuleBuildSettings()), m_showOnce(false)
+{
+    m_settings.revision = buildNumber;
+}
+
 qvCompatibilityChecker::~qvCompatibilityChecker() = default;
 
 const char* qvCompatibilityChecker::GetCompilerName(int32_t version)

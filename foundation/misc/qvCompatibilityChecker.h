@@ -37,6 +37,9 @@ struct qvBuildSettings
 
 constexpr const char* QV_UNKNOWN_VERSION = "Unknown Version";
 constexpr int32_t QV_LIBRARY_REVISION = 0;
+// The post-processor library's own build number, which its record carries in
+// the revision field that the foundation's record leaves at 0.
+constexpr int32_t QV_POST_LIBRARY_BUILD = 1;
 
 // The settings of the translation unit that evaluates it. Internal linkage
 // and a default argument make it the caller's, not the foundation's.
@@ -89,6 +92,8 @@ class qvCompatibilityChecker
 public:
     // Records the foundation's own settings.
     qvCompatibilityChecker();
+    // The foundation's settings with a library's build number as the revision.
+    explicit qvCompatibilityChecker(int32_t buildNumber);
     virtual ~qvCompatibilityChecker();
 
     // Returns silently when the settings agree. Otherwise, without a box,

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace test_compatibility
@@ -26,6 +27,8 @@ const char* const kClosing =
 class RecordedChecker : public misc::qvCompatibilityChecker
 {
 public:
+    RecordedChecker() = default;
+    explicit RecordedChecker(int32_t buildNumber) : misc::qvCompatibilityChecker(buildNumber) {}
     misc::qvBuildSettings& Recorded() { return m_settings; }
     void SetShowOnce(bool showOnce) { m_showOnce = showOnce; }
 };
@@ -211,6 +214,30 @@ TEST(CompatibilityChecker, RevisionAloneIsNotAMismatch)
     RecordedChecker checker;
     checker.Recorded().revision = 12;
     EXPECT_NO_THROW(checker.Check(false));
+}
+
+TEST(CompatibilityChecker, PostLibraryRecordDiffersOnlyInItsBuildNumber)
+{
+    RecordedChecker foundation;
+    RecordedChecker post(misc::QV_POST_LIBRARY_BUILD);
+    const auto fields = [](const misc::qvBuildSettings& s)
+    {
+        return std::make_tuple(s.secureIterators, s.debug, s.compilerVersion, s.iteratorDebugging,
+                               s.unicode, s.stringSize, s.charSize, s.vectorSize, s.iteratorSize,
+                               std::string(s.runtimeVersion), s.revision);
+    };
+    misc::qvBuildSettings expected = foundation.Recorded();
+    expected.revision = misc::QV_POST_LIBRARY_BUILD;
+    EXPECT_NE(misc::QV_POST_LIBRARY_BUILD, 0);
+    EXPECT_EQ(fields(expected), fields(post.Recorded()));
+    // A module of this build goes on; any other mismatch also shows the
+    // build number, as not critical.
+    EXPECT_NO_THROW(post.Check(false));
+    post.Recorded().charSize = 2;
+    EXPECT_EQ(ReportOf([&] { post.Check(false); }),
+              "Size of _TCHAR Mismatch!\nYour setting: 1, Quorvin compiled value: 2\n\nRevision "
+              "of Quorvin-Library Mismatch! (Not critical)\nExpected: 0, Quorvin compiled with: " +
+                  Num(misc::QV_POST_LIBRARY_BUILD) + "\n\n" + kClosing);
 }
 
 TEST(CompatibilityChecker, UnknownRuntimeOnEitherSideCounts)
