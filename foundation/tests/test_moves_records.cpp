@@ -223,7 +223,8 @@ TEST(MovesRecords, MarkedMovesAreSearchedForwardFromThePreviousRecord)
     };
     const std::vector<Case> cases = {
         {"each once", {1.0, 2.0, 3.0}, {0, 1, 3}, false},
-        {"same key twice stays on its move", {2.0, 2.0}, {1, 1}, false},
+        {"same key twice goes on to the next move with it", {2.0, 2.0}, {1, 2}, false},
+        {"a key once more than its moves", {2.0, 2.0, 2.0}, {1, 2}, true},
         {"key behind the previous record", {3.0, 1.0}, {3}, true},
         {"key in no move", {1.0, 2.5}, {0}, true},
     };
@@ -237,8 +238,10 @@ TEST(MovesRecords, MarkedMovesAreSearchedForwardFromThePreviousRecord)
         {
             try
             {
-                from = cadcam::FindMarkedMove(from, path.end(), key);
-                found.push_back(static_cast<size_t>(from - path.begin()));
+                // As the reader does: the next search starts after the match.
+                const auto match = cadcam::FindMarkedMove(from, path.end(), key);
+                found.push_back(static_cast<size_t>(match - path.begin()));
+                from = match + 1;
             }
             catch (const misc::qvException& e)
             {

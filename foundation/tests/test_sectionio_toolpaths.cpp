@@ -508,14 +508,16 @@ TEST(SectionioCompact, HelixTolerancesComeBackRoundedToSixDecimals)
 // ---------------------------------------------------------------------------
 // Markers.
 
-// A tool path of one contour whose three moves have keys 1, 2, 3 at x 10,
-// 20, 30, followed by the marker block.
-std::string KeyedPath(const std::string& markers, bool sizes64 = false)
+// A tool path of one contour whose moves have these keys (1, 2, 3 unless
+// told) at x 10, 20, 30 ..., followed by the marker block.
+std::string KeyedPath(const std::string& markers, bool sizes64 = false,
+                      const std::vector<double>& keys = {1.0, 2.0, 3.0})
 {
     Record r(380, false, sizes64);
     r.Int(1).Count(1).Count(1).Count(1);
-    r.Int(0).Count(1).Int(0).Count(3);
-    r.Move3(10, 0, 0, 1.0).Move3(20, 0, 0, 2.0).Move3(30, 0, 0, 3.0);
+    r.Int(0).Count(1).Int(0).Count(static_cast<uint32_t>(keys.size()));
+    for (size_t i = 0; i < keys.size(); ++i)
+        r.Move3(10.0 * static_cast<double>(i + 1), 0, 0, keys[i]);
     r.Size(0);
     return r.Str() + markers;
 }
@@ -536,17 +538,19 @@ TEST(SectionioMarkers, GroupsAttachToTheMoveWithTheirKeyInWalkOrder)
     Record markers(380);
     markers.Size(3);
     markers.Size(1).Dbl(2.0).Size(5).Int(1);
-    // The same key again: the current move is tested first.
+    // The same key again: the search goes on after the previous group's
+    // move, so the second move with key 2 gets this group.
     markers.Size(2).Dbl(2.0).Size(6).Int(3).Size(7).Int(4);
     markers.Size(1).Dbl(3.0).Size(8).Int(1);
-    Reader r(KeyedPath(markers), 380);
+    Reader r(KeyedPath(markers, false, {1.0, 2.0, 2.0, 3.0}), 380);
     TestToolPath path;
     r.m_reader.ReadToolPath(path, path, path.m_markers);
     EXPECT_EQ(0u, r.m_in.Left());
     typedef std::vector<std::pair<int32_t, int32_t>> Entries;
     EXPECT_EQ(Entries(), MarkersAt(path, 10));
-    EXPECT_EQ((Entries{{5, 1}, {6, 3}, {7, 4}}), MarkersAt(path, 20));
-    EXPECT_EQ((Entries{{8, 1}}), MarkersAt(path, 30));
+    EXPECT_EQ((Entries{{5, 1}}), MarkersAt(path, 20));
+    EXPECT_EQ((Entries{{6, 3}, {7, 4}}), MarkersAt(path, 30));
+    EXPECT_EQ((Entries{{8, 1}}), MarkersAt(path, 40));
 }
 
 TEST(SectionioMarkers, KeysBehindTheWalkOrMissingFail)
@@ -557,7 +561,7 @@ TEST(SectionioMarkers, KeysBehindTheWalkOrMissingFail)
         std::vector<double> keys;
     };
     for (const Case& c : {Case{"Missing", {9.0}}, Case{"BehindTheWalk", {2.0, 1.0}},
-                          Case{"AfterTheLast", {3.0, 3.5}}})
+                          Case{"AfterTheLast", {3.0, 3.5}}, Case{"SameMoveTwice", {2.0, 2.0}}})
     {
         SCOPED_TRACE(c.name);
         Record markers(380);

@@ -73,8 +73,8 @@ public:
     // The enriched posted move and path readings under their other names.
     virtual misc::qvBinInputStream& ReadAxisValues(qvAxisValues& values);
     virtual misc::qvBinInputStream& ReadAxisValuesList(qvAxisValuesList& list);
-    // Groups of markers, each attached to the first move from the previous
-    // group's move on whose key equals the group's key.
+    // Groups of markers, each attached to the first move after the previous
+    // group's move whose key equals the group's key.
     virtual misc::qvBinInputStream& ReadMarkers(const qvTPPassCollection& passes,
                                                 qvMoveMarkerMap& markers);
     // One enriched posted move; the record changes only when the whole

@@ -1,9 +1,9 @@
 #include "foundation/tools/qvBICadcamTypes2.h"
 
-#include "foundation/misc/qvcadcamException.h"
-#include "foundation/misc/qvSafeMath.h"
-#include "foundation/tools/qvBinaryLimits.h"
 #include "foundation/geometry/qvMeshBuild.h"
+#include "foundation/misc/qvSafeMath.h"
+#include "foundation/misc/qvcadcamException.h"
+#include "foundation/tools/qvBinaryLimits.h"
 
 #include <string>
 #include <vector>
@@ -83,7 +83,9 @@ misc::qvBinInputStream& qvBICadcamTypes2::ReadMarkers(const qvTPPassCollection& 
                                                       qvMoveMarkerMap& markers)
 {
     const uint32_t groups = m_basicReader.ReadSize();
-    // One walk for all groups: they come in the order of their moves.
+    // One walk for all groups: they come in the order of their moves, one
+    // group per move, so each search starts after the previous group's move
+    // and moves with equal keys keep their own markers.
     qvTPPassCollection::const_iterator walk = passes.Begin();
     const qvTPPassCollection::const_iterator end = passes.End();
     for (uint32_t group = 0; group < groups; ++group)
@@ -92,7 +94,8 @@ misc::qvBinInputStream& qvBICadcamTypes2::ReadMarkers(const qvTPPassCollection& 
         double key = 0.0;
         m_basicReader >> key;
         walk = FindMarkedMove(walk, end, key);
-        const qvMovePointer& move = *walk;
+        const qvMovePointer move = *walk;
+        ++walk;
         for (uint32_t entry = 0; entry < entries; ++entry)
         {
             const uint32_t identifier = m_basicReader.ReadSize();

@@ -165,8 +165,8 @@ void AddMarker(qvMoveMarkerMap& markers, const misc::qvAutoPointer<qvCNCMove>& m
 [[noreturn]] void ThrowMarkerNotFound();
 
 // The first move from 'from' on whose value 1 equals the key exactly. Marker
-// records come in tool-path order, so each search starts where the previous
-// one stopped; a key behind that point is an error.
+// records come in tool-path order, so each search starts after the previous
+// record's move; a key behind that point is an error.
 template <class Iterator> Iterator FindMarkedMove(Iterator from, Iterator end, double key)
 {
     for (; from != end; ++from)
