@@ -13,19 +13,18 @@ namespace
 constexpr uint32_t kFiveAxisTag = 1;
 constexpr uint32_t kThreeAxisTag = 2;
 
-// Enumerated values come back sign-extended from compact streams.
-void CheckEnumFits(int32_t value, bool compact)
-{
-    if (compact && (value < INT16_MIN || value > INT16_MAX))
-        throw misc::qvException(0, "Value does not fit its binary field", nullptr);
-}
-
 } // namespace
 
 qvBOCadcamTypes::qvBOCadcamTypes(misc::qvBinOutputStream& stream, bool compact)
     : m_stream(stream), m_basicWriter(stream, compact), m_helper(stream, compact),
       m_toolWriter(stream, compact), m_compact(compact)
 {
+}
+
+void qvBOCadcamTypes::WriteSigned(int32_t value)
+{
+    CheckSignedFieldFits(value, m_compact);
+    m_basicWriter << value;
 }
 
 void qvBOCadcamTypes::WritePoint3d(const qvTPoint3d<double>& point)
@@ -45,7 +44,7 @@ void qvBOCadcamTypes::WriteMoveRecord(const qvCNCMove& move)
 
 void qvBOCadcamTypes::qvBinMove(const qvCNCMove& move)
 {
-    CheckEnumFits(move.GetIntValue(), m_compact);
+    CheckSignedFieldFits(move.GetIntValue(), m_compact);
     if (const qv5axMove* fiveAxis = dynamic_cast<const qv5axMove*>(&move))
     {
         const bool present = fiveAxis->GetAuxVectorsPresent();

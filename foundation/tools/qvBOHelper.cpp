@@ -15,6 +15,13 @@ void CheckFieldFits(uint64_t value, bool compact)
         throw misc::qvException(0, "Value does not fit its binary field", nullptr);
 }
 
+void CheckSignedFieldFits(int32_t value, bool compact)
+{
+    if (compact && (value < std::numeric_limits<int16_t>::min() ||
+                    value > std::numeric_limits<int16_t>::max()))
+        throw misc::qvException(0, "Value does not fit its binary field", nullptr);
+}
+
 qvBOHelper::qvBOHelper(misc::qvBinOutputStream& stream, bool compact)
     : m_basicWriter(stream, compact), m_2dWriter(stream), m_compact(compact)
 {

@@ -42,5 +42,8 @@ private:
 // Throws when the value does not fit a 32-bit field of the stream (two bytes
 // in compact streams).
 void CheckFieldFits(uint64_t value, bool compact);
+// The same for a signed value, which compact streams read back sign-extended
+// from two bytes.
+void CheckSignedFieldFits(int32_t value, bool compact);
 
 } // namespace cadcam
