@@ -83,9 +83,12 @@ public:
     qvPosted4axMove PostMove(const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
                              qvPostedMove::Types type, int index, bool inserted, double snapAngle,
                              bool withoutRecord) const;
+    // As for 3 axes, divided by distance and by the turn of the rotary axis;
+    // opposite orientations throw post error 5087.
     misc::qvAutoPointer<qvPosted4axMoveList> Interpolate(const qvPosted4axMove& first,
                                                          const qvPosted4axMove& second) const;
-    // The move at the rotary angle (degrees) strictly between the two moves.
+    // The move at the rotary angle (degrees) strictly between the two moves,
+    // else post error 5021; an angle whole turns away counts as the same.
     qvPosted4axMove PostMoveAtAngle(const qvPosted4axMove& first, const qvPosted4axMove& second,
                                     double angle, double snapAngle) const;
 
