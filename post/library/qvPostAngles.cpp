@@ -5,6 +5,13 @@
 namespace post
 {
 
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kRadToDeg = 57.29577951308232;
+} // namespace
+
 double FitAngleToLimits(double angle, double lo, double hi)
 {
     double r = angle;
@@ -30,6 +37,37 @@ double BlendAngles(double a, double b, double wb, double wa)
         return blend > 180.0 ? blend - 360.0 : blend;
     }
     return wb * b + wa * a;
+}
+
+double ClampedAcos(double x)
+{
+    if (x > 1.0)
+        return 0.0;
+    if (x < -0.9999999999999999)
+        return kPi;
+    return std::acos(x);
+}
+
+void WrapAngle360(double& angle)
+{
+    angle -= std::trunc(angle / 360.0) * 360.0;
+    if (angle < 0.0)
+        angle += 360.0;
+    if (angle >= 360.0)
+        angle -= 360.0;
+}
+
+double AngleFromSineSquared(double x)
+{
+    if (x > 0.0 && x < 1.0)
+        return std::acos(std::sqrt(1.0 - x)) * kRadToDeg;
+    return 0.0;
+}
+
+double ChordFraction(double t, double theta)
+{
+    return std::sin(t * theta) * std::sin(kHalfPi - theta / 2.0) /
+           (std::sin(theta) * std::sin(kHalfPi - t * theta + theta / 2.0));
 }
 
 } // namespace post

@@ -1,5 +1,6 @@
 #include "post/library/qv5axKinematics.h"
 #include "post/library/qvPostException.h"
+#include "post/tests/kinematics_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -24,58 +25,7 @@ using Solutions = post::qvPosted5axTPCreator::qv5axSolutions;
 
 constexpr double kPoleTolerance = 0.01;
 constexpr double kPathTolerance = 1e-10;
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
-
-// Long-double vectors of the oracle, independent of the library's arithmetic.
-struct V
-{
-    long double x, y, z;
-};
-
-V ToV(const P& p)
-{
-    return {p.x, p.y, p.z};
-}
-V operator+(V a, V b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-V operator-(V a, V b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-V operator*(V a, long double s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-long double Dot(V a, V b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-V Cross(V a, V b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-V Unit(V a)
-{
-    return a * (1.0L / std::sqrt(Dot(a, a)));
-}
-
-// Rodrigues: v turned by angle (degrees) about the line through c along k.
-V Turn(V v, V k, V c, long double degrees)
-{
-    const V n = Unit(k);
-    const V r = v - c;
-    const long double a = degrees * kPi / 180.0L;
-    const V turned =
-        r * std::cos(a) + Cross(n, r) * std::sin(a) + n * (Dot(n, r) * (1.0L - std::cos(a)));
-    return c + turned;
-}
-
-V Origin()
-{
-    return {0.0L, 0.0L, 0.0L};
-}
+using namespace kinematics_oracle;
 
 // A machine of the test: rotary axes by physical direction; each rotary
 // turns its own side by +angle about its direction.
@@ -163,13 +113,6 @@ V OracleMachinePosition(const Machine& m, V origin, long double length, V part, 
     }
     return {Dot(reference, ToV(m.xAxis)), Dot(reference, ToV(m.yAxis)),
             Dot(reference, ToV(m.zAxis))};
-}
-
-void ExpectNear(const P& actual, V expected, double tolerance, const std::string& what)
-{
-    EXPECT_NEAR(actual.x, static_cast<double>(expected.x), tolerance) << what;
-    EXPECT_NEAR(actual.y, static_cast<double>(expected.y), tolerance) << what;
-    EXPECT_NEAR(actual.z, static_cast<double>(expected.z), tolerance) << what;
 }
 
 P RandomUnit(std::mt19937_64& random)
