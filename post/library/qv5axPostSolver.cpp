@@ -1,9 +1,11 @@
 #include "post/library/qv5axPostSolver.h"
 
+#include "post/library/qv4axKinematics.h"
 #include "post/library/qvCNCMoveGrabber.h"
 #include "post/library/qvPoleHandler.h"
 #include "post/library/qvPostException.h"
 #include "post/library/qvPostLimitChecks.h"
+#include "post/library/qvTableRotation.h"
 
 #include "foundation/misc/qvException.h"
 #include "foundation/post/qvAngleHelpers.h"
@@ -38,6 +40,13 @@ const qv5axMachDef& As5axDefinition(const qvMachDef& definition)
     if (fiveAxis == nullptr)
         throw qvPostException(5031);
     return *fiveAxis;
+}
+
+Point TransformByMatrix(const qvMachDef::Matrix& m, const Point& p)
+{
+    return Point(m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2) * p.z + m(0, 3),
+                 m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2) * p.z + m(1, 3),
+                 m(2, 0) * p.x + m(2, 1) * p.y + m(2, 2) * p.z + m(2, 3));
 }
 
 } // namespace
@@ -116,7 +125,7 @@ void qv5axPostSolver::ComputeSolutions(const cadcam::qv5axMove& move, double pol
         MachinePosition(move.GetPosition(), solutions.firstAngle2, solutions.secondAngle2);
 
     if (m_parameters.GetInterpolationType() == kTableRotationInterpolation)
-        PlaceOnTable(move.GetOrientation(), solutions);
+        PlaceOnTable(move.GetPosition(), move.GetOrientation(), solutions);
 
     if (!m_poleHandler.IsNull() && solutions.singular == 1 &&
         m_poleHandler->Settle(move.GetPosition(), previousFirstAngle, solutions.position1,
@@ -254,6 +263,43 @@ void qv5axPostSolver::AdoptNeighbourAngles(const qvPosted5axMove& previous,
         intermediate.GetPartPosition(), intermediate.GetAngle(0), intermediate.GetAngle(1)));
 }
 
-void qv5axPostSolver::PlaceOnTable(const Point&, Solutions&) const {}
+void qv5axPostSolver::PlaceOnTable(const Point& partPoint, const Point& orientation,
+                                   Solutions& solutions) const
+{
+    if (m_definition.GetConfiguration() != 2 || std::fabs(solutions.firstAngle1) > kZeroAngle)
+        return;
+    Point unit = orientation;
+    NormalizeMachDefDirection(unit);
+    if (std::fabs(std::fabs(unit.Dot(m_definition.GetFirstRotaryDirection())) - 1.0) > kZeroAngle)
+        return;
+    const qv4axMachDef table = Convert5axTo4axMachDef(m_definition);
+    qvTableRotation rotation(table);
+    rotation.SetUsable(true);
+    rotation.SetMode(m_placementMode);
+    const Point& d = table.GetRotaryAxisDirection();
+    int along = -1;
+    if (std::fabs(d.Dot(Point(0.0, 0.0, 1.0))) == 1.0)
+        along = 2;
+    else if (std::fabs(d.Dot(Point(0.0, 1.0, 0.0))) == 1.0)
+        along = 1;
+    else if (std::fabs(d.Dot(Point(1.0, 0.0, 0.0))) == 1.0)
+        along = 0;
+    if (along < 0)
+        return;
+    // What turns with the table is the part point about the table's own axis
+    // line; the tool and holder terms stay where they are.
+    Point turning = partPoint + m_partOrigin - m_definition.GetFirstRotaryPoint();
+    if (!m_definition.AreAxesIdentity())
+        turning = TransformByMatrix(*m_definition.GetInverseAxesMatrix(), turning);
+    turning[along] = solutions.position1[along];
+    Point placed = turning;
+    double angle = solutions.firstAngle1;
+    rotation.Place(placed, solutions.firstAngle1, angle);
+    solutions.firstAngle1 = angle;
+    // The position is the one of the turned angle, so that both belong together.
+    solutions.position1 = MachinePosition(partPoint, solutions.firstAngle1, solutions.secondAngle1);
+    solutions.position2 = solutions.position1;
+    solutions.firstAngle2 = solutions.firstAngle1;
+}
 
 } // namespace post

@@ -91,7 +91,7 @@ public:
 private:
     qvMachDef::Point MachinePosition(const qvMachDef::Point& partPoint, double firstAngle,
                                      double secondAngle) const;
-    void PlaceOnTable(const qvMachDef::Point& orientation,
+    void PlaceOnTable(const qvMachDef::Point& partPoint, const qvMachDef::Point& orientation,
                       qvPosted5axTPCreator::qv5axSolutions& solutions) const;
     void CreatePoleHandler();
 

@@ -432,6 +432,45 @@ TEST(PoleHandler, SettledPoleMovesKeepPositionAndAnglesTogether)
     ExpectConsistent(solver, current, "fixed");
 }
 
+TEST(FiveAxisPostSolver, TablePlacementAtThePolePutsThePointOnTheModesAxis)
+{
+    // Placement turns the table about its own, off-centre, axis line.
+    const P centre(10.0, -5.0, 0.0);
+    const P origin(1.0, 2.0, 0.0);
+    const P part(30.0, 40.0, 5.0);
+    const P relative = part + origin - centre;
+    const double radius = std::hypot(relative.x, relative.y);
+    const P expected[] = {P(radius, 0.0, 0.0), P(0.0, radius, 0.0), P(-radius, 0.0, 0.0),
+                          P(0.0, -radius, 0.0)};
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        SCOPED_TRACE(mode);
+        post::qv5axPostSolver solver(TableHead(P(-1e3, -1e3, -1e3), P(1e3, 1e3, 1e3), centre),
+                                     Parameters(4), origin, 20.0);
+        solver.SetPlacementMode(mode);
+        const Pair pair = solver.PostCNCMove(Move5ax(part, kZ), post::qvPostedMove::CONTOUR, 0,
+                                             true, kUseParameterTolerance, false, 0.0, false);
+        ExpectConsistent(solver, pair.first, "placed");
+        ExpectConsistent(solver, post::GetMirrorMove(pair), "mirror");
+        const P placed = pair.first.GetMachinePosition() - centre;
+        EXPECT_NEAR(expected[mode].x, placed.x, 1e-9);
+        EXPECT_NEAR(expected[mode].y, placed.y, 1e-9);
+        EXPECT_NEAR(part.z + origin.z + 20.0, placed.z, 1e-9);
+        EXPECT_EQ(pair.first.GetAngle(0), pair.second.firstAngle);
+    }
+    // Away from the pole nothing is placed.
+    const post::qv5axPostSolver solver(TableHead(P(-1e3, -1e3, -1e3), P(1e3, 1e3, 1e3), centre),
+                                       Parameters(4), origin, 20.0);
+    const post::qv5axPostSolver plain(TableHead(P(-1e3, -1e3, -1e3), P(1e3, 1e3, 1e3), centre),
+                                      Parameters(3), origin, 20.0);
+    const auto post = [&](const post::qv5axPostSolver& s)
+    {
+        return s.PostCNCMove(Move5ax(part, Tilted(20.0)), post::qvPostedMove::CONTOUR, 0, true,
+                             kUseParameterTolerance, false, 0.0, false);
+    };
+    EXPECT_EQ(post(plain).first, post(solver).first);
+}
+
 TEST(RetractMoves, FiveAxisRetractAlongTheStoredOrientation)
 {
     const post::qv5axPostSolver solver(TableHead(), Parameters(), P(), 0.0);
