@@ -1,5 +1,7 @@
+#include "post/library/qv4axKinematics.h"
 #include "post/library/qv5axKinematics.h"
 #include "post/library/qv5axPostSolver.h"
+#include "post/library/qvMovePosters.h"
 #include "post/library/qvPoleHandler.h"
 #include "post/library/qvPostException.h"
 #include "post/library/qvRetractMoves.h"
@@ -498,6 +500,34 @@ TEST(RetractMoves, FiveAxisRetractAlongTheStoredOrientation)
 
     move.SetHasInput(false);
     EXPECT_TRUE(post::Create5axRetractMove(solver, origin, 15.0, move, 50.0).HasNoInput());
+}
+
+TEST(RetractMoves, FourAxisRetractAlongTheStoredOrientation)
+{
+    // An A table about x, off the origin.
+    const post::qv4axMachDef definition(1, qvUnitsFactory::METRIC, kZ, kX, P(0.0, 5.0, -20.0), -1e5,
+                                        1e5, P(-1e3, -1e3, -1e3), P(1e3, 1e3, 1e3), kX, kY, kZ,
+                                        MatrixPointer(), MatrixPointer(), true);
+    const post::qv4axMovePoster poster(definition, Parameters(), P(), 0.0);
+    const P origin(3.0, 0.0, 1.0);
+    const P orientation(0.0, -0.6, 0.8);
+    const post::qvPosted4axMove move(P(), P(4.0, 5.0, 6.0), orientation, 36.87, 300.0, false,
+                                     post::qvPostedMove::Types(2), P(7.0, 8.0, 9.0), kY, 3, true,
+                                     11, false);
+    const post::qvPosted4axMove retract =
+        post::Create4axRetractMove(poster, origin, 12.0, move, 10.0);
+    ExpectNear(P(4.0, -1.0, 14.0), retract.GetPartPosition(), 1e-12);
+    ExpectNear(post::Compute4axMachinePosition(poster, origin, 12.0, P(4.0, -1.0, 14.0), 36.87),
+               retract.GetMachinePosition(), 1e-12);
+    EXPECT_EQ(36.87, retract.GetAngle());
+    EXPECT_TRUE(retract.IsRapid());
+    EXPECT_EQ(300.0, retract.GetFeedRate());
+    EXPECT_EQ(post::qvPostedMove::Types(2), retract.GetType());
+    ASSERT_FALSE(retract.HasNoInput());
+    EXPECT_FALSE(retract.HasExtraData());
+    ExpectNear(P(7.0, 8.0, 9.0), retract.GetExtraPoint(), 0.0);
+    EXPECT_EQ(11, retract.GetInputMoveIndex());
+    EXPECT_TRUE(retract.IsInputInserted());
 }
 
 } // namespace test_5axis_post_solver
