@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace post
 {
@@ -35,6 +36,8 @@ struct qvValidSolutions
 };
 
 typedef std::pair<qvPosted5axMove, qvMirrorAngle> qvPosted5axPair;
+typedef std::vector<qvPosted5axMove> qvPosted5axMoveList;
+typedef std::vector<qvValidSolutions> qvValidSolutionsList;
 
 // The pair's move with the mirror solution's machine position and angles.
 qvPosted5axMove GetMirrorMove(const qvPosted5axPair& pair);
@@ -77,6 +80,37 @@ public:
     void AdoptNeighbourAngles(const qvPosted5axMove& previous, const qvPosted5axMove& next,
                               qvPosted5axMove& intermediate) const;
 
+    // The intermediate moves that keep every step between previous and next
+    // within the angle and linear steps, or an empty pointer when none is
+    // needed. slack 1e308 takes the pole angle tolerance; valid, when given,
+    // receives the solution choice of each returned move, in order.
+    misc::qvAutoPointer<qvPosted5axMoveList> RefineBetween(const qvPosted5axMove& previous,
+                                                           const qvPosted5axMove& next,
+                                                           double slack, bool forced,
+                                                           qvValidSolutionsList* valid) const;
+    misc::qvAutoPointer<qvPosted5axMoveList> RefineBetween(const qvPosted5axMove& previous,
+                                                           const qvPosted5axMove& next,
+                                                           qvValidSolutionsList* valid) const;
+    misc::qvAutoPointer<qvPosted5axMoveList> RefineBetween(const qvPosted5axMove& previous,
+                                                           const qvPosted5axMove& next,
+                                                           double slack, bool forced) const;
+
+    // Steps between two posted moves, by the parameters' limits.
+    double MaxRotaryStep(const qvPosted5axMove& a, const qvPosted5axMove& b) const;
+    int RotaryStepCount(const qvPosted5axMove& a, const qvPosted5axMove& b) const;
+    int LinearStepCount(const qvPosted5axMove& a, const qvPosted5axMove& b) const;
+    bool IsStepTooLarge(const qvPosted5axMove& a, const qvPosted5axMove& b) const;
+    bool IsStepAcceptable(const qvPosted5axMove& a, const qvPosted5axMove& b, double slack) const;
+
+    // The chain between previous and next before redundant moves are removed.
+    misc::qvAutoPointer<qvPosted5axMoveList>
+    BuildIntermediateMoves(const qvPosted5axMove& previous, const qvPosted5axMove& next,
+                           double slack, bool forced, qvValidSolutionsList* valid) const;
+    // Drops every move whose neighbours are close enough without it; the
+    // valid list, when given, loses the same entries.
+    void RemoveRedundantMoves(const qvPosted5axMove& previous, const qvPosted5axMove& next,
+                              qvPosted5axMoveList& list, qvValidSolutionsList* valid) const;
+
     // The table-rotation placement mode of the posting run (0 to 3); the
     // creator steps it when a placed move leaves the machine's box.
     int32_t GetPlacementMode() const { return m_placementMode; }
@@ -94,6 +128,18 @@ private:
     void PlaceOnTable(const qvMachDef::Point& partPoint, const qvMachDef::Point& orientation,
                       qvPosted5axTPCreator::qv5axSolutions& solutions) const;
     void CreatePoleHandler();
+    qvPosted5axMove InterpolateMove(const qvPosted5axMove& a, const qvPosted5axMove& b,
+                                    const qvPosted5axMove& predecessor, double t,
+                                    double orientationAngle, double extraAngle, double slack,
+                                    qvValidSolutionsList* valid) const;
+    qvPosted5axMove InterpolateAnglesMove(const qvPosted5axMove& a, const qvPosted5axMove& b,
+                                          double t) const;
+    double MaxStepAlongChain(const qvPosted5axMove& a, const qvPosted5axMoveList& list,
+                             const qvPosted5axMove& b) const;
+    bool AllStepsSmall(const qvPosted5axMove& a, const qvPosted5axMoveList& list,
+                       const qvPosted5axMove& b) const;
+    bool ChainImproves(const qvPosted5axMove& a, const qvPosted5axMoveList& list,
+                       const qvPosted5axMove& b) const;
 
     qv5axMachDef m_definition;
     qvLTXParam m_parameters;
