@@ -1,4 +1,5 @@
 #include "post/library/qv5axKinematics.h"
+#include "post/library/qvMovePosters.h"
 #include "post/library/qvPostAngles.h"
 #include "post/library/qvPostException.h"
 
@@ -87,6 +88,92 @@ void BM_Compute5axSolutions(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kOrientations);
 }
 BENCHMARK(BM_Compute5axSolutions)->Unit(benchmark::kMillisecond);
+
+constexpr int kPathMoves = 100000;
+using Point = post::qvMachDef::Point;
+using MovePointer = misc::qvAutoPointer<cadcam::qvCNCMove>;
+
+// A spiral with steps of 2 to 4 (some moves get two inserted moves at the
+// default linear step of 2.5) whose tool swings slowly about x.
+std::vector<MovePointer> SpiralPath()
+{
+    std::vector<MovePointer> path;
+    path.reserve(kPathMoves);
+    double turn = 0.0;
+    for (int i = 0; i < kPathMoves; ++i)
+    {
+        turn += (2.0 + i % 3) / 300.0;
+        const double tilt = 60.0 * std::sin(i * 0.002) * 0.017453292519943295;
+        cadcam::qv3axMove* move = new cadcam::qv3axMove;
+        move->SetPosition(Point(300.0 * std::cos(turn), 300.0 * std::sin(turn), 0.001 * i));
+        move->SetOrientation(Point(0.0, -std::sin(tilt), std::cos(tilt)));
+        move->SetValue2(1000.0);
+        path.push_back(MovePointer(move));
+    }
+    return path;
+}
+
+// What a 3-axis posting run does per move: post it, then the moves between it
+// and the previous one.
+void BM_Post3axPath(benchmark::State& state)
+{
+    const std::vector<MovePointer> path = SpiralPath();
+    const post::qv3axMachDef definition;
+    const post::qv3axMovePoster poster(
+        definition, post::qvLTXParam(measures::qvUnitsFactory::METRIC), Point(5, 5, 5), 100.0);
+    int64_t posted = 0;
+    for (auto _ : state)
+    {
+        post::qvPosted3axMove previous =
+            poster.PostMove(path[0], post::qvPostedMove::Types(0), 0, false, false);
+        ++posted;
+        for (int i = 1; i < kPathMoves; ++i)
+        {
+            post::qvPosted3axMove move =
+                poster.PostMove(path[i], post::qvPostedMove::Types(0), i, false, false);
+            const misc::qvAutoPointer<post::qvPosted3axMoveList> inserted =
+                poster.Interpolate(previous, move, false);
+            posted += 1 + (inserted.IsNull() ? 0 : static_cast<int64_t>(inserted->size()));
+            previous = move;
+        }
+        benchmark::DoNotOptimize(previous.GetMachinePosition().x);
+    }
+    state.SetItemsProcessed(posted);
+}
+BENCHMARK(BM_Post3axPath)->Unit(benchmark::kMillisecond);
+
+// The same path on an A-table machine: the angle of every move from its tool
+// orientation, the moves between at the default linear and angle steps.
+void BM_Post4axPath(benchmark::State& state)
+{
+    const std::vector<MovePointer> path = SpiralPath();
+    const post::qv4axMachDef definition(
+        1, measures::qvUnitsFactory::METRIC, Point(0, 0, 1), Point(1, 0, 0), Point(0, 10, -20),
+        -100000.0, 100000.0, Point(-1e6, -1e6, -1e6), Point(1e6, 1e6, 1e6), Point(1, 0, 0),
+        Point(0, 1, 0), Point(0, 0, 1), post::qvMachDef::MatrixPointer(),
+        post::qvMachDef::MatrixPointer(), true);
+    const post::qv4axMovePoster poster(
+        definition, post::qvLTXParam(measures::qvUnitsFactory::METRIC), Point(5, 5, 5), 100.0);
+    int64_t posted = 0;
+    for (auto _ : state)
+    {
+        post::qvPosted4axMove previous =
+            poster.PostMove(path[0], post::qvPostedMove::Types(0), 0, false, 1e308, false);
+        ++posted;
+        for (int i = 1; i < kPathMoves; ++i)
+        {
+            post::qvPosted4axMove move =
+                poster.PostMove(path[i], post::qvPostedMove::Types(0), i, false, 1e308, false);
+            const misc::qvAutoPointer<post::qvPosted4axMoveList> inserted =
+                poster.Interpolate(previous, move);
+            posted += 1 + (inserted.IsNull() ? 0 : static_cast<int64_t>(inserted->size()));
+            previous = move;
+        }
+        benchmark::DoNotOptimize(previous.GetMachinePosition().x);
+    }
+    state.SetItemsProcessed(posted);
+}
+BENCHMARK(BM_Post4axPath)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,6 +8,8 @@
 #include "post/library/qvPostedMove.h"
 #include "post/library/qvTableRotation.h"
 
+#include <vector>
+
 namespace post
 {
 
@@ -19,6 +21,9 @@ struct qvTransformation3d
 
     qvMachDef::Point Apply(const qvMachDef::Point& p) const;
 };
+
+typedef std::vector<qvPosted3axMove> qvPosted3axMoveList;
+typedef std::vector<qvPosted4axMove> qvPosted4axMoveList;
 
 // The posting kernel of a 3-axis run: its own copies of the machine and the
 // parameters, with the part origin and the tool length of the run.
@@ -33,6 +38,11 @@ public:
     qvPosted3axMove PostMove(const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
                              qvPostedMove::Types type, int index, bool inserted,
                              bool withoutRecord) const;
+    // The moves to insert between two consecutive posted moves in order of
+    // the fraction; empty when none.
+    misc::qvAutoPointer<qvPosted3axMoveList> Interpolate(const qvPosted3axMove& first,
+                                                         const qvPosted3axMove& second,
+                                                         bool withoutRecord) const;
     // When set, it replaces the position formula.
     void SetTransfor3d(const misc::qvAutoPointer<qvTransformation3d>& transformation);
 
@@ -48,6 +58,10 @@ public:
 private:
     qvPosted3axMove PostGrabbed(const cadcam::qv5axMove& move, qvPostedMove::Types type, int index,
                                 bool inserted, bool withoutRecord) const;
+    int GetSubdivisionCount(const qvPostedMove& first, const qvPostedMove& second) const;
+    qvPosted3axMove PostIntermediateMove(const qvPosted3axMove& first,
+                                         const qvPosted3axMove& second, double t,
+                                         bool withoutRecord) const;
 
     qv3axMachDef m_definition;
     qvLTXParam m_parameters;
@@ -69,6 +83,11 @@ public:
     qvPosted4axMove PostMove(const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
                              qvPostedMove::Types type, int index, bool inserted, double snapAngle,
                              bool withoutRecord) const;
+    misc::qvAutoPointer<qvPosted4axMoveList> Interpolate(const qvPosted4axMove& first,
+                                                         const qvPosted4axMove& second) const;
+    // The move at the rotary angle (degrees) strictly between the two moves.
+    qvPosted4axMove PostMoveAtAngle(const qvPosted4axMove& first, const qvPosted4axMove& second,
+                                    double angle, double snapAngle) const;
 
     qvTableRotation& GetTableRotation() { return m_tableRotation; }
     const qvTableRotation& GetTableRotation() const { return m_tableRotation; }
@@ -83,6 +102,15 @@ private:
     // The in-plane coordinate a fixed linear axis forces, else the given one.
     double PlacementTarget(double value) const;
     void PlaceOnTable(qvMachDef::Point& machinePosition, double value, double& angle) const;
+    int GetSubdivisionCount(const qvPostedMove& first, const qvPostedMove& second) const;
+    int GetAngleSubdivisionCount(const qvPosted4axMove& first, const qvPosted4axMove& second) const;
+    qvPosted4axMove PostIntermediateMove(const qvPosted4axMove& first,
+                                         const qvPosted4axMove& second, double snap, double g,
+                                         double e, double t) const;
+    qvPosted4axMove InterpolateLinear(const qvPosted4axMove& first, const qvPosted4axMove& second,
+                                      double t) const;
+    bool ReducesLargestStep(const qvPosted4axMove& first, const qvPosted4axMove& second,
+                            const qvPosted4axMoveList& list) const;
 
     qv4axMachDef m_definition;
     qvLTXParam m_parameters;

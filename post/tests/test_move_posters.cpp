@@ -3,6 +3,7 @@
 #include "post/library/qvMovePosters.h"
 #include "post/library/qvPostAngles.h"
 #include "post/library/qvPostException.h"
+#include "post/tests/four_axis_oracle.h"
 #include "post/tests/kinematics_oracle.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace
 {
 
 using namespace kinematics_oracle;
+using namespace four_axis_oracle;
 using measures::qvUnitsFactory;
 using P = post::qvMachDef::Point;
 using Matrix = post::qvMachDef::Matrix;
@@ -28,66 +30,6 @@ using MovePointer = misc::qvAutoPointer<cadcam::qvCNCMove>;
 
 constexpr double kDeg = 0.017453292519943295;
 constexpr double kPoleSnap = 1e308;
-
-MatrixPointer HolderMatrix(const P& translation)
-{
-    if (translation.x == 0.0 && translation.y == 0.0 && translation.z == 0.0)
-        return MatrixPointer();
-    Matrix m;
-    m.SetIdentity();
-    m(0, 3) = translation.x;
-    m(1, 3) = translation.y;
-    m(2, 3) = translation.z;
-    return MatrixPointer(new Matrix(m));
-}
-
-// A 4-axis machine of the test, by physical values.
-struct Machine4
-{
-    int32_t configuration = 1;
-    P spindle{0, 0, 1};
-    P axis{1, 0, 0};
-    P axisPoint;
-    P holder;
-    P minimum{-1e6, -1e6, -1e6};
-    P maximum{1e6, 1e6, 1e6};
-    P xAxis{1, 0, 0}, yAxis{0, 1, 0}, zAxis{0, 0, 1};
-};
-
-post::qv4axMachDef MakeDefinition(const Machine4& m)
-{
-    return post::qv4axMachDef(m.configuration, qvUnitsFactory::METRIC, m.spindle, m.axis,
-                              m.axisPoint, -100000.0, 100000.0, m.minimum, m.maximum, m.xAxis,
-                              m.yAxis, m.zAxis, MatrixPointer(), HolderMatrix(m.holder), true);
-}
-
-post::qv4axMovePoster MakePoster(const Machine4& m, const post::qvLTXParam& parameters,
-                                 const P& origin = P(), double toolLength = 0.0)
-{
-    return post::qv4axMovePoster(MakeDefinition(m), parameters, origin, toolLength);
-}
-
-// The head turns the spindle by +angle about its axis; the table turns the
-// part by +angle, so the tool meets it turned back.
-V OracleOrientation(const Machine4& m, long double angle)
-{
-    const V s = Unit(ToV(m.spindle)), a = Unit(ToV(m.axis));
-    return m.configuration == 0 ? Turn(s, a, Origin(), angle) : Turn(s, a, Origin(), -angle);
-}
-
-// The reference point whose tool tip meets the part point, along the
-// machine's own axes.
-V OracleMachinePosition(const Machine4& m, V origin, long double length, V part, long double angle)
-{
-    const V p = part + origin;
-    const V a = ToV(m.axis), c = ToV(m.axisPoint);
-    const V t = Unit(ToV(m.spindle)) * length - ToV(m.holder);
-    // Head: the pivot rides at the reference point plus its offset.
-    const V reference =
-        m.configuration == 0 ? p - Turn(Origin() - t, a, c, angle) : Turn(p, a, c, angle) + t;
-    return {Dot(reference, ToV(m.xAxis)), Dot(reference, ToV(m.yAxis)),
-            Dot(reference, ToV(m.zAxis))};
-}
 
 P RandomUnit(std::mt19937_64& random)
 {
