@@ -1,5 +1,6 @@
 // Posting of 5-axis paths: solutions, choice, singular angles and refinement.
 #include "post/library/qv5axPostSolver.h"
+#include "post/library/qvPoleHandler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,5 +104,28 @@ void BM_Refine170DegreeGap(benchmark::State& state)
     state.counters["moves"] = static_cast<double>(moves);
 }
 BENCHMARK(BM_Refine170DegreeGap)->Unit(benchmark::kMillisecond);
+
+// The pole handler's worst search: no candidate of the circle fits, so all
+// 179 are tried, each with its limit-plane tests.
+void BM_WorstPoleSearch(benchmark::State& state)
+{
+    const post::qv5axMachDef definition(
+        2, qvUnitsFactory::METRIC, P(0.0, 0.0, 1.0), P(0.0, 0.0, 1.0), P(1.0, 0.0, 0.0), P(), P(),
+        -1e5, -1e5, 1e5, 1e5, P(-1e3, 200.0, -1e3), P(1e3, 300.0, 1e3), P(1.0, 0.0, 0.0),
+        P(0.0, 1.0, 0.0), P(0.0, 0.0, 1.0), post::qvMachDef::MatrixPointer(),
+        post::qvMachDef::MatrixPointer(), true);
+    post::qvLTXParam parameters(qvUnitsFactory::METRIC);
+    parameters.SetInterpolationType(1);
+    const post::qv5axPostSolver solver(definition, parameters, P(), 0.0);
+    const post::qvPoleHandler& handler = *solver.GetPoleHandler();
+    for (auto _ : state)
+    {
+        P position;
+        double angle = 0.0;
+        benchmark::DoNotOptimize(
+            handler.SearchFirstAngle(P(100.0, 0.0, 0.0), 100.0, position, angle));
+    }
+}
+BENCHMARK(BM_WorstPoleSearch)->Unit(benchmark::kMicrosecond);
 
 } // namespace
