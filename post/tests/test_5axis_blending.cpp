@@ -90,8 +90,8 @@ struct Spec
     double second;
 };
 
-// Spec neighbours off the pole, run moves at it with the angle the solver
-// completed from the move before the run.
+// A neighbour of a run, just off the pole; a move of the run, at the pole,
+// whose first angle the solver completed from the move before it.
 Spec Off(double s, double first)
 {
     return {s, first, kNeighbourTilt};
