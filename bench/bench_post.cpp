@@ -1,3 +1,4 @@
+#include "post/library/qv5axBlending.h"
 #include "post/library/qv5axKinematics.h"
 #include "post/library/qvMovePosters.h"
 #include "post/library/qvPostAngles.h"
@@ -174,6 +175,64 @@ void BM_Post4axPath(benchmark::State& state)
     state.SetItemsProcessed(posted);
 }
 BENCHMARK(BM_Post4axPath)->Unit(benchmark::kMillisecond);
+// A posted list of 10,000 runs through the pole, each turning the table by 30
+// degrees over 40 mm, blended linearly (2) or along cubics (3).
+void BM_BlendPoleRuns(benchmark::State& state)
+{
+    constexpr int kRuns = 10000;
+    constexpr int kPoleMoves = 3;
+    constexpr double kRunLength = 40.0;
+    // Within the default pole tolerance of 0.01 degrees.
+    constexpr double kTilt = 0.005;
+    constexpr double kDegToRad = 0.017453292519943295;
+    using P = post::qvMachDef::Point;
+    const post::qv5axMachDef definition;
+    post::qvLTXParam parameters(measures::qvUnitsFactory::METRIC);
+    parameters.SetInterpolationType(static_cast<int32_t>(state.range(0)));
+    const P origin(5, 5, 5);
+    const double toolLength = 100.0;
+
+    const auto makeMove = [&](double s, double first, double second, int32_t index)
+    {
+        const P part(s, 0.1 * s, 0.0);
+        const P orientation =
+            post::Compute5axToolOrientation(definition, first * kDegToRad, second * kDegToRad);
+        const P machine =
+            post::Compute5axMachinePosition(definition, origin, toolLength, part, first, second);
+        return post::qvPosted5axMove(machine, part, orientation, first, second, 0, 1000.0, false,
+                                     post::qvPostedMove::CONTOUR, P(), P(0, 0, 1), 0, false, index,
+                                     false);
+    };
+    const misc::qvAutoPointer<misc::qvMemoryPool> pool(
+        new misc::qvMemoryPool(post::qvPosted5axMovePoolList::GetNodeSize(), 0x40000));
+    size_t moves = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        misc::qvAutoPointer<post::qvPosted5axMovePoolList> list(
+            new post::qvPosted5axMovePoolList(pool));
+        int32_t index = 0;
+        for (int run = 0; run <= kRuns; ++run)
+        {
+            const double s = run * kRunLength;
+            const double angle = run % 2 == 0 ? 0.0 : 30.0;
+            list->Append(makeMove(s, angle, kTilt, index++));
+            if (run == kRuns)
+                break;
+            for (int k = 1; k <= kPoleMoves; ++k)
+                list->Append(makeMove(s + k * kRunLength / (kPoleMoves + 1), angle, 0.0, index++));
+        }
+        state.ResumeTiming();
+        post::BlendPostedList(list, parameters, definition, origin, toolLength);
+        state.PauseTiming();
+        moves = list->GetCount();
+        list = misc::qvAutoPointer<post::qvPosted5axMovePoolList>();
+        state.ResumeTiming();
+    }
+    state.counters["moves after"] = static_cast<double>(moves);
+    state.SetItemsProcessed(state.iterations() * kRuns);
+}
+BENCHMARK(BM_BlendPoleRuns)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
