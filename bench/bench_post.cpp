@@ -1,10 +1,13 @@
 #include "post/library/qv5axKinematics.h"
+#include "post/library/qvBIPostTypes.h"
+#include "post/library/qvBOPostTypes.h"
 #include "post/library/qvPostAngles.h"
 #include "post/library/qvPostException.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,123 @@ void BM_Compute5axSolutions(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kOrientations);
 }
 BENCHMARK(BM_Compute5axSolutions)->Unit(benchmark::kMillisecond);
+
+// Binary post types: 1,000,000 posted 5-axis moves in lists of 10,000 (a
+// compact list holds at most 65,535), written and read in each mode.
+constexpr int kListMoves = 10000;
+constexpr int kLists = 100;
+
+// Sinks and sources over memory, so that the figures are the records' own.
+class BenchOutput : public misc::qvBinOutputStream
+{
+public:
+    void Write(const void* buffer, uint64_t& count) override
+    {
+        m_bytes.insert(m_bytes.end(), static_cast<const char*>(buffer),
+                       static_cast<const char*>(buffer) + count);
+    }
+    std::vector<char> m_bytes;
+};
+
+class BenchInput : public misc::qvBinInputStream
+{
+public:
+    explicit BenchInput(const std::vector<char>& bytes) : m_bytes(bytes) {}
+    void Read(void* buffer, uint64_t& count) override
+    {
+        const uint64_t left = m_bytes.size() - m_position;
+        if (count > left)
+            count = left;
+        std::memcpy(buffer, m_bytes.data() + m_position, count);
+        m_position += count;
+    }
+
+private:
+    const std::vector<char>& m_bytes;
+    size_t m_position = 0;
+};
+
+post::qvPosted5axListPointer NewBenchList()
+{
+    misc::qvAutoPointer<misc::qvMemoryPool> pool(
+        new misc::qvMemoryPool(post::qvPosted5axList::GetNodeSize(), 1 << 20));
+    return post::qvPosted5axListPointer(new post::qvPosted5axList(pool));
+}
+
+// One list of moves as a 5-axis posting run leaves them: a record without
+// extra data, the source index, no arc.
+post::qvPosted5axListPointer BenchMoves()
+{
+    post::qvPosted5axListPointer list = NewBenchList();
+    for (int i = 0; i < kListMoves; ++i)
+    {
+        const double t = 0.001 * i;
+        post::qvPosted5axMove move(post::qvPostedPoint(100.0 * std::cos(t), 100.0 * std::sin(t), t),
+                                   post::qvPostedPoint(50.0 + t, -20.0, 3.0 * t),
+                                   post::qvPostedPoint(0.0, std::sin(t), std::cos(t)), 10.0 * t,
+                                   -30.0 + t, 0, 1500.0, false,
+                                   static_cast<post::qvPostedMove::Types>(6), post::qvPostedPoint(),
+                                   post::qvPostedPoint(), 0, false, i, false);
+        move.SetTime(0.01 * t);
+        list->Append(move);
+    }
+    return list;
+}
+
+void BM_PostTypesWrite5axMoves(benchmark::State& state)
+{
+    const bool compact = state.range(0) != 0;
+    const post::qvPosted5axListPointer list = BenchMoves();
+    BenchOutput out;
+    out.m_bytes.reserve(130u * kListMoves * kLists);
+    for (auto _ : state)
+    {
+        out.m_bytes.clear();
+        post::qvBOPostTypes writer(out, compact);
+        for (int i = 0; i < kLists; ++i)
+            writer << list;
+        benchmark::DoNotOptimize(out.m_bytes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.m_bytes.size()));
+    state.SetItemsProcessed(state.iterations() * kListMoves * kLists);
+}
+BENCHMARK(BM_PostTypesWrite5axMoves)
+    ->ArgName("compact")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PostTypesRead5axMoves(benchmark::State& state)
+{
+    const bool compact = state.range(0) != 0;
+    BenchOutput out;
+    {
+        const post::qvPosted5axListPointer list = BenchMoves();
+        post::qvBOPostTypes writer(out, compact);
+        for (int i = 0; i < kLists; ++i)
+            writer << list;
+    }
+    for (auto _ : state)
+    {
+        BenchInput in(out.m_bytes);
+        cadcam::LostDataList notes;
+        post::qvBIPostTypes reader(in, post::kPostTypesVersion, compact, notes, false, false);
+        post::qvPosted5axListPointer list = NewBenchList();
+        for (int i = 0; i < kLists; ++i)
+        {
+            reader >> list;
+            benchmark::DoNotOptimize(list->GetCount());
+            list->Clear();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.m_bytes.size()));
+    state.SetItemsProcessed(state.iterations() * kListMoves * kLists);
+}
+BENCHMARK(BM_PostTypesRead5axMoves)
+    ->ArgName("compact")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "foundation/misc/qvcadcamException.h"
 #include "foundation/misc/qvmiscException.h"
 #include "foundation/post/qvFrameHelpers.h"
+#include "fuzz/fuzz_post_inputs.h"
 #include "post/library/qv3axMachDef.h"
 #include "post/library/qv4axMachDef.h"
 #include "post/library/qv5axMachDef.h"
@@ -16,7 +17,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -908,6 +912,115 @@ TEST(BinaryPostTypes, Version100MachineDefinitionIsFiveAxisMetricWithIdentityAxe
     EXPECT_TRUE(def.GetWorkpieceTransform().IsNull());
 }
 
+// A 5-axis (kind 2) or 6-axis (kind 3) definition as the version wrote it:
+// inch, translation limits (-7, -8, -9) to (7, 8, 9), x and y axes swapped,
+// a tool holder transform and no workpiece transform.
+std::string OldMachDef(uint32_t version, int32_t kind)
+{
+    std::string b = version >= 25 ? Int(2) : "";
+    if (version >= 109)
+        b += Int(kind);
+    if (kind == 2)
+        b += Int(3) + Pt(0, 0, 1) + Pt(0, 0, 1) + Pt(1, 0, 0) + Pt(1, 2, 3) + Pt(4, 5, 6) +
+             Dbl(-10) + Dbl(-20) + Dbl(30) + Dbl(40);
+    else
+    {
+        if (version < 244)
+            b += Int(99);
+        b += Pt(0, 0, 1) + Pt(0, 0, -1) + Pt(0, -1, 0) + Pt(-1, 0, 0) + Pt(1, 2, 3) + Pt(4, 5, 6) +
+             Pt(7, 8, 9) + Dbl(-10) + Dbl(-20) + Dbl(30) + Dbl(40) + Dbl(45);
+        if (version >= 226)
+            b += Int(1) + Int(0) + Int(1);
+    }
+    if (version >= 16)
+        b += Pt(-7, -8, -9) + Pt(7, 8, 9);
+    if (version >= 205)
+        b += Pt(0, 1, 0) + Pt(1, 0, 0) + Pt(0, 0, 1);
+    if (version >= 282)
+    {
+        b += Str("VALIDE");
+        const double rows[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 25, 0, 0, 0, 1};
+        for (const double value : rows)
+            b += Dbl(value);
+        b += Str("QV_NULL");
+    }
+    return b;
+}
+
+TEST(BinaryPostTypes, MachineDefinitionFieldsAppearAtTheirVersions)
+{
+    struct Case
+    {
+        uint32_t version;
+        int32_t kind;
+    };
+    const Case cases[] = {{3, 2},   {15, 2},  {16, 2},  {24, 2},  {25, 2},  {108, 2},
+                          {109, 2}, {204, 2}, {205, 2}, {281, 2}, {282, 2}, {380, 2},
+                          {109, 3}, {225, 3}, {226, 3}, {243, 3}, {244, 3}, {380, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << " kind " << c.kind);
+        const uint32_t v = c.version;
+        misc::qvAutoPointer<post::qvMachDef> read;
+        Read(OldMachDef(v, c.kind), false, v, [&](post::qvBIPostTypes& r) { r.ReadMachDef(read); });
+        ASSERT_FALSE(read.IsNull());
+        EXPECT_EQ(read->GetNumberOfAxes(), c.kind);
+        EXPECT_EQ(read->GetUnits(), v >= 25 ? qvUnitsFactory::INCH : qvUnitsFactory::METRIC);
+        EXPECT_EQ(read->GetMinimum().y, v >= 16 ? -8.0 : -100000.0);
+        EXPECT_EQ(read->GetMaximum().z, v >= 16 ? 9.0 : 100000.0);
+        EXPECT_EQ(read->AreAxesIdentity(), v < 205);
+        EXPECT_EQ(read->GetHolderTransform().IsNull(), v < 282);
+        EXPECT_TRUE(read->GetWorkpieceTransform().IsNull());
+        if (c.kind == 2)
+        {
+            const auto& def = dynamic_cast<const post::qv5axMachDef&>(*read);
+            EXPECT_EQ(def.GetConfiguration(), 3);
+            EXPECT_EQ(def.GetSecondRotaryPoint().y, 5.0);
+            EXPECT_EQ(def.GetSecondMaxAngle(), 40.0);
+        }
+        else
+        {
+            const auto& def = dynamic_cast<const post::qv6axMachDef&>(*read);
+            EXPECT_EQ(def.GetThirdRotaryPoint().z, 9.0);
+            EXPECT_EQ(def.GetThirdAngle(), 45.0);
+            EXPECT_EQ(def.GetFirstSide(), v >= 226 ? 1 : 0);
+            EXPECT_EQ(def.GetSecondSide(), 0);
+            EXPECT_EQ(def.GetThirdSide(), v >= 226 ? 1 : 0);
+        }
+    }
+}
+
+TEST(BinaryPostTypes, DynamicsControlBuilderAndPathMatrixAppearAtTheirVersions)
+{
+    post::qvMachDynamics dynamics;
+    Read(Int(2) + Dbl(1) + Dbl(2) + Dbl(3), false, 262,
+         [&](post::qvBIPostTypes& r) { r.ReadMachDynamics(dynamics); });
+    EXPECT_TRUE(dynamics == post::qvMachDynamics(qvUnitsFactory::INCH, 1, 2, 3));
+    Read("", false, 261, [&](post::qvBIPostTypes& r) { r.ReadMachDynamics(dynamics); });
+    EXPECT_TRUE(dynamics == post::qvMachDynamics());
+
+    post::qv5axControlDef control;
+    Read(Int(1) + Int(2), false, 50, [&](post::qvBIPostTypes& r) { r.ReadControlDef(control); });
+    EXPECT_EQ(control.GetFirstAngleLimit(), post::qv5axControlDef::LIMIT_0_360);
+    EXPECT_EQ(control.GetSecondAngleLimit(), post::qv5axControlDef::LIMIT_180_180);
+
+    post::qvMachDefBuilder builder;
+    Read(OldMachDef(144, 2) + Int(0) + Int(0), false, 144,
+         [&](post::qvBIPostTypes& r) { r.ReadMachDefBuilder(builder); });
+    EXPECT_EQ(builder.GetFactory(), post::qvMachDefBuilder::FULL_AUTOMATIC);
+    EXPECT_TRUE(builder.GetAxisNames().empty());
+
+    std::string matrix = Str("VALIDE");
+    for (int i = 0; i < 16; ++i)
+        matrix += Dbl(i % 5 == 0 ? 1.0 : 0.0);
+    post::qvPostedTP before181;
+    Read(Int(0) + Int(2), false, 180, [&](post::qvBIPostTypes& r) { r >> before181; });
+    EXPECT_FALSE(before181.HasAlignMatrix());
+    post::qvPostedTP since181;
+    Read(Int(0) + Int(2) + matrix, false, 181, [&](post::qvBIPostTypes& r) { r >> since181; });
+    EXPECT_TRUE(since181.HasAlignMatrix());
+}
+
 TEST(BinaryPostTypes, SpindleAlongTheSecondAxisIsRepairedAndNoted)
 {
     // Spindle and second direction (0, 0, 1), first (1, 0, 0): swapped.
@@ -1201,6 +1314,33 @@ TEST_P(PostTypesInBothModes, EveryTruncationIsAnEndOfStreamError)
         post::qvBIPostTypes reader(in, kCurrent, compact, notes, false, false);
         ExpectCode<misc::qvException>([&] { ReadAll(reader); }, 2018);
     }
+}
+
+// The fuzz inputs kept in the source tree: the seeds and what once failed.
+TEST(BinaryPostTypes, FuzzInputsAreReadOrRefused)
+{
+    namespace fs = std::filesystem;
+    const fs::path root(QV_FUZZ_DIR);
+    size_t count = 0;
+    for (const char* kind : {"regressions", "corpus"})
+    {
+        const fs::path folder = root / kind / "fuzz_post_types";
+        if (!fs::is_directory(folder))
+            continue;
+        for (const auto& entry : fs::directory_iterator(folder))
+        {
+            if (!entry.is_regular_file() || entry.path().filename().string().front() == '.')
+                continue;
+            SCOPED_TRACE(entry.path().string());
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+            EXPECT_NO_THROW(qvfuzz::ReadPostRecords(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                    bytes.size()));
+            ++count;
+        }
+    }
+    EXPECT_GT(count, 0u) << "no inputs under " << root;
 }
 
 } // namespace
