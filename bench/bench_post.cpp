@@ -95,17 +95,33 @@ BENCHMARK(BM_Compute5axSolutions)->Unit(benchmark::kMillisecond);
 // compact list holds at most 65,535), written and read in each mode.
 constexpr int kListMoves = 10000;
 constexpr int kLists = 100;
+// One arena holds a whole list, so that emptying it returns no memory.
+constexpr uint32_t kListArena = 1u << 23;
 
 // Sinks and sources over memory, so that the figures are the records' own.
+// The sink's memory is touched before the timing: first touches of fresh
+// pages would otherwise dominate.
 class BenchOutput : public misc::qvBinOutputStream
 {
 public:
+    explicit BenchOutput(size_t capacity) : m_buffer(capacity) {}
     void Write(const void* buffer, uint64_t& count) override
     {
-        m_bytes.insert(m_bytes.end(), static_cast<const char*>(buffer),
-                       static_cast<const char*>(buffer) + count);
+        if (m_size + count > m_buffer.size())
+            m_buffer.resize(2 * (m_size + count));
+        std::memcpy(m_buffer.data() + m_size, buffer, count);
+        m_size += count;
     }
-    std::vector<char> m_bytes;
+    void Rewind() { m_size = 0; }
+    std::vector<char> Bytes() const
+    {
+        return std::vector<char>(m_buffer.begin(), m_buffer.begin() + m_size);
+    }
+    size_t Size() const { return m_size; }
+
+private:
+    std::vector<char> m_buffer;
+    size_t m_size = 0;
 };
 
 class BenchInput : public misc::qvBinInputStream
@@ -129,7 +145,7 @@ private:
 post::qvPosted5axListPointer NewBenchList()
 {
     misc::qvAutoPointer<misc::qvMemoryPool> pool(
-        new misc::qvMemoryPool(post::qvPosted5axList::GetNodeSize(), 1 << 20));
+        new misc::qvMemoryPool(post::qvPosted5axList::GetNodeSize(), kListArena));
     return post::qvPosted5axListPointer(new post::qvPosted5axList(pool));
 }
 
@@ -157,17 +173,16 @@ void BM_PostTypesWrite5axMoves(benchmark::State& state)
 {
     const bool compact = state.range(0) != 0;
     const post::qvPosted5axListPointer list = BenchMoves();
-    BenchOutput out;
-    out.m_bytes.reserve(130u * kListMoves * kLists);
+    BenchOutput out(130u * kListMoves * kLists);
     for (auto _ : state)
     {
-        out.m_bytes.clear();
+        out.Rewind();
         post::qvBOPostTypes writer(out, compact);
         for (int i = 0; i < kLists; ++i)
             writer << list;
-        benchmark::DoNotOptimize(out.m_bytes.data());
+        benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.m_bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.Size()));
     state.SetItemsProcessed(state.iterations() * kListMoves * kLists);
 }
 BENCHMARK(BM_PostTypesWrite5axMoves)
@@ -179,19 +194,22 @@ BENCHMARK(BM_PostTypesWrite5axMoves)
 void BM_PostTypesRead5axMoves(benchmark::State& state)
 {
     const bool compact = state.range(0) != 0;
-    BenchOutput out;
+    std::vector<char> bytes;
     {
+        BenchOutput out(130u * kListMoves * kLists);
         const post::qvPosted5axListPointer list = BenchMoves();
         post::qvBOPostTypes writer(out, compact);
         for (int i = 0; i < kLists; ++i)
             writer << list;
+        bytes = out.Bytes();
     }
+    // One list, emptied after each read, so that its pool keeps its arenas.
+    post::qvPosted5axListPointer list = NewBenchList();
     for (auto _ : state)
     {
-        BenchInput in(out.m_bytes);
+        BenchInput in(bytes);
         cadcam::LostDataList notes;
         post::qvBIPostTypes reader(in, post::kPostTypesVersion, compact, notes, false, false);
-        post::qvPosted5axListPointer list = NewBenchList();
         for (int i = 0; i < kLists; ++i)
         {
             reader >> list;
@@ -199,7 +217,7 @@ void BM_PostTypesRead5axMoves(benchmark::State& state)
             list->Clear();
         }
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.m_bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
     state.SetItemsProcessed(state.iterations() * kListMoves * kLists);
 }
 BENCHMARK(BM_PostTypesRead5axMoves)
