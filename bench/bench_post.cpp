@@ -1,5 +1,7 @@
 #include "post/library/qv5axBlending.h"
 #include "post/library/qv5axKinematics.h"
+#include "post/library/qvBIPostTypes.h"
+#include "post/library/qvBOPostTypes.h"
 #include "post/library/qvMovePosters.h"
 #include "post/library/qvPostAngles.h"
 #include "post/library/qvPostException.h"
@@ -7,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -204,13 +207,12 @@ void BM_BlendPoleRuns(benchmark::State& state)
                                      false);
     };
     const misc::qvAutoPointer<misc::qvMemoryPool> pool(
-        new misc::qvMemoryPool(post::qvPosted5axMovePoolList::GetNodeSize(), 0x40000));
+        new misc::qvMemoryPool(post::qvPosted5axList::GetNodeSize(), 0x40000));
     size_t moves = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        misc::qvAutoPointer<post::qvPosted5axMovePoolList> list(
-            new post::qvPosted5axMovePoolList(pool));
+        misc::qvAutoPointer<post::qvPosted5axList> list(new post::qvPosted5axList(pool));
         int32_t index = 0;
         for (int run = 0; run <= kRuns; ++run)
         {
@@ -226,13 +228,147 @@ void BM_BlendPoleRuns(benchmark::State& state)
         post::BlendPostedList(list, parameters, definition, origin, toolLength);
         state.PauseTiming();
         moves = list->GetCount();
-        list = misc::qvAutoPointer<post::qvPosted5axMovePoolList>();
+        list = misc::qvAutoPointer<post::qvPosted5axList>();
         state.ResumeTiming();
     }
     state.counters["moves after"] = static_cast<double>(moves);
     state.SetItemsProcessed(state.iterations() * kRuns);
 }
 BENCHMARK(BM_BlendPoleRuns)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+// Binary post types: 1,000,000 posted 5-axis moves in lists of 10,000 (a
+// compact list holds at most 65,535), written and read in each mode.
+constexpr int kListMoves = 10000;
+constexpr int kLists = 100;
+// One arena holds a whole list, so that emptying it returns no memory.
+constexpr uint32_t kListArena = 1u << 23;
+
+// Sinks and sources over memory, so that the figures are the records' own.
+// The sink's memory is touched before the timing: first touches of fresh
+// pages would otherwise dominate.
+class BenchOutput : public misc::qvBinOutputStream
+{
+public:
+    explicit BenchOutput(size_t capacity) : m_buffer(capacity) {}
+    void Write(const void* buffer, uint64_t& count) override
+    {
+        if (m_size + count > m_buffer.size())
+            m_buffer.resize(2 * (m_size + count));
+        std::memcpy(m_buffer.data() + m_size, buffer, count);
+        m_size += count;
+    }
+    void Rewind() { m_size = 0; }
+    std::vector<char> Bytes() const
+    {
+        return std::vector<char>(m_buffer.begin(), m_buffer.begin() + m_size);
+    }
+    size_t Size() const { return m_size; }
+
+private:
+    std::vector<char> m_buffer;
+    size_t m_size = 0;
+};
+
+class BenchInput : public misc::qvBinInputStream
+{
+public:
+    explicit BenchInput(const std::vector<char>& bytes) : m_bytes(bytes) {}
+    void Read(void* buffer, uint64_t& count) override
+    {
+        const uint64_t left = m_bytes.size() - m_position;
+        if (count > left)
+            count = left;
+        std::memcpy(buffer, m_bytes.data() + m_position, count);
+        m_position += count;
+    }
+
+private:
+    const std::vector<char>& m_bytes;
+    size_t m_position = 0;
+};
+
+post::qvPosted5axListPointer NewBenchList()
+{
+    misc::qvAutoPointer<misc::qvMemoryPool> pool(
+        new misc::qvMemoryPool(post::qvPosted5axList::GetNodeSize(), kListArena));
+    return post::qvPosted5axListPointer(new post::qvPosted5axList(pool));
+}
+
+// One list of moves as a 5-axis posting run leaves them: a record without
+// extra data, the source index, no arc.
+post::qvPosted5axListPointer BenchMoves()
+{
+    post::qvPosted5axListPointer list = NewBenchList();
+    for (int i = 0; i < kListMoves; ++i)
+    {
+        const double t = 0.001 * i;
+        post::qvPosted5axMove move(post::qvPostedPoint(100.0 * std::cos(t), 100.0 * std::sin(t), t),
+                                   post::qvPostedPoint(50.0 + t, -20.0, 3.0 * t),
+                                   post::qvPostedPoint(0.0, std::sin(t), std::cos(t)), 10.0 * t,
+                                   -30.0 + t, 0, 1500.0, false,
+                                   static_cast<post::qvPostedMove::Types>(6), post::qvPostedPoint(),
+                                   post::qvPostedPoint(), 0, false, i, false);
+        move.SetTime(0.01 * t);
+        list->Append(move);
+    }
+    return list;
+}
+
+void BM_PostTypesWrite5axMoves(benchmark::State& state)
+{
+    const bool compact = state.range(0) != 0;
+    const post::qvPosted5axListPointer list = BenchMoves();
+    BenchOutput out(130u * kListMoves * kLists);
+    for (auto _ : state)
+    {
+        out.Rewind();
+        post::qvBOPostTypes writer(out, compact);
+        for (int i = 0; i < kLists; ++i)
+            writer << list;
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.Size()));
+    state.SetItemsProcessed(state.iterations() * kListMoves * kLists);
+}
+BENCHMARK(BM_PostTypesWrite5axMoves)
+    ->ArgName("compact")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PostTypesRead5axMoves(benchmark::State& state)
+{
+    const bool compact = state.range(0) != 0;
+    std::vector<char> bytes;
+    {
+        BenchOutput out(130u * kListMoves * kLists);
+        const post::qvPosted5axListPointer list = BenchMoves();
+        post::qvBOPostTypes writer(out, compact);
+        for (int i = 0; i < kLists; ++i)
+            writer << list;
+        bytes = out.Bytes();
+    }
+    // One list, emptied after each read, so that its pool keeps its arenas.
+    post::qvPosted5axListPointer list = NewBenchList();
+    for (auto _ : state)
+    {
+        BenchInput in(bytes);
+        cadcam::LostDataList notes;
+        post::qvBIPostTypes reader(in, post::kPostTypesVersion, compact, notes, false, false);
+        for (int i = 0; i < kLists; ++i)
+        {
+            reader >> list;
+            benchmark::DoNotOptimize(list->GetCount());
+            list->Clear();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+    state.SetItemsProcessed(state.iterations() * kListMoves * kLists);
+}
+BENCHMARK(BM_PostTypesRead5axMoves)
+    ->ArgName("compact")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

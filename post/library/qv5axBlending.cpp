@@ -16,7 +16,7 @@ namespace
 {
 
 using Point = qvMachDef::Point;
-using Iterator = qvPosted5axMovePoolList::iterator;
+using Iterator = qvPosted5axList::iterator;
 
 // An angle this close to 0 marks a move at the pole.
 constexpr double kPoleAngleZero = 1e-12;
@@ -60,7 +60,7 @@ void AnglesOf(int16_t b, double angle, double& first, double& second)
 // The posting context of one blending pass.
 struct Blender
 {
-    qvPosted5axMovePoolList& list;
+    qvPosted5axList& list;
     const qvLTXParam& parameters;
     const qv5axMachDef& definition;
     const Point& partOrigin;
@@ -298,11 +298,11 @@ struct Blender
 
 } // namespace
 
-void BlendPostedList(const misc::qvAutoPointer<qvPosted5axMovePoolList>& list,
-                     const qvLTXParam& parameters, const qv5axMachDef& definition,
-                     const qvMachDef::Point& partOrigin, double toolLength)
+void BlendPostedList(const misc::qvAutoPointer<qvPosted5axList>& list, const qvLTXParam& parameters,
+                     const qv5axMachDef& definition, const qvMachDef::Point& partOrigin,
+                     double toolLength)
 {
-    qvPosted5axMovePoolList& moves = *list;
+    qvPosted5axList& moves = *list;
     const int32_t type = parameters.GetInterpolationType();
     if (type != 2 && type != 3)
         return;

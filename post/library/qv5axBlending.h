@@ -1,26 +1,23 @@
 #pragma once
 
 #include "foundation/misc/qvAutoPointer.h"
-#include "foundation/misc/qvMemoryPoolList.h"
 #include "foundation/post/qvPolynomial.h"
 #include "post/library/qv5axMachDef.h"
 #include "post/library/qvLTXParam.h"
-#include "post/library/qvPostedMove.h"
+#include "post/library/qvPostedLists.h"
 
 #include <cstdint>
 
 namespace post
 {
 
-typedef misc::qvMemoryPoolList<qvPosted5axMove> qvPosted5axMovePoolList;
-
 // Spreads the jump of the undetermined rotary angle over each run of moves at
 // the pole: interpolation type 2 linearly, type 3 along a cubic that meets the
 // motion around the run; any other type leaves the list alone. A null list
 // throws "Accessing QV_NULL pointer".
-void BlendPostedList(const misc::qvAutoPointer<qvPosted5axMovePoolList>& list,
-                     const qvLTXParam& parameters, const qv5axMachDef& definition,
-                     const qvMachDef::Point& partOrigin, double toolLength);
+void BlendPostedList(const misc::qvAutoPointer<qvPosted5axList>& list, const qvLTXParam& parameters,
+                     const qv5axMachDef& definition, const qvMachDef::Point& partOrigin,
+                     double toolLength);
 
 // The jump from a to b in degrees, the smaller of the plain and the [0, 360)
 // reduced pair's (the reduced one when equal); direction is -1 when that

@@ -19,9 +19,9 @@ namespace
 {
 
 using namespace test_5axis_oracle;
+using post::qvPosted5axList;
 using post::qvPosted5axMove;
-using post::qvPosted5axMovePoolList;
-using ListPointer = misc::qvAutoPointer<qvPosted5axMovePoolList>;
+using ListPointer = misc::qvAutoPointer<qvPosted5axList>;
 using Polynomial = mathdef::qvPolynomial<double>;
 
 constexpr double kToolLength = 100.0;
@@ -122,8 +122,8 @@ qvPosted5axMove MakeMove(const Machine& m, const post::qv5axMachDef& definition,
 ListPointer MakeList(const Machine& m, const std::vector<Spec>& specs, bool withRecords = true)
 {
     const post::qv5axMachDef definition = MakeDefinition(m);
-    ListPointer list(new qvPosted5axMovePoolList(misc::qvAutoPointer<misc::qvMemoryPool>(
-        new misc::qvMemoryPool(qvPosted5axMovePoolList::GetNodeSize(), 0x40000))));
+    ListPointer list(new qvPosted5axList(misc::qvAutoPointer<misc::qvMemoryPool>(
+        new misc::qvMemoryPool(qvPosted5axList::GetNodeSize(), 0x40000))));
     for (size_t n = 0; n < specs.size(); ++n)
         list->Append(MakeMove(m, definition, specs[n], static_cast<int32_t>(n), withRecords));
     return list;
