@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string_view>
 #include <system_error>
 
 namespace cadcam
@@ -36,7 +37,7 @@ constexpr std::size_t kCountOffset = 80;
 // A number as sscanf "%lf" reads it (leading white space, an optional sign,
 // the longest prefix that is a number, the rest ignored), but in the C
 // locale whatever the process's, so that a comma locale cannot cut 1.5 to 1.
-double ReadNumber(const std::string& token)
+double ReadNumber(std::string_view token)
 {
     const char* first = token.data();
     const char* last = first + token.size();
@@ -74,30 +75,64 @@ double ReadNumber(const std::string& token)
     return negative ? -value : value;
 }
 
-template <class T> qvTPoint3d<T> ReadPoint(const misc::qvStringTokenizer& tokens)
+template <class T> using Command = misc::qvParserCommand<qvSTLFile<T>>;
+template <class T> using Target = misc::qvAutoPointer<qvSTLFile<T>>;
+
+// Words split at blanks, runs of blanks giving no empty word; a line with a
+// double quote, which toggles quoting and is dropped, goes through the
+// tokenizer. The others are cut in place: a line costs no allocation.
+class Tokens
+{
+public:
+    Tokens() : m_tokenizer(" ", "\"", true), m_count(0) {}
+
+    const Tokens& Split(const std::string& line)
+    {
+        m_count = 0;
+        if (line.find('"') != std::string::npos)
+        {
+            m_tokenizer.Parse(line);
+            m_count = m_tokenizer.GetSize();
+            for (std::size_t i = 0; i < std::min(m_count, MaxWords); ++i)
+                m_words[i] = m_tokenizer[static_cast<unsigned>(i)];
+            return *this;
+        }
+        const std::size_t size = line.size();
+        std::size_t begin = 0;
+        for (;;)
+        {
+            begin = line.find_first_not_of(' ', begin);
+            if (begin == std::string::npos)
+                break;
+            std::size_t end = line.find(' ', begin);
+            if (end == std::string::npos)
+                end = size;
+            if (m_count < MaxWords)
+                m_words[m_count] = std::string_view(line.data() + begin, end - begin);
+            ++m_count;
+            begin = end;
+        }
+        return *this;
+    }
+
+    std::size_t GetSize() const { return m_count; }
+    // Only the first MaxWords words are kept; no command reads further.
+    std::string_view operator[](std::size_t index) const { return m_words[index]; }
+
+private:
+    static constexpr std::size_t MaxWords = 8;
+
+    misc::qvStringTokenizer m_tokenizer;
+    std::array<std::string_view, MaxWords> m_words;
+    std::size_t m_count;
+};
+
+template <class T> qvTPoint3d<T> ReadPoint(const Tokens& tokens)
 {
     return qvTPoint3d<T>(static_cast<T>(ReadNumber(tokens[1])),
                          static_cast<T>(ReadNumber(tokens[2])),
                          static_cast<T>(ReadNumber(tokens[3])));
 }
-
-template <class T> using Command = misc::qvParserCommand<qvSTLFile<T>>;
-template <class T> using Target = misc::qvAutoPointer<qvSTLFile<T>>;
-
-// Words split at blanks; a double quote toggles quoting and is dropped.
-class Tokens
-{
-public:
-    Tokens() : m_tokenizer(" ", "\"", true) {}
-    const misc::qvStringTokenizer& Split(const std::string& line)
-    {
-        m_tokenizer.Parse(line);
-        return m_tokenizer;
-    }
-
-private:
-    misc::qvStringTokenizer m_tokenizer;
-};
 
 template <class T> void EndLoop(qvSTLFile<T>& file)
 {
@@ -142,7 +177,7 @@ template <class T> class qvParserCmdFacet : public Command<T>
 public:
     void Execute(const Target<T>& target, const std::string& line, int) override
     {
-        const misc::qvStringTokenizer& tokens = m_tokens.Split(line);
+        const Tokens& tokens = m_tokens.Split(line);
         if (tokens.GetSize() != 5)
             ThrowSTL(qvSTLParserException::FacetParameters);
         const qvTPoint3d<T> normal(static_cast<T>(ReadNumber(tokens[2])),
@@ -164,7 +199,7 @@ template <class T> class qvParserCmdOuter : public Command<T>
 public:
     void Execute(const Target<T>& target, const std::string& line, int) override
     {
-        const misc::qvStringTokenizer& tokens = m_tokens.Split(line);
+        const Tokens& tokens = m_tokens.Split(line);
         if (tokens.GetSize() == 2 && tokens[1] != "loop")
             ThrowSTL(qvSTLParserException::NoOuterLoop);
         if (target->IsInLoop())
@@ -181,7 +216,7 @@ template <class T> class qvParserCmdVertex : public Command<T>
 public:
     void Execute(const Target<T>& target, const std::string& line, int) override
     {
-        const misc::qvStringTokenizer& tokens = m_tokens.Split(line);
+        const Tokens& tokens = m_tokens.Split(line);
         if (tokens.GetSize() != 4)
             ThrowSTL(qvSTLParserException::VertexParameters);
         const qvTPoint3d<T> vertex = ReadPoint<T>(tokens);
@@ -235,10 +270,10 @@ template <class T> class qvParserCmdEndBlock : public Command<T>
 public:
     void Execute(const Target<T>& target, const std::string& line, int) override
     {
-        const misc::qvStringTokenizer& tokens = m_tokens.Split(line);
+        const Tokens& tokens = m_tokens.Split(line);
         if (tokens.GetSize() < 2)
             return;
-        const std::string word = misc::TrimAndUpper(tokens[1]);
+        const std::string word = misc::TrimAndUpper(std::string(tokens[1]));
         if (word == "LOOP")
             EndLoop(*target);
         else if (word == "FACET")
