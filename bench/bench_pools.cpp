@@ -5,8 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 namespace bench_pools
@@ -53,6 +55,50 @@ void BM_NewDelete(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_NewDelete)->Arg(32)->Arg(128);
+
+// The same batch through std::allocator, for comparison.
+template <std::size_t N> void BM_StdAllocatorAllocFree(benchmark::State& state)
+{
+    struct Node
+    {
+        unsigned char bytes[N];
+    };
+    std::allocator<Node> allocator;
+    std::vector<Node*> nodes(kBatch);
+    for (auto _ : state)
+    {
+        for (Node*& node : nodes)
+            node = allocator.allocate(1);
+        benchmark::DoNotOptimize(nodes.data());
+        for (int i = kBatch - 1; i >= 0; --i)
+            allocator.deallocate(nodes[i], 1);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK_TEMPLATE(BM_StdAllocatorAllocFree, 32);
+BENCHMARK_TEMPLATE(BM_StdAllocatorAllocFree, 128);
+
+// A full arena and one node more, that node taken and given back over and
+// over: a pool that releases empty arenas maps and unmaps an arena each time,
+// a grow-only pool keeps it (argument 1 releases).
+void BM_PoolAlternateAcrossArenaBoundary(benchmark::State& state)
+{
+    const bool release = state.range(0) != 0;
+    misc::qvMemoryPool pool(64, kArenaSize, release);
+    std::vector<void*> full(pool.GetNodesPerArena());
+    for (void*& node : full)
+        node = pool.Alloc(64);
+    for (auto _ : state)
+    {
+        void* node = pool.Alloc(64);
+        benchmark::DoNotOptimize(node);
+        pool.Free(node);
+    }
+    for (void* node : full)
+        pool.Free(node);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PoolAlternateAcrossArenaBoundary)->Arg(0)->Arg(1);
 
 // Freeing in an order that changes arena at every step: each free searches
 // the arena list from the front.

@@ -5,11 +5,15 @@
 #include "post/library/qvMovePosters.h"
 #include "post/library/qvPostAngles.h"
 #include "post/library/qvPostException.h"
+#include "post/machine/qvParserSTL.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <cstdio>
+#include <istream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -369,6 +373,69 @@ BENCHMARK(BM_PostTypesRead5axMoves)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
+// Reads a text in place, so that a large fixture is not copied per run.
+class TextBuffer : public std::streambuf
+{
+public:
+    explicit TextBuffer(const std::string& text)
+    {
+        char* begin = const_cast<char*>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
+
+// An ASCII STL text as exporters write it: a strip of facets, seven lines each.
+const std::string& AsciiSTLText(int triangles)
+{
+    static std::string s_text;
+    static int s_triangles = -1;
+    if (s_triangles != triangles)
+    {
+        s_text.clear();
+        s_text.reserve(std::size_t(triangles) * 220);
+        s_text += "solid strip\n";
+        char line[128];
+        for (int t = 0; t < triangles; ++t)
+        {
+            const double x = 0.001 * (t / 2);
+            const double y = (t % 2) * 1.25;
+            std::snprintf(line, sizeof(line), "  facet normal %e %e %e\n", 0.0, 0.0, 1.0);
+            s_text += line;
+            s_text += "    outer loop\n";
+            std::snprintf(line, sizeof(line), "      vertex %e %e %e\n", x, y, 0.5);
+            s_text += line;
+            std::snprintf(line, sizeof(line), "      vertex %e %e %e\n", x + 0.001, 0.625, 0.5);
+            s_text += line;
+            std::snprintf(line, sizeof(line), "      vertex %e %e %e\n", x, 1.25 - y, 0.5);
+            s_text += line;
+            s_text += "    endloop\n  endfacet\n";
+        }
+        s_text += "endsolid strip\n";
+        s_triangles = triangles;
+    }
+    return s_text;
+}
+
+// ASCII STL reading of a whole machine part, weld of the corners included.
+template <class T> void BM_ReadASCIISTL(benchmark::State& state)
+{
+    const int triangles = static_cast<int>(state.range(0));
+    const std::string& text = AsciiSTLText(triangles);
+    const int64_t lines = 7 * int64_t(triangles) + 2;
+    for (auto _ : state)
+    {
+        TextBuffer buffer(text);
+        std::istream stream(&buffer);
+        cadcam::qvContainerMesh<T> mesh(measures::qvUnitsFactory::METRIC);
+        cadcam::ReadASCIISTL(stream, mesh);
+        benchmark::DoNotOptimize(mesh.GetNumberOfTriangles());
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK_TEMPLATE(BM_ReadASCIISTL, float)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReadASCIISTL, double)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -137,4 +137,19 @@ void ToLower(std::string& text)
         c = static_cast<char>(platform::AnsiToLower(static_cast<unsigned char>(c)));
 }
 
+std::string TrimAndUpper(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = text.find_last_not_of(' ');
+    std::string result = text.substr(first, last - first + 1);
+    for (char& c : result)
+    {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return result;
+}
+
 } // namespace misc

@@ -41,4 +41,7 @@ std::string ExtractFileName(const char* path);
 // Lower-cases byte by byte in the ANSI code page.
 void ToLower(std::string& text);
 
+// The text without blanks at either end, its ASCII letters in upper case.
+std::string TrimAndUpper(const std::string& text);
+
 } // namespace misc

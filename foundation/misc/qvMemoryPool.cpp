@@ -88,8 +88,9 @@ bool qvMemoryPoolArena::ReleaseMemory()
     return released;
 }
 
-qvMemoryPool::qvMemoryPool(uint32_t nodeSize, uint32_t arenaSize)
-    : m_nodeSize(nodeSize), m_nodesPerArena(0), m_currentArena(nullptr), m_currentPosition(NoArena)
+qvMemoryPool::qvMemoryPool(uint32_t nodeSize, uint32_t arenaSize, bool releaseEmptyArenas)
+    : m_nodeSize(nodeSize), m_nodesPerArena(0), m_releaseEmptyArenas(releaseEmptyArenas),
+      m_currentArena(nullptr), m_currentPosition(NoArena)
 {
     if (nodeSize < sizeof(void*))
         throw qvException(0, "qvMemoryPool: Node size must be at least the size of a pointer",
@@ -146,6 +147,7 @@ void qvMemoryPool::Free(void* node)
 
     std::lock_guard<std::mutex> guard(m_lock);
     qvMemoryPoolArena* owner = nullptr;
+    size_t position = m_currentPosition;
     if (m_currentArena != nullptr && m_currentArena->Contains(node))
         owner = m_currentArena;
     else
@@ -155,15 +157,26 @@ void qvMemoryPool::Free(void* node)
             if (m_arenas[i]->Contains(node))
             {
                 owner = m_arenas[i].get();
-                m_currentArena = owner;
-                m_currentPosition = i;
+                position = i;
                 break;
             }
         }
     }
+    // Checked before anything changes, so a refused node leaves the pool as it was.
     if (owner == nullptr || !owner->Push(node))
         throw qvException(0, "qvMemoryPool::Free: Node not allocated by one of our arenas",
                           nullptr);
+    m_currentArena = owner;
+    m_currentPosition = position;
+
+    if (m_releaseEmptyArenas && owner->IsEmpty() && m_arenas.size() > 1)
+    {
+        // Forgotten even when the system refuses the memory back: the arena
+        // holds no node anyone could still free.
+        m_arenas.erase(m_arenas.begin() + static_cast<std::ptrdiff_t>(position));
+        m_currentArena = nullptr;
+        m_currentPosition = NoArena;
+    }
 }
 
 void qvMemoryPool::ReleaseAll()

@@ -20,6 +20,7 @@ public:
     qvMemoryPoolArena& operator=(const qvMemoryPoolArena&) = delete;
 
     bool HasFreeNode() const { return m_inUse < m_nodeCount; }
+    bool IsEmpty() const { return m_inUse == 0; }
     bool Contains(const void* node) const;
     // Callers check HasFreeNode first.
     void* Pop();
@@ -41,8 +42,10 @@ private:
 class qvMemoryPool
 {
 public:
-    // Node sizes below a pointer cannot hold the free-list link.
-    qvMemoryPool(uint32_t nodeSize, uint32_t arenaSize);
+    // Node sizes below a pointer cannot hold the free-list link. A pool that
+    // releases empty arenas gives an arena back as soon as its last node is
+    // freed, unless it is the pool's only one; otherwise arenas only grow.
+    qvMemoryPool(uint32_t nodeSize, uint32_t arenaSize, bool releaseEmptyArenas = false);
     ~qvMemoryPool();
     qvMemoryPool(const qvMemoryPool&) = delete;
     qvMemoryPool& operator=(const qvMemoryPool&) = delete;
@@ -56,6 +59,7 @@ public:
 
     uint32_t GetNodeSize() const { return m_nodeSize; }
     uint32_t GetNodesPerArena() const { return m_nodesPerArena; }
+    bool ReleasesEmptyArenas() const { return m_releaseEmptyArenas; }
     size_t GetArenaCount() const;
 
 private:
@@ -63,6 +67,7 @@ private:
 
     uint32_t m_nodeSize;
     uint32_t m_nodesPerArena;
+    bool m_releaseEmptyArenas;
     mutable std::mutex m_lock;
     qvMemoryPoolArena* m_currentArena;
     size_t m_currentPosition;

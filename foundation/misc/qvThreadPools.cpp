@@ -82,7 +82,10 @@ private:
     std::vector<qvThreadPools*> m_dead;
 };
 
-qvThreadPools::qvThreadPools() : m_arenaSize(0) {}
+qvThreadPools::qvThreadPools(bool releaseEmptyArenas)
+    : m_arenaSize(0), m_releaseEmptyArenas(releaseEmptyArenas)
+{
+}
 
 qvThreadPools::~qvThreadPools()
 {
@@ -164,8 +167,8 @@ qvAutoPointer<qvMemoryPool> qvThreadPools::GetThreadPool(uint32_t nodeSize)
             return pool;
     }
     std::lock_guard<std::mutex> guard(m_lock);
-    qvAutoPointer<qvMemoryPool> pool(
-        new qvMemoryPool(nodeSize, m_arenaSize != 0 ? m_arenaSize : DefaultArenaSize));
+    qvAutoPointer<qvMemoryPool> pool(new qvMemoryPool(
+        nodeSize, m_arenaSize != 0 ? m_arenaSize : DefaultArenaSize, m_releaseEmptyArenas));
     record.m_pools.push_back(pool);
     return pool;
 }

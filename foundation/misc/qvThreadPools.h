@@ -29,7 +29,9 @@ struct qvThreadPoolSet
 class qvThreadPools
 {
 public:
-    qvThreadPools();
+    // The choice of every pool the registry makes: give an empty arena back
+    // (the posting creators, whose lists come and go) or only grow.
+    explicit qvThreadPools(bool releaseEmptyArenas = false);
     ~qvThreadPools();
     qvThreadPools(const qvThreadPools&) = delete;
     qvThreadPools& operator=(const qvThreadPools&) = delete;
@@ -44,6 +46,8 @@ public:
     // or will not use this registry again).
     void ReleaseThreadRecord();
 
+    bool ReleasesEmptyArenas() const { return m_releaseEmptyArenas; }
+
 private:
     class ThreadRecords;
     struct RecordEntry
@@ -56,6 +60,7 @@ private:
     void RemoveRecord(const qvThreadPoolSet* record);
 
     uint32_t m_arenaSize;
+    bool m_releaseEmptyArenas;
     std::mutex m_lock;
     std::vector<RecordEntry> m_records;
 };

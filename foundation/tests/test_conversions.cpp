@@ -192,6 +192,23 @@ TEST(AnsiText, ToLowerWorksByteByByteInTheCodePage)
     EXPECT_EQ("", empty);
 }
 
+TEST(AnsiText, TrimAndUpperTrimsBlanksOnlyAndUpperCasesLetters)
+{
+    const struct
+    {
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"loop", "LOOP"},       {"  Facet  ", "FACET"}, {"", ""},           {"   ", ""},
+        {"\tsolid", "\tSOLID"}, {"a b-1e5", "A B-1E5"}, {"\xE0x", "\xE0X"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.result, misc::TrimAndUpper(c.text));
+    }
+}
+
 TEST(AnsiText, ExtractFileName)
 {
     const struct

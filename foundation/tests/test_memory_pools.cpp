@@ -4,6 +4,7 @@
 #include "foundation/misc/qvPooledFloatArray.h"
 #include "foundation/misc/qvPrivateHeap.h"
 #include "foundation/misc/qvThreadPools.h"
+#include "foundation/post/qvRealArrayLarge.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,79 @@ TEST(MemoryPool, ReleaseAllForgetsTheArenasAndThePoolStaysUsable)
     ExpectError([&] { pool.Free(old); }, ForeignNode);
     void* fresh = pool.Alloc(64);
     std::memset(fresh, 1, 64);
+    EXPECT_EQ(pool.GetArenaCount(), 1u);
+}
+
+// Capacity + 1 nodes open a second arena; freeing its only node gives it back
+// when the pool releases empty arenas, the first arena stays even when empty,
+// and a grow-only pool keeps both.
+TEST(MemoryPool, EmptyArenasGoBackOnlyWhenThePoolReleasesThemAndNeverTheLast)
+{
+    const struct
+    {
+        bool release;
+        size_t arenasAfterSecondFreed;
+    } cases[] = {{true, 1}, {false, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.release ? "releasing" : "grow only");
+        misc::qvMemoryPool pool(60, ArenaSize, c.release);
+        EXPECT_EQ(pool.ReleasesEmptyArenas(), c.release);
+        const uint32_t capacity = pool.GetNodesPerArena();
+        std::vector<void*> nodes;
+        for (uint32_t i = 0; i <= capacity; ++i)
+            nodes.push_back(pool.Alloc(60));
+        ASSERT_EQ(pool.GetArenaCount(), 2u);
+
+        pool.Free(nodes.back());
+        nodes.pop_back();
+        EXPECT_EQ(pool.GetArenaCount(), c.arenasAfterSecondFreed);
+        for (void* node : nodes)
+            pool.Free(node);
+        EXPECT_EQ(pool.GetArenaCount(), c.arenasAfterSecondFreed);
+
+        // The first arena, empty now, serves again, last freed first.
+        EXPECT_EQ(pool.Alloc(60), nodes.back());
+    }
+}
+
+TEST(MemoryPool, AReleasingPoolGivesBackAnEmptiedArenaInTheMiddle)
+{
+    // Two nodes per arena.
+    misc::qvMemoryPool pool(64, 128, true);
+    std::vector<void*> nodes;
+    for (int i = 0; i < 6; ++i)
+        nodes.push_back(pool.Alloc(64));
+    ASSERT_EQ(pool.GetArenaCount(), 3u);
+    pool.Free(nodes[2]);
+    EXPECT_EQ(pool.GetArenaCount(), 3u);
+    pool.Free(nodes[3]);
+    EXPECT_EQ(pool.GetArenaCount(), 2u);
+    // The nodes of the arena given back are no longer the pool's.
+    ExpectError([&] { pool.Free(nodes[3]); }, ForeignNode);
+    for (int i : {0, 1, 4, 5})
+        pool.Free(nodes[i]);
+    EXPECT_EQ(pool.GetArenaCount(), 1u);
+}
+
+TEST(MemoryPool, AForeignPointerChangesNothingInAReleasingPool)
+{
+    misc::qvMemoryPool pool(64, 128, true);
+    void* a = pool.Alloc(64);
+    void* b = pool.Alloc(64);
+    void* c = pool.Alloc(64);
+    ASSERT_EQ(pool.GetArenaCount(), 2u);
+    pool.Free(a);
+    int onStack = 0;
+    ExpectError([&] { pool.Free(&onStack); }, ForeignNode);
+    ExpectError([&] { pool.Free(static_cast<char*>(c) + 8); }, ForeignNode);
+    EXPECT_EQ(pool.GetArenaCount(), 2u);
+    // The arena made current by the last good free still serves first.
+    EXPECT_EQ(pool.Alloc(64), a);
+    pool.Free(c);
+    EXPECT_EQ(pool.GetArenaCount(), 1u);
+    pool.Free(a);
+    pool.Free(b);
     EXPECT_EQ(pool.GetArenaCount(), 1u);
 }
 
@@ -778,6 +852,26 @@ TEST(ThreadPools, EveryThreadGetsItsOwnHeapAndPools)
     EXPECT_EQ(distinctPools.size(), size_t(Threads));
 }
 
+TEST(ThreadPools, ThePoolsOfARegistryFollowItsArenaChoice)
+{
+    for (bool release : {false, true})
+    {
+        SCOPED_TRACE(release ? "releasing" : "grow only");
+        misc::qvThreadPools pools(release);
+        EXPECT_EQ(pools.ReleasesEmptyArenas(), release);
+        constexpr int Threads = 2;
+        std::vector<misc::qvAutoPointer<misc::qvMemoryPool>> nodePools(Threads);
+        RunTogether(Threads, [&](int t) { nodePools[t] = pools.GetThreadPool(96); });
+        EXPECT_NE(nodePools[0], nodePools[1]);
+        for (const auto& pool : nodePools)
+            EXPECT_EQ(pool->ReleasesEmptyArenas(), release);
+        EXPECT_EQ(pools.GetThreadPool(96)->ReleasesEmptyArenas(), release);
+    }
+    // Existing users keep pools that only grow.
+    misc::qvThreadPools defaults;
+    EXPECT_FALSE(defaults.GetThreadPool(96)->ReleasesEmptyArenas());
+}
+
 // What a tool-path container keeps per move: a pooled node with the values
 // in the appending thread's heap.
 struct PooledRecord
@@ -953,6 +1047,93 @@ TEST(ThreadPools, ThreadsEndingWhileRegistriesDieStayConsistent)
             worker.join();
         registries.clear();
     }
+}
+
+// ------------------------------------------------------------ chunked arrays
+
+TEST(RealArrayLarge, ResizeMakesOneBlockBeyondTheWholeBlocks)
+{
+    const struct
+    {
+        uint64_t count;
+        bool partial;
+        std::vector<uint64_t> blocks;
+    } cases[] = {
+        {0, false, {}},
+        {0, true, {}},
+        {7, false, {4, 4}},
+        {7, true, {4, 3}},
+        // An exact multiple still gets the extra block, empty with the flag.
+        {8, false, {4, 4, 4}},
+        {8, true, {4, 4, 0}},
+        {3, true, {3}},
+        {4, true, {4, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.count) + (c.partial ? " partial" : " whole"));
+        misc::qvRealArrayLarge<double> array(4, c.partial);
+        array.Resize(c.count);
+        EXPECT_EQ(array.GetSize(), c.count);
+        ASSERT_EQ(array.GetBlockCount(), c.blocks.size());
+        for (size_t b = 0; b < c.blocks.size(); ++b)
+            EXPECT_EQ(array.GetBlockLength(b), c.blocks[b]) << b;
+        for (uint64_t i = 0; i < c.count; ++i)
+        {
+            EXPECT_EQ(array[i], 0.0);
+            array[i] = double(i);
+        }
+        for (uint64_t i = 0; i < c.count; ++i)
+            EXPECT_EQ(array[i], double(i));
+    }
+}
+
+TEST(RealArrayLarge, ResizeReplacesTheContentsAndZeroEmptiesIt)
+{
+    misc::qvRealArrayLarge<int> array(3, true);
+    array.Resize(5);
+    array[4] = 9;
+    array.Resize(10);
+    EXPECT_EQ(array.GetBlockCount(), 4u);
+    EXPECT_EQ(array[4], 0);
+    array.Resize(0);
+    EXPECT_EQ(array.GetSize(), 0u);
+    EXPECT_EQ(array.GetBlockCount(), 0u);
+    ExpectError([] { misc::qvRealArrayLarge<int> none(0, false); },
+                "qvRealArrayLarge: Block size must not be zero");
+}
+
+// Throws on the element that would make the live count reach the limit.
+struct LimitedElement
+{
+    static int s_live;
+    static int s_limit;
+    LimitedElement()
+    {
+        if (s_live == s_limit)
+            throw misc::qvException(0, "element refused", nullptr);
+        ++s_live;
+    }
+    ~LimitedElement() { --s_live; }
+};
+int LimitedElement::s_live = 0;
+int LimitedElement::s_limit = 0;
+
+TEST(RealArrayLarge, AFailedResizeFreesWhatItMadeAndKeepsTheOldContents)
+{
+    LimitedElement::s_limit = 100;
+    {
+        misc::qvRealArrayLarge<LimitedElement> array(4, true);
+        array.Resize(6);
+        EXPECT_EQ(LimitedElement::s_live, 6);
+        // The third block of the new contents fails.
+        LimitedElement::s_limit = 6 + 9;
+        ExpectError([&] { array.Resize(11); }, "element refused");
+        EXPECT_EQ(LimitedElement::s_live, 6);
+        EXPECT_EQ(array.GetSize(), 6u);
+        EXPECT_EQ(array.GetBlockCount(), 2u);
+    }
+    EXPECT_EQ(LimitedElement::s_live, 0);
 }
 
 } // namespace

@@ -1,16 +1,9 @@
 #include "verifier/util/qvvBinarySTLWriter.h"
 
+#include "foundation/geometry/qvMeshSTLWriter.h"
 #include "foundation/misc/qvException.h"
-#include "foundation/misc/qvFileName.h"
-#include "foundation/misc/qvFileStreams.h"
-#include "foundation/misc/qvStdStreams.h"
-#include "foundation/misc/qvmiscException.h"
 
 #include <cmath>
-#include <cstring>
-#include <ios>
-#include <locale>
-#include <sstream>
 
 namespace Verifier
 {
@@ -18,23 +11,12 @@ namespace
 {
 
 typedef cadcam::qvTPoint3d<float> Point;
-typedef cadcam::qvContainerMesh<float, Point, Point> FloatMesh;
 
-constexpr std::size_t kHeaderSize = 80;
-constexpr std::size_t kFacetSize = 50;
 constexpr long kCountOffset = 80;
 const char kStockHeaderText[] = "QVOribel_actual_stock";
-const char kMeshHeaderText[] = "STL File";
 
 // Corners below this height carry no height of their own.
 constexpr float kNoHeightZ = -900000.0f;
-
-// Clamping of WriteMeshSTL: the single-precision values nearest to 3e38,
-// and the magnitude below which a value is written as 0.
-constexpr float kLargestValue = 3e38f;
-constexpr double kSmallestMagnitude = 1e-37;
-
-constexpr uint32_t kEndOfOutput = 2149;
 
 const char kOpenFailedText[] = "Failed to open file";
 const char kWriteFailedText[] = "File write failed";
@@ -46,128 +28,9 @@ const char kClosedWriterText[] = "STL writer used after Close";
     throw misc::qvException(0, text, nullptr);
 }
 
-std::string MakeHeader(const char* text)
-{
-    std::string header(kHeaderSize, ' ');
-    header.replace(0, std::strlen(text), text);
-    return header;
-}
-
-// Files are little-endian whatever the host.
-unsigned char* PutUint32(unsigned char* out, uint32_t value)
-{
-    out[0] = static_cast<unsigned char>(value & 0xFF);
-    out[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-    out[2] = static_cast<unsigned char>((value >> 16) & 0xFF);
-    out[3] = static_cast<unsigned char>((value >> 24) & 0xFF);
-    return out + 4;
-}
-
-unsigned char* PutFloat(unsigned char* out, float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return PutUint32(out, bits);
-}
-
-unsigned char* PutPoint(unsigned char* out, const Point& p)
-{
-    out = PutFloat(out, p.x);
-    out = PutFloat(out, p.y);
-    return PutFloat(out, p.z);
-}
-
-// Normal and corners of a facet; the attribute is always 0.
-void EncodeFacet(unsigned char* out, const Point& normal, const Point& a, const Point& b,
-                 const Point& c)
-{
-    out = PutPoint(out, normal);
-    out = PutPoint(out, a);
-    out = PutPoint(out, b);
-    out = PutPoint(out, c);
-    out[0] = 0;
-    out[1] = 0;
-}
-
 float SquaredLength(const Point& p)
 {
     return p.x * p.x + p.y * p.y + p.z * p.z;
-}
-
-// Tested on the value widened to double, in this order.
-double ClampValue(float value)
-{
-    const double v = value;
-    if (v < -static_cast<double>(kLargestValue))
-        return -static_cast<double>(kLargestValue);
-    if (v > static_cast<double>(kLargestValue))
-        return kLargestValue;
-    if (std::fabs(v) < kSmallestMagnitude)
-        return 0.0;
-    return v;
-}
-
-Point ClampPoint(const Point& p)
-{
-    return Point(static_cast<float>(ClampValue(p.x)), static_cast<float>(ClampValue(p.y)),
-                 static_cast<float>(ClampValue(p.z)));
-}
-
-void PutClamped(std::ostream& out, const Point& p)
-{
-    out << ClampValue(p.x) << ' ' << ClampValue(p.y) << ' ' << ClampValue(p.z);
-}
-
-void WriteAscii(std::ostream& file, const FloatMesh& mesh)
-{
-    // Numbers are formatted apart, in the classic locale, so that a global
-    // locale cannot turn the decimal point into a comma.
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    file << "solid ascii\r\n";
-    const unsigned int count = mesh.GetNumberOfTriangles();
-    for (unsigned int t = 0; t < count; ++t)
-    {
-        text.str(std::string());
-        text << "  facet normal ";
-        PutClamped(text, mesh.GetTriangleNormal(t));
-        text << "\r\n    outer loop\r\n";
-        for (unsigned int corner = 0; corner < 3; ++corner)
-        {
-            text << "      vertex ";
-            PutClamped(text, mesh.GetTrianglePoint(t, corner));
-            text << "\r\n";
-        }
-        text << "    endloop\r\n  endfacet\r\n";
-        file << text.str();
-        if (!file.good())
-            throw qvmiscException(kEndOfOutput);
-    }
-    file << "endsolid\r\n";
-}
-
-void WriteBinary(std::ostream& file, const FloatMesh& mesh)
-{
-    misc::qvStdOutputStream out(&file);
-    const std::string header = MakeHeader(kMeshHeaderText);
-    uint64_t size = header.size();
-    out.Write(header.data(), size);
-
-    const unsigned int count = mesh.GetNumberOfTriangles();
-    unsigned char countBytes[4];
-    PutUint32(countBytes, count);
-    size = sizeof(countBytes);
-    out.Write(countBytes, size);
-
-    unsigned char facet[kFacetSize];
-    for (unsigned int t = 0; t < count; ++t)
-    {
-        EncodeFacet(
-            facet, ClampPoint(mesh.GetTriangleNormal(t)), ClampPoint(mesh.GetTrianglePoint(t, 0)),
-            ClampPoint(mesh.GetTrianglePoint(t, 1)), ClampPoint(mesh.GetTrianglePoint(t, 2)));
-        size = sizeof(facet);
-        out.Write(facet, size);
-    }
 }
 
 } // namespace
@@ -181,10 +44,10 @@ qvvBinarySTLWriter::qvvBinarySTLWriter(const std::string& path)
         ThrowWriterError(kOpenFailedText);
     try
     {
-        const std::string header = MakeHeader(kStockHeaderText);
+        const std::string header = cadcam::MakeSTLHeader(kStockHeaderText);
         WriteBytes(header.data(), header.size());
         unsigned char countBytes[4];
-        PutUint32(countBytes, 0);
+        cadcam::EncodeSTLCount(countBytes, 0);
         WriteBytes(countBytes, sizeof(countBytes));
     }
     catch (...)
@@ -246,8 +109,8 @@ void qvvBinarySTLWriter::AddTriangle(const cadcam::qvTPoint3d<float>& a,
     const float length = std::sqrt(squared);
     normal = Point(normal.x / length, normal.y / length, normal.z / length);
 
-    unsigned char facet[kFacetSize];
-    EncodeFacet(facet, normal, ta, tb, tc);
+    unsigned char facet[cadcam::kSTLFacetSize];
+    cadcam::EncodeSTLFacet(facet, normal, ta, tb, tc);
     WriteBytes(facet, sizeof(facet));
     ++m_facetCount;
 }
@@ -273,9 +136,9 @@ void qvvBinarySTLWriter::WriteFacet(const cadcam::qvTPoint3d<float>& a,
     if (noHeightA && noHeightB && noHeightC)
         return;
 
-    unsigned char facet[kFacetSize];
-    EncodeFacet(facet, normal, Transform(a, noHeightA), Transform(b, noHeightB),
-                Transform(c, noHeightC));
+    unsigned char facet[cadcam::kSTLFacetSize];
+    cadcam::EncodeSTLFacet(facet, normal, Transform(a, noHeightA), Transform(b, noHeightB),
+                           Transform(c, noHeightC));
     WriteBytes(facet, sizeof(facet));
     ++m_facetCount;
 }
@@ -297,32 +160,11 @@ int qvvBinarySTLWriter::Close()
     if (std::fseek(m_file, kCountOffset, SEEK_SET) != 0)
         ThrowWriterError(kSeekFailedText);
     unsigned char countBytes[4];
-    PutUint32(countBytes, m_facetCount);
+    cadcam::EncodeSTLCount(countBytes, m_facetCount);
     WriteBytes(countBytes, sizeof(countBytes));
     const int result = std::fclose(m_file);
     m_file = nullptr;
     return result;
-}
-
-void WriteMeshSTL(const misc::qvFileName& fileName, const FloatMesh& mesh, bool binary)
-{
-    const std::string path = fileName.GetFilePath();
-    int mode = std::ios::out | std::ios::trunc;
-    if (binary)
-        mode |= std::ios::binary;
-    misc::qvOFStream file(path.c_str(), mode, misc::qvOFStream::ENCODING_ASCII);
-    if (!file.good())
-        throw qvmiscException(kEndOfOutput);
-
-    if (binary)
-        WriteBinary(file, mesh);
-    else
-        WriteAscii(file, mesh);
-
-    // Buffered bytes that cannot be written only show when the file closes.
-    file.close();
-    if (!file.good())
-        throw qvmiscException(kEndOfOutput);
 }
 
 } // namespace Verifier

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "foundation/geometry/qvContainerMesh.h"
 #include "foundation/geometry/qvTPoint3d.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-namespace misc
-{
-class qvFileName;
-} // namespace misc
 
 namespace Verifier
 {
@@ -64,14 +58,5 @@ private:
     float m_offsetY;
     float m_offsetZ;
 };
-
-// Writes the whole mesh as ASCII STL (CR LF line ends) or, with binary set,
-// as binary STL, using the stored triangle normals. Values are clamped to
-// +-3e38 and magnitudes below 1e-37 written as 0. An open or write failure
-// throws misc::qvmiscException 2149.
-void WriteMeshSTL(const misc::qvFileName& fileName,
-                  const cadcam::qvContainerMesh<float, cadcam::qvTPoint3d<float>,
-                                                cadcam::qvTPoint3d<float>>& mesh,
-                  bool binary);
 
 } // namespace Verifier

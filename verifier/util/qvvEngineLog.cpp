@@ -1,9 +1,9 @@
 #include "verifier/util/qvvEngineLog.h"
 
+#include "foundation/geometry/qvMeshSTLWriter.h"
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
-#include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 
@@ -101,7 +101,7 @@ void qvvEngineLog::PrivateLogMeshInternal(const misc::qvAutoPointer<Mesh>& mesh,
     const std::string path = MakePath(folder, kind, prefix, number);
     try
     {
-        WriteMeshSTL(misc::qvFileName(path, false), *mesh, false);
+        cadcam::WriteMeshSTL(misc::qvFileName(path, false), *mesh, false);
     }
     catch (const misc::qvException& error)
     {

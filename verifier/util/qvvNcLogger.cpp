@@ -3,6 +3,7 @@
 #include "foundation/geometry/qv2dArc.h"
 #include "foundation/geometry/qv2dLine.h"
 #include "foundation/geometry/qv2dPolyLine.h"
+#include "foundation/geometry/qvMeshSTLWriter.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
 #include "foundation/misc/qvFileStreams.h"
@@ -17,7 +18,6 @@
 #include "foundation/tools/qvTaperMill.h"
 #include "foundation/tools/qvToolProfileContourExtractor.h"
 #include "foundation/tools/qvWireTool.h"
-#include "verifier/util/qvvBinarySTLWriter.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 
@@ -275,7 +275,7 @@ void qvvNcLogger::LogMesh(const misc::qvAutoPointer<cadcam::qvContainerMesh<floa
                              (stock ? "_stock_" : "_target_") + std::to_string(number.load()) +
                              ".stl";
     // Under its own name: file names are case-sensitive here.
-    WriteMeshSTL(misc::qvFileName(path, false), *mesh, false);
+    cadcam::WriteMeshSTL(misc::qvFileName(path, false), *mesh, false);
     // The number moves once the file exists, so a later mesh never replaces it.
     ++number;
     if (!OpenForAppend(*settings))
