@@ -5,6 +5,7 @@
 #include "foundation/post/qvParserException.h"
 #include "foundation/post/qvSTLParserException.h"
 #include "post/machine/qvParserSTL.h"
+#include "testing/qvSTLBytes.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -343,21 +344,8 @@ TEST(STLText, KeywordsAreFoundInLowerCaseOnly)
 
 // ------------------------------------------------------------ files
 
-uint32_t Uint32At(const std::string& bytes, std::size_t offset)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + i));
-    return value;
-}
-
-float FloatAt(const std::string& bytes, std::size_t offset)
-{
-    const uint32_t bits = Uint32At(bytes, offset);
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
+using qvtest::FloatAt;
+using qvtest::Uint32At;
 
 std::string CountBytes(uint32_t count)
 {

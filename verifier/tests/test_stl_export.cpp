@@ -3,6 +3,7 @@
 #include "foundation/cadcam/qvOpenMeshTraits.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
+#include "testing/qvSTLBytes.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,50 +27,13 @@ using Point = cadcam::qvTPoint3d<float>;
 using Mesh = cadcam::qvContainerMesh<float, Point, Point>;
 using Verifier::qvvBinarySTLWriter;
 
-constexpr std::size_t kHeaderSize = 80;
-constexpr std::size_t kFacetSize = 50;
+constexpr std::size_t kHeaderSize = qvtest::kSTLHeaderSize;
+using Facet = qvtest::STLFacet;
+using qvtest::FloatAt;
+using qvtest::Uint32At;
+const auto FacetAt = qvtest::STLFacetAt;
 constexpr float kNormalTolerance = 1e-6f;
 const char kFullDevice[] = "/dev/full";
-
-uint32_t Uint32At(const std::string& bytes, std::size_t offset)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + i));
-    return value;
-}
-
-float FloatAt(const std::string& bytes, std::size_t offset)
-{
-    const uint32_t bits = Uint32At(bytes, offset);
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
-// One facet record as read from the file.
-struct Facet
-{
-    Point normal;
-    std::array<Point, 3> corners;
-    unsigned attribute;
-};
-
-Facet FacetAt(const std::string& bytes, std::size_t index)
-{
-    const std::size_t base = kHeaderSize + 4 + kFacetSize * index;
-    const auto pointAt = [&](std::size_t offset) {
-        return Point(FloatAt(bytes, offset), FloatAt(bytes, offset + 4),
-                     FloatAt(bytes, offset + 8));
-    };
-    Facet facet;
-    facet.normal = pointAt(base);
-    for (std::size_t c = 0; c < 3; ++c)
-        facet.corners[c] = pointAt(base + 12 + 12 * c);
-    facet.attribute = static_cast<unsigned char>(bytes.at(base + 48)) |
-                      (static_cast<unsigned char>(bytes.at(base + 49)) << 8);
-    return facet;
-}
 
 void ExpectPointNear(const Point& expected, const Point& actual, float tolerance)
 {
