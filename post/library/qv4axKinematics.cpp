@@ -1,4 +1,5 @@
 #include "post/library/qv4axKinematics.h"
+#include "post/library/qvPostConstants.h"
 
 #include "foundation/geometry/qvGeometryTransforms.h"
 #include "foundation/misc/qvSafeMath.h"
@@ -18,9 +19,6 @@ namespace
 
 using Point = qvMachDef::Point;
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kPi = 3.141592653589793;
 // Below this the snapped angle is 0, above it pi.
 constexpr double kSnapQuarterTurn = 1.5707963267948968;
 // An axis this close to perpendicular or parallel to the spindle is taken as such.

@@ -1,4 +1,5 @@
 #include "post/library/qv5axKinematics.h"
+#include "post/library/qvPostConstants.h"
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvSafeMath.h"
@@ -17,8 +18,6 @@ namespace
 
 using Point = qvMachDef::Point;
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kRotationTolerance = 1e-12;
 constexpr double kSignTolerance = 1e-12;
 

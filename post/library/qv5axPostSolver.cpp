@@ -1,4 +1,5 @@
 #include "post/library/qv5axPostSolver.h"
+#include "post/library/qvPostConstants.h"
 
 #include "post/library/qv4axKinematics.h"
 #include "post/library/qvCNCMoveGrabber.h"
@@ -22,8 +23,6 @@ namespace
 using Point = qvMachDef::Point;
 using Solutions = qvPosted5axTPCreator::qv5axSolutions;
 
-// The parameters' own pole angle tolerance is asked for by this value.
-constexpr double kParameterPoleTolerance = 1e308;
 // The interpolation types that involve the solver.
 constexpr int32_t kPoleHandlerInterpolation = 1;
 constexpr int32_t kTableRotationInterpolation = 4;
@@ -114,7 +113,7 @@ void qv5axPostSolver::ComputeSolutions(const cadcam::qv5axMove& move, double pol
                                        double previousFirstAngle, bool preferSmallRotation,
                                        Solutions& solutions) const
 {
-    const double tolerance = poleTolerance == kParameterPoleTolerance
+    const double tolerance = poleTolerance == kUseParameterTolerance
                                  ? m_parameters.GetPoleAngleTolerance()
                                  : poleTolerance;
     solutions = Compute5axSolutions(m_definition, move.GetOrientation(), tolerance,

@@ -1,5 +1,6 @@
 // Refinement between consecutive posted 5-axis moves.
 #include "post/library/qv5axPostSolver.h"
+#include "post/library/qvPostConstants.h"
 
 #include "post/library/qvPostAngles.h"
 #include "post/library/qvPostException.h"
@@ -19,15 +20,12 @@ namespace
 using Point = qvMachDef::Point;
 using ListPointer = misc::qvAutoPointer<qvPosted5axMoveList>;
 
-constexpr double kParameterSlack = 1e308;
 // Steps are compared with their limits this loosely ...
 constexpr double kStepTolerance = 1e-12;
 // ... and a chain must beat the direct step by this much to be kept.
 constexpr double kImprovement = 1e-6;
 // Passes beyond the first count before the refinement gives up.
 constexpr int kExtraPasses = 1024;
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegToRad = 0.017453292519943295;
 
 double Distance(const qvPosted5axMove& a, const qvPosted5axMove& b)
 {
@@ -121,7 +119,7 @@ ListPointer qv5axPostSolver::RefineBetween(const qvPosted5axMove& previous,
                                            const qvPosted5axMove& next,
                                            qvValidSolutionsList* valid) const
 {
-    return RefineBetween(previous, next, kParameterSlack, false, valid);
+    return RefineBetween(previous, next, kUseParameterTolerance, false, valid);
 }
 
 ListPointer qv5axPostSolver::RefineBetween(const qvPosted5axMove& previous,
@@ -135,7 +133,7 @@ ListPointer qv5axPostSolver::RefineBetween(const qvPosted5axMove& previous,
                                            const qvPosted5axMove& next, double slack, bool forced,
                                            qvValidSolutionsList* valid) const
 {
-    if (slack == kParameterSlack)
+    if (slack == kUseParameterTolerance)
         slack = m_parameters.GetPoleAngleTolerance();
     if (!forced && next.IsRapid() && !m_parameters.GetPostingSwitch())
         return ListPointer();

@@ -4,6 +4,7 @@
 #include "post/library/qv4axKinematics.h"
 #include "post/library/qvMovePosters.h"
 #include "post/library/qvPostAngles.h"
+#include "post/library/qvPostConstants.h"
 #include "post/library/qvPostException.h"
 
 #include <climits>
@@ -17,10 +18,6 @@ namespace
 
 using Point = qvMachDef::Point;
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kPi = 3.141592653589793;
-// Snap angle of PostMove that stands for the pole angle tolerance.
-constexpr double kPoleToleranceSnap = 1e308;
 // An angle change must exceed the step by this much to be divided.
 constexpr double kAngleStepMargin = 1e-12;
 // Steps of the inserted chain and of the direct move agree this closely.
@@ -195,8 +192,9 @@ qv4axMovePoster::Interpolate(const qvPosted4axMove& first, const qvPosted4axMove
     const double h = 1.0 / (n + 1);
     double t = h;
     for (int i = 0; i < n; ++i, t += h)
-        moves.push_back(linear ? InterpolateLinear(first, second, t)
-                               : PostIntermediateMove(first, second, kPoleToleranceSnap, g, e, t));
+        moves.push_back(linear
+                            ? InterpolateLinear(first, second, t)
+                            : PostIntermediateMove(first, second, kUseParameterTolerance, g, e, t));
     // Posted through the kinematics, the chain may turn no less than the direct
     // move did; then it is of no use.
     if (!linear && !ReducesLargestStep(first, second, moves))

@@ -1,4 +1,5 @@
 #include "post/library/qvMovePosters.h"
+#include "post/library/qvPostConstants.h"
 
 #include "foundation/geometry/qvGeometryTransforms.h"
 #include "foundation/misc/qvException.h"
@@ -15,8 +16,6 @@ namespace
 
 using Point = qvMachDef::Point;
 
-// snapAngle of PostMove that stands for the pole angle tolerance.
-constexpr double kPoleToleranceSnap = 1e308;
 constexpr double kZeroAngle = 1e-12;
 
 cadcam::qv5axMove Grab(const misc::qvAutoPointer<cadcam::qvCNCMove>& move)
@@ -115,7 +114,7 @@ qvPosted4axMove qv4axMovePoster::PostGrabbed(const cadcam::qv5axMove& move,
                                              double snapAngle, bool withoutRecord) const
 {
     const double snap =
-        snapAngle == kPoleToleranceSnap ? m_parameters.GetPoleAngleTolerance() : snapAngle;
+        snapAngle == kUseParameterTolerance ? m_parameters.GetPoleAngleTolerance() : snapAngle;
     double theta =
         Compute4axAngle(*this, move.GetOrientation(), snap, m_parameters.GetToolPathTolerance());
     bool place = m_parameters.GetInterpolationType() == 4 && m_tableRotation.IsUsable();

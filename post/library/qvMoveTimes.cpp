@@ -1,4 +1,5 @@
 #include "post/library/qvMoveTimes.h"
+#include "post/library/qvPostConstants.h"
 
 #include "post/library/qv4axMachDef.h"
 #include "post/library/qv5axKinematics.h"
@@ -20,7 +21,6 @@ namespace
 using Point = qvMachDef::Point;
 
 constexpr double kZero = 1e-12;
-constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kTwoPi = 2.0 * 3.141592653589793;
 // Short moves take at least this long ...
 constexpr double kMinimumTime = 1e-05;

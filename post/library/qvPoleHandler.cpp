@@ -1,4 +1,5 @@
 #include "post/library/qvPoleHandler.h"
+#include "post/library/qvPostConstants.h"
 
 #include "post/library/qv5axKinematics.h"
 #include "post/library/qv5axPostSolver.h"
@@ -16,7 +17,6 @@ namespace
 
 using Point = qvMachDef::Point;
 
-constexpr double kRadToDeg = 57.29577951308232;
 // The first rotary axis counts as along the spindle this close to |cos| = 1.
 constexpr double kParallelTolerance = 1e-12;
 // A crossing is searched only where the other two axes stay this far inside.

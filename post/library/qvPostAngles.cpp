@@ -1,4 +1,5 @@
 #include "post/library/qvPostAngles.h"
+#include "post/library/qvPostConstants.h"
 
 #include <cmath>
 
@@ -7,9 +8,7 @@ namespace post
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kRadToDeg = 57.29577951308232;
 } // namespace
 
 double FitAngleToLimits(double angle, double lo, double hi)

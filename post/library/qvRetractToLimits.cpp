@@ -1,4 +1,5 @@
 #include "post/library/qvRetractToLimits.h"
+#include "post/library/qvPostConstants.h"
 
 #include "post/library/qv4axKinematics.h"
 #include "post/library/qv4axMachDef.h"
@@ -22,7 +23,6 @@ namespace
 
 using Point = qvMachDef::Point;
 
-constexpr double kDegToRad = 0.017453292519943295;
 // Positions on a limit count as inside up to this distance.
 constexpr double kLimitTolerance = 1e-12;
 // How far the far point of the retract line lies along the tool axis.

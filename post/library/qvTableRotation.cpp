@@ -1,4 +1,5 @@
 #include "post/library/qvTableRotation.h"
+#include "post/library/qvPostConstants.h"
 
 #include "post/library/qv4axKinematics.h"
 
@@ -11,8 +12,6 @@ namespace
 {
 
 using Point = qvMachDef::Point;
-
-constexpr double kRadToDeg = 57.29577951308232;
 
 bool Is(const Point& p, double x, double y, double z)
 {
