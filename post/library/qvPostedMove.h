@@ -74,6 +74,8 @@ public:
     double GetTime() const { return m_time; }
     void SetTime(double time) { m_time = time; }
     Types GetType() const { return m_type; }
+    // The rewinding hands an inserted sequence the type of its place.
+    void SetType(Types type) { m_type = type; }
 
     // True creates a zeroed extended record when none is held, false drops it.
     void SetHasInput(bool hasInput);
