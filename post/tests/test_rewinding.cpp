@@ -219,6 +219,11 @@ std::vector<double> RewindSequence(double a)
 // ---------------------------------------------------------------------------
 // Rewinding
 
+// Contour moves whose angle leaves the travel [0, 360] below 0: the rewind
+// happens at the crossing of 0, inserted between 10 and -10.
+const std::vector<Entry> kDescendingContour = {
+    {60, kContour}, {30, kContour}, {10, kContour}, {-10, kContour}, {-30, kContour}};
+
 TEST(Rewinders, TravelBelowOneTurnNeverRewinds)
 {
     const Machine4 m = TableA(0.0, 300.0);
@@ -228,6 +233,18 @@ TEST(Rewinders, TravelBelowOneTurnNeverRewinds)
     EXPECT_FALSE(rewinder.IsRewindApplicable());
     rewinder.Rewind();
     ExpectAngles({100, 200, 350}, Angles(*list));
+}
+
+TEST(Rewinders, AnAxisOutsideANarrowTravelStopsThe5AxisRewind)
+{
+    // The first axis could rewind, but the second leaves a travel that cannot.
+    const Machine m = TableTable(0.0, 360.0);
+    const auto list = Make5axList(m, kDescendingContour, 130.0);
+    post::qv5axRewinder rewinder(list, five_axis_oracle::MakeDefinition(m), Parameters(), kOrigin,
+                                 kToolLength, false);
+    EXPECT_FALSE(rewinder.IsRewindApplicable());
+    rewinder.Rewind();
+    ExpectAngles({60, 30, 10, -10, -30}, Angles(*list));
 }
 
 TEST(Rewinders, AOneTurnShiftMovesTheWholeListWithoutInsertedMoves)
@@ -249,11 +266,6 @@ TEST(Rewinders, AOneTurnShiftMovesTheWholeListWithoutInsertedMoves)
     ExpectAngles({kTilt, kTilt, kTilt}, Angles(*list5, 1));
     ExpectInTravelAndOnTheOracle(m5, *list5);
 }
-
-// Contour moves whose angle leaves the travel [0, 360] below 0: the rewind
-// happens at the crossing of 0, inserted between 10 and -10.
-const std::vector<Entry> kDescendingContour = {
-    {60, kContour}, {30, kContour}, {10, kContour}, {-10, kContour}, {-30, kContour}};
 
 std::vector<double> ExpectedAfterCrossing()
 {
@@ -307,6 +319,39 @@ TEST(Rewinders, AWholeTurnRewindAtTheLimitCrossingIn5Axes)
     ExpectInTravelAndOnTheOracle(m, *list);
 }
 
+TEST(Rewinders, RetractsReachTheMachineLimitsWhenAsked)
+{
+    Machine4 m4 = TableA(0.0, 360.0);
+    m4.minimum = P(-500, -500, -500);
+    m4.maximum = P(500, 500, 500);
+    Machine m5 = TableTable(0.0, 360.0);
+    m5.minimum = m4.minimum;
+    m5.maximum = m4.maximum;
+    post::qvLTXParam parameters = Parameters();
+    parameters.SetRetractToMachineLimits(true);
+
+    const auto list4 = Make4axList(m4, kDescendingContour);
+    post::qv4axRewinder(list4, four_axis_oracle::MakeDefinition(m4), parameters, kOrigin,
+                        kToolLength, false)
+        .Rewind();
+    ExpectAngles(ExpectedAfterCrossing(), Angles(*list4));
+    ExpectInTravelAndOnTheOracle(m4, *list4);
+    // Straight up the spindle to the top of the box.
+    const auto moves4 = Moves(*list4);
+    EXPECT_NEAR(500.0, moves4[4]->GetMachinePosition().z, 1e-9);
+    EXPECT_NEAR(moves4[3]->GetMachinePosition().x, moves4[4]->GetMachinePosition().x, 1e-9);
+    EXPECT_NEAR(moves4[3]->GetMachinePosition().y, moves4[4]->GetMachinePosition().y, 1e-9);
+
+    const auto list5 = Make5axList(m5, kDescendingContour);
+    post::qv5axRewinder(list5, five_axis_oracle::MakeDefinition(m5), parameters, kOrigin,
+                        kToolLength, false)
+        .Rewind();
+    ExpectAngles(ExpectedAfterCrossing(), Angles(*list5));
+    ExpectInTravelAndOnTheOracle(m5, *list5);
+    std::vector<post::qvPosted5axMove> moves5(list5->begin(), list5->end());
+    EXPECT_NEAR(500.0, moves5[4].GetMachinePosition().z, 1e-9);
+}
+
 TEST(Rewinders, KeptRecordsStayAsTheyCome)
 {
     const Machine4 m = TableA(0.0, 360.0);
@@ -330,7 +375,39 @@ struct PlaceCase
     int expectedPlace; // index in the original list; -1: the crossing
 };
 
-TEST(Rewinders, PlacesArePreferredByLinkTypeAndNeverAContourMove)
+misc::qvAutoPointer<List4> MakeList(const Machine4& m, const std::vector<Entry>& entries)
+{
+    return Make4axList(m, entries);
+}
+
+misc::qvAutoPointer<List5> MakeList(const Machine& m, const std::vector<Entry>& entries)
+{
+    return Make5axList(m, entries);
+}
+
+void RunRewinder(const Machine4& m, const misc::qvAutoPointer<List4>& list)
+{
+    post::qv4axRewinder(list, four_axis_oracle::MakeDefinition(m), Parameters(), kOrigin,
+                        kToolLength, false)
+        .Rewind();
+}
+
+void RunRewinder(const Machine& m, const misc::qvAutoPointer<List5>& list)
+{
+    post::qv5axRewinder(list, five_axis_oracle::MakeDefinition(m), Parameters(), kOrigin,
+                        kToolLength, false)
+        .Rewind();
+}
+
+template <class List> std::vector<const post::qvPostedMove*> BaseMoves(const List& list)
+{
+    std::vector<const post::qvPostedMove*> moves;
+    for (const auto& move : list)
+        moves.push_back(&move);
+    return moves;
+}
+
+template <class MachineKind> void ExpectPlacesByPreference(const MachineKind& m)
 {
     const PlaceCase cases[] = {
         {{5, 4, 3}, 1},                  // 5 looked for backwards first
@@ -340,7 +417,6 @@ TEST(Rewinders, PlacesArePreferredByLinkTypeAndNeverAContourMove)
         {{2, 2, 1}, 3},                  // reaching the link move's own type: itself
         {{2, 2, 2}, -1},                 // type 2 is never a place
     };
-    const Machine4 m = TableA(0.0, 400.0);
     for (const PlaceCase& c : cases)
     {
         const std::string what =
@@ -348,14 +424,11 @@ TEST(Rewinders, PlacesArePreferredByLinkTypeAndNeverAContourMove)
         const std::vector<Entry> entries = {{100, kContour},  {30, c.types[0]}, {25, c.types[1]},
                                             {20, c.types[2]}, {15, kContour},   {10, kContour},
                                             {-10, kContour},  {-20, kContour}};
-        const auto list = Make4axList(m, entries);
-        post::qv4axRewinder(list, four_axis_oracle::MakeDefinition(m), Parameters(), kOrigin,
-                            kToolLength, false)
-            .Rewind();
+        const auto list = MakeList(m, entries);
+        RunRewinder(m, list);
         ExpectInTravelAndOnTheOracle(m, *list);
 
         std::vector<double> expected;
-        std::vector<int> originalTypes;
         const int place = c.expectedPlace >= 0 ? c.expectedPlace : 6;
         for (int i = 0; i < place; ++i)
             expected.push_back(i < 6 ? entries[i].angle : 0.0);
@@ -366,14 +439,14 @@ TEST(Rewinders, PlacesArePreferredByLinkTypeAndNeverAContourMove)
         for (size_t i = c.expectedPlace >= 0 ? place + 1 : 6; i < entries.size(); ++i)
             expected.push_back(entries[i].angle + 360.0);
         ExpectAngles(expected, Angles(*list));
-        if (HasFailure())
+        if (::testing::Test::HasFailure())
         {
             ADD_FAILURE() << what;
             return;
         }
 
         // The inserted sequence takes the type of its place.
-        const auto moves = Moves(*list);
+        const auto moves = BaseMoves(*list);
         const auto placeType = moves[place]->GetType();
         EXPECT_EQ(c.expectedPlace >= 0 ? c.types[c.expectedPlace - 1] : kContour,
                   static_cast<int>(placeType))
@@ -382,6 +455,12 @@ TEST(Rewinders, PlacesArePreferredByLinkTypeAndNeverAContourMove)
             EXPECT_EQ(placeType, moves[i]->GetType()) << what << " move " << i;
         EXPECT_TRUE(moves[place + 1]->IsRapid()) << what;
     }
+}
+
+TEST(Rewinders, PlacesArePreferredByLinkTypeAndNeverAContourMove)
+{
+    ExpectPlacesByPreference(TableA(0.0, 400.0));
+    ExpectPlacesByPreference(TableTable(0.0, 400.0));
 }
 
 TEST(Rewinders, ACrossingThatCannotBeFoundThrows5051)
