@@ -182,6 +182,9 @@ qvListRewinder<Move>::RewindBeforeRun(Position runStart, Position previousRunSta
     if (placed)
     {
         shift = CorrectShift(shift, place, runStart, axis);
+        // A correction down to no turn leaves nothing to rewind here.
+        if (std::fabs(shift) < kWholeTurn)
+            return runEnd;
     }
     else
     {

@@ -463,6 +463,18 @@ TEST(Rewinders, PlacesArePreferredByLinkTypeAndNeverAContourMove)
     ExpectPlacesByPreference(TableTable(0.0, 400.0));
 }
 
+TEST(Rewinders, APlaceWhoseFollowerCannotTurnInsertsNothing)
+{
+    // The place at 80 is found from the link move at 20; 50 after it cannot
+    // go a turn up within [0, 400], so the turn is corrected to none.
+    const Machine4 m = TableA(0.0, 400.0);
+    const std::vector<Entry> entries = {{100, kContour}, {80, 5},        {50, 4},
+                                        {20, 3},         {10, kContour}, {-10, kContour}};
+    const auto list = MakeList(m, entries);
+    RunRewinder(m, list);
+    ExpectAngles({100, 80, 50, 20, 10, -10}, Angles(*list));
+}
+
 TEST(Rewinders, ACrossingThatCannotBeFoundThrows5051)
 {
     // At the pole the first angle does not move the tool, so no move between
@@ -616,6 +628,27 @@ TEST(PostedListLimits, AnEmptyListChecksFalseAndAnEmptyPointerIsRefused)
                                      kToolLength);
         },
         0, "Accessing QV_NULL pointer");
+}
+
+TEST(PostedListLimits, A3AxisListHasOnlyTheBoxToCheck)
+{
+    const post::qv3axMachDef definition(measures::qvUnitsFactory::METRIC, P(0, 0, 1),
+                                        P(-500, -500, -500), P(500, 500, 500), P(1, 0, 0),
+                                        P(0, 1, 0), P(0, 0, 1), post::qvMachDef::MatrixPointer(),
+                                        post::qvMachDef::MatrixPointer(), true);
+    const post::qvLTXParam parameters = Parameters();
+    auto list = NewList<post::qvPosted3axMovePoolList>();
+    for (double x : {100.0, 600.0, 550.0})
+        list->Append(P(x, 0, 0), P(x, 0, 0), P(0, 0, 1), 100.0, false,
+                     post::qvPostedMove::Types(kContour));
+    post::qvPostedListLimits limits(list, definition, parameters, kOrigin, kToolLength);
+    post::qvPostLimitType record;
+    EXPECT_FALSE(limits.ListExceedsRotary());
+    EXPECT_FALSE(limits.CheckListRotary(record));
+    EXPECT_TRUE(limits.CheckListAll(record, false));
+    EXPECT_TRUE(record[post::qvPostLimitType::X_MAX].m_reached);
+    EXPECT_EQ(600.0, record[post::qvPostLimitType::X_MAX].m_value);
+    EXPECT_FALSE(record[post::qvPostLimitType::X_MIN].m_reached);
 }
 
 TEST(PostedListLimits, TheLimitModeIsTheCreatorsChoice)
