@@ -36,12 +36,13 @@ struct Machine4
     P minimum{-1e6, -1e6, -1e6};
     P maximum{1e6, 1e6, 1e6};
     P xAxis{1, 0, 0}, yAxis{0, 1, 0}, zAxis{0, 0, 1};
+    double minAngle = -100000.0, maxAngle = 100000.0;
 };
 
 inline post::qv4axMachDef MakeDefinition(const Machine4& m)
 {
     return post::qv4axMachDef(m.configuration, measures::qvUnitsFactory::METRIC, m.spindle, m.axis,
-                              m.axisPoint, -100000.0, 100000.0, m.minimum, m.maximum, m.xAxis,
+                              m.axisPoint, m.minAngle, m.maxAngle, m.minimum, m.maximum, m.xAxis,
                               m.yAxis, m.zAxis, MatrixPointer(), HolderMatrix(m.holder), true);
 }
 

@@ -1,7 +1,7 @@
 #include "post/library/qv5axBlending.h"
 #include "post/library/qv5axKinematics.h"
 
-#include "test_5axis_oracle.h"
+#include "post/tests/five_axis_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace test_5axis_blending
 namespace
 {
 
-using namespace test_5axis_oracle;
+using namespace five_axis_oracle;
 using post::qvPosted5axList;
 using post::qvPosted5axMove;
 using ListPointer = misc::qvAutoPointer<qvPosted5axList>;
@@ -74,11 +74,6 @@ post::qvLTXParam Parameters(int32_t type)
 P PartPoint(double s)
 {
     return P(s, 4.0, -2.0);
-}
-
-P ToP(V v)
-{
-    return P(static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
 }
 
 // A move along the test path: s is its path length from the path's start; a

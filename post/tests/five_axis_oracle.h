@@ -1,76 +1,19 @@
 #pragma once
 
-// A long-double forward model of the 5-axis machines, independent of the
-// library's arithmetic: the tool orientation and the machine position that a
-// pair of rotary angles gives.
+// The 5-axis machines of the posting tests and their forward chain.
 
 #include "post/library/qv5axMachDef.h"
+#include "post/tests/four_axis_oracle.h"
+#include "post/tests/kinematics_oracle.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
 #include <cstdint>
-#include <string>
 
-namespace test_5axis_oracle
+namespace five_axis_oracle
 {
 
+using namespace kinematics_oracle;
 using P = post::qvMachDef::Point;
-using Matrix = post::qvMachDef::Matrix;
 using MatrixPointer = post::qvMachDef::MatrixPointer;
-
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
-
-// Long-double vectors of the oracle, independent of the library's arithmetic.
-struct V
-{
-    long double x, y, z;
-};
-
-inline V ToV(const P& p)
-{
-    return {p.x, p.y, p.z};
-}
-inline V operator+(V a, V b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline V operator-(V a, V b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline V operator*(V a, long double s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline long double Dot(V a, V b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline V Cross(V a, V b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline V Unit(V a)
-{
-    return a * (1.0L / std::sqrt(Dot(a, a)));
-}
-
-// Rodrigues: v turned by angle (degrees) about the line through c along k.
-inline V Turn(V v, V k, V c, long double degrees)
-{
-    const V n = Unit(k);
-    const V r = v - c;
-    const long double a = degrees * kPi / 180.0L;
-    const V turned =
-        r * std::cos(a) + Cross(n, r) * std::sin(a) + n * (Dot(n, r) * (1.0L - std::cos(a)));
-    return c + turned;
-}
-
-inline V Origin()
-{
-    return {0.0L, 0.0L, 0.0L};
-}
 
 // A machine of the test: rotary axes by physical direction; each rotary
 // turns its own side by +angle about its direction.
@@ -84,19 +27,12 @@ struct Machine
     P secondPoint;
     P holder; // translation of the holder transform
     P xAxis, yAxis, zAxis;
+    // Rotary travel (first min, first max, second min, second max) and box.
+    double firstMin = -100000.0, firstMax = 100000.0;
+    double secondMin = -100000.0, secondMax = 100000.0;
+    P minimum{-1e6, -1e6, -1e6};
+    P maximum{1e6, 1e6, 1e6};
 };
-
-inline MatrixPointer HolderMatrix(const P& translation)
-{
-    if (translation.x == 0.0 && translation.y == 0.0 && translation.z == 0.0)
-        return MatrixPointer();
-    Matrix m;
-    m.SetIdentity();
-    m(0, 3) = translation.x;
-    m(1, 3) = translation.y;
-    m(2, 3) = translation.z;
-    return MatrixPointer(new Matrix(m));
-}
 
 inline post::qv5axMachDef MakeDefinition(const Machine& m)
 {
@@ -105,9 +41,9 @@ inline post::qv5axMachDef MakeDefinition(const Machine& m)
                              m.firstPoint.z - m.secondPoint.z)
                          : m.firstPoint;
     return post::qv5axMachDef(m.configuration, measures::qvUnitsFactory::METRIC, m.spindle, m.first,
-                              m.second, stored, m.secondPoint, -100000.0, -100000.0, 100000.0,
-                              100000.0, P(-1e6, -1e6, -1e6), P(1e6, 1e6, 1e6), m.xAxis, m.yAxis,
-                              m.zAxis, MatrixPointer(), HolderMatrix(m.holder), true);
+                              m.second, stored, m.secondPoint, m.firstMin, m.secondMin, m.firstMax,
+                              m.secondMax, m.minimum, m.maximum, m.xAxis, m.yAxis, m.zAxis,
+                              MatrixPointer(), four_axis_oracle::HolderMatrix(m.holder), true);
 }
 
 // The tool direction in part coordinates at the two angles.
@@ -160,11 +96,4 @@ inline V OracleMachinePosition(const Machine& m, V origin, long double length, V
             Dot(reference, ToV(m.zAxis))};
 }
 
-inline void ExpectNear(const P& actual, V expected, double tolerance, const std::string& what)
-{
-    EXPECT_NEAR(actual.x, static_cast<double>(expected.x), tolerance) << what;
-    EXPECT_NEAR(actual.y, static_cast<double>(expected.y), tolerance) << what;
-    EXPECT_NEAR(actual.z, static_cast<double>(expected.z), tolerance) << what;
-}
-
-} // namespace test_5axis_oracle
+} // namespace five_axis_oracle
