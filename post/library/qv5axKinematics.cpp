@@ -1,6 +1,7 @@
 #include "post/library/qv5axKinematics.h"
 #include "post/library/qvPostConstants.h"
 
+#include "foundation/geometry/qvGeometryTransforms.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvSafeMath.h"
 #include "foundation/misc/qvcadcamException.h"
@@ -51,13 +52,6 @@ Point Normalized(const Point& a)
     if (a.x == 0.0 && a.y == 0.0 && a.z == 0.0)
         throw qvcadcamException(qvcadcamException::NULL_VECTOR_NORMALIZE);
     return Mul(a, 1.0 / Norm(a));
-}
-
-Point TransformHomogeneous(const qvMachDef::Matrix& m, const Point& p)
-{
-    return Point(m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2) * p.z + m(0, 3),
-                 m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2) * p.z + m(1, 3),
-                 m(2, 0) * p.x + m(2, 1) * p.y + m(2, 2) * p.z + m(2, 3));
 }
 
 // The tool-length term: along the spindle, then back by the holder's offset.
@@ -230,14 +224,15 @@ Point Compute5axMachinePosition(const qv5axMachDef& definition, const Point& par
                                 double toolLength, const Point& partPoint, double firstAngle,
                                 double secondAngle)
 {
-    const Point position =
+    Point position =
         KinematicPosition(definition, partOrigin, toolLength, partPoint, firstAngle, secondAngle);
     if (definition.AreAxesIdentity())
         return position;
     const qvMachDef::MatrixPointer& axes = definition.GetInverseAxesMatrix();
     if (axes.IsNull())
         throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
-    return TransformHomogeneous(*axes, position);
+    cadcam::Transform(position, *axes);
+    return position;
 }
 
 Point Compute5axToolOrientation(const qv5axMachDef& definition, double firstAngle,
@@ -261,7 +256,7 @@ Point Compute5axPartPoint(const qv5axMachDef& definition, const Point& partOrigi
         const qvMachDef::MatrixPointer& axes = definition.GetInverseAxesMatrix();
         if (axes.IsNull())
             throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
-        position = TransformHomogeneous(mathdef::Invert4x4(*axes), position);
+        cadcam::Transform(position, mathdef::Invert4x4(*axes));
     }
     const auto image = [&](const Point& p)
     { return KinematicPosition(definition, partOrigin, toolLength, p, firstAngle, secondAngle); };

@@ -8,6 +8,7 @@
 #include "post/library/qvPostLimitChecks.h"
 #include "post/library/qvTableRotation.h"
 
+#include "foundation/geometry/qvGeometryTransforms.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/post/qvAngleHelpers.h"
 
@@ -39,13 +40,6 @@ const qv5axMachDef& As5axDefinition(const qvMachDef& definition)
     if (fiveAxis == nullptr)
         throw qvPostException(5031);
     return *fiveAxis;
-}
-
-Point TransformByMatrix(const qvMachDef::Matrix& m, const Point& p)
-{
-    return Point(m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2) * p.z + m(0, 3),
-                 m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2) * p.z + m(1, 3),
-                 m(2, 0) * p.x + m(2, 1) * p.y + m(2, 2) * p.z + m(2, 3));
 }
 
 } // namespace
@@ -289,7 +283,7 @@ void qv5axPostSolver::PlaceOnTable(const Point& partPoint, const Point& orientat
     // line; the tool and holder terms stay where they are.
     Point turning = partPoint + m_partOrigin - m_definition.GetFirstRotaryPoint();
     if (!m_definition.AreAxesIdentity())
-        turning = TransformByMatrix(*m_definition.GetInverseAxesMatrix(), turning);
+        cadcam::Transform(turning, *m_definition.GetInverseAxesMatrix());
     turning[along] = solutions.position1[along];
     Point placed = turning;
     double angle = solutions.firstAngle1;
