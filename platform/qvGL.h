@@ -131,6 +131,10 @@
     X(void, BindTexture, (GLenum target, GLuint texture), (target, texture))                       \
     X(void, TexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))     \
     X(void, TexEnvi, (GLenum target, GLenum pname, GLint param), (target, pname, param))           \
+    X(void, TexEnvfv, (GLenum target, GLenum pname, const GLfloat* params),                        \
+      (target, pname, params))                                                                     \
+    X(void, TexGeni, (GLenum coord, GLenum pname, GLint param), (coord, pname, param))             \
+    X(GLboolean, IsTexture, (GLuint texture), (texture))                                           \
     X(void, TexImage1D,                                                                            \
       (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLint border,              \
        GLenum format, GLenum type, const GLvoid* pixels),                                          \
