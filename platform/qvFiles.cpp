@@ -1,7 +1,10 @@
 #include "platform/qvFiles.h"
 
+#include "platform/qvAnsiCodePage.h"
+
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -25,6 +28,103 @@ bool IsExistingDirectory(const std::string& path)
     if (path.empty() || ::stat(path.c_str(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode);
+}
+
+std::string ToSystemPath(const std::string& path)
+{
+    std::string result = path;
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
+bool GetFileSize(const std::string& path, uint64_t& size)
+{
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return false;
+    size = static_cast<uint64_t>(info.st_size);
+    return true;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    // unlink refuses folders, as the Windows call does.
+    return !path.empty() && ::unlink(path.c_str()) == 0;
+}
+
+bool CreateFolder(const std::string& path)
+{
+    return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
+}
+
+bool CopyFile(const std::string& source, const std::string& target, bool overwrite)
+{
+    if (!IsExistingFile(source))
+        return false;
+    std::error_code error;
+    const auto options = overwrite ? std::filesystem::copy_options::overwrite_existing
+                                   : std::filesystem::copy_options::none;
+    return std::filesystem::copy_file(source, target, options, error) && !error;
+}
+
+namespace
+{
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (AnsiToLower(static_cast<unsigned char>(a[i])) !=
+            AnsiToLower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// Windows names are case-insensitive; Linux names are not, so a name given in
+// another case is looked for among the folder's entries.
+std::string FindEntry(const std::string& path, bool (*isKind)(const std::string&))
+{
+    if (isKind(path))
+        return path;
+    const size_t separator = path.rfind('/');
+    const std::string folder =
+        separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    const std::string name = path.substr(folder.size());
+    if (name.empty())
+        return std::string();
+
+    // The first match in byte order, so that the answer does not depend on the
+    // order in which the system lists the folder.
+    std::string match;
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
+    {
+        const std::string candidate = entry->path().filename().string();
+        if (EqualIgnoringCase(candidate, name) && isKind(folder + candidate) &&
+            (match.empty() || candidate < match))
+            match = candidate;
+    }
+    return match.empty() ? std::string() : folder + match;
+}
+
+} // namespace
+
+std::string FindExistingFile(const std::string& path)
+{
+    return FindEntry(path, IsExistingFile);
+}
+
+std::string FindExistingFolder(const std::string& path)
+{
+    // A folder may come with trailing separators; the root keeps its one.
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return FindEntry(folder, IsExistingDirectory);
 }
 
 std::string GetCurrentFolder()

@@ -11,8 +11,30 @@ const char* const kSeparators = "\\/";
 
 } // namespace
 
+qvFileName::qvFileName() : m_lowerCase(true) {}
+
 qvFileName::qvFileName(const std::string& path, bool lowerCase) : m_lowerCase(lowerCase)
 {
+    Split(path);
+}
+
+qvFileName& qvFileName::operator=(const qvFileName& other)
+{
+    m_directory = other.m_directory;
+    m_coreName = other.m_coreName;
+    m_extension = other.m_extension;
+    return *this;
+}
+
+qvFileName& qvFileName::Assign(const std::string& path)
+{
+    Split(path);
+    return *this;
+}
+
+void qvFileName::Split(const std::string& path)
+{
+    m_extension.clear();
     const size_t separator = path.find_last_of(kSeparators);
     const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
     // The directory keeps its separator, so it always ends with one.
@@ -50,6 +72,18 @@ void qvFileName::SetFileName(const std::string& fileName)
         m_extension = fileName.substr(dot + 1);
     }
     Normalise(m_coreName);
+    Normalise(m_extension);
+}
+
+void qvFileName::AppendToName(const std::string& text)
+{
+    m_coreName += text;
+    Normalise(m_coreName);
+}
+
+void qvFileName::AppendToExtension(const std::string& text)
+{
+    m_extension += text;
     Normalise(m_extension);
 }
 

@@ -10,16 +10,27 @@ namespace misc
 class qvFileName
 {
 public:
+    // Empty parts, in lower-case mode.
+    qvFileName();
     // In lower-case mode every part is stored (and later set) in lower case.
     qvFileName(const std::string& path, bool lowerCase);
     qvFileName(const qvFileName& other) = default;
-    qvFileName& operator=(const qvFileName& other) = default;
+    // Copies the parts; the target keeps its own lower-case mode, which
+    // applies to what is set later.
+    qvFileName& operator=(const qvFileName& other);
+
+    // Splits the path anew, in the object's lower-case mode.
+    qvFileName& Assign(const std::string& path);
 
     // Core name and extension from "name.ext"; without a dot all is name.
     void SetFileName(const std::string& fileName);
     void SetFileCoreName(const std::string& coreName);
     // A leading dot is dropped.
     void SetFileExtention(const std::string& extension);
+
+    // Append to the part; in lower-case mode the whole part is lower-cased.
+    void AppendToName(const std::string& text);
+    void AppendToExtension(const std::string& text);
 
     const std::string& GetFileDirectory() const { return m_directory; }
     const std::string& GetFileCoreName() const { return m_coreName; }
@@ -32,6 +43,7 @@ public:
     std::string GetFilePath() const;
 
 private:
+    void Split(const std::string& path);
     void Normalise(std::string& part) const;
 
     std::string m_directory;

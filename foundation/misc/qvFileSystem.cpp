@@ -25,14 +25,14 @@ bool IsTaken(const std::string& path)
 
 bool qvFileSystem::FileExists(const std::string& path)
 {
-    return platform::IsExistingFile(path);
+    return platform::IsExistingFile(platform::ToSystemPath(path));
 }
 
 bool qvFileSystem::DirectoryExists(const std::string& path)
 {
     if (path.empty())
         return false;
-    std::string lookup = path;
+    std::string lookup = platform::ToSystemPath(path);
     // The root "/" stays as it is.
     if (lookup.size() > 1 && IsSeparator(lookup.back()))
         lookup.pop_back();

@@ -5,6 +5,7 @@
 namespace misc
 {
 
+// Paths may separate folders with '\' or '/'.
 class qvFileSystem
 {
 public:

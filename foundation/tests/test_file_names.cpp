@@ -107,11 +107,72 @@ TEST(FileName, CopiesAreIndependent)
     EXPECT_EQ("/a/b.c", original.GetFilePath());
     EXPECT_EQ("/a/b.d", copy.GetFilePath());
 
-    qvFileName assigned("x", false);
-    assigned = copy;
-    assigned.SetFileCoreName("UPPER");
-    // The lower-case mode came with the assignment.
-    EXPECT_EQ("/a/upper.d", assigned.GetFilePath());
+    // A copy takes the lower-case mode along.
+    copy.SetFileCoreName("UPPER");
+    EXPECT_EQ("/a/upper.d", copy.GetFilePath());
+}
+
+TEST(FileName, AssignmentCopiesThePartsAndKeepsTheTargetsMode)
+{
+    const qvFileName mixed("/Work/Part.NC", false);
+    qvFileName lower("x", true);
+    lower = mixed;
+    // The parts come as they are; what is set later follows the target's mode.
+    EXPECT_EQ("/Work/Part.NC", lower.GetFilePath());
+    lower.AppendToName("_B");
+    EXPECT_EQ("/Work/part_b.NC", lower.GetFilePath());
+
+    qvFileName kept("/Keep/Case.TXT", false);
+    kept = qvFileName("/Other/Name.Ext", true);
+    EXPECT_EQ("/other/name.ext", kept.GetFilePath());
+    kept.AppendToExtension("X");
+    EXPECT_EQ("/other/name.extX", kept.GetFilePath());
+}
+
+TEST(FileName, DefaultNameIsEmptyAndLowerCase)
+{
+    qvFileName name;
+    EXPECT_EQ("", name.GetFilePath());
+    name.AppendToName("Machine");
+    name.AppendToExtension("TXT");
+    EXPECT_EQ("machine.txt", name.GetFilePath());
+    // Without an extension the path ends with the name, not with a dot.
+    qvFileName bare;
+    bare.AppendToName("Stock");
+    EXPECT_EQ("stock", bare.GetFilePath());
+    EXPECT_EQ("stock", bare.GetFileName());
+}
+
+TEST(FileName, AppendingLowerCasesTheWholePart)
+{
+    // Without lower-casing the case stays; a lower-case name lower-cases the
+    // whole part it appends to, copied text included.
+    qvFileName name("C:\\Machines\\Mill.XML", false);
+    name.AppendToName("_v2");
+    name.AppendToExtension(".BAK");
+    EXPECT_EQ("C:\\Machines\\Mill_v2.XML.BAK", name.GetFilePath());
+
+    qvFileName lower;
+    lower = name;
+    lower.AppendToName("");
+    lower.AppendToExtension("");
+    EXPECT_EQ("C:\\Machines\\mill_v2.xml.bak", lower.GetFilePath());
+}
+
+TEST(FileName, AssignSplitsAgainInTheObjectsMode)
+{
+    qvFileName name("/a/Old.Name.TXT", false);
+    EXPECT_EQ(&name, &name.Assign("C:\\Data\\New"));
+    EXPECT_EQ("C:\\Data\\", name.GetFileDirectory());
+    EXPECT_EQ("New", name.GetFileCoreName());
+    // The old extension does not survive a path without one.
+    EXPECT_EQ("", name.GetFileExtention());
+
+    qvFileName lower;
+    lower.Assign("/Tmp/Stock.STL").AppendToName("_2");
+    EXPECT_EQ("/tmp/stock_2.stl", lower.GetFilePath());
+    lower.Assign("");
+    EXPECT_EQ("", lower.GetFilePath());
 }
 
 // ---- tokenizer
@@ -236,6 +297,8 @@ TEST_F(FileSystem, ExistenceTests)
         {m_folder.File("Sub"), false, true},
         {m_folder.File("Sub") + "/", false, true},
         {m_folder.File("Sub") + "\\", false, true},
+        {m_folder.Path() + "\\file.txt", true, false},
+        {m_folder.Path() + "\\Sub", false, true},
         {m_folder.File("sub"), false, false},
         {m_folder.File("missing"), false, false},
         {m_folder.File("file.txt") + "/", false, false},

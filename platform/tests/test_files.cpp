@@ -47,6 +47,104 @@ TEST(Files, ExistenceOfEntries)
     }
 }
 
+TEST(Files, SystemPathsUseSlashes)
+{
+    EXPECT_EQ("C:/dir/file.txt", platform::ToSystemPath("C:\\dir\\file.txt"));
+    EXPECT_EQ("/a/b/", platform::ToSystemPath("/a\\b/"));
+    EXPECT_EQ("", platform::ToSystemPath(""));
+}
+
+TEST(Files, SizeRemovalAndFolders)
+{
+    qvtest::TempFolder folder;
+    qvtest::WriteFileBytes(folder.File("file.txt"), "abc");
+    fs::create_directory(folder.File("Dir"));
+
+    uint64_t size = 99;
+    EXPECT_TRUE(platform::GetFileSize(folder.File("file.txt"), size));
+    EXPECT_EQ(3u, size);
+    size = 99;
+    EXPECT_FALSE(platform::GetFileSize(folder.File("missing"), size));
+    EXPECT_EQ(99u, size);
+
+    // A folder is not removed as a file; a file is, once.
+    EXPECT_FALSE(platform::RemoveFile(folder.File("Dir")));
+    EXPECT_TRUE(fs::is_directory(folder.File("Dir")));
+    EXPECT_TRUE(platform::RemoveFile(folder.File("file.txt")));
+    EXPECT_FALSE(fs::exists(folder.File("file.txt")));
+    EXPECT_FALSE(platform::RemoveFile(folder.File("file.txt")));
+    EXPECT_FALSE(platform::RemoveFile(""));
+
+    // One folder at a time, never over an existing entry.
+    EXPECT_TRUE(platform::CreateFolder(folder.File("New")));
+    EXPECT_TRUE(fs::is_directory(folder.File("New")));
+    EXPECT_FALSE(platform::CreateFolder(folder.File("New")));
+    EXPECT_FALSE(platform::CreateFolder(folder.File("x/y")));
+    EXPECT_FALSE(fs::exists(folder.File("x")));
+    EXPECT_FALSE(platform::CreateFolder(""));
+}
+
+TEST(Files, CopyReplacesATargetOnlyWhenAsked)
+{
+    qvtest::TempFolder folder;
+    qvtest::WriteFileBytes(folder.File("source"), "new bytes");
+    qvtest::WriteFileBytes(folder.File("target"), "old");
+
+    EXPECT_FALSE(platform::CopyFile(folder.File("source"), folder.File("target"), false));
+    EXPECT_EQ("old", qvtest::ReadFileBytes(folder.File("target")));
+    EXPECT_TRUE(platform::CopyFile(folder.File("source"), folder.File("target"), true));
+    EXPECT_EQ("new bytes", qvtest::ReadFileBytes(folder.File("target")));
+    EXPECT_TRUE(platform::CopyFile(folder.File("source"), folder.File("fresh"), false));
+    EXPECT_EQ("new bytes", qvtest::ReadFileBytes(folder.File("fresh")));
+
+    // No source, a folder as source, a target in a missing folder.
+    fs::create_directory(folder.File("Dir"));
+    EXPECT_FALSE(platform::CopyFile(folder.File("missing"), folder.File("t1"), true));
+    EXPECT_FALSE(platform::CopyFile(folder.File("Dir"), folder.File("t2"), true));
+    EXPECT_FALSE(platform::CopyFile(folder.File("source"), folder.File("none/t3"), true));
+    EXPECT_FALSE(platform::CopyFile(folder.File("source"), folder.File("Dir"), true));
+    EXPECT_FALSE(fs::exists(folder.File("t1")));
+    EXPECT_FALSE(fs::exists(folder.File("t2")));
+}
+
+TEST(Files, LookupIgnoringCase)
+{
+    qvtest::TempFolder folder;
+    qvtest::WriteFileBytes(folder.File("Part.STL"), "");
+    qvtest::WriteFileBytes(folder.File("twin.txt"), "");
+    qvtest::WriteFileBytes(folder.File("TWIN.txt"), "");
+    qvtest::WriteFileBytes(folder.File("\xC4rger.txt"), ""); // A umlaut in Windows-1252
+    fs::create_directory(folder.File("Machines"));
+
+    const struct
+    {
+        std::string path;
+        std::string file;
+        std::string folder;
+    } cases[] = {
+        {folder.File("Part.STL"), folder.File("Part.STL"), ""},
+        {folder.File("part.stl"), folder.File("Part.STL"), ""},
+        // The exact name first, otherwise the first match in byte order.
+        {folder.File("twin.txt"), folder.File("twin.txt"), ""},
+        {folder.File("Twin.TXT"), folder.File("TWIN.txt"), ""},
+        {folder.File("\xE4rger.TXT"), folder.File("\xC4rger.txt"), ""},
+        {folder.File("machines"), "", folder.File("Machines")},
+        {folder.File("MACHINES/"), "", folder.File("Machines")},
+        {folder.File("Machines"), "", folder.File("Machines")},
+        {folder.File("parts.stl"), "", ""},
+        // Only the last component is matched; the folder is taken as given.
+        {folder.File("MACHINES/x"), "", ""},
+        {folder.File(""), "", folder.Path()},
+        {"", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.file, platform::FindExistingFile(c.path));
+        EXPECT_EQ(c.folder, platform::FindExistingFolder(c.path));
+    }
+}
+
 // Restores the current folder.
 class CurrentFolderGuard
 {
