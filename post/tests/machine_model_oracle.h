@@ -10,6 +10,7 @@
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
+#include "post/machine/mkdKinematicObject.h"
 
 #include <gtest/gtest.h>
 
@@ -183,5 +184,31 @@ inline void ExpectError(const std::function<void()>& call, uint32_t code, const 
     EXPECT_EQ(error.GetErrorCode(), code);
     EXPECT_EQ(error.GetErrorMessage(), text);
 }
+
+// What an observer was told, with the placement the object held meanwhile.
+struct Notice
+{
+    bool world;
+    const veskan::mkdKinematicObject* object;
+    FloatMatrix first;
+    FloatMatrix second;
+    FloatMatrix storedPlacement;
+};
+
+class RecordingObserver : public veskan::mkdKinematicTreeInterface
+{
+public:
+    void OnWorldMatrixChanged(veskan::mkdKinematicObject* object, const FloatMatrix& world) override
+    {
+        m_notices.push_back(Notice{true, object, world, world, object->GetMatrix()});
+    }
+    void OnMatrixChanged(veskan::mkdKinematicObject* object, const FloatMatrix& oldPlacement,
+                         const FloatMatrix& newPlacement) override
+    {
+        m_notices.push_back(Notice{false, object, oldPlacement, newPlacement, object->GetMatrix()});
+    }
+
+    std::vector<Notice> m_notices;
+};
 
 } // namespace machine_model_oracle

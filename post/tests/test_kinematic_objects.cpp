@@ -37,32 +37,6 @@ using veskan::mkdMeshPointer;
 
 const qvUnitsFactory::Units kMetric = qvUnitsFactory::METRIC;
 
-// What an observer was told, with the placement the object held meanwhile.
-struct Notice
-{
-    bool world;
-    const mkdKinematicObject* object;
-    mkdMatrix first;
-    mkdMatrix second;
-    mkdMatrix storedPlacement;
-};
-
-class RecordingObserver : public veskan::mkdKinematicTreeInterface
-{
-public:
-    void OnWorldMatrixChanged(mkdKinematicObject* object, const mkdMatrix& world) override
-    {
-        m_notices.push_back(Notice{true, object, world, world, object->GetMatrix()});
-    }
-    void OnMatrixChanged(mkdKinematicObject* object, const mkdMatrix& oldPlacement,
-                         const mkdMatrix& newPlacement) override
-    {
-        m_notices.push_back(Notice{false, object, oldPlacement, newPlacement, object->GetMatrix()});
-    }
-
-    std::vector<Notice> m_notices;
-};
-
 template <class T> struct DefaultResult
 {
     static T Get() { return T(); }

@@ -252,6 +252,29 @@ INSTANTIATE_TEST_SUITE_P(
                              { parent.SetMatrix(motion); }}),
     [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
+TEST(KinematicTreeStructure, ANodeCopyReachesTheParentAndIteratorsWalkTheSiblings)
+{
+    mkdKinematicTree tree(true);
+    const mkdKinematicObjectPointer frame = Transform("frame");
+    const auto frameNode = tree.AddTopLevel(frame);
+    const auto first = tree.AddChild(frameNode, Geometry("first"));
+    const auto second = tree.AddChild(frameNode, Geometry("second"));
+    EXPECT_EQ(veskan::accessortreenode(*second).GetParent(), &*frameNode);
+    EXPECT_EQ(veskan::accessortreenode(*frameNode).GetParent(), &tree.GetRoot());
+    EXPECT_EQ(veskan::accessortreenode(tree.GetRoot()).GetParent(), nullptr);
+    // The copy holds the object but none of the children.
+    EXPECT_EQ(veskan::accessortreenode(*frameNode).GetValue().GetPointer(), frame.GetPointer());
+    EXPECT_FALSE(veskan::accessortreenode(*frameNode).HasChildren());
+
+    std::vector<std::string> names;
+    for (auto child = frameNode->ChildBegin(); child != frameNode->ChildEnd(); ++child)
+        names.push_back(child->GetValue()->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
+    EXPECT_TRUE(first != second);
+    EXPECT_TRUE(mkdKinematicTree::ChildIterator() == mkdKinematicTree::ChildIterator());
+    EXPECT_FALSE(first == mkdKinematicTree::ChildIterator());
+}
+
 TEST(KinematicTreeStructure, AnEmptyObjectIsRefusedAndTheTreeStaysAsItWas)
 {
     mkdKinematicTree tree(true);
