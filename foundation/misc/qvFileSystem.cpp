@@ -25,14 +25,14 @@ bool IsTaken(const std::string& path)
 
 bool qvFileSystem::FileExists(const std::string& path)
 {
-    return platform::IsExistingFile(platform::ToSystemPath(path));
+    return platform::IsExistingFile(path);
 }
 
 bool qvFileSystem::DirectoryExists(const std::string& path)
 {
     if (path.empty())
         return false;
-    std::string lookup = platform::ToSystemPath(path);
+    std::string lookup = path;
     // The root "/" stays as it is.
     if (lookup.size() > 1 && IsSeparator(lookup.back()))
         lookup.pop_back();

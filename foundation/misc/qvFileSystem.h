@@ -5,7 +5,6 @@
 namespace misc
 {
 
-// Paths may separate folders with '\' or '/'.
 class qvFileSystem
 {
 public:

@@ -297,8 +297,6 @@ TEST_F(FileSystem, ExistenceTests)
         {m_folder.File("Sub"), false, true},
         {m_folder.File("Sub") + "/", false, true},
         {m_folder.File("Sub") + "\\", false, true},
-        {m_folder.Path() + "\\file.txt", true, false},
-        {m_folder.Path() + "\\Sub", false, true},
         {m_folder.File("sub"), false, false},
         {m_folder.File("missing"), false, false},
         {m_folder.File("file.txt") + "/", false, false},

@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvFileSystem.h"
 #include "foundation/post/qvFileHelpers.h"
+#include "platform/qvFiles.h"
 
 namespace exceptions
 {
@@ -24,7 +25,7 @@ namespace veskan
 
 bool CheckFileWritable(const std::string& path)
 {
-    if (!misc::qvFileSystem::FileExists(path))
+    if (!misc::qvFileSystem::FileExists(platform::ToSystemPath(path)))
         throw misc::qvException(0, "File does not exist: " + path, nullptr);
     if (!misc::IsFileWritable(path))
         throw exceptions::qvFileAccessException(path, 1);
