@@ -1,8 +1,9 @@
 #include "post/machine/mkdAxis.h"
 
 #include "foundation/misc/qvcadcamException.h"
+#include "post/library/qvPostConstants.h"
 #include "post/machine/mkdKOVisitors.h"
-#include "post/machine/mkdKinematicTolerances.h"
+#include "post/machine/qvMachineConstants.h"
 #include "post/machine/qvValueValidator.h"
 
 #include <cmath>
@@ -135,7 +136,7 @@ void mkdRotationalAxis::Accept(mkdKOVisitor& visitor)
 
 mkdMatrix mkdRotationalAxis::GetMotionMatrix() const
 {
-    const float angle = static_cast<float>(GetValue() * kAxisDegToRad);
+    const float angle = static_cast<float>(GetValue() * post::kDegToRad);
     const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
     const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
     const float t = 1.0f - c;

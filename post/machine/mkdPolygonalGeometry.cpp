@@ -2,7 +2,7 @@
 
 #include "foundation/misc/qvException.h"
 #include "post/machine/mkdKOVisitors.h"
-#include "post/machine/mkdKinematicTolerances.h"
+#include "post/machine/qvMachineConstants.h"
 
 #include <cmath>
 
