@@ -13,7 +13,7 @@
 #include "post/machine/qvAppearance.h"
 #include "post/machine/qvKinematicObjectTypeValidator.h"
 #include "post/tests/machine_model_oracle.h"
-#include "verifier/api/qvVeskanVerifier.h"
+#include "testing/qvRecordingVerifier.h"
 
 #include <gtest/gtest.h>
 
@@ -37,46 +37,8 @@ using veskan::mkdMeshPointer;
 
 const qvUnitsFactory::Units kMetric = qvUnitsFactory::METRIC;
 
-template <class T> struct DefaultResult
-{
-    static T Get() { return T(); }
-};
-template <class T> struct DefaultResult<T&>
-{
-    static T& Get()
-    {
-        static T value;
-        return value;
-    }
-};
-template <> struct DefaultResult<void>
-{
-    static void Get() {}
-};
-
-// Every operation of the verifier interface, each only counted.
-class CountingVerifier : public qvVeskanVerifier
-{
-public:
-    int m_calls = 0;
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define KO_TEST_DESTRUCTOR(slot, callLogSlot, name, block)
-#define KO_TEST_OPERATION(slot, callLogSlot, name, returnType, parameters, block)                  \
-    returnType name parameters override                                                            \
-    {                                                                                              \
-        ++m_calls;                                                                                 \
-        return DefaultResult<returnType>::Get();                                                   \
-    }
-    QVV_VERIFIER_OPERATIONS(KO_TEST_DESTRUCTOR, KO_TEST_OPERATION)
-#undef KO_TEST_DESTRUCTOR
-#undef KO_TEST_OPERATION
-#pragma GCC diagnostic pop
-};
-
 // Notes the mesh colours it is given.
-class ColourRecordingVerifier : public CountingVerifier
+class ColourRecordingVerifier : public qvtest::RecordingVerifier
 {
 public:
     struct Colour
@@ -360,7 +322,7 @@ TEST(KinematicObjectAppearance, AStockHandsItsColourAndOpacityToItsVerifier)
     EXPECT_EQ(verifier.m_colours[1].red, 1.0f);
     EXPECT_EQ(verifier.m_colours[1].blue, 0.125f);
     EXPECT_EQ(verifier.m_colours[1].alpha, 0.0f);
-    EXPECT_EQ(verifier.m_calls, 0);
+    EXPECT_TRUE(verifier.m_calls.empty());
     EXPECT_EQ(stock.GetDefaultAppearance().GetColor().GetRed(), 0.5f);
 
     stock.SetVerifier(nullptr);

@@ -3,6 +3,7 @@
 // of the enumerations a host passes in.
 #include "foundation/geometry/qv3dContour.h"
 #include "foundation/geometry/qvTMesh.h"
+#include "testing/qvRecordingVerifier.h"
 #include "verifier/api/qvThreadHandlerInterface.h"
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/api/qvVeskanVerifierColorScheme.h"
@@ -211,46 +212,12 @@ const std::vector<SlotCase>& PublishedOrder()
 #undef SLOT
 #undef OVERLOAD
 
-template <class T> struct DefaultResult
-{
-    static T Get() { return T(); }
-};
-template <class T> struct DefaultResult<T&>
-{
-    static T& Get()
-    {
-        static T value;
-        return value;
-    }
-};
-template <> struct DefaultResult<void>
-{
-    static void Get() {}
-};
-
-// An implementation of every operation that only notes which slot ran,
-// generated from the same list as the interface.
-class RecordingVerifier : public qvVeskanVerifier
+// Notes the slots it runs and its own end.
+class RecordingVerifier : public qvtest::RecordingVerifier
 {
 public:
     explicit RecordingVerifier(bool* destroyed) : m_destroyed(destroyed) {}
     ~RecordingVerifier() override { *m_destroyed = true; }
-
-    std::vector<int> m_calls;
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define QVV_RECORDING_DESTRUCTOR(slot, callLogSlot, name, block)
-#define QVV_RECORDING_OPERATION(slot, callLogSlot, name, returnType, parameters, block)            \
-    returnType name parameters override                                                            \
-    {                                                                                              \
-        m_calls.push_back(slot);                                                                   \
-        return DefaultResult<returnType>::Get();                                                   \
-    }
-    QVV_VERIFIER_OPERATIONS(QVV_RECORDING_DESTRUCTOR, QVV_RECORDING_OPERATION)
-#undef QVV_RECORDING_DESTRUCTOR
-#undef QVV_RECORDING_OPERATION
-#pragma GCC diagnostic pop
 
 private:
     bool* m_destroyed;
