@@ -2,6 +2,8 @@
 #include "foundation/geometry/qvTMesh.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
+#include "post/library/qv4axKinematics.h"
+#include "post/library/qv4axMachDef.h"
 #include "post/library/qv5axKinematics.h"
 #include "post/library/qv5axMachDef.h"
 #include "post/machine/qvParserSTL.h"
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -109,6 +112,12 @@ struct MachineRow
     std::string second;
     V firstPostPoint;
 };
+
+// Failure messages name the machine, not the bytes of its row.
+void PrintTo(const MachineRow& row, std::ostream* stream)
+{
+    *stream << row.file;
+}
 
 std::array<LD, 16> Translation(LD x, LD y, LD z)
 {
@@ -583,6 +592,20 @@ TEST_P(TestMachine, ToolTipFollowsTheReadmeKinematics)
             const AxisRow& a = AxisOf(row, "A");
             expected = Sub(Rotate(part, a.direction, a.point, values["A"]), t);
             expectedAxis = Turn({0, 0, 1}, a.direction, -values["A"]);
+
+            const AxisRow& x = AxisOf(row, "X");
+            const AxisRow& y = AxisOf(row, "Y");
+            const AxisRow& z = AxisOf(row, "Z");
+            const post::qv4axMachDef definition(
+                post::qv4axMachDef::ROTARY_TABLE, qvUnitsFactory::METRIC, P({0, 0, 1}),
+                P(a.direction), P(a.point), a.minimum, a.maximum,
+                P({x.minimum, y.minimum, z.minimum}), P({x.maximum, y.maximum, z.maximum}),
+                P({1, 0, 0}), P({0, 1, 0}), P({0, 0, 1}), PostMatrix(row.workpieceTransform),
+                PostMatrix(Translation(0, 0, -row.spindleLength)), true);
+            const post::qvMachDef::Point back4 =
+                post::Compute4axPartPoint(definition, post::qvMachDef::Point(), 0.0, P(machine),
+                                          static_cast<double>(values["A"]));
+            ExpectNear(part, {back4.x, back4.y, back4.z}, kPositionTolerance * 1e3L);
         }
         else
         {
