@@ -1,6 +1,7 @@
 #include "foundation/geometry/qvTMesh.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvMills.h"
+#include "post/machine/XML2TreeFillVisitor.h"
 #include "post/machine/mkdAxis.h"
 #include "post/machine/mkdCoordinateTransform.h"
 #include "post/machine/mkdDynamicGeometry.h"
@@ -15,6 +16,7 @@
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -334,6 +336,92 @@ TEST_F(XMLWriter, ATransformThatChangesConformationStopsTheWrite)
     qvVeskinMachDef machine(kMetric, true);
     machine.AddObject(Transform("spindle", quarter), Pointer(), kMain);
     EXPECT_EQ(WriteError(xml, machine), "");
+}
+
+TEST_F(XMLWriter, EachGeometryKindHasItsObjtypeAndItsFile)
+{
+    struct Case
+    {
+        std::string objtype;
+        std::function<Pointer(const std::string& file)> make;
+        // Meshes are written (84 + 50 n bytes), other files copied.
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"geometry",
+         [](const std::string& f)
+         { return Geometry<veskan::mkdPolygonalGeometry>("g", Triangles(4), f); },
+         true},
+        {"workpiece",
+         [](const std::string& f) { return Geometry<veskan::mkdWorkPiece>("g", Triangles(4), f); },
+         true},
+        {"fixture",
+         [](const std::string& f) { return Geometry<veskan::mkdFixture>("g", Triangles(4), f); },
+         true},
+        {"stock",
+         [](const std::string& f)
+         { return Geometry<veskan::mkdStockGeometry>("g", Triangles(4), f); },
+         false},
+        {"initialstock",
+         [](const std::string& f)
+         { return Geometry<veskan::mkdInitialStock>("g", Triangles(4), f); },
+         false},
+        {"wireedmhead",
+         [](const std::string& f)
+         { return Pointer(new veskan::mkdWireEDMHead("g", Triangles(4), f, "upper", kMetric)); },
+         false},
+    };
+    qvtest::WriteFileBytes(sources + "G.Stl", "source bytes");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.objtype);
+        std::filesystem::remove(target + "g.stl");
+        qvVeskinMachDef machine(kMetric, true);
+        machine.AddObject(c.make(sources + "G.Stl"), Pointer(), kMain);
+        ASSERT_EQ(WriteError(xml, machine), "");
+        const std::string document = qvtest::ReadFileBytes(xml);
+        EXPECT_NE(document.find("<geometry name=\"g\" geo=\"g.stl\" "), std::string::npos);
+        const std::string tail = c.objtype == "wireedmhead"
+                                     ? "objtype=\"wireedmhead\" associatedheadname=\"upper\" />"
+                                     : "objtype=\"" + c.objtype + "\" />";
+        EXPECT_NE(document.find(tail), std::string::npos) << document;
+        if (c.written)
+            EXPECT_EQ(std::filesystem::file_size(target + "g.stl"), 84u + 50u * 4u);
+        else
+            EXPECT_EQ(qvtest::ReadFileBytes(target + "g.stl"), "source bytes");
+    }
+}
+
+TEST(XMLTreeFillVisitor, AnObjectOfNoKnownKindIsRefused)
+{
+    struct Unknown : veskan::mkdKinematicObject
+    {
+        Unknown() : veskan::mkdKinematicObject("odd", kMetric) {}
+        void Scale(measures::qvUnitsFactory::Units, const double&) override {}
+        void Accept(veskan::mkdKOConstVisitor& visitor) const override
+        {
+            visitor.Visit(static_cast<const veskan::mkdKinematicObject&>(*this));
+        }
+        void Accept(veskan::mkdKOVisitor& visitor) override
+        {
+            visitor.Visit(static_cast<veskan::mkdKinematicObject&>(*this));
+        }
+    };
+    TiXmlElement root("machine_definition");
+    const qvVeskinMachDef machine(kMetric, true);
+    veskan::XML2TreeFillVisitor visitor(&root, &machine, misc::qvFileName("/tmp/m.xml", false));
+    const Unknown object;
+    try
+    {
+        object.Accept(visitor);
+        ADD_FAILURE() << "nothing was thrown";
+    }
+    catch (const misc::qvException& error)
+    {
+        EXPECT_EQ(error.GetErrorCode(), 0u);
+        EXPECT_EQ(error.GetErrorMessage(), "Cannot visit abstract class");
+    }
+    EXPECT_EQ(root.FirstChild(), nullptr);
 }
 
 // A failed step leaves the old document as it was.
