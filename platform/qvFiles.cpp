@@ -67,6 +67,16 @@ bool CopyFile(const std::string& source, const std::string& target, bool overwri
     return std::filesystem::copy_file(source, target, options, error) && !error;
 }
 
+bool IsSameFile(const std::string& first, const std::string& second)
+{
+    struct stat a;
+    struct stat b;
+    if (first.empty() || second.empty() || ::stat(first.c_str(), &a) != 0 ||
+        ::stat(second.c_str(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 namespace
 {
 

@@ -27,6 +27,10 @@ bool CreateFolder(const std::string& path);
 // is set; false on any failure.
 bool CopyFile(const std::string& source, const std::string& target, bool overwrite);
 
+// True when both paths name the same existing file (after links); false
+// when either is missing.
+bool IsSameFile(const std::string& first, const std::string& second);
+
 // The path under which an existing file (or folder) of this name is found:
 // the path itself when it names one, otherwise the first entry (in byte
 // order) of the same folder whose name matches the last component regardless

@@ -1,14 +1,40 @@
 #pragma once
 
+#include <string>
+
+class TiXmlNode;
+
 namespace veskan
 {
 
-// The writer of machine-simulation XML; here only the names of its nested
-// visitors, each defined in a header of its own.
+class qvVeskinMachDef;
+
+// Writes a machine definition as a machine-simulation XML document and puts
+// the files it names beside it: meshes of geometries, workpieces and fixtures
+// as binary STL, copies of the other geometry files, of reflection images and
+// of preprocessor sources. The document replaces the old one only when all of
+// this has succeeded.
 class qvV2XMLWriter
 {
 public:
     class qvDiscreteValueValidatorWriter;
+
+    // The machine is not owned and must outlive the writer.
+    qvV2XMLWriter(const std::string& xmlPath, qvVeskinMachDef* machineDefinition);
+
+    // Every failure, the files already written staying, is a
+    // qvMachineSimulatorException of kind 2 with the cause's text.
+    void Write();
+    // The "magazine" element with a "head" per magazine; none without heads.
+    void WriteMagazine(TiXmlNode* root);
+    void WritePreprocessors(TiXmlNode* root);
+    // A group flag other than 0 and 1 throws "Undefined implementation of
+    // collision group type! " (code 0) before the check is written.
+    void WriteCollisionChecks(TiXmlNode* root);
+
+private:
+    qvVeskinMachDef* m_machineDefinition;
+    std::string m_xmlPath;
 };
 
 } // namespace veskan

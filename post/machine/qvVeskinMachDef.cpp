@@ -10,6 +10,7 @@
 #include "post/machine/mkdPolygonalGeometry.h"
 #include "post/machine/mkdToolpathGeometry.h"
 #include "post/machine/qvFileAccessException.h"
+#include "post/machine/qvMachineFiles.h"
 #include "post/machine/qvMachineSimulatorException.h"
 #include "post/machine/qvVeskanException.h"
 
@@ -772,13 +773,10 @@ bool qvVeskinMachDef::CheckGeometry(const std::string& name) const
 
 void qvVeskinMachDef::CopyPreprocessorFiles(const std::string& targetFolder) const
 {
+    // Under the lower-case name the machine file gives it.
     for (const qvPreprocessorEntry& entry : m_preprocessorEntries)
-    {
-        const std::string target =
-            targetFolder + misc::qvFileName(entry.m_sourceFile, false).GetFileName();
-        if (!platform::CopyFile(entry.m_sourceFile, target, true))
-            throw exceptions::qvFileAccessException(target, 1);
-    }
+        CopyMachineFile(entry.m_sourceFile, targetFolder,
+                        misc::qvFileName(entry.m_sourceFile, true).GetFileName());
 }
 
 } // namespace veskan

@@ -244,8 +244,7 @@ public:
     // True also when the object is missing or the check throws.
     bool CheckGeometry(const std::string& name) const;
     // Copies each preprocessor source into the folder (the folder text is
-    // followed directly by the file name), replacing existing files; a failed
-    // copy throws qvFileAccessException(target, 1).
+    // followed directly by the lower-case file name) with CopyMachineFile.
     void CopyPreprocessorFiles(const std::string& targetFolder) const;
 
 private:

@@ -865,22 +865,39 @@ TEST(MachinePreprocessors, SourcesAreCopiedIntoTheFolderReplacingOldCopies)
     machine.AddPreprocessorEntry({sources + "Second", "two", 1});
     machine.CopyPreprocessorFiles(target);
     EXPECT_EQ(qvtest::ReadFileBytes(target + "first.pp"), "first");
-    EXPECT_EQ(qvtest::ReadFileBytes(target + "Second"), "second");
+    // The copy bears the lower-case name the machine file writes.
+    EXPECT_EQ(qvtest::ReadFileBytes(target + "second"), "second");
+    EXPECT_FALSE(std::filesystem::exists(target + "Second"));
     EXPECT_EQ(machine.GetPreprocessorEntries().back().m_instanceName, "two");
 
-    machine.AddPreprocessorEntry({sources + "missing.pp", "three", 0});
+    // Copying into the sources' own folder leaves them as they are.
+    machine.CopyPreprocessorFiles(sources);
+    EXPECT_EQ(qvtest::ReadFileBytes(sources + "Second"), "second");
+    EXPECT_FALSE(std::filesystem::exists(sources + "second"));
+
+    // A destination that cannot be written names the destination.
+    const std::string absent = folder.File("absent/");
     try
     {
-        machine.CopyPreprocessorFiles(target);
+        machine.CopyPreprocessorFiles(absent);
         FAIL() << "no error";
     }
     catch (const exceptions::qvFileAccessException& e)
     {
-        EXPECT_EQ(e.GetPath(), target + "missing.pp");
+        EXPECT_EQ(e.GetPath(), absent + "first.pp");
         EXPECT_EQ(e.GetMode(), 1);
         EXPECT_EQ(e.GetErrorMessage(),
-                  "The file " + target + "missing.pp cannot be opened for writing");
+                  "The file " + absent + "first.pp cannot be opened for writing");
     }
+
+    // A missing source, or one not given as a full path, names the source.
+    machine.AddPreprocessorEntry({sources + "missing.pp", "three", 0});
+    ExpectError([&] { machine.CopyPreprocessorFiles(target); }, 0,
+                "Source file not found: " + sources + "missing.pp");
+    qvVeskinMachDef relative(kMetric, true);
+    relative.AddPreprocessorEntry({"first.pp", "one", 0});
+    ExpectError([&] { relative.CopyPreprocessorFiles(target); }, 0,
+                "Source file has no full path: first.pp");
 }
 
 } // namespace
