@@ -13,6 +13,7 @@
 #include "post/machine/qvV2XMLWriter.h"
 #include "post/machine/qvValueValidator.h"
 #include "post/machine/qvVeskinMachDef.h"
+#include "testing/qvRunProgram.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace test_xml_writer
@@ -275,11 +277,11 @@ TEST_F(XMLWriter, ASecondWriteIsByteIdentical)
 
 TEST_F(XMLWriter, XmllintAcceptsTheDocument)
 {
-    if (std::system("command -v xmllint > /dev/null 2>&1") != 0)
+    if (qvtest::RunProgram({"xmllint", "--version"}) != 0)
         GTEST_SKIP() << "xmllint is not installed";
     Machine machine(sources);
     ASSERT_EQ(WriteError(xml, machine.definition), "");
-    EXPECT_EQ(std::system(("xmllint --noout '" + xml + "'").c_str()), 0);
+    EXPECT_EQ(qvtest::RunProgram({"xmllint", "--noout", xml}), 0);
 }
 
 TEST_F(XMLWriter, MachineDataCarriesTheVersionAndUnits)
@@ -536,7 +538,7 @@ TEST_F(XMLWriter, AReadOnlySTLDestinationStopsTheWrite)
 {
     qvtest::WriteFileBytes(target + "fixture.stl", "old mesh");
     std::filesystem::permissions(target + "fixture.stl", std::filesystem::perms::owner_read);
-    if (std::system(("test -w '" + target + "fixture.stl'").c_str()) == 0)
+    if (::geteuid() == 0)
         GTEST_SKIP() << "file permissions do not bind this user (root)";
     qvtest::WriteFileBytes(xml, "old document");
     qvVeskinMachDef machine(kMetric, true);
