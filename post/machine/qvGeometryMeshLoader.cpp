@@ -91,8 +91,10 @@ qvGeometryMeshLoader::GetCachedMesh(bool load, const std::string& elementName,
     MeshPointer mesh(new cadcam::qvTMesh<float>(machine.GetUnits()));
     if (!load || !GeometryFileExists(path))
         return mesh;
+    // A mesh converted to other units since (its machine was scaled) no
+    // longer holds the file's numbers: it is read again and replaced.
     const MeshCache::const_iterator cached = m_meshCache.find(path);
-    if (cached != m_meshCache.end())
+    if (cached != m_meshCache.end() && cached->second->GetUnits() == machine.GetUnits())
         return cached->second;
     LoadGeometryMesh(m_stream, elementName, objectName, path, machine.GetUnits(), *mesh);
     m_meshCache[path] = mesh;

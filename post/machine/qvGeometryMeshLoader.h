@@ -56,6 +56,7 @@ public:
     // The mesh of the file at path (the full path the reader built), in the
     // machine's units: a new empty mesh when load is false or the file does
     // not exist, else the cached mesh, else the file loaded and cached. A
+    // cached mesh now in other units than the machine's is read anew. A
     // failed load leaves the cache as it was.
     MeshPointer GetCachedMesh(bool load, const std::string& elementName,
                               const std::string& objectName, const std::string& path,

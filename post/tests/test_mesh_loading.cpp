@@ -309,6 +309,21 @@ TEST_F(MeshCache, ReadsAFileOnceAndSharesItsMesh)
     EXPECT_EQ(2u, m_loader.GetMeshCache().size());
 }
 
+TEST_F(MeshCache, AMeshScaledSinceIsReadAgainForTheNextMachine)
+{
+    const veskan::qvGeometryMeshLoader::MeshPointer first = Get("head.stl");
+    // The first machine goes metric, and its shared mesh with it.
+    first->SetUnits(qvUnitsFactory::METRIC);
+    ASSERT_EQ(25.4f, first->GetTrianglePoint(0, 1).x);
+    const veskan::qvGeometryMeshLoader::MeshPointer again = Get("head.stl");
+    EXPECT_NE(first.GetPointer(), again.GetPointer());
+    ExpectFacets(kSquare, *again);
+    EXPECT_EQ(qvUnitsFactory::INCH, again->GetUnits());
+    EXPECT_EQ(2, m_observer.m_loaded);
+    // The new mesh is the one shared from now on.
+    EXPECT_EQ(again.GetPointer(), Get("head.stl").GetPointer());
+}
+
 TEST_F(MeshCache, WithoutLoadingOrWithoutAFileGivesAnEmptyMeshInTheMachinesUnits)
 {
     for (const auto& [name, load] :
