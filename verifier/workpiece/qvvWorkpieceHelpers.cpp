@@ -3,6 +3,7 @@
 #include "foundation/geometry/qvGeometryTransforms.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvMathException.h"
+#include "foundation/post/qvMatrixHelpers.h"
 #include "verifier/workpiece/qvvWorkpieceTolerances.h"
 
 #include <algorithm>
@@ -271,12 +272,10 @@ float Determinant3x3(const qvvMatrix3x3& m)
            m(0, 2) * m(1, 1) * m(2, 0) - m(0, 0) * m(1, 2) * m(2, 1) - m(0, 1) * m(1, 0) * m(2, 2);
 }
 
+// The foundation's expansion, which the machine model uses too.
 float Determinant4x4(const qvvMatrix4x4& m)
 {
-    float determinant = 0.0f;
-    for (int j = 0; j < 4; ++j)
-        determinant += Sign(0, j) * m(0, j) * Determinant3x3(Minor4x4(m, 0, j));
-    return determinant;
+    return mathdef::Determinant4x4Float(m);
 }
 
 qvvMatrix3x3 Inverse3x3(const qvvMatrix3x3& matrix)
