@@ -1,0 +1,382 @@
+#include "post/machine/qvV2XMLReader.h"
+
+#include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvFileName.h"
+#include "foundation/misc/qvStringTokenizer.h"
+#include "foundation/post/qvFrameHelpers.h"
+#include "platform/qvFiles.h"
+#include "platform/qvMessageBox.h"
+#include "post/machine/mkdAxis.h"
+#include "post/machine/mkdCoordinateTransform.h"
+#include "post/machine/mkdMatrixHelpers.h"
+#include "post/machine/qvIMachineStream.h"
+#include "post/machine/qvValueValidator.h"
+#include "post/machine/qvVeskanMachDefSemanticException.h"
+#include "post/machine/qvVeskinMachDef.h"
+#include "post/machine/qvXMLVersionValidator.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+#include <vector>
+
+namespace veskan
+{
+
+namespace
+{
+
+// Version thresholds are met by values this little below them.
+constexpr float kVersionTolerance = 1e-6f;
+constexpr float kVersionOldToolColours = 1.2f;
+constexpr float kVersionNoMirrors = 1.6f;
+
+const char* const kMatrixNot4x4 = "Coordinate transformation matrix does not conform 4x4 "
+                                  "requirement.\nIdentity matrix will be considered by default.";
+const char* const kMatrixNotRigid =
+    "Coordinate transformation matrix contains more than rotations "
+    "or/and translations.\nIdentity matrix will be used by default.";
+
+bool IsNamed(const TiXmlElement& element, const char* name)
+{
+    return std::strcmp(element.Value(), name) == 0;
+}
+
+float ToFloat(const std::string& text)
+{
+    float value = 0.0f;
+    misc::to_value(text, value);
+    return value;
+}
+
+double ToDouble(const std::string& text)
+{
+    double value = 0.0;
+    misc::to_value(text, value);
+    return value;
+}
+
+std::vector<std::string> SplitList(const std::string& text)
+{
+    misc::qvStringTokenizer tokenizer(",", "\"", true);
+    tokenizer.Parse(text);
+    return std::vector<std::string>(tokenizer.TokensBegin(), tokenizer.TokensEnd());
+}
+
+// The elements the walk reads: the top level up to the root, then the root's
+// children (descending into nested roots) and nothing after it.
+template <class Function> void WalkTopLevel(const TiXmlDocument& document, Function function)
+{
+    const TiXmlNode* node = document.FirstChild();
+    while (node != nullptr)
+    {
+        const TiXmlElement* element = node->ToElement();
+        if (element != nullptr && IsNamed(*element, "machine_definition"))
+        {
+            node = element->FirstChild();
+            continue;
+        }
+        if (element != nullptr)
+            function(*element);
+        node = node->NextSibling();
+    }
+}
+
+void ShowWarning(const char* text)
+{
+    platform::ShowMessageBox("", text, platform::MessageBoxOk);
+}
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+} // namespace
+
+qvV2XMLReader::qvV2XMLReader(qvIMachineStream* stream, qvV2XMLReadObserver* observer)
+    : m_stream(stream), m_observer(observer), m_allowFilesOutsideFolder(false)
+{
+}
+
+qvV2XMLReader::~qvV2XMLReader() = default;
+
+std::string qvV2XMLReader::GetAttribute(const TiXmlElement& element, const char* name)
+{
+    const char* value = element.Attribute(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+qvV2XMLReader::MachinePointer
+qvV2XMLReader::Read(const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& defaultUnits,
+                    bool loadGeometry, bool observe)
+{
+    MachinePointer machine(new qvVeskinMachDef(measures::qvUnitsFactory::METRIC, observe));
+
+    misc::qvAutoPointer<qvIMachineStream::qvFileNameStream> xml;
+    if (m_stream != nullptr)
+        xml = m_stream->GetXMLStream();
+    if (xml.IsNull())
+        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+    const std::string documentPath = xml->GetFileName();
+    const misc::qvFileName documentName(documentPath, true);
+
+    // The set names its files in lower case; on disk they may differ in case.
+    const std::string existing = platform::FindExistingFile(platform::ToSystemPath(documentPath));
+    if (existing.empty())
+        throw misc::qvException(0, "Xml file not found.", nullptr);
+    TiXmlDocument document;
+    if (!document.LoadFile(existing.c_str(), TIXML_DEFAULT_ENCODING))
+    {
+        const misc::qvException cause(0,
+                                      std::string(document.ErrorDesc()) + " at row " +
+                                          std::to_string(document.ErrorRow()) + ", column " +
+                                          std::to_string(document.ErrorCol()),
+                                      nullptr);
+        throw misc::qvException(0, "Xml file not found.", &cause);
+    }
+    m_documentFolder = misc::qvFileName(existing, false).GetFileDirectory();
+
+    // Units and version first, so that every object gets the file's units
+    // and every version test the file's version.
+    WalkTopLevel(document,
+                 [&](const TiXmlElement& element)
+                 {
+                     if (IsNamed(element, "machine_data"))
+                         ReadMachineData(element, *machine, defaultUnits);
+                 });
+    WalkTopLevel(document,
+                 [&](const TiXmlElement& element)
+                 {
+                     if (IsNamed(element, "axis") || IsNamed(element, "transform"))
+                         ReadAxisOrTransform(element, ObjectPointer(), *machine, loadGeometry, "");
+                     else if (IsNamed(element, "magazine"))
+                         ReadMagazine(element, *machine, loadGeometry);
+                 });
+
+    qvXMLVersion1_3Validator(machine, documentName).Validate();
+    return machine;
+}
+
+void qvV2XMLReader::ReadMachineData(
+    const TiXmlElement& element, qvVeskinMachDef& machine,
+    const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& defaultUnits)
+{
+    machine.SetName(GetAttribute(element, "name"));
+    const std::string version = GetAttribute(element, "version");
+    machine.SetVersion(version.empty() ? 1.0f : ToFloat(version));
+
+    const std::string unitsText = GetAttribute(element, "units");
+    measures::qvUnitsFactory::Units units = measures::qvUnitsFactory::METRIC;
+    if (unitsText.empty())
+    {
+        if (defaultUnits.IsNull())
+            throw exceptions::qvVeskanMachDefSemanticException(
+                "machine_data", "machine_data", "The machine has no specified units", 100);
+        units = *defaultUnits;
+    }
+    else if (unitsText == "inch")
+        units = measures::qvUnitsFactory::INCH;
+    else if (unitsText == "metric")
+        units = measures::qvUnitsFactory::METRIC;
+    else
+        throw misc::qvException(2141, "Unknown Units", nullptr);
+    machine.SetUnits(units, true);
+}
+
+void qvV2XMLReader::ReadAxisOrTransform(const TiXmlElement& element, const ObjectPointer& parent,
+                                        qvVeskinMachDef& machine, bool loadGeometry,
+                                        const std::string& magazine)
+{
+    const std::string id = GetAttribute(element, "id");
+    const std::string kind = element.Value();
+    ObjectPointer object;
+    try
+    {
+        if (kind == "axis")
+        {
+            const cadcam::qvTPoint3d<float> direction(ToFloat(GetAttribute(element, "x")),
+                                                      ToFloat(GetAttribute(element, "y")),
+                                                      ToFloat(GetAttribute(element, "z")));
+            misc::qvAutoPointer<mkdAxis> axis;
+            if (GetAttribute(element, "type") == "rotation")
+            {
+                const cadcam::qvTPoint3d<float> basePoint(ToFloat(GetAttribute(element, "rzx")),
+                                                          ToFloat(GetAttribute(element, "rzy")),
+                                                          ToFloat(GetAttribute(element, "rzz")));
+                axis = misc::qvAutoPointer<mkdAxis>(
+                    new mkdRotationalAxis(id, direction, basePoint, machine.GetUnits()));
+            }
+            else
+                axis = misc::qvAutoPointer<mkdAxis>(
+                    new mkdTranslationalAxis(id, direction, machine.GetUnits()));
+
+            const std::string minText = GetAttribute(element, "minvalue");
+            const std::string maxText = GetAttribute(element, "maxvalue");
+            if (!minText.empty() || !maxText.empty())
+            {
+                const double minimum = ToDouble(minText);
+                const double maximum = ToDouble(maxText);
+                axis->SetMinValue(minimum);
+                axis->SetMaxValue(maximum);
+                // Zero, unless it lies outside the limits.
+                double initial = 0.0;
+                if (minimum > 0.0 || maximum < 0.0)
+                    initial = (minimum + maximum) * 0.5;
+                axis->SetInitialAxisValue(initial);
+                if (maximum >= minimum)
+                    axis->SetValue(initial);
+            }
+
+            const std::string valueType = GetAttribute(element, "valuetype");
+            if (valueType == "discrete_stepped")
+            {
+                const double step = ToDouble(GetAttribute(element, "step"));
+                axis->GetValueValidator() = mkdAxis::ValueValidatorPointer(
+                    new misc::qvSteppingBasedDiscreteValueValidator<double>(
+                        axis->GetMinValue(), axis->GetMaxValue(), step));
+            }
+            else if (valueType != "cont")
+            {
+                // Any other text is itself the list of values.
+                const std::string list =
+                    valueType == "discrete_list" ? GetAttribute(element, "values") : valueType;
+                const std::vector<std::string> items = SplitList(list);
+                if (!items.empty())
+                {
+                    misc::qvListBasedDiscreteValueValidator<double> validator;
+                    for (const std::string& item : items)
+                        validator.AddValue(ToDouble(item));
+                    axis->GetValueValidator() = mkdAxis::ValueValidatorPointer(
+                        new misc::qvListBasedDiscreteValueValidator<double>(validator));
+                }
+            }
+
+            const std::string initialText = GetAttribute(element, "initial_value");
+            if (!initialText.empty())
+            {
+                const double value = ToDouble(initialText);
+                axis->SetInitialAxisValue(value);
+                const double minimum = axis->GetMinValue();
+                const double maximum = axis->GetMaxValue();
+                if (maximum >= minimum && minimum <= value && value <= maximum)
+                    axis->SetValue(value);
+            }
+
+            object = axis;
+            machine.AddObject(object, parent, magazine);
+            const std::string showSlider = GetAttribute(element, "show_slider");
+            machine.SetSliderHidden(id, !showSlider.empty() && showSlider != "true");
+        }
+        else
+        {
+            misc::qvAutoPointer<mkdCoordinateTransform> transform(
+                new mkdCoordinateTransform(id, machine.GetUnits()));
+            const std::vector<std::string> items = SplitList(GetAttribute(element, "initialvalue"));
+            const float version = machine.GetVersion();
+            mkdMatrix matrix;
+            matrix.SetIdentity();
+            if (items.size() == 16)
+            {
+                for (size_t i = 0; i < items.size(); ++i)
+                    matrix.m_values[i] = ToFloat(items[i]);
+                // Mirrors are refused from 1.6 on, by the test the writer uses.
+                const bool kept = version < kVersionNoMirrors - kVersionTolerance
+                                      ? IsOrthonormalMatrix(matrix)
+                                      : !ChangesConformation(matrix);
+                if (!kept)
+                {
+                    if (version != 1.0f)
+                        ShowWarning(kMatrixNotRigid);
+                    matrix.SetIdentity();
+                }
+            }
+            else if (version != 1.0f)
+                ShowWarning(kMatrixNot4x4);
+            transform->SetInitialValue(matrix);
+            object = transform;
+            machine.AddObject(object, parent, magazine);
+        }
+    }
+    catch (const misc::qvException& e)
+    {
+        throw exceptions::qvVeskanMachDefSemanticException(kind, id, e.GetCompleteErrorMessage(),
+                                                           70);
+    }
+    ReadChildren(element, object, machine, loadGeometry, magazine);
+}
+
+void qvV2XMLReader::ReadChildren(const TiXmlElement& element, const ObjectPointer& parent,
+                                 qvVeskinMachDef& machine, bool loadGeometry,
+                                 const std::string& magazine)
+{
+    for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement())
+    {
+        if (IsNamed(*child, "axis") || IsNamed(*child, "transform"))
+            ReadAxisOrTransform(*child, parent, machine, loadGeometry, magazine);
+    }
+}
+
+void qvV2XMLReader::ReadMagazine(const TiXmlElement& element, qvVeskinMachDef& machine,
+                                 bool loadGeometry)
+{
+    for (const TiXmlElement* child = element.FirstChildElement("head"); child != nullptr;
+         child = child->NextSiblingElement("head"))
+        ReadHead(GetAttribute(*child, "name"), *child, machine, loadGeometry);
+}
+
+void qvV2XMLReader::ReadHead(const std::string& magazine, const TiXmlElement& element,
+                             qvVeskinMachDef& machine, bool loadGeometry)
+{
+    for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement())
+    {
+        if (IsNamed(*child, "axis") || IsNamed(*child, "transform"))
+            ReadAxisOrTransform(*child, ObjectPointer(), machine, loadGeometry, magazine);
+    }
+}
+
+std::string qvV2XMLReader::ResolveFileName(const std::string& name, const std::string& elementName,
+                                           const std::string& identifier) const
+{
+    const bool absolute =
+        (!name.empty() && IsSeparator(name[0])) || (name.size() >= 2 && name[1] == ':');
+    std::vector<std::string> parts;
+    bool leaves = absolute;
+    std::string part;
+    for (size_t i = 0; i <= name.size(); ++i)
+    {
+        if (i < name.size() && !IsSeparator(name[i]))
+        {
+            part += name[i];
+            continue;
+        }
+        if (part == "..")
+        {
+            if (parts.empty())
+                leaves = true;
+            else
+                parts.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+            parts.push_back(part);
+        part.clear();
+    }
+    if (leaves)
+    {
+        if (!m_allowFilesOutsideFolder)
+            throw exceptions::qvVeskanMachDefSemanticException(
+                elementName, identifier, "File name leaves the machine folder: " + name, 70);
+        return platform::ToSystemPath(name);
+    }
+    std::string joined = m_documentFolder;
+    if (!joined.empty() && !IsSeparator(joined.back()))
+        joined += '/';
+    for (size_t i = 0; i < parts.size(); ++i)
+        joined += (i > 0 ? "/" : "") + parts[i];
+    return platform::ToSystemPath(joined);
+}
+
+} // namespace veskan

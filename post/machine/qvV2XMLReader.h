@@ -1,0 +1,75 @@
+#pragma once
+
+#include "foundation/misc/qvAutoPointer.h"
+#include "foundation/misc/qvMeasurable.h"
+
+#include <string>
+
+class TiXmlElement;
+class qvIMachineStream;
+
+namespace veskan
+{
+
+class mkdKinematicObject;
+class qvVeskinMachDef;
+
+// Told by the reader of its progress.
+class qvV2XMLReadObserver
+{
+public:
+    virtual ~qvV2XMLReadObserver() = default;
+    // Called with 1 after each mesh loaded.
+    virtual void Step(int count) = 0;
+};
+
+// Reads a machine-simulation XML file into a new machine definition.
+class qvV2XMLReader
+{
+public:
+    typedef misc::qvAutoPointer<qvVeskinMachDef> MachinePointer;
+    typedef misc::qvAutoPointer<mkdKinematicObject> ObjectPointer;
+
+    // Neither is owned; the stream must outlive the reader, the observer may
+    // be null.
+    qvV2XMLReader(qvIMachineStream* stream, qvV2XMLReadObserver* observer);
+    virtual ~qvV2XMLReader();
+
+    // defaultUnits (may be empty) stand in for a missing "units"; without
+    // loadGeometry no STL file is read; observe goes to the machine.
+    virtual MachinePointer
+    Read(const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& defaultUnits,
+         bool loadGeometry, bool observe);
+
+    // File names that leave the machine's folder are refused unless allowed.
+    void SetAllowFilesOutsideFolder(bool allow) { m_allowFilesOutsideFolder = allow; }
+    bool GetAllowFilesOutsideFolder() const { return m_allowFilesOutsideFolder; }
+
+protected:
+    // The attribute's value; empty when it is missing.
+    static std::string GetAttribute(const TiXmlElement& element, const char* name);
+
+    void ReadMachineData(const TiXmlElement& element, qvVeskinMachDef& machine,
+                         const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& defaultUnits);
+    void ReadAxisOrTransform(const TiXmlElement& element, const ObjectPointer& parent,
+                             qvVeskinMachDef& machine, bool loadGeometry,
+                             const std::string& magazine);
+    void ReadChildren(const TiXmlElement& element, const ObjectPointer& parent,
+                      qvVeskinMachDef& machine, bool loadGeometry, const std::string& magazine);
+    void ReadMagazine(const TiXmlElement& element, qvVeskinMachDef& machine, bool loadGeometry);
+    void ReadHead(const std::string& magazine, const TiXmlElement& element,
+                  qvVeskinMachDef& machine, bool loadGeometry);
+
+    // A file named in the document, joined to the document's folder. A name
+    // leaving that folder throws the element's semantic exception (70).
+    std::string ResolveFileName(const std::string& name, const std::string& elementName,
+                                const std::string& identifier) const;
+
+    qvIMachineStream* m_stream;
+    qvV2XMLReadObserver* m_observer;
+    // Folder of the document being read, with its trailing separator.
+    std::string m_documentFolder;
+    bool m_allowFilesOutsideFolder;
+};
+
+} // namespace veskan
