@@ -146,17 +146,24 @@ qvV2XMLReader::Read(const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& 
                      if (IsNamed(element, "machine_data"))
                          ReadMachineData(element, *machine, defaultUnits);
                  });
-    WalkTopLevel(document,
-                 [&](const TiXmlElement& element)
-                 {
-                     if (IsNamed(element, "axis") || IsNamed(element, "transform"))
-                         ReadAxisOrTransform(element, ObjectPointer(), *machine, loadGeometry, "");
-                     else if (IsNamed(element, "magazine"))
-                         ReadMagazine(element, *machine, loadGeometry);
-                 });
+    WalkTopLevel(document, [&](const TiXmlElement& element)
+                 { ReadTopLevelElement(element, *machine, loadGeometry); });
 
     qvXMLVersion1_3Validator(machine, documentName).Validate();
     return machine;
+}
+
+void qvV2XMLReader::ReadTopLevelElement(const TiXmlElement& element, qvVeskinMachDef& machine,
+                                        bool loadGeometry)
+{
+    if (IsNamed(element, "axis") || IsNamed(element, "transform"))
+        ReadAxisOrTransform(element, ObjectPointer(), machine, loadGeometry, "");
+    else if (IsNamed(element, "magazine"))
+        ReadMagazine(element, machine, loadGeometry);
+    else if (IsNamed(element, "collcheck"))
+        ReadCollisionCheck(element, machine);
+    else if (IsNamed(element, "preprocessor"))
+        ReadPreprocessor(element, machine);
 }
 
 void qvV2XMLReader::ReadMachineData(
@@ -338,6 +345,78 @@ void qvV2XMLReader::ReadHead(const std::string& magazine, const TiXmlElement& el
     }
 }
 
+void qvV2XMLReader::AddCollisionCheck(const std::string& id, const qvCollisionCheck::Group& first,
+                                      const qvCollisionCheck::Group& second,
+                                      qvVeskinMachDef& machine)
+{
+    machine.AddCollisionCheck(id, first, second);
+}
+
+bool qvV2XMLReader::CheckGeometry(const std::string& name, const qvVeskinMachDef& machine)
+{
+    return machine.CheckGeometry(name);
+}
+
+void qvV2XMLReader::ReadCollisionCheck(const TiXmlElement& element, qvVeskinMachDef& machine)
+{
+    const std::string id = GetAttribute(element, "id");
+    try
+    {
+        qvCollisionCheck::Group first;
+        qvCollisionCheck::Group second;
+        first.m_flag = GetAttribute(element, "dynamic1") == "true" ? 1 : 0;
+        second.m_flag = GetAttribute(element, "dynamic2") == "true" ? 1 : 0;
+        const std::vector<std::string> firstNames = SplitList(GetAttribute(element, "group1"));
+        if (firstNames.empty())
+            return;
+        for (const std::string& name : firstNames)
+            if (CheckGeometry(name, machine))
+                first.m_names.push_back(name);
+        for (const std::string& name : SplitList(GetAttribute(element, "group2")))
+            if (CheckGeometry(name, machine))
+                second.m_names.push_back(name);
+        AddCollisionCheck(id, first, second, machine);
+    }
+    catch (const misc::qvException& e)
+    {
+        throw exceptions::qvVeskanMachDefSemanticException(element.Value(), id,
+                                                           e.GetCompleteErrorMessage() + " ", 70);
+    }
+}
+
+void qvV2XMLReader::ReadPreprocessor(const TiXmlElement& element, qvVeskinMachDef& machine)
+{
+    qvPreprocessorEntry entry;
+    std::string file;
+    try
+    {
+        entry.m_instanceName = GetAttribute(element, "instance");
+        if (entry.m_instanceName.empty())
+            throw exceptions::qvVeskanMachDefSemanticException(
+                "preprocessor", "instance",
+                "The preprocessor tag has no specified instance variable name", 70);
+        file = GetAttribute(element, "fileName");
+        if (file.empty())
+            throw exceptions::qvVeskanMachDefSemanticException(
+                "preprocessor", "fileName", "The preprocessor tag has no specified filename", 70);
+        entry.m_kind = GetAttribute(element, "type") == "inserter" ? 1 : 0;
+    }
+    catch (const misc::qvException& e)
+    {
+        throw exceptions::qvVeskanMachDefSemanticException("preprocessor", "preprocessor",
+                                                           e.GetCompleteErrorMessage() + " ", 70);
+    }
+    // A source from outside the machine's folder is refused as it stands.
+    const std::string path = ResolveFileName(file, "preprocessor", "preprocessor");
+    const std::string existing = platform::FindExistingFile(path);
+    if (existing.empty() || !platform::IsExistingFile(existing))
+        throw exceptions::qvVeskanMachDefSemanticException(
+            "preprocessor", "preprocessor", "Preprocessor source code file not found ", 70);
+    entry.m_sourceFile = existing;
+    machine.AddReferencedFile(misc::qvFileName(existing, false));
+    machine.AddPreprocessorEntry(entry);
+}
+
 std::string qvV2XMLReader::ResolveFileName(const std::string& name, const std::string& elementName,
                                            const std::string& identifier) const
 {
@@ -369,7 +448,7 @@ std::string qvV2XMLReader::ResolveFileName(const std::string& name, const std::s
         if (!m_allowFilesOutsideFolder)
             throw exceptions::qvVeskanMachDefSemanticException(
                 elementName, identifier, "File name leaves the machine folder: " + name, 70);
-        return platform::ToSystemPath(name);
+        return platform::ToSystemPath(absolute ? name : m_documentFolder + name);
     }
     std::string joined = m_documentFolder;
     if (!joined.empty() && !IsSeparator(joined.back()))

@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvMeasurable.h"
+#include "post/machine/qvVeskinMachDef.h"
 
 #include <string>
 
@@ -12,7 +13,6 @@ namespace veskan
 {
 
 class mkdKinematicObject;
-class qvVeskinMachDef;
 
 // Told by the reader of its progress.
 class qvV2XMLReadObserver
@@ -46,9 +46,18 @@ public:
     bool GetAllowFilesOutsideFolder() const { return m_allowFilesOutsideFolder; }
 
 protected:
+    // Hands a read check to the machine.
+    virtual void AddCollisionCheck(const std::string& id, const qvCollisionCheck::Group& first,
+                                   const qvCollisionCheck::Group& second, qvVeskinMachDef& machine);
+    // Whether the named object may join a collision group.
+    virtual bool CheckGeometry(const std::string& name, const qvVeskinMachDef& machine);
+
     // The attribute's value; empty when it is missing.
     static std::string GetAttribute(const TiXmlElement& element, const char* name);
 
+    // An element of the root other than "machine_data".
+    void ReadTopLevelElement(const TiXmlElement& element, qvVeskinMachDef& machine,
+                             bool loadGeometry);
     void ReadMachineData(const TiXmlElement& element, qvVeskinMachDef& machine,
                          const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& defaultUnits);
     void ReadAxisOrTransform(const TiXmlElement& element, const ObjectPointer& parent,
@@ -59,6 +68,9 @@ protected:
     void ReadMagazine(const TiXmlElement& element, qvVeskinMachDef& machine, bool loadGeometry);
     void ReadHead(const std::string& magazine, const TiXmlElement& element,
                   qvVeskinMachDef& machine, bool loadGeometry);
+
+    void ReadCollisionCheck(const TiXmlElement& element, qvVeskinMachDef& machine);
+    void ReadPreprocessor(const TiXmlElement& element, qvVeskinMachDef& machine);
 
     // A file named in the document, joined to the document's folder. A name
     // leaving that folder throws the element's semantic exception (70).

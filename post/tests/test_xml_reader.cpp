@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <iterator>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -558,6 +561,156 @@ TEST_F(XMLReaderFixture, HeadsFillTheirMagazineTrees)
             EXPECT_EQ("transform", e.GetElementName());
             EXPECT_EQ("t", e.GetIdentifier());
         });
+}
+
+// --- collision checks and preprocessors --------------------------------------
+
+// Refuses the names it is told to, to show that groups ask the reader.
+class PickyReader : public qvV2XMLReader
+{
+public:
+    using qvV2XMLReader::qvV2XMLReader;
+
+protected:
+    bool CheckGeometry(const std::string& name, const qvVeskinMachDef&) override
+    {
+        return name != "refused";
+    }
+};
+
+TEST_F(XMLReaderFixture, CollisionChecksKeepTheirGroups)
+{
+    Write(Machine(Data("1.7"),
+                  "<collcheck id=\"c1\" group1=\"a,&quot;b,c&quot;,refused\" dynamic1=\"true\" "
+                  "group2=\"ghost\" dynamic2=\"TRUE\"/>"
+                  "<collcheck id=\"none\" group1=\"\" group2=\"a\"/>"
+                  "<collcheck id=\"commas\" group1=\",,\" group2=\"a\"/>"
+                  "<collcheck id=\"twice\" group1=\"first\"/>"
+                  "<collcheck id=\"twice\" group1=\"second\" dynamic2=\"true\"/>"));
+    qvIMachineStream stream(m_folder.File("machine.mdf"));
+    PickyReader reader(&stream, nullptr);
+    const auto machine = reader.Read(Metric(), false, false);
+    const qvVeskinMachDef::CollisionChecks& checks = machine->GetCollisionChecks();
+    ASSERT_EQ(2u, checks.size());
+    const veskan::qvCollisionCheck& c1 = checks.at("c1");
+    EXPECT_EQ((std::list<std::string>{"a", "b,c"}), c1.m_first.m_names);
+    EXPECT_EQ(1, c1.m_first.m_flag);
+    // Unknown names stay; only the exact "true" is dynamic.
+    EXPECT_EQ((std::list<std::string>{"ghost"}), c1.m_second.m_names);
+    EXPECT_EQ(0, c1.m_second.m_flag);
+    const veskan::qvCollisionCheck& twice = checks.at("twice");
+    EXPECT_EQ((std::list<std::string>{"second"}), twice.m_first.m_names);
+    EXPECT_TRUE(twice.m_second.m_names.empty());
+    EXPECT_EQ(1, twice.m_second.m_flag);
+}
+
+TEST_F(XMLReaderFixture, PreprocessorsAreFoundInTheMachineFolder)
+{
+    qvtest::WriteFileBytes(m_folder.File("Post.py"), "pass\n");
+    std::filesystem::create_directories(m_folder.File("scripts"));
+    qvtest::WriteFileBytes(m_folder.File("scripts/insert.py"), "pass\n");
+    const auto machine = Read(Machine(
+        Data("1.7"),
+        "<preprocessor fileName=\"post.py\" instance=\"pp\"/>"
+        "<preprocessor fileName=\"scripts\\insert.py\" instance=\"ins\" type=\"inserter\"/>"
+        "<preprocessor fileName=\"scripts/../post.py\" instance=\"again\" type=\"Inserter\"/>"));
+    const qvVeskinMachDef::PreprocessorEntries& entries = machine->GetPreprocessorEntries();
+    ASSERT_EQ(3u, entries.size());
+    auto entry = entries.begin();
+    EXPECT_EQ(m_folder.File("Post.py"), entry->m_sourceFile);
+    EXPECT_EQ("pp", entry->m_instanceName);
+    EXPECT_EQ(0, entry->m_kind);
+    ++entry;
+    EXPECT_EQ(m_folder.File("scripts/insert.py"), entry->m_sourceFile);
+    EXPECT_EQ(1, entry->m_kind);
+    ++entry;
+    EXPECT_EQ(m_folder.File("Post.py"), entry->m_sourceFile);
+    EXPECT_EQ(0, entry->m_kind);
+    ASSERT_EQ(3u, machine->GetReferencedFiles().size());
+    EXPECT_EQ(m_folder.File("scripts/insert.py"),
+              std::next(machine->GetReferencedFiles().begin())->GetFilePath());
+}
+
+TEST_F(XMLReaderFixture, PreprocessorErrorsAreWrappedOnce)
+{
+    qvtest::WriteFileBytes(m_folder.File("post.py"), "pass\n");
+    const std::string outer =
+        "Error in the machine file: <preprocessor>, ID - \" preprocessor \" : ";
+    const struct
+    {
+        const char* label;
+        std::string element;
+        std::string cause;
+    } cases[] = {
+        {"no instance", "<preprocessor fileName=\"post.py\"/>",
+         "Error in the machine file: <preprocessor>, ID - \" instance \" : The preprocessor tag "
+         "has no specified instance variable name "},
+        {"no file name", "<preprocessor instance=\"pp\"/>",
+         "Error in the machine file: <preprocessor>, ID - \" fileName \" : The preprocessor tag "
+         "has no specified filename "},
+        {"missing source", "<preprocessor fileName=\"absent.py\" instance=\"pp\"/>",
+         "Preprocessor source code file not found "},
+        {"a folder is no source", "<preprocessor fileName=\".\" instance=\"pp\"/>",
+         "Preprocessor source code file not found "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ExpectError<qvVeskanMachDefSemanticException>(
+            Machine(Data("1.7"), c.element),
+            [&](const qvVeskanMachDefSemanticException& e)
+            {
+                EXPECT_EQ(70u, e.GetErrorCode());
+                EXPECT_EQ("preprocessor", e.GetElementName());
+                EXPECT_EQ("preprocessor", e.GetIdentifier());
+                EXPECT_EQ(outer + c.cause, e.GetErrorMessage());
+            });
+    }
+}
+
+TEST_F(XMLReaderFixture, FileNamesLeavingTheMachineFolderAreRefused)
+{
+    // Present outside the folder, so only the refusal stops them.
+    const std::string outside = m_folder.File("outside.py");
+    qvtest::WriteFileBytes(outside, "pass\n");
+    std::filesystem::create_directories(m_folder.File("machine/sub"));
+    const std::string inner = m_folder.File("machine/machine.xml");
+    for (const std::string& name : {std::string("../outside.py"), std::string("..\\outside.py"),
+                                    std::string("sub/../../outside.py"), outside})
+    {
+        SCOPED_TRACE(name);
+        qvtest::WriteFileBytes(inner, Machine(Data("1.7"), "<preprocessor fileName=\"" + name +
+                                                               "\" instance=\"pp\"/>"));
+        qvIMachineStream stream(inner);
+        qvV2XMLReader reader(&stream, nullptr);
+        try
+        {
+            reader.Read(Metric(), false, false);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const qvVeskanMachDefSemanticException& e)
+        {
+            EXPECT_EQ(70u, e.GetErrorCode());
+            EXPECT_EQ("preprocessor", e.GetElementName());
+            EXPECT_EQ("Error in the machine file: <preprocessor>, ID - \" preprocessor \" : File "
+                      "name leaves the machine folder: " +
+                          name,
+                      e.GetErrorMessage());
+        }
+        // Our option lets them through.
+        reader.SetAllowFilesOutsideFolder(true);
+        try
+        {
+            const auto machine = reader.Read(Metric(), false, false);
+            ASSERT_EQ(1u, machine->GetPreprocessorEntries().size());
+            EXPECT_TRUE(std::filesystem::equivalent(
+                outside, machine->GetPreprocessorEntries().front().m_sourceFile));
+        }
+        catch (const misc::qvException& e)
+        {
+            ADD_FAILURE() << e.GetErrorMessage();
+        }
+    }
 }
 
 } // namespace
