@@ -127,6 +127,36 @@ std::string FindExistingFolder(const std::string& path)
     return FindEntry(folder, IsExistingDirectory);
 }
 
+std::string ResolvePathCase(const std::string& path)
+{
+    const std::string given = ToSystemPath(path);
+    // The common case: the path is right as it is.
+    if (IsExistingFile(given))
+        return given;
+    std::string built = !given.empty() && given[0] == '/' ? "/" : "";
+    size_t start = built.size();
+    while (start < given.size())
+    {
+        const size_t end = given.find('/', start);
+        const bool last = end == std::string::npos;
+        const std::string part = given.substr(start, last ? std::string::npos : end - start);
+        if (!part.empty())
+        {
+            const std::string candidate = built + part;
+            const std::string existing =
+                last ? FindExistingFile(candidate) : FindExistingFolder(candidate);
+            if (existing.empty())
+                return candidate + (last ? std::string() : given.substr(end));
+            built = existing;
+        }
+        if (last)
+            break;
+        built += '/';
+        start = end + 1;
+    }
+    return built;
+}
+
 std::string GetCurrentFolder()
 {
     // No length limit: grow the buffer until the name fits.

@@ -35,6 +35,13 @@ bool CopyFile(const std::string& source, const std::string& target, bool overwri
 std::string FindExistingFile(const std::string& path);
 std::string FindExistingFolder(const std::string& path);
 
+// The path with each of its components, from the front, replaced by an
+// existing entry whose name matches regardless of case: folders for the
+// inner components, a file for the last. From the first component that is
+// not found on, the rest is kept as given, so that a file still to be
+// written lands in the existing folder. Backslashes are turned into '/'.
+std::string ResolvePathCase(const std::string& path);
+
 // The process's current folder, without a trailing separator.
 std::string GetCurrentFolder();
 

@@ -145,6 +145,38 @@ TEST(Files, LookupIgnoringCase)
     }
 }
 
+TEST(Files, ResolvesEveryComponentIgnoringCase)
+{
+    qvtest::TempFolder folder;
+    fs::create_directories(folder.File("Cells/Mill"));
+    qvtest::WriteFileBytes(folder.File("Cells/Mill/Head.STL"), "");
+    qvtest::WriteFileBytes(folder.File("Cells/Mill/Base.stl"), "");
+    const std::string real = folder.File("Cells/Mill/Head.STL");
+
+    const struct
+    {
+        std::string path;
+        std::string resolved;
+    } cases[] = {
+        {real, real},
+        {folder.File("cells/MILL/head.stl"), real},
+        {folder.Path() + "\\CELLS\\mill\\HEAD.stl", real},
+        // A missing file keeps its name in the folders that exist.
+        {folder.File("cells/mill/new.stl"), folder.File("Cells/Mill/new.stl")},
+        // From the first missing folder on, the rest is kept as given.
+        {folder.File("cells/lathe/Head.stl"), folder.File("Cells/lathe/Head.stl")},
+        // A folder does not stand in for a file.
+        {folder.File("cells/mill"), folder.File("Cells/mill")},
+        {folder.File("cells/mill/"), folder.File("Cells/Mill/")},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.resolved, platform::ResolvePathCase(c.path));
+    }
+}
+
 // Restores the current folder.
 class CurrentFolderGuard
 {

@@ -3,7 +3,21 @@
 #include "foundation/misc/qvFileName.h"
 #include "foundation/misc/qvFileSystem.h"
 #include "foundation/misc/qvStdStreams.h"
+#include "platform/qvFiles.h"
 #include "post/machine/qvParserSTL.h"
+
+namespace
+{
+
+const bool kLowerCase = true;
+
+// The names of the set are lower case; the file on disk may not be.
+bool ExistsIgnoringCase(const std::string& path)
+{
+    return misc::qvFileSystem::FileExists(platform::ResolvePathCase(path));
+}
+
+} // namespace
 
 qvIMachineStream::qvFileNameStream::qvFileNameStream(bool flag, const std::string& fullPath)
     : m_fullPath(fullPath), m_flag(flag)
@@ -24,68 +38,65 @@ bool qvIMachineStream::qvFileNameStream::GetFlag() const
 
 qvIMachineStream::qvIMachineStream(const std::string& machineFilePath)
 {
-    const misc::qvFileName asGiven(machineFilePath, false);
-    const misc::qvFileName lowered(machineFilePath, true);
-    m_directory = asGiven.GetFileDirectory();
-    if (!m_directory.empty() && m_directory.back() != '/' && m_directory.back() != '\\')
-        m_directory += '/';
-    m_name = lowered.GetFileCoreName();
-    m_fileName = lowered.GetFileName();
+    const misc::qvFileName file(machineFilePath, kLowerCase);
+    m_fileName = file.GetFileName();
+    m_name = file.GetFileCoreName();
+    m_directory = file.GetFileDirectory();
 }
 
 qvIMachineStream::~qvIMachineStream() = default;
 
-std::string qvIMachineStream::MemberPath(const std::string& extension)
+std::string qvIMachineStream::MemberPath(const std::string& source, const std::string& extension)
 {
-    const misc::qvFileName file(GetFileName(), true);
-    return GetDirectory() + file.GetFileCoreName() + "." + extension;
+    misc::qvFileName member(GetDirectory(), kLowerCase);
+    member.AppendToName(misc::qvFileName(source, kLowerCase).GetFileCoreName());
+    member.AppendToExtension(extension);
+    return member.GetFilePath();
 }
 
 bool qvIMachineStream::IsDefinitionAvailable()
 {
-    return misc::qvFileSystem::FileExists(MemberPath("xml"));
+    return ExistsIgnoringCase(MemberPath(GetFileName(), "xml"));
 }
 
 bool qvIMachineStream::FileExists(std::string path)
 {
-    return misc::qvFileSystem::FileExists(path);
+    return ExistsIgnoringCase(path);
 }
 
 bool qvIMachineStream::IsGIFAvailable()
 {
-    return misc::qvFileSystem::FileExists(MemberPath("gif"));
+    return ExistsIgnoringCase(MemberPath(GetFileName(), "gif"));
 }
 
 bool qvIMachineStream::CheckFileExists(std::string path)
 {
-    return misc::qvFileSystem::FileExists(path);
+    return ExistsIgnoringCase(path);
 }
 
-misc::qvAutoPointer<qvIMachineStream::qvFileNameStream> qvIMachineStream::GetXMLStream()
+qvIMachineStream::FileNameStreamPointer qvIMachineStream::GetXMLStream()
 {
-    return misc::qvAutoPointer<qvFileNameStream>(new qvFileNameStream(false, MemberPath("xml")));
+    return FileNameStreamPointer(new qvFileNameStream(false, MemberPath(GetFileName(), "xml")));
 }
 
-misc::qvAutoPointer<qvIMachineStream::qvFileNameStream> qvIMachineStream::GetGIFStream()
+qvIMachineStream::FileNameStreamPointer qvIMachineStream::GetGIFStream()
 {
-    return misc::qvAutoPointer<qvFileNameStream>(new qvFileNameStream(false, MemberPath("gif")));
+    return FileNameStreamPointer(new qvFileNameStream(false, MemberPath(GetFileName(), "gif")));
 }
 
-misc::qvAutoPointer<qvIMachineStream::qvFileNameStream>
-qvIMachineStream::GetBMPStream(std::string name)
+qvIMachineStream::FileNameStreamPointer qvIMachineStream::GetBMPStream(std::string name)
 {
-    const misc::qvFileName file(name, true);
-    return misc::qvAutoPointer<qvFileNameStream>(
-        new qvFileNameStream(false, GetDirectory() + file.GetFileCoreName() + ".bmp"));
+    return FileNameStreamPointer(new qvFileNameStream(false, MemberPath(name, "bmp")));
 }
 
 misc::qvAutoPointer<misc::qvBinInputStream> qvIMachineStream::OpenSTLStream(std::string path)
 {
-    const misc::qvFileName file(path, true);
-    const misc::qvFileName member(GetDirectory() + file.GetFileCoreName() + ".stl", false);
-    if (!cadcam::IsBinarySTLFile(member))
+    const std::string member = platform::ResolvePathCase(MemberPath(path, "stl"));
+    if (!cadcam::IsBinarySTLFile(misc::qvFileName(member, false)))
         return misc::qvAutoPointer<misc::qvBinInputStream>();
-    return misc::qvAutoPointer<misc::qvBinInputStream>(new misc::qvStdInputStream(path));
+    // A path that cannot be opened shows at the first read (2148).
+    return misc::qvAutoPointer<misc::qvBinInputStream>(
+        new misc::qvStdInputStream(platform::ResolvePathCase(path)));
 }
 
 bool qvIMachineStream::ReadSTLToEnd()

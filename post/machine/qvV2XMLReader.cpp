@@ -95,8 +95,8 @@ bool IsSeparator(char c)
 
 } // namespace
 
-qvV2XMLReader::qvV2XMLReader(qvIMachineStream* stream, qvV2XMLReadObserver* observer)
-    : m_stream(stream), m_observer(observer), m_allowFilesOutsideFolder(false)
+qvV2XMLReader::qvV2XMLReader(qvIMachineStream* stream, qvMeshLoadObserver* observer)
+    : qvGeometryMeshLoader(stream, observer), m_allowFilesOutsideFolder(false)
 {
 }
 
@@ -115,16 +115,16 @@ qvV2XMLReader::Read(const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& 
     MachinePointer machine(new qvVeskinMachDef(measures::qvUnitsFactory::METRIC, observe));
 
     misc::qvAutoPointer<qvIMachineStream::qvFileNameStream> xml;
-    if (m_stream != nullptr)
-        xml = m_stream->GetXMLStream();
+    if (GetMachineStream() != nullptr)
+        xml = GetMachineStream()->GetXMLStream();
     if (xml.IsNull())
         throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
     const std::string documentPath = xml->GetFileName();
     const misc::qvFileName documentName(documentPath, true);
 
     // The set names its files in lower case; on disk they may differ in case.
-    const std::string existing = platform::FindExistingFile(platform::ToSystemPath(documentPath));
-    if (existing.empty())
+    const std::string existing = platform::ResolvePathCase(documentPath);
+    if (!platform::IsExistingFile(existing))
         throw misc::qvException(0, "Xml file not found.", nullptr);
     TiXmlDocument document;
     if (!document.LoadFile(existing.c_str(), TIXML_DEFAULT_ENCODING))
@@ -408,7 +408,7 @@ void qvV2XMLReader::ReadPreprocessor(const TiXmlElement& element, qvVeskinMachDe
     }
     // A source from outside the machine's folder is refused as it stands.
     const std::string path = ResolveFileName(file, "preprocessor", "preprocessor");
-    const std::string existing = platform::FindExistingFile(path);
+    const std::string existing = platform::ResolvePathCase(path);
     if (existing.empty() || !platform::IsExistingFile(existing))
         throw exceptions::qvVeskanMachDefSemanticException(
             "preprocessor", "preprocessor", "Preprocessor source code file not found ", 70);

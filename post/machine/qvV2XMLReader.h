@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvMeasurable.h"
+#include "post/machine/qvGeometryMeshLoader.h"
 #include "post/machine/qvVeskinMachDef.h"
 
 #include <string>
@@ -14,17 +15,8 @@ namespace veskan
 
 class mkdKinematicObject;
 
-// Told by the reader of its progress.
-class qvV2XMLReadObserver
-{
-public:
-    virtual ~qvV2XMLReadObserver() = default;
-    // Called with 1 after each mesh loaded.
-    virtual void Step(int count) = 0;
-};
-
 // Reads a machine-simulation XML file into a new machine definition.
-class qvV2XMLReader
+class qvV2XMLReader : public qvGeometryMeshLoader
 {
 public:
     typedef misc::qvAutoPointer<qvVeskinMachDef> MachinePointer;
@@ -32,8 +24,8 @@ public:
 
     // Neither is owned; the stream must outlive the reader, the observer may
     // be null.
-    qvV2XMLReader(qvIMachineStream* stream, qvV2XMLReadObserver* observer);
-    virtual ~qvV2XMLReader();
+    qvV2XMLReader(qvIMachineStream* stream, qvMeshLoadObserver* observer);
+    ~qvV2XMLReader() override;
 
     // defaultUnits (may be empty) stand in for a missing "units"; without
     // loadGeometry no STL file is read; observe goes to the machine.
@@ -77,8 +69,6 @@ protected:
     std::string ResolveFileName(const std::string& name, const std::string& elementName,
                                 const std::string& identifier) const;
 
-    qvIMachineStream* m_stream;
-    qvV2XMLReadObserver* m_observer;
     // Folder of the document being read, with its trailing separator.
     std::string m_documentFolder;
     bool m_allowFilesOutsideFolder;
