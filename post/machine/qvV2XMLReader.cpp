@@ -5,11 +5,17 @@
 #include "foundation/misc/qvFileName.h"
 #include "foundation/misc/qvStringTokenizer.h"
 #include "foundation/post/qvFrameHelpers.h"
+#include "foundation/tools/qvMills.h"
 #include "platform/qvFiles.h"
 #include "platform/qvMessageBox.h"
 #include "post/machine/mkdAxis.h"
 #include "post/machine/mkdCoordinateTransform.h"
+#include "post/machine/mkdDynamicGeometry.h"
+#include "post/machine/mkdHeldTool.h"
 #include "post/machine/mkdMatrixHelpers.h"
+#include "post/machine/mkdPolygonalGeometry.h"
+#include "post/machine/mkdToolpathGeometry.h"
+#include "post/machine/qvAppearance.h"
 #include "post/machine/qvIMachineStream.h"
 #include "post/machine/qvValueValidator.h"
 #include "post/machine/qvVeskanMachDefSemanticException.h"
@@ -81,6 +87,68 @@ template <class Function> void WalkTopLevel(const TiXmlDocument& document, Funct
             function(*element);
         node = node->NextSibling();
     }
+}
+
+std::string OrDefault(const std::string& text, const char* fallback)
+{
+    return text.empty() ? std::string(fallback) : text;
+}
+
+// Default colours of the held tool's parts.
+const mmedia::qvColor kCuttingColour(1.0f, 0.50196081f, 0.0f);
+const mmedia::qvColor kNonCuttingColour(0.5f, 0.5f, 0.5f);
+const mmedia::qvColor kArborColour(0.75294119f, 0.75294119f, 0.75294119f);
+const mmedia::qvColor kHolderColour(0.0f, 1.0f, 1.0f);
+constexpr double kDefaultToolTolerance = 0.005;
+
+// A colour from its three attributes, or the default unless all are given.
+mmedia::qvColor ColourOf(const TiXmlElement& element, const char* red, const char* green,
+                         const char* blue, const mmedia::qvColor& fallback)
+{
+    const char* r = element.Attribute(red);
+    const char* g = element.Attribute(green);
+    const char* b = element.Attribute(blue);
+    if (r == nullptr || g == nullptr || b == nullptr || *r == 0 || *g == 0 || *b == 0)
+        return fallback;
+    return mmedia::qvColor(ToFloat(r), ToFloat(g), ToFloat(b));
+}
+
+void SetPart(mmedia::qvAppearance& appearance, const mmedia::qvColor& colour,
+             const std::string& alpha, const std::string& reflectivity,
+             const misc::qvFileName& reflection)
+{
+    appearance.SetColor(colour);
+    appearance.SetAlpha(ToFloat(alpha));
+    appearance.SetReflectivity(ToFloat(reflectivity));
+    appearance.SetReflectionFileName(reflection);
+}
+
+// A part of the held tool from its prefixed attributes ("cuttr", "cutta",
+// "cuttrefl"...); alpha and reflectivity default to the element's.
+void SetToolPart(mmedia::qvAppearance& appearance, const TiXmlElement& element,
+                 const std::string& prefix, const mmedia::qvColor& fallback,
+                 const std::string& alpha, const std::string& reflectivity,
+                 const misc::qvFileName& reflection)
+{
+    const std::string r = prefix + "r";
+    const std::string g = prefix + "g";
+    const std::string b = prefix + "b";
+    const char* partAlpha = element.Attribute((prefix + "a").c_str());
+    const char* partReflectivity = element.Attribute((prefix + "refl").c_str());
+    SetPart(appearance, ColourOf(element, r.c_str(), g.c_str(), b.c_str(), fallback),
+            partAlpha != nullptr && *partAlpha != 0 ? std::string(partAlpha) : alpha,
+            partReflectivity != nullptr && *partReflectivity != 0 ? std::string(partReflectivity)
+                                                                  : reflectivity,
+            reflection);
+}
+
+// The reader builds no tool from the file: a held tool gets this end mill.
+mkdHeldTool::ToolPointer MakeDefaultTool()
+{
+    const measures::qvUnitsFactory::Units metric = measures::qvUnitsFactory::METRIC;
+    return mkdHeldTool::ToolPointer(
+        new cadcam::qvEndMill(2.0, cadcam::qvHolderDefinition<double>(metric), 1.5, 1.0,
+                              cadcam::qvArborDefinition<double>(metric), metric));
 }
 
 void ShowWarning(const char* text)
@@ -158,6 +226,8 @@ void qvV2XMLReader::ReadTopLevelElement(const TiXmlElement& element, qvVeskinMac
 {
     if (IsNamed(element, "axis") || IsNamed(element, "transform"))
         ReadAxisOrTransform(element, ObjectPointer(), machine, loadGeometry, "");
+    else if (IsNamed(element, "geometry") || IsNamed(element, "base"))
+        ReadGeometryElement(element, ObjectPointer(), machine, loadGeometry, "");
     else if (IsNamed(element, "magazine"))
         ReadMagazine(element, machine, loadGeometry);
     else if (IsNamed(element, "collcheck"))
@@ -314,6 +384,131 @@ void qvV2XMLReader::ReadAxisOrTransform(const TiXmlElement& element, const Objec
     ReadChildren(element, object, machine, loadGeometry, magazine);
 }
 
+void qvV2XMLReader::ReadGeometryElement(const TiXmlElement& element, const ObjectPointer& parent,
+                                        qvVeskinMachDef& machine, bool loadGeometry,
+                                        const std::string& magazine)
+{
+    const std::string elementName = element.Value();
+    const std::string name = GetAttribute(element, "name");
+    std::string objtype = GetAttribute(element, "objtype");
+    std::string geo = GetAttribute(element, "geo");
+    misc::ToLower(geo);
+
+    if (objtype.empty())
+    {
+        if (name.compare(0, 4, "tool") == 0 && name.find("toolpath") == std::string::npos)
+            objtype = "tool";
+        else if (name == "werkstueck" || name == "workpiece")
+            objtype = "workpiece";
+        else if (name == "fixture" || name == "stock" || name == "initialstock")
+            objtype = name;
+        else if (geo.find("stl") != std::string::npos)
+            objtype = "geometry";
+        else if (geo.find("asc") != std::string::npos)
+            objtype = "toolpath";
+        else
+            throw exceptions::qvVeskanMachDefSemanticException(
+                elementName, name, "Cannot determine geometry type ", 70);
+    }
+    static const char* const kKinds[] = {"tool",     "workpiece", "stock",   "initialstock",
+                                         "geometry", "toolpath",  "fixture", "wireedmhead"};
+    bool known = false;
+    for (const char* kind : kKinds)
+        known = known || objtype == kind;
+    if (!known)
+        throw exceptions::qvVeskanMachDefSemanticException(elementName, name, "Unknown objtype",
+                                                           70);
+
+    // Every file named is checked against the machine folder, the held
+    // tool's too, though its name is only kept.
+    std::string path;
+    if (!geo.empty())
+    {
+        path = ResolveFileName(geo, elementName, name);
+        if (objtype != "tool")
+            machine.AddReferencedFile(misc::qvFileName(path, false));
+    }
+    misc::qvFileName reflection;
+    const std::string reflectionText = GetAttribute(element, "reflectivityBitmapFileName");
+    if (!reflectionText.empty())
+    {
+        reflection = misc::qvFileName(
+            platform::ResolvePathCase(ResolveFileName(reflectionText, elementName, name)), false);
+        machine.AddReferencedFile(reflection);
+    }
+
+    const std::string alphaText = OrDefault(GetAttribute(element, "alpha"), "0");
+    const std::string reflectivityText = OrDefault(GetAttribute(element, "reflectivity"), "0");
+    ObjectPointer object;
+    if (objtype == "tool")
+    {
+        const float version = machine.GetVersion();
+        mmedia::qvAppearance cutting;
+        mmedia::qvAppearance nonCutting;
+        mmedia::qvAppearance arbor;
+        mmedia::qvAppearance holder;
+        if (version >= kVersionOldToolColours - kVersionTolerance)
+        {
+            SetToolPart(cutting, element, "cutt", kCuttingColour, alphaText, reflectivityText,
+                        reflection);
+            SetToolPart(nonCutting, element, "noncutt", kNonCuttingColour, alphaText,
+                        reflectivityText, reflection);
+            SetToolPart(arbor, element, "arbor", kArborColour, alphaText, reflectivityText,
+                        reflection);
+        }
+        else
+        {
+            SetPart(cutting, ColourOf(element, "clrr", "clrg", "clrb", kCuttingColour), alphaText,
+                    reflectivityText, reflection);
+            SetPart(nonCutting, kNonCuttingColour, alphaText, reflectivityText, reflection);
+            SetPart(arbor, kArborColour, alphaText, reflectivityText, reflection);
+        }
+        SetToolPart(holder, element, "holder", kHolderColour, alphaText, reflectivityText,
+                    reflection);
+        object =
+            ObjectPointer(new mkdHeldTool(name, MakeDefaultTool(), kDefaultToolTolerance, geo,
+                                          holder, arbor, nonCutting, cutting, machine.GetUnits()));
+        machine.AddObject(object, parent, magazine);
+    }
+    else
+    {
+        const measures::qvUnitsFactory::Units units = machine.GetUnits();
+        if (objtype == "toolpath")
+            object = ObjectPointer(new mkdToolpathGeometry(name, path, units));
+        else
+        {
+            std::string meshPath = path;
+            if (objtype == "workpiece" && loadGeometry && !GeometryFileExists(path) &&
+                misc::qvFileName(path, true).GetFileName() == "workpiece.stl")
+                meshPath = misc::qvFileName(path, false).GetFileDirectory() + "werkstueck.stl";
+            const mkdMeshPointer mesh =
+                GetCachedMesh(loadGeometry, elementName, name, meshPath, machine);
+            if (objtype == "workpiece")
+                object = ObjectPointer(new mkdWorkPiece(name, mesh, path, units));
+            else if (objtype == "fixture")
+                object = ObjectPointer(new mkdFixture(name, mesh, path, units));
+            else if (objtype == "stock")
+                object = ObjectPointer(new mkdStockGeometry(name, mesh, path, units));
+            else if (objtype == "initialstock")
+                object = ObjectPointer(new mkdInitialStock(name, mesh, path, units));
+            else if (objtype == "geometry")
+                object = ObjectPointer(new mkdPolygonalGeometry(name, mesh, path, units));
+            else
+                object = ObjectPointer(new mkdWireEDMHead(
+                    name, mesh, path, GetAttribute(element, "associatedheadname"), units));
+        }
+        // The colours are read only once the mesh is there.
+        const mmedia::qvColor colour(ToFloat(GetAttribute(element, "clrr")),
+                                     ToFloat(GetAttribute(element, "clrg")),
+                                     ToFloat(GetAttribute(element, "clrb")));
+        mmedia::qvAppearance appearance;
+        SetPart(appearance, colour, alphaText, reflectivityText, reflection);
+        static_cast<mkdGeometry&>(*object).SetAppearance(appearance);
+        machine.AddObject(object, parent, magazine);
+    }
+    ReadChildren(element, object, machine, loadGeometry, magazine);
+}
+
 void qvV2XMLReader::ReadChildren(const TiXmlElement& element, const ObjectPointer& parent,
                                  qvVeskinMachDef& machine, bool loadGeometry,
                                  const std::string& magazine)
@@ -323,6 +518,8 @@ void qvV2XMLReader::ReadChildren(const TiXmlElement& element, const ObjectPointe
     {
         if (IsNamed(*child, "axis") || IsNamed(*child, "transform"))
             ReadAxisOrTransform(*child, parent, machine, loadGeometry, magazine);
+        else if (IsNamed(*child, "geometry"))
+            ReadGeometryElement(*child, parent, machine, loadGeometry, magazine);
     }
 }
 
@@ -342,6 +539,8 @@ void qvV2XMLReader::ReadHead(const std::string& magazine, const TiXmlElement& el
     {
         if (IsNamed(*child, "axis") || IsNamed(*child, "transform"))
             ReadAxisOrTransform(*child, ObjectPointer(), machine, loadGeometry, magazine);
+        else if (IsNamed(*child, "geometry") || IsNamed(*child, "base"))
+            ReadGeometryElement(*child, ObjectPointer(), machine, loadGeometry, magazine);
     }
 }
 

@@ -55,6 +55,10 @@ protected:
     void ReadAxisOrTransform(const TiXmlElement& element, const ObjectPointer& parent,
                              qvVeskinMachDef& machine, bool loadGeometry,
                              const std::string& magazine);
+    // A "geometry" or "base" element: its object, then its children.
+    void ReadGeometryElement(const TiXmlElement& element, const ObjectPointer& parent,
+                             qvVeskinMachDef& machine, bool loadGeometry,
+                             const std::string& magazine);
     void ReadChildren(const TiXmlElement& element, const ObjectPointer& parent,
                       qvVeskinMachDef& machine, bool loadGeometry, const std::string& magazine);
     void ReadMagazine(const TiXmlElement& element, qvVeskinMachDef& machine, bool loadGeometry);

@@ -1,7 +1,13 @@
 #include "foundation/misc/qvException.h"
+#include "foundation/misc/qvRangeException.h"
 #include "platform/qvMessageBox.h"
 #include "post/machine/mkdAxis.h"
 #include "post/machine/mkdCoordinateTransform.h"
+#include "post/machine/mkdDynamicGeometry.h"
+#include "post/machine/mkdHeldTool.h"
+#include "post/machine/mkdPolygonalGeometry.h"
+#include "post/machine/mkdToolpathGeometry.h"
+#include "post/machine/qvAppearance.h"
 #include "post/machine/qvIMachineStream.h"
 #include "post/machine/qvV2XMLReader.h"
 #include "post/machine/qvValueValidator.h"
@@ -17,6 +23,7 @@
 #include <iterator>
 #include <list>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace test_xml_reader
@@ -536,17 +543,19 @@ TEST_F(XMLReaderFixture, NestedElementsBecomeChildren)
 TEST_F(XMLReaderFixture, HeadsFillTheirMagazineTrees)
 {
     const auto machine = Read(Machine(
-        Data("1.7"), "<magazine>"
-                     "<head name=\"h1\"><transform id=\"spindle\"><axis id=\"W\" x=\"0\" y=\"0\" "
-                     "z=\"1\"/></transform></head>"
-                     "<other><transform id=\"lost\"/></other>"
-                     "<head name=\"h1\"><transform id=\"second\"/></head>"
-                     "<head name=\"\"><transform id=\"main\"/></head>"
-                     "<head name=\"empty\"/>"
-                     "</magazine>"));
+        Data("1.7"),
+        "<magazine>"
+        "<head name=\"h1\"><transform id=\"spindle\"><axis id=\"W\" x=\"0\" y=\"0\" "
+        "z=\"1\"/></transform></head>"
+        "<other><transform id=\"lost\"/></other>"
+        "<head name=\"h1\"><transform id=\"second\"/><base name=\"tool2\" objtype=\"tool\"/></head>"
+        "<head name=\"\"><transform id=\"main\"/></head>"
+        "<head name=\"empty\"/>"
+        "</magazine>"));
     EXPECT_EQ(1u, machine->GetMagazines().size());
     EXPECT_TRUE(machine->ContainsObject("spindle", "h1"));
     EXPECT_TRUE(machine->ContainsObject("second", "h1"));
+    EXPECT_TRUE(machine->ContainsObject("tool2", "h1"));
     EXPECT_EQ("spindle", ParentName(*machine, "W", "h1"));
     EXPECT_TRUE(machine->ContainsObject("main", ""));
     EXPECT_FALSE(machine->ContainsObject("lost", "h1"));
@@ -711,6 +720,238 @@ TEST_F(XMLReaderFixture, FileNamesLeavingTheMachineFolderAreRefused)
             ADD_FAILURE() << e.GetErrorMessage();
         }
     }
+}
+
+// --- geometry ----------------------------------------------------------------
+
+const char* const kTriangleSTL = "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
+                                 "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid s\n";
+const char* const kColour = " clrr=\"0.25\" clrg=\"0.5\" clrb=\"0.75\"";
+
+struct KindCase
+{
+    std::string attributes;
+    const std::type_info& kind;
+    std::string fileName; // the object's file name after the folder; "" for none
+};
+
+TEST_F(XMLReaderFixture, ObjectKindsAreGivenOrInferred)
+{
+    const std::vector<KindCase> cases = {
+        {"name=\"tool_1\"", typeid(veskan::mkdHeldTool), ""},
+        {"name=\"toolpath_main\" geo=\"path.asc\"", typeid(veskan::mkdToolpathGeometry),
+         "path.asc"},
+        {"name=\"part\" geo=\"part.STL\"", typeid(veskan::mkdPolygonalGeometry), "part.stl"},
+        {"name=\"Tool_1\" geo=\"Tool.stl\"", typeid(veskan::mkdPolygonalGeometry), "tool.stl"},
+        {"name=\"werkstueck\" geo=\"w.stl\"", typeid(veskan::mkdWorkPiece), "w.stl"},
+        {"name=\"workpiece\" geo=\"w.stl\"", typeid(veskan::mkdWorkPiece), "w.stl"},
+        {"name=\"fixture\" geo=\"f.stl\"", typeid(veskan::mkdFixture), "f.stl"},
+        {"name=\"stock\" geo=\"s.stl\"", typeid(veskan::mkdStockGeometry), "s.stl"},
+        {"name=\"initialstock\" geo=\"s.stl\"", typeid(veskan::mkdInitialStock), "s.stl"},
+        {"name=\"tool\" objtype=\"fixture\" geo=\"sub/F.stl\"", typeid(veskan::mkdFixture),
+         "sub/f.stl"},
+        {"name=\"wire\" objtype=\"wireedmhead\" geo=\"e.stl\" associatedheadname=\"h2\"",
+         typeid(veskan::mkdWireEDMHead), "e.stl"},
+        {"name=\"t\" objtype=\"toolpath\"", typeid(veskan::mkdToolpathGeometry), ""},
+    };
+    for (const KindCase& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        const auto machine =
+            Read(Machine(Data("1.7"), "<geometry " + c.attributes + kColour + "/>"));
+        ASSERT_EQ(1u, machine->GetObjectMap("").size());
+        const veskan::mkdKinematicObject& object =
+            *machine->GetObjectMap("").begin()->second.m_node->GetValue();
+        EXPECT_EQ(c.kind, typeid(object));
+        if (const auto* tool = dynamic_cast<const veskan::mkdHeldTool*>(&object))
+            EXPECT_EQ(0.005, tool->GetMeshTolerance());
+        else if (const auto* polygonal = dynamic_cast<const veskan::mkdPolygonalGeometry*>(&object))
+        {
+            EXPECT_EQ(m_folder.File(c.fileName), polygonal->GetFileName());
+            // Without geometry every mesh is empty.
+            ASSERT_FALSE(polygonal->GetMesh().IsNull());
+            EXPECT_EQ(0u, polygonal->GetMesh()->GetNumberOfTriangles());
+        }
+        if (const auto* path = dynamic_cast<const veskan::mkdToolpathGeometry*>(&object))
+            EXPECT_EQ(c.fileName.empty() ? std::string() : m_folder.File(c.fileName),
+                      path->GetFileName());
+        if (const auto* wire = dynamic_cast<const veskan::mkdWireEDMHead*>(&object))
+            EXPECT_EQ("h2", wire->GetAssociatedHeadName());
+    }
+}
+
+TEST_F(XMLReaderFixture, GeometryErrorsNameTheElement)
+{
+    const struct
+    {
+        std::string element;
+        const char* identifier;
+        std::string cause;
+    } cases[] = {
+        {"<geometry name=\"thing\"/>", "thing", "Cannot determine geometry type "},
+        {"<base name=\"part\" geo=\"part.txt\"/>", "part", "Cannot determine geometry type "},
+        {"<geometry name=\"tool_1\" objtype=\"laser\"/>", "tool_1", "Unknown objtype"},
+        {"<geometry name=\"p\" geo=\"../p.stl\"/>", "p",
+         "File name leaves the machine folder: ../p.stl"},
+        {"<geometry name=\"tool\" geo=\"/tmp/t.stl\"/>", "tool",
+         "File name leaves the machine folder: /tmp/t.stl"},
+        {"<geometry name=\"p\" geo=\"p.stl\" reflectivityBitmapFileName=\"a\\..\\..\\m.bmp\"/>",
+         "p", "File name leaves the machine folder: a\\..\\..\\m.bmp"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        const std::string elementName = c.element.substr(1, c.element.find(' ') - 1);
+        ExpectError<qvVeskanMachDefSemanticException>(
+            Machine(Data("1.7"), c.element),
+            [&](const qvVeskanMachDefSemanticException& e)
+            {
+                EXPECT_EQ(70u, e.GetErrorCode());
+                EXPECT_EQ(elementName, e.GetElementName());
+                EXPECT_EQ(c.identifier, e.GetIdentifier());
+                EXPECT_EQ("Error in the machine file: <" + elementName + ">, ID - \" " +
+                              c.identifier + " \" : " + c.cause,
+                          e.GetErrorMessage());
+            });
+    }
+    // Foundation errors of a geometry element are passed on as they are.
+    ExpectError<misc::qvException>(
+        Machine(Data("1.7"), "<geometry name=\"p\" geo=\"p.stl\"/>"),
+        [](const misc::qvException& e)
+        {
+            EXPECT_EQ(2579u, e.GetErrorCode());
+            EXPECT_EQ(nullptr, dynamic_cast<const qvVeskanMachDefSemanticException*>(&e));
+        });
+}
+
+TEST_F(XMLReaderFixture, ABadAlphaFailsAfterTheMeshIsCached)
+{
+    qvtest::WriteFileBytes(m_folder.File("p.stl"), kTriangleSTL);
+    Write(Machine(Data("1.7"), "<geometry name=\"p\" geo=\"p.stl\" alpha=\"1.5\"" +
+                                   std::string(kColour) + "/>"));
+    qvIMachineStream stream(m_folder.File("machine.mdf"));
+    qvV2XMLReader reader(&stream, nullptr);
+    EXPECT_THROW(reader.Read(Metric(), true, false), misc::qvRangeException<float>);
+    EXPECT_EQ(1u, reader.GetMeshCache().size());
+}
+
+struct ToolColourCase
+{
+    const char* label;
+    std::string version;
+    std::string attributes;
+    mmedia::qvColor cutting, arbor, holder;
+    float cuttingAlpha, nonCuttingAlpha;
+};
+
+void ExpectColour(const mmedia::qvColor& expected, const mmedia::qvAppearance& appearance)
+{
+    EXPECT_EQ(expected.GetRed(), appearance.GetColor().GetRed());
+    EXPECT_EQ(expected.GetGreen(), appearance.GetColor().GetGreen());
+    EXPECT_EQ(expected.GetBlue(), appearance.GetColor().GetBlue());
+}
+
+TEST_F(XMLReaderFixture, ToolColoursFollowTheVersion)
+{
+    const mmedia::qvColor orange(1.0f, 0.50196081f, 0.0f);
+    const mmedia::qvColor grey(0.75294119f, 0.75294119f, 0.75294119f);
+    const mmedia::qvColor cyan(0, 1, 1);
+    const mmedia::qvColor blue(0, 0, 1);
+    const std::string blueClr = "clrr=\"0\" clrg=\"0\" clrb=\"1\"";
+    const std::vector<ToolColourCase> cases = {
+        {"1.0 defaults", "1.0", "", orange, grey, cyan, 0, 0},
+        {"1.1 takes clr", "1.1", blueClr, blue, grey, cyan, 0, 0},
+        {"1.7 ignores clr", "1.7", blueClr, orange, grey, cyan, 0, 0},
+        {"1.1999995 counts as 1.2", "1.1999995", blueClr, orange, grey, cyan, 0, 0},
+        {"1.7 cutt", "1.7", "cuttr=\"0\" cuttg=\"0\" cuttb=\"1\"", blue, grey, cyan, 0, 0},
+        {"1.1 ignores cutt", "1.1", "cuttr=\"0\" cuttg=\"0\" cuttb=\"1\"", orange, grey, cyan, 0,
+         0},
+        {"arborr alone is no colour", "1.7", "arborr=\"0.1\"", orange, grey, cyan, 0, 0},
+        {"1.7 arbor", "1.7", "arborr=\"0\" arborg=\"0\" arborb=\"1\"", orange, blue, cyan, 0, 0},
+        {"1.1 holder", "1.1", "holderr=\"0\" holderg=\"0\" holderb=\"1\"", orange, grey, blue, 0,
+         0},
+        {"alpha for every part", "1.7", "alpha=\"0.5\"", orange, grey, cyan, 0.5f, 0.5f},
+        {"cutta against alpha", "1.7", "alpha=\"0.5\" cutta=\"0.2\"", orange, grey, cyan, 0.2f,
+         0.5f},
+        {"cutta before 1.2 is not read", "1.1", "alpha=\"0.5\" cutta=\"0.2\"", orange, grey, cyan,
+         0.5f, 0.5f},
+    };
+    for (const ToolColourCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const auto machine =
+            Read(Machine(Data(c.version), "<geometry name=\"tool\" " + c.attributes + "/>"));
+        const auto& tool = dynamic_cast<const veskan::mkdHeldTool&>(*machine->GetObject("tool"));
+        ExpectColour(c.cutting, tool.GetCuttingAppearance());
+        ExpectColour(mmedia::qvColor(0.5f, 0.5f, 0.5f), tool.GetNonCuttingAppearance());
+        ExpectColour(c.arbor, tool.GetArborAppearance());
+        ExpectColour(c.holder, tool.GetHolderAppearance());
+        EXPECT_EQ(c.cuttingAlpha, tool.GetCuttingAppearance().GetAlpha());
+        EXPECT_EQ(c.nonCuttingAlpha, tool.GetNonCuttingAppearance().GetAlpha());
+        EXPECT_EQ(c.nonCuttingAlpha, tool.GetArborAppearance().GetAlpha());
+        EXPECT_EQ(c.nonCuttingAlpha, tool.GetHolderAppearance().GetAlpha());
+    }
+}
+
+TEST_F(XMLReaderFixture, TheWerkstueckFallbackNeedsGeometry)
+{
+    qvtest::WriteFileBytes(m_folder.File("werkstueck.stl"), kTriangleSTL);
+    Write(Machine(Data("1.7"), "<geometry name=\"wp\" objtype=\"workpiece\" geo=\"Workpiece.stl\"" +
+                                   std::string(kColour) + "/>"));
+    for (bool load : {true, false})
+    {
+        SCOPED_TRACE(load);
+        qvIMachineStream stream(m_folder.File("machine.mdf"));
+        qvV2XMLReader reader(&stream, nullptr);
+        const auto machine = reader.Read(Metric(), load, false);
+        const auto& workpiece =
+            dynamic_cast<const veskan::mkdWorkPiece&>(*machine->GetObject("wp"));
+        EXPECT_EQ(m_folder.File("workpiece.stl"), workpiece.GetFileName());
+        EXPECT_EQ(load ? 1u : 0u, workpiece.GetMesh()->GetNumberOfTriangles());
+    }
+}
+
+TEST_F(XMLReaderFixture, GeometryFilesAreReadOnceAndOnlyWithGeometry)
+{
+    qvtest::WriteFileBytes(m_folder.File("Part.stl"), kTriangleSTL);
+    qvtest::WriteFileBytes(m_folder.File("broken.stl"), "solid s\nfacet normal 0 0 1\n");
+    std::filesystem::create_directories(m_folder.File("Maps"));
+    qvtest::WriteFileBytes(m_folder.File("Maps/chrome.bmp"), "BM");
+    const std::string good =
+        Machine(Data("1.7"),
+                "<transform id=\"T\"><geometry name=\"a\" geo=\"part.stl\"" + std::string(kColour) +
+                    " reflectivity=\"0.25\" reflectivityBitmapFileName=\"maps\\chrome.bmp\">"
+                    "<geometry name=\"b\" geo=\"PART.stl\"" +
+                    kColour + "/></geometry></transform>");
+    Write(good);
+    struct Counter : veskan::qvMeshLoadObserver
+    {
+        void OnMeshesLoaded(int count) override { m_total += count; }
+        int m_total = 0;
+    } counter;
+    qvIMachineStream stream(m_folder.File("machine.mdf"));
+    qvV2XMLReader reader(&stream, &counter);
+    const auto machine = reader.Read(Metric(), true, false);
+    const auto& a = dynamic_cast<const veskan::mkdPolygonalGeometry&>(*machine->GetObject("a"));
+    const auto& b = dynamic_cast<const veskan::mkdPolygonalGeometry&>(*machine->GetObject("b"));
+    EXPECT_EQ("T", ParentName(*machine, "a"));
+    EXPECT_EQ("a", ParentName(*machine, "b"));
+    EXPECT_EQ(1u, a.GetMesh()->GetNumberOfTriangles());
+    EXPECT_EQ(&*a.GetMesh(), &*b.GetMesh());
+    EXPECT_EQ(1, counter.m_total);
+    EXPECT_EQ(0.25f, a.GetAppearance().GetReflectivity());
+    EXPECT_EQ(m_folder.File("Maps/chrome.bmp"),
+              a.GetAppearance().GetReflectionFileName().GetFilePath());
+    // Both geometry files and the picture are recorded.
+    ASSERT_EQ(3u, machine->GetReferencedFiles().size());
+
+    // A broken file fails only when geometry is read.
+    Write(Machine(Data("1.7"),
+                  "<geometry name=\"c\" geo=\"broken.stl\"" + std::string(kColour) + "/>"));
+    qvV2XMLReader second(&stream, nullptr);
+    EXPECT_NO_THROW(second.Read(Metric(), false, false));
+    EXPECT_TRUE(second.GetMeshCache().empty());
+    EXPECT_THROW(second.Read(Metric(), true, false), misc::qvException);
 }
 
 } // namespace
