@@ -5,13 +5,17 @@
 #include "post/library/qvMovePosters.h"
 #include "post/library/qvPostAngles.h"
 #include "post/library/qvPostException.h"
+#include "post/machine/qvGeometryMeshLoader.h"
 #include "post/machine/qvParserSTL.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <istream>
 #include <streambuf>
 #include <string>
@@ -436,6 +440,75 @@ template <class T> void BM_ReadASCIISTL(benchmark::State& state)
 }
 BENCHMARK_TEMPLATE(BM_ReadASCIISTL, float)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ReadASCIISTL, double)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A binary STL of a grid of squares, two triangles each, so that every inner
+// corner is shared by six triangles as in a machine part's surface.
+std::string BinarySTLGrid(int columns, int rows)
+{
+    const uint32_t count = uint32_t(2 * columns * rows);
+    std::string bytes(80, ' ');
+    bytes.reserve(84 + 50 * std::size_t(count));
+    const auto putUint32 = [&](uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes += char((value >> (8 * i)) & 0xFF);
+    };
+    const auto putFloat = [&](float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        putUint32(bits);
+    };
+    // Normal (0, 0, 1), three corners (x, y) at z = 0.5, no attribute.
+    const auto putFacet = [&](const std::array<float, 6>& corners)
+    {
+        putFloat(0.0f);
+        putFloat(0.0f);
+        putFloat(1.0f);
+        for (int k = 0; k < 3; ++k)
+        {
+            putFloat(corners[2 * k]);
+            putFloat(corners[2 * k + 1]);
+            putFloat(0.5f);
+        }
+        bytes += std::string(2, '\0');
+    };
+    putUint32(count);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            const float x = 0.5f * c, y = 0.5f * r, d = 0.5f;
+            putFacet({x, y, x + d, y, x, y + d});
+            putFacet({x + d, y, x + d, y + d, x, y + d});
+        }
+    return bytes;
+}
+
+// A machine part read from a binary STL file by name, kind test, reading and
+// the weld of the corners included.
+void BM_ReadBinarySTLFile(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0)) / 2000;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "qvbench-binary-grid.stl";
+    {
+        const std::string bytes = BinarySTLGrid(1000, rows);
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    unsigned int points = 0;
+    for (auto _ : state)
+    {
+        cadcam::qvTMesh<float> mesh(measures::qvUnitsFactory::METRIC);
+        veskan::qvGeometryMeshLoader::ReadSTLFile(path.string(), mesh);
+        points = mesh.GetNumberOfPoints();
+        benchmark::DoNotOptimize(mesh.GetNumberOfTriangles());
+    }
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["vertices"] = double(points);
+}
+BENCHMARK(BM_ReadBinarySTLFile)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,15 +15,15 @@ using Matrix4 = cadcam::qvMatrix<double, 4, 4>;
 using Point = cadcam::qvTPoint3d<double>;
 
 // Rule of Sarrus.
-double Determinant3x3(const Matrix3& m)
+template <class T> T Determinant3x3(const cadcam::qvMatrix<T, 3, 3>& m)
 {
     return m(0, 0) * m(1, 1) * m(2, 2) + m(0, 1) * m(1, 2) * m(2, 0) + m(0, 2) * m(1, 0) * m(2, 1) -
            m(0, 2) * m(1, 1) * m(2, 0) - m(0, 0) * m(1, 2) * m(2, 1) - m(0, 1) * m(1, 0) * m(2, 2);
 }
 
-double Sign(int i)
+template <class T = double> T Sign(int i)
 {
-    return (i % 2 == 0) ? 1.0 : -1.0;
+    return (i % 2 == 0) ? T(1) : T(-1);
 }
 
 // Rodrigues rotation turning v onto u for u . v >= 0; directions whose cross
@@ -93,9 +93,10 @@ Matrix4 RotationMatrixBetweenVectors(const Point& u, const Point& v, const Point
 namespace mathdef
 {
 
-Matrix3 Minor4x4(const Matrix4& matrix, int row, int column)
+template <class T>
+cadcam::qvMatrix<T, 3, 3> Minor4x4(const cadcam::qvMatrix<T, 4, 4>& matrix, int row, int column)
 {
-    Matrix3 minor;
+    cadcam::qvMatrix<T, 3, 3> minor;
     minor.SetIdentity();
     int next = 0;
     for (int i = 0; i < 4; ++i)
@@ -112,13 +113,18 @@ Matrix3 Minor4x4(const Matrix4& matrix, int row, int column)
     return minor;
 }
 
-double Determinant4x4(const Matrix4& matrix)
+template <class T> T Determinant4x4(const cadcam::qvMatrix<T, 4, 4>& matrix)
 {
-    double determinant = 0.0;
+    T determinant = T(0);
     for (int i = 0; i < 4; ++i)
-        determinant += Sign(i) * matrix(0, i) * Determinant3x3(Minor4x4(matrix, 0, i));
+        determinant += Sign<T>(i) * matrix(0, i) * Determinant3x3(Minor4x4(matrix, 0, i));
     return determinant;
 }
+
+template cadcam::qvMatrix<float, 3, 3> Minor4x4(const cadcam::qvMatrix<float, 4, 4>&, int, int);
+template cadcam::qvMatrix<double, 3, 3> Minor4x4(const cadcam::qvMatrix<double, 4, 4>&, int, int);
+template float Determinant4x4(const cadcam::qvMatrix<float, 4, 4>&);
+template double Determinant4x4(const cadcam::qvMatrix<double, 4, 4>&);
 
 Matrix4 Invert4x4(const Matrix4& matrix)
 {

@@ -17,10 +17,24 @@ namespace mathdef
 {
 
 // The 3x3 matrix left when row and column are struck out.
-cadcam::qvMatrix<double, 3, 3> Minor4x4(const cadcam::qvMatrix<double, 4, 4>& matrix, int row,
-                                        int column);
+template <class T>
+cadcam::qvMatrix<T, 3, 3> Minor4x4(const cadcam::qvMatrix<T, 4, 4>& matrix, int row, int column);
 
-double Determinant4x4(const cadcam::qvMatrix<double, 4, 4>& matrix);
+// By cofactors along the first row, in the matrix's own precision: the
+// posting's double matrices and the kinematic tree's float ones.
+template <class T> T Determinant4x4(const cadcam::qvMatrix<T, 4, 4>& matrix);
+
+inline float Determinant4x4Float(const cadcam::qvMatrix<float, 4, 4>& matrix)
+{
+    return Determinant4x4(matrix);
+}
+
+extern template cadcam::qvMatrix<float, 3, 3> Minor4x4(const cadcam::qvMatrix<float, 4, 4>&, int,
+                                                       int);
+extern template cadcam::qvMatrix<double, 3, 3> Minor4x4(const cadcam::qvMatrix<double, 4, 4>&, int,
+                                                        int);
+extern template float Determinant4x4(const cadcam::qvMatrix<float, 4, 4>&);
+extern template double Determinant4x4(const cadcam::qvMatrix<double, 4, 4>&);
 
 // Throws misc::qvMathException 7108 only for an exactly zero determinant, so
 // nearly singular matrices are inverted.

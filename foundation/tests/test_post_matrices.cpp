@@ -233,6 +233,39 @@ TEST(MatrixDeterminant, AgainstElimination)
     }
 }
 
+TEST(MatrixDeterminant, FloatMatricesOfTheKinematicTree)
+{
+    using Matrix4f = cadcam::qvMatrix<float, 4, 4>;
+    Matrix4f mirror;
+    mirror.SetIdentity();
+    mirror(2, 2) = -1.0f;
+    mirror(0, 3) = 120.0f; // translations do not count
+    EXPECT_EQ(-1.0f, mathdef::Determinant4x4Float(mirror));
+
+    // A turn of 30 degrees about z, with and without a mirrored x.
+    Matrix4f turn;
+    turn.SetIdentity();
+    turn(0, 0) = turn(1, 1) = std::cos(0.5235988f);
+    turn(1, 0) = std::sin(0.5235988f);
+    turn(0, 1) = -turn(1, 0);
+    EXPECT_NEAR(1.0f, mathdef::Determinant4x4Float(turn), 1e-6f);
+    for (int row = 0; row < 4; ++row)
+        turn(row, 0) = -turn(row, 0);
+    EXPECT_NEAR(-1.0f, mathdef::Determinant4x4Float(turn), 1e-6f);
+
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    for (int n = 0; n < 100; ++n)
+    {
+        Matrix4f m;
+        Matrix4 wide;
+        for (int i = 0; i < 16; ++i)
+            wide.m_values[i] = m.m_values[i] = value(random);
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(EliminationDeterminant(wide), mathdef::Determinant4x4Float(m), 1e-4);
+    }
+}
+
 TEST(MatrixInverse, Translation)
 {
     Matrix4 m = Identity4();

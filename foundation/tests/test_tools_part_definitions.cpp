@@ -1,7 +1,7 @@
-#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dArc.h"
 #include "foundation/geometry/qv2dLine.h"
 #include "foundation/geometry/qv2dPoint.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/misc/qvmeasuresException.h"
 #include "foundation/tools/qvSolidDefinition.h"
 #include "foundation/tools/qvTool.h"
@@ -549,9 +549,15 @@ TEST(ToolPartDefinition, HolderAndArborBuilders)
         SCOPED_TRACE(c.name);
         const qvHolderDefinition<double> holder(10.0, c.height, kInchUnits);
         const qvArborDefinition<double> arbor(10.0, c.height, kInchUnits);
+        const qvHolderDefinition<double> made =
+            cadcam::MakeCylinderHolder(10.0, c.height, kInchUnits);
+        const qvArborDefinition<double> madeArbor =
+            cadcam::MakeCylinderArbor(10.0, c.height, kInchUnits);
         for (const qvToolPartDefinition<double>* part :
              {static_cast<const qvToolPartDefinition<double>*>(&holder),
-              static_cast<const qvToolPartDefinition<double>*>(&arbor)})
+              static_cast<const qvToolPartDefinition<double>*>(&arbor),
+              static_cast<const qvToolPartDefinition<double>*>(&made),
+              static_cast<const qvToolPartDefinition<double>*>(&madeArbor)})
         {
             EXPECT_EQ(part->GetUnits(), kInchUnits);
             const qvRevolvedSolidDefinition<double>& solid =
@@ -575,6 +581,38 @@ TEST(ToolPartDefinition, HolderAndArborBuilders)
     ExpectBox(arbor.GetBoundingRectangle(), 0, 0, 40, 16);
     const qvHolderDefinition<double> none(points, 0, kMetric);
     EXPECT_EQ(cadcam::CastToRevolvedSolid(*none.GetSolidDefinition()).GetContour().GetCount(), 0u);
+}
+
+TEST(ToolPartDefinition, CylinderProfileIsTheSideAtHalfTheDiameter)
+{
+    struct Case
+    {
+        double diameter;
+        double height;
+        std::vector<std::pair<double, double>> points;
+    };
+    const std::vector<Case> cases = {
+        // The default held tool's arbor and holder.
+        {1.0, 0.5, {{0.5, 0}, {0.5, 0.5}}},
+        {0.0, 0.0, {}},
+        {12.0, -3.0, {{6, 0}, {6, -3}}},
+        {12.0, 0.000001, {}},
+        {12.0, 0.0000011, {{6, 0}, {6, 0.0000011}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.diameter) + " x " + std::to_string(c.height));
+        const cadcam::qv2dPolyLine<double> profile =
+            cadcam::MakeCylinderProfile(c.diameter, c.height);
+        ASSERT_EQ(c.points.size(), profile.GetPointCount());
+        size_t i = 0;
+        for (const auto& point : profile.GetPoints())
+        {
+            EXPECT_EQ(c.points[i].first, point->GetX());
+            EXPECT_EQ(c.points[i].second, point->GetY());
+            ++i;
+        }
+    }
 }
 
 namespace

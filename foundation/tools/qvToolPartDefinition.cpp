@@ -73,9 +73,7 @@ qvRevolvedSolidDefinition<T> CreateProfileSolid(const qvTPoint2d<T>* points, int
     return qvRevolvedSolidDefinition<T>(profile, units);
 }
 
-template <class T>
-qvRevolvedSolidDefinition<T> CreateCylinderSolid(const T& diameter, const T& height,
-                                                 measures::qvUnitsFactory::Units units)
+template <class T> qv2dPolyLine<T> MakeCylinderProfile(const T& diameter, const T& height)
 {
     qv2dPolyLine<T> profile;
     if (std::fabs(height) > static_cast<T>(kToolPartMinHeight))
@@ -83,7 +81,26 @@ qvRevolvedSolidDefinition<T> CreateCylinderSolid(const T& diameter, const T& hei
         profile.AddPoint(qv2dPoint<T>(qvTPoint2d<T>(diameter / 2, 0)));
         profile.AddPoint(qv2dPoint<T>(qvTPoint2d<T>(diameter / 2, height)));
     }
-    return qvRevolvedSolidDefinition<T>(profile, units);
+    return profile;
+}
+
+template <class T>
+qvRevolvedSolidDefinition<T> CreateCylinderSolid(const T& diameter, const T& height,
+                                                 measures::qvUnitsFactory::Units units)
+{
+    return qvRevolvedSolidDefinition<T>(MakeCylinderProfile(diameter, height), units);
+}
+
+qvHolderDefinition<double> MakeCylinderHolder(const double& diameter, const double& height,
+                                              measures::qvUnitsFactory::Units units)
+{
+    return qvHolderDefinition<double>(diameter, height, units);
+}
+
+qvArborDefinition<double> MakeCylinderArbor(const double& diameter, const double& height,
+                                            measures::qvUnitsFactory::Units units)
+{
+    return qvArborDefinition<double>(diameter, height, units);
 }
 
 template <class T>
@@ -115,6 +132,7 @@ template class qvHolderDefinition<double>;
 template class qvArborDefinition<double>;
 template qvRevolvedSolidDefinition<double>
 CreateProfileSolid<double>(const qvTPoint2d<double>*, int, measures::qvUnitsFactory::Units);
+template qv2dPolyLine<double> MakeCylinderProfile<double>(const double&, const double&);
 template qvRevolvedSolidDefinition<double>
 CreateCylinderSolid<double>(const double&, const double&, measures::qvUnitsFactory::Units);
 

@@ -134,6 +134,14 @@ public:
     }
 };
 
+// A cylinder's profile for a revolved solid: its side from (diameter / 2, 0)
+// to (diameter / 2, height); no points when |height| is at most 1e-6.
+template <class T> qv2dPolyLine<T> MakeCylinderProfile(const T& diameter, const T& height);
+qvHolderDefinition<double> MakeCylinderHolder(const double& diameter, const double& height,
+                                              measures::qvUnitsFactory::Units units);
+qvArborDefinition<double> MakeCylinderArbor(const double& diameter, const double& height,
+                                            measures::qvUnitsFactory::Units units);
+
 // The revolved solids behind the holder and arbor builders.
 template <class T>
 qvRevolvedSolidDefinition<T> CreateProfileSolid(const qvTPoint2d<T>* points, int count,
@@ -147,6 +155,7 @@ extern template class qvHolderDefinition<double>;
 extern template class qvArborDefinition<double>;
 extern template qvRevolvedSolidDefinition<double>
 CreateProfileSolid<double>(const qvTPoint2d<double>*, int, measures::qvUnitsFactory::Units);
+extern template qv2dPolyLine<double> MakeCylinderProfile<double>(const double&, const double&);
 extern template qvRevolvedSolidDefinition<double>
 CreateCylinderSolid<double>(const double&, const double&, measures::qvUnitsFactory::Units);
 
