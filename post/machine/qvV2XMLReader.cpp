@@ -6,6 +6,7 @@
 #include "foundation/misc/qvStringTokenizer.h"
 #include "foundation/post/qvFrameHelpers.h"
 #include "foundation/tools/qvMills.h"
+#include "foundation/tools/qvToolPartDefinition.h"
 #include "platform/qvFiles.h"
 #include "platform/qvMessageBox.h"
 #include "post/machine/mkdAxis.h"
@@ -147,8 +148,8 @@ mkdHeldTool::ToolPointer MakeDefaultTool()
 {
     const measures::qvUnitsFactory::Units metric = measures::qvUnitsFactory::METRIC;
     return mkdHeldTool::ToolPointer(
-        new cadcam::qvEndMill(2.0, cadcam::qvHolderDefinition<double>(metric), 1.5, 1.0,
-                              cadcam::qvArborDefinition<double>(metric), metric));
+        new cadcam::qvEndMill(2.0, cadcam::MakeCylinderHolder(0.0, 0.0, metric), 1.5, 1.0,
+                              cadcam::MakeCylinderArbor(1.0, 0.5, metric), metric));
 }
 
 void ShowWarning(const char* text)

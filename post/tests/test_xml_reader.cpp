@@ -1,5 +1,6 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvRangeException.h"
+#include "foundation/tools/qvMills.h"
 #include "platform/qvMessageBox.h"
 #include "post/machine/mkdAxis.h"
 #include "post/machine/mkdCoordinateTransform.h"
@@ -764,7 +765,18 @@ TEST_F(XMLReaderFixture, ObjectKindsAreGivenOrInferred)
             *machine->GetObjectMap("").begin()->second.m_node->GetValue();
         EXPECT_EQ(c.kind, typeid(object));
         if (const auto* tool = dynamic_cast<const veskan::mkdHeldTool*>(&object))
+        {
+            // The default end mill: no holder, an arbor of height 0.5.
             EXPECT_EQ(0.005, tool->GetMeshTolerance());
+            ASSERT_EQ(typeid(cadcam::qvEndMill), typeid(*tool->GetTool()));
+            const auto& mill = static_cast<const cadcam::qvEndMill&>(*tool->GetTool());
+            EXPECT_EQ(2.0, mill.GetDiameter());
+            EXPECT_EQ(1.0, mill.GetFluteLength());
+            EXPECT_EQ(1.5, mill.GetShoulderLength());
+            EXPECT_EQ(0.0, mill.GetHolder().GetHeight());
+            EXPECT_EQ(0.5, mill.GetArbor().GetHeight());
+            EXPECT_EQ(qvUnitsFactory::METRIC, mill.GetUnits());
+        }
         else if (const auto* polygonal = dynamic_cast<const veskan::mkdPolygonalGeometry*>(&object))
         {
             EXPECT_EQ(m_folder.File(c.fileName), polygonal->GetFileName());
