@@ -367,6 +367,14 @@ TEST_F(XMLReaderFixture, TheWalkReadsBeforeTheRootAndStopsAfterIt)
     EXPECT_FALSE(machine->ContainsObject("after", ""));
 }
 
+TEST_F(XMLReaderFixture, EveryReadEndsWithTheVersionAdaptation)
+{
+    // A file without tool path gets one below the workpiece transform.
+    const auto machine = Read(Machine(Data("1.2"), "<transform id=\"workpiece_transform\"/>"));
+    ASSERT_TRUE(machine->ContainsObject("toolpath", ""));
+    EXPECT_EQ("workpiece_transform", ParentName(*machine, "toolpath"));
+}
+
 struct VersionCase
 {
     const char* label;
