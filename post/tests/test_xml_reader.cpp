@@ -793,10 +793,14 @@ TEST_F(XMLReaderFixture, ObjectKindsAreGivenOrInferred)
             EXPECT_EQ(0u, polygonal->GetMesh()->GetNumberOfTriangles());
         }
         if (const auto* path = dynamic_cast<const veskan::mkdToolpathGeometry*>(&object))
+        {
             EXPECT_EQ(c.fileName.empty() ? std::string() : m_folder.File(c.fileName),
                       path->GetFileName());
+        }
         if (const auto* wire = dynamic_cast<const veskan::mkdWireEDMHead*>(&object))
+        {
             EXPECT_EQ("h2", wire->GetAssociatedHeadName());
+        }
     }
 }
 
