@@ -6,6 +6,7 @@
 #include "platform/qvAtomicFile.h"
 #include "platform/qvFiles.h"
 #include "post/machine/XML2TreeFillVisitor.h"
+#include "post/machine/qvIMachineStream.h"
 #include "post/machine/qvMachineFiles.h"
 #include "post/machine/qvMachineSimulatorException.h"
 #include "post/machine/qvVeskinMachDef.h"
@@ -64,6 +65,26 @@ template <class Step> void AsWriteError(const Step& step)
 }
 
 } // namespace
+
+namespace
+{
+
+std::string XMLPathOf(qvIMachineStream* fileSet)
+{
+    if (fileSet == nullptr)
+        misc::ThrowNullPointerAccess();
+    const qvIMachineStream::FileNameStreamPointer xml = fileSet->GetXMLStream();
+    if (xml.IsNull() || xml.GetPointer() == nullptr)
+        misc::ThrowNullPointerAccess();
+    return platform::ResolvePathCase(xml->GetFileName());
+}
+
+} // namespace
+
+qvV2XMLWriter::qvV2XMLWriter(qvIMachineStream* fileSet, qvVeskinMachDef* machineDefinition)
+    : m_machineDefinition(machineDefinition), m_xmlPath(XMLPathOf(fileSet))
+{
+}
 
 qvV2XMLWriter::qvV2XMLWriter(const std::string& xmlPath, qvVeskinMachDef* machineDefinition)
     : m_machineDefinition(machineDefinition), m_xmlPath(xmlPath)

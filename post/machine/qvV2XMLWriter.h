@@ -4,6 +4,8 @@
 
 class TiXmlNode;
 
+class qvIMachineStream;
+
 namespace veskan
 {
 
@@ -19,6 +21,9 @@ class qvV2XMLWriter
 public:
     class qvDiscreteValueValidatorWriter;
 
+    // Writes the XML member of the file set, under its real name where a file
+    // of that name exists in another case. Neither is owned.
+    qvV2XMLWriter(qvIMachineStream* fileSet, qvVeskinMachDef* machineDefinition);
     // The machine is not owned and must outlive the writer.
     qvV2XMLWriter(const std::string& xmlPath, qvVeskinMachDef* machineDefinition);
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -88,7 +89,16 @@ TEST_P(MachineRoundTrip, ReadWriteReadKeepsTheMachineAndASecondWriteTheBytes)
     fs::create_directory(second);
 
     const MachinePointer original = ReadMachine(std::string(QV_MACHINES_DIR) + "/" + name + ".xml");
-    WriteMachine(first + "/" + name + ".xml", *original);
+    {
+        // The first write goes through a file set named in another case; the
+        // set names its document in lower case.
+        std::string upper = name;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        qvIMachineStream fileSet(first + "/" + upper + ".Mdf");
+        veskan::qvV2XMLWriter writer(&fileSet, original.GetPointer());
+        writer.Write();
+    }
     const MachinePointer reread = ReadMachine(first + "/" + name + ".xml");
     WriteMachine(second + "/" + name + ".xml", *reread);
 
