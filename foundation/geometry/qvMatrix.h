@@ -36,6 +36,18 @@ template <class T, int R, int C> struct qvMatrix
         return true;
     }
 
+    // The matrix whose column c holds values 4c to 4c + 3 from the top: the
+    // transpose of the values read in storage order.
+    static qvMatrix SetFromColumns(const T* values)
+    {
+        qvMatrix matrix;
+        matrix.SetIdentity();
+        for (int c = 0; c < C; ++c)
+            for (int r = 0; r < R; ++r)
+                matrix(r, c) = values[c * R + r];
+        return matrix;
+    }
+
     // Multiplies every element, the translation and last row included.
     void Scale(T factor)
     {

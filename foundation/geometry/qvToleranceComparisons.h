@@ -17,3 +17,16 @@ inline bool IsLessOrEqualTol12(const double& a, const double& b)
 {
     return a <= b + kComparisonTolerance12;
 }
+
+// value > reference + tolerance, the tolerance added as given (0 makes it a
+// plain strict comparison). Any operand NaN gives false.
+inline bool IsGreaterTol(const double& value, const double& reference, const double& tolerance)
+{
+    return value > reference + tolerance;
+}
+
+// value < reference - tolerance, the tolerance subtracted as given.
+inline bool IsLessTol(const double& value, const double& reference, const double& tolerance)
+{
+    return value < reference - tolerance;
+}

@@ -132,12 +132,14 @@ Matrix4 Invert4x4(const Matrix4& matrix)
     if (determinant == 0.0)
         throw misc::qvMathException("Can compute inverse only for nonsingular matrices (det != 0)",
                                     misc::qvMathException::ZERO_DETERMINANT);
-    // The transposed cofactors over the determinant.
-    Matrix4 inverse;
+    // The cofactors over the determinant, row by row; taking them as columns
+    // transposes them into the adjugate.
+    double cofactors[16];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            inverse(j, i) = Sign(i + j) * Determinant3x3(Minor4x4(matrix, i, j)) / determinant;
-    return inverse;
+            cofactors[i * 4 + j] =
+                Sign(i + j) * Determinant3x3(Minor4x4(matrix, i, j)) / determinant;
+    return Matrix4::SetFromColumns(cofactors);
 }
 
 void TransformPoint(Point& point, const Matrix3& rotation, const Point& translation)

@@ -610,4 +610,28 @@ TEST(ToleranceComparisonsTest, AllowanceIsAbsoluteAndNaNIsNeverLess)
     }
 }
 
+// The tolerance is added or subtracted as given, the comparison stays strict.
+TEST(ToleranceComparisonsTest, GreaterAndLessBeyondAGivenTolerance)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double value, reference, tolerance;
+        bool greater, less;
+    } cases[] = {
+        {1.5, 1.0, 0.5, false, false}, {1.5000001, 1.0, 0.5, true, false},
+        {0.5, 1.0, 0.5, false, false}, {0.4999999, 1.0, 0.5, false, true},
+        {1.0, 1.0, 0.0, false, false}, {1.0 + 1e-15, 1.0, 0.0, true, false},
+        {1.2, 1.0, -0.5, true, true}, {nan, 1.0, 0.5, false, false},
+        {1.0, nan, 0.5, false, false}, {1.0, 1.0, nan, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.value << " against " << c.reference << " by " << c.tolerance);
+        EXPECT_EQ(c.greater, IsGreaterTol(c.value, c.reference, c.tolerance));
+        EXPECT_EQ(c.less, IsLessTol(c.value, c.reference, c.tolerance));
+    }
+}
+
 } // namespace test_polygon_helpers

@@ -266,6 +266,23 @@ TEST(MatrixDeterminant, FloatMatricesOfTheKinematicTree)
     }
 }
 
+TEST(MatrixFromColumns, ValuesFillColumnsFromTheTop)
+{
+    double values[16];
+    for (int i = 0; i < 16; ++i)
+        values[i] = i;
+    const Matrix4 m = Matrix4::SetFromColumns(values);
+    const double rows[4][4] = {{0, 4, 8, 12}, {1, 5, 9, 13}, {2, 6, 10, 14}, {3, 7, 11, 15}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(m(r, c), rows[r][c]) << r << ", " << c;
+
+    const Matrix4 identity = Identity4();
+    const Matrix4 same = Matrix4::SetFromColumns(identity.m_values);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(same.m_values[i], identity.m_values[i]);
+}
+
 TEST(MatrixInverse, Translation)
 {
     Matrix4 m = Identity4();

@@ -7,6 +7,7 @@
 #include "post/library/qvRetractMoves.h"
 #include "post/library/qvRetractToLimits.h"
 
+#include "foundation/geometry/qvToleranceComparisons.h"
 #include "foundation/misc/qvException.h"
 
 #include <algorithm>
@@ -542,7 +543,8 @@ bool qv5axRewinder::FindLimitCrossing(const qvPosted5axMove& first, const qvPost
             b = c;
     }
     const double turned = GetAngle(first, axis) + (rising ? -360.0 : 360.0);
-    if (!(turned > minimum + kAngleAgreement && turned < maximum - kAngleAgreement))
+    if (!(IsGreaterTol(turned, minimum, kAngleAgreement) &&
+          IsLessTol(turned, maximum, kAngleAgreement)))
         throw qvPostException(5051);
     return false;
 }
