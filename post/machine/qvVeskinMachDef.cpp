@@ -480,6 +480,32 @@ void qvVeskinMachDef::MountMagazine(const std::string& objectName, const std::st
         MountSubtree(*node, target);
 }
 
+void qvVeskinMachDef::MoveObject(const std::string& objectName, const std::string& newParentName)
+{
+    const ChildIterator node = FindNode("", objectName);
+    const mkdKinematicObjectPointer newParent = GetObject(newParentName, "");
+    if (IsObjectOrDescendant(m_objectMap, objectName, newParentName))
+        throw misc::qvException(0, "Cannot move an object below itself: " + objectName, nullptr);
+    RemovalSteps steps;
+    CollectRemoval(m_objectMap, node, steps);
+    // The subtree's shape, parents before children, to rebuild it from.
+    std::vector<std::pair<mkdKinematicObjectPointer, mkdKinematicObjectPointer>> placements;
+    struct Recorder
+    {
+        decltype(placements)& m_placements;
+        void Record(const Node& at, const mkdKinematicObjectPointer& parent)
+        {
+            m_placements.emplace_back(at.GetValue(), parent);
+            for (const Node* child : at.GetChildren())
+                Record(*child, at.GetValue());
+        }
+    };
+    Recorder{placements}.Record(*node, newParent);
+    ApplyRemoval(m_tree, m_objectMap, steps);
+    for (const auto& placement : placements)
+        AddObject(placement.first, placement.second, "");
+}
+
 void qvVeskinMachDef::MountSubtree(const mkdKinematicTree::Node& node,
                                    const mkdKinematicObjectPointer& parent)
 {

@@ -225,6 +225,10 @@ public:
     // Replaces the descendants of the named object of the main tree by the
     // magazine's objects, which are then held by both trees.
     void MountMagazine(const std::string& objectName, const std::string& magazineName);
+    // Moves the named object of the main tree, with its subtree, below the
+    // object named second, as its last child. Unknown names and a new parent
+    // inside the moved subtree are refused before anything changes.
+    void MoveObject(const std::string& objectName, const std::string& newParentName);
 
     // The main tree, each level in name order.
     void VisitAll(mkdKOSimVisitor& visitor);
