@@ -113,6 +113,14 @@ void qvXMLOutputInterpreter::Visit(veskan::mkdRotationalAxis& object)
         if (isName(3))
         {
             basePoint = definition.GetFirstRotaryPoint();
+            // With both on the head the definition keeps the first point
+            // relative to the second; the file holds it in the axis's frame.
+            if (definition.GetConfiguration() == 1)
+            {
+                const cadcam::qvTPoint3d<double>& second = definition.GetSecondRotaryPoint();
+                basePoint = cadcam::qvTPoint3d<double>(
+                    basePoint.x + second.x, basePoint.y + second.y, basePoint.z + second.z);
+            }
             direction = definition.GetFirstRotaryDirection();
             minimum = definition.GetFirstMinAngle();
             maximum = definition.GetFirstMaxAngle();
