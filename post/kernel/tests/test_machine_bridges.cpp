@@ -42,6 +42,24 @@ void ExpectPoint(const Point& actual, const Vec& expected, const char* what)
         EXPECT_NEAR(actual[i], expected[i], 1e-4) << "coordinate " << i;
 }
 
+// Equal as their kind: the base comparison leaves the rotary axes out.
+bool SameDefinition(const post::qvMachDef& a, const post::qvMachDef& b)
+{
+    if (a.GetNumberOfAxes() != b.GetNumberOfAxes())
+        return false;
+    switch (a.GetNumberOfAxes())
+    {
+    case post::qvMachDef::AXES_4:
+        return post::qvMachDefUtils::Cast4axMachDef(a) == post::qvMachDefUtils::Cast4axMachDef(b);
+    case post::qvMachDef::AXES_5:
+        return post::qvMachDefUtils::Cast5axMachDef(a) == post::qvMachDefUtils::Cast5axMachDef(b);
+    case post::qvMachDef::AXES_6:
+        return post::qvMachDefUtils::Cast6axMachDef(a) == post::qvMachDefUtils::Cast6axMachDef(b);
+    default:
+        return post::qvMachDefUtils::Cast3axMachDef(a) == post::qvMachDefUtils::Cast3axMachDef(b);
+    }
+}
+
 void ExpectCode(const std::function<void()>& call, uint32_t code, const std::string& text)
 {
     try
@@ -316,7 +334,7 @@ TEST(MachineOutputBridge, TheTestMachinesGoThroughUnchanged)
         qvXMLOutput(path, before, names).Overwrite();
         const Definition after = Interpret(path);
         // Apart from the transforms, which the bridge does not write, all agrees.
-        EXPECT_TRUE(*after == *before);
+        EXPECT_TRUE(SameDefinition(*after, *before));
     }
 }
 
