@@ -253,4 +253,16 @@ TEST(PostSettingsFile, ABuilderWithoutDefinitionIsNotWritten)
     EXPECT_TRUE(output.Bytes().empty());
 }
 
+TEST(PostSettingsFile, AFileThatCannotBeWrittenIsAnError)
+{
+    qvtest::TempFolder folder;
+    const std::string path = folder.File("missing/machine.mps");
+    EXPECT_THROW(
+        qvMPSOutput(path,
+                    Builder(FiveAxis(), {"X", "Y", "Z", "A", "B"}, post::qvMachDefBuilder::MANUAL),
+                    post::qvMachDynamics()),
+        misc::qvException);
+    EXPECT_FALSE(qvMPSInput(path).good());
+}
+
 } // namespace test_post_settings_file
