@@ -630,6 +630,7 @@ TEST(MachineScaling, ASharedMeshIsScaledOnce)
     const mkdMeshPointer aside = Mesh();
     const Pointer frame = Transform("frame");
     veskan::mkdMatrix initial;
+    initial.SetIdentity();
     initial(0, 3) = 1.0f;
     initial(2, 3) = -2.0f;
     static_cast<veskan::mkdCoordinateTransform&>(*frame).SetInitialValue(initial);
@@ -660,6 +661,7 @@ TEST(MachineScaling, AMissingMeshStopsTheScalingBeforeAnythingChanges)
     const mkdMeshPointer mesh = Mesh();
     const Pointer frame = Transform("a_frame");
     veskan::mkdMatrix initial;
+    initial.SetIdentity();
     initial(1, 3) = 4.0f;
     static_cast<veskan::mkdCoordinateTransform&>(*frame).SetInitialValue(initial);
     machine.AddObject(frame, Pointer(), kMain);
@@ -711,6 +713,7 @@ TEST_F(MachineFixture, ACopyOutlivesItsSourceAndLeavesTheObserversAlone)
 
     // The original still moves its objects.
     veskan::mkdMatrix moved;
+    moved.SetIdentity();
     moved(0, 3) = 5.0f;
     m_table->SetMatrix(moved);
     EXPECT_EQ(m_wp->GetMatrix()(0, 3), 5.0f);
