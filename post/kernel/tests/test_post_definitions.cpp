@@ -1,0 +1,3 @@
+namespace test_post_definitions
+{
+} // namespace test_post_definitions
