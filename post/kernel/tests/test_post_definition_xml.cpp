@@ -591,6 +591,13 @@ TEST_F(PostDefinitionWriter, AShortFileIsReplacedWholeByItsSuccessor)
     EXPECT_TRUE(Finds(path, "/machine_definition/machine_data[@name='short.xml' and "
                             "@units='metric']"));
     EXPECT_EQ(IDs(path), (std::vector<std::string>{"new"}));
+    // A successor that cannot be built leaves the short file whole.
+    qvGenericMachDef broken = SampleDefinition("broken");
+    broken.AddAxis(AxisPointer());
+    const std::string before = qvtest::ReadFileBytes(path);
+    EXPECT_EQ(OutcomeOf([&] { qvMachDefXMLWriter::Write(path, broken, true); }).text,
+              "Accessing QV_NULL pointer");
+    EXPECT_EQ(qvtest::ReadFileBytes(path), before);
     // Adding keeps the sections of a short file.
     qvMachDefXMLWriter::Write(path, SampleDefinition("more"), false);
     EXPECT_EQ(IDs(path), (std::vector<std::string>{"new", "more"}));
