@@ -9,8 +9,6 @@
 #include "post/library/qvMachDef.h"
 #include "post/library/qvMachDynamics.h"
 #include "post/library/qvMoveTimes.h"
-#include "post/library/qvPostLimitChecks.h"
-#include "post/library/qvPostLimitType.h"
 #include "post/library/qvPostedMove.h"
 
 #include <cstdint>
