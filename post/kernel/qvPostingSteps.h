@@ -37,14 +37,6 @@ AlignedMoveCopy(const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
 // nothing. A null first pass throws "Accessing QV_NULL pointer".
 bool IsFirstPassEmpty(const cadcam::qvToolPath& toolPath);
 
-// The arc centre as the moves of the run see it: through the align matrix
-// and the workpiece transform when the move-building pass applies them, so
-// that its machine position is the centre of the posted arc.
-cadcam::qvTPoint3d<double>
-TransformLikeBuiltMoves(const cadcam::qvTPoint3d<double>& point,
-                        const qvPostedTPCreator::MatrixPointer& align,
-                        const qvPostedTPCreator::TransfMatrixPointer& transf);
-
 // Keeps the first move and every move that is not the same as the last kept
 // one; same(kept, move) decides. A null list throws "Accessing QV_NULL pointer".
 template <class T, class Same>
