@@ -177,6 +177,29 @@ public:
         return iterator(node, this);
     }
 
+    // Destroys the value at the position and returns its node to the pool;
+    // gives the position that followed it. The end or another list's
+    // position is refused.
+    iterator Erase(const_iterator position)
+    {
+        if (position.m_list != this || position.m_node == nullptr)
+            throw qvException(0, "The position does not belong to this list", nullptr);
+        Node* node = position.m_node;
+        Node* next = node->m_next;
+        if (node->m_previous != nullptr)
+            node->m_previous->m_next = next;
+        else
+            m_first = next;
+        if (next != nullptr)
+            next->m_previous = node->m_previous;
+        else
+            m_last = node->m_previous;
+        --m_count;
+        node->~Node();
+        m_pool->Free(node);
+        return iterator(next, this);
+    }
+
     // Destroys every value and returns its node to the pool.
     void Clear()
     {

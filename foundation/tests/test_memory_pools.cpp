@@ -783,6 +783,49 @@ TEST(MemoryPoolList, InsertLinksInFrontOfAPositionAndKeepsHeldPositions)
     ExpectError([&] { list.Insert(other.end(), 5); }, "The position does not belong to this list");
 }
 
+TEST(MemoryPoolList, EraseUnlinksFirstMiddleAndLastAndFreesTheValue)
+{
+    int live = 0;
+    misc::qvMemoryPoolList<Tracked> list(MakeListPool<Tracked>(ArenaSize));
+    auto ids = [&]
+    {
+        std::vector<int> forward, backward;
+        for (const Tracked& v : list)
+            forward.push_back(v.m_id);
+        for (auto it = list.end(); it != list.begin();)
+            backward.insert(backward.begin(), (--it)->m_id);
+        EXPECT_EQ(forward, backward);
+        EXPECT_EQ(list.GetCount(), forward.size());
+        return forward;
+    };
+    for (int i = 0; i < 5; ++i)
+        list.Append(i, &live);
+    auto next = list.Erase(std::next(list.begin(), 2));
+    EXPECT_EQ(next->m_id, 3);
+    EXPECT_EQ(ids(), (std::vector<int>{0, 1, 3, 4}));
+    next = list.Erase(list.begin());
+    EXPECT_EQ(next, list.begin());
+    EXPECT_EQ(ids(), (std::vector<int>{1, 3, 4}));
+    next = list.Erase(std::prev(list.end()));
+    EXPECT_EQ(next, list.end());
+    EXPECT_EQ(ids(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(live, 2);
+    // The links of the survivors still reach the ends: both sides append.
+    list.Append(7, &live);
+    list.Insert(list.begin(), 8, &live);
+    EXPECT_EQ(ids(), (std::vector<int>{8, 1, 3, 7}));
+    while (!list.IsEmpty())
+        list.Erase(list.begin());
+    EXPECT_EQ(list.begin(), list.end());
+    EXPECT_EQ(live, 0);
+
+    ExpectError([&] { list.Erase(list.end()); }, "The position does not belong to this list");
+    misc::qvMemoryPoolList<Tracked> other(MakeListPool<Tracked>(ArenaSize));
+    other.Append(1, &live);
+    ExpectError([&] { list.Erase(other.begin()); }, "The position does not belong to this list");
+    EXPECT_EQ(other.GetCount(), 1u);
+}
+
 TEST(MemoryPoolList, ThePoolLivesWhileTheListHoldsIt)
 {
     int live = 0;

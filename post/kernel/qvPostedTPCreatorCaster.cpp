@@ -1,5 +1,7 @@
 #include "post/kernel/qvPostedTPCreatorCaster.h"
 
+#include "post/kernel/qvPosted3axTPCreator.h"
+
 #include "post/library/qvPostException.h"
 
 void qvPostedTPCreatorCaster::Verify(const qvPostedTPCreator& creator, VerifyInstance instance)
@@ -10,4 +12,24 @@ void qvPostedTPCreatorCaster::Verify(const qvPostedTPCreator& creator, VerifyIns
     if (type >= qvPostedTPCreator::INSTANCE_3AX && type <= qvPostedTPCreator::INSTANCE_6AX &&
         type - 1 != instance)
         throw post::qvPostException(5043);
+}
+
+const qvPosted3axTPCreator& qvPostedTPCreatorCaster::SafeCast3ax(const qvPostedTPCreator& creator)
+{
+    Verify(creator, VERIFY_3AX);
+    return static_cast<const qvPosted3axTPCreator&>(creator);
+}
+
+misc::qvAutoPointer<qvPosted3axTPCreator>
+qvPostedTPCreatorCaster::SafeCast3ax(const misc::qvAutoPointer<qvPostedTPCreator>& creator)
+{
+    Verify(*creator, VERIFY_3AX);
+    return misc::StaticPointerCast<qvPosted3axTPCreator>(creator);
+}
+
+misc::qvAutoPointer<qvPosted3axTPCreator>
+qvPostedTPCreatorCaster::SafeCast3ax(misc::qvAutoPointer<qvPostedTPCreator>& creator)
+{
+    Verify(*creator, VERIFY_3AX);
+    return misc::StaticPointerCast<qvPosted3axTPCreator>(creator);
 }

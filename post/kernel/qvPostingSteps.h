@@ -1,0 +1,173 @@
+#pragma once
+
+#include "foundation/geometry/qvMatrix.h"
+#include "foundation/misc/qvAutoPointer.h"
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvMemoryPoolList.h"
+#include "foundation/tools/qvCNCMove.h"
+#include "post/kernel/qvPostedTPCreator.h"
+#include "post/library/qvMachDef.h"
+#include "post/library/qvMachDynamics.h"
+#include "post/library/qvMoveTimes.h"
+#include "post/library/qvPostedMove.h"
+
+#include <cstdint>
+#include <iterator>
+
+// The steps that the posting creators of every machine kind repeat, over
+// their posted move type.
+
+// Posted moves whose machine coordinates differ by at most this are one.
+constexpr double kDuplicateMoveTolerance = 1e-12;
+// Tolerance of the translational limit checks of the creators.
+constexpr double kTranslationalLimitTolerance = 1e-12;
+
+// Whether machine x, y and z of the two moves each differ by at most the
+// duplicate tolerance.
+bool IsSameMachinePosition(const post::qvPostedMove& a, const post::qvPostedMove& b);
+
+// A new five-axis copy of the move with its position turned by the align
+// matrix as a point and its orientation as a direction (no translation).
+// A null move throws "Accessing QV_NULL pointer".
+misc::qvAutoPointer<cadcam::qvCNCMove>
+AlignedMoveCopy(const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
+                const cadcam::qvMatrix<double, 4, 4>& align);
+
+// A tool path without passes, or whose first pass holds no move, posts
+// nothing. A null first pass throws "Accessing QV_NULL pointer".
+bool IsFirstPassEmpty(const cadcam::qvToolPath& toolPath);
+
+// Keeps the first move and every move that is not the same as the last kept
+// one; same(kept, move) decides. A null list throws "Accessing QV_NULL pointer".
+template <class T, class Same>
+void FilterDuplicatePostedMoves(const misc::qvAutoPointer<misc::qvMemoryPoolList<T>>& list,
+                                Same same)
+{
+    if (list.IsNull())
+        misc::ThrowNullPointerAccess();
+    if (list->GetCount() < 2)
+        return;
+    auto kept = list->begin();
+    for (auto it = std::next(kept); it != list->end();)
+    {
+        if (same(*kept, *it))
+            it = list->Erase(it);
+        else
+            kept = it++;
+    }
+}
+
+// Where the posted moves of one run enter the list: behind the moves already
+// there, or, with append off, in their order in front of them. The moves
+// already in the list stay where they are either way.
+template <class T> class qvPostedRunWriter
+{
+public:
+    typedef misc::qvMemoryPoolList<T> List;
+    typedef typename List::iterator iterator;
+
+    // A null list throws "Accessing QV_NULL pointer".
+    qvPostedRunWriter(const misc::qvAutoPointer<List>& list, bool append)
+        : m_list(Checked(list)), m_anchor(append ? m_list.end() : m_list.begin()),
+          m_runFirst(m_anchor), m_hasMoves(false)
+    {
+    }
+
+    T& Add(const T& move)
+    {
+        iterator placed = m_list.Insert(m_anchor, move);
+        if (!m_hasMoves)
+        {
+            m_runFirst = placed;
+            m_hasMoves = true;
+        }
+        return *placed;
+    }
+
+    // The moves of this run, in order.
+    iterator RunBegin() const { return m_hasMoves ? m_runFirst : m_anchor; }
+    iterator RunEnd() const { return m_anchor; }
+
+    // Takes this run's moves out again (a run that starts over).
+    void EraseRun()
+    {
+        for (iterator it = RunBegin(); it != m_anchor;)
+            it = m_list.Erase(it);
+        m_runFirst = m_anchor;
+        m_hasMoves = false;
+    }
+
+private:
+    static List& Checked(const misc::qvAutoPointer<List>& list)
+    {
+        if (list.IsNull())
+            misc::ThrowNullPointerAccess();
+        return *list;
+    }
+
+    List& m_list;
+    iterator m_anchor;
+    iterator m_runFirst;
+    bool m_hasMoves;
+};
+
+// Walks the arc ranges of the move array beside the posting loop and keeps
+// the arc record of the move being posted: first move of an arc place 0,
+// inner moves 1, last move 2. Moves outside every arc have none.
+class qvArcCursor
+{
+public:
+    typedef misc::qvAutoPointer<post::qvPostedArcMove> ArcPointer;
+
+    explicit qvArcCursor(const qvPostedTPCreator::qvArcListPointer& arcs);
+
+    // Before the moves between the previous move and move i are inserted
+    // (i > 0): an inner move sets place 1, a move past the current arc
+    // leaves it. Gives the record those moves carry (null outside an arc).
+    const ArcPointer& BeforeInterpolation(uint64_t i);
+    // For move i itself: true when an arc starts there, whose record the
+    // caller then gives its machine centre through GetArc.
+    bool StartsArc(uint64_t i);
+    // After StartsArc: place 0 for the first move, 2 for the last.
+    const ArcPointer& ForMove(uint64_t i);
+    const ArcPointer& GetArc() const { return m_arc; }
+
+    // Back to the first arc, without a record (a run that starts over).
+    void Restart();
+
+private:
+    bool AtArc() const;
+
+    qvPostedTPCreator::qvArcListPointer m_arcs;
+    qvPostedTPCreator::qvArcList::const_iterator m_cursor;
+    ArcPointer m_arc;
+};
+
+// Adds the moves between two posted moves, each with a copy of the arc
+// record when there is one.
+template <class T, class MoveList>
+void AddInterpolatedMoves(qvPostedRunWriter<T>& writer, const misc::qvAutoPointer<MoveList>& moves,
+                          const misc::qvAutoPointer<post::qvPostedArcMove>& arc)
+{
+    if (moves.IsNull())
+        return;
+    for (const T& move : *moves)
+    {
+        T& placed = writer.Add(move);
+        if (!arc.IsNull())
+            placed.SetArcMove(arc);
+    }
+}
+
+// The move times of the whole list, over a copy of the definition.
+template <class T>
+void ApplyMachDynamics(const misc::qvAutoPointer<misc::qvMemoryPoolList<T>>& list,
+                       const post::qvMachDynamics& dynamics, const post::qvMachDef& definition,
+                       double toolLength)
+{
+    if (list.IsNull())
+        misc::ThrowNullPointerAccess();
+    misc::qvAutoPointer<post::qvMachDef> copy;
+    definition.Clone(copy);
+    post::ComputeMoveTimes(*list, dynamics, copy, toolLength);
+}
