@@ -42,10 +42,11 @@ void BM_ReadLargeMachine(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLargeMachine)->Unit(benchmark::kMillisecond);
 
-// Saving that machine into a folder of its own, over the files of the
-// previous save, as a user saving again would.
+// Saving that machine: into an empty folder (argument 0), or over the files
+// of the previous save (1), as a user saving again would.
 void BM_WriteLargeMachine(benchmark::State& state)
 {
+    const bool again = state.range(0) != 0;
     const qvtest::TempFolder folder;
     const qvtest::LargeMachine generated = qvtest::WriteLargeMachine(folder.Path());
     const MachinePointer machine = ReadMachine(generated.m_document);
@@ -53,11 +54,18 @@ void BM_WriteLargeMachine(benchmark::State& state)
     std::filesystem::create_directory(target);
     for (auto _ : state)
     {
+        if (!again)
+        {
+            state.PauseTiming();
+            std::filesystem::remove_all(target);
+            std::filesystem::create_directory(target);
+            state.ResumeTiming();
+        }
         veskan::qvV2XMLWriter writer(target + "/large2000.xml", machine.GetPointer());
         writer.Write();
     }
 }
-BENCHMARK(BM_WriteLargeMachine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteLargeMachine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
