@@ -80,6 +80,14 @@ bool IsSameFile(const std::string& first, const std::string& second)
 namespace
 {
 
+std::string LowerCase(const std::string& text)
+{
+    std::string lower = text;
+    for (char& c : lower)
+        c = static_cast<char>(AnsiToLower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
 bool EqualIgnoringCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
@@ -126,6 +134,52 @@ std::string FindEntry(const std::string& path, bool (*isKind)(const std::string&
 std::string FindExistingFile(const std::string& path)
 {
     return FindEntry(path, IsExistingFile);
+}
+
+FolderFiles::FolderFiles(const std::string& folder) : m_folder(folder), m_listed(false) {}
+
+bool FolderFiles::NameIn(const std::string& path, std::string& name) const
+{
+    const size_t separator = path.rfind('/');
+    const size_t length = separator == std::string::npos ? 0 : separator + 1;
+    if (length != m_folder.size() || path.compare(0, length, m_folder) != 0)
+        return false;
+    name = path.substr(length);
+    return !name.empty();
+}
+
+std::string FolderFiles::FindExistingFile(const std::string& path)
+{
+    std::string name;
+    if (!NameIn(path, name))
+        return platform::FindExistingFile(path);
+    if (IsExistingFile(path))
+        return path;
+    if (!m_listed)
+    {
+        std::error_code error;
+        std::filesystem::directory_iterator entry(m_folder.empty() ? "." : m_folder, error);
+        for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
+        {
+            const std::string candidate = entry->path().filename().string();
+            m_names[LowerCase(candidate)].insert(candidate);
+        }
+        m_listed = true;
+    }
+    // As FindEntry: the first match in byte order that is a file.
+    const auto found = m_names.find(LowerCase(name));
+    if (found != m_names.end())
+        for (const std::string& candidate : found->second)
+            if (IsExistingFile(m_folder + candidate))
+                return m_folder + candidate;
+    return std::string();
+}
+
+void FolderFiles::Add(const std::string& path)
+{
+    std::string name;
+    if (NameIn(path, name))
+        m_names[LowerCase(name)].insert(name);
 }
 
 std::string FindExistingFolder(const std::string& path)

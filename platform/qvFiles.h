@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 namespace platform
@@ -38,6 +40,31 @@ bool IsSameFile(const std::string& first, const std::string& second);
 // is taken as it is given; a folder's trailing separators are dropped.
 std::string FindExistingFile(const std::string& path);
 std::string FindExistingFolder(const std::string& path);
+
+// FindExistingFile for many paths of one folder that the caller fills: the
+// folder is listed once, not once for every name not found as given. Files
+// others make in the folder meanwhile are found only under their exact name.
+class FolderFiles
+{
+public:
+    // The folder as FindExistingFile sees it: a path's text up to and with
+    // its last '/'.
+    explicit FolderFiles(const std::string& folder);
+
+    // FindExistingFile(path); a path of another folder is looked up anew.
+    std::string FindExistingFile(const std::string& path);
+    // Notes a file the caller has made (or replaced) at the path.
+    void Add(const std::string& path);
+
+private:
+    // The name of a path of this folder; false for another folder.
+    bool NameIn(const std::string& path, std::string& name) const;
+
+    std::string m_folder;
+    bool m_listed;
+    // Names of the folder's entries by their lower-case form.
+    std::map<std::string, std::set<std::string>> m_names;
+};
 
 // The path with each of its components, from the front, replaced by an
 // existing entry whose name matches regardless of case: folders for the

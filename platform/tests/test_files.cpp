@@ -142,7 +142,36 @@ TEST(Files, LookupIgnoringCase)
         SCOPED_TRACE(c.path);
         EXPECT_EQ(c.file, platform::FindExistingFile(c.path));
         EXPECT_EQ(c.folder, platform::FindExistingFolder(c.path));
+        // The folder listed once finds the same files, also for paths of
+        // other folders.
+        platform::FolderFiles files(folder.Path() + "/");
+        EXPECT_EQ(c.file, files.FindExistingFile(c.path));
+        EXPECT_EQ(c.file, files.FindExistingFile(c.path));
     }
+}
+
+// A folder the caller fills: what it notes is found in any case, from the
+// listing made before; what others make is found under its exact name only.
+TEST(Files, FolderFilesListTheFolderOnce)
+{
+    qvtest::TempFolder folder;
+    qvtest::WriteFileBytes(folder.File("Base.STL"), "");
+    platform::FolderFiles files(folder.Path() + "/");
+    EXPECT_EQ(files.FindExistingFile(folder.File("base.stl")), folder.File("Base.STL"));
+    EXPECT_EQ(files.FindExistingFile(folder.File("head.stl")), "");
+
+    qvtest::WriteFileBytes(folder.File("Head.stl"), "");
+    files.Add(folder.File("Head.stl"));
+    qvtest::WriteFileBytes(folder.File("Arm.stl"), "");
+    EXPECT_EQ(files.FindExistingFile(folder.File("HEAD.STL")), folder.File("Head.stl"));
+    EXPECT_EQ(files.FindExistingFile(folder.File("Arm.stl")), folder.File("Arm.stl"));
+    EXPECT_EQ(files.FindExistingFile(folder.File("arm.stl")), "");
+    EXPECT_EQ(platform::FindExistingFile(folder.File("arm.stl")), folder.File("Arm.stl"));
+
+    // A noted file that has gone is not found; the others stay.
+    fs::remove(folder.File("Head.stl"));
+    EXPECT_EQ(files.FindExistingFile(folder.File("head.stl")), "");
+    EXPECT_EQ(files.FindExistingFile(folder.File("BASE.stl")), folder.File("Base.STL"));
 }
 
 TEST(Files, ResolvesEveryComponentIgnoringCase)

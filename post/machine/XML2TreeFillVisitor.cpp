@@ -107,9 +107,16 @@ void CheckDestinationWritable(const std::string& destination, const std::string&
 
 } // namespace
 
+XML2TreeFillVisitor::TargetFiles::TargetFiles(const misc::qvFileName& target)
+    : m_files(platform::ToSystemPath(target.GetFileDirectory()))
+{
+}
+
 XML2TreeFillVisitor::XML2TreeFillVisitor(TiXmlNode* root, const qvVeskinMachDef* machineDefinition,
-                                         const misc::qvFileName& target)
-    : m_target(target), m_root(root), m_machineDefinition(machineDefinition)
+                                         const misc::qvFileName& target, TargetFiles* files)
+    : m_target(target), m_ownFiles(files == nullptr ? new TargetFiles(target) : nullptr),
+      m_files(files == nullptr ? m_ownFiles.get() : files), m_root(root),
+      m_machineDefinition(machineDefinition)
 {
 }
 
@@ -144,9 +151,10 @@ void XML2TreeFillVisitor::WriteAxisAttributes(TiXmlElement* element, const mkdAx
     }
     else
         SetText(element, "valuetype", "cont");
-    // A copy: looking a name up must not add it to the machine's flags.
-    qvVeskinMachDef::SliderHiddenFlags hidden = m_machineDefinition->GetSliderHiddenFlags();
-    if (hidden[axis.GetName()])
+    // Looked up, not indexed: a name must not be added to the machine's flags.
+    const qvVeskinMachDef::SliderHiddenFlags& hidden = m_machineDefinition->GetSliderHiddenFlags();
+    const auto flag = hidden.find(axis.GetName());
+    if (flag != hidden.end() && flag->second)
         SetText(element, "show_slider", "false");
     SetDouble(element, "initial_value", axis.GetInitialAxisValue());
 }
@@ -161,7 +169,14 @@ void XML2TreeFillVisitor::WriteMeshFile(const mkdPolygonalGeometry& object,
         return;
     if (fileName.empty())
         throw misc::qvException(0, "Geometry without file name: " + object.GetName(), nullptr);
-    const std::string destination = MachineFileInFolder(m_target.GetFileDirectory(), fileName);
+    const std::string destination =
+        MachineFileInFolder(m_target.GetFileDirectory(), fileName, &m_files->m_files);
+    // Objects sharing a mesh name one file: writing it again would give the
+    // same bytes.
+    const auto written = m_files->m_meshes.find(destination);
+    if (written != m_files->m_meshes.end() && written->second == mesh.GetPointer())
+        return;
+    m_files->m_meshes.erase(destination);
     CheckDestinationWritable(destination, objtype);
     try
     {
@@ -172,6 +187,16 @@ void XML2TreeFillVisitor::WriteMeshFile(const mkdPolygonalGeometry& object,
         throw misc::qvException(0, "Cannot write " + destination + ": " + error.GetErrorMessage(),
                                 &error);
     }
+    m_files->m_files.Add(destination);
+    m_files->m_meshes[destination] = mesh.GetPointer();
+}
+
+void XML2TreeFillVisitor::CopyIntoTarget(const std::string& source, const std::string& fileName)
+{
+    // The copy replaces whatever mesh was written under that name.
+    m_files->m_meshes.erase(
+        MachineFileInFolder(m_target.GetFileDirectory(), fileName, &m_files->m_files));
+    CopyMachineFile(source, m_target.GetFileDirectory(), fileName, &m_files->m_files);
 }
 
 template <class Geometry>
@@ -193,7 +218,7 @@ void XML2TreeFillVisitor::WriteGeometry(TiXmlElement* element, const Geometry& o
     }
     // Nothing to copy for an object built without a file.
     if (!written && !object.GetFileName().empty())
-        CopyMachineFile(object.GetFileName(), m_target.GetFileDirectory(), fileName);
+        CopyIntoTarget(object.GetFileName(), fileName);
 
     const mmedia::qvAppearance& appearance = WrittenAppearance(object);
     if (objtype != "tool" || kWrittenVersion < kToolPartColoursVersion)
@@ -210,7 +235,7 @@ void XML2TreeFillVisitor::WriteGeometry(TiXmlElement* element, const Geometry& o
     const std::string reflectionName = reflection.GetFileName();
     SetText(element, "reflectivityBitmapFileName", reflectionName);
     if (!reflectionName.empty())
-        CopyMachineFile(reflection.GetFilePath(), m_target.GetFileDirectory(), reflectionName);
+        CopyIntoTarget(reflection.GetFilePath(), reflectionName);
     SetText(element, "objtype", objtype);
 }
 

@@ -7,15 +7,17 @@
 namespace veskan
 {
 
-std::string MachineFileInFolder(const std::string& folder, const std::string& fileName)
+std::string MachineFileInFolder(const std::string& folder, const std::string& fileName,
+                                platform::FolderFiles* files)
 {
     const std::string path = platform::ToSystemPath(folder + fileName);
-    const std::string existing = platform::FindExistingFile(path);
+    const std::string existing =
+        files != nullptr ? files->FindExistingFile(path) : platform::FindExistingFile(path);
     return existing.empty() ? path : existing;
 }
 
 void CopyMachineFile(const std::string& source, const std::string& folder,
-                     const std::string& fileName)
+                     const std::string& fileName, platform::FolderFiles* files)
 {
     const std::string sourcePath = platform::ToSystemPath(source);
     // A relative name would be taken from the process's current folder.
@@ -24,12 +26,14 @@ void CopyMachineFile(const std::string& source, const std::string& folder,
     const std::string found = platform::FindExistingFile(sourcePath);
     if (found.empty())
         throw misc::qvException(0, "Source file not found: " + source, nullptr);
-    const std::string destination = MachineFileInFolder(folder, fileName);
+    const std::string destination = MachineFileInFolder(folder, fileName, files);
     // Writing a machine back into its own folder leaves its files as they are.
     if (platform::IsSameFile(found, destination))
         return;
     if (!platform::CopyFile(found, destination, true))
         throw exceptions::qvFileAccessException(destination, 1);
+    if (files != nullptr)
+        files->Add(destination);
 }
 
 } // namespace veskan

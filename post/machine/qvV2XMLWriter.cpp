@@ -82,12 +82,12 @@ std::string XMLPathOf(qvIMachineStream* fileSet)
 } // namespace
 
 qvV2XMLWriter::qvV2XMLWriter(qvIMachineStream* fileSet, qvVeskinMachDef* machineDefinition)
-    : m_machineDefinition(machineDefinition), m_xmlPath(XMLPathOf(fileSet))
+    : m_machineDefinition(machineDefinition), m_xmlPath(XMLPathOf(fileSet)), m_targetFiles(nullptr)
 {
 }
 
 qvV2XMLWriter::qvV2XMLWriter(const std::string& xmlPath, qvVeskinMachDef* machineDefinition)
-    : m_machineDefinition(machineDefinition), m_xmlPath(xmlPath)
+    : m_machineDefinition(machineDefinition), m_xmlPath(xmlPath), m_targetFiles(nullptr)
 {
 }
 
@@ -120,7 +120,15 @@ void qvV2XMLWriter::Write()
             const misc::qvFileName target(m_xmlPath, false);
             m_machineDefinition->CopyPreprocessorFiles(target.GetFileDirectory());
 
-            XML2TreeFillVisitor visitor(root, m_machineDefinition, target);
+            // The heads' visitors find the files the main tree's has written.
+            XML2TreeFillVisitor::TargetFiles files(target);
+            struct Sharing
+            {
+                XML2TreeFillVisitor::TargetFiles*& m_shared;
+                ~Sharing() { m_shared = nullptr; }
+            } sharing{m_targetFiles};
+            m_targetFiles = &files;
+            XML2TreeFillVisitor visitor(root, m_machineDefinition, target, &files);
             m_machineDefinition->VisitAll(visitor);
             WriteCollisionChecks(root);
             WriteMagazine(root);
@@ -153,7 +161,7 @@ void qvV2XMLWriter::WriteMagazine(TiXmlNode* root)
                 magazine->LinkEndChild(head);
                 head->SetAttribute(std::string("name"), entry.first);
                 // A visitor per head: its objects never attach to the main tree's elements.
-                XML2TreeFillVisitor visitor(head, m_machineDefinition, target);
+                XML2TreeFillVisitor visitor(head, m_machineDefinition, target, m_targetFiles);
                 m_machineDefinition->VisitTree(visitor, entry.first);
             }
         });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "post/machine/XML2TreeFillVisitor.h"
+
 #include <string>
 
 class TiXmlNode;
@@ -40,6 +42,9 @@ public:
 private:
     qvVeskinMachDef* m_machineDefinition;
     std::string m_xmlPath;
+    // The files the running Write has put into the target's folder; null
+    // outside it.
+    XML2TreeFillVisitor::TargetFiles* m_targetFiles;
 };
 
 } // namespace veskan

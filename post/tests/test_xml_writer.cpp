@@ -576,6 +576,78 @@ TEST_F(XMLWriter, WritingBackIntoTheSourceFolderRewritesMeshesAndKeepsCopiedFile
               std::string::npos);
 }
 
+// Objects naming one STL file leave in it what the last of them (in writing
+// order) puts there, also when a copied file came in between, or a magazine
+// head's object.
+TEST_F(XMLWriter, AFileSharedByObjectsHoldsWhatTheLastOfThemWrites)
+{
+    qvtest::WriteFileBytes(sources + "shared.stl", "stock bytes");
+    const mkdMeshPointer shared = Triangles(3);
+    const auto mesh = [&](const std::string& name, const mkdMeshPointer& m)
+    { return Geometry<veskan::mkdPolygonalGeometry>(name, m, sources + "Shared.stl"); };
+    const auto stock = [&](const std::string& name)
+    { return Geometry<veskan::mkdStockGeometry>(name, Triangles(1), sources + "shared.stl"); };
+    const struct
+    {
+        const char* what;
+        std::function<void(qvVeskinMachDef&)> build;
+        std::string bytes;
+    } cases[] = {
+        {"one mesh, a copy between its objects",
+         [&](qvVeskinMachDef& m)
+         {
+             m.AddObject(mesh("a", shared), Pointer(), kMain);
+             m.AddObject(stock("b"), Pointer(), kMain);
+             m.AddObject(mesh("c", shared), Pointer(), kMain);
+         },
+         "3"},
+        {"one mesh, the copy last",
+         [&](qvVeskinMachDef& m)
+         {
+             m.AddObject(mesh("a", shared), Pointer(), kMain);
+             m.AddObject(mesh("b", shared), Pointer(), kMain);
+             m.AddObject(stock("c"), Pointer(), kMain);
+         },
+         "stock bytes"},
+        {"two meshes",
+         [&](qvVeskinMachDef& m)
+         {
+             m.AddObject(mesh("a", shared), Pointer(), kMain);
+             m.AddObject(mesh("b", Triangles(2)), Pointer(), kMain);
+         },
+         "2"},
+        {"a head copies over the main tree's mesh, then writes it again",
+         [&](qvVeskinMachDef& m)
+         {
+             m.AddObject(mesh("a", shared), Pointer(), kMain);
+             m.AddObject(stock("s"), Pointer(), "head1");
+             m.AddObject(mesh("h", shared), Pointer(), "head1");
+         },
+         "3"},
+        {"a head copies over the main tree's mesh",
+         [&](qvVeskinMachDef& m)
+         {
+             m.AddObject(mesh("a", shared), Pointer(), kMain);
+             m.AddObject(mesh("h", shared), Pointer(), "head1");
+             m.AddObject(stock("s"), Pointer(), "head2");
+         },
+         "stock bytes"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(target + "shared.stl");
+        qvVeskinMachDef machine(kMetric, true);
+        c.build(machine);
+        ASSERT_EQ(WriteError(xml, machine), "");
+        const std::string bytes = qvtest::ReadFileBytes(target + "shared.stl");
+        if (c.bytes.size() == 1)
+            EXPECT_EQ(bytes.size(), 84u + 50u * std::stoul(c.bytes));
+        else
+            EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
 } // namespace
 
 } // namespace test_xml_writer
