@@ -549,6 +549,74 @@ TEST_F(XMLReaderFixture, NestedElementsBecomeChildren)
     EXPECT_TRUE(machine->GetMagazines().empty());
 }
 
+// Transforms t0 ... t(count - 1), each inside the one before, with the
+// innermost holding inner.
+std::string Chain(const std::string& prefix, int count, const std::string& inner = "")
+{
+    std::string open;
+    std::string close;
+    for (int i = 0; i < count; ++i)
+    {
+        open += "<transform id=\"" + prefix + std::to_string(i) + "\">";
+        close += "</transform>";
+    }
+    return open + inner + close;
+}
+
+// A deep chain costs the walk its stack: a machine of a few thousand nested
+// transforms once overflowed it. 256 levels are read, the first object below
+// them is refused.
+TEST_F(XMLReaderFixture, ObjectsNestAtMost256LevelsDeep)
+{
+    const auto deepest = Read(Machine(Data("1.7"), Chain("t", 256)));
+    EXPECT_EQ("t254", ParentName(*deepest, "t255"));
+    // The levels of one chain are given back when it ends.
+    const auto siblings = Read(Machine(Data("1.7"), Chain("a", 200) + Chain("b", 200)));
+    EXPECT_EQ("b198", ParentName(*siblings, "b199"));
+
+    struct DeepCase
+    {
+        const char* label;
+        std::string body;
+        const char* element;
+        const char* identifier;
+    };
+    const std::vector<DeepCase> cases = {
+        {"a transform", Chain("t", 257), "transform", "t256"},
+        {"an axis", Chain("t", 256, "<axis id=\"X\" x=\"1\" y=\"0\" z=\"0\"/>"), "axis", "X"},
+        {"a geometry", Chain("t", 256, "<geometry name=\"tool\"/>"), "geometry", "tool"},
+        {"below a geometry",
+         Chain("t", 255, "<geometry name=\"tool\"><transform id=\"under\"/></geometry>"),
+         "transform", "under"},
+        {"in a head", "<magazine><head name=\"h\">" + Chain("t", 257) + "</head></magazine>",
+         "transform", "t256"},
+        {"thousands deep", Chain("t", 4000), "transform", "t256"},
+    };
+    for (const DeepCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ExpectError<qvVeskanMachDefSemanticException>(
+            Machine(Data("1.7"), c.body),
+            [&](const qvVeskanMachDefSemanticException& e)
+            {
+                EXPECT_EQ(70u, e.GetErrorCode());
+                EXPECT_EQ(c.element, e.GetElementName());
+                EXPECT_EQ(c.identifier, e.GetIdentifier());
+                EXPECT_EQ(std::string("Error in the machine file: <") + c.element + ">, ID - \" " +
+                              c.identifier + " \" : Objects are nested more than 256 levels deep",
+                          e.GetErrorMessage());
+            });
+    }
+
+    // A reader that failed deep down reads the next machine from the top.
+    Write(Machine(Data("1.7"), Chain("t", 257)));
+    qvIMachineStream stream(m_folder.File("machine.mdf"));
+    qvV2XMLReader reader(&stream, nullptr);
+    EXPECT_THROW(reader.Read(Metric(), false, false), qvVeskanMachDefSemanticException);
+    Write(Machine(Data("1.7"), Chain("t", 256)));
+    EXPECT_TRUE(reader.Read(Metric(), false, false)->ContainsObject("t255", ""));
+}
+
 TEST_F(XMLReaderFixture, HeadsFillTheirMagazineTrees)
 {
     const auto machine = Read(Machine(
