@@ -25,7 +25,10 @@
 
 #include <tinyxml.h>
 
+#include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace veskan
@@ -166,6 +169,215 @@ bool IsSeparator(char c)
     return c == '/' || c == '\\';
 }
 
+// The XML parser descends once for every level of elements: a document
+// nested deeper than this is refused before the parser sees it.
+constexpr int kMaxElementLevels = 1024;
+
+bool IsXMLSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool IsNameChar(char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+}
+
+// The parser takes these bytes as letters, and its blanks may follow the
+// locale among them.
+bool IsHighByte(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x7F;
+}
+
+bool StartsWithIgnoringCase(const std::string& text, size_t at, const char* word)
+{
+    for (size_t i = 0; word[i] != 0; ++i)
+    {
+        if (at + i >= text.size() ||
+            std::tolower(static_cast<unsigned char>(text[at + i])) != word[i])
+            return false;
+    }
+    return true;
+}
+
+// Offset of the element start that takes the document deeper than limit
+// levels, or npos. The scan ends markup where the parser ends it (comments,
+// CDATA, declarations and other markup, quoted values), and a tag the parser
+// refuses ends the scan as it ends the parse. From a form the scan does not
+// follow on, every element start counts as one level more, so the levels are
+// never fewer than the parser's.
+size_t FindTooDeepElement(const std::string& text, int limit)
+{
+    const size_t npos = std::string::npos;
+    const size_t size = text.size();
+    int levels = 0;
+    const auto past = [&](size_t from, const char* end)
+    {
+        const size_t found = text.find(end, from);
+        return found == npos ? size : found + std::strlen(end);
+    };
+    const auto skipSpace = [&](size_t at)
+    {
+        while (at < size && IsXMLSpace(text[at]))
+            ++at;
+        return at;
+    };
+    const auto countEveryStart = [&](size_t from)
+    {
+        for (size_t open = text.find('<', from); open != npos; open = text.find('<', open + 1))
+        {
+            if (open + 1 < size && (IsNameStart(text[open + 1]) || IsHighByte(text[open + 1])) &&
+                ++levels > limit)
+                return open;
+        }
+        return npos;
+    };
+    // name = "value" from at, at moved past it.
+    enum class Attribute
+    {
+        Read,
+        Refused,
+        NotFollowed
+    };
+    const auto attribute = [&](size_t& at)
+    {
+        if (at < size && IsHighByte(text[at]))
+            return Attribute::NotFollowed;
+        if (at >= size || !IsNameStart(text[at]))
+            return Attribute::Refused;
+        while (at < size && IsNameChar(text[at]))
+            ++at;
+        if (at < size && IsHighByte(text[at]))
+            return Attribute::NotFollowed;
+        at = skipSpace(at);
+        if (at >= size || text[at] != '=')
+            return Attribute::Refused;
+        at = skipSpace(at + 1);
+        if (at >= size)
+            return Attribute::Refused;
+        if (text[at] != '"' && text[at] != '\'')
+            return Attribute::NotFollowed;
+        const size_t close = text.find(text[at], at + 1);
+        if (close == npos)
+            return Attribute::Refused;
+        at = close + 1;
+        return Attribute::Read;
+    };
+
+    size_t at = 0;
+    while (at < size)
+    {
+        const size_t open = text.find('<', at);
+        if (open == npos || open + 1 >= size)
+            return npos;
+        const char next = text[open + 1];
+        if (text.compare(open, 4, "<!--") == 0)
+            at = past(open + 4, "-->");
+        else if (text.compare(open, 9, "<![CDATA[") == 0)
+            at = past(open + 9, "]]>");
+        else if (StartsWithIgnoringCase(text, open, "<?xml"))
+        {
+            // Only its version, encoding and standalone are read as
+            // attributes; any other word runs to a blank or the end.
+            at = open + 5;
+            while (at < size && text[at] != '>')
+            {
+                at = skipSpace(at);
+                if (at < size && IsHighByte(text[at]))
+                    return countEveryStart(at);
+                if (StartsWithIgnoringCase(text, at, "version") ||
+                    StartsWithIgnoringCase(text, at, "encoding") ||
+                    StartsWithIgnoringCase(text, at, "standalone"))
+                {
+                    const Attribute read = attribute(at);
+                    if (read == Attribute::NotFollowed)
+                        return countEveryStart(at);
+                    if (read == Attribute::Refused)
+                        return npos;
+                }
+                else
+                {
+                    while (at < size && text[at] != '>' && !IsXMLSpace(text[at]))
+                    {
+                        if (IsHighByte(text[at]))
+                            return countEveryStart(at);
+                        ++at;
+                    }
+                }
+            }
+            ++at;
+        }
+        else if (next == '/')
+        {
+            // At the top the parser skips it as other markup.
+            if (levels > 0)
+                --levels;
+            at = past(open + 2, ">");
+        }
+        else if (IsHighByte(next))
+            return countEveryStart(open);
+        else if (!IsNameStart(next))
+            at = past(open + 1, ">");
+        else
+        {
+            if (++levels > limit)
+                return open;
+            at = open + 2;
+            while (at < size && IsNameChar(text[at]))
+                ++at;
+            for (;;)
+            {
+                if (at < size && IsHighByte(text[at]))
+                    return countEveryStart(at);
+                at = skipSpace(at);
+                if (at >= size)
+                    return npos;
+                if (text[at] == '>')
+                {
+                    ++at;
+                    break;
+                }
+                if (text[at] == '/')
+                {
+                    if (at + 1 >= size || text[at + 1] != '>')
+                        return npos;
+                    --levels;
+                    at += 2;
+                    break;
+                }
+                const Attribute read = attribute(at);
+                if (read == Attribute::NotFollowed)
+                    return countEveryStart(at);
+                if (read == Attribute::Refused)
+                    return npos;
+            }
+        }
+    }
+    return npos;
+}
+
+// Row and column, from 1, of the offset.
+std::string PlaceOf(const std::string& text, size_t offset)
+{
+    size_t row = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i)
+    {
+        if (text[i] == '\n')
+        {
+            ++row;
+            lineStart = i + 1;
+        }
+    }
+    return "row " + std::to_string(row) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
 // Counts the object levels being read, also when a read ends in an error.
 class LevelGuard
 {
@@ -212,6 +424,21 @@ qvV2XMLReader::Read(const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& 
     const std::string existing = platform::ResolvePathCase(documentPath);
     if (!platform::IsExistingFile(existing))
         throw misc::qvException(0, "Xml file not found.", nullptr);
+    // The parser's own descent is not bounded: too deep a document is
+    // refused as one that does not load.
+    {
+        std::ifstream in(existing, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        const size_t tooDeep = FindTooDeepElement(text, kMaxElementLevels);
+        if (tooDeep != std::string::npos)
+        {
+            const misc::qvException cause(
+                0, "Elements nested more than 1024 levels deep at " + PlaceOf(text, tooDeep),
+                nullptr);
+            throw misc::qvException(0, "Xml file not found.", &cause);
+        }
+    }
     TiXmlDocument document;
     if (!document.LoadFile(existing.c_str(), TIXML_DEFAULT_ENCODING))
     {

@@ -200,6 +200,74 @@ TEST_F(XMLReaderFixture, ASyntaxErrorKeepsTheParsersPlaceAsHistory)
         });
 }
 
+std::string Repeat(const std::string& text, int count)
+{
+    std::string repeated;
+    for (int i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// The parser descends once a level and slows down with the depth: tens of
+// thousands of nested elements overflowed its stack. A document deeper than
+// 1024 levels is refused as one that does not load, before it is parsed;
+// ends that the parser does not take as ends (in comments, CDATA, quoted
+// values, declarations) take no level off.
+TEST_F(XMLReaderFixture, ElementsNestAtMost1024LevelsDeep)
+{
+    const std::string root = "<?xml version=\"1.0\" ?>\n<machine_definition>\n" + Data("1.7");
+    struct DepthCase
+    {
+        const char* label;
+        std::string xml;
+        // Empty: the machine is read.
+        std::string place;
+    };
+    const std::vector<DepthCase> cases = {
+        {"1024 levels", root + Repeat("<a>", 1023) + Repeat("</a>", 1023) + "</machine_definition>",
+         ""},
+        {"1025 levels", root + Repeat("<a>", 1024) + Repeat("</a>", 1024) + "</machine_definition>",
+         "row 3, column " + std::to_string(Data("1.7").size() + 1 + 3 * 1023)},
+        {"levels given back at each end",
+         root + Repeat(Repeat("<a>", 1000) + Repeat("</a >", 1000) + "<b/>", 3) +
+             "</machine_definition>",
+         ""},
+        {"many levels without a document", Repeat("<a>", 50000), "row 1, column 3073"},
+        {"ends in comments",
+         root + Repeat("<a><!-- </a> --><!-->  </a> -->", 1100) + "</machine_definition>",
+         "row 3, column " + std::to_string(Data("1.7").size() + 1 + 31 * 1023)},
+        {"ends in CDATA", root + Repeat("<a><![CDATA[</a>]]>", 1100),
+         "row 3, column " + std::to_string(Data("1.7").size() + 1 + 19 * 1023)},
+        {"ends in quoted values", root + Repeat("<a b=\"</a>\" c='/>'>", 1100),
+         "row 3, column " + std::to_string(Data("1.7").size() + 1 + 19 * 1023)},
+        {"ends in a declaration's value", root + Repeat("<a><?xml version=\"></a>\"?>", 1100),
+         "row 3, column " + std::to_string(Data("1.7").size() + 1 + 26 * 1023)},
+        {"unquoted values count every element after them",
+         root + Repeat("<a b=1/>", 1100) + "</machine_definition>",
+         "row 3, column " + std::to_string(Data("1.7").size() + 1 + 8 * 1023)},
+    };
+    for (const DepthCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        if (c.place.empty())
+        {
+            EXPECT_EQ("m", Read(c.xml)->GetName());
+            continue;
+        }
+        ExpectError<misc::qvException>(c.xml,
+                                       [&](const misc::qvException& e)
+                                       {
+                                           EXPECT_EQ(0u, e.GetErrorCode());
+                                           EXPECT_EQ("Xml file not found.", e.GetErrorMessage());
+                                           ASSERT_EQ(1u, e.GetExceptionStack().size());
+                                           EXPECT_EQ("Elements nested more than 1024 levels "
+                                                     "deep at " +
+                                                         c.place,
+                                                     e.GetExceptionStack()[0].second);
+                                       });
+    }
+}
+
 TEST_F(XMLReaderFixture, TheMachineFileIsFoundUnderAnotherCase)
 {
     Write(Machine(Data("1.7"), ""), "Machine.XML");
@@ -590,7 +658,6 @@ TEST_F(XMLReaderFixture, ObjectsNestAtMost256LevelsDeep)
          "transform", "under"},
         {"in a head", "<magazine><head name=\"h\">" + Chain("t", 257) + "</head></magazine>",
          "transform", "t256"},
-        {"thousands deep", Chain("t", 4000), "transform", "t256"},
     };
     for (const DeepCase& c : cases)
     {
