@@ -25,6 +25,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -188,11 +189,17 @@ bool IsNameChar(char c)
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
 }
 
-// The parser takes these bytes as letters, and its blanks may follow the
-// locale among them.
+// The parser takes these bytes as letters, its blanks may follow the locale
+// among them, and in UTF-8 one of them takes the bytes after it along into
+// one character, a quote or a '<' too.
 bool IsHighByte(char c)
 {
     return static_cast<unsigned char>(c) >= 0x7F;
+}
+
+bool HasHighByte(const std::string& text, size_t from, size_t to)
+{
+    return std::any_of(text.begin() + from, text.begin() + to, IsHighByte);
 }
 
 bool StartsWithIgnoringCase(const std::string& text, size_t at, const char* word)
@@ -266,6 +273,8 @@ size_t FindTooDeepElement(const std::string& text, int limit)
         const size_t close = text.find(text[at], at + 1);
         if (close == npos)
             return Attribute::Refused;
+        if (HasHighByte(text, at, close))
+            return Attribute::NotFollowed;
         at = close + 1;
         return Attribute::Read;
     };
@@ -276,6 +285,9 @@ size_t FindTooDeepElement(const std::string& text, int limit)
         const size_t open = text.find('<', at);
         if (open == npos || open + 1 >= size)
             return npos;
+        // Text, which the parser reads by characters.
+        if (HasHighByte(text, at, open))
+            return countEveryStart(at);
         const char next = text[open + 1];
         if (text.compare(open, 4, "<!--") == 0)
             at = past(open + 4, "-->");
@@ -362,6 +374,30 @@ size_t FindTooDeepElement(const std::string& text, int limit)
     return npos;
 }
 
+// The document as the parser's file loading hands it on: the bytes up to
+// the first NUL, CR LF and CR made LF.
+bool ReadDocumentText(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.clear();
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size() && bytes[i] != 0; ++i)
+    {
+        if (bytes[i] != '\r')
+            text += bytes[i];
+        else
+        {
+            text += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        }
+    }
+    return true;
+}
+
 // Row and column, from 1, of the offset.
 std::string PlaceOf(const std::string& text, size_t offset)
 {
@@ -424,23 +460,27 @@ qvV2XMLReader::Read(const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& 
     const std::string existing = platform::ResolvePathCase(documentPath);
     if (!platform::IsExistingFile(existing))
         throw misc::qvException(0, "Xml file not found.", nullptr);
+    std::string text;
+    if (!ReadDocumentText(existing, text))
+    {
+        const misc::qvException cause(0, "Failed to open file at row 0, column 0", nullptr);
+        throw misc::qvException(0, "Xml file not found.", &cause);
+    }
     // The parser's own descent is not bounded: too deep a document is
     // refused as one that does not load.
+    const size_t tooDeep = FindTooDeepElement(text, kMaxElementLevels);
+    if (tooDeep != std::string::npos)
     {
-        std::ifstream in(existing, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-        const size_t tooDeep = FindTooDeepElement(text, kMaxElementLevels);
-        if (tooDeep != std::string::npos)
-        {
-            const misc::qvException cause(
-                0, "Elements nested more than 1024 levels deep at " + PlaceOf(text, tooDeep),
-                nullptr);
-            throw misc::qvException(0, "Xml file not found.", &cause);
-        }
+        const misc::qvException cause(
+            0, "Elements nested more than 1024 levels deep at " + PlaceOf(text, tooDeep), nullptr);
+        throw misc::qvException(0, "Xml file not found.", &cause);
     }
+    // In UTF-8 a last byte that starts a character has the parser step over
+    // the terminating NUL: the NULs after it end the text all the same.
+    const std::string padded = text + std::string(4, '\0');
     TiXmlDocument document;
-    if (!document.LoadFile(existing.c_str(), TIXML_DEFAULT_ENCODING))
+    document.Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (document.Error())
     {
         const misc::qvException cause(0,
                                       std::string(document.ErrorDesc()) + " at row " +

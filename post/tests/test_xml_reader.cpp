@@ -200,6 +200,34 @@ TEST_F(XMLReaderFixture, ASyntaxErrorKeepsTheParsersPlaceAsHistory)
         });
 }
 
+// The document is read as the parser's own file loading reads it: up to a
+// NUL, with CR LF and CR as line ends; one that ends inside a UTF-8
+// character is refused without the parser reading past its end.
+TEST_F(XMLReaderFixture, TheDocumentIsTheTextUpToANul)
+{
+    for (const char* end : {"\n", "\r\n", "\r"})
+    {
+        SCOPED_TRACE(testing::PrintToString(end));
+        ExpectError<misc::qvException>(
+            std::string("<machine_definition>") + end +
+                "<machine_data name=\"m\" units=\"metric\">" + end + "</machine_definition>" + end,
+            [](const misc::qvException& e)
+            {
+                ASSERT_EQ(1u, e.GetExceptionStack().size());
+                const std::string& cause = e.GetExceptionStack()[0].second;
+                EXPECT_NE(std::string::npos, cause.find(" at row 3, column ")) << cause;
+            });
+    }
+    EXPECT_EQ("m", Read(Machine(Data("1.7"), "") + std::string("\0<<<\xE6", 5))->GetName());
+    ExpectError<misc::qvException>(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><machine_definition><machine_data name=\"\xE6",
+        [](const misc::qvException& e)
+        {
+            EXPECT_EQ("Xml file not found.", e.GetErrorMessage());
+            EXPECT_EQ(1u, e.GetExceptionStack().size());
+        });
+}
+
 std::string Repeat(const std::string& text, int count)
 {
     std::string repeated;
