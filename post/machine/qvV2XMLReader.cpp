@@ -26,7 +26,11 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace veskan
@@ -39,6 +43,10 @@ namespace
 constexpr float kVersionTolerance = 1e-6f;
 constexpr float kVersionOldToolColours = 1.2f;
 constexpr float kVersionNoMirrors = 1.6f;
+// Objects of a tree nest at most this deep: each level costs the walk stack,
+// and a real machine needs a few dozen at most.
+constexpr int kMaxObjectLevels = 256;
+const char* const kNestedTooDeep = "Objects are nested more than 256 levels deep";
 
 const char* const kMatrixNot4x4 = "Coordinate transformation matrix does not conform 4x4 "
                                   "requirement.\nIdentity matrix will be considered by default.";
@@ -163,10 +171,23 @@ bool IsSeparator(char c)
     return c == '/' || c == '\\';
 }
 
+// Counts the object levels being read, also when a read ends in an error.
+class LevelGuard
+{
+public:
+    explicit LevelGuard(int& levels) : m_levels(levels) { ++m_levels; }
+    ~LevelGuard() { --m_levels; }
+    LevelGuard(const LevelGuard&) = delete;
+    LevelGuard& operator=(const LevelGuard&) = delete;
+
+private:
+    int& m_levels;
+};
+
 } // namespace
 
 qvV2XMLReader::qvV2XMLReader(qvIMachineStream* stream, qvMeshLoadObserver* observer)
-    : qvGeometryMeshLoader(stream, observer), m_allowFilesOutsideFolder(false)
+    : qvGeometryMeshLoader(stream, observer), m_allowFilesOutsideFolder(false), m_levels(0)
 {
 }
 
@@ -197,6 +218,7 @@ qvV2XMLReader::Read(const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& 
     TiXmlDocument document;
     LoadXMLDocument(existing, document);
     m_documentFolder = misc::qvFileName(existing, false).GetFileDirectory();
+    m_levels = 0;
 
     // Units and version first, so that every object gets the file's units
     // and every version test the file's version.
@@ -505,12 +527,21 @@ void qvV2XMLReader::ReadChildren(const TiXmlElement& element, const ObjectPointe
                                  qvVeskinMachDef& machine, bool loadGeometry,
                                  const std::string& magazine)
 {
+    // The parent's level; its children lie one below.
+    const LevelGuard guard(m_levels);
     for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement())
     {
-        if (IsNamed(*child, "axis") || IsNamed(*child, "transform"))
+        const bool transform = IsNamed(*child, "axis") || IsNamed(*child, "transform");
+        if (!transform && !IsNamed(*child, "geometry"))
+            continue;
+        if (m_levels >= kMaxObjectLevels)
+            throw exceptions::qvVeskanMachDefSemanticException(
+                child->Value(), GetAttribute(*child, transform ? "id" : "name"), kNestedTooDeep,
+                70);
+        if (transform)
             ReadAxisOrTransform(*child, parent, machine, loadGeometry, magazine);
-        else if (IsNamed(*child, "geometry"))
+        else
             ReadGeometryElement(*child, parent, machine, loadGeometry, magazine);
     }
 }

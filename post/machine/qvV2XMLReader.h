@@ -59,6 +59,8 @@ protected:
     void ReadGeometryElement(const TiXmlElement& element, const ObjectPointer& parent,
                              qvVeskinMachDef& machine, bool loadGeometry,
                              const std::string& magazine);
+    // Objects nested more than 256 levels deep throw the semantic exception
+    // (70) of the first one too deep.
     void ReadChildren(const TiXmlElement& element, const ObjectPointer& parent,
                       qvVeskinMachDef& machine, bool loadGeometry, const std::string& magazine);
     void ReadMagazine(const TiXmlElement& element, qvVeskinMachDef& machine, bool loadGeometry);
@@ -76,6 +78,8 @@ protected:
     // Folder of the document being read, with its trailing separator.
     std::string m_documentFolder;
     bool m_allowFilesOutsideFolder;
+    // The level of the object whose children are read; 0 outside them.
+    int m_levels;
 };
 
 } // namespace veskan

@@ -200,6 +200,102 @@ TEST_F(XMLReaderFixture, ASyntaxErrorKeepsTheParsersPlaceAsHistory)
         });
 }
 
+// The document is read as the parser's own file loading reads it: up to a
+// NUL, with CR LF and CR as line ends; one that ends inside a UTF-8
+// character is refused without the parser reading past its end.
+TEST_F(XMLReaderFixture, TheDocumentIsTheTextUpToANul)
+{
+    for (const char* end : {"\n", "\r\n", "\r"})
+    {
+        SCOPED_TRACE(testing::PrintToString(end));
+        ExpectError<misc::qvException>(
+            std::string("<machine_definition>") + end +
+                "<machine_data name=\"m\" units=\"metric\">" + end + "</machine_definition>" + end,
+            [](const misc::qvException& e)
+            {
+                ASSERT_EQ(1u, e.GetExceptionStack().size());
+                const std::string& cause = e.GetExceptionStack()[0].second;
+                EXPECT_NE(std::string::npos, cause.find(" at row 3, column ")) << cause;
+            });
+    }
+    EXPECT_EQ("m", Read(Machine(Data("1.7"), "") + std::string("\0<<<\xE6", 5))->GetName());
+    ExpectError<misc::qvException>(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><machine_definition><machine_data name=\"\xE6",
+        [](const misc::qvException& e)
+        {
+            EXPECT_EQ("Xml file not found.", e.GetErrorMessage());
+            EXPECT_EQ(1u, e.GetExceptionStack().size());
+        });
+}
+
+std::string Repeat(const std::string& text, int count)
+{
+    std::string repeated;
+    for (int i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// The parser descends once a level and slows down with the depth: tens of
+// thousands of nested elements overflowed its stack. A document deeper than
+// 1024 levels is refused as one that does not load, before it is parsed;
+// ends that the parser does not take as ends (in comments, CDATA, quoted
+// values, declarations) take no level off.
+TEST_F(XMLReaderFixture, ElementsNestAtMost1024LevelsDeep)
+{
+    const std::string root = "<?xml version=\"1.0\" ?>\n<machine_definition>\n" + Data("1.7");
+    struct DepthCase
+    {
+        const char* label;
+        std::string xml;
+        // Empty: the machine is read.
+        std::string place;
+    };
+    const std::vector<DepthCase> cases = {
+        {"1024 levels", root + Repeat("<a>", 1023) + Repeat("</a>", 1023) + "</machine_definition>",
+         ""},
+        {"1025 levels", root + Repeat("<a>", 1024) + Repeat("</a>", 1024) + "</machine_definition>",
+         "row 3, column " + std::to_string(Data("1.7").size() + 1 + 3 * 1023)},
+        {"levels given back at each end",
+         root + Repeat(Repeat("<a>", 1000) + Repeat("</a >", 1000) + "<b/>", 3) +
+             "</machine_definition>",
+         ""},
+        {"many levels without a document", Repeat("<a>", 50000), "row 1, column 3073"},
+        {"ends in comments",
+         root + Repeat("<a><!-- </a> --><!-->  </a> -->", 1100) + "</machine_definition>",
+         "row 3, column " + std::to_string(Data("1.7").size() + 1 + 31 * 1023)},
+        {"ends in CDATA", root + Repeat("<a><![CDATA[</a>]]>", 1100),
+         "row 3, column " + std::to_string(Data("1.7").size() + 1 + 19 * 1023)},
+        {"ends in quoted values", root + Repeat("<a b=\"</a>\" c='/>'>", 1100),
+         "row 3, column " + std::to_string(Data("1.7").size() + 1 + 19 * 1023)},
+        {"ends in a declaration's value", root + Repeat("<a><?xml version=\"></a>\"?>", 1100),
+         "row 3, column " + std::to_string(Data("1.7").size() + 1 + 26 * 1023)},
+        {"unquoted values count every element after them",
+         root + Repeat("<a b=1/>", 1100) + "</machine_definition>",
+         "row 3, column " + std::to_string(Data("1.7").size() + 1 + 8 * 1023)},
+    };
+    for (const DepthCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        if (c.place.empty())
+        {
+            EXPECT_EQ("m", Read(c.xml)->GetName());
+            continue;
+        }
+        ExpectError<misc::qvException>(c.xml,
+                                       [&](const misc::qvException& e)
+                                       {
+                                           EXPECT_EQ(0u, e.GetErrorCode());
+                                           EXPECT_EQ("Xml file not found.", e.GetErrorMessage());
+                                           ASSERT_EQ(1u, e.GetExceptionStack().size());
+                                           EXPECT_EQ("Elements nested more than 1024 levels "
+                                                     "deep at " +
+                                                         c.place,
+                                                     e.GetExceptionStack()[0].second);
+                                       });
+    }
+}
+
 TEST_F(XMLReaderFixture, TheMachineFileIsFoundUnderAnotherCase)
 {
     Write(Machine(Data("1.7"), ""), "Machine.XML");
@@ -547,6 +643,73 @@ TEST_F(XMLReaderFixture, NestedElementsBecomeChildren)
     EXPECT_EQ("X", ParentName(*machine, "inner"));
     EXPECT_FALSE(machine->ContainsObject("skipped", ""));
     EXPECT_TRUE(machine->GetMagazines().empty());
+}
+
+// Transforms t0 ... t(count - 1), each inside the one before, with the
+// innermost holding inner.
+std::string Chain(const std::string& prefix, int count, const std::string& inner = "")
+{
+    std::string open;
+    std::string close;
+    for (int i = 0; i < count; ++i)
+    {
+        open += "<transform id=\"" + prefix + std::to_string(i) + "\">";
+        close += "</transform>";
+    }
+    return open + inner + close;
+}
+
+// A deep chain costs the walk its stack: a machine of a few thousand nested
+// transforms once overflowed it. 256 levels are read, the first object below
+// them is refused.
+TEST_F(XMLReaderFixture, ObjectsNestAtMost256LevelsDeep)
+{
+    const auto deepest = Read(Machine(Data("1.7"), Chain("t", 256)));
+    EXPECT_EQ("t254", ParentName(*deepest, "t255"));
+    // The levels of one chain are given back when it ends.
+    const auto siblings = Read(Machine(Data("1.7"), Chain("a", 200) + Chain("b", 200)));
+    EXPECT_EQ("b198", ParentName(*siblings, "b199"));
+
+    struct DeepCase
+    {
+        const char* label;
+        std::string body;
+        const char* element;
+        const char* identifier;
+    };
+    const std::vector<DeepCase> cases = {
+        {"a transform", Chain("t", 257), "transform", "t256"},
+        {"an axis", Chain("t", 256, "<axis id=\"X\" x=\"1\" y=\"0\" z=\"0\"/>"), "axis", "X"},
+        {"a geometry", Chain("t", 256, "<geometry name=\"tool\"/>"), "geometry", "tool"},
+        {"below a geometry",
+         Chain("t", 255, "<geometry name=\"tool\"><transform id=\"under\"/></geometry>"),
+         "transform", "under"},
+        {"in a head", "<magazine><head name=\"h\">" + Chain("t", 257) + "</head></magazine>",
+         "transform", "t256"},
+    };
+    for (const DeepCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ExpectError<qvVeskanMachDefSemanticException>(
+            Machine(Data("1.7"), c.body),
+            [&](const qvVeskanMachDefSemanticException& e)
+            {
+                EXPECT_EQ(70u, e.GetErrorCode());
+                EXPECT_EQ(c.element, e.GetElementName());
+                EXPECT_EQ(c.identifier, e.GetIdentifier());
+                EXPECT_EQ(std::string("Error in the machine file: <") + c.element + ">, ID - \" " +
+                              c.identifier + " \" : Objects are nested more than 256 levels deep",
+                          e.GetErrorMessage());
+            });
+    }
+
+    // A reader that failed deep down reads the next machine from the top.
+    Write(Machine(Data("1.7"), Chain("t", 257)));
+    qvIMachineStream stream(m_folder.File("machine.mdf"));
+    qvV2XMLReader reader(&stream, nullptr);
+    EXPECT_THROW(reader.Read(Metric(), false, false), qvVeskanMachDefSemanticException);
+    Write(Machine(Data("1.7"), Chain("t", 256)));
+    EXPECT_TRUE(reader.Read(Metric(), false, false)->ContainsObject("t255", ""));
 }
 
 TEST_F(XMLReaderFixture, HeadsFillTheirMagazineTrees)
