@@ -81,16 +81,27 @@ int SideOf(double value)
     return 0;
 }
 
-// Whether the arc from s to e through m spans at most a half turn: the turns
-// from s to m and from m to e never go against the short turn from s to e.
-bool IsShortArc(const Point& s, const Point& m, const Point& e, const Point& axis)
+// Which side of a half turn the arc from s through m to e lies on, and which
+// way it travels about the axis (+1 counter-clockwise, 0 when the moves
+// cannot tell).
+struct ArcSide
+{
+    bool m_short;
+    int m_travel;
+};
+
+// The arc is short when the turns from s to m and from m to e never go
+// against the short turn from s to e; a half turn is short, a full turn
+// is not.
+ArcSide FindArcSide(const Point& s, const Point& m, const Point& e, const Point& axis)
 {
     const int se = SideOf(s.Cross(e).Dot(axis));
-    if (se == 0)
-        return s.Dot(e) < 0.0; // a half turn is short, a full turn is not
     const int sm = SideOf(s.Cross(m).Dot(axis));
+    if (se == 0)
+        return ArcSide{s.Dot(e) < 0.0, sm};
     const int me = SideOf(m.Cross(e).Dot(axis));
-    return sm != -se && me != -se;
+    const bool isShort = sm != -se && me != -se;
+    return ArcSide{isShort, isShort ? se : -se};
 }
 
 double MachineLimit(const post::qvMachDef& definition, post::qvPostLimitType::Limit limit)
@@ -316,21 +327,25 @@ void qvPostedTPCreator::GenerateArcInfo(const cadcam::qvTPSectionFitList::const_
     const Point s = UnitFromCentre(Checked(moves.front())->GetPosition(), centre);
     const Point e = UnitFromCentre(Checked(moves.back())->GetPosition(), centre);
     const Point m = UnitFromCentre(Checked(*std::next(moves.begin()))->GetPosition(), centre);
-    const double sign = IsShortArc(s, m, e, axis) ? 1.0 : -1.0;
+    const ArcSide side = FindArcSide(s, m, e, axis);
 
     // The exact comparison is intended: a nearly principal axis falls to Z.
-    const Point w = s.Cross(m);
-    double along = w.z;
+    int principal = 2;
     if (std::fabs(axis.x) == 1.0)
-        along = w.x;
+        principal = 0;
     else if (std::fabs(axis.y) == 1.0)
-        along = w.y;
+        principal = 1;
+    // The way the arc travels, seen along the principal axis. The start
+    // crossed with the second move says it only while the second move lies
+    // within a half turn of the first, so it is the fallback.
+    const double along =
+        side.m_travel != 0 ? side.m_travel * axis[principal] : s.Cross(m)[principal];
 
     post::qvPostedArcMove* arc = new post::qvPostedArcMove();
     container.m_arc = misc::qvAutoPointer<post::qvPostedArcMove>(arc);
     arc->m_direction = along < 0.0 ? 1 : 2;
     arc->m_arcKind = info.IsPlanar() ? 1 : 2;
-    arc->m_radius = info.GetRadius() * sign;
+    arc->m_radius = side.m_short ? info.GetRadius() : -info.GetRadius();
     arc->m_centre = centre;
     arc->m_machineCentre = Point();
     arc->m_place = 0;
