@@ -1,0 +1,123 @@
+#include "foundation/post/qvToolPath.h"
+#include "foundation/tools/qvTPPass.h"
+#include "foundation/tools/qvTPSectionFit.h"
+#include "post/kernel/qvPosted3axTPCreator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace bench_post_3axis_creator
+{
+
+namespace
+{
+
+using P = cadcam::qvTPoint3d<double>;
+using measures::qvUnitsFactory;
+
+// A figure of /proc/self/status in KB ("VmRSS", "VmHWM"); 0 when unknown.
+int64_t StatusKilobytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::stoll(line.substr(key.size() + 1));
+    }
+    return 0;
+}
+
+// Starts the peak resident figure again from the present one (Linux 4.0+).
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A zig-zag of moves one unit apart (below the linear step: no insertions),
+// along the spindle, in one contour. Built once per size.
+const cadcam::qvToolPath& ZigZag(int64_t count)
+{
+    static std::map<int64_t, misc::qvAutoPointer<cadcam::qvToolPath>> paths;
+    misc::qvAutoPointer<cadcam::qvToolPath>& path = paths[count];
+    if (path.IsNull())
+    {
+        path =
+            misc::qvAutoPointer<cadcam::qvToolPath>(new cadcam::qvToolPath(qvUnitsFactory::METRIC));
+        cadcam::qvTPSectionFitPointer fit(new cadcam::qvTPPolyLineFit());
+        for (int64_t i = 0; i < count; ++i)
+        {
+            const double row = static_cast<double>(i / 200);
+            const double column = static_cast<double>(i % 200);
+            const double x = static_cast<int64_t>(row) % 2 == 0 ? column : 199.0 - column;
+            fit->push_back(misc::qvAutoPointer<cadcam::qvCNCMove>(new cadcam::qv3axMove(
+                P(x - 100.0, row - 2500.0, std::sin(0.01 * i)), P(0, 0, 1), 500.0,
+                false, 0, 0.0)));
+        }
+        cadcam::qvTPSectionPointer contour(new cadcam::qvTPContour(cadcam::qvTPAttributes()));
+        contour->GetContainers().push_back(fit);
+        cadcam::qvTPSlicePointer slice(new cadcam::qvTPSlice());
+        slice->GetContainers().push_back(contour);
+        cadcam::qvTPPassPointer pass(new cadcam::qvTPPass());
+        pass->GetContainers().push_back(slice);
+        path->GetContainers().push_back(pass);
+    }
+    return *path;
+}
+
+// Posts the zig-zag on a fresh creator; range 1 set: through an align
+// matrix (a turn about the spindle), which copies every move.
+void BM_Post3axis(benchmark::State& state)
+{
+    const int64_t count = state.range(0);
+    const bool align = state.range(1) != 0;
+    const cadcam::qvToolPath& path = ZigZag(count);
+    const post::qv3axMachDef machine(qvUnitsFactory::METRIC, P(0, 0, 1), P(-1e4, -1e4, -1e4),
+                                     P(1e4, 1e4, 1e4), P(1, 0, 0), P(0, 1, 0), P(0, 0, 1),
+                                     post::qvMachDef::MatrixPointer(),
+                                     post::qvMachDef::MatrixPointer(), true);
+    post::qvLTXParam parameters(qvUnitsFactory::METRIC);
+    parameters.SetMachineLimits(post::qvLTXParam::TRANSLATION_LIMITS);
+    qvPostedTPCreator::MatrixPointer matrix;
+    if (align)
+    {
+        matrix = qvPostedTPCreator::MatrixPointer(new qvPostedTPCreator::Matrix());
+        matrix->SetIdentity();
+        const double c = std::cos(0.5), s = std::sin(0.5);
+        (*matrix)(0, 0) = c, (*matrix)(0, 1) = -s, (*matrix)(1, 0) = s, (*matrix)(1, 1) = c;
+        (*matrix)(0, 3) = 10.0;
+    }
+    const int64_t residentBefore = StatusKilobytes("VmRSS");
+    ResetPeakResident();
+    uint32_t posted = 0;
+    for (auto _ : state)
+    {
+        qvPosted3axTPCreator creator(machine, post::qv5axControlDef(), parameters, P(1, 2, 3),
+                                     100.0, post::qvMachDynamics());
+        creator.SetAlignMatrix(matrix);
+        posted = creator.Post(path, true)->GetCount();
+        benchmark::DoNotOptimize(posted);
+    }
+    if (posted != static_cast<uint32_t>(count))
+        state.SkipWithError("not every move was posted");
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["peak_rss_mb"] = static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0;
+    state.counters["run_peak_mb"] =
+        static_cast<double>(StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
+}
+BENCHMARK(BM_Post3axis)
+    ->ArgNames({"moves", "align"})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+} // namespace bench_post_3axis_creator
