@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <sstream>
+#include <map>
 #include <string>
 
 namespace bench_post_4axis
@@ -22,20 +22,23 @@ using MatrixPointer = post::qvMachDef::MatrixPointer;
 
 const double kDegree = 3.14159265358979323846 / 180.0;
 
-// The process's peak resident memory in MB ("VmHWM"); 0 when unknown.
-double PeakResidentMegabytes()
+// A figure of /proc/self/status in KB ("VmRSS", "VmHWM"); 0 when unknown.
+int64_t StatusKilobytes(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.compare(0, 6, "VmHWM:") == 0)
-        {
-            std::istringstream fields(line.substr(6));
-            double kilobytes = 0.0;
-            fields >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-    return 0.0;
+    {
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::stoll(line.substr(key.size() + 1));
+    }
+    return 0;
+}
+
+// Starts the peak resident figure again from the present one (Linux 4.0+).
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void AddMove(cadcam::qvToolPath& path, const P& position, const P& orientation)
@@ -50,9 +53,13 @@ void AddMove(cadcam::qvToolPath& path, const P& position, const P& orientation)
 // A wavy line along x, back and forth, whose tool swings about x by up to
 // 60 degrees; steps of 0.5 mm and at most about 1.5 degrees, so no
 // intermediate moves.
-misc::qvAutoPointer<cadcam::qvToolPath> SwingingPath(int64_t count)
+const cadcam::qvToolPath& SwingingPath(int64_t count)
 {
-    misc::qvAutoPointer<cadcam::qvToolPath> path(new cadcam::qvToolPath(qvUnitsFactory::METRIC));
+    static std::map<int64_t, misc::qvAutoPointer<cadcam::qvToolPath>> paths;
+    misc::qvAutoPointer<cadcam::qvToolPath>& path = paths[count];
+    if (!path.IsNull())
+        return *path;
+    path = misc::qvAutoPointer<cadcam::qvToolPath>(new cadcam::qvToolPath(qvUnitsFactory::METRIC));
     for (int64_t i = 0; i < count; ++i)
     {
         const int64_t k = i % 4000;
@@ -61,7 +68,7 @@ misc::qvAutoPointer<cadcam::qvToolPath> SwingingPath(int64_t count)
         AddMove(*path, P(s, 20.0 * std::sin(s / 50.0), 1e-4 * static_cast<double>(i)),
                 P(0.0, std::sin(angle), std::cos(angle)));
     }
-    return path;
+    return *path;
 }
 
 post::qv4axMachDef TableAboutX()
@@ -93,9 +100,11 @@ void BM_Post4axToolPath(benchmark::State& state)
 {
     const int64_t count = state.range(0);
     const bool align = state.range(1) != 0;
-    const misc::qvAutoPointer<cadcam::qvToolPath> path = SwingingPath(count);
+    const cadcam::qvToolPath& path = SwingingPath(count);
     const post::qv4axMachDef definition = TableAboutX();
     const post::qvLTXParam parameters(qvUnitsFactory::METRIC);
+    const int64_t residentBefore = StatusKilobytes("VmRSS");
+    ResetPeakResident();
     uint32_t posted = 0;
     for (auto _ : state)
     {
@@ -103,15 +112,19 @@ void BM_Post4axToolPath(benchmark::State& state)
                                      post::qvMachDynamics());
         if (align)
             creator.SetAlignMatrix(AlignMatrix());
-        creator.PostRun(*path, false, true);
+        creator.PostRun(path, false, true);
         posted = creator.GetPostedList()->GetCount();
         benchmark::DoNotOptimize(posted);
     }
+    if (posted != static_cast<uint32_t>(count))
+        state.SkipWithError("not every move was posted");
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["posted"] = static_cast<double>(posted);
-    state.counters["peakRssMB"] = PeakResidentMegabytes();
+    state.counters["peak_rss_mb"] = static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0;
+    state.counters["run_peak_mb"] =
+        static_cast<double>(StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
 }
 BENCHMARK(BM_Post4axToolPath)
+    ->ArgNames({"moves", "align"})
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Args({1000000, 0})

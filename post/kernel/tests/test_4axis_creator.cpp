@@ -8,6 +8,7 @@
 #include "post/library/qv4axMachDef.h"
 #include "post/library/qvMachDefUtils.h"
 #include "post/library/qvPostException.h"
+#include "testing/qvPostToolPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -904,6 +905,68 @@ TEST(FourAxisCreator, AToolTiltedWithinTheToleranceTurnsTableRotationOff)
     ExpectError<post::qvPostException>([&] { creator.Post(*Path(path), false); }, 5008,
                                        "The machine limits are reached and exceeded for:\n\n\tX = "
                                        "50.00 (max.1.00)");
+}
+
+// Line, a helix about z of three moves, line: the arc moves carry their
+// record with places 0, 1, 2, and its machine centre is the posted centre.
+misc::qvAutoPointer<cadcam::qvToolPath>
+LineArcLine(const P& centre, double radius, const P& orientation, const P& before, const P& after)
+{
+    const P u(1, 0, 0), v(0, 1, 0), w(0, 0, 1);
+    auto at = [&](double t)
+    { return qvtest::Move3ax(qvtest::CirclePoint(centre, u, v, radius, t, w, -0.5), orientation); };
+    qvtest::PostToolPathBuilder builder;
+    builder.Contour().Lines({qvtest::Move3ax(before, orientation)});
+    builder.Helix(at(0.0), w, std::tan(0.9 / 4), {at(0.3), at(0.6), at(0.9)});
+    builder.Lines({qvtest::Move3ax(after, orientation)});
+    return builder.Get();
+}
+
+void ExpectArcRecords(const Rig& setup, const Creator& creator, const P& centre)
+{
+    const std::vector<post::qvPosted4axMove> moves = Moves(creator);
+    ASSERT_EQ(5u, moves.size());
+    EXPECT_FALSE(moves[0].HasArcMove());
+    EXPECT_FALSE(moves[4].HasArcMove());
+    for (int i = 1; i <= 3; ++i)
+    {
+        SCOPED_TRACE("arc move " + std::to_string(i));
+        ASSERT_TRUE(moves[i].HasArcMove());
+        const post::qvPostedArcMove& arc = *moves[i].GetArcMove();
+        EXPECT_EQ(i - 1, arc.m_place);
+        ExpectNear(ToL(centre), arc.m_centre, 1e-9, "centre");
+        // The machine centre comes back to the centre through the rotation
+        // of the move it was posted with.
+        post::qvPosted4axMove probe(arc.m_machineCentre, centre, moves[1].GetToolOrientation(),
+                                    moves[1].GetAngle(), 0.0, false, post::qvPostedMove::CONTOUR);
+        ExpectMoveComesBack(setup, probe, "machine centre");
+    }
+}
+
+TEST(FourAxisCreator, ArcMovesCarryTheirRecordWithTheMachineCentre)
+{
+    Rig setup;
+    setup.machine.axisPoint = P(10, -20, 30);
+    setup.origin = P(1, 2, 3);
+    setup.toolLength = 40.0;
+    setup.parameters = WithoutInterpolation();
+    Creator creator = setup.Make();
+    const P centre(10, 5, 0);
+    creator.Post(*LineArcLine(centre, 20.0, AtAngle(30.0), P(0, 0, 0), P(40, 40, 0)), false);
+    ExpectArcRecords(setup, creator, centre);
+}
+
+TEST(FourAxisCreator, ATableRotationRestartStartsTheArcsAgain)
+{
+    // The arc fits at once, the last move only on the last step: three
+    // restarts after the arc was posted.
+    const Rig setup = TableRotationSetup();
+    Creator creator = setup.Make();
+    const P centre(0, 0, 0);
+    creator.Post(*LineArcLine(centre, 0.5, P(0, 0, 1), P(0.5, 0, 5), P(50, 0, -5)), false);
+    ExpectArcRecords(setup, creator, centre);
+    for (const post::qvPosted4axMove& m : Moves(creator))
+        EXPECT_NEAR(0.0, m.GetMachinePosition().x, 1e-9);
 }
 
 TEST(FourAxisCreator, SafeCastsCheckTheInstance)
