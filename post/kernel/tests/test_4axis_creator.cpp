@@ -616,6 +616,25 @@ TEST(FourAxisCreator, LargeAngleJumpsGetARetractAndAnApproach)
             ExpectMoveComesBack(setup, moves[i], "move " + std::to_string(i));
     }
     {
+        SCOPED_TRACE("retract to the machine limits");
+        Rig limits = setup;
+        limits.machine.maximum.z = 40.0;
+        limits.parameters.SetRetractToMachineLimits(true);
+        Creator creator = limits.Make();
+        creator.Post(*Path({{first, AtAngle(0.0)}, {second, AtAngle(150.0)}}), false);
+        const std::vector<post::qvPosted4axMove> moves = Moves(creator);
+        ASSERT_EQ(4u, moves.size());
+        for (size_t i : {1, 2})
+        {
+            EXPECT_TRUE(moves[i].IsRapid());
+            EXPECT_NEAR(40.0, moves[i].GetMachinePosition().z, 1e-9);
+            EXPECT_EQ(static_cast<int32_t>(i - 1), moves[i].GetInputMoveIndex());
+            EXPECT_TRUE(moves[i].IsInputInserted());
+        }
+        for (size_t i = 0; i < moves.size(); ++i)
+            ExpectMoveComesBack(limits, moves[i], "move " + std::to_string(i));
+    }
+    {
         SCOPED_TRACE("a rapid move");
         Creator creator = setup.Make();
         creator.Post(*Path({{first, AtAngle(0.0)}, {second, AtAngle(150.0), true}}), false);
@@ -967,6 +986,45 @@ TEST(FourAxisCreator, ATableRotationRestartStartsTheArcsAgain)
     ExpectArcRecords(setup, creator, centre);
     for (const post::qvPosted4axMove& m : Moves(creator))
         EXPECT_NEAR(0.0, m.GetMachinePosition().x, 1e-9);
+}
+
+TEST(FourAxisCreator, AutomaticAlignmentTurnsThePathOntoTheRotaryAxis)
+{
+    Rig setup;
+    setup.parameters = WithoutInterpolation();
+    setup.parameters.SetAlignToolPath(true);
+    // The orientations turn about y, the machine's axis is x.
+    std::vector<Move> path;
+    for (int i = 0; i < 4; ++i)
+    {
+        const double a = 0.35 * i;
+        path.push_back({P(5.0 * i, 1.0, 2.0), P(std::sin(a), 0.0, std::cos(a))});
+    }
+    Creator creator = setup.Make();
+    creator.Post(*Path(path), false);
+    ASSERT_TRUE(creator.IsAlignMatrixValide());
+    const cadcam::qvMatrix<double, 4, 4>& m = *creator.GetAlignMatrix();
+    Affine place;
+    for (int r = 0; r < 3; ++r)
+    {
+        for (int k = 0; k < 3; ++k)
+            place.r[r][k] = m(r, k);
+    }
+    place.t = L3{m(0, 3), m(1, 3), m(2, 3)};
+    ExpectListComesBack(setup, creator, path, place);
+    // Aligned already: no matrix.
+    Creator aligned = setup.Make();
+    aligned.Post(*Path({{P(), AtAngle(10.0)}, {P(1, 0, 0), AtAngle(20.0)}}), false);
+    EXPECT_FALSE(aligned.IsAlignMatrixValide());
+    // A single move gives no axis to turn onto a table along the spindle.
+    Rig along = setup;
+    along.machine.axis = P(0, 0, 1);
+    Creator single = along.Make();
+    ExpectError<post::qvPostException>(
+        [&] {
+            single.Post(*Path({{P(), P(0.6, 0.0, 0.8)}}), false);
+        },
+        5044, "Toolpath can not be aligned with machine definition.");
 }
 
 TEST(FourAxisCreator, SafeCastsCheckTheInstance)
