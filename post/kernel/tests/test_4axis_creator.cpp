@@ -1,4 +1,5 @@
 #include "foundation/misc/qvException.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/post/qvAngleHelpers.h"
 #include "foundation/post/qvToolPath.h"
 #include "post/kernel/qvPosted3axTPCreator.h"
@@ -408,6 +409,15 @@ TEST(FourAxisCreator, OrientationsMustKeepTheSpindleAngleWithTheAxis)
         {"beyond it", 1e-9, true},
         {"tilted", 0.1, true},
     };
+    {
+        Rig setup;
+        Creator creator = setup.Make();
+        ExpectError<qvcadcamException>(
+            [&] {
+                creator.Post(*Path({{P(), AtAngle(0.0)}, {P(1, 0, 0), P()}}), false);
+            },
+            2189, "Can't normalize null vector.");
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -1025,6 +1035,48 @@ TEST(FourAxisCreator, AutomaticAlignmentTurnsThePathOntoTheRotaryAxis)
             single.Post(*Path({{P(), P(0.6, 0.0, 0.8)}}), false);
         },
         5044, "Toolpath can not be aligned with machine definition.");
+}
+
+TEST(FourAxisCreator, DuplicatesNeedTheSameMachinePositionAndAngle)
+{
+    // On the table axis a point keeps its machine position at every angle.
+    Rig setup;
+    setup.parameters = WithoutInterpolation();
+    Creator creator = setup.Make();
+    creator.Post(*Path({{P(5, 0, 0), AtAngle(10.0)},
+                        {P(5, 0, 0), AtAngle(10.0)},
+                        {P(5, 0, 0), AtAngle(20.0)},
+                        {P(5, 0, 0), AtAngle(20.0)}}),
+                 false);
+    ExpectAngles({10.0, 20.0}, creator, 1e-9);
+    Rig kept = setup;
+    kept.parameters.SetRunSwitch(false);
+    Creator unfiltered = kept.Make();
+    unfiltered.Post(*Path({{P(5, 0, 0), AtAngle(10.0)}, {P(5, 0, 0), AtAngle(10.0)}}), false);
+    EXPECT_EQ(2u, unfiltered.GetPostedList()->GetCount());
+}
+
+TEST(FourAxisCreator, AllLimitsRewindAnglesWoundBeyondTheTravel)
+{
+    Rig setup;
+    setup.machine.minAngle = -180.0;
+    setup.machine.maxAngle = 180.0;
+    setup.parameters = WithoutInterpolation();
+    setup.parameters.SetMachineLimits(post::qvLTXParam::ALL_LIMITS);
+    Creator creator = setup.Make();
+    std::vector<Move> path;
+    for (int i = 0; i < 8; ++i)
+        path.push_back({P(4.0 * i, 3.0, 1.0), AtAngle(130.0 + 20.0 * i)});
+    creator.Post(*Path(path), false);
+    const std::vector<post::qvPosted4axMove> moves = Moves(creator);
+    ASSERT_GT(moves.size(), path.size());
+    for (size_t i = 0; i < moves.size(); ++i)
+    {
+        const std::string what = "move " + std::to_string(i);
+        EXPECT_GE(moves[i].GetAngle(), -180.0 - 1e-4) << what;
+        EXPECT_LE(moves[i].GetAngle(), 180.0 + 1e-4) << what;
+        ExpectMoveComesBack(setup, moves[i], what);
+    }
 }
 
 TEST(FourAxisCreator, SafeCastsCheckTheInstance)
