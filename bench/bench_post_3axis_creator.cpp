@@ -56,8 +56,7 @@ const cadcam::qvToolPath& ZigZag(int64_t count)
             const double column = static_cast<double>(i % 200);
             const double x = static_cast<int64_t>(row) % 2 == 0 ? column : 199.0 - column;
             fit->push_back(misc::qvAutoPointer<cadcam::qvCNCMove>(new cadcam::qv3axMove(
-                P(x - 100.0, row - 2500.0, std::sin(0.01 * i)), P(0, 0, 1), 500.0,
-                false, 0, 0.0)));
+                P(x - 100.0, row - 2500.0, std::sin(0.01 * i)), P(0, 0, 1), 500.0, false, 0, 0.0)));
         }
         cadcam::qvTPSectionPointer contour(new cadcam::qvTPContour(cadcam::qvTPAttributes()));
         contour->GetContainers().push_back(fit);
@@ -110,12 +109,19 @@ void BM_Post3axis(benchmark::State& state)
     state.counters["run_peak_mb"] =
         static_cast<double>(StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
 }
+// Fixed iteration counts: no sizing runs before the measured one, so the
+// first repetition in a process shows the run's own peak memory.
 BENCHMARK(BM_Post3axis)
     ->ArgNames({"moves", "align"})
     ->Args({100000, 0})
-    ->Args({1000000, 0})
     ->Args({100000, 1})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Post3axis)
+    ->ArgNames({"moves", "align"})
+    ->Args({1000000, 0})
     ->Args({1000000, 1})
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

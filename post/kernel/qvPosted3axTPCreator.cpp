@@ -174,7 +174,7 @@ void qvPosted3axTPCreator::PostMain(const cadcam::qvToolPath& toolPath, bool com
     // With a fixed transformation the orientations are the part's own.
     if (m_engine.GetTransfor3d().IsNull())
         CheckToolPath(moves);
-    BuildPostedMoves(moves, compact, arcs, transf);
+    BuildPostedMoves(moves, compact, arcs);
 }
 
 void qvPosted3axTPCreator::AlignToolpath(const cadcam::qvToolPath& toolPath)
@@ -205,8 +205,7 @@ void qvPosted3axTPCreator::CheckToolPath(const qvMoveArray& moves) const
 }
 
 void qvPosted3axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compact,
-                                            const qvArcListPointer& arcs,
-                                            const TransfMatrixPointer& transf)
+                                            const qvArcListPointer& arcs)
 {
     qvPostedRunWriter<post::qvPosted3axMove> writer(m_postedList, GetAppendFlag());
     qvArcCursor cursor(arcs);
@@ -218,7 +217,7 @@ void qvPosted3axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compa
         if (i > 0)
             Interpolate(writer, previous, m, compact, cursor.BeforeInterpolation(i));
         if (cursor.StartsArc(i))
-            SetArcCenterAbsolutePosition(cursor.GetArc(), m, transf);
+            SetArcCenterAbsolutePosition(cursor.GetArc(), m);
         const qvArcCursor::ArcPointer& arc = cursor.ForMove(i);
         if (!arc.IsNull())
             m.SetArcMove(arc);
@@ -236,15 +235,13 @@ void qvPosted3axTPCreator::Interpolate(qvPostedRunWriter<post::qvPosted3axMove>&
 }
 
 void qvPosted3axTPCreator::SetArcCenterAbsolutePosition(const qvArcCursor::ArcPointer& arc,
-                                                        const post::qvPosted3axMove& move,
-                                                        const TransfMatrixPointer& transf) const
+                                                        const post::qvPosted3axMove& move) const
 {
     if (arc.IsNull())
         misc::ThrowNullPointerAccess();
-    // The centre goes through the transforms the arc's moves went through.
-    const Point centre = TransformLikeBuiltMoves(arc->m_centre, GetAlignMatrix(), transf);
+    // The record is in the frame of the built moves already.
     const misc::qvAutoPointer<cadcam::qvCNCMove> centreMove(new cadcam::qv3axMove(
-        centre, move.GetToolOrientation(), move.GetFeedRate(), move.IsRapid(), 0, 0.0));
+        arc->m_centre, move.GetToolOrientation(), move.GetFeedRate(), move.IsRapid(), 0, 0.0));
     arc->m_machineCentre =
         m_engine.PostMove(centreMove, move.GetType(), 0, false, true).GetMachinePosition();
 }

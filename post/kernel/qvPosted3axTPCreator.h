@@ -84,14 +84,12 @@ private:
     void PostMain(const cadcam::qvToolPath& toolPath, bool compact);
     void AlignToolpath(const cadcam::qvToolPath& toolPath);
     void CheckToolPath(const qvMoveArray& moves) const;
-    void BuildPostedMoves(const qvMoveArray& moves, bool compact, const qvArcListPointer& arcs,
-                          const TransfMatrixPointer& transf);
+    void BuildPostedMoves(const qvMoveArray& moves, bool compact, const qvArcListPointer& arcs);
     void Interpolate(qvPostedRunWriter<post::qvPosted3axMove>& writer,
                      const post::qvPosted3axMove& previous, const post::qvPosted3axMove& current,
                      bool compact, const qvArcCursor::ArcPointer& arc) const;
     void SetArcCenterAbsolutePosition(const qvArcCursor::ArcPointer& arc,
-                                      const post::qvPosted3axMove& move,
-                                      const TransfMatrixPointer& transf) const;
+                                      const post::qvPosted3axMove& move) const;
 
     post::qv3axMachDef m_definition;
     post::qv3axMovePoster m_engine;

@@ -59,6 +59,35 @@ bool IsWorkpieceActive(const qvPostedTPCreator::TransfMatrixPointer& transf)
            t.m_translation.x != 0.0 || t.m_translation.y != 0.0 || t.m_translation.z != 0.0;
 }
 
+// The align matrix, then the workpiece transform, as the moves of one run
+// get them; either may be absent.
+struct MoveFrame
+{
+    const cadcam::qvMatrix<double, 4, 4>* m_align;
+    const TransfMatrix* m_workpiece;
+
+    bool IsActive() const { return m_align != nullptr || m_workpiece != nullptr; }
+
+    Point ToPoint(Point p) const
+    {
+        if (m_align != nullptr)
+            p = Transform(*m_align, p, 1.0);
+        if (m_workpiece != nullptr)
+            mathdef::TransformPoint(p, m_workpiece->m_rotation, m_workpiece->m_translation);
+        return p;
+    }
+
+    // Directions turn without the translation.
+    Point ToDirection(Point d) const
+    {
+        if (m_align != nullptr)
+            d = Transform(*m_align, d, 0.0);
+        if (m_workpiece != nullptr)
+            mathdef::RotatePoint(d, *m_workpiece);
+        return d;
+    }
+};
+
 Point UnitFromCentre(const Point& position, const Point& centre)
 {
     Point d = position - centre;
@@ -102,6 +131,51 @@ ArcSide FindArcSide(const Point& s, const Point& m, const Point& e, const Point&
     const int me = SideOf(m.Cross(e).Dot(axis));
     const bool isShort = sm != -se && me != -se;
     return ArcSide{isShort, isShort ? se : -se};
+}
+
+// The arc record of a helix fit in the frame its moves are posted in, so
+// that centre, axis and plane agree with the transformed moves.
+void BuildArcRecord(const cadcam::qvTPSectionFitPointer& pointer, const MoveFrame& frame,
+                    qvPostedTPCreator::qvArcContainer& container)
+{
+    qvHelixFitInfoGetter info;
+    pointer->AcceptVisitor(info);
+    const Point axis = frame.ToDirection(info.GetAxis());
+    if (!IsNearPrincipalAxis(axis.x) && !IsNearPrincipalAxis(axis.y) &&
+        !IsNearPrincipalAxis(axis.z))
+        throw post::qvPostException(5097);
+    const cadcam::qvTPSectionFit& moves = *pointer;
+    if (moves.size() < 2)
+        throw post::qvPostException(5098);
+
+    const Point centre = frame.ToPoint(info.GetCentre());
+    const Point s = UnitFromCentre(frame.ToPoint(Checked(moves.front())->GetPosition()), centre);
+    const Point e = UnitFromCentre(frame.ToPoint(Checked(moves.back())->GetPosition()), centre);
+    const Point m =
+        UnitFromCentre(frame.ToPoint(Checked(*std::next(moves.begin()))->GetPosition()), centre);
+    const ArcSide side = FindArcSide(s, m, e, axis);
+
+    // The exact comparison is intended: a nearly principal axis falls to Z.
+    int principal = 2;
+    if (std::fabs(axis.x) == 1.0)
+        principal = 0;
+    else if (std::fabs(axis.y) == 1.0)
+        principal = 1;
+    // The way the arc travels, seen along the principal axis. The start
+    // crossed with the second move says it only while the second move lies
+    // within a half turn of the first, so it is the fallback.
+    const double along =
+        side.m_travel != 0 ? side.m_travel * axis[principal] : s.Cross(m)[principal];
+
+    post::qvPostedArcMove* arc = new post::qvPostedArcMove();
+    container.m_arc = misc::qvAutoPointer<post::qvPostedArcMove>(arc);
+    arc->m_direction = along < 0.0 ? 1 : 2;
+    arc->m_arcKind = info.IsPlanar() ? 1 : 2;
+    arc->m_radius = side.m_short ? info.GetRadius() : -info.GetRadius();
+    arc->m_centre = centre;
+    arc->m_machineCentre = Point();
+    arc->m_place = 0;
+    arc->m_normal = axis;
 }
 
 double MachineLimit(const post::qvMachDef& definition, post::qvPostLimitType::Limit limit)
@@ -240,7 +314,8 @@ void qvPostedTPCreator::BuildMoves(const cadcam::qvToolPath& toolPath, qvMoveArr
 {
     arcs = qvArcListPointer();
     const bool align = !m_alignMatrix.IsNull() && !m_alignMatrix->IsIdentity(kIdentityTolerance);
-    const bool workpiece = IsWorkpieceActive(transf);
+    const MoveFrame frame{align ? m_alignMatrix.GetPointer() : nullptr,
+                          IsWorkpieceActive(transf) ? transf.GetPointer() : nullptr};
     uint64_t n = 0;
     for (const cadcam::qvTPPassPointer& pass : toolPath.GetContainers())
         for (const cadcam::qvTPSlicePointer& slice : Checked(pass)->GetContainers())
@@ -263,7 +338,7 @@ void qvPostedTPCreator::BuildMoves(const cadcam::qvToolPath& toolPath, qvMoveArr
                         if (arcs.IsNull())
                             arcs = qvArcListPointer(new qvArcList());
                         container.m_first = static_cast<uint32_t>(n);
-                        GenerateArcInfo(fit, container);
+                        BuildArcRecord(Checked(*fit), frame, container);
                     }
                     for (const cadcam::qvMovePointer& move : **fit)
                     {
@@ -273,7 +348,7 @@ void qvPostedTPCreator::BuildMoves(const cadcam::qvToolPath& toolPath, qvMoveArr
                             throw misc::qvException(0, kArrayTooSmall, nullptr);
                         qvMoveTypePair& entry = moves[n];
                         entry.second = type;
-                        if (!align && !workpiece)
+                        if (!frame.IsActive())
                             entry.first = move;
                         else
                         {
@@ -281,21 +356,8 @@ void qvPostedTPCreator::BuildMoves(const cadcam::qvToolPath& toolPath, qvMoveArr
                             entry.first = misc::qvAutoPointer<cadcam::qvCNCMove>(copy);
                             post::qvCNCMoveGrabber grabber(*copy);
                             Checked(move)->AcceptVisitor(grabber);
-                            Point position = copy->GetPosition();
-                            Point orientation = copy->GetOrientation();
-                            if (align)
-                            {
-                                position = Transform(*m_alignMatrix, position, 1.0);
-                                orientation = Transform(*m_alignMatrix, orientation, 0.0);
-                            }
-                            if (workpiece)
-                            {
-                                mathdef::TransformPoint(position, transf->m_rotation,
-                                                        transf->m_translation);
-                                mathdef::RotatePoint(orientation, *transf);
-                            }
-                            copy->SetPosition(position);
-                            copy->SetOrientation(orientation);
+                            copy->SetPosition(frame.ToPoint(copy->GetPosition()));
+                            copy->SetOrientation(frame.ToDirection(copy->GetOrientation()));
                         }
                         ++n;
                     }
@@ -312,44 +374,7 @@ void qvPostedTPCreator::BuildMoves(const cadcam::qvToolPath& toolPath, qvMoveArr
 void qvPostedTPCreator::GenerateArcInfo(const cadcam::qvTPSectionFitList::const_iterator& fit,
                                         qvArcContainer& container) const
 {
-    const cadcam::qvTPSectionFitPointer& pointer = Checked(*fit);
-    qvHelixFitInfoGetter info;
-    pointer->AcceptVisitor(info);
-    const Point& axis = info.GetAxis();
-    if (!IsNearPrincipalAxis(axis.x) && !IsNearPrincipalAxis(axis.y) &&
-        !IsNearPrincipalAxis(axis.z))
-        throw post::qvPostException(5097);
-    const cadcam::qvTPSectionFit& moves = *pointer;
-    if (moves.size() < 2)
-        throw post::qvPostException(5098);
-
-    const Point& centre = info.GetCentre();
-    const Point s = UnitFromCentre(Checked(moves.front())->GetPosition(), centre);
-    const Point e = UnitFromCentre(Checked(moves.back())->GetPosition(), centre);
-    const Point m = UnitFromCentre(Checked(*std::next(moves.begin()))->GetPosition(), centre);
-    const ArcSide side = FindArcSide(s, m, e, axis);
-
-    // The exact comparison is intended: a nearly principal axis falls to Z.
-    int principal = 2;
-    if (std::fabs(axis.x) == 1.0)
-        principal = 0;
-    else if (std::fabs(axis.y) == 1.0)
-        principal = 1;
-    // The way the arc travels, seen along the principal axis. The start
-    // crossed with the second move says it only while the second move lies
-    // within a half turn of the first, so it is the fallback.
-    const double along =
-        side.m_travel != 0 ? side.m_travel * axis[principal] : s.Cross(m)[principal];
-
-    post::qvPostedArcMove* arc = new post::qvPostedArcMove();
-    container.m_arc = misc::qvAutoPointer<post::qvPostedArcMove>(arc);
-    arc->m_direction = along < 0.0 ? 1 : 2;
-    arc->m_arcKind = info.IsPlanar() ? 1 : 2;
-    arc->m_radius = side.m_short ? info.GetRadius() : -info.GetRadius();
-    arc->m_centre = centre;
-    arc->m_machineCentre = Point();
-    arc->m_place = 0;
-    arc->m_normal = axis;
+    BuildArcRecord(Checked(*fit), MoveFrame{nullptr, nullptr}, container);
 }
 
 std::string qvPostedTPCreator::GetExeedLimitMsg(const post::qvPostLimitType& limits,

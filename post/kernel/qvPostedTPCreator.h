@@ -124,7 +124,8 @@ protected:
 
     // Flattens the tool path into the array (sized by the caller with the
     // move count), applying the align matrix and the workpiece transform,
-    // and records every helix fit as a range of the array.
+    // and records every helix fit as a range of the array, its arc record
+    // in the frame of the transformed moves.
     void BuildMoves(const cadcam::qvToolPath& toolPath, qvMoveArray& moves,
                     const TransfMatrixPointer& transf, qvArcListPointer& arcs) const;
 

@@ -1,6 +1,5 @@
 #include "post/kernel/qvPostingSteps.h"
 
-#include "foundation/post/qvMatrixHelpers.h"
 #include "post/library/qvCNCMoveGrabber.h"
 
 #include <cmath>
@@ -38,24 +37,6 @@ bool IsFirstPassEmpty(const cadcam::qvToolPath& toolPath)
     if (first.IsNull())
         misc::ThrowNullPointerAccess();
     return first->Begin() == first->End();
-}
-
-Point TransformLikeBuiltMoves(const Point& point, const qvPostedTPCreator::MatrixPointer& align,
-                              const qvPostedTPCreator::TransfMatrixPointer& transf)
-{
-    Point p = point;
-    if (!align.IsNull() && !align->IsIdentity(qvPostedTPCreator::kIdentityTolerance))
-        p = Homogeneous(*align, p, 1.0);
-    if (!transf.IsNull())
-    {
-        const qvPostedTPCreator::TransfMatrix& t = *transf;
-        const bool active = !t.m_rotation.IsIdentity(qvPostedTPCreator::kIdentityTolerance) ||
-                            t.m_translation.x != 0.0 || t.m_translation.y != 0.0 ||
-                            t.m_translation.z != 0.0;
-        if (active)
-            mathdef::TransformPoint(p, t.m_rotation, t.m_translation);
-    }
-    return p;
 }
 
 misc::qvAutoPointer<cadcam::qvCNCMove>

@@ -9,8 +9,6 @@
 #include "post/library/qvMachDef.h"
 #include "post/library/qvMachDynamics.h"
 #include "post/library/qvMoveTimes.h"
-#include "post/library/qvPostLimitChecks.h"
-#include "post/library/qvPostLimitType.h"
 #include "post/library/qvPostedMove.h"
 
 #include <cstdint>
@@ -38,14 +36,6 @@ AlignedMoveCopy(const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
 // A tool path without passes, or whose first pass holds no move, posts
 // nothing. A null first pass throws "Accessing QV_NULL pointer".
 bool IsFirstPassEmpty(const cadcam::qvToolPath& toolPath);
-
-// The arc centre as the moves of the run see it: through the align matrix
-// and the workpiece transform when the move-building pass applies them, so
-// that its machine position is the centre of the posted arc.
-cadcam::qvTPoint3d<double>
-TransformLikeBuiltMoves(const cadcam::qvTPoint3d<double>& point,
-                        const qvPostedTPCreator::MatrixPointer& align,
-                        const qvPostedTPCreator::TransfMatrixPointer& transf);
 
 // Keeps the first move and every move that is not the same as the last kept
 // one; same(kept, move) decides. A null list throws "Accessing QV_NULL pointer".

@@ -712,8 +712,10 @@ TEST(ThreeAxisCreatorArcs, TheMachineCentreFollowsTheTransformsOfTheArcMoves)
 {
     const P centre(20, 10, -5);
     const double radius = 8.0;
-    const MatrixPointer rotated = Rigid(P(0, 0.6, 0.8), 0.9, P(-3, 4, 12));
-    const MatrixPointer align = Rigid(P(1, 0, 0), 0.4, P(2, -1, 0));
+    // The align turn takes the arc axis onto y, the workpiece turn about y
+    // keeps it there (an axis off the machine axes is refused).
+    const MatrixPointer rotated = Rigid(P(0, 1, 0), 0.9, P(-3, 4, 12));
+    const MatrixPointer align = Rigid(P(1, 0, 0), kPi / 2, P(2, -1, 0));
     ClosedForm oracle;
     oracle.workpiece = rotated.operator->();
     oracle.align = align.operator->();

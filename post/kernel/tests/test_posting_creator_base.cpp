@@ -645,6 +645,35 @@ bool SpansMoreThanHalfTurn(const ArcCase& c)
     return turn > kPi + 1e-9;
 }
 
+// The start move lies this far before the first move of the fit, so that the
+// turn from the start to the last move stays below a whole turn.
+double StartBefore(const ArcCase& c)
+{
+    return std::min(0.5, (2 * kPi - c.sweep) / 2);
+}
+
+// A contour of a line, the case's helix fit and a line, then a link.
+misc::qvAutoPointer<cadcam::qvToolPath> ArcPath(const ArcCase& c, std::vector<Move>& fitMoves)
+{
+    const double before = StartBefore(c);
+    const double last = c.fractions.empty() ? 0.0 : c.sweep;
+    fitMoves = {qvtest::Move3ax(OnArc(c, 0.0))};
+    for (const double f : c.fractions)
+        fitMoves.push_back(qvtest::Move3ax(OnArc(c, c.sweep * f)));
+    PostToolPathBuilder builder;
+    builder.Contour().Lines({qvtest::Move3ax(P(0.0, 0.0, 50.0))});
+    builder.Helix(qvtest::Move3ax(OnArc(c, -before)), c.u.Cross(c.v), std::tan((last + before) / 4),
+                  fitMoves);
+    builder.Link(1).Lines({qvtest::Move3ax(P(0.0, 0.0, 60.0))});
+    return builder.Get();
+}
+
+// The helix centre: the circle's centre at the height of the start move.
+P ArcCentre(const ArcCase& c)
+{
+    return kCentre + c.u.Cross(c.v) * (c.rise * -StartBefore(c));
+}
+
 std::vector<ArcCase> ArcCases()
 {
     const double phi = std::acos(1.0 - 1e-13);
@@ -715,18 +744,9 @@ TEST(PostingCreatorArcs, RecordsTheSideDirectionAndAxisOfEveryHelixFit)
     {
         SCOPED_TRACE(c.name);
         const P w = c.u.Cross(c.v);
-        const double before = std::min(0.5, (2 * kPi - c.sweep) / 2);
-        const double last = c.fractions.empty() ? 0.0 : c.sweep;
-        std::vector<Move> fitMoves = {qvtest::Move3ax(OnArc(c, 0.0))};
-        for (const double f : c.fractions)
-            fitMoves.push_back(qvtest::Move3ax(OnArc(c, c.sweep * f)));
-
-        PostToolPathBuilder builder;
-        builder.Contour().Lines({qvtest::Move3ax(P(0.0, 0.0, 50.0))});
-        builder.Helix(qvtest::Move3ax(OnArc(c, -before)), w, std::tan((last + before) / 4),
-                      fitMoves);
-        builder.Link(1).Lines({qvtest::Move3ax(P(0.0, 0.0, 60.0))});
-        const cadcam::qvToolPath& path = *builder.Get();
+        std::vector<Move> fitMoves;
+        const misc::qvAutoPointer<cadcam::qvToolPath> pathPointer = ArcPath(c, fitMoves);
+        const cadcam::qvToolPath& path = *pathPointer;
         MoveArray moves(path);
         qvPostedTPCreator::qvArcListPointer arcs;
         const Creator creator;
@@ -750,12 +770,14 @@ TEST(PostingCreatorArcs, RecordsTheSideDirectionAndAxisOfEveryHelixFit)
         EXPECT_NEAR(sign * kRadius, arc.m_radius, 1e-9);
         EXPECT_EQ(c.rise == 0.0 ? 1 : 2, arc.m_arcKind);
         if (c.direction != 0)
+        {
             EXPECT_EQ(c.direction, arc.m_direction);
+        }
         else
+        {
             EXPECT_TRUE(arc.m_direction == 1 || arc.m_direction == 2);
-        ExpectNear(OnArc(c, -before) - c.u * (kRadius * std::cos(-before)) -
-                       c.v * (kRadius * std::sin(-before)),
-                   arc.m_centre, 1e-9);
+        }
+        ExpectNear(ArcCentre(c), arc.m_centre, 1e-9);
         ExpectNear(w, arc.m_normal, 1e-9);
         ExpectNear(P(), arc.m_machineCentre, 0.0);
         EXPECT_EQ(0, arc.m_place);
@@ -763,6 +785,75 @@ TEST(PostingCreatorArcs, RecordsTheSideDirectionAndAxisOfEveryHelixFit)
         {
             EXPECT_NE(1.0, std::fabs(arc.m_normal.x));
             EXPECT_LE(std::fabs(std::fabs(arc.m_normal.x) - 1.0), 1e-12);
+        }
+    }
+}
+
+TEST(PostingCreatorArcs, RecordsLieInTheFrameOfTheTransformedMoves)
+{
+    const P tilted(0.0, std::sin(0.1), std::cos(0.1));
+    const ArcCase flat = {"", kX, kY, kPi / 2, {0.5, 1.0}, 0.2, 0, 0, 0, false};
+    const ArcCase slanted = {"", kX, tilted.Cross(kX), kPi / 2, {0.5, 1.0}, 0.0, 0, 0, 0, false};
+    const struct
+    {
+        const char* name;
+        const ArcCase* arc;
+        MatrixPointer align;
+        MatrixPointer workpiece;
+        uint32_t error;
+        int direction;
+    } cases[] = {
+        // The turned axis is -Y only up to rounding, and the direction of
+        // such an axis is left to the exact comparison of its components.
+        {"align turns the plane to XZ",
+         &flat,
+         RigidMatrix(kX, kPi / 2, P(1.0, 2.0, 3.0)),
+         {},
+         0,
+         0},
+        {"align brings a slanted arc into XY", &slanted, RigidMatrix(kX, 0.1, P()), {}, 0, 2},
+        {"workpiece slants a flat arc", &flat, {}, RigidMatrix(kX, 0.1, P()), 5097, 0},
+        {"workpiece translation", &flat, {}, RigidMatrix(kZ, 0.0, P(4.0, -4.0, 1.0)), 0, 2},
+        {"both", &flat, RigidMatrix(kY, kPi, P()), RigidMatrix(kZ, 0.3, P(0.0, 1.0, 0.0)), 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Move> fitMoves;
+        const misc::qvAutoPointer<cadcam::qvToolPath> path = ArcPath(*c.arc, fitMoves);
+        Creator creator;
+        creator.SetAlignMatrix(c.align);
+        MoveArray moves(*path);
+        qvPostedTPCreator::qvArcListPointer arcs;
+        const qvPostedTPCreator::TransfMatrixPointer transf =
+            creator.GetWorkpieceTransf(c.workpiece);
+        if (c.error != 0)
+        {
+            ExpectPostError([&] { creator.BuildMoves(*path, moves, transf, arcs); }, c.error);
+            continue;
+        }
+        creator.BuildMoves(*path, moves, transf, arcs);
+        ASSERT_FALSE(arcs.IsNull());
+        const post::qvPostedArcMove& arc = *arcs->front().m_arc;
+        P centre = ArcCentre(*c.arc), normal = c.arc->u.Cross(c.arc->v);
+        for (const MatrixPointer& m : {c.align, c.workpiece})
+            if (!m.IsNull())
+            {
+                centre = Apply(m, centre, 1.0L);
+                normal = Apply(m, normal, 0.0L);
+            }
+        ExpectNear(centre, arc.m_centre, 1e-9);
+        ExpectNear(normal, arc.m_normal, 1e-12);
+        EXPECT_NEAR(kRadius, arc.m_radius, 1e-9);
+        if (c.direction != 0)
+        {
+            EXPECT_EQ(c.direction, arc.m_direction);
+        }
+        // The record's centre keeps its distance to the moves as posted.
+        for (uint32_t i = arcs->front().m_first; i <= arcs->front().m_last; ++i)
+        {
+            const P d = moves[i].first->GetPosition() - arc.m_centre;
+            EXPECT_NEAR(kRadius, (d - arc.m_normal * d.Dot(arc.m_normal)).Length(), 1e-9);
         }
     }
 }
@@ -811,6 +902,17 @@ TEST(PostingCreatorArcs, GenerateArcInfoRefusesOtherFitsAndNullPointers)
     fits.front()->push_back(qvtest::Move3ax(P(1.0, 0.0, 0.0)));
     ExpectPostError([&] { creator.GenerateArcInfo(fits.begin(), container); }, 5043);
     EXPECT_TRUE(container.m_arc.IsNull());
+
+    // A move at the centre has no direction from it.
+    const ArcCase quarter = {"", kX, kY, kPi / 2, {}, 0.0, 0, 0, 0, false};
+    const std::vector<Move> moves = {qvtest::Move3ax(kCentre),
+                                     qvtest::Move3ax(OnArc(quarter, kPi / 2))};
+    const cadcam::qvMoveList list(moves.begin(), moves.end());
+    fits.front() = cadcam::qvTPSectionFitPointer(
+        new cadcam::qvTPHelixFit(qvtest::Move3ax(OnArc(quarter, 0.0)), kZ, std::tan(kPi / 8), 1e-3,
+                                 1.0, list.begin(), list.end()));
+    ExpectError<qvcadcamException>([&] { creator.GenerateArcInfo(fits.begin(), container); }, 2189,
+                                   "Can't normalize null vector.");
 }
 
 // A fit of a kind neither helix nor poly-line.
