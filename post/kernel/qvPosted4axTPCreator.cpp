@@ -239,7 +239,7 @@ void qvPosted4axTPCreator::PostMain(const cadcam::qvToolPath& toolPath, bool com
     BuildMoves(toolPath, moves, transf, arcs);
     CheckToolPath(moves);
     ActivateTableRotation();
-    BuildPostedMoves(moves, compact, arcs, transf);
+    BuildPostedMoves(moves, compact, arcs);
     FixAnglesIfIsPossible();
     CalcWindedAngles();
     HandleLargeAngleJumps();
@@ -299,8 +299,7 @@ bool qvPosted4axTPCreator::CheckForTableRotation(const post::qvPosted4axMove& mo
 }
 
 void qvPosted4axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compact,
-                                            const qvArcListPointer& arcs,
-                                            const TransfMatrixPointer& transf)
+                                            const qvArcListPointer& arcs)
 {
     qvPostedRunWriter<post::qvPosted4axMove> writer(m_postedList, GetAppendFlag());
     qvArcCursor cursor(arcs);
@@ -328,7 +327,7 @@ void qvPosted4axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compa
         if (i > 0)
             Interpolate(writer, *previous, m, cursor.BeforeInterpolation(i));
         if (cursor.StartsArc(i))
-            SetArcCenterAbsolutePosition(cursor.GetArc(), m, transf);
+            SetArcCenterAbsolutePosition(cursor.GetArc(), m);
         const misc::qvAutoPointer<post::qvPostedArcMove>& arc = cursor.ForMove(i);
         if (!arc.IsNull())
             m.SetArcMove(arc);
@@ -346,17 +345,13 @@ void qvPosted4axTPCreator::Interpolate(qvPostedRunWriter<post::qvPosted4axMove>&
 }
 
 void qvPosted4axTPCreator::SetArcCenterAbsolutePosition(
-    const misc::qvAutoPointer<post::qvPostedArcMove>& arc, const post::qvPosted4axMove& move,
-    const TransfMatrixPointer& transf) const
+    const misc::qvAutoPointer<post::qvPostedArcMove>& arc, const post::qvPosted4axMove& move) const
 {
     if (arc.IsNull())
         misc::ThrowNullPointerAccess();
-    cadcam::qv3axMove* centre = new cadcam::qv3axMove();
-    misc::qvAutoPointer<cadcam::qvCNCMove> centreMove(centre);
-    centre->SetPosition(TransformLikeBuiltMoves(arc->m_centre, GetAlignMatrix(), transf));
-    centre->SetOrientation(move.GetToolOrientation());
-    centre->SetValue2(move.GetFeedRate());
-    centre->SetFlag(move.IsRapid());
+    // The record is in the frame of the built moves already.
+    const misc::qvAutoPointer<cadcam::qvCNCMove> centreMove(new cadcam::qv3axMove(
+        arc->m_centre, move.GetToolOrientation(), move.GetFeedRate(), move.IsRapid(), 0, 0.0));
     arc->m_machineCentre =
         m_engine.PostMove(centreMove, move.GetType(), 0, false, kArcCentreSnap, false)
             .GetMachinePosition();

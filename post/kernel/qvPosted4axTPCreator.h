@@ -75,14 +75,12 @@ private:
     void PostMain(const cadcam::qvToolPath& toolPath, bool compact);
     void AlignToolpath(const cadcam::qvToolPath& toolPath);
     void CheckToolPath(const qvMoveArray& moves);
-    void BuildPostedMoves(const qvMoveArray& moves, bool compact, const qvArcListPointer& arcs,
-                          const TransfMatrixPointer& transf);
+    void BuildPostedMoves(const qvMoveArray& moves, bool compact, const qvArcListPointer& arcs);
     void Interpolate(qvPostedRunWriter<post::qvPosted4axMove>& writer,
                      const post::qvPosted4axMove& previous, const post::qvPosted4axMove& current,
                      const misc::qvAutoPointer<post::qvPostedArcMove>& arc) const;
     void SetArcCenterAbsolutePosition(const misc::qvAutoPointer<post::qvPostedArcMove>& arc,
-                                      const post::qvPosted4axMove& move,
-                                      const TransfMatrixPointer& transf) const;
+                                      const post::qvPosted4axMove& move) const;
     void FixAnglesIfIsPossible();
     void CalcWindedAngles();
     void HandleLargeAngleJumps();

@@ -979,10 +979,21 @@ TEST(FourAxisCreator, ArcMovesCarryTheirRecordWithTheMachineCentre)
     setup.origin = P(1, 2, 3);
     setup.toolLength = 40.0;
     setup.parameters = WithoutInterpolation();
-    Creator creator = setup.Make();
     const P centre(10, 5, 0);
-    creator.Post(*LineArcLine(centre, 20.0, AtAngle(30.0), P(0, 0, 0), P(40, 40, 0)), false);
-    ExpectArcRecords(setup, creator, centre);
+    {
+        SCOPED_TRACE("without align matrix");
+        Creator creator = setup.Make();
+        creator.Post(*LineArcLine(centre, 20.0, AtAngle(30.0), P(0, 0, 0), P(40, 40, 0)), false);
+        ExpectArcRecords(setup, creator, centre);
+    }
+    {
+        // The record is in the frame of the moves: its centre moves with them.
+        SCOPED_TRACE("with a translating align matrix");
+        Creator creator = setup.Make();
+        creator.SetAlignMatrix(ToMatrix(TurnAboutX(0.0L, L3{5, -3, 2})));
+        creator.Post(*LineArcLine(centre, 20.0, AtAngle(30.0), P(0, 0, 0), P(40, 40, 0)), false);
+        ExpectArcRecords(setup, creator, centre + P(5, -3, 2));
+    }
 }
 
 TEST(FourAxisCreator, ATableRotationRestartStartsTheArcsAgain)
