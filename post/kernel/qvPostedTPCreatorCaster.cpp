@@ -1,7 +1,7 @@
 #include "post/kernel/qvPostedTPCreatorCaster.h"
 
 #include "post/kernel/qvPosted3axTPCreator.h"
-
+#include "post/kernel/qvPosted4axTPCreator.h"
 #include "post/library/qvPostException.h"
 
 void qvPostedTPCreatorCaster::Verify(const qvPostedTPCreator& creator, VerifyInstance instance)
@@ -32,4 +32,24 @@ qvPostedTPCreatorCaster::SafeCast3ax(misc::qvAutoPointer<qvPostedTPCreator>& cre
 {
     Verify(*creator, VERIFY_3AX);
     return misc::StaticPointerCast<qvPosted3axTPCreator>(creator);
+}
+
+const qvPosted4axTPCreator& qvPostedTPCreatorCaster::SafeCast4ax(const qvPostedTPCreator& creator)
+{
+    Verify(creator, VERIFY_4AX);
+    return static_cast<const qvPosted4axTPCreator&>(creator);
+}
+
+misc::qvAutoPointer<qvPosted4axTPCreator>
+qvPostedTPCreatorCaster::SafeCast4ax(const misc::qvAutoPointer<qvPostedTPCreator>& creator)
+{
+    Verify(*creator, VERIFY_4AX);
+    return misc::StaticPointerCast<qvPosted4axTPCreator>(creator);
+}
+
+misc::qvAutoPointer<qvPosted4axTPCreator>
+qvPostedTPCreatorCaster::SafeCast4ax(misc::qvAutoPointer<qvPostedTPCreator>& creator)
+{
+    Verify(*creator, VERIFY_4AX);
+    return misc::StaticPointerCast<qvPosted4axTPCreator>(creator);
 }
