@@ -248,10 +248,15 @@ void qvMachDef2XML::Write(const std::string& folder, const std::string& name,
     {
         RequireNames(axisNames, 5);
         const post::qv5axMachDef five = post::qvMachDefUtils::Cast5axMachDef(machine);
+        // With both rotaries on the head the definition keeps the first
+        // point relative to the second; the file holds where the axis is.
+        const Point firstPoint = five.GetConfiguration() == 1
+                                     ? five.GetFirstRotaryPoint() + five.GetSecondRotaryPoint()
+                                     : five.GetFirstRotaryPoint();
         const auto first = [&](TiXmlElement*& side)
         {
             WriteRAxis(side, axisNames[3], five.GetFirstRotaryDirection(), five.GetFirstMinAngle(),
-                       five.GetFirstMaxAngle(), five.GetFirstRotaryPoint(), side);
+                       five.GetFirstMaxAngle(), firstPoint, side);
         };
         const auto second = [&](TiXmlElement*& side)
         {
