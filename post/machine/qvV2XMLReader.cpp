@@ -21,6 +21,7 @@
 #include "post/machine/qvValueValidator.h"
 #include "post/machine/qvVeskanMachDefSemanticException.h"
 #include "post/machine/qvVeskinMachDef.h"
+#include "post/machine/qvXMLDocumentFiles.h"
 #include "post/machine/qvXMLVersionValidator.h"
 
 #include <tinyxml.h>
@@ -193,18 +194,8 @@ qvV2XMLReader::Read(const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& 
 
     // The set names its files in lower case; on disk they may differ in case.
     const std::string existing = platform::ResolvePathCase(documentPath);
-    if (!platform::IsExistingFile(existing))
-        throw misc::qvException(0, "Xml file not found.", nullptr);
     TiXmlDocument document;
-    if (!document.LoadFile(existing.c_str(), TIXML_DEFAULT_ENCODING))
-    {
-        const misc::qvException cause(0,
-                                      std::string(document.ErrorDesc()) + " at row " +
-                                          std::to_string(document.ErrorRow()) + ", column " +
-                                          std::to_string(document.ErrorCol()),
-                                      nullptr);
-        throw misc::qvException(0, "Xml file not found.", &cause);
-    }
+    LoadXMLDocument(existing, document);
     m_documentFolder = misc::qvFileName(existing, false).GetFileDirectory();
 
     // Units and version first, so that every object gets the file's units
