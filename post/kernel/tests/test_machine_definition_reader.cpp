@@ -7,6 +7,7 @@
 #include "post/library/qv5axMachDef.h"
 #include "post/library/qvMachDefUtils.h"
 #include "post/library/qvPostException.h"
+#include "testing/qvRunProgram.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,16 @@ qvMachDefReader Read(const std::string& path, bool simulationOnly = false,
                            qvMachDefReader::ReparentingsPointer(), false, true, skipShortFileCheck);
 }
 
-template <class Exception> Exception ErrorOf(const std::function<void()>& action)
+struct Error
+{
+    uint32_t code = 0;
+    std::string text;
+    uint32_t GetErrorCode() const { return code; }
+    const std::string& GetErrorMessage() const { return text; }
+};
+
+// Code and text of the error of that type the action throws.
+template <class Exception> Error ErrorOf(const std::function<void()>& action)
 {
     try
     {
@@ -102,10 +112,10 @@ template <class Exception> Exception ErrorOf(const std::function<void()>& action
     }
     catch (const Exception& e)
     {
-        return e;
+        return {e.GetErrorCode(), e.GetErrorMessage()};
     }
     ADD_FAILURE() << "no error";
-    return Exception(0, nullptr);
+    return {};
 }
 
 void ExpectNear(const Point& actual, const Point& expected, const char* what)
@@ -257,11 +267,26 @@ TEST(MachineDefinitionReader, OldFilesNeedAnXmlExtensionInAnyCase)
         SCOPED_TRACE(name);
         qvtest::TempFolder folder;
         const std::string path = CopyMachine(folder, "mill3x.xml", name, "1.4");
-        const qvLintrexException e = ErrorOf<qvLintrexException>([&] { Read(path); });
+        const Error e = ErrorOf<qvLintrexException>([&] { Read(path); });
         EXPECT_EQ(e.GetErrorCode(), 5300u);
         EXPECT_EQ(e.GetErrorMessage(),
                   "Wrong xml file passed to function qvMachDefReader::Read().");
     }
+}
+
+TEST(MachineDefinitionReader, ASettingsFileThatExistsButDoesNotOpenIsAnError)
+{
+    // A socket is there, yet no stream opens it, even for root.
+    qvtest::TempFolder folder;
+    const std::string settings = folder.File("m.mps");
+    if (qvtest::RunProgram({"python3", "-c",
+                            "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])",
+                            settings}) != 0)
+        GTEST_SKIP() << "no socket could be made";
+    const std::string path = CopyMachine(folder, "mill3x.xml", "m.xml", "1.4");
+    const Error e = ErrorOf<misc::qvException>([&] { Read(path); });
+    EXPECT_EQ(e.GetErrorCode(), 0u);
+    EXPECT_EQ(e.GetErrorMessage(), "File open failed.\nFile: '" + settings + "'");
 }
 
 TEST(MachineDefinitionReader, AShortFileMustBeManual)
@@ -271,7 +296,7 @@ TEST(MachineDefinitionReader, AShortFileMustBeManual)
     Replace(text, "manual_mode", "autodetect_semiautomatic");
     const std::string path = folder.File("short.xml");
     qvtest::WriteFileBytes(path, text);
-    const post::qvPostException e = ErrorOf<post::qvPostException>([&] { Read(path); });
+    const Error e = ErrorOf<post::qvPostException>([&] { Read(path); });
     EXPECT_EQ(e.GetErrorCode(), 5077u);
     EXPECT_EQ(e.GetErrorMessage(),
               "Error parsing xml file: Only manual_mode is possible in short-xml file.");
@@ -319,7 +344,7 @@ TEST(MachineDefinitionReader, TheWorkpieceIsCheckedBeforeTheTool)
         const std::string path =
             CopyMachine(folder, "mill3x.xml", "m.xml", "1.7",
                         PostDefinition("mill3x.xml", c.mode, c.tool, c.workpiece));
-        const post::qvPostException e = ErrorOf<post::qvPostException>([&] { Read(path); });
+        const Error e = ErrorOf<post::qvPostException>([&] { Read(path); });
         EXPECT_EQ(e.GetErrorCode(), c.code);
         EXPECT_EQ(e.GetErrorMessage(), c.text);
     }
