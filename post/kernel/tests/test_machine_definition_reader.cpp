@@ -353,34 +353,39 @@ TEST(MachineDefinitionReader, TheWorkpieceIsCheckedBeforeTheTool)
 TEST(MachineDefinitionReader, TheToolAndWorkpieceTransformsAreTheModelPlacements)
 {
     for (const char* mode : {"manual_mode", "autodetect_semiautomatic"})
-    {
-        SCOPED_TRACE(mode);
-        qvtest::TempFolder folder;
-        const std::string path =
-            CopyMachine(folder, "mill3x.xml", "m.xml", "1.7", PostDefinition("mill3x.xml", mode));
-        const qvMachDefReader reader = Read(path);
-        const post::qvMachDef& definition = *reader.GetMachDefBuilder().GetMachDef();
-        const post::qvMachDef::Matrix& workpiece = *definition.GetWorkpieceTransform();
-        const post::qvMachDef::Matrix& holder = *definition.GetHolderTransform();
-        const post::qvMachDef::Matrix& inverse = *definition.GetInverseHolderTransform();
-        // README: workpiece_transform (381, 203, -650), spindle (0, 0, -150).
-        const double workpieceShift[3] = {381, 203, -650};
-        const double holderShift[3] = {0, 0, -150};
-        for (int row = 0; row < 3; ++row)
+        for (const bool generic : {false, true})
         {
-            EXPECT_EQ(workpiece(row, 3), workpieceShift[row]);
-            EXPECT_EQ(holder(row, 3), holderShift[row]);
-            EXPECT_EQ(inverse(row, 3), -holderShift[row]);
-            for (int column = 0; column < 3; ++column)
+            SCOPED_TRACE(std::string(mode) + (generic ? " generic workpiece" : ""));
+            qvtest::TempFolder folder;
+            std::string section = PostDefinition("mill3x.xml", mode);
+            // Without a workpiece name the model finds the workpiece of the object named.
+            if (generic)
+                Replace(section, "workpiece_name=\"workpiece\"", "workpiece=\"workpiece\"");
+            const std::string path = CopyMachine(folder, "mill3x.xml", "m.xml", "1.7", section);
+            const qvMachDefReader reader = Read(path);
+            EXPECT_EQ(reader.GetWorkpieceName(), "workpiece");
+            const post::qvMachDef& definition = *reader.GetMachDefBuilder().GetMachDef();
+            const post::qvMachDef::Matrix& workpiece = *definition.GetWorkpieceTransform();
+            const post::qvMachDef::Matrix& holder = *definition.GetHolderTransform();
+            const post::qvMachDef::Matrix& inverse = *definition.GetInverseHolderTransform();
+            // README: workpiece_transform (381, 203, -650), spindle (0, 0, -150).
+            const double workpieceShift[3] = {381, 203, -650};
+            const double holderShift[3] = {0, 0, -150};
+            for (int row = 0; row < 3; ++row)
             {
-                EXPECT_EQ(workpiece(row, column), row == column ? 1.0 : 0.0);
-                EXPECT_EQ(holder(row, column), row == column ? 1.0 : 0.0);
+                EXPECT_EQ(workpiece(row, 3), workpieceShift[row]);
+                EXPECT_EQ(holder(row, 3), holderShift[row]);
+                EXPECT_EQ(inverse(row, 3), -holderShift[row]);
+                for (int column = 0; column < 3; ++column)
+                {
+                    EXPECT_EQ(workpiece(row, column), row == column ? 1.0 : 0.0);
+                    EXPECT_EQ(holder(row, column), row == column ? 1.0 : 0.0);
+                }
             }
+            // The placements of the model stay in their set.
+            post::qvMachDef::Matrix found;
+            EXPECT_TRUE(reader.GetTransfMatrix()->FindToolMatrix("tool", found));
         }
-        // The placements of the model stay in their set.
-        post::qvMachDef::Matrix found;
-        EXPECT_TRUE(reader.GetTransfMatrix()->FindToolMatrix("tool", found));
-    }
 }
 
 TEST(MachineDefinitionReader, AFailingModelKeepsTheNamesFound)
@@ -450,6 +455,8 @@ TEST(MachineDefinitionReader, TheModelAndTheShortPostFileAgree)
         const qvMachDefReader model = Read(kMachineFolder + machine);
         const qvMachDefReader post = Read(kPostFolder + machine);
         EXPECT_EQ(model.GetReadingMode(), qvMachDefReader::SimulationModelOnly);
+        EXPECT_EQ(model.GetRotAxisFound().size(),
+                  post.GetMachDefBuilder().GetAxisNames().size() - 3);
         EXPECT_EQ(post.GetReadingMode(), qvMachDefReader::PostDefinition);
         const post::qvMachDef& a = *model.GetMachDefBuilder().GetMachDef();
         const post::qvMachDef& b = *post.GetMachDefBuilder().GetMachDef();
