@@ -48,6 +48,7 @@ public:
     double GetFirstMaxAngle() const { return m_firstMax; }
     double GetSecondMaxAngle() const { return m_secondMax; }
     double GetThirdAngle() const { return m_thirdAngle; }
+    void SetThirdAngle(double angle) { m_thirdAngle = angle; }
     int32_t GetFirstSide() const { return m_sides[0]; }
     int32_t GetSecondSide() const { return m_sides[1]; }
     int32_t GetThirdSide() const { return m_sides[2]; }

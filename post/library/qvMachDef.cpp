@@ -169,6 +169,12 @@ void qvMachDef::ScaleLimits(double factor)
     m_maximum = Point(m_maximum.x * factor, m_maximum.y * factor, m_maximum.z * factor);
 }
 
+void qvMachDef::SetHolderTransform(const MatrixPointer& transform)
+{
+    m_holderTransform = transform;
+    UpdateHolderInverse();
+}
+
 void qvMachDef::UpdateHolderInverse()
 {
     if (m_holderTransform.IsNull())

@@ -65,6 +65,7 @@ public:
     bool operator!=(const qvMachDef& other) const { return !(*this == other); }
 
     const Point& GetSpindleDirection() const { return m_spindle; }
+    void SetSpindleDirection(const Point& spindle) { m_spindle = spindle; }
     NumbersOfAxes GetNumberOfAxes() const { return m_kind; }
     const Point& GetMinimum() const { return m_minimum; }
     const Point& GetMaximum() const { return m_maximum; }
@@ -75,6 +76,9 @@ public:
     bool AreAxesIdentity() const { return m_axesIdentity; }
     const MatrixPointer& GetWorkpieceTransform() const { return m_workpieceTransform; }
     const MatrixPointer& GetHolderTransform() const { return m_holderTransform; }
+    void SetWorkpieceTransform(const MatrixPointer& transform) { m_workpieceTransform = transform; }
+    // Recomputes the inverse kept beside it.
+    void SetHolderTransform(const MatrixPointer& transform);
     const MatrixPointer& GetInverseHolderTransform() const { return m_inverseHolder; }
     bool IsValidated() const { return m_validated; }
 

@@ -5,6 +5,7 @@
 #include "post/library/qv4axMachDef.h"
 #include "post/library/qv5axMachDef.h"
 #include "post/library/qv6axMachDef.h"
+#include "post/library/qvMachDefUtils.h"
 #include "post/library/qvPostException.h"
 #include "post/machine/mkdAxis.h"
 #include "post/machine/qvIMachineStream.h"

@@ -34,7 +34,7 @@ const std::string kPostFolder = std::string(QV_MACHINES_DIR) + "/post/";
 class Reader : public qvMachDefReader
 {
 public:
-    explicit Reader(bool validate) : qvMachDefReader(validate) {}
+    explicit Reader(bool validate) : qvMachDefReader("", true, validate) {}
     using qvMachDefReader::ExtractTranslationMountPos;
     using qvMachDefReader::GetFixedAngle;
     using qvMachDefReader::GetRealAxisNames;
