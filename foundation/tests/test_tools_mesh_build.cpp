@@ -144,18 +144,28 @@ TYPED_TEST(MeshBuild, WeldOrderAndCornerIndicesArePinned)
     EXPECT_EQ(above, (*lists.second)[3].x);
 }
 
-// Many corners on a small lattice, some moved by one step or signed zero:
-// checked against an ordered map of the collected corners.
-TYPED_TEST(MeshBuild, WeldMatchesAnOrderedMapOfTheCorners)
+// Corners on a small lattice, some moved by one step or given a signed zero,
+// so that a mesh of them has many equal and nearly equal corners.
+template <class T> class LatticeTriangles
 {
-    typedef TypeParam T;
-    std::mt19937 random(53);
-    std::uniform_int_distribution<int> lattice(-6, 6);
-    std::uniform_int_distribution<int> twist(0, 9);
-    const auto coordinate = [&]()
+public:
+    std::array<qvTPoint3d<T>, 3> Next()
     {
-        const T value = T(lattice(random)) / T(4);
-        switch (twist(random))
+        std::array<qvTPoint3d<T>, 3> corners;
+        for (qvTPoint3d<T>& corner : corners)
+        {
+            const T x = Coordinate();
+            const T y = Coordinate();
+            corner = qvTPoint3d<T>(x, y, Coordinate());
+        }
+        return corners;
+    }
+
+private:
+    T Coordinate()
+    {
+        const T value = T(m_lattice(m_random)) / T(4);
+        switch (m_twist(m_random))
         {
         case 0:
             return std::nextafter(value, T(10));
@@ -166,13 +176,23 @@ TYPED_TEST(MeshBuild, WeldMatchesAnOrderedMapOfTheCorners)
         default:
             return value;
         }
-    };
+    }
+
+    std::mt19937 m_random{53};
+    std::uniform_int_distribution<int> m_lattice{-6, 6};
+    std::uniform_int_distribution<int> m_twist{0, 9};
+};
+
+// Many corners on a small lattice, some moved by one step or signed zero:
+// checked against an ordered map of the collected corners.
+TYPED_TEST(MeshBuild, WeldMatchesAnOrderedMapOfTheCorners)
+{
+    typedef TypeParam T;
+    LatticeTriangles<T> triangles;
     auto lists = cadcam::CreateMeshBuildLists<T>();
     for (int t = 0; t < 20000; ++t)
     {
-        qvTPoint3d<T> p[3];
-        for (qvTPoint3d<T>& corner : p)
-            corner = qvTPoint3d<T>(coordinate(), coordinate(), coordinate());
+        const std::array<qvTPoint3d<T>, 3> p = triangles.Next();
         cadcam::AddMeshTriangle(lists, p[0], p[1], p[2], P<T>(0, 0, t));
     }
     const std::vector<qvTPoint3d<T>>& collected = *lists.second;
@@ -204,6 +224,59 @@ TYPED_TEST(MeshBuild, WeldMatchesAnOrderedMapOfTheCorners)
     ASSERT_EQ(expectedTriangles.size(), mesh.GetNumberOfTriangles());
     for (unsigned int t = 0; t < mesh.GetNumberOfTriangles(); ++t)
         ASSERT_EQ((*lists.first)[t].m_normal.z, mesh.GetTriangleNormal(t).z);
+}
+
+// Welding while the triangles come, from a welder too small at first, gives
+// the mesh of the build lists; refusals and drops are the same.
+TYPED_TEST(MeshBuild, WelderFillsTheMeshOfTheBuildLists)
+{
+    typedef TypeParam T;
+    LatticeTriangles<T> triangles;
+    auto lists = cadcam::CreateMeshBuildLists<T>();
+    cadcam::qvMeshWelder<T> welder(1);
+    for (int t = 0; t < 5000; ++t)
+    {
+        const std::array<qvTPoint3d<T>, 3> p = triangles.Next();
+        cadcam::AddMeshTriangle(lists, p[0], p[1], p[2], P<T>(t, 0, 1));
+        welder.AddTriangle(p[0], p[1], p[2], P<T>(t, 0, 1));
+        if (t == 2500)
+        {
+            const qvTPoint3d<T> far(std::numeric_limits<T>::max(), 0, 0);
+            // Off the lattice: a corner welded before the refusal would show.
+            const qvTPoint3d<T> a = P<T>(0.1, 0.2, 0.3), b = P<T>(0.7, 0.1, 0.2);
+            EXPECT_THROW(cadcam::AddMeshTriangle(lists, a, b, far, P<T>(0, 0, 1)),
+                         misc::qvException);
+            try
+            {
+                welder.AddTriangle(a, b, far, P<T>(0, 0, 1));
+                ADD_FAILURE() << "no exception";
+            }
+            catch (const misc::qvException& e)
+            {
+                EXPECT_EQ(3514u, e.GetErrorCode());
+            }
+            // Degenerate: dropped by both.
+            cadcam::AddMeshTriangle(lists, a, a, b, P<T>(0, 0, 1));
+            welder.AddTriangle(a, a, b, P<T>(0, 0, 1));
+        }
+    }
+    qvContainerMesh<T> expected(qvUnitsFactory::INCH);
+    cadcam::FillMeshFromBuildLists(expected, lists);
+    qvContainerMesh<T> mesh(qvUnitsFactory::INCH);
+    welder.FillMesh(mesh);
+    EXPECT_EQ(PointsOf(expected), PointsOf(mesh));
+    EXPECT_EQ(TrianglesOf(expected), TrianglesOf(mesh));
+    ASSERT_EQ(expected.GetNumberOfTriangles(), mesh.GetNumberOfTriangles());
+    for (unsigned int t = 0; t < mesh.GetNumberOfTriangles(); ++t)
+        ASSERT_EQ(expected.GetTriangleNormal(t).x, mesh.GetTriangleNormal(t).x);
+
+    // The welder is left empty: filling again changes nothing.
+    welder.FillMesh(mesh);
+    EXPECT_EQ(PointsOf(expected), PointsOf(mesh));
+    welder.AddTriangle(P<T>(0, 0, 0), P<T>(1, 0, 0), P<T>(0, 1, 0), P<T>(0, 0, 1));
+    welder.FillMesh(mesh);
+    EXPECT_EQ(3u, mesh.GetNumberOfPoints());
+    EXPECT_EQ(1u, mesh.GetNumberOfTriangles());
 }
 
 TYPED_TEST(MeshBuild, ShortEdgesDropAtTheThreshold)
