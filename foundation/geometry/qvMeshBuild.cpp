@@ -191,7 +191,7 @@ qvMeshWelder<T>::qvMeshWelder(const MeshBuildLists<T>& lists) : qvMeshWelder(lis
     for (std::size_t i = 0; i < corners; ++i)
     {
         Reserve(1);
-        m_triangles[i / 3].m_vertexIndex[i % 3] = Weld(collected[i]);
+        m_triangles[i / 3].m_vertexIndex[i % 3] = Weld(collected[i], i % 3);
     }
 }
 
@@ -205,9 +205,9 @@ void qvMeshWelder<T>::AddTriangle(const qvTPoint3d<T>& p1, const qvTPoint3d<T>& 
     // its triangle.
     Reserve(3);
     ReserveGrowing(m_triangles, 1);
-    const uint32_t a = Weld(p1);
-    const uint32_t b = Weld(p2);
-    const uint32_t c = Weld(p3);
+    const uint32_t a = Weld(p1, 0);
+    const uint32_t b = Weld(p2, 1);
+    const uint32_t c = Weld(p3, 2);
     m_triangles.emplace_back(a, b, c, normal);
 }
 
@@ -254,7 +254,16 @@ template <class T> void qvMeshWelder<T>::Reserve(std::size_t points)
         Rehash(2 * (m_points.size() + points));
 }
 
-template <class T> uint32_t qvMeshWelder<T>::Weld(const qvTPoint3d<T>& p)
+template <class T> uint32_t qvMeshWelder<T>::Weld(const qvTPoint3d<T>& p, std::size_t corner)
+{
+    // Any number whose point equals p is p's number, whenever it was kept.
+    for (const uint32_t number : m_recent)
+        if (number < m_points.size() && SamePoint(m_points[number], p))
+            return m_recent[corner] = number;
+    return m_recent[corner] = LookUp(p);
+}
+
+template <class T> uint32_t qvMeshWelder<T>::LookUp(const qvTPoint3d<T>& p)
 {
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = HashPoint(p) & mask;; slot = (slot + 1) & mask)

@@ -67,8 +67,10 @@ public:
 private:
     // Room for this many more points without any allocation in Weld.
     void Reserve(std::size_t points);
-    // Number of the point equal to p, a new one for a point not seen yet.
-    uint32_t Weld(const qvTPoint3d<T>& p);
+    // Number of the point equal to p, a new one for a point not seen yet;
+    // the corner takes the given place among the recent ones.
+    uint32_t Weld(const qvTPoint3d<T>& p, std::size_t corner);
+    uint32_t LookUp(const qvTPoint3d<T>& p);
     void Rehash(std::size_t points);
 
     // Distinct points in the order of first arrival.
@@ -76,6 +78,9 @@ private:
     // Open addressing over m_points, at most half full.
     std::vector<uint32_t> m_slots;
     std::vector<qvMeshTriangle<qvTPoint3d<T>>> m_triangles;
+    // Numbers of the last triangle's corners: neighbouring facets mostly
+    // share corners, found here without a look-up.
+    uint32_t m_recent[3] = {kUnassignedVertexIndex, kUnassignedVertexIndex, kUnassignedVertexIndex};
 };
 
 // Appends other to mesh in one pass over both sorted vertex lists; different

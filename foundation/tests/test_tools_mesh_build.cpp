@@ -145,7 +145,9 @@ TYPED_TEST(MeshBuild, WeldOrderAndCornerIndicesArePinned)
 }
 
 // Corners on a small lattice, some moved by one step or given a signed zero,
-// so that a mesh of them has many equal and nearly equal corners.
+// so that a mesh of them has many equal and nearly equal corners. Every other
+// triangle shares two corners with the one before, as neighbouring facets
+// do, one of them with the signs of its zeros flipped.
 template <class T> class LatticeTriangles
 {
 public:
@@ -158,10 +160,20 @@ public:
             const T y = Coordinate();
             corner = qvTPoint3d<T>(x, y, Coordinate());
         }
+        if (m_odd)
+        {
+            corners[0] = m_last[2];
+            corners[1] =
+                qvTPoint3d<T>(FlipZero(m_last[0].x), FlipZero(m_last[0].y), FlipZero(m_last[0].z));
+        }
+        m_odd = !m_odd;
+        m_last = corners;
         return corners;
     }
 
 private:
+    static T FlipZero(T value) { return value == T(0) ? -value : value; }
+
     T Coordinate()
     {
         const T value = T(m_lattice(m_random)) / T(4);
@@ -181,6 +193,8 @@ private:
     std::mt19937 m_random{53};
     std::uniform_int_distribution<int> m_lattice{-6, 6};
     std::uniform_int_distribution<int> m_twist{0, 9};
+    std::array<qvTPoint3d<T>, 3> m_last;
+    bool m_odd = false;
 };
 
 // Many corners on a small lattice, some moved by one step or signed zero:
