@@ -127,6 +127,15 @@ template <class T, class P, class N> void qvContainerMesh<T, P, N>::Clear()
 }
 
 template <class T, class P, class N>
+void qvContainerMesh<T, P, N>::SwapContents(PointList& points, TriangleList& triangles)
+{
+    CheckVertexIndices(triangles, points.size());
+    m_points->swap(points);
+    m_triangles->swap(triangles);
+    OnContentsChanged();
+}
+
+template <class T, class P, class N>
 void qvContainerMesh<T, P, N>::Scale(Units /*units*/, const double& factor)
 {
     // Both instances scale by the float nearest to the factor.

@@ -52,6 +52,10 @@ public:
 
     // Empties both lists; the lists themselves stay shared.
     void Clear();
+    // Exchanges the contents of this mesh's lists (their sharers see the
+    // change) with the given ones, without copying; a triangle naming a point
+    // outside the new points is refused before anything changes.
+    void SwapContents(PointList& points, TriangleList& triangles);
     // Multiplies the point coordinates by the factor rounded to float; the
     // units are stored by SetUnits.
     void Scale(Units units, const double& factor) override;

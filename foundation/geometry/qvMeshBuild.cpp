@@ -1,10 +1,11 @@
 #include "foundation/geometry/qvMeshBuild.h"
 
-#include "foundation/misc/qvException.h"
 #include "foundation/geometry/qvMeshBuildTolerances.h"
+#include "foundation/misc/qvException.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace cadcam
 {
@@ -45,13 +46,6 @@ template <class T> bool IsDegenerateEdge(const qvTPoint3d<T>& a, const qvTPoint3
     return SquaredDistance(a, b) < static_cast<T>(kMeshBuildPointTolerance);
 }
 
-template <class T> struct VertexRecord
-{
-    qvTPoint3d<T> m_point;
-    uint32_t m_triangle;
-    uint32_t m_corner;
-};
-
 template <class T> bool LessXyz(const qvTPoint3d<T>& a, const qvTPoint3d<T>& b)
 {
     if (a.x != b.x)
@@ -65,6 +59,53 @@ template <class T> bool SamePoint(const qvTPoint3d<T>& a, const qvTPoint3d<T>& b
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
+
+// Bits of a coordinate with -0 taken as +0, so that equal points hash alike.
+inline uint64_t CoordinateBits(float value)
+{
+    const float canonical = value == 0.0f ? 0.0f : value;
+    uint32_t bits;
+    std::memcpy(&bits, &canonical, sizeof(bits));
+    return bits;
+}
+
+inline uint64_t CoordinateBits(double value)
+{
+    const double canonical = value == 0.0 ? 0.0 : value;
+    uint64_t bits;
+    std::memcpy(&bits, &canonical, sizeof(bits));
+    return bits;
+}
+
+template <class T> uint64_t HashPoint(const qvTPoint3d<T>& p)
+{
+    constexpr uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+    uint64_t h = CoordinateBits(p.x) * kOdd;
+    h = (h ^ (h >> 29) ^ CoordinateBits(p.y)) * kOdd;
+    h = (h ^ (h >> 29) ^ CoordinateBits(p.z)) * kOdd;
+    return h ^ (h >> 32);
+}
+
+// False for a degenerate triangle; a corner beyond the limit throws 3514.
+template <class T>
+bool IsTriangleKept(const qvTPoint3d<T>& p1, const qvTPoint3d<T>& p2, const qvTPoint3d<T>& p3)
+{
+    if (IsDegenerateEdge(p1, p2) || IsDegenerateEdge(p2, p3) || IsDegenerateEdge(p3, p1))
+        return false;
+    if (IsBeyondLimit(p1) || IsBeyondLimit(p2) || IsBeyondLimit(p3))
+        throw misc::qvException(kMeshInfinityPointsError,
+                                "Operation failed because meshes have infinity points", nullptr);
+    return true;
+}
+
+// A slot of the weld table that holds no point number.
+constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
+
+template <class T> struct NumberedPoint
+{
+    qvTPoint3d<T> m_point;
+    uint32_t m_number;
+};
 
 template <class V> void ReserveGrowing(V& list, std::size_t more)
 {
@@ -92,11 +133,8 @@ template <class T>
 void AddMeshTriangle(const MeshBuildLists<T>& lists, const qvTPoint3d<T>& p1,
                      const qvTPoint3d<T>& p2, const qvTPoint3d<T>& p3, const qvTPoint3d<T>& normal)
 {
-    if (IsDegenerateEdge(p1, p2) || IsDegenerateEdge(p2, p3) || IsDegenerateEdge(p3, p1))
+    if (!IsTriangleKept(p1, p2, p3))
         return;
-    if (IsBeyondLimit(p1) || IsBeyondLimit(p2) || IsBeyondLimit(p3))
-        throw misc::qvException(kMeshInfinityPointsError,
-                                "Operation failed because meshes have infinity points", nullptr);
     std::vector<qvTPoint3d<T>>& points = *lists.second;
     std::vector<qvMeshTriangle<qvTPoint3d<T>>>& triangles = *lists.first;
     // Both reservations first, so that a failed allocation leaves the lists
@@ -123,37 +161,140 @@ template <class T>
 void FillMeshFromBuildLists(qvContainerMesh<T>& mesh, const MeshBuildLists<T>& lists)
 {
     const std::vector<qvTPoint3d<T>>& collected = *lists.second;
-    const std::vector<qvMeshTriangle<qvTPoint3d<T>>>& records = *lists.first;
+    // Missing lists fail before the mesh is looked at.
+    static_cast<void>(*lists.first);
     // Touched before the early return so that a mesh without lists fails
     // the same way whatever the lists hold.
     if (mesh.GetPointList().IsNull() || mesh.GetTriangleList().IsNull())
         misc::ThrowNullPointerAccess();
-    const std::size_t n = collected.size();
-    if (n == 0)
+    if (collected.empty())
         return;
+    qvMeshWelder<T>(lists).FillMesh(mesh);
+}
 
-    std::vector<VertexRecord<T>> vertices(n);
-    for (std::size_t i = 0; i < n; ++i)
-        vertices[i] = VertexRecord<T>{collected[i], static_cast<uint32_t>(i / 3),
-                                      static_cast<uint32_t>(i % 3)};
-    std::sort(vertices.begin(), vertices.end(),
-              [](const VertexRecord<T>& a, const VertexRecord<T>& b)
-              { return LessXyz(a.m_point, b.m_point); });
+template <class T> qvMeshWelder<T>::qvMeshWelder(std::size_t triangles)
+{
+    m_triangles.reserve(triangles);
+    // A closed surface has about half as many vertices as triangles.
+    m_points.reserve(triangles / 2 + 16);
+    Rehash(m_points.capacity());
+}
 
-    misc::qvAutoPointer<typename qvContainerMesh<T>::PointList> points(
-        new typename qvContainerMesh<T>::PointList());
-    misc::qvAutoPointer<typename qvContainerMesh<T>::TriangleList> triangles(
-        new typename qvContainerMesh<T>::TriangleList(records));
-    points->reserve(n);
-    for (const VertexRecord<T>& record : vertices)
+template <class T>
+qvMeshWelder<T>::qvMeshWelder(const MeshBuildLists<T>& lists) : qvMeshWelder(lists.first->size())
+{
+    const std::vector<qvTPoint3d<T>>& collected = *lists.second;
+    m_triangles = *lists.first;
+    // Corners without a record are left out, records without corners keep
+    // their unassigned indices (and are refused by the mesh).
+    const std::size_t corners = std::min(collected.size(), 3 * m_triangles.size());
+    for (std::size_t i = 0; i < corners; ++i)
     {
-        if (points->empty() || !SamePoint(points->back(), record.m_point))
-            points->push_back(record.m_point);
-        (*triangles)[record.m_triangle].m_vertexIndex[record.m_corner] =
-            static_cast<uint32_t>(points->size() - 1);
+        Reserve(1);
+        m_triangles[i / 3].m_vertexIndex[i % 3] = Weld(collected[i], i % 3);
     }
-    // Assigned through the mesh so that derived meshes refresh their caches.
-    mesh = qvContainerMesh<T>(points, triangles, mesh.GetUnits());
+}
+
+template <class T>
+void qvMeshWelder<T>::AddTriangle(const qvTPoint3d<T>& p1, const qvTPoint3d<T>& p2,
+                                  const qvTPoint3d<T>& p3, const qvTPoint3d<T>& normal)
+{
+    if (!IsTriangleKept(p1, p2, p3))
+        return;
+    // All room first, so that a failed allocation leaves no point without
+    // its triangle.
+    Reserve(3);
+    ReserveGrowing(m_triangles, 1);
+    const uint32_t a = Weld(p1, 0);
+    const uint32_t b = Weld(p2, 1);
+    const uint32_t c = Weld(p3, 2);
+    m_triangles.emplace_back(a, b, c, normal);
+}
+
+template <class T> void qvMeshWelder<T>::FillMesh(qvContainerMesh<T>& mesh)
+{
+    if (mesh.GetPointList().IsNull() || mesh.GetTriangleList().IsNull())
+        misc::ThrowNullPointerAccess();
+    if (m_triangles.empty())
+        return;
+    m_slots = std::vector<uint32_t>();
+
+    // Only the distinct points are sorted, then the corners renumbered.
+    std::vector<NumberedPoint<T>> sorted;
+    sorted.reserve(m_points.size());
+    for (std::size_t number = 0; number < m_points.size(); ++number)
+        sorted.push_back(NumberedPoint<T>{m_points[number], static_cast<uint32_t>(number)});
+    std::sort(sorted.begin(), sorted.end(),
+              [](const NumberedPoint<T>& a, const NumberedPoint<T>& b)
+              { return LessXyz(a.m_point, b.m_point); });
+    std::vector<uint32_t> place(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+    {
+        m_points[i] = sorted[i].m_point;
+        place[sorted[i].m_number] = static_cast<uint32_t>(i);
+    }
+    for (qvMeshTriangle<qvTPoint3d<T>>& triangle : m_triangles)
+        for (uint32_t& index : triangle.m_vertexIndex)
+            if (index != kUnassignedVertexIndex)
+                index = place[index];
+
+    // Through the mesh so that its lists' sharers see the contents and
+    // derived meshes refresh their caches.
+    mesh.SwapContents(m_points, m_triangles);
+    m_points = std::vector<qvTPoint3d<T>>();
+    m_triangles = std::vector<qvMeshTriangle<qvTPoint3d<T>>>();
+    Rehash(0);
+}
+
+template <class T> void qvMeshWelder<T>::Reserve(std::size_t points)
+{
+    ReserveGrowing(m_points, points);
+    // Doubled, so that growing stays linear.
+    if (2 * (m_points.size() + points) > m_slots.size())
+        Rehash(2 * (m_points.size() + points));
+}
+
+template <class T> uint32_t qvMeshWelder<T>::Weld(const qvTPoint3d<T>& p, std::size_t corner)
+{
+    // Any number whose point equals p is p's number, whenever it was kept.
+    for (const uint32_t number : m_recent)
+        if (number < m_points.size() && SamePoint(m_points[number], p))
+            return m_recent[corner] = number;
+    return m_recent[corner] = LookUp(p);
+}
+
+template <class T> uint32_t qvMeshWelder<T>::LookUp(const qvTPoint3d<T>& p)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = HashPoint(p) & mask;; slot = (slot + 1) & mask)
+    {
+        const uint32_t number = m_slots[slot];
+        if (number == kEmptySlot)
+        {
+            m_slots[slot] = static_cast<uint32_t>(m_points.size());
+            m_points.push_back(p);
+            return m_slots[slot];
+        }
+        if (SamePoint(m_points[number], p))
+            return number;
+    }
+}
+
+template <class T> void qvMeshWelder<T>::Rehash(std::size_t points)
+{
+    std::size_t size = 16;
+    while (size < 2 * points)
+        size *= 2;
+    std::vector<uint32_t> slots(size, kEmptySlot);
+    const std::size_t mask = size - 1;
+    for (std::size_t number = 0; number < m_points.size(); ++number)
+    {
+        std::size_t slot = HashPoint(m_points[number]) & mask;
+        while (slots[slot] != kEmptySlot)
+            slot = (slot + 1) & mask;
+        slots[slot] = static_cast<uint32_t>(number);
+    }
+    m_slots.swap(slots);
 }
 
 template <class T> void MergeMesh(qvContainerMesh<T>& mesh, const qvContainerMesh<T>& other)
@@ -178,7 +319,8 @@ void ConvertMeshToFloat(const qvContainerMesh<double>& source, qvContainerMesh<f
                                      const qvTPoint3d<T>&, const qvTPoint3d<T>&,                   \
                                      const qvTPoint3d<T>&);                                        \
     template void FillMeshFromBuildLists<T>(qvContainerMesh<T>&, const MeshBuildLists<T>&);        \
-    template void MergeMesh<T>(qvContainerMesh<T>&, const qvContainerMesh<T>&);
+    template void MergeMesh<T>(qvContainerMesh<T>&, const qvContainerMesh<T>&);                    \
+    template class qvMeshWelder<T>;
 
 QV_MESH_BUILD_INSTANCE(float)
 QV_MESH_BUILD_INSTANCE(double)

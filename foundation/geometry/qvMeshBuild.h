@@ -45,6 +45,44 @@ void AddTriangleWithFaceNormal(const MeshBuildLists<float>& lists, const qvTPoin
 template <class T>
 void FillMeshFromBuildLists(qvContainerMesh<T>& mesh, const MeshBuildLists<T>& lists);
 
+// Welds the corners of triangles as they are added, so that a large mesh is
+// never held as three points per triangle. The mesh it fills is the one that
+// FillMeshFromBuildLists gives for the same triangles.
+template <class T> class qvMeshWelder
+{
+public:
+    // Room for the given number of triangles.
+    explicit qvMeshWelder(std::size_t triangles);
+    // The triangles collected in the lists, taken as they are.
+    explicit qvMeshWelder(const MeshBuildLists<T>& lists);
+
+    // As AddMeshTriangle: a degenerate triangle is dropped, a corner beyond
+    // the coordinate limit throws 3514 and leaves the welder as it was.
+    void AddTriangle(const qvTPoint3d<T>& p1, const qvTPoint3d<T>& p2, const qvTPoint3d<T>& p3,
+                     const qvTPoint3d<T>& normal);
+
+    // As FillMeshFromBuildLists; the welder is left empty.
+    void FillMesh(qvContainerMesh<T>& mesh);
+
+private:
+    // Room for this many more points without any allocation in Weld.
+    void Reserve(std::size_t points);
+    // Number of the point equal to p, a new one for a point not seen yet;
+    // the corner takes the given place among the recent ones.
+    uint32_t Weld(const qvTPoint3d<T>& p, std::size_t corner);
+    uint32_t LookUp(const qvTPoint3d<T>& p);
+    void Rehash(std::size_t points);
+
+    // Distinct points in the order of first arrival.
+    std::vector<qvTPoint3d<T>> m_points;
+    // Open addressing over m_points, at most half full.
+    std::vector<uint32_t> m_slots;
+    std::vector<qvMeshTriangle<qvTPoint3d<T>>> m_triangles;
+    // Numbers of the last triangle's corners: neighbouring facets mostly
+    // share corners, found here without a look-up.
+    uint32_t m_recent[3] = {kUnassignedVertexIndex, kUnassignedVertexIndex, kUnassignedVertexIndex};
+};
+
 // Appends other to mesh in one pass over both sorted vertex lists; different
 // units throw 3512.
 template <class T> void MergeMesh(qvContainerMesh<T>& mesh, const qvContainerMesh<T>& other);
@@ -56,5 +94,7 @@ void ConvertMeshToFloat(const qvContainerMesh<double>& source, qvContainerMesh<f
 
 extern template MeshBuildLists<float> CreateMeshBuildLists<float>();
 extern template MeshBuildLists<double> CreateMeshBuildLists<double>();
+extern template class qvMeshWelder<float>;
+extern template class qvMeshWelder<double>;
 
 } // namespace cadcam

@@ -169,11 +169,10 @@ void qvGeometryMeshLoader::ReadBinarySTL(misc::qvBinInputStream& stream,
         if (size != kUnknownSize && kCountedHeaderSize + kFacetSize * count > size)
             throw cadcam::qvSTLParserException(cadcam::qvSTLParserException::UnexpectedEnd);
 
-        const cadcam::MeshBuildLists<float> lists = cadcam::CreateMeshBuildLists<float>();
-        const std::size_t room = size != kUnknownSize ? count : std::min(count, kUntrustedReserve);
-        cadcam::ReserveMeshBuildPoints(lists, 3 * room);
-        lists.first->reserve(room);
-
+        // Corners are welded as they are read: three points per facet are
+        // never held.
+        cadcam::qvMeshWelder<float> welder(
+            size != kUnknownSize ? count : std::min(count, kUntrustedReserve));
         std::vector<unsigned char> buffer(kFacetSize * std::min(count, kFacetsPerRead));
         uint32_t left = count;
         while (left > 0)
@@ -183,13 +182,13 @@ void qvGeometryMeshLoader::ReadBinarySTL(misc::qvBinInputStream& stream,
             for (uint32_t i = 0; i < facets; ++i)
             {
                 const unsigned char* facet = buffer.data() + kFacetSize * i;
-                // Degenerate triangles are dropped by the lists.
-                cadcam::AddMeshTriangle(lists, PointAt(facet + 12), PointAt(facet + 24),
-                                        PointAt(facet + 36), PointAt(facet));
+                // Degenerate triangles are dropped by the welder.
+                welder.AddTriangle(PointAt(facet + 12), PointAt(facet + 24), PointAt(facet + 36),
+                                   PointAt(facet));
             }
             left -= facets;
         }
-        cadcam::FillMeshFromBuildLists(mesh, lists);
+        welder.FillMesh(mesh);
     }
     catch (const misc::qvException& cause)
     {

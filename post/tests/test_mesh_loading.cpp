@@ -1,3 +1,4 @@
+#include "foundation/geometry/qvMeshBuild.h"
 #include "foundation/geometry/qvTMesh.h"
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -214,6 +216,57 @@ TEST(BinarySTL, KeepsCornersNormalsAndOrderAndWeldsEqualCorners)
     EXPECT_EQ(qvUnitsFactory::INCH, mesh.GetUnits());
     // Nothing after the last facet is read.
     EXPECT_EQ(4u, input.Left());
+}
+
+// Equal corners weld, corners one step apart or differing in the sign of a
+// zero give the vertices the build lists give, in the same order.
+TEST(BinarySTL, WeldsAndOrdersVerticesAsTheBuildListsDo)
+{
+    const float up = std::nextafter(1.0f, 2.0f);
+    std::vector<Facet> facets;
+    for (int t = 0; t < 3000; ++t)
+    {
+        // Facets of a strip, every third one moved by a step or mirrored to -0.
+        const float x = 0.25f * static_cast<float>(t / 2);
+        const float step = t % 3 == 0 ? up : 1.0f;
+        const float zero = t % 5 == 0 ? -0.0f : 0.0f;
+        facets.push_back({Point(0, 0, static_cast<float>(t)),
+                          {Point(x, zero, 0.5f), Point(x + 0.25f, step, 0.5f),
+                           Point(x, 1.0f, t % 2 == 0 ? 0.5f : -0.5f)}});
+    }
+    facets.push_back({Point(0, 0, 1), {Point(2, 2, 2), Point(2, 2, 2), Point(3, 2, 2)}});
+
+    const cadcam::MeshBuildLists<float> lists = cadcam::CreateMeshBuildLists<float>();
+    for (const Facet& facet : facets)
+        cadcam::AddMeshTriangle(lists, facet.corners[0], facet.corners[1], facet.corners[2],
+                                facet.normal);
+    cadcam::qvTMesh<float> expected(qvUnitsFactory::METRIC);
+    cadcam::FillMeshFromBuildLists(expected, lists);
+    ASSERT_EQ(3000u, expected.GetNumberOfTriangles());
+    ASSERT_LT(expected.GetNumberOfPoints(), 6000u);
+
+    const std::string bytes = BinarySTL(facets);
+    for (const bool sized : {true, false})
+    {
+        SCOPED_TRACE(sized ? "size known" : "size unknown");
+        qvtest::MemoryInput input(bytes);
+        cadcam::qvTMesh<float> mesh(qvUnitsFactory::METRIC);
+        veskan::qvGeometryMeshLoader::ReadBinarySTL(
+            input, mesh, sized ? bytes.size() : veskan::qvGeometryMeshLoader::kUnknownSize);
+        const std::vector<Point>& points = *mesh.GetPointList();
+        const std::vector<Point>& expectedPoints = *expected.GetPointList();
+        ASSERT_EQ(expectedPoints.size(), points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            ASSERT_TRUE(SamePoint(expectedPoints[i], points[i])) << i;
+        const auto& triangles = *mesh.GetTriangleList();
+        const auto& expectedTriangles = *expected.GetTriangleList();
+        ASSERT_EQ(expectedTriangles.size(), triangles.size());
+        for (std::size_t t = 0; t < triangles.size(); ++t)
+            for (unsigned int c = 0; c < 3; ++c)
+                ASSERT_EQ(expectedTriangles[t].m_vertexIndex[c], triangles[t].m_vertexIndex[c])
+                    << t << " " << c;
+        ExpectFacets(std::vector<Facet>(facets.begin(), facets.end() - 1), mesh);
+    }
 }
 
 TEST(BinarySTL, AHugeCountInAHeaderOnlyFileIsRefusedBeforeReading)
