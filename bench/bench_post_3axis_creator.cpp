@@ -1,3 +1,4 @@
+#include "bench/qvBenchFigures.h"
 #include "foundation/post/qvToolPath.h"
 #include "foundation/tools/qvTPPass.h"
 #include "foundation/tools/qvTPSectionFit.h"
@@ -7,7 +8,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -20,24 +20,9 @@ namespace
 using P = cadcam::qvTPoint3d<double>;
 using measures::qvUnitsFactory;
 
-// A figure of /proc/self/status in KB ("VmRSS", "VmHWM"); 0 when unknown.
-int64_t StatusKilobytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-    {
-        if (line.compare(0, key.size() + 1, key + ":") == 0)
-            return std::stoll(line.substr(key.size() + 1));
-    }
-    return 0;
-}
-
-// Starts the peak resident figure again from the present one (Linux 4.0+).
-void ResetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using qvbench::ReportPostingRun;
+using qvbench::ResetPeakResident;
+using qvbench::StatusKilobytes;
 
 // A zig-zag of moves one unit apart (below the linear step: no insertions),
 // along the spindle, in one contour. Built once per size.
@@ -102,12 +87,7 @@ void BM_Post3axis(benchmark::State& state)
         posted = creator.Post(path, true)->GetCount();
         benchmark::DoNotOptimize(posted);
     }
-    if (posted != static_cast<uint32_t>(count))
-        state.SkipWithError("not every move was posted");
-    state.SetItemsProcessed(state.iterations() * count);
-    state.counters["peak_rss_mb"] = static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0;
-    state.counters["run_peak_mb"] =
-        static_cast<double>(StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
+    ReportPostingRun(state, posted, count, residentBefore);
 }
 // Fixed iteration counts: no sizing runs before the measured one, so the
 // first repetition in a process shows the run's own peak memory.

@@ -1,4 +1,5 @@
 // Posting of whole 4-axis tool paths by the 4-axis creator.
+#include "bench/qvBenchFigures.h"
 #include "foundation/post/qvToolPath.h"
 #include "post/kernel/qvPosted4axTPCreator.h"
 
@@ -6,7 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -22,24 +22,9 @@ using MatrixPointer = post::qvMachDef::MatrixPointer;
 
 const double kDegree = 3.14159265358979323846 / 180.0;
 
-// A figure of /proc/self/status in KB ("VmRSS", "VmHWM"); 0 when unknown.
-int64_t StatusKilobytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-    {
-        if (line.compare(0, key.size() + 1, key + ":") == 0)
-            return std::stoll(line.substr(key.size() + 1));
-    }
-    return 0;
-}
-
-// Starts the peak resident figure again from the present one (Linux 4.0+).
-void ResetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using qvbench::ReportPostingRun;
+using qvbench::ResetPeakResident;
+using qvbench::StatusKilobytes;
 
 void AddMove(cadcam::qvToolPath& path, const P& position, const P& orientation)
 {
@@ -116,12 +101,7 @@ void BM_Post4axToolPath(benchmark::State& state)
         posted = creator.GetPostedList()->GetCount();
         benchmark::DoNotOptimize(posted);
     }
-    if (posted != static_cast<uint32_t>(count))
-        state.SkipWithError("not every move was posted");
-    state.SetItemsProcessed(state.iterations() * count);
-    state.counters["peak_rss_mb"] = static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0;
-    state.counters["run_peak_mb"] =
-        static_cast<double>(StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
+    ReportPostingRun(state, posted, count, residentBefore);
 }
 BENCHMARK(BM_Post4axToolPath)
     ->ArgNames({"moves", "align"})

@@ -1,10 +1,10 @@
+#include "bench/qvBenchFigures.h"
 #include "verifier/util/qvvBinarySTLWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -40,18 +40,7 @@ private:
     std::filesystem::path m_path;
 };
 
-// A figure of /proc/self/status in KB ("VmRSS", "VmHWM"); 0 when unknown.
-int64_t StatusKilobytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-    {
-        if (line.compare(0, key.size() + 1, key + ":") == 0)
-            return std::stoll(line.substr(key.size() + 1));
-    }
-    return 0;
-}
+using qvbench::StatusKilobytes;
 
 // Streams a strip of a height field: two triangles per step, all written.
 void BM_StreamBinarySTL(benchmark::State& state)

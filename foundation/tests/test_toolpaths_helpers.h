@@ -3,6 +3,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvCNCMove.h"
 #include "foundation/tools/qvMovesAccessor.h"
+#include "testing/qvExpectError.h"
 
 #include <gtest/gtest.h>
 
@@ -34,22 +35,7 @@ template <class Collection> std::vector<const cadcam::qvCNCMove*> Walk(const Col
     return visited;
 }
 
-// Runs the call and checks the class, code and text of what it throws.
-template <class Exception>
-void ExpectError(const std::function<void()>& call, uint32_t code, const std::string& text)
-{
-    try
-    {
-        call();
-        ADD_FAILURE() << "nothing thrown, expected \"" << text << "\"";
-    }
-    catch (const misc::qvException& e)
-    {
-        EXPECT_EQ(typeid(Exception), typeid(e));
-        EXPECT_EQ(code, e.GetErrorCode());
-        EXPECT_EQ(text, e.GetErrorMessage());
-    }
-}
+using qvtest::ExpectError;
 
 inline void ExpectNullAccess(const std::function<void()>& call)
 {

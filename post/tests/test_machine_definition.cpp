@@ -14,6 +14,7 @@
 #include "post/machine/qvMachineSimulatorException.h"
 #include "post/machine/qvVeskinMachDef.h"
 #include "post/machine/qvXMLVersionValidator.h"
+#include "post/tests/machine_definition_fixture.h"
 #include "post/tests/machine_model_oracle.h"
 #include "testing/qvTempFolder.h"
 
@@ -40,39 +41,23 @@ using veskan::mkdMeshPointer;
 using veskan::qvMapValue;
 using veskan::qvVeskinMachDef;
 
-typedef mkdKinematicObjectPointer Pointer;
+using machine_definition_fixture::kMain;
+using machine_definition_fixture::kMetric;
+using machine_definition_fixture::LinearAxis;
+using machine_definition_fixture::Mesh;
+using machine_definition_fixture::Pointer;
+using machine_definition_fixture::Transform;
+using machine_definition_fixture::TreeText;
+using machine_definition_fixture::Workpiece;
 typedef std::list<std::string> Names;
 
-const measures::qvUnitsFactory::Units kMetric = measures::qvUnitsFactory::METRIC;
-const std::string kMain;
 const std::string kNameExists = "An object of this name already exists";
 const std::string kNullPointer = "Accessing QV_NULL pointer";
 const std::string kUnknownMagazine = "Unknown magazine tree";
 
-mkdMeshPointer Mesh()
-{
-    return TriangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}});
-}
-
-Pointer Transform(const std::string& name)
-{
-    return Pointer(new veskan::mkdCoordinateTransform(name, kMetric));
-}
-
 Pointer Geometry(const std::string& name, const mkdMeshPointer& mesh = Mesh())
 {
     return Pointer(new veskan::mkdPolygonalGeometry(name, mesh, name + ".stl", kMetric));
-}
-
-Pointer Workpiece(const std::string& name)
-{
-    return Pointer(new veskan::mkdWorkPiece(name, Mesh(), name + ".stl", kMetric));
-}
-
-Pointer LinearAxis(const std::string& name)
-{
-    return Pointer(
-        new veskan::mkdTranslationalAxis(name, cadcam::qvTPoint3d<float>(1, 0, 0), kMetric));
 }
 
 Pointer RotaryAxis(const std::string& name)
@@ -91,20 +76,8 @@ Pointer HeldTool(const std::string& name)
                                            appearance, kMetric));
 }
 
-// The trees and maps of a machine as text: each tree as nested names, each
-// map entry as name, kind and the name of the object its node holds.
-std::string TreeText(const veskan::mkdKinematicTree::Node& node)
-{
-    std::string text;
-    for (const veskan::mkdKinematicTree::Node* child : node.GetChildren())
-    {
-        text += child->GetValue()->GetName();
-        if (child->HasChildren())
-            text += "(" + TreeText(*child) + ")";
-        text += " ";
-    }
-    return text;
-}
+// The trees and maps of a machine as text: each map entry as name, kind and
+// the name of the object its node holds.
 
 std::string MapText(const veskan::qvObjectMap& objectMap)
 {
@@ -125,39 +98,22 @@ std::string MachineText(const qvVeskinMachDef& machine)
     return text;
 }
 
-// Notes every report of the machine.
-class Listener : public veskan::qvMachineListener
-{
-public:
-    void ObjectAdded(const Pointer& object, const Pointer& parent) override
-    {
-        m_events.push_back("+" + object->GetName() +
-                           (parent.IsNull() ? std::string() : "<" + parent->GetName()));
-    }
-    void ObjectRemoved(const Pointer& object) override
-    {
-        m_events.push_back("-" + object->GetName());
-    }
-    std::vector<std::string> m_events;
-};
-
 // A machine with a listener:
 //   table (transform)
 //     x (axis)
 //       wp (workpiece)
 //     clamp (geometry)
 //   spindle (transform)
-class MachineFixture : public ::testing::Test
+class MachineFixture : public machine_definition_fixture::ListenedMachine
 {
 protected:
-    MachineFixture() : m_machine(kMetric, true), m_listener(new Listener)
+    MachineFixture()
     {
-        m_machine.AddObject(m_table, Pointer(), kMain);
-        m_machine.AddObject(m_x, m_table, kMain);
-        m_machine.AddObject(m_wp, m_x, kMain);
-        m_machine.AddObject(m_clamp, m_table, kMain);
-        m_machine.AddObject(m_spindle, Pointer(), kMain);
-        m_machine.AddListener(misc::qvAutoPointer<veskan::qvMachineListener>(m_listener));
+        Build({{m_table, Pointer()},
+               {m_x, m_table},
+               {m_wp, m_x},
+               {m_clamp, m_table},
+               {m_spindle, Pointer()}});
     }
 
     Pointer m_table = Transform("table");
@@ -165,8 +121,6 @@ protected:
     Pointer m_wp = Workpiece("wp");
     Pointer m_clamp = Geometry("clamp");
     Pointer m_spindle = Transform("spindle");
-    qvVeskinMachDef m_machine;
-    Listener* m_listener;
 };
 
 // --- kinds and names ---------------------------------------------------------

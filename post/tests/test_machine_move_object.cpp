@@ -3,6 +3,7 @@
 #include "post/machine/mkdCoordinateTransform.h"
 #include "post/machine/mkdPolygonalGeometry.h"
 #include "post/machine/qvVeskinMachDef.h"
+#include "post/tests/machine_definition_fixture.h"
 #include "post/tests/machine_model_oracle.h"
 
 #include <gtest/gtest.h>
@@ -22,40 +23,12 @@ using machine_model_oracle::TriangleMesh;
 using veskan::mkdKinematicObjectPointer;
 using veskan::qvVeskinMachDef;
 
-typedef mkdKinematicObjectPointer Pointer;
-
-const measures::qvUnitsFactory::Units kMetric = measures::qvUnitsFactory::METRIC;
-const std::string kMain;
-
-Pointer Transform(const std::string& name)
-{
-    return Pointer(new veskan::mkdCoordinateTransform(name, kMetric));
-}
-
-Pointer Workpiece(const std::string& name)
-{
-    return Pointer(new veskan::mkdWorkPiece(name, TriangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}}),
-                                            name + ".stl", kMetric));
-}
-
-Pointer LinearAxis(const std::string& name)
-{
-    return Pointer(
-        new veskan::mkdTranslationalAxis(name, cadcam::qvTPoint3d<float>(1, 0, 0), kMetric));
-}
-
-std::string TreeText(const veskan::mkdKinematicTree::Node& node)
-{
-    std::string text;
-    for (const veskan::mkdKinematicTree::Node* child : node.GetChildren())
-    {
-        text += child->GetValue()->GetName();
-        if (child->HasChildren())
-            text += "(" + TreeText(*child) + ")";
-        text += " ";
-    }
-    return text;
-}
+using machine_definition_fixture::kMain;
+using machine_definition_fixture::LinearAxis;
+using machine_definition_fixture::Pointer;
+using machine_definition_fixture::Transform;
+using machine_definition_fixture::TreeText;
+using machine_definition_fixture::Workpiece;
 
 // Each map entry with the name of the object its node holds and that node's parent.
 std::string MapText(const veskan::qvObjectMap& objectMap)
@@ -78,37 +51,21 @@ std::string MachineText(const qvVeskinMachDef& machine)
            MapText(machine.GetObjectMap(kMain)) + "}";
 }
 
-class Listener : public veskan::qvMachineListener
-{
-public:
-    void ObjectAdded(const Pointer& object, const Pointer& parent) override
-    {
-        m_events.push_back("+" + object->GetName() +
-                           (parent.IsNull() ? std::string() : "<" + parent->GetName()));
-    }
-    void ObjectRemoved(const Pointer& object) override
-    {
-        m_events.push_back("-" + object->GetName());
-    }
-    std::vector<std::string> m_events;
-};
-
 //   table (transform)
 //     x (axis)
 //       holder (transform)
 //         wp (workpiece)
 //   spindle (transform)
-class MoveFixture : public ::testing::Test
+class MoveFixture : public machine_definition_fixture::ListenedMachine
 {
 protected:
-    MoveFixture() : m_machine(kMetric, true), m_listener(new Listener)
+    MoveFixture()
     {
-        m_machine.AddObject(m_table, Pointer(), kMain);
-        m_machine.AddObject(m_x, m_table, kMain);
-        m_machine.AddObject(m_holder, m_x, kMain);
-        m_machine.AddObject(m_wp, m_holder, kMain);
-        m_machine.AddObject(m_spindle, Pointer(), kMain);
-        m_machine.AddListener(misc::qvAutoPointer<veskan::qvMachineListener>(m_listener));
+        Build({{m_table, Pointer()},
+               {m_x, m_table},
+               {m_holder, m_x},
+               {m_wp, m_holder},
+               {m_spindle, Pointer()}});
     }
 
     Pointer m_table = Transform("table");
@@ -116,8 +73,6 @@ protected:
     Pointer m_holder = Transform("holder");
     Pointer m_wp = Workpiece("wp");
     Pointer m_spindle = Transform("spindle");
-    qvVeskinMachDef m_machine;
-    Listener* m_listener;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "post/library/qvCNCMoveGrabber.h"
 #include "post/library/qvPostException.h"
 #include "post/library/qvToolpathAlignment.h"
+#include "testing/qvExpectError.h"
 
 #include <gtest/gtest.h>
 
@@ -31,22 +32,7 @@ const P kY(0.0, 1.0, 0.0);
 const P kZ(0.0, 0.0, 1.0);
 const double kRoot3 = std::sqrt(3.0);
 
-// Runs the call and checks the class, code and text of what it throws.
-template <class Exception>
-void ExpectError(const std::function<void()>& call, uint32_t code, const std::string& text)
-{
-    try
-    {
-        call();
-        ADD_FAILURE() << "nothing thrown, expected \"" << text << "\"";
-    }
-    catch (const misc::qvException& e)
-    {
-        EXPECT_EQ(typeid(Exception), typeid(e));
-        EXPECT_EQ(code, e.GetErrorCode());
-        EXPECT_EQ(text, e.GetErrorMessage());
-    }
-}
+using qvtest::ExpectError;
 
 const char* const kNullVector = "Can't normalize null vector.";
 

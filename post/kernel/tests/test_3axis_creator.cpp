@@ -7,6 +7,7 @@
 #include "post/kernel/qvPostedTPCreatorCaster.h"
 #include "post/library/qv5axMachDef.h"
 #include "post/library/qvPostException.h"
+#include "testing/qvExpectError.h"
 
 #include <gtest/gtest.h>
 
@@ -248,22 +249,7 @@ std::vector<P> PartPositions(const ListPointer& list)
     return positions;
 }
 
-// Runs the call and checks the class, code and text of what it throws.
-template <class Exception>
-void ExpectError(const std::function<void()>& call, uint32_t code, const std::string& text)
-{
-    try
-    {
-        call();
-        ADD_FAILURE() << "nothing thrown, expected \"" << text << "\"";
-    }
-    catch (const misc::qvException& e)
-    {
-        EXPECT_EQ(typeid(Exception), typeid(e));
-        EXPECT_EQ(code, e.GetErrorCode());
-        EXPECT_EQ(text, e.GetErrorMessage());
-    }
-}
+using qvtest::ExpectError;
 
 void ExpectPostError(const std::function<void()>& call, uint32_t code, const std::string& text)
 {

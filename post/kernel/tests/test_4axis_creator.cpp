@@ -9,6 +9,7 @@
 #include "post/library/qv4axMachDef.h"
 #include "post/library/qvMachDefUtils.h"
 #include "post/library/qvPostException.h"
+#include "testing/qvExpectError.h"
 #include "testing/qvPostToolPaths.h"
 
 #include <gtest/gtest.h>
@@ -232,21 +233,7 @@ void ExpectAngles(const std::vector<double>& expected, const Creator& creator, d
         EXPECT_NEAR(expected[i], angles[i], tolerance) << "move " << i;
 }
 
-template <class Exception>
-void ExpectError(const std::function<void()>& call, uint32_t code, const std::string& text)
-{
-    try
-    {
-        call();
-        ADD_FAILURE() << "nothing thrown, expected \"" << text << "\"";
-    }
-    catch (const misc::qvException& e)
-    {
-        EXPECT_EQ(typeid(Exception), typeid(e));
-        EXPECT_EQ(code, e.GetErrorCode());
-        EXPECT_EQ(text, e.GetErrorMessage());
-    }
-}
+using qvtest::ExpectError;
 
 // ---- The oracle: every posted move brought back to the part ----
 

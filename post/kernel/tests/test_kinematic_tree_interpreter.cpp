@@ -1,6 +1,7 @@
 #include "foundation/misc/qvException.h"
 #include "post/kernel/qvXMLInput.h"
 #include "post/kernel/qvXMLInputInterpreter.h"
+#include "post/kernel/tests/machine_definition_checks.h"
 #include "post/kernel/tests/machine_xml_text.h"
 #include "post/library/qvMachDefUtils.h"
 #include "post/library/qvPostException.h"
@@ -32,26 +33,8 @@ typedef misc::qvAutoPointer<post::qvMachDef> Definition;
 
 const Point kZUp(0.0, 0.0, 1.0);
 
-void ExpectPoint(const Point& actual, const Vec& expected, const char* what)
-{
-    SCOPED_TRACE(what);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-4) << "coordinate " << i;
-}
-
-void ExpectCode(const std::function<void()>& call, uint32_t code, const std::string& text)
-{
-    try
-    {
-        call();
-        ADD_FAILURE() << "nothing was thrown";
-    }
-    catch (const misc::qvException& error)
-    {
-        EXPECT_EQ(error.GetErrorCode(), code);
-        EXPECT_EQ(error.GetErrorMessage(), text);
-    }
-}
+using machine_definition_checks::ExpectCode;
+using machine_definition_checks::ExpectPoint;
 
 // Reads and interprets a document written into a fresh folder.
 struct Interpreted

@@ -1,6 +1,7 @@
 #include "foundation/misc/qvException.h"
 #include "post/kernel/qvXMLInput.h"
 #include "post/kernel/qvXMLOutput.h"
+#include "post/kernel/tests/machine_definition_checks.h"
 #include "post/kernel/tests/machine_xml_text.h"
 #include "post/library/qvMachDefUtils.h"
 #include "post/library/qvPostException.h"
@@ -35,44 +36,9 @@ typedef qvXMLInput::ReparentingsPointer Reparentings;
 const Point kZUp(0.0, 0.0, 1.0);
 const post::qvMachDef::MatrixPointer kNoMatrix;
 
-void ExpectPoint(const Point& actual, const Vec& expected, const char* what)
-{
-    SCOPED_TRACE(what);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-4) << "coordinate " << i;
-}
-
-// Equal as their kind: the base comparison leaves the rotary axes out.
-bool SameDefinition(const post::qvMachDef& a, const post::qvMachDef& b)
-{
-    if (a.GetNumberOfAxes() != b.GetNumberOfAxes())
-        return false;
-    switch (a.GetNumberOfAxes())
-    {
-    case post::qvMachDef::AXES_4:
-        return post::qvMachDefUtils::Cast4axMachDef(a) == post::qvMachDefUtils::Cast4axMachDef(b);
-    case post::qvMachDef::AXES_5:
-        return post::qvMachDefUtils::Cast5axMachDef(a) == post::qvMachDefUtils::Cast5axMachDef(b);
-    case post::qvMachDef::AXES_6:
-        return post::qvMachDefUtils::Cast6axMachDef(a) == post::qvMachDefUtils::Cast6axMachDef(b);
-    default:
-        return post::qvMachDefUtils::Cast3axMachDef(a) == post::qvMachDefUtils::Cast3axMachDef(b);
-    }
-}
-
-void ExpectCode(const std::function<void()>& call, uint32_t code, const std::string& text)
-{
-    try
-    {
-        call();
-        ADD_FAILURE() << "nothing was thrown";
-    }
-    catch (const misc::qvException& error)
-    {
-        EXPECT_EQ(error.GetErrorCode(), code);
-        EXPECT_EQ(error.GetErrorMessage(), text);
-    }
-}
+using machine_definition_checks::ExpectCode;
+using machine_definition_checks::ExpectPoint;
+using machine_definition_checks::SameDefinition;
 
 // The test machines with their parts, copied into a fresh folder.
 struct MachineCopies

@@ -2,6 +2,7 @@
 #include "foundation/misc/qvException.h"
 #include "post/kernel/qvLintrexException.h"
 #include "post/kernel/qvMPSFile.h"
+#include "post/kernel/tests/machine_definition_checks.h"
 #include "post/library/qvMachDefUtils.h"
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvTempFolder.h"
@@ -45,37 +46,8 @@ Definition FiveAxis()
         Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 1), kNoMatrix, holder, true));
 }
 
-// Equal as their kind: the base comparison leaves the rotary axes out.
-bool SameDefinition(const post::qvMachDef& a, const post::qvMachDef& b)
-{
-    if (a.GetNumberOfAxes() != b.GetNumberOfAxes())
-        return false;
-    switch (a.GetNumberOfAxes())
-    {
-    case post::qvMachDef::AXES_4:
-        return post::qvMachDefUtils::Cast4axMachDef(a) == post::qvMachDefUtils::Cast4axMachDef(b);
-    case post::qvMachDef::AXES_5:
-        return post::qvMachDefUtils::Cast5axMachDef(a) == post::qvMachDefUtils::Cast5axMachDef(b);
-    case post::qvMachDef::AXES_6:
-        return post::qvMachDefUtils::Cast6axMachDef(a) == post::qvMachDefUtils::Cast6axMachDef(b);
-    default:
-        return post::qvMachDefUtils::Cast3axMachDef(a) == post::qvMachDefUtils::Cast3axMachDef(b);
-    }
-}
-
-void ExpectCode(const std::function<void()>& call, uint32_t code, const std::string& text)
-{
-    try
-    {
-        call();
-        ADD_FAILURE() << "nothing was thrown";
-    }
-    catch (const misc::qvException& error)
-    {
-        EXPECT_EQ(error.GetErrorCode(), code);
-        EXPECT_EQ(error.GetErrorMessage(), text);
-    }
-}
+using machine_definition_checks::ExpectCode;
+using machine_definition_checks::SameDefinition;
 
 std::string Written(const post::qvMachDefBuilder& builder, const post::qvMachDynamics& dynamics)
 {

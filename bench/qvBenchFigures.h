@@ -1,0 +1,44 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace qvbench
+{
+
+// A figure of /proc/self/status in KB ("VmRSS", "VmHWM"); 0 when unknown.
+inline int64_t StatusKilobytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::stoll(line.substr(key.size() + 1));
+    }
+    return 0;
+}
+
+// Starts the peak resident figure again from the present one (Linux 4.0+).
+inline void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// What a posting run reports: that every move was posted, the moves per
+// second and the peak resident memory, of the process and of the run.
+inline void ReportPostingRun(benchmark::State& state, uint32_t posted, int64_t count,
+                             int64_t residentBefore)
+{
+    if (posted != static_cast<uint32_t>(count))
+        state.SkipWithError("not every move was posted");
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["peak_rss_mb"] = static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0;
+    state.counters["run_peak_mb"] =
+        static_cast<double>(StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
+}
+
+} // namespace qvbench
