@@ -89,19 +89,24 @@ void BM_Post3axis(benchmark::State& state)
     }
     ReportPostingRun(state, posted, count, residentBefore);
 }
-// Fixed iteration counts: no sizing runs before the measured one, so the
-// first repetition in a process shows the run's own peak memory.
+// Timed after a warm-up: the 1e5 and 1e6 runs are both
+// measured on memory the process has touched before, so their ratio shows the
+// cost per move and not the system's first touch of fresh pages (which at 1e6
+// costs as much again on a virtual machine). Each run resets the peak before
+// it starts, so the peak figures are the run's own.
 BENCHMARK(BM_Post3axis)
     ->ArgNames({"moves", "align"})
     ->Args({100000, 0})
     ->Args({100000, 1})
-    ->Iterations(10)
+    ->MinWarmUpTime(1.0)
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Post3axis)
     ->ArgNames({"moves", "align"})
     ->Args({1000000, 0})
     ->Args({1000000, 1})
-    ->Iterations(2)
+    ->MinWarmUpTime(3.0)
+    ->MinTime(4.0)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

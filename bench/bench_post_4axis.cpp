@@ -103,12 +103,16 @@ void BM_Post4axToolPath(benchmark::State& state)
     }
     ReportPostingRun(state, posted, count, residentBefore);
 }
+// Warmed up as the 3-axis runs, so both sizes are measured on memory the
+// process has touched before.
 BENCHMARK(BM_Post4axToolPath)
     ->ArgNames({"moves", "align"})
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Args({1000000, 0})
     ->Args({1000000, 1})
+    ->MinWarmUpTime(3.0)
+    ->MinTime(4.0)
     ->Unit(benchmark::kMillisecond);
 
 // The worst table rotation: every move near the table axis but the last,
