@@ -12,6 +12,11 @@
 #include <utility>
 
 template <class T> class qvPostedRunWriter;
+namespace post
+{
+struct qvTransformation3d;
+class qvPostedListLimits;
+} // namespace post
 
 // Posts tool paths for a machine with two rotary axes. A tool path that
 // keeps one orientation goes through the 3-axis creator at fixed angles, and
@@ -103,13 +108,52 @@ public:
 private:
     struct RunState;
     struct qv5axSolutions;
+    typedef misc::qvAutoPointer<post::qvPostedArcMove> ArcPointer;
+    typedef misc::qvAutoPointer<post::qvTransformation3d> Transformation3dPointer;
 
     void NewPostedList();
     post::qv5axPostSolver MakeEngine(const post::qvLTXParam& parameters) const;
+    // The parameters of the running Post.
+    const post::qvLTXParam& RunPar() const;
+    // Both switches of the solution choice for the rest of the run.
+    void SetRunChoice(bool automatic, bool preferMirror);
+
     void PostMain(const cadcam::qvToolPath& toolPath, bool compact, bool& fallback);
+    void CheckLimits(post::qvPostedListLimits& checker, bool compact, bool fallback) const;
     bool RunSmallPost(const cadcam::qvToolPath& toolPath, bool compact, const qvMoveArray& moves,
                       bool& fallback);
-    void CheckLimits(bool compact, bool fallback);
+    bool IsToolpathFor3AxisMachine(const qvMoveArray& moves) const;
+    bool IsToolpathFor3AxisMachine(const qvMoveArray& moves,
+                                   Transformation3dPointer& transformation, double& firstAngle,
+                                   double& secondAngle);
+    bool CanRun4axPosting(const qvMoveArray& moves) const;
+    void Create3axPostedTP(const cadcam::qvToolPath& toolPath,
+                           const Transformation3dPointer& transformation, double firstAngle,
+                           double secondAngle, bool compact);
+    void Create4axPostedTP(const cadcam::qvToolPath& toolPath, bool compact);
+
+    void BuildPostedMoves(const qvMoveArray& moves, bool compact, const qvArcListPointer& arcs);
+    post::qvPosted5axMove SelectPostedMoveFirstTime(const post::qvPosted5axPair& pair,
+                                                    post::qvValidSolutions& valid) const;
+    void ValidateSolutions(PostedList::iterator position, post::qvValidSolutions valid,
+                           qv5axSolutions& record, int64_t i, bool primaryChosen) const;
+    void ExtractASolution(bool primary, qv5axSolutions& record, int64_t& i);
+    bool Interpolate(const post::qvPosted5axMove& last, const post::qvPosted5axMove& current,
+                     const post::qvValidSolutions& valid, const qv5axSolutions& record,
+                     const ArcPointer& arc);
+    // Under table placement with a translational check: whether the move
+    // leaves the box, so that the run starts over (post error 5008 after the
+    // last restart).
+    bool LeavesBoxWhilePlaced(const post::qvPosted5axMove& move) const;
+    bool IsGap(const post::qvPosted5axMove& a, const post::qvPosted5axMove& b) const;
+    bool GetFirstDeterminedPostedMoveAndFixAngles(post::qvPosted5axMove& first);
+    void SetArcCenterAbsolutePosition(const ArcPointer& arc, const post::qvPosted5axMove& current,
+                                      const post::qvPosted5axMove& previousReference,
+                                      double previousAngle) const;
+
+    void CalcWindedAngles();
+    void HandleLargeAngleJumps();
+    void ApplyControlLimitations();
 
     post::qv5axMachDef m_definition;
     post::qv5axPostSolver m_engine;
