@@ -180,6 +180,80 @@ Creator::PostedListPointer ListOf(const std::vector<post::qvPosted6axMove>& move
     return list;
 }
 
+// A path of contour and link sections whose orientation turns every move;
+// the orientations are those of the chain at smoothly changing angles, so
+// every one is reachable.
+struct PathMove
+{
+    V point;
+    V orientation;
+};
+
+std::vector<PathMove> SmoothMoves(const ForwardKinematics& chain, double third, int count)
+{
+    std::vector<PathMove> moves;
+    for (int i = 0; i < count; ++i)
+    {
+        const double t = 0.05 * i;
+        Axes at;
+        at.first = 20.0 + 25.0 * std::sin(t);
+        at.second = 30.0 + 10.0 * std::cos(1.3 * t);
+        at.third = third;
+        moves.push_back({{40.0L * std::cos(t), 30.0L * std::sin(t), 5.0L + 0.2L * i},
+                         chain.OnTable(at).orientation});
+    }
+    return moves;
+}
+
+// Link (type 2), contour, link (type 0), contour: the moves in this order.
+misc::qvAutoPointer<cadcam::qvToolPath> PathOf(const std::vector<PathMove>& moves)
+{
+    qvtest::PostToolPathBuilder builder;
+    const std::size_t quarter = moves.size() / 4;
+    for (std::size_t part = 0; part < 4; ++part)
+    {
+        if (part % 2 == 0)
+            builder.Link(part == 0 ? 2 : 0);
+        else
+            builder.Contour();
+        std::vector<cadcam::qvMovePointer> section;
+        const std::size_t end = part == 3 ? moves.size() : (part + 1) * quarter;
+        for (std::size_t i = part * quarter; i < end; ++i)
+            section.push_back(
+                qvtest::Move5ax(ToP(moves[i].point), ToP(moves[i].orientation), 400.0, part == 0));
+        builder.Lines(section);
+    }
+    return builder.Get();
+}
+
+// Every posted move meets its own part position and orientation through the
+// chain, and a move that stands for a path move meets that move too.
+void ExpectRunMeetsTheChain(const ForwardKinematics& chain, const Creator& creator,
+                            const std::vector<PathMove>& path, double third)
+{
+    const std::vector<post::qvPosted6axMove> moves = Moves(creator);
+    ASSERT_GE(moves.size(), path.size());
+    std::size_t fromPath = 0;
+    for (std::size_t i = 0; i < moves.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "posted move " << i);
+        const post::qvPosted6axMove& move = moves[i];
+        EXPECT_EQ(move.GetAngle(2), third);
+        const Pose onTable = chain.OnTable(AxesOf(move));
+        ExpectNear(move.GetPartPosition(), onTable.tip, 1e-9, "own part position");
+        EXPECT_LT(
+            static_cast<double>(AngleBetween(ToV(move.GetToolOrientation()), onTable.orientation)),
+            1e-9);
+        if (move.HasNoInput() || move.IsInputInserted())
+            continue;
+        const std::size_t source = static_cast<std::size_t>(move.GetInputMoveIndex());
+        ASSERT_LT(source, path.size());
+        ExpectPose(chain, move, path[source].point, path[source].orientation, 1e-9, 1e-9, "path");
+        ++fromPath;
+    }
+    EXPECT_EQ(fromPath, path.size());
+}
+
 } // namespace
 
 TEST(SixAxisCreator, OnlyASixAxisDefinitionMakesACreator)
@@ -636,6 +710,169 @@ TEST(SixAxisCreator, RotatePosShiftsTheMachinePositionForTheThirdAngle)
             EXPECT_EQ(e.GetErrorCode(), 5008u);
         }
     }
+}
+
+// With the third angle 0 the 6-axis run is the 5-axis run on the derived
+// definition, move for move.
+TEST(SixAxisPosting, ThirdAngleZeroPostsAsTheDerivedFiveAxisMachine)
+{
+    for (const Machine& machine : {HeadMachine(0), TableMachine(0), AllHeadMachine(0)})
+    {
+        Rig rig;
+        rig.machine = machine;
+        rig.origin = P(3, -4, 5);
+        rig.toolLength = 50;
+        const std::vector<PathMove> path = SmoothMoves(rig.Chain(), 0.0, 80);
+        Creator six = rig.Make();
+        six.Post(*PathOf(path), false);
+        qvPosted5axTPCreator five(Creator::Get5axMachDef(machine.Definition()), rig.control,
+                                  rig.parameters, rig.origin, rig.toolLength,
+                                  post::qvMachDynamics());
+        five.Post(*PathOf(path), false);
+        const std::vector<post::qvPosted6axMove> sixMoves = Moves(six);
+        ASSERT_EQ(sixMoves.size(), five.GetPostedList()->GetCount());
+        std::size_t i = 0;
+        for (const post::qvPosted5axMove& m : *five.GetPostedList())
+        {
+            SCOPED_TRACE(testing::Message() << "move " << i);
+            const post::qvPosted6axMove& s6 = sixMoves[i++];
+            EXPECT_TRUE(Same(s6.GetMachinePosition(), m.GetMachinePosition()));
+            EXPECT_TRUE(Same(s6.GetPartPosition(), m.GetPartPosition()));
+            EXPECT_TRUE(Same(s6.GetToolOrientation(), m.GetToolOrientation()));
+            EXPECT_EQ(s6.GetAngle(0), m.GetAngle(0));
+            EXPECT_EQ(s6.GetAngle(1), m.GetAngle(1));
+            EXPECT_EQ(s6.GetAngle(2), 0.0);
+            EXPECT_EQ(s6.GetType(), m.GetType());
+            EXPECT_EQ(s6.GetTime(), m.GetTime());
+        }
+    }
+}
+
+// Runs with the third axis turned, on head and table machines with holder
+// and workpiece transforms, an origin and a tool length: every posted move
+// goes back through the chain of the 6-axis definition to its path move.
+TEST(SixAxisPosting, RunsMeetTheForwardChainOfTheSixAxisMachine)
+{
+    const struct
+    {
+        const char* label;
+        Machine machine;
+    } machines[] = {{"head 35", HeadMachine(35)},        {"head -50", HeadMachine(-50)},
+                    {"table 40", TableMachine(40)},      {"table -120", TableMachine(-120)},
+                    {"all head 25", AllHeadMachine(25)}, {"all table 30", AllTableMachine(30)}};
+    for (const auto& entry : machines)
+    {
+        SCOPED_TRACE(entry.label);
+        Rig rig;
+        rig.machine = entry.machine;
+        rig.parameters = NoLimits();
+        rig.origin = P(7, -3, 11);
+        rig.toolLength = 60;
+        const ForwardKinematics chain = rig.Chain();
+        const std::vector<PathMove> path = SmoothMoves(chain, entry.machine.third, 120);
+        Creator creator = rig.Make();
+        creator.Post(*PathOf(path), false);
+        ExpectRunMeetsTheChain(chain, creator, path, entry.machine.third);
+    }
+}
+
+// The table case reports the path's own frame: part positions are the path
+// points (no workpiece transform), only the machine positions turn.
+TEST(SixAxisPosting, ATableThirdAxisTurnsOnlyTheMachinePositions)
+{
+    Rig rig;
+    rig.machine = TableMachine(90);
+    rig.machine.workpiece = MatrixPointer();
+    rig.parameters = NoLimits();
+    const std::vector<PathMove> path = SmoothMoves(rig.Chain(), 90, 40);
+    Creator creator = rig.Make();
+    creator.Post(*PathOf(path), false);
+    Rig flat = rig;
+    flat.machine.third = 0;
+    Creator unturned = flat.Make();
+    unturned.Post(*PathOf(path), false);
+    const std::vector<post::qvPosted6axMove> moves = Moves(creator);
+    const std::vector<post::qvPosted6axMove> plain = Moves(unturned);
+    ASSERT_EQ(moves.size(), path.size());
+    for (std::size_t i = 0; i < moves.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "move " << i);
+        ExpectNear(moves[i].GetPartPosition(), path[i].point, 1e-9, "part position");
+        EXPECT_LT(static_cast<double>(
+                      AngleBetween(ToV(moves[i].GetToolOrientation()), path[i].orientation)),
+                  1e-9);
+        // The turned part stands elsewhere on the machine.
+        const V shift = ToV(moves[i].GetMachinePosition()) - ToV(plain[i].GetMachinePosition());
+        EXPECT_GT(static_cast<double>(Length(shift)), 1.0);
+    }
+}
+
+// The caller's align matrix reaches the inner creator: head case as it is,
+// table case behind the turn.
+TEST(SixAxisPosting, TheAlignMatrixIsPassedOn)
+{
+    Matrix a;
+    a.SetIdentity();
+    const double c = std::cos(0.4), s = std::sin(0.4);
+    a(0, 0) = c, a(0, 1) = -s, a(1, 0) = s, a(1, 1) = c;
+    a(0, 3) = 15.0, a(2, 3) = -4.0;
+    const MatrixPointer align(new Matrix(a));
+    for (const Machine& machine : {HeadMachine(35), TableMachine(40), HeadMachine(0)})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "third " << machine.third << " side " << machine.sides[2]);
+        Rig rig;
+        rig.machine = machine;
+        rig.parameters = NoLimits();
+        rig.origin = P(1, 2, 3);
+        rig.toolLength = 40;
+        ForwardKinematics chain = rig.Chain();
+        // Path moves whose aligned orientations are reachable.
+        std::vector<PathMove> path = SmoothMoves(chain, machine.third, 60);
+        const Affine back = Inverse(ToAffine(a));
+        for (PathMove& m : path)
+        {
+            m.point = back.ToPoint(m.point);
+            m.orientation = Unit(back.ToDirection(m.orientation));
+        }
+        Creator creator = rig.Make();
+        creator.SetAlignMatrix(align);
+        creator.Post(*PathOf(path), false);
+        EXPECT_EQ(creator.GetAlignMatrix().GetPointer(), align.GetPointer());
+        chain.SetAlign(a);
+        ExpectRunMeetsTheChain(chain, creator, path, machine.third);
+    }
+}
+
+// Append off puts the run in front of the moves already there; errors of the
+// inner creator pass through and add nothing.
+TEST(SixAxisPosting, AppendFlagAndErrorsOfTheInnerCreator)
+{
+    Rig rig;
+    rig.machine = TableMachine(40);
+    rig.machine.workpiece = MatrixPointer();
+    rig.parameters = NoLimits();
+    const std::vector<PathMove> first = SmoothMoves(rig.Chain(), 40, 20);
+    std::vector<PathMove> second = first;
+    for (PathMove& m : second)
+        m.point = m.point + V{0, 0, 100};
+    Creator creator = rig.Make();
+    creator.PostRun(*PathOf(first), false, true);
+    const std::size_t firstCount = Moves(creator).size();
+    creator.PostRun(*PathOf(second), false, false);
+    const std::vector<post::qvPosted6axMove> moves = Moves(creator);
+    ASSERT_GT(moves.size(), firstCount);
+    EXPECT_GT(moves.front().GetPartPosition().z, 99.0);
+    EXPECT_LT(moves.back().GetPartPosition().z, 99.0);
+    creator.PostRun(*PathOf(first), false, true);
+    EXPECT_LT(Moves(creator).back().GetPartPosition().z, 99.0);
+
+    const std::size_t before = Moves(creator).size();
+    qvtest::PostToolPathBuilder inch(qvUnitsFactory::INCH);
+    inch.Lines({qvtest::Move5ax(P(0, 0, 0), P(0, 0.5, std::sqrt(0.75)))});
+    ExpectError<post::qvPostException>([&] { creator.Post(*inch.Get(), false); }, 5033,
+                                       "Toolpath is in inch and machine definition is in metric.");
+    EXPECT_EQ(Moves(creator).size(), before);
 }
 
 } // namespace test_6axis_creator
