@@ -163,6 +163,60 @@ TEST(FiveAxisCreatorKinematics, PrimaryAndMirrorOfOneMoveMeetTheChain)
     }
 }
 
+// A helix fit inside a 5-axis path: its moves carry the arc record, places
+// 0, 1 and 2, and the machine centre is the arc centre posted at the move's
+// angles (the chain puts the tip there).
+TEST(FiveAxisCreatorKinematics, ArcRecordsGetTheirMachineCentre)
+{
+    for (const char* file : kMachines)
+    {
+        SCOPED_TRACE(file);
+        const post::qv5axMachDef definition = ReadMachine(file);
+        const ForwardKinematics chain(definition, Origin(), 30.0);
+        const P lo = definition.GetMinimum(), hi = definition.GetMaximum();
+        const Axes axes = MakeAxes((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2, 20, 15);
+        const PathMove start = At(chain, axes);
+        const P o = ToP(start.orientation);
+        // The arc about Z (arcs must turn about a coordinate axis), about a
+        // centre 20 away, with the tool tilted.
+        const V u{1, 0, 0}, v{0, 1, 0};
+        const P centre = ToP(start.point - u * 20.0L);
+        std::vector<cadcam::qvMovePointer> arc;
+        for (int k = 1; k <= 6; ++k)
+            arc.push_back(
+                qvtest::Move5ax(qvtest::CirclePoint(centre, ToP(u), ToP(v), 20.0, 0.1 * k), o));
+        qvtest::PostToolPathBuilder builder;
+        builder.Contour()
+            .Lines({qvtest::Move5ax(
+                ToP(At(chain, MakeAxes(axes.x, axes.y, axes.z, 25, 12)).point),
+                ToP(At(chain, MakeAxes(axes.x, axes.y, axes.z, 25, 12)).orientation))})
+            .Lines({qvtest::Move5ax(ToP(start.point), o)})
+            .Helix(qvtest::Move5ax(ToP(start.point), o), ToP(Cross(u, v)), std::tan(0.6 / 4), arc)
+            .Lines({qvtest::Move5ax(centre, o)});
+        Creator creator =
+            MakeCreator(definition, Parameters(post::qvLTXParam::ALL_LIMITS), P(), 30.0);
+        creator.PostRun(*builder.Get(), false, true);
+        std::vector<int32_t> places;
+        for (const Move& move : *creator.GetPostedList())
+        {
+            if (!move.HasArcMove())
+                continue;
+            const misc::qvAutoPointer<post::qvPostedArcMove> record = move.GetArcMove();
+            places.push_back(record->m_place);
+            const P& m = record->m_machineCentre;
+            Axes at = AxesOf(move);
+            at.x = m.x, at.y = m.y, at.z = m.z;
+            EXPECT_LT(static_cast<double>(Length(chain.OnTable(at).tip - ToV(record->m_centre))),
+                      1e-9);
+        }
+        ASSERT_GE(places.size(), 6u);
+        EXPECT_EQ(0, places.front());
+        EXPECT_EQ(2, places.back());
+        for (size_t i = 1; i + 1 < places.size(); ++i)
+            EXPECT_EQ(1, places[i]) << i;
+    }
+}
+
 // ---- Fallbacks ----
 
 // One orientation throughout posts through the 3-axis creator at fixed
