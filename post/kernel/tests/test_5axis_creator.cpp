@@ -280,36 +280,40 @@ TEST(FiveAxisCreatorFallbacks, OneOrientationPostsAtFixedAngles)
 
 // A tilted single orientation: every 3-axis move carries the angles of the
 // first move's chosen solution and meets the chain, on all three machines
-// and with the tt machine's turned workpiece.
+// and with the tt machine's turned workpiece; automatic alignment (which
+// would turn the path onto the spindle first) changes nothing.
 TEST(FiveAxisCreatorFallbacks, TiltedSingleOrientationMeetsTheChain)
 {
     for (const char* file : kMachines)
-    {
-        SCOPED_TRACE(file);
-        const post::qv5axMachDef definition = ReadMachine(file);
-        const P origin(1.0, 2.0, 3.0);
-        const ForwardKinematics chain(definition, ToV(origin), 50.0);
-        const P lo = definition.GetMinimum(), hi = definition.GetMaximum();
-        const P mid((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
-        std::vector<PathMove> path;
-        for (int i = 0; i < 5; ++i)
-            path.push_back(
-                At(chain, MakeAxes(mid.x + 10 * i, mid.y - 5 * i, mid.z + 2 * i, 30, 25)));
-        // The orientations agree to the last bit: the chain turns them alike.
-        for (PathMove& m : path)
-            m.orientation = path[0].orientation;
-        Creator creator =
-            MakeCreator(definition, Parameters(post::qvLTXParam::ALL_LIMITS), origin, 50.0);
-        creator.PostRun(*ToToolPath(path), false, true);
-        const post::qvPosted5axList& list = *creator.GetPostedList();
-        EXPECT_EQ(path.size(), ExpectPosted(chain, list, path));
-        const Move& first = *list.begin();
-        for (const Move& move : list)
+        for (bool alignment : {false, true})
         {
-            EXPECT_EQ(first.GetAngle(0), move.GetAngle(0));
-            EXPECT_EQ(first.GetAngle(1), move.GetAngle(1));
+            SCOPED_TRACE(testing::Message() << file << (alignment ? ", automatic alignment" : ""));
+            const post::qv5axMachDef definition = ReadMachine(file);
+            const P origin(1.0, 2.0, 3.0);
+            const ForwardKinematics chain(definition, ToV(origin), 50.0);
+            const P lo = definition.GetMinimum(), hi = definition.GetMaximum();
+            const P mid((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
+            std::vector<PathMove> path;
+            for (int i = 0; i < 5; ++i)
+                path.push_back(
+                    At(chain, MakeAxes(mid.x + 10 * i, mid.y - 5 * i, mid.z + 2 * i, 30, 25)));
+            // The orientations agree to the last bit: the chain turns them alike.
+            for (PathMove& m : path)
+                m.orientation = path[0].orientation;
+            post::qvLTXParam parameters = Parameters(post::qvLTXParam::ALL_LIMITS);
+            parameters.SetAlignToolPath(alignment);
+            Creator creator = MakeCreator(definition, parameters, origin, 50.0);
+            creator.PostRun(*ToToolPath(path), false, true);
+            const post::qvPosted5axList& list = *creator.GetPostedList();
+            EXPECT_EQ(path.size(), ExpectPosted(chain, list, path));
+            EXPECT_FALSE(creator.IsAlignMatrixValide());
+            const Move& first = *list.begin();
+            for (const Move& move : list)
+            {
+                EXPECT_EQ(first.GetAngle(0), move.GetAngle(0));
+                EXPECT_EQ(first.GetAngle(1), move.GetAngle(1));
+            }
         }
-    }
 }
 
 // Interpolation 4 on a machine with a table axis along the spindle, every
