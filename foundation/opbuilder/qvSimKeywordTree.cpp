@@ -157,8 +157,6 @@ void qvSimKeywordCursor::Dispatch()
     }
     if (node->handler == nullptr)
         ThrowUnknownKeyword();
-    m_node = node;
-    m_position = position;
     if (m_endOut != nullptr)
         *m_endOut = position;
     node->handler(m_argument);

@@ -1,6 +1,7 @@
 // Plane coordinate systems, the corner points of an arc placed in one, and
 // the angle between two vectors.
 #include "foundation/geometry/qvTArcCircle.h"
+#include "foundation/geometry/qvTijkCoordSystem3d.h"
 #include "foundation/opbuilder/qvAngleBetween.h"
 #include "foundation/opbuilder/qvTCoordSystem2d.h"
 #include "foundation/tests/test_error_helpers.h"
@@ -211,6 +212,26 @@ TEST(ArcCorners2d, UnknownCornerTypesAndAMissingSystemThrow)
         qvtest::ExpectPlainError([&] { empty.GetCornerPoint(corner); },
                                  "Accessing QV_NULL pointer");
     }
+}
+
+TEST(ArcCorners2d, ArcsOfTheSpaceSystemsHaveTheirCornersInSpace)
+{
+    typedef mathdef::qvTVector3<double> V3;
+    typedef geoDef::qvTArcCircle<double> Arc3d;
+    // The arc's plane is spanned by i and j; k plays no part.
+    const geoDef::qvTijkCoordSystem3d<double> system(V3(1, 2, 3), V3(0, 0, 1), V3(0, 1, 0),
+                                                     V3(-1, 0, 0));
+    const Arc3d arc(geoDef::qvTArcCircleBase<double>(2, 0, static_cast<double>(kPiL / 2)), system,
+                    Arc3d::ParentPointer());
+    const V3 start = arc.GetCornerPoint(2);
+    const V3 end = arc.GetCornerPoint(1);
+    EXPECT_NEAR(1.0, start.x, 1e-15);
+    EXPECT_NEAR(2.0, start.y, 1e-15);
+    EXPECT_NEAR(5.0, start.z, 1e-15);
+    EXPECT_NEAR(1.0, end.x, 1e-15);
+    EXPECT_NEAR(4.0, end.y, 1e-15);
+    EXPECT_NEAR(3.0, end.z, 1e-15);
+    qvtest::ExpectPlainError([&] { arc.GetCornerPoint(0); }, "Unknown ArcCircle corner type.");
 }
 
 TEST(AngleBetween3d, UnsignedAngleWithoutNormalising)
