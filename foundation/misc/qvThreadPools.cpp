@@ -147,14 +147,11 @@ qvThreadPoolSet& qvThreadPools::GetThreadRecord()
 
 qvAutoPointer<qvPrivateHeap> qvThreadPools::GetThreadHeap()
 {
-    // Only the calling thread changes its own record, so the lock is needed
-    // for the creation alone.
     qvThreadPoolSet& record = GetThreadRecord();
+    // ReleaseUnusedHeaps may replace the heap from another thread.
+    std::lock_guard<std::mutex> guard(m_lock);
     if (record.m_heap.IsNull())
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
         record.m_heap = qvAutoPointer<qvPrivateHeap>(new qvPrivateHeap(ThreadHeapSize));
-    }
     return record.m_heap;
 }
 
@@ -184,6 +181,18 @@ void qvThreadPools::ReleaseThreadRecord()
     table.m_entries.erase(found);
     RemoveRecord(record);
     delete record;
+}
+
+void qvThreadPools::ReleaseUnusedHeaps()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const RecordEntry& entry : m_records)
+    {
+        qvAutoPointer<qvPrivateHeap>& heap = entry.record->m_heap;
+        // The registry's own pointer is the only one: no block of it is in use.
+        if (!heap.IsNull() && heap.GetCount() == 1)
+            heap = qvAutoPointer<qvPrivateHeap>(new qvPrivateHeap(ThreadHeapSize));
+    }
 }
 
 } // namespace misc

@@ -45,6 +45,9 @@ public:
     // Drops the calling thread's record (for a thread that is about to end
     // or will not use this registry again).
     void ReleaseThreadRecord();
+    // Gives every thread's heap that no allocation holds any more back at
+    // once: each is replaced by a new empty heap. Heaps still shared stay.
+    void ReleaseUnusedHeaps();
 
     bool ReleasesEmptyArenas() const { return m_releaseEmptyArenas; }
 

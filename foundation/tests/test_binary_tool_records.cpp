@@ -6,6 +6,7 @@
 #include "foundation/tests/test_sectionio_helpers.h"
 #include "foundation/tools/qvBOCadcamTypes.h"
 #include "foundation/tools/qvMills.h"
+#include "foundation/tools/qvWireTool.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,47 @@ TEST(BinaryToolRecord, ReadsTheToolAndReplacesTheTarget)
     ASSERT_FALSE(target.IsNull());
     ASSERT_EQ(typeid(cadcam::qvEndMill), typeid(*target));
     EXPECT_EQ(8.0, dynamic_cast<const cadcam::qvEndMill&>(*target).GetDiameter());
+}
+
+TEST(BinaryToolRecord, TheFlagsPresentDependOnTheVersion)
+{
+    // A wire tool: tag 23, units from version 25 on, then its two values.
+    const auto wire = [](uint32_t version, int32_t units)
+    {
+        Bytes b;
+        b.U32(23);
+        if (version >= 25)
+            b.I32(units);
+        return std::string(b.F32(2.5f).F32(-1.0f));
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t version;
+        std::vector<uint8_t> flags;
+        measures::qvUnitsFactory::Units units;
+    };
+    const std::vector<Case> cases = {
+        {"NoFlags18", 18, {}, kMetric},          {"WideFlag19", 19, {0}, kMetric},
+        {"WideFlag25WithUnits", 25, {0}, kInch}, {"WideFlag50", 50, {0}, kInch},
+        {"BothFlags51", 51, {0, 0}, kInch},      {"WideStringsSet", 380, {1, 0}, kMetric},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string bytes =
+            Header(kToolMarker, c.version, c.flags) + wire(c.version, c.units);
+        qvtest::MemoryInput in(bytes);
+        misc::qvAutoPointer<cadcam::qvTool> target;
+        EXPECT_TRUE(ReadBinaryToolRecord(in, target).empty());
+        // A flag read where there is none, or missed, shifts the body.
+        EXPECT_EQ(0u, in.Left());
+        const auto* tool = dynamic_cast<const cadcam::qvWireTool*>(target.GetPointer());
+        ASSERT_NE(nullptr, tool);
+        EXPECT_EQ(2.5f, tool->GetFirstValue());
+        EXPECT_EQ(-1.0f, tool->GetSecondValue());
+        EXPECT_EQ(c.units, tool->GetUnits());
+    }
 }
 
 TEST(BinaryToolRecord, ReturnsWhatTheBodyReaderAdjusted)
