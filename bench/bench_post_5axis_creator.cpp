@@ -124,6 +124,8 @@ void BM_Post5axis(benchmark::State& state)
     ReportPostingRun(state, posted, count, residentBefore);
     state.SetComplexityN(count);
 }
+// Warmed up as the 3- and 4-axis runs, so every size is measured on memory the
+// process has touched before.
 BENCHMARK(BM_Post5axis)
     ->ArgName("moves")
     ->Arg(10000)
@@ -131,6 +133,8 @@ BENCHMARK(BM_Post5axis)
     ->Arg(100000)
     ->Arg(300000)
     ->Arg(1000000)
+    ->MinWarmUpTime(3.0)
+    ->MinTime(4.0)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
