@@ -1,0 +1,3 @@
+namespace test_opbuilder_construction
+{
+} // namespace test_opbuilder_construction
