@@ -362,9 +362,8 @@ TEST(SolidFromContour, RevolvedProfileIsDeepCopiedWithItsArcs)
     qv2dContour<double> profile;
     profile.PushBack(qvAutoPointer<qv2dGeometry<double>>(
         new qv2dLine<double>(qv2dPoint<double>(0, 0), qv2dPoint<double>(5, 0))));
-    const double halfPi = std::acos(-1.0) / 2;
     profile.PushBack(qvAutoPointer<qv2dGeometry<double>>(new qv2dArc<double>(
-        qvAutoPointer<qv2dPoint<double>>(new qv2dPoint<double>(5, 2)), 2.0, 3 * halfPi, halfPi)));
+        qvAutoPointer<qv2dPoint<double>>(new qv2dPoint<double>(5, 2)), 2.0, 270.0, 90.0)));
     const qvRevolvedSolidDefinition<double> solid(profile, kInch);
     EXPECT_EQ(kInch, solid.GetUnits());
     const auto& copied = solid.GetContour().GetElements();
@@ -382,6 +381,9 @@ TEST(SolidFromContour, RevolvedProfileIsDeepCopiedWithItsArcs)
     EXPECT_EQ(2.0, arc->GetCenter()->GetY());
     EXPECT_EQ(givenArc.GetEndPoint()->GetX(), arc->GetEndPoint()->GetX());
     EXPECT_EQ(givenArc.GetEndPoint()->GetY(), arc->GetEndPoint()->GetY());
+    // The quarter arc ends at (7, 2): it bounds the height and the radius.
+    EXPECT_NEAR(2.0, solid.GetHeight(), 1e-9);
+    EXPECT_NEAR(7.0, solid.GetMaxRadius(), 1e-9);
     // Moving the given centre afterwards leaves the solid's arc.
     givenArc.GetCenter()->SetX(50);
     EXPECT_EQ(5.0, arc->GetCenter()->GetX());
