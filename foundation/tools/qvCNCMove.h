@@ -48,6 +48,10 @@ public:
     // The integer tag; streams neither read nor write it.
     void SetIntegerTag(int32_t tag) { m_integerTag = tag; }
     int32_t GetIntegerTag() const { return m_integerTag; }
+    // The tag as the cutter compensation reads it: the move's role
+    // (3 profile, 2 lead, 1 unmarked, 0 dropped).
+    void SetMoveType(int value) { m_integerTag = value; }
+    int GetMoveType() const { return m_integerTag; }
 
 private:
     double m_value1;

@@ -97,6 +97,15 @@ void qvDrill::Set(double diameter, double shoulderLength, double tipAngle)
     }
 }
 
+qvDrill::qvDrill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+                 double fluteLength, const qvArborDefinition<double>& arbor, double tipAngle,
+                 Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units),
+      m_tipAngle(tipAngle)
+{
+    Set(diameter, shoulderLength, tipAngle);
+}
+
 void qvDrill::AcceptVisitor(qvToolVisitor& visitor) const
 {
     visitor.Visit(*this);
@@ -132,6 +141,15 @@ void qvSpotDrill::Set(double diameter, double shoulderLength, double tipAngle)
     {
         throw E(E::SPOT_DRILL_CONSTRUCTION, &error);
     }
+}
+
+qvSpotDrill::qvSpotDrill(double diameter, const qvHolderDefinition<double>& holder,
+                         double shoulderLength, double fluteLength,
+                         const qvArborDefinition<double>& arbor, double tipAngle, Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units),
+      m_tipAngle(tipAngle)
+{
+    Set(diameter, shoulderLength, tipAngle);
 }
 
 void qvSpotDrill::AcceptVisitor(qvToolVisitor& visitor) const
@@ -174,6 +192,16 @@ void qvCtrDrill::Set(double diameter, double shoulderLength, double tipAngle, do
     {
         throw E(E::CTR_DRILL_CONSTRUCTION, &error);
     }
+}
+
+qvCtrDrill::qvCtrDrill(double diameter, const qvHolderDefinition<double>& holder,
+                       double shoulderLength, double fluteLength,
+                       const qvArborDefinition<double>& arbor, double tipAngle,
+                       double shoulderAngle, Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units),
+      m_tipAngle(tipAngle), m_shoulderAngle(shoulderAngle)
+{
+    Set(diameter, shoulderLength, tipAngle, shoulderAngle);
 }
 
 void qvCtrDrill::AcceptVisitor(qvToolVisitor& visitor) const
@@ -221,6 +249,15 @@ void qvCSink::Set(double diameter, double shoulderLength, double cornerRadius,
     }
 }
 
+qvCSink::qvCSink(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+                 double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
+                 int32_t cornerRadiusType, double tipAngle, Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units),
+      m_cornerRadius(cornerRadius), m_cornerRadiusType(cornerRadiusType), m_tipAngle(tipAngle)
+{
+    Set(diameter, shoulderLength, cornerRadius, cornerRadiusType, tipAngle);
+}
+
 void qvCSink::AcceptVisitor(qvToolVisitor& visitor) const
 {
     visitor.Visit(*this);
@@ -239,6 +276,13 @@ qvTap::qvTap(double diameter, const qvHolderDefinition<double>& holder, double s
              const qvShoulderDefinitionExtender& shoulderDefinition, Units units)
     : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, shoulderDefinition,
                           units),
+      m_cornerRadius(0.0), m_cornerRadiusType(1), m_tipAngle(1.0), m_tapParameter(0)
+{
+}
+
+qvTap::qvTap(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+             double fluteLength, const qvArborDefinition<double>& arbor, Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units),
       m_cornerRadius(0.0), m_cornerRadiusType(1), m_tipAngle(1.0), m_tapParameter(0)
 {
 }
@@ -290,6 +334,14 @@ void qvTapLH::Set(double diameter, double shoulderLength, double cornerRadius,
            E::TAP_LH_CONSTRUCTION);
 }
 
+qvTapLH::qvTapLH(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+                 double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
+                 int32_t cornerRadiusType, double tipAngle, int32_t tapParameter, Units units)
+    : qvTap(diameter, holder, shoulderLength, fluteLength, arbor, units)
+{
+    Set(diameter, shoulderLength, cornerRadius, cornerRadiusType, tipAngle, tapParameter);
+}
+
 void qvTapLH::AcceptVisitor(qvToolVisitor& visitor) const
 {
     visitor.Visit(*this);
@@ -316,6 +368,14 @@ void qvTapRH::Set(double diameter, double shoulderLength, double cornerRadius,
            E::TAP_RH_CONSTRUCTION);
 }
 
+qvTapRH::qvTapRH(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+                 double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
+                 int32_t cornerRadiusType, double tipAngle, int32_t tapParameter, Units units)
+    : qvTap(diameter, holder, shoulderLength, fluteLength, arbor, units)
+{
+    Set(diameter, shoulderLength, cornerRadius, cornerRadiusType, tipAngle, tapParameter);
+}
+
 void qvTapRH::AcceptVisitor(qvToolVisitor& visitor) const
 {
     visitor.Visit(*this);
@@ -330,6 +390,12 @@ qvReamer::qvReamer(double diameter, const qvHolderDefinition<double>& holder, do
                    const qvShoulderDefinitionExtender& shoulderDefinition, Units units)
     : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, shoulderDefinition,
                           units)
+{
+}
+
+qvReamer::qvReamer(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+                   double fluteLength, const qvArborDefinition<double>& arbor, Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units)
 {
 }
 
@@ -348,6 +414,13 @@ qvCntrBore::qvCntrBore(double diameter, const qvHolderDefinition<double>& holder
                        const qvShoulderDefinitionExtender& shoulderDefinition, Units units)
     : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, shoulderDefinition,
                           units)
+{
+}
+
+qvCntrBore::qvCntrBore(double diameter, const qvHolderDefinition<double>& holder,
+                       double shoulderLength, double fluteLength,
+                       const qvArborDefinition<double>& arbor, Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units)
 {
 }
 
@@ -391,6 +464,16 @@ void qvBoreBar::Set(double cornerRadius, double taperAngle, int32_t cornerRadius
     {
         throw E(E::BORE_BAR_CONSTRUCTION, &error);
     }
+}
+
+qvBoreBar::qvBoreBar(double diameter, const qvHolderDefinition<double>& holder,
+                     double shoulderLength, double fluteLength,
+                     const qvArborDefinition<double>& arbor, double cornerRadius, double taperAngle,
+                     int32_t cornerRadiusType, Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units),
+      m_cornerRadius(cornerRadius), m_taperAngle(taperAngle), m_cornerRadiusType(cornerRadiusType)
+{
+    Set(cornerRadius, taperAngle, cornerRadiusType);
 }
 
 void qvBoreBar::AcceptVisitor(qvToolVisitor& visitor) const

@@ -14,6 +14,11 @@ public:
     qvDrill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
             double fluteLength, const qvArborDefinition<double>& arbor, double tipAngle,
             const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    // Without a shoulder extender: the shoulder continues the cutting diameter
+    // up to the flute length.
+    qvDrill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+            double fluteLength, const qvArborDefinition<double>& arbor, double tipAngle,
+            Units units);
     qvDrill(const qvDrill& other) = default;
     qvDrill& operator=(const qvDrill& other) = default;
 
@@ -34,6 +39,9 @@ public:
     qvSpotDrill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
                 double fluteLength, const qvArborDefinition<double>& arbor, double tipAngle,
                 const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    qvSpotDrill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+                double fluteLength, const qvArborDefinition<double>& arbor, double tipAngle,
+                Units units);
     qvSpotDrill(const qvSpotDrill& other) = default;
     qvSpotDrill& operator=(const qvSpotDrill& other) = default;
 
@@ -54,6 +62,9 @@ public:
                double fluteLength, const qvArborDefinition<double>& arbor, double tipAngle,
                double shoulderAngle, const qvShoulderDefinitionExtender& shoulderDefinition,
                Units units);
+    qvCtrDrill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+               double fluteLength, const qvArborDefinition<double>& arbor, double tipAngle,
+               double shoulderAngle, Units units);
     qvCtrDrill(const qvCtrDrill& other) = default;
     qvCtrDrill& operator=(const qvCtrDrill& other) = default;
 
@@ -76,6 +87,9 @@ public:
             double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
             int32_t cornerRadiusType, double tipAngle,
             const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    qvCSink(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+            double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
+            int32_t cornerRadiusType, double tipAngle, Units units);
     qvCSink(const qvCSink& other) = default;
     qvCSink& operator=(const qvCSink& other) = default;
 
@@ -110,6 +124,8 @@ protected:
     qvTap(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
           double fluteLength, const qvArborDefinition<double>& arbor,
           const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    qvTap(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+          double fluteLength, const qvArborDefinition<double>& arbor, Units units);
     qvTap(const qvTap& other) = default;
     qvTap& operator=(const qvTap& other) = default;
 
@@ -133,6 +149,9 @@ public:
             double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
             int32_t cornerRadiusType, double tipAngle, int32_t tapParameter,
             const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    qvTapLH(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+            double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
+            int32_t cornerRadiusType, double tipAngle, int32_t tapParameter, Units units);
     qvTapLH(const qvTapLH& other) = default;
     qvTapLH& operator=(const qvTapLH& other) = default;
 
@@ -150,6 +169,9 @@ public:
             double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
             int32_t cornerRadiusType, double tipAngle, int32_t tapParameter,
             const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    qvTapRH(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+            double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
+            int32_t cornerRadiusType, double tipAngle, int32_t tapParameter, Units units);
     qvTapRH(const qvTapRH& other) = default;
     qvTapRH& operator=(const qvTapRH& other) = default;
 
@@ -166,6 +188,8 @@ public:
     qvReamer(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
              double fluteLength, const qvArborDefinition<double>& arbor,
              const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    qvReamer(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+             double fluteLength, const qvArborDefinition<double>& arbor, Units units);
     qvReamer(const qvReamer& other) = default;
     qvReamer& operator=(const qvReamer& other) = default;
 
@@ -180,6 +204,8 @@ public:
     qvCntrBore(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
                double fluteLength, const qvArborDefinition<double>& arbor,
                const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    qvCntrBore(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+               double fluteLength, const qvArborDefinition<double>& arbor, Units units);
     qvCntrBore(const qvCntrBore& other) = default;
     qvCntrBore& operator=(const qvCntrBore& other) = default;
 
@@ -195,6 +221,9 @@ public:
               double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
               double taperAngle, int32_t cornerRadiusType,
               const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    qvBoreBar(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+              double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
+              double taperAngle, int32_t cornerRadiusType, Units units);
     qvBoreBar(const qvBoreBar& other) = default;
     qvBoreBar& operator=(const qvBoreBar& other) = default;
 

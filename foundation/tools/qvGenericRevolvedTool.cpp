@@ -114,6 +114,13 @@ qvLatheTool::qvLatheTool(const qvCuttingPartDefinition<double>& insert,
 {
 }
 
+// The part copies clone their solids in the order insert, arbor, holder; a
+// failure destroys the parts already built.
+qvLatheTool::qvLatheTool(const qvLatheTool& other)
+    : qvTool(other), m_insert(other.m_insert), m_arbor(other.m_arbor), m_holder(other.m_holder)
+{
+}
+
 qvLatheTool::~qvLatheTool() = default;
 
 double qvLatheTool::GetShoulderAndArborHeight() const

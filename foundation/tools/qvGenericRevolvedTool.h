@@ -58,7 +58,9 @@ public:
     // Nothing is checked; the arbor stays empty.
     qvLatheTool(const qvCuttingPartDefinition<double>& insert,
                 const qvHolderDefinition<double>& holder, Units units);
-    qvLatheTool(const qvLatheTool& other) = default;
+    // Each part gets its own copy of its solid, so the copy shares no solid
+    // with the source; a part without a solid throws the null access.
+    qvLatheTool(const qvLatheTool& other);
     qvLatheTool& operator=(const qvLatheTool& other) = default;
     ~qvLatheTool() override;
 

@@ -1,7 +1,7 @@
 #include "foundation/tools/qvMills.h"
 
-#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dPolyLine.h"
+#include "foundation/misc/qvcadcamException.h"
 #include "foundation/tools/qvToolTolerances.h"
 #include "foundation/tools/qvToolVisitor.h"
 
@@ -125,6 +125,13 @@ qvSpherMill::qvSpherMill(double diameter, const qvHolderDefinition<double>& hold
 {
 }
 
+qvSpherMill::qvSpherMill(double diameter, const qvHolderDefinition<double>& holder,
+                         double shoulderLength, double fluteLength,
+                         const qvArborDefinition<double>& arbor, Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units)
+{
+}
+
 void qvSpherMill::AcceptVisitor(qvToolVisitor& visitor) const
 {
     visitor.Visit(*this);
@@ -165,6 +172,15 @@ void qvBullMill::Set(double diameter, double cornerRadius)
     }
 }
 
+qvBullMill::qvBullMill(double diameter, const qvHolderDefinition<double>& holder,
+                       double shoulderLength, double fluteLength,
+                       const qvArborDefinition<double>& arbor, double cornerRadius, Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units),
+      m_cornerRadius(cornerRadius)
+{
+    Set(diameter, cornerRadius);
+}
+
 void qvBullMill::AcceptVisitor(qvToolVisitor& visitor) const
 {
     visitor.Visit(*this);
@@ -191,6 +207,15 @@ qvRadMill::qvRadMill(double diameter, const qvHolderDefinition<double>& holder,
                           units),
       m_cornerRadius(cornerRadius)
 {
+}
+
+qvRadMill::qvRadMill(double diameter, const qvHolderDefinition<double>& holder,
+                     double shoulderLength, double fluteLength,
+                     const qvArborDefinition<double>& arbor, double cornerRadius, Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units),
+      m_cornerRadius(cornerRadius)
+{
+    // The corner radius is stored unchecked, as the readers give it.
 }
 
 void qvRadMill::AcceptVisitor(qvToolVisitor& visitor) const
@@ -342,6 +367,17 @@ bool qvConvexTipMill::HasCornerRadius() const
     return m_cornerRadius > kMillParameterTolerance;
 }
 
+qvConvexTipMill::qvConvexTipMill(double diameter, const qvHolderDefinition<double>& holder,
+                                 double shoulderLength, double fluteLength,
+                                 const qvArborDefinition<double>& arbor, double cornerRadius,
+                                 double convexTipRadius, double flatnessRadius, Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units),
+      m_cornerRadius(cornerRadius), m_convexTipRadius(convexTipRadius),
+      m_flatnessRadius(flatnessRadius)
+{
+    Set(diameter, cornerRadius, convexTipRadius, flatnessRadius);
+}
+
 void qvConvexTipMill::AcceptVisitor(qvToolVisitor& visitor) const
 {
     visitor.Visit(*this);
@@ -410,6 +446,18 @@ void qvFaceMill::Set(double diameter, double shoulderLength, double cornerRadius
     {
         throw qvcadcamException(qvcadcamException::FACE_MILL_CONSTRUCTION, &error);
     }
+}
+
+qvFaceMill::qvFaceMill(double diameter, const qvHolderDefinition<double>& holder,
+                       double shoulderLength, double fluteLength,
+                       const qvArborDefinition<double>& arbor, double cornerRadius,
+                       double outsideDiameter, double taperAngle, int32_t cornerRadiusType,
+                       Units units)
+    : qvTypedRevolvedTool(diameter, holder, fluteLength, arbor, shoulderLength, units),
+      m_cornerRadius(cornerRadius), m_outsideDiameter(outsideDiameter), m_taperAngle(taperAngle),
+      m_cornerRadiusType(cornerRadiusType)
+{
+    Set(diameter, shoulderLength, cornerRadius, outsideDiameter, taperAngle, cornerRadiusType);
 }
 
 void qvFaceMill::AcceptVisitor(qvToolVisitor& visitor) const

@@ -32,6 +32,10 @@ public:
     qvSpherMill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
                 double fluteLength, const qvArborDefinition<double>& arbor,
                 const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    // Without a shoulder extender: the shoulder continues the cutting diameter
+    // up to the flute length.
+    qvSpherMill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+                double fluteLength, const qvArborDefinition<double>& arbor, Units units);
     qvSpherMill(const qvSpherMill& other) = default;
     qvSpherMill& operator=(const qvSpherMill& other) = default;
 
@@ -47,6 +51,9 @@ public:
     qvBullMill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
                double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
                const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    qvBullMill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+               double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
+               Units units);
     qvBullMill(const qvBullMill& other) = default;
     qvBullMill& operator=(const qvBullMill& other) = default;
 
@@ -72,6 +79,9 @@ public:
     qvRadMill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
               double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
               const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    qvRadMill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+              double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
+              Units units);
     qvRadMill(const qvRadMill& other) = default;
     qvRadMill& operator=(const qvRadMill& other) = default;
 
@@ -140,6 +150,10 @@ public:
                     const qvArborDefinition<double>& arbor, double cornerRadius,
                     double convexTipRadius, double flatnessRadius,
                     const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    qvConvexTipMill(double diameter, const qvHolderDefinition<double>& holder,
+                    double shoulderLength, double fluteLength,
+                    const qvArborDefinition<double>& arbor, double cornerRadius,
+                    double convexTipRadius, double flatnessRadius, Units units);
     qvConvexTipMill(const qvConvexTipMill& other) = default;
     qvConvexTipMill& operator=(const qvConvexTipMill& other) = default;
 
@@ -171,6 +185,9 @@ public:
                double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
                double outsideDiameter, double taperAngle, int32_t cornerRadiusType,
                const qvShoulderDefinitionExtender& shoulderDefinition, Units units);
+    qvFaceMill(double diameter, const qvHolderDefinition<double>& holder, double shoulderLength,
+               double fluteLength, const qvArborDefinition<double>& arbor, double cornerRadius,
+               double outsideDiameter, double taperAngle, int32_t cornerRadiusType, Units units);
     qvFaceMill(const qvFaceMill& other) = default;
     qvFaceMill& operator=(const qvFaceMill& other) = default;
 

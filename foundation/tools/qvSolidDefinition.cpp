@@ -2,10 +2,10 @@
 
 #include "foundation/cadcam/qv2dContourDeepCopyVisitor.h"
 #include "foundation/cadcam/qv2dContourTransformationFactory.h"
-#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/qv2dGeometryPolygonizer.h"
 #include "foundation/geometry/qv2dLine.h"
 #include "foundation/geometry/qvPolygonTolerances.h"
+#include "foundation/misc/qvcadcamException.h"
 
 #include <algorithm>
 
@@ -42,6 +42,12 @@ qvRevolvedSolidDefinition<T>::qvRevolvedSolidDefinition(const qv2dPolyLine<T>& p
     : qvSolidDefinition<T>(units), m_contour(new qv2dContour<T>())
 {
     SetProfile(profile);
+}
+
+template <class T>
+qvRevolvedSolidDefinition<T>::qvRevolvedSolidDefinition(const qv2dContour<T>& profile, Units units)
+    : qvSolidDefinition<T>(units), m_contour(new qv2dContour<T>(DeepCopyContour(profile)))
+{
 }
 
 template <class T>
@@ -156,6 +162,14 @@ qvExtrudedSolidDefinition<T>::qvExtrudedSolidDefinition(Units units)
 }
 
 template <class T>
+qvExtrudedSolidDefinition<T>::qvExtrudedSolidDefinition(const qvExtrudedContourSet<T>& contourSet,
+                                                        const qv3dPoint<T>& extrusion, Units units)
+    : qvSolidDefinition<T>(units), m_extrusion(extrusion)
+{
+    SetContourSet(contourSet);
+}
+
+template <class T>
 qvExtrudedSolidDefinition<T>::qvExtrudedSolidDefinition(const qvExtrudedSolidDefinition& other)
     : qvSolidDefinition<T>(other), m_extrusion(other.m_extrusion)
 {
@@ -239,6 +253,12 @@ template <class T> void qvExtrudedSolidDefinition<T>::Scale(Units, const double&
 template <class T>
 qvMeshSolidDefinition<T>::qvMeshSolidDefinition(Units units)
     : qvSolidDefinition<T>(units), m_mesh(units)
+{
+}
+
+template <class T>
+qvMeshSolidDefinition<T>::qvMeshSolidDefinition(const qvTMesh<T>& mesh)
+    : qvSolidDefinition<T>(mesh.GetUnits()), m_mesh(mesh)
 {
 }
 

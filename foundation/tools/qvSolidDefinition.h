@@ -42,6 +42,8 @@ public:
 
     explicit qvRevolvedSolidDefinition(Units units);
     qvRevolvedSolidDefinition(const qv2dPolyLine<T>& profile, Units units);
+    // Keeps the profile's arcs; every element is copied, none is shared.
+    qvRevolvedSolidDefinition(const qv2dContour<T>& profile, Units units);
     qvRevolvedSolidDefinition(const qvRevolvedSolidDefinition& other);
     qvRevolvedSolidDefinition& operator=(const qvRevolvedSolidDefinition& other);
     ~qvRevolvedSolidDefinition() override;
@@ -82,6 +84,9 @@ public:
     typedef typename qvSolidDefinition<T>::Units Units;
 
     explicit qvExtrudedSolidDefinition(Units units);
+    // Copies of the contours (deep) and of the extrusion vector.
+    qvExtrudedSolidDefinition(const qvExtrudedContourSet<T>& contourSet,
+                              const qv3dPoint<T>& extrusion, Units units);
     qvExtrudedSolidDefinition(const qvExtrudedSolidDefinition& other);
     qvExtrudedSolidDefinition& operator=(const qvExtrudedSolidDefinition& other);
     ~qvExtrudedSolidDefinition() override;
@@ -112,6 +117,8 @@ public:
     typedef typename qvSolidDefinition<T>::Units Units;
 
     explicit qvMeshSolidDefinition(Units units);
+    // The mesh's units and a copy of it; no profile.
+    explicit qvMeshSolidDefinition(const qvTMesh<T>& mesh);
     // The mesh is copied; the profile geometry is shared.
     qvMeshSolidDefinition(const qvMeshSolidDefinition& other);
     qvMeshSolidDefinition& operator=(const qvMeshSolidDefinition& other);

@@ -19,7 +19,41 @@ namespace
                             nullptr);
 }
 
+[[noreturn]] void ThrowIllegalRevolvedCast(const char* sourceType)
+{
+    throw misc::qvException(
+        0, std::string("Illegal casting of ") + sourceType + "& to qvRevolvedTool& type object",
+        nullptr);
+}
+
 } // namespace
+
+qvCasting2RevolvedChecker::qvCasting2RevolvedChecker(bool throwOnFailure)
+    : m_failed(false), m_throwOnFailure(throwOnFailure)
+{
+}
+
+void qvCasting2RevolvedChecker::Visit(const qvWireTool&)
+{
+    m_failed = true;
+    if (m_throwOnFailure)
+        ThrowIllegalRevolvedCast("qvWireTool");
+}
+
+void qvCasting2RevolvedChecker::Visit(const qvLatheTool&)
+{
+    m_failed = true;
+    if (m_throwOnFailure)
+        ThrowIllegalRevolvedCast("qvLatheTool");
+}
+
+void qvCasting2RevolvedChecker::Visit(const qvRevolvedTool&) {}
+
+void qvCasting2RevolvedChecker::Visit(const qvTool&)
+{
+    m_failed = true;
+    ThrowIllegalRevolvedCast("qvTool");
+}
 
 void qvCasting2TypedRevolvedChecker::Visit(const qvWireTool&)
 {

@@ -48,6 +48,14 @@ const misc::qvAutoPointer<qvSolidDefinition<T>>& qvToolPartDefinition<T>::GetSol
     return m_solid;
 }
 
+template <class T> void qvToolPartDefinition<T>::SetSolid(const qvSolidDefinition<T>& solid)
+{
+    // Copy before scaling: the solid may be this part's own.
+    misc::qvAutoPointer<qvSolidDefinition<T>> copy = CloneSolidDefinition(solid);
+    SetUnits(solid.GetUnits());
+    m_solid = copy;
+}
+
 template <class T> T qvToolPartDefinition<T>::GetHeight() const
 {
     return m_solid->GetHeight();

@@ -25,6 +25,9 @@ public:
     virtual void AcceptVisitor(qvToolPartDefinitionVisitor<T>& visitor) const = 0;
 
     const misc::qvAutoPointer<qvSolidDefinition<T>>& GetSolidDefinition() const;
+    // Takes the solid's units, scaling what the part holds, then keeps a deep
+    // copy of the solid. On failure the part keeps its units and solid.
+    void SetSolid(const qvSolidDefinition<T>& solid);
     T GetHeight() const;
     qv2dBoundingBox<T> GetBoundingRectangle() const;
 

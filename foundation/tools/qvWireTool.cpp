@@ -13,6 +13,11 @@ qvWireTool::qvWireTool(float first, float second, measures::qvUnitsFactory::Unit
 {
 }
 
+qvWireTool::qvWireTool(const qvWireTool& other)
+    : qvTool(other), m_first(other.m_first), m_second(other.m_second)
+{
+}
+
 qvWireTool::~qvWireTool() = default;
 
 const qvHolderDefinition<double>& qvWireTool::GetHolder() const

@@ -13,6 +13,9 @@ public:
     // Metric, both sizes zero; the tool reader assigns them right after.
     qvWireTool();
     qvWireTool(float first, float second, measures::qvUnitsFactory::Units units);
+    // Units and both sizes, bit for bit.
+    qvWireTool(const qvWireTool& other);
+    qvWireTool& operator=(const qvWireTool& other) = default;
     ~qvWireTool() override;
 
     float GetFirstValue() const { return m_first; }
