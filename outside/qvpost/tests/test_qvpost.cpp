@@ -39,8 +39,8 @@ namespace
 using qvtest::PostToolPathBuilder;
 using P = cadcam::qvTPoint3d<double>;
 using MovePointer = cadcam::qvMovePointer;
-using kinematics_oracle::ToV;
-using kinematics_oracle::V;
+using qvtest::kinematics::ToV;
+using qvtest::kinematics::V;
 
 constexpr double kPi = 3.14159265358979323846;
 // The CSV's six decimals.
@@ -429,16 +429,16 @@ TEST(Qvpost, FourAxisRowsMeetTheForwardChainOfTheTable)
         const P tip(csv.At(r, "tip_x"), csv.At(r, "tip_y"), csv.At(r, "tip_z"));
         const V machinePosition =
             four_axis_oracle::OracleMachinePosition(machine, ToV(origin), 25.0, ToV(tip), angle);
-        kinematics_oracle::ExpectNear(P(csv.At(r, "X"), csv.At(r, "Y"), csv.At(r, "Z")),
+        qvtest::kinematics::ExpectNear(P(csv.At(r, "X"), csv.At(r, "Y"), csv.At(r, "Z")),
                                       machinePosition, 1e-5, "machine");
         const V orientation = four_axis_oracle::OracleOrientation(machine, angle);
-        kinematics_oracle::ExpectNear(P(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k")),
+        qvtest::kinematics::ExpectNear(P(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k")),
                                       orientation, kCsvTolerance, "orientation");
         if (csv.At(r, "inserted") != 0.0)
             continue;
         const int source = int(csv.At(r, "source"));
-        kinematics_oracle::ExpectNear(tip, ToV(points[source]), kCsvTolerance, "tip");
-        kinematics_oracle::ExpectNear(P(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k")),
+        qvtest::kinematics::ExpectNear(tip, ToV(points[source]), kCsvTolerance, "tip");
+        qvtest::kinematics::ExpectNear(P(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k")),
                                       ToV(axes[source]), kCsvTolerance, "source orientation");
     }
     EXPECT_EQ(0, job.JsonNumber("rewinds"));
