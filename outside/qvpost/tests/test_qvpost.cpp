@@ -7,8 +7,10 @@
 #include "outside/hostkit/qvHostOutputFolder.h"
 #include "outside/hostkit/qvHostProgressBar.h"
 #include "outside/qvpost/qvPostOptions.h"
+#include "post/kernel/qvMachDefReader.h"
 #include "post/tests/four_axis_oracle.h"
 #include "testing/qvBinaryToolRecordWriters.h"
+#include "testing/qvPostKinematics.h"
 #include "testing/qvPostSampleJob.h"
 #include "testing/qvPostToolPaths.h"
 #include "testing/qvRunProgram.h"
@@ -430,16 +432,16 @@ TEST(Qvpost, FourAxisRowsMeetTheForwardChainOfTheTable)
         const V machinePosition =
             four_axis_oracle::OracleMachinePosition(machine, ToV(origin), 25.0, ToV(tip), angle);
         qvtest::kinematics::ExpectNear(P(csv.At(r, "X"), csv.At(r, "Y"), csv.At(r, "Z")),
-                                      machinePosition, 1e-5, "machine");
+                                       machinePosition, 1e-5, "machine");
         const V orientation = four_axis_oracle::OracleOrientation(machine, angle);
         qvtest::kinematics::ExpectNear(P(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k")),
-                                      orientation, kCsvTolerance, "orientation");
+                                       orientation, kCsvTolerance, "orientation");
         if (csv.At(r, "inserted") != 0.0)
             continue;
         const int source = int(csv.At(r, "source"));
         qvtest::kinematics::ExpectNear(tip, ToV(points[source]), kCsvTolerance, "tip");
         qvtest::kinematics::ExpectNear(P(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k")),
-                                      ToV(axes[source]), kCsvTolerance, "source orientation");
+                                       ToV(axes[source]), kCsvTolerance, "source orientation");
     }
     EXPECT_EQ(0, job.JsonNumber("rewinds"));
     EXPECT_EQ(0, job.JsonNumber("retract_approach_pairs"));
@@ -506,6 +508,102 @@ TEST(Qvpost, AnAxisWoundBeyondItsTravelIsRewoundOnce)
     EXPECT_EQ(2, job.Run({"--limits", "2", "--tlc", "0"}));
     EXPECT_NE(std::string::npos,
               job.Text().find("The machine limits are reached and exceeded for:\n\n\tA = "));
+}
+
+// ---------------------------------------------------------------- 5 axes
+
+const std::string kTableTable = std::string(QV_MACHINES_DIR) + "/post/mill5x_tt.xml";
+
+misc::qvAutoPointer<post::qvMachDef> ReadMachine(const std::string& file)
+{
+    const qvMachDefReader reader(file, "", false, false, qvMachDefReader::ReparentingsPointer(),
+                                 false, true, false);
+    return reader.GetMachDefBuilder().GetMachDef();
+}
+
+// Every row of a 5-axis job, inserted ones included, stands the tool where
+// its tip and orientation say, through a chain built apart from the post
+// library; the rows of path moves stand it where the path does. The sample
+// job crosses the pole once.
+TEST(Qvpost, FiveAxisRowsGiveBackEveryTipAndOrientationThroughTheChain)
+{
+    Job job;
+    const auto path = qvtest::PostSampleJob::MakeToolPath(3, 300);
+    job.WritePath(*path);
+    job.WriteTool(*qvtest::PostSampleJob::MakeTool());
+    qvtest::WriteFileBytes(job.Input("machine.xml"), qvtest::ReadFileBytes(kTableTable));
+    ASSERT_EQ(0, job.Run({"--origin", "2,-3,1", "--tlc", "75"})) << job.Errors();
+    const Csv csv = job.ReadCsv();
+    EXPECT_EQ("C", csv.header[10]);
+    EXPECT_EQ("A", csv.header[11]);
+    std::vector<P> points, axes;
+    for (auto it = path->Begin(); it != path->End(); ++it)
+    {
+        points.push_back((*it)->GetPosition());
+        axes.push_back((*it)->GetOrientation());
+    }
+    const misc::qvAutoPointer<post::qvMachDef> machine = ReadMachine(kTableTable);
+    const qvtest::kinematics::ForwardKinematics chain(*machine, ToV(P(2, -3, 1)), 75.0);
+    int lastSource = -1;
+    for (size_t r = 0; r < csv.rows.size(); ++r)
+    {
+        SCOPED_TRACE(r);
+        qvtest::kinematics::Axes a;
+        a.x = csv.At(r, "X");
+        a.y = csv.At(r, "Y");
+        a.z = csv.At(r, "Z");
+        a.first = csv.At(r, "C");
+        a.second = csv.At(r, "A");
+        const qvtest::kinematics::Pose pose = chain.InPart(a);
+        const P tip(csv.At(r, "tip_x"), csv.At(r, "tip_y"), csv.At(r, "tip_z"));
+        const P axis(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k"));
+        qvtest::kinematics::ExpectNear(tip, pose.tip, 1e-4, "tip");
+        qvtest::kinematics::ExpectNear(axis, pose.orientation, 1e-5, "orientation");
+        if (csv.At(r, "inserted") != 0.0)
+            continue;
+        const int source = int(csv.At(r, "source"));
+        // In order; a link's move that repeats the next contour's first
+        // move is posted once.
+        EXPECT_GT(source, lastSource);
+        lastSource = source;
+        qvtest::kinematics::ExpectNear(tip, ToV(points[source]), kCsvTolerance, "path tip");
+        qvtest::kinematics::ExpectNear(axis, ToV(axes[source]), kCsvTolerance, "path axis");
+    }
+    EXPECT_EQ(1, job.JsonNumber("pole_passes"));
+    EXPECT_EQ(double(csv.rows.size()), job.JsonNumber("posted"));
+    // Moves at the pole take neither solution.
+    EXPECT_LE(job.JsonNumber("primary") + job.JsonNumber("mirror"), double(csv.rows.size()));
+    EXPECT_GT(job.JsonNumber("primary") + job.JsonNumber("mirror"), 0.9 * double(csv.rows.size()));
+    EXPECT_NE(std::string::npos, job.Text().find("axes                 X Y Z C A"));
+    EXPECT_NE(std::string::npos, job.Text().find("configuration        3"));
+}
+
+// Round the table two and a half times with the tool leaning 30 degrees:
+// on a C of +-400 the posting that enforces rotary limits rewinds once.
+TEST(Qvpost, AFiveAxisTableWoundBeyondItsTravelIsRewoundOnce)
+{
+    Job job;
+    std::vector<MovePointer> moves;
+    const double lean = 30.0 * kPi / 180.0;
+    for (int i = 0; i <= 180; ++i)
+    {
+        const double phi = 5.0 * i * kPi / 180.0;
+        moves.push_back(qvtest::Move5ax(
+            P(20.0 * std::cos(phi), 20.0 * std::sin(phi), 0.0),
+            P(std::cos(phi) * std::sin(lean), std::sin(phi) * std::sin(lean), std::cos(lean)),
+            700.0));
+    }
+    job.WritePath(*PostToolPathBuilder().Contour().Lines(moves).Get());
+    job.WriteTool(*BallMill());
+    job.WriteMachine(MachineXml("metric", P(-2000, -2000, -2000), P(2000, 2000, 2000),
+                                {{"C", "table", P(0, 0, 1), P(0, 0, 0), -400.0, 400.0},
+                                 {"A", "table", P(1, 0, 0), P(0, 0, -50), -120.0, 120.0}}));
+    ASSERT_EQ(0, job.Run({"--limits", "2", "--tlc", "0"})) << job.Errors();
+    EXPECT_EQ(1, job.JsonNumber("rewinds"));
+    EXPECT_NE(std::string::npos, job.Text().find("within the machine limits"));
+    const Csv csv = job.ReadCsv();
+    for (size_t r = 0; r < csv.rows.size(); ++r)
+        EXPECT_LE(std::fabs(csv.At(r, "C")), 400.0 + 1e-9);
 }
 
 // ---------------------------------------------------------------- bad input
