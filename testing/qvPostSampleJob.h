@@ -17,11 +17,11 @@ namespace qvtest
 // the rotary axes reach only by a jump of more than 120 degrees.
 struct PostSampleJob
 {
-    // Where the cylinder stands, in the part frame of the table-table
-    // machine of the test machines.
-    static constexpr double kCentreX = 402.0;
-    static constexpr double kCentreY = 398.0;
-    static constexpr double kBottomZ = -700.0;
+    // Where the cylinder stands: on the workpiece frame's origin, as the
+    // workpiece of the test machines does.
+    static constexpr double kCentreX = 0.0;
+    static constexpr double kCentreY = 0.0;
+    static constexpr double kBottomZ = 0.0;
     static constexpr double kHeight = 40.0;
     static constexpr double kRadius = 30.0;
     static constexpr double kTiltDegrees = 60.0;

@@ -281,9 +281,11 @@ bool SameAngle(double a, double b)
     return std::fabs(d) <= kSolutionTolerance;
 }
 
-// Move counts, ranges, rewinds, jumps, pole passes and solution choices.
-void Analyse(const post::qvPostedTP& posted, const post::qvMachDef& machine,
-             const post::qvLTXParam& parameters, qvPostResult& result, qvHostProgressBar& bar)
+} // namespace
+
+void AnalysePostedMoves(const post::qvPostedTP& posted, const post::qvMachDef& machine,
+                        const post::qvLTXParam& parameters, qvPostResult& result,
+                        qvHostProgressBar& bar)
 {
     const std::vector<const post::qvPostedMove*> moves = [&]
     {
@@ -408,6 +410,9 @@ void Analyse(const post::qvPostedTP& posted, const post::qvMachDef& machine,
         if (!rangeSeen[a])
             result.m_ranges[a].m_min = result.m_ranges[a].m_max = 0.0;
 }
+
+namespace
+{
 
 void WriteMoves(const std::string& file, const post::qvPostedTP& posted,
                 const std::vector<std::string>& axisNames, qvHostProgressBar& bar)
@@ -560,7 +565,7 @@ qvPostResult RunPost(const qvPostOptions& options)
     {
         start = std::chrono::steady_clock::now();
         bar.SetStep("analysis");
-        Analyse(*posted, *machine, parameters, result, bar);
+        AnalysePostedMoves(*posted, *machine, parameters, result, bar);
         const post::qvPostLimitType passed = PassedLimits(*posted, *machine);
         if (AnyReached(passed))
             result.m_limitMessage = qvPostedTPCreator::GetExeedLimitMsg(passed, *machine, axisNames,

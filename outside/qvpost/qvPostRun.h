@@ -78,6 +78,21 @@ constexpr int kPostExitPosted = 0;
 constexpr int kPostExitFailed = 1;
 constexpr int kPostExitRefusedAtLimits = 2;
 
+class qvHostProgressBar;
+namespace post
+{
+class qvLTXParam;
+class qvMachDef;
+class qvPostedTP;
+} // namespace post
+
+// Fills the move counts, the ranges used (the result's ranges hold the
+// machine's), the rewinds, the retract/approach pairs, the pole passes and
+// the solution choices of the posted moves.
+void AnalysePostedMoves(const post::qvPostedTP& posted, const post::qvMachDef& machine,
+                        const post::qvLTXParam& parameters, qvPostResult& result,
+                        qvHostProgressBar& bar);
+
 // Posts the options' job and writes the outputs into the options' folder:
 // all of them or none. Throws misc::qvException with a one-line text on
 // failure; a run refused at the machine limits returns with m_refused set

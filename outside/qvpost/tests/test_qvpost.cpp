@@ -7,7 +7,9 @@
 #include "outside/hostkit/qvHostOutputFolder.h"
 #include "outside/hostkit/qvHostProgressBar.h"
 #include "outside/qvpost/qvPostOptions.h"
+#include "outside/qvpost/qvPostRun.h"
 #include "post/kernel/qvMachDefReader.h"
+#include "post/library/qvPostedTP.h"
 #include "post/tests/four_axis_oracle.h"
 #include "testing/qvBinaryToolRecordWriters.h"
 #include "testing/qvPostKinematics.h"
@@ -765,6 +767,53 @@ TEST(Qvpost, DrivesTheSharedPostLibraryThroughItsExportedClasses)
         EXPECT_NE(nullptr, dlsym(handle, symbol));
     }
     dlclose(handle);
+}
+
+// ---------------------------------------------------------------- analysis
+
+// Runs of inserted rapid moves on a hand-made posted path: one retract and
+// approach around a turn of 150 degrees, one rewind of a whole turn in four
+// steps; an inserted feed move between them belongs to neither.
+TEST(QvpostAnalysis, RunsOfInsertedRapidMovesAreRewindsOrRetractApproachPairs)
+{
+    struct Row
+    {
+        double angle;
+        bool rapid;
+        bool inserted;
+        int type;
+    };
+    const std::vector<Row> rows = {
+        {0, false, false, 6},   {10, false, false, 6},  {10, true, true, 6},
+        {160, true, true, 6},   {160, false, false, 2}, {165, false, true, 6},
+        {170, false, false, 6}, {170, true, true, 6},   {290, true, true, 6},
+        {410, true, true, 6},   {530, true, true, 6},   {530, false, true, 6},
+        {535, false, false, 6}};
+    post::qvPostedTP posted;
+    int32_t source = 0;
+    for (const Row& r : rows)
+    {
+        source += r.inserted ? 0 : 1;
+        posted.PushBack(post::qvPostedTP::MovePointer(
+            new post::qvPosted4axMove(P(r.angle / 10.0, 0, 0), P(), P(0, 0, 1), r.angle, 100.0,
+                                      r.rapid, static_cast<post::qvPostedMove::Types>(r.type), P(),
+                                      P(), 0, false, source, r.inserted)));
+    }
+    const post::qv4axMachDef machine = four_axis_oracle::MakeDefinition(Oracle4x());
+    qvPostResult result;
+    result.m_ranges.resize(4);
+    qvHostProgressBar bar(false);
+    AnalysePostedMoves(posted, machine, post::qvLTXParam(kMetric), result, bar);
+    EXPECT_EQ(13u, result.m_postedMoves);
+    EXPECT_EQ(8u, result.m_insertedMoves);
+    EXPECT_EQ(1u, result.m_retractApproachPairs);
+    EXPECT_EQ(1u, result.m_rewinds);
+    EXPECT_EQ(0u, result.m_polePasses);
+    EXPECT_FALSE(result.m_hasSolutions);
+    EXPECT_EQ((std::map<int, size_t>{{2, 1}, {6, 12}}), result.m_byType);
+    EXPECT_EQ(0.0, result.m_ranges[3].m_min);
+    EXPECT_EQ(535.0, result.m_ranges[3].m_max);
+    EXPECT_EQ(53.5, result.m_ranges[0].m_max);
 }
 
 // ---------------------------------------------------------------- host kit
