@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv)
@@ -14,7 +15,9 @@ int main(int argc, char** argv)
                              "round a cylinder, about 200,000 moves.\n");
         return argc == 2 ? 0 : 1;
     }
-    if (!qvtest::PostSampleJob::Write(argv[1]))
+    std::error_code error;
+    std::filesystem::create_directories(argv[1], error);
+    if (error || !qvtest::PostSampleJob::Write(argv[1]))
     {
         std::fprintf(stderr, "qvpost-sample: cannot write into %s\n", argv[1]);
         return 1;
