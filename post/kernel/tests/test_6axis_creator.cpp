@@ -761,20 +761,23 @@ TEST(SixAxisPosting, RunsMeetTheForwardChainOfTheSixAxisMachine)
     } machines[] = {{"head 35", HeadMachine(35)},        {"head -50", HeadMachine(-50)},
                     {"table 40", TableMachine(40)},      {"table -120", TableMachine(-120)},
                     {"all head 25", AllHeadMachine(25)}, {"all table 30", AllTableMachine(30)}};
-    for (const auto& entry : machines)
-    {
-        SCOPED_TRACE(entry.label);
-        Rig rig;
-        rig.machine = entry.machine;
-        rig.parameters = NoLimits();
-        rig.origin = P(7, -3, 11);
-        rig.toolLength = 60;
-        const ForwardKinematics chain = rig.Chain();
-        const std::vector<PathMove> path = SmoothMoves(chain, entry.machine.third, 120);
-        Creator creator = rig.Make();
-        creator.Post(*PathOf(path), false);
-        ExpectRunMeetsTheChain(chain, creator, path, entry.machine.third);
-    }
+    // Without limits, and with all limits where the machine's hold the job.
+    for (const post::qvLTXParam::MachineLimits mode :
+         {post::qvLTXParam::NO_LIMITS, post::qvLTXParam::ALL_LIMITS})
+        for (const auto& entry : machines)
+        {
+            SCOPED_TRACE(testing::Message() << entry.label << ", limit mode " << mode);
+            Rig rig;
+            rig.machine = entry.machine;
+            rig.parameters.SetMachineLimits(mode);
+            rig.origin = P(7, -3, 11);
+            rig.toolLength = 60;
+            const ForwardKinematics chain = rig.Chain();
+            const std::vector<PathMove> path = SmoothMoves(chain, entry.machine.third, 120);
+            Creator creator = rig.Make();
+            creator.Post(*PathOf(path), false);
+            ExpectRunMeetsTheChain(chain, creator, path, entry.machine.third);
+        }
 }
 
 // The table case reports the path's own frame: part positions are the path
