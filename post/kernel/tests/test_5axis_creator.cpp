@@ -280,36 +280,40 @@ TEST(FiveAxisCreatorFallbacks, OneOrientationPostsAtFixedAngles)
 
 // A tilted single orientation: every 3-axis move carries the angles of the
 // first move's chosen solution and meets the chain, on all three machines
-// and with the tt machine's turned workpiece.
+// and with the tt machine's turned workpiece; automatic alignment (which
+// would turn the path onto the spindle first) changes nothing.
 TEST(FiveAxisCreatorFallbacks, TiltedSingleOrientationMeetsTheChain)
 {
     for (const char* file : kMachines)
-    {
-        SCOPED_TRACE(file);
-        const post::qv5axMachDef definition = ReadMachine(file);
-        const P origin(1.0, 2.0, 3.0);
-        const ForwardKinematics chain(definition, ToV(origin), 50.0);
-        const P lo = definition.GetMinimum(), hi = definition.GetMaximum();
-        const P mid((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
-        std::vector<PathMove> path;
-        for (int i = 0; i < 5; ++i)
-            path.push_back(
-                At(chain, MakeAxes(mid.x + 10 * i, mid.y - 5 * i, mid.z + 2 * i, 30, 25)));
-        // The orientations agree to the last bit: the chain turns them alike.
-        for (PathMove& m : path)
-            m.orientation = path[0].orientation;
-        Creator creator =
-            MakeCreator(definition, Parameters(post::qvLTXParam::ALL_LIMITS), origin, 50.0);
-        creator.PostRun(*ToToolPath(path), false, true);
-        const post::qvPosted5axList& list = *creator.GetPostedList();
-        EXPECT_EQ(path.size(), ExpectPosted(chain, list, path));
-        const Move& first = *list.begin();
-        for (const Move& move : list)
+        for (bool alignment : {false, true})
         {
-            EXPECT_EQ(first.GetAngle(0), move.GetAngle(0));
-            EXPECT_EQ(first.GetAngle(1), move.GetAngle(1));
+            SCOPED_TRACE(testing::Message() << file << (alignment ? ", automatic alignment" : ""));
+            const post::qv5axMachDef definition = ReadMachine(file);
+            const P origin(1.0, 2.0, 3.0);
+            const ForwardKinematics chain(definition, ToV(origin), 50.0);
+            const P lo = definition.GetMinimum(), hi = definition.GetMaximum();
+            const P mid((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
+            std::vector<PathMove> path;
+            for (int i = 0; i < 5; ++i)
+                path.push_back(
+                    At(chain, MakeAxes(mid.x + 10 * i, mid.y - 5 * i, mid.z + 2 * i, 30, 25)));
+            // The orientations agree to the last bit: the chain turns them alike.
+            for (PathMove& m : path)
+                m.orientation = path[0].orientation;
+            post::qvLTXParam parameters = Parameters(post::qvLTXParam::ALL_LIMITS);
+            parameters.SetAlignToolPath(alignment);
+            Creator creator = MakeCreator(definition, parameters, origin, 50.0);
+            creator.PostRun(*ToToolPath(path), false, true);
+            const post::qvPosted5axList& list = *creator.GetPostedList();
+            EXPECT_EQ(path.size(), ExpectPosted(chain, list, path));
+            EXPECT_FALSE(creator.IsAlignMatrixValide());
+            const Move& first = *list.begin();
+            for (const Move& move : list)
+            {
+                EXPECT_EQ(first.GetAngle(0), move.GetAngle(0));
+                EXPECT_EQ(first.GetAngle(1), move.GetAngle(1));
+            }
         }
-    }
 }
 
 // Interpolation 4 on a machine with a table axis along the spindle, every
@@ -624,6 +628,57 @@ TEST(FiveAxisCreatorWholeList, TranslationalRestartsThenFail)
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(before[i].GetMachinePosition().x, after[i].GetMachinePosition().x);
     }
+}
+
+// A rotary overrun that no rewinding mends (A 50 against a travel of
+// -45 .. 45 in both solutions) posts the run once more from the other first
+// solution, then fails with 5008. Only this run's moves went for the retry,
+// the moves of the earlier run stay, and the creator's parameters keep their
+// preferred solution.
+TEST(FiveAxisCreatorWholeList, RotaryOverrunRetriesFromTheOtherSolution)
+{
+    const post::qv5axMachDef definition = WithRotaryLimits(HeadHead(), -360, 360, -45, 45);
+    const ForwardKinematics chain(definition);
+    std::vector<PathMove> clean, overrun;
+    for (double a : {30.0, 32.0, 34.0})
+        clean.push_back(At(chain, MakeAxes(900, 600, -300, 20, a)));
+    for (double a : {30.0, 35.0, 40.0, 45.0, 50.0, 50.0})
+        overrun.push_back(At(chain, MakeAxes(900, 600, -300, 20, a)));
+    post::qvLTXParam parameters = NoSteps(post::qvLTXParam::ROTARY_LIMITS);
+    parameters.Set3axFallback(false);
+    Creator creator = MakeCreator(definition, parameters);
+    creator.PostRun(*ToToolPath(clean), false, true);
+    const std::vector<Move> before = Copy(*creator.GetPostedList());
+    ASSERT_EQ(3u, before.size());
+    // The first move takes the primary, at A -30.
+    EXPECT_NEAR(-30.0, before[0].GetAngle(1), 1e-9);
+    try
+    {
+        creator.PostRun(*ToToolPath(overrun), false, true);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const post::qvPostException& e)
+    {
+        EXPECT_EQ(5008u, e.GetErrorCode());
+        EXPECT_TRUE(e.GetLimits()[post::qvPostLimitType::SECOND_ROTARY_MAX].m_reached);
+    }
+    const std::vector<Move> after = Copy(*creator.GetPostedList());
+    ASSERT_GT(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        EXPECT_EQ(before[i].GetAngle(1), after[i].GetAngle(1));
+        EXPECT_EQ(before[i].GetMachinePosition().x, after[i].GetMachinePosition().x);
+    }
+    // One attempt's moves, the second one's: it started at the mirror.
+    EXPECT_LT(after.size() - before.size(), 2 * overrun.size());
+    size_t first = before.size();
+    while (first < after.size() && after[first].IsInputInserted())
+        ++first;
+    ASSERT_LT(first, after.size());
+    EXPECT_EQ(0, after[first].GetInputMoveIndex());
+    EXPECT_NEAR(30.0, after[first].GetAngle(1), 1e-9);
+    EXPECT_EQ(parameters, creator.GetPar());
+    EXPECT_EQ(0, creator.GetPar().GetSecondSelectionMode());
 }
 
 // ---- Errors and the caster ----

@@ -335,6 +335,74 @@ TEST(FiveAxisCreatorBacktracking, WithMovesInBetween)
     }
 }
 
+// Going back past an arc posts the arc again with its records: places 0, 1
+// and 2 and the machine centre of its first move.
+TEST(FiveAxisCreatorBacktracking, AnArcBehindThePointKeepsItsRecords)
+{
+    const Sweep s = MakeSweep({0, 0, 2, 2});
+    const ForwardKinematics chain(s.definition);
+    // Contour moves 0 to 9, an arc about Z at the orientation of move 10,
+    // then moves 11 to 30.
+    const size_t arcAt = s.contourStart + 10;
+    const PathMove& start = s.path[arcAt];
+    const P centre = ToP(start.point) - P(20, 0, 0);
+    std::vector<PathMove> path(s.path.begin(), s.path.begin() + arcAt + 1);
+    std::vector<cadcam::qvMovePointer> arc;
+    for (int k = 1; k <= 5; ++k)
+    {
+        const P point = qvtest::CirclePoint(centre, P(1, 0, 0), P(0, 1, 0), 20.0, 0.1 * k);
+        arc.push_back(qvtest::Move5ax(point, ToP(start.orientation)));
+        path.push_back({ToV(point), start.orientation, -1, false});
+    }
+    path.insert(path.end(), s.path.begin() + arcAt + 1, s.path.end());
+
+    qvtest::PostToolPathBuilder builder;
+    auto lines = [&](size_t from, size_t to)
+    {
+        std::vector<cadcam::qvMovePointer> moves;
+        for (size_t i = from; i < to; ++i)
+            moves.push_back(qvtest::Move5ax(ToP(s.path[i].point), ToP(s.path[i].orientation),
+                                            1000.0, s.path[i].rapid));
+        builder.Lines(moves);
+    };
+    builder.Link(0);
+    lines(0, 2);
+    builder.Link(2);
+    lines(2, 4);
+    builder.Contour();
+    lines(4, arcAt + 1);
+    builder.Helix(qvtest::Move5ax(ToP(start.point), ToP(start.orientation)), P(0, 0, 1),
+                  std::tan(0.5 / 4), arc);
+    lines(arcAt + 1, s.path.size());
+
+    Creator creator = MakeCreator(s.definition, NoSteps(post::qvLTXParam::ROTARY_LIMITS));
+    creator.PostRun(*builder.Get(), false, true);
+    const post::qvPosted5axList& list = *creator.GetPostedList();
+    EXPECT_EQ(path.size(), ExpectPosted(chain, list, path));
+    const std::vector<const Move*> posted = ByInput(list, path.size());
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        ASSERT_NE(nullptr, posted[i]) << i;
+        EXPECT_NEAR(i < 2 ? -30.0 : 30.0, posted[i]->GetAngle(1), 1e-9) << i;
+    }
+    std::vector<int32_t> places;
+    for (const Move& move : list)
+    {
+        if (!move.HasArcMove())
+            continue;
+        const misc::qvAutoPointer<post::qvPostedArcMove> record = move.GetArcMove();
+        places.push_back(record->m_place);
+        if (record->m_place != 0)
+            continue;
+        Axes at = AxesOf(move);
+        at.x = record->m_machineCentre.x;
+        at.y = record->m_machineCentre.y;
+        at.z = record->m_machineCentre.z;
+        EXPECT_LT(static_cast<double>(Length(chain.OnTable(at).tip - ToV(centre))), 1e-9);
+    }
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 1, 1, 2}), places);
+}
+
 // ---- Single moves ----
 
 // PostMoveWithinMachLimits: fitted into the travel, checked by the mode;
