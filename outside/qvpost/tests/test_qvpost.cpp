@@ -733,6 +733,30 @@ TEST(Qvpost, ARunReplacesItsOwnOutputsAndKeepsOtherFiles)
     EXPECT_EQ(std::vector<std::string>{"qvpost-out"}, job.WorkEntries());
 }
 
+// On a terminal stderr carries the bar, redrawn in place up to 100 %; off a
+// terminal (every other test) it stays empty.
+TEST(Qvpost, TheProgressBarIsDrawnOnATerminalOnly)
+{
+    if (qvtest::RunProgram({"script", "--version"}) != 0)
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    Job job;
+    std::vector<MovePointer> moves;
+    for (int i = 0; i < 2000; ++i)
+        moves.push_back(qvtest::Move3ax(P(0.01 * i, 0, 0)));
+    job.WritePath(*PostToolPathBuilder().Contour().Lines(moves).Get());
+    job.WriteTool(*BallMill());
+    job.WriteMachine(Mill3x());
+    const std::string command = std::string(QVPOST_PATH) + " --toolpath " +
+                                job.Input("toolpath.bin") + " --tool " + job.Input("tool.bin") +
+                                " --machine " + job.Input("machine.xml");
+    const std::string typescript = job.Input("typescript");
+    ASSERT_EQ(0, job.RunRaw({"script", "-q", "-e", "-c", command, typescript})) << job.Errors();
+    const std::string seen = qvtest::ReadFileBytes(typescript);
+    EXPECT_NE(std::string::npos, seen.find("\rmoves      [                              ]   0%"));
+    EXPECT_NE(std::string::npos, seen.find("\rmoves      [##############################] 100%"));
+    EXPECT_TRUE(fs::exists(job.Out("moves.csv")));
+}
+
 // ---------------------------------------------------------------- the library
 
 // The program drives the shared library the build made, through the classes
