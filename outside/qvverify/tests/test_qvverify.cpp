@@ -13,16 +13,14 @@
 #include "platform/qvMemoryStatus.h"
 #include "platform/qvOffscreenGL.h"
 #include "testing/qvMemoryStreams.h"
+#include "testing/qvRunProgram.h"
 #include "testing/qvTempFolder.h"
 #include "verifier/api/qvVeskanVerifier.h"
 #include "verifier/api/qvVeskanVerifierColorScheme.h"
 #include "verifier/tests/qvvStlReadBack.h"
 #include "verifier/util/qvvBinStreams.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +34,6 @@
 #include <map>
 #include <regex>
 #include <set>
-
-extern char** environ;
 
 namespace test_qvverify
 {
@@ -307,29 +303,9 @@ private:
 int RunProgram(const std::vector<std::string>& arguments, std::string& errors,
                const std::string& folder)
 {
-    const std::string errorFile = folder + "/../stderr-" + fs::path(folder).filename().string();
     std::vector<std::string> all = {QVVERIFY_PATH};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    errors = ReadAll(errorFile);
-    fs::remove(errorFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return qvtest::RunProgramIn(all, folder, errors);
 }
 
 } // namespace
