@@ -1,0 +1,198 @@
+#pragma once
+
+// Byte encodings written out by hand for the tests of the kernel's binary
+// files, so that expected bytes do not come from the writers under test.
+
+#include "foundation/geometry/qvMatrix.h"
+#include "foundation/misc/qvAutoPointer.h"
+#include "post/library/qvLTXParam.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace kernel_file_bytes
+{
+
+inline std::string Int(int32_t value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+inline std::string Dbl(double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    std::string bytes;
+    for (int i = 0; i < 8; ++i)
+        bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+inline std::string Pt(double x, double y, double z)
+{
+    return Dbl(x) + Dbl(y) + Dbl(z);
+}
+
+inline std::string Byte(uint8_t value)
+{
+    return std::string(1, static_cast<char>(value));
+}
+
+inline std::string Str(const std::string& text)
+{
+    return Int(static_cast<int32_t>(text.size())) + text;
+}
+
+// Marker, version and the flag bytes that version holds.
+inline std::string Head(const std::string& marker, uint32_t version)
+{
+    std::string bytes = marker + Int(static_cast<int32_t>(version));
+    if (version > 18)
+        bytes += Byte(0);
+    if (version > 50)
+        bytes += Byte(0);
+    return bytes;
+}
+
+// The matrix record: "VALIDE" and the elements row by row.
+inline std::string Matrix(const cadcam::qvMatrix<double, 4, 4>& matrix)
+{
+    std::string bytes = Str("VALIDE");
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            bytes += Dbl(matrix(row, column));
+    return bytes;
+}
+
+inline std::string NoMatrix()
+{
+    return Str("QV_NULL");
+}
+
+// A translation by (x, y, z) with a turn about z by 90 degrees: no element is
+// the identity's.
+inline misc::qvAutoPointer<cadcam::qvMatrix<double, 4, 4>> SampleMatrix(double x, double y,
+                                                                        double z)
+{
+    misc::qvAutoPointer<cadcam::qvMatrix<double, 4, 4>> matrix(
+        new cadcam::qvMatrix<double, 4, 4>());
+    matrix->SetIdentity();
+    (*matrix)(0, 0) = 0.0;
+    (*matrix)(0, 1) = -1.0;
+    (*matrix)(1, 0) = 1.0;
+    (*matrix)(1, 1) = 0.0;
+    (*matrix)(0, 3) = x;
+    (*matrix)(1, 3) = y;
+    (*matrix)(2, 3) = z;
+    return matrix;
+}
+
+// Post parameters as a file of the version holds them: metric, and values
+// away from what older files fill in.
+inline std::string Parameters(uint32_t version)
+{
+    std::string b = version >= 25 ? Int(1) : Byte(1);
+    // first and second solution, jump limit, angle step, linear step, use
+    // linear step, retract distance
+    b += Byte(0) + Byte(1) + Dbl(33) + Dbl(2.5) + Dbl(0.75) + Byte(1) + Dbl(20);
+    b += Dbl(0.5);                     // pole angle tolerance
+    b += Byte(version >= 185 ? 2 : 1); // machine limits: a byte, before 185 a switch
+    if (version >= 55)
+        b += Dbl(0.002) + Byte(1) + Byte(2) + Dbl(0.25);
+    if (version >= 100)
+        b += Byte(1); // posting switch
+    if (version >= 165)
+        b += Byte(3); // interpolation type
+    if (version >= 181)
+        b += Byte(1); // align tool path
+    if (version >= 220)
+        b += Byte(7) + Byte(1);
+    if (version >= 342)
+        b += Dbl(1e-8) + Byte(1);
+    if (version >= 361)
+        b += Byte(0); // 3-axis fallback
+    return b;
+}
+
+// What Parameters(version) reads back as, for a metric set.
+inline void ExpectParameters(const post::qvLTXParam& p, uint32_t version)
+{
+    EXPECT_EQ(p.GetUnits(), measures::qvUnitsFactory::METRIC);
+    EXPECT_FALSE(p.GetFirstSolution());
+    EXPECT_TRUE(p.GetSecondSolution());
+    EXPECT_EQ(p.GetLargeAngleJumpLimit(), 33.0);
+    EXPECT_EQ(p.GetRetractDistance(), 20.0);
+    EXPECT_EQ(p.GetPoleAngleTolerance(), 0.5);
+    EXPECT_EQ(p.GetMachineLimits(),
+              version >= 185 ? post::qvLTXParam::ROTARY_LIMITS : post::qvLTXParam::ALL_LIMITS);
+    EXPECT_EQ(p.GetSelectionValue(), version >= 55 ? 0.25 : 0.0);
+    EXPECT_EQ(p.GetAlignToolPath(), version >= 181);
+    EXPECT_EQ(p.Get3axFallback(), version < 361);
+}
+
+// A 4-axis definition (kind 1) of a file of version 109 or later: inch,
+// rotary about x through (0, 0, 50), -120..120, translations +-800, 600, 400.
+inline std::string FourAxisDefinition(uint32_t version)
+{
+    std::string b = Int(2) + Int(1) + Int(1) + Pt(0, 0, 1) + Pt(1, 0, 0) + Pt(0, 0, 50) +
+                    Dbl(-120) + Dbl(120) + Pt(-800, -600, -400) + Pt(800, 600, 400);
+    if (version >= 205)
+        b += Pt(1, 0, 0) + Pt(0, 1, 0) + Pt(0, 0, 1);
+    if (version >= 282)
+        b += NoMatrix() + NoMatrix();
+    return b;
+}
+
+// A 3-axis definition (kind 0) of a file of version 109 or later, metric,
+// spindle along -z, translations -10, -20, -30 to 10, 20, 30.
+inline std::string ThreeAxisDefinition(uint32_t version)
+{
+    std::string b = Int(1) + Int(0) + Pt(0, 0, -1) + Pt(-10, -20, -30) + Pt(10, 20, 30);
+    if (version >= 205)
+        b += Pt(1, 0, 0) + Pt(0, 1, 0) + Pt(0, 0, 1);
+    if (version >= 282)
+        b += NoMatrix() + NoMatrix();
+    return b;
+}
+
+// Before version 109 a definition has no kind and is a 5-axis one; before 25
+// it has no units (metric). Configuration 1, spindle z, first rotary about z,
+// second about x, translations -700..700.
+inline std::string OldFiveAxisDefinition(uint32_t version)
+{
+    std::string b = version >= 25 ? Int(1) : "";
+    b += Int(1) + Pt(0, 0, 1) + Pt(0, 0, 1) + Pt(1, 0, 0) + Pt(0, 0, 0) + Pt(0, 0, 100) +
+         Dbl(-360) + Dbl(-100) + Dbl(360) + Dbl(100);
+    b += Pt(-700, -700, -700) + Pt(700, 700, 700);
+    return b;
+}
+
+// Control definition (-180..180, then 0..360) when the version holds one.
+inline std::string Control(uint32_t version)
+{
+    return version >= 50 ? Int(2) + Int(1) : "";
+}
+
+// Machine dynamics (inch, 800, 9000, 7) when the version holds them.
+inline std::string Dynamics(uint32_t version)
+{
+    return version >= 262 ? Int(2) + Dbl(800) + Dbl(9000) + Dbl(7) : "";
+}
+
+// A parameter block as a file of the version holds it: the definition given,
+// control definition, origin (1, 2, 3), compensation 150, parameters,
+// dynamics, and the matrix field after 361.
+inline std::string Block(uint32_t version, const std::string& definition,
+                         const std::string& matrix = NoMatrix())
+{
+    return definition + Control(version) + Pt(1, 2, 3) + Dbl(150) + Parameters(version) +
+           Dynamics(version) + (version > 361 ? matrix : "");
+}
+
+} // namespace kernel_file_bytes

@@ -1,0 +1,314 @@
+#include "foundation/misc/qvException.h"
+#include "post/kernel/qvLTXParams.h"
+#include "post/kernel/qvLintrexException.h"
+#include "post/kernel/qvPosted3axTPCreator.h"
+#include "post/kernel/qvPosted4axTPCreator.h"
+#include "post/kernel/tests/kernel_file_bytes.h"
+#include "post/kernel/tests/machine_definition_checks.h"
+#include "post/library/qv3axMachDef.h"
+#include "post/library/qv4axMachDef.h"
+#include "testing/qvExpectError.h"
+#include "testing/qvMemoryStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <typeinfo>
+
+namespace test_parameter_blocks
+{
+
+namespace
+{
+
+using namespace kernel_file_bytes;
+using machine_definition_checks::SameDefinition;
+using measures::qvUnitsFactory;
+typedef post::qvMachDef::Point P;
+typedef misc::qvAutoPointer<post::qvMachDef> Definition;
+typedef misc::qvAutoPointer<qvPostedTPCreator> CreatorPointer;
+typedef qvBILTXParams::MatrixPointer MatrixPointer;
+
+const char* const kVersionText =
+    "QVGL binary log file version doesn't match logger version. Cannot process this file";
+const char* const kNullText = "Accessing QV_NULL pointer";
+
+Definition ThreeAxes()
+{
+    return Definition(new post::qv3axMachDef(qvUnitsFactory::INCH, P(0, 0, -1), P(-10, -20, -30),
+                                             P(10, 20, 30), P(0, 1, 0), P(1, 0, 0), P(0, 0, 1),
+                                             MatrixPointer(), MatrixPointer(), true));
+}
+
+Definition FourAxes()
+{
+    return Definition(new post::qv4axMachDef(2, qvUnitsFactory::METRIC, P(0, 0, 1), P(0, 1, 0),
+                                             P(0, 0, 50), -90.0, 95.0, P(-800, -600, -400),
+                                             P(800, 600, 400), P(1, 0, 0), P(0, 1, 0), P(0, 0, 1),
+                                             SampleMatrix(5, 0, 0), MatrixPointer(), true));
+}
+
+post::qvLTXParam Parameters(qvUnitsFactory::Units units)
+{
+    post::qvLTXParam p(units);
+    p.SetFirstSolution(false);
+    p.SetLargeAngleJumpLimit(77.0);
+    p.SetRetractDistance(12.5);
+    p.SetPoleAngleTolerance(0.125);
+    p.SetMachineLimits(post::qvLTXParam::TRANSLATION_LIMITS);
+    p.SetInterpolationCount(9);
+    p.Set3axFallback(false);
+    return p;
+}
+
+post::qv5axControlDef Control(post::qv5axControlDef::angleLimit first,
+                              post::qv5axControlDef::angleLimit second)
+{
+    post::qv5axControlDef control;
+    control.SetFirstAngleLimit(first);
+    control.SetSecondAngleLimit(second);
+    return control;
+}
+
+CreatorPointer MakeCreator(const Definition& definition, const MatrixPointer& matrix)
+{
+    const post::qv5axControlDef control =
+        Control(post::qv5axControlDef::LIMIT_0_360, post::qv5axControlDef::LIMIT_180_180);
+    const post::qvLTXParam parameters = Parameters(definition->GetUnits());
+    const cadcam::qvTPoint3d<double> origin(-1.5, 2.25, 300.0);
+    const post::qvMachDynamics dynamics(qvUnitsFactory::INCH, 120.0, 480.0, 3.5);
+    CreatorPointer creator;
+    if (definition->GetNumberOfAxes() == post::qvMachDef::AXES_3)
+        creator = CreatorPointer(
+            new qvPosted3axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
+    else
+        creator = CreatorPointer(
+            new qvPosted4axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
+    creator->SetAlignMatrix(matrix);
+    return creator;
+}
+
+std::string WriteBlock(const CreatorPointer& creator)
+{
+    qvtest::MemoryOutput out;
+    qvBOLTXParams writer(out, false);
+    writer << creator;
+    return out.Bytes();
+}
+
+void ExpectSameMatrix(const MatrixPointer& actual, const MatrixPointer& expected)
+{
+    ASSERT_EQ(actual.IsNull(), expected.IsNull());
+    if (expected.IsNull())
+        return;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ((*actual)(row, column), (*expected)(row, column)) << row << "," << column;
+}
+
+void ExpectSameSettings(const qvPostedTPCreator& actual, const qvPostedTPCreator& expected)
+{
+    EXPECT_EQ(typeid(actual), typeid(expected));
+    EXPECT_EQ(actual.GetInstanceType(), expected.GetInstanceType());
+    EXPECT_TRUE(SameDefinition(*actual.GetMachDefPtr(), *expected.GetMachDefPtr()));
+    EXPECT_EQ(actual.GetControlDef().GetFirstAngleLimit(),
+              expected.GetControlDef().GetFirstAngleLimit());
+    EXPECT_EQ(actual.GetControlDef().GetSecondAngleLimit(),
+              expected.GetControlDef().GetSecondAngleLimit());
+    EXPECT_EQ(actual.GetPartOrigin().x, expected.GetPartOrigin().x);
+    EXPECT_EQ(actual.GetPartOrigin().y, expected.GetPartOrigin().y);
+    EXPECT_EQ(actual.GetPartOrigin().z, expected.GetPartOrigin().z);
+    EXPECT_EQ(actual.GetToolLengthCompensationValue(), expected.GetToolLengthCompensationValue());
+    EXPECT_TRUE(actual.GetPar() == expected.GetPar());
+    EXPECT_TRUE(actual.GetMachDynamics() == expected.GetMachDynamics());
+    ExpectSameMatrix(actual.GetAlignMatrix(), expected.GetAlignMatrix());
+}
+
+} // namespace
+
+TEST(ParameterBlocks, CreatorBlocksRoundTrip)
+{
+    const struct
+    {
+        const char* name;
+        Definition definition;
+        MatrixPointer matrix;
+    } cases[] = {
+        {"3 axes, no matrix", ThreeAxes(), MatrixPointer()},
+        {"3 axes, matrix", ThreeAxes(), SampleMatrix(1, 2, 3)},
+        {"4 axes, matrix", FourAxes(), SampleMatrix(-4, 0.5, 9)},
+        {"4 axes, no matrix", FourAxes(), MatrixPointer()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CreatorPointer written = MakeCreator(c.definition, c.matrix);
+        const std::string bytes = WriteBlock(written);
+        // The block closes with the optional matrix.
+        const std::string tail = c.matrix.IsNull() ? NoMatrix() : Matrix(*c.matrix);
+        ASSERT_GE(bytes.size(), tail.size());
+        EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+
+        qvtest::MemoryInput in(bytes);
+        qvBILTXParams reader(in, 380, false, cadcam::LostDataList(), false, false);
+        CreatorPointer read;
+        reader >> read;
+        EXPECT_EQ(in.Left(), 0u);
+        ASSERT_FALSE(read.IsNull());
+        ExpectSameSettings(*read, *written);
+        // The reader answers with what it read.
+        EXPECT_TRUE(reader.GetLTXParam() == written->GetPar());
+        EXPECT_TRUE(SameDefinition(*reader.GetMachDef(), *c.definition));
+        EXPECT_EQ(reader.GetToolLengthCompensation(), 42.0);
+        EXPECT_EQ(reader.GetPartOrigin().z, 300.0);
+        EXPECT_EQ(reader.Get5AxControlDef().GetSecondAngleLimit(),
+                  post::qv5axControlDef::LIMIT_180_180);
+        EXPECT_EQ(reader.GetMachDynamics().GetRapidRate(), 480.0);
+        ExpectSameMatrix(reader.GetToolpathAlignMetrix(), c.matrix);
+        EXPECT_TRUE(reader.GetLostData().empty());
+    }
+}
+
+TEST(ParameterBlocks, HandWrittenBlocksOfOlderVersionsReadTheirGatedFields)
+{
+    const struct
+    {
+        uint32_t version;
+        bool fourAxes;
+        bool withMatrix;
+    } cases[] = {
+        {183, true, false}, {183, false, false}, {261, true, false}, {262, true, false},
+        {361, true, false}, {361, false, false}, {362, true, true},  {380, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "version " << c.version << (c.fourAxes ? " 4" : " 3") << " axes");
+        const std::string definition =
+            c.fourAxes ? FourAxisDefinition(c.version) : ThreeAxisDefinition(c.version);
+        const MatrixPointer matrix = SampleMatrix(7, 8, 9);
+        qvtest::MemoryInput in(Block(c.version, definition, Matrix(*matrix)));
+        qvBILTXParams reader(in, c.version, false, cadcam::LostDataList(), false, false);
+        CreatorPointer read;
+        reader >> read;
+        EXPECT_EQ(in.Left(), 0u) << "bytes left unread";
+        ASSERT_FALSE(read.IsNull());
+        EXPECT_EQ(read->GetInstanceType(),
+                  c.fourAxes ? qvPostedTPCreator::INSTANCE_4AX : qvPostedTPCreator::INSTANCE_3AX);
+        EXPECT_EQ(read->GetMachDefPtr()->GetUnits(),
+                  c.fourAxes ? qvUnitsFactory::INCH : qvUnitsFactory::METRIC);
+        EXPECT_EQ(read->GetMachDefPtr()->GetMaximum().x, c.fourAxes ? 800.0 : 10.0);
+        EXPECT_EQ(read->GetControlDef().GetFirstAngleLimit(), post::qv5axControlDef::LIMIT_180_180);
+        EXPECT_EQ(read->GetControlDef().GetSecondAngleLimit(), post::qv5axControlDef::LIMIT_0_360);
+        EXPECT_EQ(read->GetPartOrigin().y, 2.0);
+        EXPECT_EQ(read->GetToolLengthCompensationValue(), 150.0);
+        ExpectParameters(read->GetPar(), c.version);
+        const post::qvMachDynamics& dynamics = read->GetMachDynamics();
+        if (c.version >= 262)
+        {
+            EXPECT_EQ(dynamics.GetUnits(), qvUnitsFactory::INCH);
+            EXPECT_EQ(dynamics.GetFeedRate(), 800.0);
+            EXPECT_EQ(dynamics.GetRapidRate(), 9000.0);
+            EXPECT_EQ(dynamics.GetToolChangeTime(), 7.0);
+        }
+        else
+        {
+            EXPECT_EQ(dynamics.GetUnits(), qvUnitsFactory::METRIC);
+            EXPECT_EQ(dynamics.GetFeedRate(), 5000.0);
+            EXPECT_EQ(dynamics.GetRapidRate(), 10000.0);
+            EXPECT_EQ(dynamics.GetToolChangeTime(), 5.0);
+        }
+        ExpectSameMatrix(read->GetAlignMatrix(), c.withMatrix ? matrix : MatrixPointer());
+    }
+}
+
+TEST(ParameterBlocks, VersionsOutside11To380AreRefusedBeforeAnythingIsRead)
+{
+    const struct
+    {
+        uint32_t version;
+        bool accepted;
+    } cases[] = {{0, false},  {10, false},  {11, true},          {12, true},
+                 {380, true}, {381, false}, {0x7FFFFFFF, false}, {0xFFFFFFFF, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        qvtest::MemoryInput in(std::string(64, '\x01'));
+        if (c.accepted)
+        {
+            qvBILTXParams reader(in, c.version, false, cadcam::LostDataList(), false, false);
+            EXPECT_EQ(reader.GetVersion(), c.version);
+            EXPECT_EQ(reader.GetUpperKnownBinVersion(), 380u);
+            EXPECT_EQ(qvBILTXParams::GetLowerKnownBinVersion(), 11u);
+        }
+        else
+        {
+            qvtest::ExpectError<qvLintrexException>(
+                [&] { qvBILTXParams reader(in, c.version, false, {}, false, false); }, 2027,
+                kVersionText);
+        }
+        EXPECT_EQ(in.Left(), 64u);
+    }
+}
+
+TEST(ParameterBlocks, MissingObjectsAreNullAccesses)
+{
+    // No creator: nothing of the block is written.
+    qvtest::MemoryOutput out;
+    qvBOLTXParams writer(out, false);
+    qvtest::ExpectError<misc::qvException>([&] { writer << CreatorPointer(); }, 0, kNullText);
+    EXPECT_TRUE(out.Bytes().empty());
+
+    // A reader that read nothing has no post parameters.
+    qvtest::MemoryInput in("");
+    const qvBILTXParams reader(in, 380, false, {}, false, false);
+    qvtest::ExpectError<misc::qvException>([&] { reader.GetLTXParam(); }, 0, kNullText);
+    EXPECT_TRUE(reader.GetMachDef().IsNull());
+    EXPECT_TRUE(reader.GetToolpathAlignMetrix().IsNull());
+    EXPECT_EQ(reader.GetPartOrigin().x, 0.0);
+    EXPECT_EQ(reader.GetToolLengthCompensation(), 0.0);
+    EXPECT_EQ(reader.GetMachDynamics().GetFeedRate(), 5000.0);
+}
+
+TEST(ParameterBlocks, ATruncatedBlockIsTheStreamsErrorAndKeepsTheTarget)
+{
+    const CreatorPointer written = MakeCreator(FourAxes(), SampleMatrix(1, 1, 1));
+    const std::string bytes = WriteBlock(written);
+    // Cut in the definition, the parameters, and inside the closing matrix,
+    // after the creator was built.
+    for (const size_t keep : {size_t(0), size_t(3), size_t(200), size_t(300), bytes.size() - 1})
+    {
+        SCOPED_TRACE(keep);
+        qvtest::MemoryInput in(bytes.substr(0, keep));
+        qvBILTXParams reader(in, 380, false, {}, false, false);
+        CreatorPointer target = written;
+        EXPECT_THROW(reader >> target, misc::qvException);
+        EXPECT_EQ(target.GetPointer(), written.GetPointer());
+        EXPECT_TRUE(target->GetAlignMatrix().GetPointer() ==
+                    written->GetAlignMatrix().GetPointer());
+    }
+}
+
+TEST(ParameterBlocks, ACopiedReaderSharesWhatItRead)
+{
+    const std::string bytes = WriteBlock(MakeCreator(ThreeAxes(), SampleMatrix(1, 2, 3)));
+    qvtest::MemoryInput in(bytes + bytes);
+    qvBILTXParams reader(in, 380, false, {}, false, false);
+    CreatorPointer first;
+    reader >> first;
+    const qvBILTXParams copy(reader);
+    EXPECT_EQ(copy.GetMachDef().GetPointer(), reader.GetMachDef().GetPointer());
+    EXPECT_EQ(copy.GetToolpathAlignMetrix().GetPointer(),
+              reader.GetToolpathAlignMetrix().GetPointer());
+    EXPECT_EQ(&copy.GetLTXParam(), &reader.GetLTXParam());
+    EXPECT_EQ(copy.GetToolLengthCompensation(), 42.0);
+    // The copy reads on from the same stream.
+    qvBILTXParams second(copy);
+    CreatorPointer next;
+    second >> next;
+    EXPECT_EQ(in.Left(), 0u);
+    ExpectSameSettings(*next, *first);
+}
+
+} // namespace test_parameter_blocks
