@@ -49,15 +49,6 @@ bool IsOutside(double angle, double minimum, double maximum, double tolerance)
     return angle < minimum - tolerance || angle > maximum + tolerance;
 }
 
-// The retract or approach move of a large jump takes the block of the move
-// it comes from and is marked inserted.
-void MarkJumpMove(post::qvPosted4axMove& move, const post::qvPosted4axMove& source)
-{
-    move.SetHasInput(true);
-    move.SetInputMoveIndex(source.HasNoInput() ? 0 : source.GetInputMoveIndex());
-    move.SetInputInserted(true);
-}
-
 } // namespace
 
 qvPosted4axTPCreator::qvPosted4axTPCreator(const misc::qvAutoPointer<post::qvMachDef>& definition,
@@ -370,58 +361,28 @@ void qvPosted4axTPCreator::FixAnglesIfIsPossible()
 
 void qvPosted4axTPCreator::CalcWindedAngles()
 {
-    if (m_postedList.IsNull())
-        misc::ThrowNullPointerAccess();
-    if (m_postedList->GetCount() < 2)
-        return;
-    auto previous = m_postedList->begin();
-    int turns = 0;
-    for (auto it = std::next(previous); it != m_postedList->end(); previous = it++)
-    {
-        turns += AngleTurnCount(previous->GetAngle(), it->GetAngle() + 360.0 * turns);
-        if (turns != 0)
-            it->AddFirstAngleTurns(turns);
-    }
+    WindPostedAngles(
+        m_postedList, 1, [](const post::qvPosted4axMove& move, int) { return move.GetAngle(); },
+        [](post::qvPosted4axMove& move, int, int turns) { move.AddFirstAngleTurns(turns); });
 }
 
 void qvPosted4axTPCreator::HandleLargeAngleJumps()
 {
-    if (m_postedList.IsNull())
-        misc::ThrowNullPointerAccess();
-    if (m_postedList->GetCount() < 2)
-        return;
     const post::qvLTXParam& parameters = GetPar();
     const Point& origin = GetPartOrigin();
     const double length = GetToolLengthCompensationValue();
-    PostedList& list = *m_postedList;
-    auto previous = list.begin();
-    for (auto it = std::next(previous); it != list.end(); previous = it++)
-    {
-        if (it->IsRapid() || !(mathdef::AngleDifference(previous->GetAngle(), it->GetAngle()) >
-                               parameters.GetLargeAngleJumpLimit()))
-            continue;
-        post::qvPosted4axMove retract, approach;
-        if (parameters.GetRetractToMachineLimits())
+    const bool toLimits = parameters.GetRetractToMachineLimits();
+    const double distance = parameters.GetRetractDistance();
+    InsertLargeJumpRetracts(
+        m_postedList, parameters.GetLargeAngleJumpLimit(),
+        [](const post::qvPosted4axMove& previous, const post::qvPosted4axMove& move)
+        { return mathdef::AngleDifference(previous.GetAngle(), move.GetAngle()); },
+        [&](const post::qvPosted4axMove& move)
         {
-            retract =
-                post::RetractToMachineLimits4ax(m_engine, *previous, origin, length, false, 2, 0.0);
-            approach =
-                post::RetractToMachineLimits4ax(m_engine, *it, origin, length, false, 2, 0.0);
-        }
-        else
-        {
-            const double distance = parameters.GetRetractDistance();
-            retract = post::Create4axRetractMove(m_engine, origin, length, *previous, distance);
-            approach = post::Create4axRetractMove(m_engine, origin, length, *it, distance);
-        }
-        if (!it->HasNoInput())
-        {
-            MarkJumpMove(retract, *previous);
-            MarkJumpMove(approach, *it);
-        }
-        list.Insert(it, retract);
-        list.Insert(it, approach);
-    }
+            return toLimits ? post::RetractToMachineLimits4ax(m_engine, move, origin, length, false,
+                                                              2, 0.0)
+                            : post::Create4axRetractMove(m_engine, origin, length, move, distance);
+        });
 }
 
 void qvPosted4axTPCreator::ApplyControlLimitations()

@@ -2,6 +2,7 @@
 
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted4axTPCreator.h"
+#include "post/kernel/qvPosted5axTPCreator.h"
 #include "post/library/qvPostException.h"
 
 void qvPostedTPCreatorCaster::Verify(const qvPostedTPCreator& creator, VerifyInstance instance)
@@ -52,4 +53,24 @@ qvPostedTPCreatorCaster::SafeCast4ax(misc::qvAutoPointer<qvPostedTPCreator>& cre
 {
     Verify(*creator, VERIFY_4AX);
     return misc::StaticPointerCast<qvPosted4axTPCreator>(creator);
+}
+
+const qvPosted5axTPCreator& qvPostedTPCreatorCaster::SafeCast5ax(const qvPostedTPCreator& creator)
+{
+    Verify(creator, VERIFY_5AX);
+    return static_cast<const qvPosted5axTPCreator&>(creator);
+}
+
+misc::qvAutoPointer<qvPosted5axTPCreator>
+qvPostedTPCreatorCaster::SafeCast5ax(const misc::qvAutoPointer<qvPostedTPCreator>& creator)
+{
+    Verify(*creator, VERIFY_5AX);
+    return misc::StaticPointerCast<qvPosted5axTPCreator>(creator);
+}
+
+misc::qvAutoPointer<qvPosted5axTPCreator>
+qvPostedTPCreatorCaster::SafeCast5ax(misc::qvAutoPointer<qvPostedTPCreator>& creator)
+{
+    Verify(*creator, VERIFY_5AX);
+    return misc::StaticPointerCast<qvPosted5axTPCreator>(creator);
 }

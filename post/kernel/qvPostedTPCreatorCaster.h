@@ -7,6 +7,7 @@
 
 class qvPosted3axTPCreator;
 class qvPosted4axTPCreator;
+class qvPosted5axTPCreator;
 
 // Checked casts from the creator base to a concrete creator: the base throws
 // post error 2503, another kind 5043. Pointer forms share the count.
@@ -32,6 +33,12 @@ public:
     SafeCast4ax(const misc::qvAutoPointer<qvPostedTPCreator>& creator);
     static misc::qvAutoPointer<qvPosted4axTPCreator>
     SafeCast4ax(misc::qvAutoPointer<qvPostedTPCreator>& creator);
+
+    static const qvPosted5axTPCreator& SafeCast5ax(const qvPostedTPCreator& creator);
+    static misc::qvAutoPointer<qvPosted5axTPCreator>
+    SafeCast5ax(const misc::qvAutoPointer<qvPostedTPCreator>& creator);
+    static misc::qvAutoPointer<qvPosted5axTPCreator>
+    SafeCast5ax(misc::qvAutoPointer<qvPostedTPCreator>& creator);
 
 protected:
     // Instance types 1 to 4 must match the wanted kind; types beyond them

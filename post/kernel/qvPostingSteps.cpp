@@ -66,6 +66,21 @@ void qvArcCursor::Restart()
     m_arc = ArcPointer();
 }
 
+void qvArcCursor::Seek(uint64_t i)
+{
+    // Replayed from the start: the cursor only ever moves forward.
+    Restart();
+    if (m_arcs.IsNull())
+        return;
+    for (uint64_t j = 0; j < i; ++j)
+    {
+        if (j > 0)
+            BeforeInterpolation(j);
+        StartsArc(j);
+        ForMove(j);
+    }
+}
+
 bool qvArcCursor::AtArc() const
 {
     return !m_arcs.IsNull() && m_cursor != m_arcs->end();
@@ -109,4 +124,11 @@ const qvArcCursor::ArcPointer& qvArcCursor::ForMove(uint64_t i)
             m_arc->m_place = 2;
     }
     return m_arc;
+}
+
+void MarkInsertedFrom(post::qvPostedMove& move, const post::qvPostedMove& source)
+{
+    move.SetHasInput(true);
+    move.SetInputMoveIndex(source.HasNoInput() ? 0 : source.GetInputMoveIndex());
+    move.SetInputInserted(true);
 }

@@ -4,6 +4,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvMemoryPoolList.h"
+#include "foundation/post/qvAngleHelpers.h"
 #include "foundation/tools/qvCNCMove.h"
 #include "post/kernel/qvPostedTPCreator.h"
 #include "post/library/qvMachDef.h"
@@ -89,13 +90,25 @@ public:
     iterator RunEnd() const { return m_anchor; }
 
     // Takes this run's moves out again (a run that starts over).
-    void EraseRun()
+    void EraseRun() { EraseFrom(RunBegin()); }
+
+    // Takes this run's moves from first on out (a run that goes back to an
+    // earlier move); first must be one of them or RunEnd().
+    void EraseFrom(iterator first)
     {
-        for (iterator it = RunBegin(); it != m_anchor;)
+        const bool all = first == RunBegin();
+        for (iterator it = first; it != m_anchor;)
             it = m_list.Erase(it);
-        m_runFirst = m_anchor;
-        m_hasMoves = false;
+        if (all)
+        {
+            m_runFirst = m_anchor;
+            m_hasMoves = false;
+        }
     }
+
+    bool HasMoves() const { return m_hasMoves; }
+    // The last move of this run; only when it has moves.
+    iterator Last() const { return std::prev(m_anchor); }
 
 private:
     static List& Checked(const misc::qvAutoPointer<List>& list)
@@ -134,6 +147,8 @@ public:
 
     // Back to the first arc, without a record (a run that starts over).
     void Restart();
+    // The state in which move i is reached (a run that goes back to move i).
+    void Seek(uint64_t i);
 
 private:
     bool AtArc() const;
@@ -170,4 +185,59 @@ void ApplyMachDynamics(const misc::qvAutoPointer<misc::qvMemoryPoolList<T>>& lis
     misc::qvAutoPointer<post::qvMachDef> copy;
     definition.Clone(copy);
     post::ComputeMoveTimes(*list, dynamics, copy, toolLength);
+}
+
+// A move inserted beside a source move takes its block and is marked
+// inserted, when the source carries an extended record.
+void MarkInsertedFrom(post::qvPostedMove& move, const post::qvPostedMove& source);
+
+// Winds the angles of the whole list so that every step between neighbours
+// is at most half a turn, while the turns add up: for each of the count
+// angles, get(move, k) reads angle k and addTurns(move, k, n) adds n turns.
+template <class T, class Get, class AddTurns>
+void WindPostedAngles(const misc::qvAutoPointer<misc::qvMemoryPoolList<T>>& list, int count,
+                      Get get, AddTurns addTurns)
+{
+    if (list.IsNull())
+        misc::ThrowNullPointerAccess();
+    if (list->GetCount() < 2)
+        return;
+    int turns[2] = {0, 0};
+    auto previous = list->begin();
+    for (auto it = std::next(previous); it != list->end(); previous = it++)
+        for (int k = 0; k < count; ++k)
+        {
+            turns[k] += AngleTurnCount(get(*previous, k), get(*it, k) + 360.0 * turns[k]);
+            if (turns[k] != 0)
+                addTurns(*it, k, turns[k]);
+        }
+}
+
+// Puts a retract from the previous move and an approach to the move before
+// every move that is not rapid and whose angle step from its predecessor is
+// larger than the threshold. step(previous, move) gives the step,
+// retract(move) the move lifted away from it.
+template <class T, class Step, class Retract>
+void InsertLargeJumpRetracts(const misc::qvAutoPointer<misc::qvMemoryPoolList<T>>& list,
+                             double threshold, Step step, Retract retract)
+{
+    if (list.IsNull())
+        misc::ThrowNullPointerAccess();
+    if (list->GetCount() < 2)
+        return;
+    auto previous = list->begin();
+    for (auto it = std::next(previous); it != list->end(); previous = it++)
+    {
+        if (it->IsRapid() || !(step(*previous, *it) > threshold))
+            continue;
+        T away = retract(*previous);
+        T back = retract(*it);
+        if (!it->HasNoInput())
+        {
+            MarkInsertedFrom(away, *previous);
+            MarkInsertedFrom(back, *it);
+        }
+        list->Insert(it, away);
+        list->Insert(it, back);
+    }
 }

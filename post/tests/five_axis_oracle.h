@@ -4,14 +4,14 @@
 
 #include "post/library/qv5axMachDef.h"
 #include "post/tests/four_axis_oracle.h"
-#include "post/tests/kinematics_oracle.h"
+#include "testing/qvPostKinematics.h"
 
 #include <cstdint>
 
 namespace five_axis_oracle
 {
 
-using namespace kinematics_oracle;
+using namespace qvtest::kinematics;
 using P = post::qvMachDef::Point;
 using MatrixPointer = post::qvMachDef::MatrixPointer;
 

@@ -3,12 +3,12 @@
 // The 4-axis machines of the posting tests and their forward chain.
 
 #include "post/library/qvMovePosters.h"
-#include "post/tests/kinematics_oracle.h"
+#include "testing/qvPostKinematics.h"
 
 namespace four_axis_oracle
 {
 
-using namespace kinematics_oracle;
+using namespace qvtest::kinematics;
 using P = post::qvMachDef::Point;
 using Matrix = post::qvMachDef::Matrix;
 using MatrixPointer = post::qvMachDef::MatrixPointer;

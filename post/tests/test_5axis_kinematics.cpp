@@ -1,7 +1,7 @@
 #include "post/library/qv5axKinematics.h"
 #include "post/library/qvPostException.h"
 #include "post/tests/five_axis_oracle.h"
-#include "post/tests/kinematics_oracle.h"
+#include "testing/qvPostKinematics.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ using Solutions = post::qvPosted5axTPCreator::qv5axSolutions;
 
 constexpr double kPoleTolerance = 0.01;
 constexpr double kPathTolerance = 1e-10;
-using namespace kinematics_oracle;
+using namespace qvtest::kinematics;
 using five_axis_oracle::Machine;
 using five_axis_oracle::MakeDefinition;
 using five_axis_oracle::OracleMachinePosition;

@@ -4,7 +4,7 @@
 #include "post/library/qvPostAngles.h"
 #include "post/library/qvPostException.h"
 #include "post/tests/four_axis_oracle.h"
-#include "post/tests/kinematics_oracle.h"
+#include "testing/qvPostKinematics.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace test_move_posters
 namespace
 {
 
-using namespace kinematics_oracle;
+using namespace qvtest::kinematics;
 using namespace four_axis_oracle;
 using measures::qvUnitsFactory;
 using P = post::qvMachDef::Point;

@@ -19,7 +19,7 @@ namespace test_rewinding
 namespace
 {
 
-using namespace kinematics_oracle;
+using namespace qvtest::kinematics;
 using P = post::qvMachDef::Point;
 using List4 = post::qvPosted4axList;
 using List5 = post::qvPosted5axList;
