@@ -7,6 +7,8 @@
 #include "foundation/opbuilder/qvBinaryToolRecords.h"
 #include "foundation/post/qvToolPath.h"
 #include "outside/host/qvVerifierHost.h"
+#include "outside/hostkit/qvHostOutputFolder.h"
+#include "outside/hostkit/qvHostProgressBar.h"
 #include "outside/qvverify/qvPngWriter.h"
 #include "outside/qvverify/qvStlReader.h"
 #include "outside/qvverify/qvVerifyReport.h"
@@ -18,7 +20,6 @@
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -32,8 +33,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <mutex>
-#include <random>
 
 #ifndef QV_VERIFIER_DEFAULT_PATH
 #define QV_VERIFIER_DEFAULT_PATH ""
@@ -77,187 +76,48 @@ MATH::Frame<float> FrameAt(const P3& position, const P3& axis)
     return MATH::Frame<float>(position, MATH::Quaternion<float>::FromDirection(axis, 0.0f));
 }
 
-// The verifier's progress reports as one bar on stderr, redrawn in place,
-// with the share of moves handed over while cutting. The verifier reports
-// from its own threads too (the target is prepared beside the cuts).
+// The verifier's progress reports on the host's bar, with the share of
+// moves handed over while cutting. The verifier reports from its own threads
+// too (the target is prepared beside the cuts); the bar takes that.
 class ProgressBar : public qvVeskanVerifierProgressHandler
 {
 public:
-    ~ProgressBar() { Finish(); }
+    explicit ProgressBar(qvHostProgressBar& bar) : m_bar(bar) {}
 
     void SetStepKind(int32_t kind) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
         switch (kind)
         {
         case 1:
-            m_label = "target";
+            m_bar.SetStep("target");
             break;
         case 2:
-            m_label = "stock mesh";
+            m_bar.SetStep("stock mesh");
             break;
         case 3:
-            m_label = "comparison";
+            m_bar.SetStep("comparison");
             break;
         case 7:
-            m_label = "cutting";
+            m_bar.SetStep("cutting");
             break;
         default:
-            m_label = "working";
+            m_bar.SetStep("working");
         }
-        m_range = 0;
-        m_position = 0;
     }
-    void SetRange(uint32_t range) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_range = range;
-        Draw();
-    }
-    void SetPosition(uint32_t position) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_position = position;
-        Draw();
-    }
+    void SetRange(uint32_t range) override { m_bar.SetRange(range); }
+    void SetPosition(uint32_t position) override { m_bar.SetPosition(position); }
     uint32_t Advance(uint32_t steps) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_position += steps;
-        Draw();
+        m_bar.Advance(steps);
         return 1000;
     }
     bool IsCanceled() override { return false; }
 
-    // The host's own count of moves handed to the verifier.
-    void SetMoves(size_t done, size_t total)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_movesDone = done;
-        m_movesTotal = total;
-        Draw();
-    }
-
-    void Finish()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_drawn)
-            std::fputc('\n', stderr);
-        m_drawn = false;
-        m_shown.clear();
-        m_movesTotal = 0;
-    }
+    void SetMoves(size_t done, size_t total) { m_bar.SetMoves(done, total); }
+    void Finish() { m_bar.Finish(); }
 
 private:
-    void Draw()
-    {
-        std::string line;
-        if (m_movesTotal > 0)
-            line = Bar("moves", 100.0 * m_movesDone / m_movesTotal);
-        if (m_range > 0)
-            line += (line.empty() ? "" : "  ") +
-                    Bar(m_label, 100.0 * double(std::min(m_position, m_range)) / m_range);
-        if (line.empty() || line == m_shown)
-            return;
-        m_shown = line;
-        std::fprintf(stderr, "\r%s", line.c_str());
-        std::fflush(stderr);
-        m_drawn = true;
-    }
-
-    static std::string Bar(const std::string& label, double percent)
-    {
-        constexpr int kWidth = 30;
-        const int whole = static_cast<int>(percent);
-        std::string bar(static_cast<size_t>(kWidth * whole / 100), '#');
-        bar.resize(kWidth, ' ');
-        char text[96];
-        std::snprintf(text, sizeof text, "%-10s [%s] %3d%%", label.c_str(), bar.c_str(), whole);
-        return text;
-    }
-
-    std::mutex m_mutex;
-    std::string m_label = "working";
-    uint64_t m_range = 0;
-    uint64_t m_position = 0;
-    size_t m_movesDone = 0;
-    size_t m_movesTotal = 0;
-    std::string m_shown;
-    bool m_drawn = false;
-};
-
-// A folder beside the output that becomes the output at Commit; removed
-// with what it holds otherwise.
-class StagingFolder
-{
-public:
-    explicit StagingFolder(const fs::path& output) : m_output(output)
-    {
-        const fs::path parent = output.has_parent_path() ? output.parent_path() : fs::path(".");
-        std::error_code error;
-        if (!fs::is_directory(parent, error))
-            Fail("the output folder's parent " + parent.string() + " does not exist");
-        if (fs::exists(output, error) && !fs::is_directory(output, error))
-            Fail("the output " + output.string() + " exists and is not a folder");
-        std::random_device random;
-        for (int attempt = 0; attempt < 16 && m_path.empty(); ++attempt)
-        {
-            const fs::path candidate =
-                parent / ("." + output.filename().string() + ".part-" + std::to_string(random()));
-            if (fs::create_directory(candidate, error))
-                m_path = candidate;
-        }
-        if (m_path.empty())
-            Fail("cannot make a folder beside " + output.string() + ": " + error.message());
-    }
-    ~StagingFolder()
-    {
-        std::error_code error;
-        if (!m_path.empty())
-            fs::remove_all(m_path, error);
-    }
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-
-    // Moves a finished file elsewhere, across file systems if need be.
-    void MoveOut(const std::string& name, const fs::path& to)
-    {
-        std::error_code error;
-        fs::rename(m_path / name, to, error);
-        if (error)
-        {
-            fs::copy_file(m_path / name, to, fs::copy_options::overwrite_existing, error);
-            if (error)
-                Fail("cannot write " + to.string() + ": " + error.message());
-            fs::remove(m_path / name, error);
-        }
-    }
-
-    // The staged files replace the output folder's files of the same names.
-    void Commit()
-    {
-        std::error_code error;
-        if (!fs::exists(m_output, error))
-        {
-            fs::rename(m_path, m_output, error);
-            if (error)
-                Fail("cannot make " + m_output.string() + ": " + error.message());
-            m_path.clear();
-            return;
-        }
-        for (const fs::directory_entry& entry : fs::directory_iterator(m_path))
-        {
-            fs::rename(entry.path(), m_output / entry.path().filename(), error);
-            if (error)
-                Fail("cannot write into " + m_output.string() + ": " + error.message());
-        }
-    }
-
-private:
-    fs::path m_output;
-    fs::path m_path;
+    qvHostProgressBar& m_bar;
 };
 
 // The verifier's debug and tuning settings file, in the folder the
@@ -782,15 +642,6 @@ void DrawStock(V& verifier, const std::array<float, 6>& box, const std::string& 
     result.m_imageHeight = kVerifyImageHeight;
 }
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out)
-        Fail("cannot write " + path);
-}
-
 // The stock mesh's triangle count from its binary header, as written.
 uint32_t StlTriangles(const std::string& path, uint64_t& bytes)
 {
@@ -865,7 +716,7 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
             Fail("cannot record into " + options.m_record + ": no folder " + parent.string());
     }
 
-    StagingFolder staging(options.m_outDir);
+    qvHostOutputFolder staging(options.m_outDir);
     const ScopedThreadSetting threadSetting(options.m_threads, staging.File("settings"));
     result.m_threads =
         options.m_threads > 0 ? options.m_threads : platform::GetLogicalProcessorCount();
@@ -880,8 +731,9 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
         Fail("cannot load the verifier: " + host.GetLastError());
     {
         VerifierHandle verifier(host);
-        ProgressBar bar;
-        const bool showProgress = ::isatty(2) != 0;
+        qvHostProgressBar hostBar(qvHostProgressBar::IsWanted());
+        ProgressBar bar(hostBar);
+        const bool showProgress = hostBar.IsShown();
         if (showProgress)
             verifier->SetProgressHandler(&bar);
         try
@@ -962,8 +814,8 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
     }
     host.Unload();
 
-    WriteText(staging.File("report.txt"), VerifyReportText(result));
-    WriteText(staging.File("report.json"), VerifyReportJson(result));
+    WriteHostTextFile(staging.File("report.txt"), VerifyReportText(result));
+    WriteHostTextFile(staging.File("report.json"), VerifyReportJson(result));
     std::error_code error;
     fs::remove_all(staging.File("settings"), error);
     if (!options.m_record.empty())
