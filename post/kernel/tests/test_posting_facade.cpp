@@ -31,8 +31,8 @@ using MatrixPointer = post::qvMachDef::MatrixPointer;
 using MovePointer = misc::qvAutoPointer<cadcam::qvCNCMove>;
 using Types = post::qvPostedMove::Types;
 using four_axis_oracle::Machine4;
-using kinematics_oracle::ToV;
-using kinematics_oracle::V;
+using qvtest::kinematics::ToV;
+using qvtest::kinematics::V;
 
 const P kZ(0.0, 0.0, 1.0);
 const char* const kNullAccess = "Accessing QV_NULL pointer";
@@ -92,7 +92,7 @@ misc::qvAutoPointer<cadcam::qvToolPath> Path(const std::vector<double>& xs,
     std::vector<MovePointer> moves;
     for (size_t i = 0; i < xs.size(); ++i)
     {
-        const double t = tilts.empty() ? 0.0 : tilts[i] * kinematics_oracle::kPi / 180.0;
+        const double t = tilts.empty() ? 0.0 : tilts[i] * qvtest::kinematics::kPi / 180.0;
         moves.push_back(
             qvtest::Move5ax(P(xs[i], 5.0, 2.0), P(0.0, -std::sin(t), std::cos(t)), 100.0));
     }
@@ -151,14 +151,14 @@ TEST(PostingFacade, FourAxesMeetTheForwardChainOfTheTable)
         const auto* move = dynamic_cast<const post::qvPosted4axMove*>(moves[i]);
         ASSERT_NE(nullptr, move);
         const long double angle = move->GetAngle();
-        const double t = tilts[i] * kinematics_oracle::kPi / 180.0;
+        const double t = tilts[i] * qvtest::kinematics::kPi / 180.0;
         const V orientation = four_axis_oracle::OracleOrientation(machine, angle);
         // The turned spindle must be the path's tool direction.
-        kinematics_oracle::ExpectNear(P(0.0, -std::sin(t), std::cos(t)), orientation, 1e-9,
-                                      "orientation");
+        qvtest::kinematics::ExpectNear(P(0.0, -std::sin(t), std::cos(t)), orientation, 1e-9,
+                                       "orientation");
         const V expected = four_axis_oracle::OracleMachinePosition(
             machine, ToV(origin), length, ToV(P(10.0 * i, 5.0, 2.0)), angle);
-        kinematics_oracle::ExpectNear(move->GetMachinePosition(), expected, 1e-9, "machine");
+        qvtest::kinematics::ExpectNear(move->GetMachinePosition(), expected, 1e-9, "machine");
     }
 }
 
