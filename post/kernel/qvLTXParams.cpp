@@ -3,6 +3,7 @@
 #include "post/kernel/qvLintrexException.h"
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted4axTPCreator.h"
+#include "post/kernel/qvPosted5axTPCreator.h"
 
 namespace
 {
@@ -54,6 +55,18 @@ qvBOLTXParams::operator<<(const misc::qvAutoPointer<qvPostedTPCreator>& creator)
     return m_stream;
 }
 
+misc::qvBinOutputStream& qvBOLTXParams::operator<<(const qvLTX5AxBase& facade)
+{
+    m_postWriter << facade.GetMachDef();
+    m_postWriter << facade.GetControlDef();
+    WritePoint(m_basicWriter, facade.GetPartOrigin());
+    m_basicWriter << facade.GetToolLengthCompensationValue();
+    m_postWriter << facade.GetPar();
+    m_postWriter << post::qvMachDynamics();
+    m_postWriter.WriteMatrix(facade.GetAlignMatrix());
+    return m_stream;
+}
+
 // --- qvBILTXParams ----------------------------------------------------------
 
 qvBILTXParams::qvBILTXParams(misc::qvBinInputStream& stream, unsigned int version, bool compact,
@@ -100,7 +113,7 @@ const post::qvLTXParam& qvBILTXParams::GetLTXParam() const
     return *m_parameters;
 }
 
-void qvBILTXParams::ReadSettings(bool withDynamics)
+void qvBILTXParams::ReadSettings()
 {
     m_postReader->ReadMachDef(m_definition);
     m_postReader->ReadControlDef(m_controlDef);
@@ -109,13 +122,12 @@ void qvBILTXParams::ReadSettings(bool withDynamics)
     *m_basicReader >> m_partOrigin.z;
     *m_basicReader >> m_toolLength;
     m_postReader->ReadParameters(m_parameters);
-    if (withDynamics)
-        m_postReader->ReadMachDynamics(m_dynamics);
 }
 
 misc::qvBinInputStream& qvBILTXParams::operator>>(misc::qvAutoPointer<qvPostedTPCreator>& creator)
 {
-    ReadSettings(true);
+    ReadSettings();
+    m_postReader->ReadMachDynamics(m_dynamics);
     if (m_definition.IsNull())
         misc::ThrowNullPointerAccess();
     const post::qvLTXParam& parameters = GetLTXParam();
@@ -131,6 +143,10 @@ misc::qvBinInputStream& qvBILTXParams::operator>>(misc::qvAutoPointer<qvPostedTP
         built = misc::qvAutoPointer<qvPostedTPCreator>(new qvPosted4axTPCreator(
             m_definition, m_controlDef, parameters, m_partOrigin, m_toolLength, m_dynamics));
         break;
+    case post::qvMachDef::AXES_5:
+        built = misc::qvAutoPointer<qvPostedTPCreator>(new qvPosted5axTPCreator(
+            m_definition, m_controlDef, parameters, m_partOrigin, m_toolLength, m_dynamics));
+        break;
     default:
         // No creator for the kind: the target keeps what it held.
         built = creator;
@@ -144,5 +160,27 @@ misc::qvBinInputStream& qvBILTXParams::operator>>(misc::qvAutoPointer<qvPostedTP
         built->SetAlignMatrix(m_alignMatrix);
     }
     creator = built;
+    return m_stream;
+}
+
+misc::qvBinInputStream& qvBILTXParams::operator>>(misc::qvAutoPointer<qvLTX5AxBase>& facade)
+{
+    ReadSettings();
+    // The facade keeps no dynamics: read past them, and only after 361.
+    if (m_version > kLastVersionWithoutMatrix)
+    {
+        post::qvMachDynamics dropped;
+        m_postReader->ReadMachDynamics(dropped);
+    }
+    if (m_definition.IsNull())
+        misc::ThrowNullPointerAccess();
+    misc::qvAutoPointer<qvLTX5AxBase> built(
+        new qvLTX5AxBase(m_definition, m_controlDef, GetLTXParam(), m_partOrigin, m_toolLength));
+    if (m_version > kLastVersionWithoutMatrix)
+    {
+        m_postReader->ReadMatrix(m_alignMatrix);
+        built->SetAlignMatrix(m_alignMatrix);
+    }
+    facade = built;
     return m_stream;
 }

@@ -7,6 +7,7 @@
 #include "foundation/misc/qvBOBasicTypes.h"
 #include "foundation/misc/qvBinStream.h"
 #include "foundation/tools/qvLostDataList.h"
+#include "post/kernel/qvLTX5AxBase.h"
 #include "post/kernel/qvPostedTPCreator.h"
 #include "post/library/qv5axControlDef.h"
 #include "post/library/qvBIPostTypes.h"
@@ -34,6 +35,8 @@ public:
     // throws "Accessing QV_NULL pointer" before anything is written.
     virtual misc::qvBinOutputStream&
     operator<<(const misc::qvAutoPointer<qvPostedTPCreator>& creator);
+    // The facade keeps no dynamics: its block carries the default ones.
+    virtual misc::qvBinOutputStream& operator<<(const qvLTX5AxBase& facade);
 
 private:
     misc::qvBinOutputStream& m_stream;
@@ -64,8 +67,12 @@ public:
     static unsigned int GetLowerKnownBinVersion() { return kLowerKnownVersion; }
     virtual unsigned int GetUpperKnownBinVersion() const;
 
+    // The block into a new facade, which replaces what the target held once
+    // the whole block was read. Dynamics and matrix are read after 361.
+    virtual misc::qvBinInputStream& operator>>(misc::qvAutoPointer<qvLTX5AxBase>& facade);
+
     // The block into a new creator of the definition's kind, which replaces
-    // what the target held.
+    // what the target held once the whole block was read.
     virtual misc::qvBinInputStream& operator>>(misc::qvAutoPointer<qvPostedTPCreator>& creator);
 
     misc::qvAutoPointer<post::qvMachDef> GetMachDef() const { return m_definition; }
@@ -83,8 +90,8 @@ public:
 private:
     static constexpr unsigned int kLowerKnownVersion = 11;
 
-    // Machine definition to dynamics, in block order.
-    void ReadSettings(bool withDynamics);
+    // Machine definition to post parameters, in block order.
+    void ReadSettings();
 
     misc::qvBinInputStream& m_stream;
     bool m_compact;

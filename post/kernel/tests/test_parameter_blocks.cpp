@@ -3,10 +3,12 @@
 #include "post/kernel/qvLintrexException.h"
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted4axTPCreator.h"
+#include "post/kernel/qvPosted5axTPCreator.h"
 #include "post/kernel/tests/kernel_file_bytes.h"
 #include "post/kernel/tests/machine_definition_checks.h"
 #include "post/library/qv3axMachDef.h"
 #include "post/library/qv4axMachDef.h"
+#include "post/library/qv5axMachDef.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvMemoryStreams.h"
 
@@ -49,6 +51,14 @@ Definition FourAxes()
                                              SampleMatrix(5, 0, 0), MatrixPointer(), true));
 }
 
+Definition FiveAxes()
+{
+    return Definition(new post::qv5axMachDef(
+        1, qvUnitsFactory::INCH, P(0, 0, 1), P(0, 0, 1), P(1, 0, 0), P(10, 0, 0.5), P(0, 20, 0),
+        -360.0, -90.0, 360.0, 90.0, P(-500, -400, -300), P(500, 400, 300), P(1, 0, 0), P(0, 1, 0),
+        P(0, 0, 1), SampleMatrix(1, 2, 3), SampleMatrix(0, 0, 150), true));
+}
+
 post::qvLTXParam Parameters(qvUnitsFactory::Units units)
 {
     post::qvLTXParam p(units);
@@ -79,12 +89,21 @@ CreatorPointer MakeCreator(const Definition& definition, const MatrixPointer& ma
     const cadcam::qvTPoint3d<double> origin(-1.5, 2.25, 300.0);
     const post::qvMachDynamics dynamics(qvUnitsFactory::INCH, 120.0, 480.0, 3.5);
     CreatorPointer creator;
-    if (definition->GetNumberOfAxes() == post::qvMachDef::AXES_3)
+    switch (definition->GetNumberOfAxes())
+    {
+    case post::qvMachDef::AXES_3:
         creator = CreatorPointer(
             new qvPosted3axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
-    else
+        break;
+    case post::qvMachDef::AXES_4:
         creator = CreatorPointer(
             new qvPosted4axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
+        break;
+    default:
+        creator = CreatorPointer(
+            new qvPosted5axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
+        break;
+    }
     creator->SetAlignMatrix(matrix);
     return creator;
 }
@@ -139,6 +158,8 @@ TEST(ParameterBlocks, CreatorBlocksRoundTrip)
         {"3 axes, matrix", ThreeAxes(), SampleMatrix(1, 2, 3)},
         {"4 axes, matrix", FourAxes(), SampleMatrix(-4, 0.5, 9)},
         {"4 axes, no matrix", FourAxes(), MatrixPointer()},
+        {"5 axes, matrix", FiveAxes(), SampleMatrix(0, 0, -25)},
+        {"5 axes, no matrix", FiveAxes(), MatrixPointer()},
     };
     for (const auto& c : cases)
     {
@@ -220,6 +241,40 @@ TEST(ParameterBlocks, HandWrittenBlocksOfOlderVersionsReadTheirGatedFields)
             EXPECT_EQ(dynamics.GetToolChangeTime(), 5.0);
         }
         ExpectSameMatrix(read->GetAlignMatrix(), c.withMatrix ? matrix : MatrixPointer());
+    }
+}
+
+// Before 109 every definition is a 5-axis one; before 50 there is no
+// control definition, before 25 the units are one byte.
+TEST(ParameterBlocks, HandWrittenBlocksOfVersions18And50GiveFiveAxisCreators)
+{
+    for (const uint32_t version : {18u, 24u, 25u, 49u, 50u, 108u})
+    {
+        SCOPED_TRACE(testing::Message() << "version " << version);
+        qvtest::MemoryInput in(Block(version, OldFiveAxisDefinition(version)));
+        qvBILTXParams reader(in, version, false, cadcam::LostDataList(), false, false);
+        CreatorPointer read;
+        reader >> read;
+        EXPECT_EQ(in.Left(), 0u) << "bytes left unread";
+        ASSERT_FALSE(read.IsNull());
+        EXPECT_EQ(typeid(*read), typeid(qvPosted5axTPCreator));
+        const Definition held = read->GetMachDefPtr();
+        const post::qvMachDef& definition = *held;
+        EXPECT_EQ(definition.GetNumberOfAxes(), post::qvMachDef::AXES_5);
+        EXPECT_EQ(definition.GetUnits(), qvUnitsFactory::METRIC);
+        EXPECT_EQ(definition.GetMaximum().z, 700.0);
+        const bool withControl = version >= 50;
+        EXPECT_EQ(read->GetControlDef().GetFirstAngleLimit(),
+                  withControl ? post::qv5axControlDef::LIMIT_180_180
+                              : post::qv5axControlDef::NO_LIMIT);
+        EXPECT_EQ(read->GetControlDef().GetSecondAngleLimit(),
+                  withControl ? post::qv5axControlDef::LIMIT_0_360
+                              : post::qv5axControlDef::NO_LIMIT);
+        EXPECT_EQ(read->GetPartOrigin().z, 3.0);
+        EXPECT_EQ(read->GetToolLengthCompensationValue(), 150.0);
+        ExpectParameters(read->GetPar(), version);
+        EXPECT_EQ(read->GetMachDynamics().GetFeedRate(), 5000.0);
+        EXPECT_TRUE(read->GetAlignMatrix().IsNull());
     }
 }
 
@@ -309,6 +364,114 @@ TEST(ParameterBlocks, ACopiedReaderSharesWhatItRead)
     second >> next;
     EXPECT_EQ(in.Left(), 0u);
     ExpectSameSettings(*next, *first);
+}
+
+namespace
+{
+
+qvLTX5AxBase Facade(const Definition& definition, const MatrixPointer& matrix)
+{
+    qvLTX5AxBase facade(
+        definition, Control(post::qv5axControlDef::LIMIT_180_180, post::qv5axControlDef::NO_LIMIT),
+        Parameters(definition->GetUnits()), cadcam::qvTPoint3d<double>(4, 5, 6), 77.5);
+    facade.SetAlignMatrix(matrix);
+    return facade;
+}
+
+std::string WriteFacadeBlock(const qvLTX5AxBase& facade)
+{
+    qvtest::MemoryOutput out;
+    qvBOLTXParams writer(out, false);
+    writer << facade;
+    return out.Bytes();
+}
+
+void ExpectSameFacade(const qvLTX5AxBase& actual, const qvLTX5AxBase& expected)
+{
+    EXPECT_TRUE(SameDefinition(actual.GetMachDef(), expected.GetMachDef()));
+    EXPECT_EQ(actual.GetControlDef().GetFirstAngleLimit(),
+              expected.GetControlDef().GetFirstAngleLimit());
+    EXPECT_EQ(actual.GetControlDef().GetSecondAngleLimit(),
+              expected.GetControlDef().GetSecondAngleLimit());
+    EXPECT_EQ(actual.GetPartOrigin().x, expected.GetPartOrigin().x);
+    EXPECT_EQ(actual.GetPartOrigin().z, expected.GetPartOrigin().z);
+    EXPECT_EQ(actual.GetToolLengthCompensationValue(), expected.GetToolLengthCompensationValue());
+    EXPECT_TRUE(actual.GetPar() == expected.GetPar());
+    ExpectSameMatrix(actual.GetAlignMatrix(), expected.GetAlignMatrix());
+}
+
+} // namespace
+
+TEST(ParameterBlocks, FacadeBlocksRoundTripAndCarryDefaultDynamics)
+{
+    const struct
+    {
+        const char* name;
+        Definition definition;
+        MatrixPointer matrix;
+    } cases[] = {
+        {"3 axes", ThreeAxes(), MatrixPointer()},
+        {"4 axes", FourAxes(), SampleMatrix(3, 2, 1)},
+        {"5 axes", FiveAxes(), SampleMatrix(-1, -2, -3)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const qvLTX5AxBase written = Facade(c.definition, c.matrix);
+        const std::string bytes = WriteFacadeBlock(written);
+
+        // As a facade.
+        qvtest::MemoryInput in(bytes);
+        qvBILTXParams reader(in, 380, false, {}, false, false);
+        misc::qvAutoPointer<qvLTX5AxBase> facade;
+        reader >> facade;
+        EXPECT_EQ(in.Left(), 0u);
+        ASSERT_FALSE(facade.IsNull());
+        ExpectSameFacade(*facade, written);
+
+        // As a creator, as the job file reads it: the default dynamics.
+        qvtest::MemoryInput again(bytes);
+        qvBILTXParams creatorReader(again, 380, false, {}, false, false);
+        CreatorPointer creator;
+        creatorReader >> creator;
+        EXPECT_EQ(again.Left(), 0u);
+        ASSERT_FALSE(creator.IsNull());
+        EXPECT_EQ(creator->GetMachDynamics().GetUnits(), qvUnitsFactory::METRIC);
+        EXPECT_EQ(creator->GetMachDynamics().GetFeedRate(), 5000.0);
+        EXPECT_EQ(creator->GetMachDynamics().GetRapidRate(), 10000.0);
+        EXPECT_EQ(creator->GetMachDynamics().GetToolChangeTime(), 5.0);
+        EXPECT_EQ(creator->GetToolLengthCompensationValue(), 77.5);
+        ExpectSameMatrix(creator->GetAlignMatrix(), c.matrix);
+    }
+}
+
+TEST(ParameterBlocks, FacadeReadersOf361AndOlderReadNeitherDynamicsNorMatrix)
+{
+    for (const uint32_t version : {183u, 262u, 361u, 362u, 380u})
+    {
+        SCOPED_TRACE(version);
+        // Up to 361 the facade's block ends with the parameters, even where a
+        // creator's holds dynamics.
+        std::string bytes = FourAxisDefinition(version) + kernel_file_bytes::Control(version) +
+                            Pt(1, 2, 3) + Dbl(150) + kernel_file_bytes::Parameters(version);
+        const MatrixPointer matrix = SampleMatrix(9, 9, 9);
+        if (version > 361)
+            bytes += Dynamics(version) + Matrix(*matrix);
+        qvtest::MemoryInput in(bytes);
+        qvBILTXParams reader(in, version, false, {}, false, false);
+        misc::qvAutoPointer<qvLTX5AxBase> facade;
+        reader >> facade;
+        EXPECT_EQ(in.Left(), 0u) << "bytes left unread";
+        ASSERT_FALSE(facade.IsNull());
+        EXPECT_EQ(facade->GetMachDef().GetNumberOfAxes(), post::qvMachDef::AXES_4);
+        EXPECT_EQ(facade->GetControlDef().GetFirstAngleLimit(),
+                  post::qv5axControlDef::LIMIT_180_180);
+        EXPECT_EQ(facade->GetToolLengthCompensationValue(), 150.0);
+        ExpectParameters(facade->GetPar(), version);
+        ExpectSameMatrix(facade->GetAlignMatrix(), version > 361 ? matrix : MatrixPointer());
+        // The dynamics are dropped, the reader keeps its default.
+        EXPECT_EQ(reader.GetMachDynamics().GetFeedRate(), 5000.0);
+    }
 }
 
 } // namespace test_parameter_blocks
