@@ -4,7 +4,7 @@
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted4axTPCreator.h"
 #include "post/kernel/qvPosted5axTPCreator.h"
-#include "post/kernel/tests/kernel_file_bytes.h"
+#include "post/kernel/tests/kernel_file_fixtures.h"
 #include "post/kernel/tests/machine_definition_checks.h"
 #include "post/library/qv3axMachDef.h"
 #include "post/library/qv4axMachDef.h"
@@ -27,65 +27,17 @@ namespace
 using namespace kernel_file_bytes;
 using machine_definition_checks::SameDefinition;
 using measures::qvUnitsFactory;
-typedef post::qvMachDef::Point P;
-typedef misc::qvAutoPointer<post::qvMachDef> Definition;
 typedef misc::qvAutoPointer<qvPostedTPCreator> CreatorPointer;
-typedef qvBILTXParams::MatrixPointer MatrixPointer;
 
 const char* const kVersionText =
     "QVGL binary log file version doesn't match logger version. Cannot process this file";
 const char* const kNullText = "Accessing QV_NULL pointer";
 
-Definition ThreeAxes()
-{
-    return Definition(new post::qv3axMachDef(qvUnitsFactory::INCH, P(0, 0, -1), P(-10, -20, -30),
-                                             P(10, 20, 30), P(0, 1, 0), P(1, 0, 0), P(0, 0, 1),
-                                             MatrixPointer(), MatrixPointer(), true));
-}
-
-Definition FourAxes()
-{
-    return Definition(new post::qv4axMachDef(2, qvUnitsFactory::METRIC, P(0, 0, 1), P(0, 1, 0),
-                                             P(0, 0, 50), -90.0, 95.0, P(-800, -600, -400),
-                                             P(800, 600, 400), P(1, 0, 0), P(0, 1, 0), P(0, 0, 1),
-                                             SampleMatrix(5, 0, 0), MatrixPointer(), true));
-}
-
-Definition FiveAxes()
-{
-    return Definition(new post::qv5axMachDef(
-        1, qvUnitsFactory::INCH, P(0, 0, 1), P(0, 0, 1), P(1, 0, 0), P(10, 0, 0.5), P(0, 20, 0),
-        -360.0, -90.0, 360.0, 90.0, P(-500, -400, -300), P(500, 400, 300), P(1, 0, 0), P(0, 1, 0),
-        P(0, 0, 1), SampleMatrix(1, 2, 3), SampleMatrix(0, 0, 150), true));
-}
-
-post::qvLTXParam Parameters(qvUnitsFactory::Units units)
-{
-    post::qvLTXParam p(units);
-    p.SetFirstSolution(false);
-    p.SetLargeAngleJumpLimit(77.0);
-    p.SetRetractDistance(12.5);
-    p.SetPoleAngleTolerance(0.125);
-    p.SetMachineLimits(post::qvLTXParam::TRANSLATION_LIMITS);
-    p.SetInterpolationCount(9);
-    p.Set3axFallback(false);
-    return p;
-}
-
-post::qv5axControlDef Control(post::qv5axControlDef::angleLimit first,
-                              post::qv5axControlDef::angleLimit second)
-{
-    post::qv5axControlDef control;
-    control.SetFirstAngleLimit(first);
-    control.SetSecondAngleLimit(second);
-    return control;
-}
-
 CreatorPointer MakeCreator(const Definition& definition, const MatrixPointer& matrix)
 {
     const post::qv5axControlDef control =
-        Control(post::qv5axControlDef::LIMIT_0_360, post::qv5axControlDef::LIMIT_180_180);
-    const post::qvLTXParam parameters = Parameters(definition->GetUnits());
+        ControlDef(post::qv5axControlDef::LIMIT_0_360, post::qv5axControlDef::LIMIT_180_180);
+    const post::qvLTXParam parameters = SampleParameters(definition->GetUnits());
     const cadcam::qvTPoint3d<double> origin(-1.5, 2.25, 300.0);
     const post::qvMachDynamics dynamics(qvUnitsFactory::INCH, 120.0, 480.0, 3.5);
     CreatorPointer creator;
@@ -114,16 +66,6 @@ std::string WriteBlock(const CreatorPointer& creator)
     qvBOLTXParams writer(out, false);
     writer << creator;
     return out.Bytes();
-}
-
-void ExpectSameMatrix(const MatrixPointer& actual, const MatrixPointer& expected)
-{
-    ASSERT_EQ(actual.IsNull(), expected.IsNull());
-    if (expected.IsNull())
-        return;
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            EXPECT_EQ((*actual)(row, column), (*expected)(row, column)) << row << "," << column;
 }
 
 void ExpectSameSettings(const qvPostedTPCreator& actual, const qvPostedTPCreator& expected)
@@ -369,35 +311,12 @@ TEST(ParameterBlocks, ACopiedReaderSharesWhatItRead)
 namespace
 {
 
-qvLTX5AxBase Facade(const Definition& definition, const MatrixPointer& matrix)
-{
-    qvLTX5AxBase facade(
-        definition, Control(post::qv5axControlDef::LIMIT_180_180, post::qv5axControlDef::NO_LIMIT),
-        Parameters(definition->GetUnits()), cadcam::qvTPoint3d<double>(4, 5, 6), 77.5);
-    facade.SetAlignMatrix(matrix);
-    return facade;
-}
-
 std::string WriteFacadeBlock(const qvLTX5AxBase& facade)
 {
     qvtest::MemoryOutput out;
     qvBOLTXParams writer(out, false);
     writer << facade;
     return out.Bytes();
-}
-
-void ExpectSameFacade(const qvLTX5AxBase& actual, const qvLTX5AxBase& expected)
-{
-    EXPECT_TRUE(SameDefinition(actual.GetMachDef(), expected.GetMachDef()));
-    EXPECT_EQ(actual.GetControlDef().GetFirstAngleLimit(),
-              expected.GetControlDef().GetFirstAngleLimit());
-    EXPECT_EQ(actual.GetControlDef().GetSecondAngleLimit(),
-              expected.GetControlDef().GetSecondAngleLimit());
-    EXPECT_EQ(actual.GetPartOrigin().x, expected.GetPartOrigin().x);
-    EXPECT_EQ(actual.GetPartOrigin().z, expected.GetPartOrigin().z);
-    EXPECT_EQ(actual.GetToolLengthCompensationValue(), expected.GetToolLengthCompensationValue());
-    EXPECT_TRUE(actual.GetPar() == expected.GetPar());
-    ExpectSameMatrix(actual.GetAlignMatrix(), expected.GetAlignMatrix());
 }
 
 } // namespace
@@ -417,8 +336,8 @@ TEST(ParameterBlocks, FacadeBlocksRoundTripAndCarryDefaultDynamics)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const qvLTX5AxBase written = Facade(c.definition, c.matrix);
-        const std::string bytes = WriteFacadeBlock(written);
+        const FacadePointer written = Facade(c.definition, c.matrix);
+        const std::string bytes = WriteFacadeBlock(*written);
 
         // As a facade.
         qvtest::MemoryInput in(bytes);
@@ -427,7 +346,7 @@ TEST(ParameterBlocks, FacadeBlocksRoundTripAndCarryDefaultDynamics)
         reader >> facade;
         EXPECT_EQ(in.Left(), 0u);
         ASSERT_FALSE(facade.IsNull());
-        ExpectSameFacade(*facade, written);
+        ExpectSameFacade(*facade, *written);
 
         // As a creator, as the job file reads it: the default dynamics.
         qvtest::MemoryInput again(bytes);

@@ -1,10 +1,17 @@
 #pragma once
 
 // Byte encodings written out by hand for the tests of the kernel's binary
-// files, so that expected bytes do not come from the writers under test.
+// files, so that expected bytes do not come from the writers under test, and
+// the settings objects those tests write.
 
 #include "foundation/geometry/qvMatrix.h"
 #include "foundation/misc/qvAutoPointer.h"
+#include "post/kernel/qvLTX5AxBase.h"
+#include "post/kernel/tests/machine_definition_checks.h"
+#include "post/library/qv3axMachDef.h"
+#include "post/library/qv4axMachDef.h"
+#include "post/library/qv5axControlDef.h"
+#include "post/library/qv5axMachDef.h"
 #include "post/library/qvLTXParam.h"
 
 #include <gtest/gtest.h>
@@ -128,9 +135,10 @@ inline void ExpectParameters(const post::qvLTXParam& p, uint32_t version)
     EXPECT_TRUE(p.GetSecondSolution());
     EXPECT_EQ(p.GetLargeAngleJumpLimit(), 33.0);
     EXPECT_EQ(p.GetRetractDistance(), 20.0);
-    EXPECT_EQ(p.GetPoleAngleTolerance(), 0.5);
-    EXPECT_EQ(p.GetMachineLimits(),
-              version >= 185 ? post::qvLTXParam::ROTARY_LIMITS : post::qvLTXParam::ALL_LIMITS);
+    EXPECT_EQ(p.GetPoleAngleTolerance(), version >= 16 ? 0.5 : 0.57);
+    EXPECT_EQ(p.GetMachineLimits(), version >= 185  ? post::qvLTXParam::ROTARY_LIMITS
+                                    : version >= 16 ? post::qvLTXParam::ALL_LIMITS
+                                                    : post::qvLTXParam::NO_LIMITS);
     EXPECT_EQ(p.GetSelectionValue(), version >= 55 ? 0.25 : 0.0);
     EXPECT_EQ(p.GetAlignToolPath(), version >= 181);
     EXPECT_EQ(p.Get3axFallback(), version < 361);
@@ -169,7 +177,8 @@ inline std::string OldFiveAxisDefinition(uint32_t version)
     std::string b = version >= 25 ? Int(1) : "";
     b += Int(1) + Pt(0, 0, 1) + Pt(0, 0, 1) + Pt(1, 0, 0) + Pt(0, 0, 0) + Pt(0, 0, 100) +
          Dbl(-360) + Dbl(-100) + Dbl(360) + Dbl(100);
-    b += Pt(-700, -700, -700) + Pt(700, 700, 700);
+    if (version >= 16)
+        b += Pt(-700, -700, -700) + Pt(700, 700, 700);
     return b;
 }
 
@@ -193,6 +202,97 @@ inline std::string Block(uint32_t version, const std::string& definition,
 {
     return definition + Control(version) + Pt(1, 2, 3) + Dbl(150) + Parameters(version) +
            Dynamics(version) + (version > 361 ? matrix : "");
+}
+
+// ---- Settings objects ----
+
+typedef post::qvMachDef::Point P;
+typedef misc::qvAutoPointer<post::qvMachDef> Definition;
+typedef misc::qvAutoPointer<cadcam::qvMatrix<double, 4, 4>> MatrixPointer;
+
+inline Definition ThreeAxes()
+{
+    // Swapped x and y axes: the axis directions are stored, not assumed.
+    return Definition(new post::qv3axMachDef(
+        measures::qvUnitsFactory::INCH, P(0, 0, -1), P(-10, -20, -30), P(10, 20, 30), P(0, 1, 0),
+        P(1, 0, 0), P(0, 0, 1), MatrixPointer(), MatrixPointer(), true));
+}
+
+inline Definition FourAxes()
+{
+    return Definition(new post::qv4axMachDef(
+        2, measures::qvUnitsFactory::METRIC, P(0, 0, 1), P(0, 1, 0), P(0, 0, 50), -90.0, 95.0,
+        P(-800, -600, -400), P(800, 600, 400), P(1, 0, 0), P(0, 1, 0), P(0, 0, 1),
+        SampleMatrix(5, 0, 0), MatrixPointer(), true));
+}
+
+inline Definition FiveAxes()
+{
+    return Definition(new post::qv5axMachDef(
+        1, measures::qvUnitsFactory::INCH, P(0, 0, 1), P(0, 0, 1), P(1, 0, 0), P(10, 0, 0.5),
+        P(0, 20, 0), -360.0, -90.0, 360.0, 90.0, P(-500, -400, -300), P(500, 400, 300), P(1, 0, 0),
+        P(0, 1, 0), P(0, 0, 1), SampleMatrix(1, 2, 3), SampleMatrix(0, 0, 150), true));
+}
+
+// Every field that older files lack away from what they fill in.
+inline post::qvLTXParam SampleParameters(measures::qvUnitsFactory::Units units)
+{
+    post::qvLTXParam p(units);
+    p.SetFirstSolution(false);
+    p.SetLargeAngleJumpLimit(77.0);
+    p.SetRetractDistance(12.5);
+    p.SetPoleAngleTolerance(0.125);
+    p.SetMachineLimits(post::qvLTXParam::TRANSLATION_LIMITS);
+    p.SetInterpolationCount(9);
+    p.Set3axFallback(false);
+    return p;
+}
+
+inline post::qv5axControlDef ControlDef(post::qv5axControlDef::angleLimit first,
+                                        post::qv5axControlDef::angleLimit second)
+{
+    post::qv5axControlDef control;
+    control.SetFirstAngleLimit(first);
+    control.SetSecondAngleLimit(second);
+    return control;
+}
+
+inline void ExpectSameMatrix(const MatrixPointer& actual, const MatrixPointer& expected)
+{
+    ASSERT_EQ(actual.IsNull(), expected.IsNull());
+    if (expected.IsNull())
+        return;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ((*actual)(row, column), (*expected)(row, column)) << row << "," << column;
+}
+
+typedef misc::qvAutoPointer<qvLTX5AxBase> FacadePointer;
+
+// Origin (4, 5, 6), compensation 77.5, control -180..180 and as posted.
+inline FacadePointer Facade(const Definition& definition, const MatrixPointer& matrix)
+{
+    FacadePointer facade(new qvLTX5AxBase(
+        definition,
+        ControlDef(post::qv5axControlDef::LIMIT_180_180, post::qv5axControlDef::NO_LIMIT),
+        SampleParameters(definition->GetUnits()), cadcam::qvTPoint3d<double>(4, 5, 6), 77.5));
+    facade->SetAlignMatrix(matrix);
+    return facade;
+}
+
+inline void ExpectSameFacade(const qvLTX5AxBase& actual, const qvLTX5AxBase& expected)
+{
+    EXPECT_TRUE(
+        machine_definition_checks::SameDefinition(actual.GetMachDef(), expected.GetMachDef()));
+    EXPECT_EQ(actual.GetControlDef().GetFirstAngleLimit(),
+              expected.GetControlDef().GetFirstAngleLimit());
+    EXPECT_EQ(actual.GetControlDef().GetSecondAngleLimit(),
+              expected.GetControlDef().GetSecondAngleLimit());
+    EXPECT_EQ(actual.GetPartOrigin().x, expected.GetPartOrigin().x);
+    EXPECT_EQ(actual.GetPartOrigin().z, expected.GetPartOrigin().z);
+    EXPECT_EQ(actual.GetToolLengthCompensationValue(), expected.GetToolLengthCompensationValue());
+    EXPECT_TRUE(actual.GetPar() == expected.GetPar());
+    ExpectSameMatrix(actual.GetAlignMatrix(), expected.GetAlignMatrix());
 }
 
 } // namespace kernel_file_bytes
