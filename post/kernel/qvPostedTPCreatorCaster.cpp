@@ -3,6 +3,7 @@
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted4axTPCreator.h"
 #include "post/kernel/qvPosted5axTPCreator.h"
+#include "post/kernel/qvPosted6axTPCreator.h"
 #include "post/library/qvPostException.h"
 
 void qvPostedTPCreatorCaster::Verify(const qvPostedTPCreator& creator, VerifyInstance instance)
@@ -73,4 +74,24 @@ qvPostedTPCreatorCaster::SafeCast5ax(misc::qvAutoPointer<qvPostedTPCreator>& cre
 {
     Verify(*creator, VERIFY_5AX);
     return misc::StaticPointerCast<qvPosted5axTPCreator>(creator);
+}
+
+const qvPosted6axTPCreator& qvPostedTPCreatorCaster::SafeCast6ax(const qvPostedTPCreator& creator)
+{
+    Verify(creator, VERIFY_6AX);
+    return static_cast<const qvPosted6axTPCreator&>(creator);
+}
+
+misc::qvAutoPointer<qvPosted6axTPCreator>
+qvPostedTPCreatorCaster::SafeCast6ax(const misc::qvAutoPointer<qvPostedTPCreator>& creator)
+{
+    Verify(*creator, VERIFY_6AX);
+    return misc::StaticPointerCast<qvPosted6axTPCreator>(creator);
+}
+
+misc::qvAutoPointer<qvPosted6axTPCreator>
+qvPostedTPCreatorCaster::SafeCast6ax(misc::qvAutoPointer<qvPostedTPCreator>& creator)
+{
+    Verify(*creator, VERIFY_6AX);
+    return misc::StaticPointerCast<qvPosted6axTPCreator>(creator);
 }

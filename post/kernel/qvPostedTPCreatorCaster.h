@@ -8,6 +8,7 @@
 class qvPosted3axTPCreator;
 class qvPosted4axTPCreator;
 class qvPosted5axTPCreator;
+class qvPosted6axTPCreator;
 
 // Checked casts from the creator base to a concrete creator: the base throws
 // post error 2503, another kind 5043. Pointer forms share the count.
@@ -39,6 +40,12 @@ public:
     SafeCast5ax(const misc::qvAutoPointer<qvPostedTPCreator>& creator);
     static misc::qvAutoPointer<qvPosted5axTPCreator>
     SafeCast5ax(misc::qvAutoPointer<qvPostedTPCreator>& creator);
+
+    static const qvPosted6axTPCreator& SafeCast6ax(const qvPostedTPCreator& creator);
+    static misc::qvAutoPointer<qvPosted6axTPCreator>
+    SafeCast6ax(const misc::qvAutoPointer<qvPostedTPCreator>& creator);
+    static misc::qvAutoPointer<qvPosted6axTPCreator>
+    SafeCast6ax(misc::qvAutoPointer<qvPostedTPCreator>& creator);
 
 protected:
     // Instance types 1 to 4 must match the wanted kind; types beyond them
