@@ -4,6 +4,7 @@
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted4axTPCreator.h"
 #include "post/kernel/qvPosted5axTPCreator.h"
+#include "post/kernel/qvPosted6axTPCreator.h"
 
 namespace
 {
@@ -145,6 +146,10 @@ misc::qvBinInputStream& qvBILTXParams::operator>>(misc::qvAutoPointer<qvPostedTP
         break;
     case post::qvMachDef::AXES_5:
         built = misc::qvAutoPointer<qvPostedTPCreator>(new qvPosted5axTPCreator(
+            m_definition, m_controlDef, parameters, m_partOrigin, m_toolLength, m_dynamics));
+        break;
+    case post::qvMachDef::AXES_6:
+        built = misc::qvAutoPointer<qvPostedTPCreator>(new qvPosted6axTPCreator(
             m_definition, m_controlDef, parameters, m_partOrigin, m_toolLength, m_dynamics));
         break;
     default:

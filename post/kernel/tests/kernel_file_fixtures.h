@@ -12,6 +12,7 @@
 #include "post/library/qv4axMachDef.h"
 #include "post/library/qv5axControlDef.h"
 #include "post/library/qv5axMachDef.h"
+#include "post/library/qv6axMachDef.h"
 #include "post/library/qvLTXParam.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,15 @@ inline Definition FiveAxes()
         1, measures::qvUnitsFactory::INCH, P(0, 0, 1), P(0, 0, 1), P(1, 0, 0), P(10, 0, 0.5),
         P(0, 20, 0), -360.0, -90.0, 360.0, 90.0, P(-500, -400, -300), P(500, 400, 300), P(1, 0, 0),
         P(0, 1, 0), P(0, 0, 1), SampleMatrix(1, 2, 3), SampleMatrix(0, 0, 150), true));
+}
+
+inline Definition SixAxes()
+{
+    return Definition(new post::qv6axMachDef(
+        0, 1, 1, measures::qvUnitsFactory::METRIC, P(0, 0, 1), P(0, 0, -1), P(0, -1, 0),
+        P(-1, 0, 0), P(1, 2, 3), P(4, 5, 6), P(7, 8, 9), -10.0, -20.0, 30.0, 40.0, 45.0,
+        P(-1, -2, -3), P(1, 2, 3), P(1, 0, 0), P(0, 1, 0), P(0, 0, 1), MatrixPointer(),
+        SampleMatrix(0, 0, 25), true));
 }
 
 // Every field that older files lack away from what they fill in.

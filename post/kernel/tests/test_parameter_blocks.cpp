@@ -4,6 +4,7 @@
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted4axTPCreator.h"
 #include "post/kernel/qvPosted5axTPCreator.h"
+#include "post/kernel/qvPosted6axTPCreator.h"
 #include "post/kernel/tests/kernel_file_fixtures.h"
 #include "post/kernel/tests/machine_definition_checks.h"
 #include "post/library/qv3axMachDef.h"
@@ -51,9 +52,13 @@ CreatorPointer MakeCreator(const Definition& definition, const MatrixPointer& ma
         creator = CreatorPointer(
             new qvPosted4axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
         break;
-    default:
+    case post::qvMachDef::AXES_5:
         creator = CreatorPointer(
             new qvPosted5axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
+        break;
+    default:
+        creator = CreatorPointer(
+            new qvPosted6axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
         break;
     }
     creator->SetAlignMatrix(matrix);
@@ -102,6 +107,8 @@ TEST(ParameterBlocks, CreatorBlocksRoundTrip)
         {"4 axes, no matrix", FourAxes(), MatrixPointer()},
         {"5 axes, matrix", FiveAxes(), SampleMatrix(0, 0, -25)},
         {"5 axes, no matrix", FiveAxes(), MatrixPointer()},
+        {"6 axes, matrix", SixAxes(), SampleMatrix(0, 0, -25)},
+        {"6 axes, no matrix", SixAxes(), MatrixPointer()},
     };
     for (const auto& c : cases)
     {
@@ -332,6 +339,7 @@ TEST(ParameterBlocks, FacadeBlocksRoundTripAndCarryDefaultDynamics)
         {"3 axes", ThreeAxes(), MatrixPointer()},
         {"4 axes", FourAxes(), SampleMatrix(3, 2, 1)},
         {"5 axes", FiveAxes(), SampleMatrix(-1, -2, -3)},
+        {"6 axes", SixAxes(), SampleMatrix(-1, -2, -3)},
     };
     for (const auto& c : cases)
     {

@@ -3,7 +3,6 @@
 #include "post/kernel/qvLintrexException.h"
 #include "post/kernel/tests/kernel_file_fixtures.h"
 #include "post/kernel/tests/machine_definition_checks.h"
-#include "post/library/qv6axMachDef.h"
 #include "post/library/qvPostException.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvMemoryStreams.h"
@@ -36,15 +35,6 @@ std::string Saved(const std::function<void(misc::qvBinOutputStream&)>& save)
     qvtest::MemoryOutput out;
     save(out);
     return out.Bytes();
-}
-
-Definition SixAxes()
-{
-    return Definition(new post::qv6axMachDef(
-        0, 1, 1, qvUnitsFactory::METRIC, P(0, 0, 1), P(0, 0, -1), P(0, -1, 0), P(-1, 0, 0),
-        P(1, 2, 3), P(4, 5, 6), P(7, 8, 9), -10.0, -20.0, 30.0, 40.0, 45.0, P(-1, -2, -3),
-        P(1, 2, 3), P(1, 0, 0), P(0, 1, 0), P(0, 0, 1), MatrixPointer(), SampleMatrix(0, 0, 25),
-        true));
 }
 
 // Every stored field away from its default, the unstored ones too.
