@@ -7,6 +7,11 @@
 #include "foundation/geometry/qvMatrix.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "post/kernel/qvLTX5AxBase.h"
+#include "post/kernel/qvPosted3axTPCreator.h"
+#include "post/kernel/qvPosted4axTPCreator.h"
+#include "post/kernel/qvPosted5axTPCreator.h"
+#include "post/kernel/qvPosted6axTPCreator.h"
+#include "post/kernel/qvPostedTPCreator.h"
 #include "post/kernel/tests/machine_definition_checks.h"
 #include "post/library/qv3axMachDef.h"
 #include "post/library/qv4axMachDef.h"
@@ -20,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 namespace kernel_file_bytes
 {
@@ -277,6 +283,40 @@ inline void ExpectSameMatrix(const MatrixPointer& actual, const MatrixPointer& e
             EXPECT_EQ((*actual)(row, column), (*expected)(row, column)) << row << "," << column;
 }
 
+typedef misc::qvAutoPointer<qvPostedTPCreator> CreatorPointer;
+
+// Origin (-1.5, 2.25, 300), compensation 42, inch dynamics 120, 480, 3.5.
+inline CreatorPointer SampleCreator(const Definition& definition, const MatrixPointer& matrix)
+{
+    const post::qv5axControlDef control =
+        ControlDef(post::qv5axControlDef::LIMIT_0_360, post::qv5axControlDef::LIMIT_180_180);
+    const post::qvLTXParam parameters = SampleParameters(definition->GetUnits());
+    const cadcam::qvTPoint3d<double> origin(-1.5, 2.25, 300.0);
+    const post::qvMachDynamics dynamics(measures::qvUnitsFactory::INCH, 120.0, 480.0, 3.5);
+    CreatorPointer creator;
+    switch (definition->GetNumberOfAxes())
+    {
+    case post::qvMachDef::AXES_3:
+        creator = CreatorPointer(
+            new qvPosted3axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
+        break;
+    case post::qvMachDef::AXES_4:
+        creator = CreatorPointer(
+            new qvPosted4axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
+        break;
+    case post::qvMachDef::AXES_5:
+        creator = CreatorPointer(
+            new qvPosted5axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
+        break;
+    default:
+        creator = CreatorPointer(
+            new qvPosted6axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
+        break;
+    }
+    creator->SetAlignMatrix(matrix);
+    return creator;
+}
+
 typedef misc::qvAutoPointer<qvLTX5AxBase> FacadePointer;
 
 // Origin (4, 5, 6), compensation 77.5, control -180..180 and as posted.
@@ -302,6 +342,25 @@ inline void ExpectSameFacade(const qvLTX5AxBase& actual, const qvLTX5AxBase& exp
     EXPECT_EQ(actual.GetPartOrigin().z, expected.GetPartOrigin().z);
     EXPECT_EQ(actual.GetToolLengthCompensationValue(), expected.GetToolLengthCompensationValue());
     EXPECT_TRUE(actual.GetPar() == expected.GetPar());
+    ExpectSameMatrix(actual.GetAlignMatrix(), expected.GetAlignMatrix());
+}
+
+inline void ExpectSameSettings(const qvPostedTPCreator& actual, const qvPostedTPCreator& expected)
+{
+    EXPECT_EQ(typeid(actual), typeid(expected));
+    EXPECT_EQ(actual.GetInstanceType(), expected.GetInstanceType());
+    EXPECT_TRUE(machine_definition_checks::SameDefinition(*actual.GetMachDefPtr(),
+                                                          *expected.GetMachDefPtr()));
+    EXPECT_EQ(actual.GetControlDef().GetFirstAngleLimit(),
+              expected.GetControlDef().GetFirstAngleLimit());
+    EXPECT_EQ(actual.GetControlDef().GetSecondAngleLimit(),
+              expected.GetControlDef().GetSecondAngleLimit());
+    EXPECT_EQ(actual.GetPartOrigin().x, expected.GetPartOrigin().x);
+    EXPECT_EQ(actual.GetPartOrigin().y, expected.GetPartOrigin().y);
+    EXPECT_EQ(actual.GetPartOrigin().z, expected.GetPartOrigin().z);
+    EXPECT_EQ(actual.GetToolLengthCompensationValue(), expected.GetToolLengthCompensationValue());
+    EXPECT_TRUE(actual.GetPar() == expected.GetPar());
+    EXPECT_TRUE(actual.GetMachDynamics() == expected.GetMachDynamics());
     ExpectSameMatrix(actual.GetAlignMatrix(), expected.GetAlignMatrix());
 }
 

@@ -28,42 +28,10 @@ namespace
 using namespace kernel_file_bytes;
 using machine_definition_checks::SameDefinition;
 using measures::qvUnitsFactory;
-typedef misc::qvAutoPointer<qvPostedTPCreator> CreatorPointer;
 
 const char* const kVersionText =
     "QVGL binary log file version doesn't match logger version. Cannot process this file";
 const char* const kNullText = "Accessing QV_NULL pointer";
-
-CreatorPointer MakeCreator(const Definition& definition, const MatrixPointer& matrix)
-{
-    const post::qv5axControlDef control =
-        ControlDef(post::qv5axControlDef::LIMIT_0_360, post::qv5axControlDef::LIMIT_180_180);
-    const post::qvLTXParam parameters = SampleParameters(definition->GetUnits());
-    const cadcam::qvTPoint3d<double> origin(-1.5, 2.25, 300.0);
-    const post::qvMachDynamics dynamics(qvUnitsFactory::INCH, 120.0, 480.0, 3.5);
-    CreatorPointer creator;
-    switch (definition->GetNumberOfAxes())
-    {
-    case post::qvMachDef::AXES_3:
-        creator = CreatorPointer(
-            new qvPosted3axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
-        break;
-    case post::qvMachDef::AXES_4:
-        creator = CreatorPointer(
-            new qvPosted4axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
-        break;
-    case post::qvMachDef::AXES_5:
-        creator = CreatorPointer(
-            new qvPosted5axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
-        break;
-    default:
-        creator = CreatorPointer(
-            new qvPosted6axTPCreator(definition, control, parameters, origin, 42.0, dynamics));
-        break;
-    }
-    creator->SetAlignMatrix(matrix);
-    return creator;
-}
 
 std::string WriteBlock(const CreatorPointer& creator)
 {
@@ -71,24 +39,6 @@ std::string WriteBlock(const CreatorPointer& creator)
     qvBOLTXParams writer(out, false);
     writer << creator;
     return out.Bytes();
-}
-
-void ExpectSameSettings(const qvPostedTPCreator& actual, const qvPostedTPCreator& expected)
-{
-    EXPECT_EQ(typeid(actual), typeid(expected));
-    EXPECT_EQ(actual.GetInstanceType(), expected.GetInstanceType());
-    EXPECT_TRUE(SameDefinition(*actual.GetMachDefPtr(), *expected.GetMachDefPtr()));
-    EXPECT_EQ(actual.GetControlDef().GetFirstAngleLimit(),
-              expected.GetControlDef().GetFirstAngleLimit());
-    EXPECT_EQ(actual.GetControlDef().GetSecondAngleLimit(),
-              expected.GetControlDef().GetSecondAngleLimit());
-    EXPECT_EQ(actual.GetPartOrigin().x, expected.GetPartOrigin().x);
-    EXPECT_EQ(actual.GetPartOrigin().y, expected.GetPartOrigin().y);
-    EXPECT_EQ(actual.GetPartOrigin().z, expected.GetPartOrigin().z);
-    EXPECT_EQ(actual.GetToolLengthCompensationValue(), expected.GetToolLengthCompensationValue());
-    EXPECT_TRUE(actual.GetPar() == expected.GetPar());
-    EXPECT_TRUE(actual.GetMachDynamics() == expected.GetMachDynamics());
-    ExpectSameMatrix(actual.GetAlignMatrix(), expected.GetAlignMatrix());
 }
 
 } // namespace
@@ -113,7 +63,7 @@ TEST(ParameterBlocks, CreatorBlocksRoundTrip)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const CreatorPointer written = MakeCreator(c.definition, c.matrix);
+        const CreatorPointer written = SampleCreator(c.definition, c.matrix);
         const std::string bytes = WriteBlock(written);
         // The block closes with the optional matrix.
         const std::string tail = c.matrix.IsNull() ? NoMatrix() : Matrix(*c.matrix);
@@ -277,7 +227,7 @@ TEST(ParameterBlocks, MissingObjectsAreNullAccesses)
 
 TEST(ParameterBlocks, ATruncatedBlockIsTheStreamsErrorAndKeepsTheTarget)
 {
-    const CreatorPointer written = MakeCreator(FourAxes(), SampleMatrix(1, 1, 1));
+    const CreatorPointer written = SampleCreator(FourAxes(), SampleMatrix(1, 1, 1));
     const std::string bytes = WriteBlock(written);
     // Cut in the definition, the parameters, and inside the closing matrix,
     // after the creator was built.
@@ -296,7 +246,7 @@ TEST(ParameterBlocks, ATruncatedBlockIsTheStreamsErrorAndKeepsTheTarget)
 
 TEST(ParameterBlocks, ACopiedReaderSharesWhatItRead)
 {
-    const std::string bytes = WriteBlock(MakeCreator(ThreeAxes(), SampleMatrix(1, 2, 3)));
+    const std::string bytes = WriteBlock(SampleCreator(ThreeAxes(), SampleMatrix(1, 2, 3)));
     qvtest::MemoryInput in(bytes + bytes);
     qvBILTXParams reader(in, 380, false, {}, false, false);
     CreatorPointer first;
