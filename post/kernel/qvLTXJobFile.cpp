@@ -26,6 +26,9 @@
 #include <cstring>
 #include <ios>
 #include <random>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 namespace
 {
