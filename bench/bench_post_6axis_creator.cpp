@@ -76,7 +76,8 @@ post::qv6axMachDef Machine(int32_t thirdSide, double third)
 
 // Range 1: 0 the 5-axis creator on the derived definition (third angle 0),
 // 1 the 6-axis creator with the third head axis at 30, 2 with the third
-// table axis at 30.
+// table axis at 30, 3 the 6-axis creator at third angle 0 (the wrapping
+// alone against 0).
 void BM_Post6axis(benchmark::State& state)
 {
     const int64_t count = state.range(0);
@@ -84,7 +85,7 @@ void BM_Post6axis(benchmark::State& state)
     const cadcam::qvToolPath& path = Spiral(count);
     post::qvLTXParam parameters(qvUnitsFactory::METRIC);
     parameters.SetMachineLimits(post::qvLTXParam::ALL_LIMITS);
-    const post::qv6axMachDef six = Machine(kind == 2 ? 1 : 0, kind == 0 ? 0.0 : 30.0);
+    const post::qv6axMachDef six = Machine(kind == 2 ? 1 : 0, kind == 0 || kind == 3 ? 0.0 : 30.0);
     const int64_t residentBefore = StatusKilobytes("VmRSS");
     ResetPeakResident();
     uint32_t posted = 0;
@@ -115,6 +116,7 @@ BENCHMARK(BM_Post6axis)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Args({100000, 2})
+    ->Args({100000, 3})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 

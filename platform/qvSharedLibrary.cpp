@@ -1,6 +1,7 @@
 #include "platform/qvSharedLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace platform
 {
@@ -58,6 +59,29 @@ void* qvSharedLibrary::GetSymbol(const std::string& name) const
     if (!symbol)
         m_lastError = TakeLoaderError();
     return symbol;
+}
+
+std::string FindLoadedLibrary(const std::string& fileName)
+{
+    struct Search
+    {
+        const std::string* name;
+        std::string found;
+    } search{&fileName, std::string()};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data)
+        {
+            Search& s = *static_cast<Search*>(data);
+            const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            const size_t slash = path.find_last_of('/');
+            const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+            if (last != *s.name)
+                return 0;
+            s.found = path;
+            return 1;
+        },
+        &search);
+    return search.found;
 }
 
 } // namespace platform

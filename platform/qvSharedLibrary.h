@@ -31,4 +31,8 @@ private:
     mutable std::string m_lastError;
 };
 
+// The path under which the process loaded a library of this file name (the
+// last component, as "libLintrex.so"); empty when none is loaded.
+std::string FindLoadedLibrary(const std::string& fileName);
+
 } // namespace platform

@@ -4,6 +4,8 @@
 #include "post/kernel/qvLintrexException.h"
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted4axTPCreator.h"
+#include "post/kernel/qvPosted5axTPCreator.h"
+#include "post/kernel/qvPosted6axTPCreator.h"
 #include "post/library/qvMachDefUtils.h"
 #include "post/library/qvPostException.h"
 
@@ -147,16 +149,26 @@ void qvLTX5AxBase::Creator4ax(const cadcam::qvToolPath& toolPath)
     }
 }
 
-void qvLTX5AxBase::Creator5ax(const cadcam::qvToolPath&)
+void qvLTX5AxBase::Creator5ax(const cadcam::qvToolPath& toolPath)
 {
     m_postedTP = post::qvPostedTP();
-    throw misc::qvException(0, "5-axis posting is not available yet.", nullptr);
+    if (IsEmptyToolPath(toolPath))
+        return;
+    qvPosted5axTPCreator creator(post::qvMachDefUtils::Cast5axMachDef(*m_definition), m_controlDef,
+                                 m_parameters, m_partOrigin, m_toolLength, DefaultDynamics());
+    const qvPosted5axTPCreator::PostedListPointer list = creator.Post(toolPath, false);
+    AppendCopies(*list, m_postedTP);
 }
 
-void qvLTX5AxBase::Creator6ax(const cadcam::qvToolPath&)
+void qvLTX5AxBase::Creator6ax(const cadcam::qvToolPath& toolPath)
 {
     m_postedTP = post::qvPostedTP();
-    throw misc::qvException(0, "6-axis posting is not available yet.", nullptr);
+    if (IsEmptyToolPath(toolPath))
+        return;
+    qvPosted6axTPCreator creator(post::qvMachDefUtils::Cast6axMachDef(*m_definition), m_controlDef,
+                                 m_parameters, m_partOrigin, m_toolLength, DefaultDynamics());
+    const qvPosted6axTPCreator::PostedListPointer list = creator.Post(toolPath, false);
+    AppendCopies(*list, m_postedTP);
 }
 
 qvLTX5AxBase::PostedMovePair
@@ -184,8 +196,23 @@ qvLTX5AxBase::PostMove(const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
         return PostedMovePair(HeapCopy(creator.PostMove(move, type)), MirrorPointer());
     }
     case post::qvMachDef::AXES_5:
+    {
+        qvPosted5axTPCreator creator(post::qvMachDefUtils::Cast5axMachDef(*m_definition),
+                                     m_controlDef, m_parameters, m_partOrigin, m_toolLength,
+                                     DefaultDynamics());
+        const auto pair = creator.PostMove2(move, type);
+        return PostedMovePair(HeapCopy(pair.first),
+                              MirrorPointer(new post::qvMirrorAngle(pair.second)));
+    }
     case post::qvMachDef::AXES_6:
-        throw misc::qvException(0, "5- and 6-axis posting is not available yet.", nullptr);
+    {
+        qvPosted6axTPCreator creator(post::qvMachDefUtils::Cast6axMachDef(*m_definition),
+                                     m_controlDef, m_parameters, m_partOrigin, m_toolLength,
+                                     DefaultDynamics());
+        const auto pair = creator.PostMove2(move, type);
+        return PostedMovePair(HeapCopy(pair.first),
+                              MirrorPointer(new post::qvMirrorAngle(pair.second)));
+    }
     default:
         throw post::qvPostException(kUnknownMachineKind);
     }
@@ -218,8 +245,25 @@ qvLTX5AxBase::PostMoveWithinMachLimits(const misc::qvAutoPointer<cadcam::qvCNCMo
                                        PostedMovePointer());
     }
     case post::qvMachDef::AXES_5:
+    {
+        qvPosted5axTPCreator creator(post::qvMachDefUtils::Cast5axMachDef(*m_definition),
+                                     m_controlDef, m_parameters, m_partOrigin, m_toolLength,
+                                     DefaultDynamics());
+        const auto moves = creator.PostMoveWithinMachLimits(move, type);
+        return PostedMovesWithinLimits(
+            moves.first.IsNull() ? PostedMovePointer() : HeapCopy(*moves.first),
+            moves.second.IsNull() ? PostedMovePointer() : HeapCopy(*moves.second));
+    }
     case post::qvMachDef::AXES_6:
-        throw misc::qvException(0, "5- and 6-axis posting is not available yet.", nullptr);
+    {
+        qvPosted6axTPCreator creator(post::qvMachDefUtils::Cast6axMachDef(*m_definition),
+                                     m_controlDef, m_parameters, m_partOrigin, m_toolLength,
+                                     DefaultDynamics());
+        const auto moves = creator.PostMoveWithinMachLimits(move, type);
+        return PostedMovesWithinLimits(
+            moves.first.IsNull() ? PostedMovePointer() : HeapCopy(*moves.first),
+            moves.second.IsNull() ? PostedMovePointer() : HeapCopy(*moves.second));
+    }
     default:
         throw post::qvPostException(kUnknownMachineKind);
     }

@@ -495,7 +495,11 @@ void qvPosted5axTPCreator::Create3axPostedTP(const cadcam::qvToolPath& toolPath,
                                              const Transformation3dPointer& transformation,
                                              double firstAngle, double secondAngle, bool compact)
 {
-    qvPosted3axTPCreator inner(GetMachDefPtr(), GetControlDef(), m_run->parameters, GetPartOrigin(),
+    // The transformation places the part already: an alignment onto the
+    // spindle on top of it would move every point.
+    post::qvLTXParam parameters = m_run->parameters;
+    parameters.SetAlignToolPath(false);
+    qvPosted3axTPCreator inner(GetMachDefPtr(), GetControlDef(), parameters, GetPartOrigin(),
                                GetToolLengthCompensationValue(), GetMachDynamics());
     inner.SetTransfor3d(transformation);
     const qvPosted3axTPCreator::PostedListPointer list = inner.Post(toolPath, compact);
@@ -609,7 +613,8 @@ void qvPosted5axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compa
         pair =
             run.engine.PostCNCMove(source.first, source.second, static_cast<int32_t>(i), false,
                                    kUseParameterSnap, compact, previousAngle, i == 0 && nearZero);
-        Move current;
+        // No extended record of its own: it takes the chosen solution's.
+        Move current(true);
         const bool selected = !haveDetermined;
         if (selected)
             current = SelectPostedMoveFirstTime(pair, valid);

@@ -258,11 +258,14 @@ qvPosted6axTPCreator::Post(const cadcam::qvToolPath& toolPath, bool compact)
     const qvPosted5axTPCreator::PostedListPointer& moves = inner.GetPostedList();
     if (moves.IsNull())
         return m_postedList;
+    // Each inner move goes once it is converted, so the inner pool gives its
+    // arenas back while the own list grows: the run never holds both lists.
     // Moves of one arc share its record; it is turned back once.
     const post::qvPostedArcMove* innerArc = nullptr;
     misc::qvAutoPointer<post::qvPostedArcMove> turnedArc;
-    for (const post::qvPosted5axMove& move : *moves)
+    for (auto it = moves->begin(); it != moves->end(); it = moves->Erase(it))
     {
+        const post::qvPosted5axMove& move = *it;
         post::qvPosted6axMove six = Create6axMove(move);
         if (turn.m_active)
         {

@@ -193,14 +193,15 @@ void MarkInsertedFrom(post::qvPostedMove& move, const post::qvPostedMove& source
 
 // Winds the angles of the whole list so that every step between neighbours
 // is at most half a turn, while the turns add up: for each of the count
-// angles, get(move, k) reads angle k and addTurns(move, k, n) adds n turns.
+// angles (1 or 2), get(move, k) reads angle k and addTurns(move, k, n) adds
+// n turns.
 template <class T, class Get, class AddTurns>
 void WindPostedAngles(const misc::qvAutoPointer<misc::qvMemoryPoolList<T>>& list, int count,
                       Get get, AddTurns addTurns)
 {
     if (list.IsNull())
         misc::ThrowNullPointerAccess();
-    if (list->GetCount() < 2)
+    if (list->GetCount() < 2 || count < 1 || count > 2)
         return;
     int turns[2] = {0, 0};
     auto previous = list->begin();

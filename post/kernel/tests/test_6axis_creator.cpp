@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test_6axis_creator
@@ -760,20 +761,23 @@ TEST(SixAxisPosting, RunsMeetTheForwardChainOfTheSixAxisMachine)
     } machines[] = {{"head 35", HeadMachine(35)},        {"head -50", HeadMachine(-50)},
                     {"table 40", TableMachine(40)},      {"table -120", TableMachine(-120)},
                     {"all head 25", AllHeadMachine(25)}, {"all table 30", AllTableMachine(30)}};
-    for (const auto& entry : machines)
-    {
-        SCOPED_TRACE(entry.label);
-        Rig rig;
-        rig.machine = entry.machine;
-        rig.parameters = NoLimits();
-        rig.origin = P(7, -3, 11);
-        rig.toolLength = 60;
-        const ForwardKinematics chain = rig.Chain();
-        const std::vector<PathMove> path = SmoothMoves(chain, entry.machine.third, 120);
-        Creator creator = rig.Make();
-        creator.Post(*PathOf(path), false);
-        ExpectRunMeetsTheChain(chain, creator, path, entry.machine.third);
-    }
+    // Without limits, and with all limits where the machine's hold the job.
+    for (const post::qvLTXParam::MachineLimits mode :
+         {post::qvLTXParam::NO_LIMITS, post::qvLTXParam::ALL_LIMITS})
+        for (const auto& entry : machines)
+        {
+            SCOPED_TRACE(testing::Message() << entry.label << ", limit mode " << mode);
+            Rig rig;
+            rig.machine = entry.machine;
+            rig.parameters.SetMachineLimits(mode);
+            rig.origin = P(7, -3, 11);
+            rig.toolLength = 60;
+            const ForwardKinematics chain = rig.Chain();
+            const std::vector<PathMove> path = SmoothMoves(chain, entry.machine.third, 120);
+            Creator creator = rig.Make();
+            creator.Post(*PathOf(path), false);
+            ExpectRunMeetsTheChain(chain, creator, path, entry.machine.third);
+        }
 }
 
 // The table case reports the path's own frame: part positions are the path
@@ -873,6 +877,153 @@ TEST(SixAxisPosting, AppendFlagAndErrorsOfTheInnerCreator)
     ExpectError<post::qvPostException>([&] { creator.Post(*inch.Get(), false); }, 5033,
                                        "Toolpath is in inch and machine definition is in metric.");
     EXPECT_EQ(Moves(creator).size(), before);
+}
+
+// A third table axis about X keeps a helix about X on a principal axis: its
+// record comes back in the path's frame, and its machine centre is where
+// the chain puts the centre at the arc's angles.
+TEST(SixAxisPosting, ArcRecordsComeBackInThePathFrame)
+{
+    Rig rig;
+    rig.machine = TableMachine(40);
+    rig.machine.workpiece = MatrixPointer();
+    rig.parameters = NoLimits();
+    rig.parameters.SetUseLinearStep(false);
+    rig.parameters.SetAngleStep(0.0);
+    rig.origin = P(2, -1, 4);
+    rig.toolLength = 30;
+    const ForwardKinematics chain = rig.Chain();
+    auto orientation = [&](double t)
+    {
+        Axes at;
+        at.first = 10.0 + 20.0 * t;
+        at.second = 35.0;
+        at.third = 40.0;
+        return ToP(chain.OnTable(at).orientation);
+    };
+    const P centre(5, 10, -20), u(0, 1, 0), v(0, 0, 1), w(1, 0, 0);
+    auto at = [&](double t)
+    {
+        return qvtest::Move5ax(qvtest::CirclePoint(centre, u, v, 25.0, t, w, 0.5), orientation(t),
+                               400.0);
+    };
+    qvtest::PostToolPathBuilder builder;
+    builder.Contour().Lines({qvtest::Move5ax(P(0, 40, -20), orientation(-0.2), 400.0)});
+    builder.Helix(at(0.0), w, std::tan(0.9 / 4), {at(0.3), at(0.6), at(0.9)});
+    builder.Lines({qvtest::Move5ax(P(10, 0, 0), orientation(1.1), 400.0)});
+    Creator creator = rig.Make();
+    creator.Post(*builder.Get(), false);
+    const std::vector<post::qvPosted6axMove> moves = Moves(creator);
+    std::size_t arcs = 0;
+    // The machine centre is posted with the angles of the arc's first move.
+    const post::qvPosted6axMove* first = nullptr;
+    for (std::size_t i = 0; i < moves.size(); ++i)
+    {
+        if (!moves[i].HasArcMove())
+            continue;
+        SCOPED_TRACE(testing::Message() << "arc move " << i);
+        ++arcs;
+        if (first == nullptr)
+            first = &moves[i];
+        const post::qvPostedArcMove& arc = *moves[i].GetArcMove();
+        ExpectNear(arc.m_centre, ToV(centre), 1e-9, "centre");
+        ExpectNear(arc.m_normal, ToV(w), 1e-12, "normal");
+        const post::qvPosted6axMove probe(arc.m_machineCentre, centre, P(0, 0, 1),
+                                          first->GetAngle(0), first->GetAngle(1), 40.0, 0, 0.0,
+                                          false, post::qvPostedMove::CONTOUR);
+        ExpectNear(ToP(chain.OnTable(AxesOf(probe)).tip), ToV(centre), 1e-9, "machine centre");
+    }
+    EXPECT_EQ(arcs, 3u);
+}
+
+// Within the limits: both solutions of a turned table posted and checked;
+// each meets the chain, none left when the box holds neither.
+TEST(SixAxisCreator, PostMoveWithinMachLimitsPostsForTheTurnedMachine)
+{
+    Rig rig;
+    rig.machine = TableMachine(40);
+    rig.parameters = NoLimits();
+    rig.origin = P(4, 5, -6);
+    rig.toolLength = 20;
+    Machine bare = rig.machine;
+    bare.workpiece = MatrixPointer();
+    const ForwardKinematics chain(bare.Definition(), ToV(rig.origin), rig.toolLength);
+    Axes at;
+    at.first = 25;
+    at.second = 40;
+    at.third = 40;
+    const V orientation = chain.OnTable(at).orientation;
+    const V part{12, -8, 30};
+    const MovePointer move = Move(ToP(part), ToP(orientation));
+    {
+        const Creator creator = rig.Make();
+        const std::pair<Creator::PostedMovePointer, Creator::PostedMovePointer> within =
+            creator.PostMoveWithinMachLimits(move, post::qvPostedMove::CONTOUR);
+        ASSERT_FALSE(within.first.IsNull());
+        ASSERT_FALSE(within.second.IsNull());
+        const std::pair<post::qvPosted6axMove, post::qvPosted6axMove> plain =
+            creator.PostMove(move, post::qvPostedMove::CONTOUR);
+        ExpectPose(chain, *within.first, part, orientation, 1e-9, 1e-9, "first");
+        ExpectPose(chain, *within.second, part, orientation, 1e-9, 1e-9, "second");
+        EXPECT_TRUE(Same(within.first->GetMachinePosition(), plain.first.GetMachinePosition()));
+        EXPECT_TRUE(Same(within.second->GetMachinePosition(), plain.second.GetMachinePosition()));
+        EXPECT_EQ(within.first->GetAngle(2), 40.0);
+        ExpectNear(within.first->GetPartPosition(), part, 1e-9, "part position");
+    }
+    rig.parameters.SetMachineLimits(post::qvLTXParam::TRANSLATION_LIMITS);
+    rig.machine.minimum = P(5000, 5000, 5000);
+    const Creator outside = rig.Make();
+    try
+    {
+        outside.PostMoveWithinMachLimits(move, post::qvPostedMove::CONTOUR);
+        ADD_FAILURE() << "no limit error";
+    }
+    catch (const post::qvPostException& e)
+    {
+        EXPECT_EQ(e.GetErrorCode(), 5008u);
+    }
+}
+
+// Two creators posting on two threads at once give their serial results.
+TEST(SixAxisPosting, TwoThreadsGiveTheSerialResults)
+{
+    Rig head;
+    head.machine = HeadMachine(35);
+    head.parameters = NoLimits();
+    Rig table;
+    table.machine = TableMachine(40);
+    table.parameters = NoLimits();
+    const misc::qvAutoPointer<cadcam::qvToolPath> headPath =
+        PathOf(SmoothMoves(head.Chain(), 35, 400));
+    const misc::qvAutoPointer<cadcam::qvToolPath> tablePath =
+        PathOf(SmoothMoves(table.Chain(), 40, 400));
+    auto run = [](const Rig& rig, const cadcam::qvToolPath& path)
+    {
+        Creator creator = rig.Make();
+        creator.Post(path, false);
+        return Moves(creator);
+    };
+    const std::vector<post::qvPosted6axMove> headSerial = run(head, *headPath);
+    const std::vector<post::qvPosted6axMove> tableSerial = run(table, *tablePath);
+    std::vector<post::qvPosted6axMove> headParallel, tableParallel;
+    std::thread a([&] { headParallel = run(head, *headPath); });
+    std::thread b([&] { tableParallel = run(table, *tablePath); });
+    a.join();
+    b.join();
+    for (const auto& pair :
+         {std::make_pair(&headSerial, &headParallel), std::make_pair(&tableSerial, &tableParallel)})
+    {
+        ASSERT_EQ(pair.first->size(), pair.second->size());
+        for (std::size_t i = 0; i < pair.first->size(); ++i)
+        {
+            const post::qvPosted6axMove& x = (*pair.first)[i];
+            const post::qvPosted6axMove& y = (*pair.second)[i];
+            EXPECT_TRUE(Same(x.GetMachinePosition(), y.GetMachinePosition())) << i;
+            EXPECT_TRUE(Same(x.GetPartPosition(), y.GetPartPosition())) << i;
+            EXPECT_EQ(x.GetAngle(0), y.GetAngle(0)) << i;
+            EXPECT_EQ(x.GetAngle(1), y.GetAngle(1)) << i;
+        }
+    }
 }
 
 } // namespace test_6axis_creator

@@ -1,12 +1,15 @@
 #include "foundation/misc/qvcadcamException.h"
 #include "post/kernel/qvLTX5AxBase.h"
 #include "post/kernel/qvLintrexException.h"
+#include "post/kernel/qvMachDefReader.h"
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted4axTPCreator.h"
 #include "post/library/qv3axMachDef.h"
+#include "post/library/qvMachDefUtils.h"
 #include "post/library/qvPostException.h"
 #include "post/tests/four_axis_oracle.h"
 #include "testing/qvExpectError.h"
+#include "testing/qvPostKinematics.h"
 #include "testing/qvPostToolPaths.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +74,14 @@ Machine4 Table4ax()
     m.axis = P(1, 0, 0);
     m.axisPoint = P(0, 10, -20);
     return m;
+}
+
+// A post definition of the test machines.
+misc::qvAutoPointer<post::qvMachDef> ReadMachine(const std::string& file)
+{
+    const qvMachDefReader reader(std::string(QV_MACHINES_DIR) + "/post/" + file, "", false, false,
+                                 qvMachDefReader::ReparentingsPointer(), false, true, false);
+    return reader.GetMachDefBuilder().GetMachDef();
 }
 
 // A definition of a kind no machine has.
@@ -162,6 +173,140 @@ TEST(PostingFacade, FourAxesMeetTheForwardChainOfTheTable)
     }
 }
 
+// The path of the 5- and 6-axis runs: along x near the machine's table
+// point, the tool leaning further about y and about x at every move; never
+// less than 15 degrees from the vertical, which the 6-axis machine cannot
+// reach with its fixed third axis.
+struct TiltedPath
+{
+    std::vector<P> points;
+    std::vector<P> axes;
+    misc::qvAutoPointer<cadcam::qvToolPath> path;
+
+    TiltedPath(const P& start, int count)
+    {
+        std::vector<MovePointer> moves;
+        for (int i = 0; i < count; ++i)
+        {
+            const double a = (20.0 + 3.0 * i) * qvtest::kinematics::kPi / 180.0;
+            const double b = (2.0 * i - 10.0) * qvtest::kinematics::kPi / 180.0;
+            points.push_back(P(start.x + 2.0 * i, start.y + 0.5 * i, start.z));
+            axes.push_back(P(std::sin(a) * std::cos(b), -std::sin(b), std::cos(a) * std::cos(b)));
+            moves.push_back(qvtest::Move5ax(points.back(), axes.back(), 500.0));
+        }
+        path = PostToolPathBuilder().Contour().Lines(moves).Get();
+    }
+};
+
+TEST(PostingFacade, FiveAndSixAxesMeetTheForwardChainAtEveryPathMove)
+{
+    struct Case
+    {
+        const char* file;
+        P start;
+        int kind;
+    };
+    for (const Case& c : {Case{"mill5x_tt.xml", P(402, 398, -700), 2},
+                          Case{"mill5x_ht.xml", P(367.5, 325, -640), 2},
+                          Case{"mill6x_ht.xml", P(600, 450, -650), 3}})
+    {
+        SCOPED_TRACE(c.file);
+        const misc::qvAutoPointer<post::qvMachDef> definition = ReadMachine(c.file);
+        ASSERT_EQ(c.kind, definition->GetNumberOfAxes());
+        const P origin(0.5, -1.0, 2.0);
+        const double length = 60.0;
+        qvLTX5AxBase facade(definition, post::qv5axControlDef(), Parameters(), origin, length);
+        const TiltedPath path(c.start, 12);
+        const std::vector<const post::qvPostedMove*> moves = Moves(facade.Post(*path.path));
+        ASSERT_GE(moves.size(), path.points.size());
+        const qvtest::kinematics::ForwardKinematics chain(*definition, ToV(origin), length);
+        std::vector<int32_t> sources;
+        for (const post::qvPostedMove* move : moves)
+        {
+            ASSERT_FALSE(move->HasNoInput());
+            if (move->IsInputInserted())
+                continue;
+            const int32_t source = move->GetInputMoveIndex();
+            sources.push_back(source);
+            if (c.kind == 2)
+            {
+                const auto* five = dynamic_cast<const post::qvPosted5axMove*>(move);
+                ASSERT_NE(nullptr, five);
+                qvtest::kinematics::ExpectPose(chain, *five, ToV(path.points[source]),
+                                               ToV(path.axes[source]), 1e-8, 1e-9);
+            }
+            else
+            {
+                const auto* six = dynamic_cast<const post::qvPosted6axMove*>(move);
+                ASSERT_NE(nullptr, six);
+                qvtest::kinematics::ExpectPose(chain, *six, ToV(path.points[source]),
+                                               ToV(path.axes[source]), 1e-8, 1e-9);
+            }
+        }
+        std::vector<int32_t> expected;
+        for (int32_t i = 0; i < int32_t(path.points.size()); ++i)
+            expected.push_back(i);
+        EXPECT_EQ(expected, sources);
+    }
+}
+
+// PostMove of 5 and 6 axes gives the primary move and the mirror record:
+// both stand the tool at the same place the same way.
+TEST(PostingFacade, PostMoveOfFiveAndSixAxesPairsTheMoveWithItsMirror)
+{
+    struct Case
+    {
+        const char* file;
+        P point;
+    };
+    for (const Case& c :
+         {Case{"mill5x_tt.xml", P(410, 400, -700)}, Case{"mill6x_ht.xml", P(610, 440, -650)}})
+    {
+        SCOPED_TRACE(c.file);
+        const misc::qvAutoPointer<post::qvMachDef> definition = ReadMachine(c.file);
+        const double length = 40.0;
+        qvLTX5AxBase facade(definition, post::qv5axControlDef(), Parameters(), P(), length);
+        const double t = 20.0 * qvtest::kinematics::kPi / 180.0;
+        const P axis(std::sin(t), 0.0, std::cos(t));
+        const auto pair =
+            facade.PostMove(qvtest::Move5ax(c.point, axis, 300.0), static_cast<Types>(3));
+        ASSERT_FALSE(pair.first.IsNull());
+        ASSERT_FALSE(pair.second.IsNull());
+        EXPECT_EQ(3, pair.first->GetType());
+        const qvtest::kinematics::ForwardKinematics chain(*definition, ToV(P()), length);
+        qvtest::kinematics::Axes mirror;
+        mirror.x = pair.second->x;
+        mirror.y = pair.second->y;
+        mirror.z = pair.second->z;
+        mirror.first = pair.second->firstAngle;
+        mirror.second = pair.second->secondAngle;
+        qvtest::kinematics::Axes primary;
+        if (const auto* six = dynamic_cast<const post::qvPosted6axMove*>(&*pair.first))
+        {
+            qvtest::kinematics::ExpectPose(chain, *six, ToV(c.point), ToV(axis), 1e-8, 1e-9);
+            primary = qvtest::kinematics::AxesOf(*six);
+            mirror.third = six->GetAngle(2);
+        }
+        else
+        {
+            const auto* five = dynamic_cast<const post::qvPosted5axMove*>(&*pair.first);
+            ASSERT_NE(nullptr, five);
+            qvtest::kinematics::ExpectPose(chain, *five, ToV(c.point), ToV(axis), 1e-8, 1e-9);
+            primary = qvtest::kinematics::AxesOf(*five);
+        }
+        const qvtest::kinematics::Pose pose = chain.InPart(mirror);
+        qvtest::kinematics::ExpectNear(c.point, pose.tip, 1e-8, "mirror tip");
+        qvtest::kinematics::ExpectNear(axis, pose.orientation, 1e-9, "mirror orientation");
+        // Two solutions, not one twice.
+        EXPECT_GT(std::fabs(std::remainder(double(primary.second - mirror.second), 360.0)), 1.0);
+
+        const auto limited = facade.PostMoveWithinMachLimits(qvtest::Move5ax(c.point, axis, 300.0),
+                                                             post::qvPostedMove::CONTOUR);
+        ASSERT_FALSE(limited.first.IsNull());
+        EXPECT_EQ(T(pair.first->GetMachinePosition()), T(limited.first->GetMachinePosition()));
+    }
+}
+
 TEST(PostingFacade, EveryEntryRefusesAnUnknownKindWith5031)
 {
     qvLTX5AxBase facade(Kind4MachDef(), post::qv5axControlDef(), Parameters(), P(), 0.0);
@@ -204,16 +349,26 @@ TEST(PostingFacade, AnEmptyToolPathEmptiesAPreviousResult)
         {"first pass without moves",
          [] { return PostToolPathBuilder().Contour().Lines({}).Get(); }},
     };
-    const std::vector<std::function<post::qvMachDef*()>> machines = {
-        [] { return new post::qv3axMachDef(Machine3ax()); },
-        [] { return new post::qv4axMachDef(four_axis_oracle::MakeDefinition(Table4ax())); }};
+    const std::vector<std::function<misc::qvAutoPointer<post::qvMachDef>()>> machines = {
+        [] { return misc::qvAutoPointer<post::qvMachDef>(new post::qv3axMachDef(Machine3ax())); },
+        []
+        {
+            return misc::qvAutoPointer<post::qvMachDef>(
+                new post::qv4axMachDef(four_axis_oracle::MakeDefinition(Table4ax())));
+        },
+        [] { return ReadMachine("mill5x_tt.xml"); }, [] { return ReadMachine("mill6x_ht.xml"); }};
+    // Moves each kind can post.
+    const auto twoMoves = [](int kind) {
+        return kind < 2 ? Path({0.0, 1.0}) : TiltedPath(P(402, 398, -700), 2).path;
+    };
     for (const auto& make : machines)
         for (const Case& c : cases)
         {
             SCOPED_TRACE(c.name);
             const misc::qvAutoPointer<post::qvMachDef> definition(make());
+            SCOPED_TRACE(definition->GetNumberOfAxes());
             qvLTX5AxBase facade(definition, post::qv5axControlDef(), Parameters(), P(), 0.0);
-            ASSERT_EQ(2u, facade.Post(*Path({0.0, 1.0})).Size());
+            ASSERT_EQ(2u, facade.Post(*twoMoves(definition->GetNumberOfAxes())).Size());
             EXPECT_EQ(0u, facade.Post(*c.path()).Size());
         }
 }

@@ -1,0 +1,6 @@
+#include "outside/qvpost/qvPostRun.h"
+
+int main(int argc, char** argv)
+{
+    return PostMain(argc, argv);
+}
