@@ -21,6 +21,10 @@ bool GetFileSize(const std::string& path, uint64_t& size);
 // Removes a file (never a folder); false when it is not removed.
 bool RemoveFile(const std::string& path);
 
+// Renames a file, replacing a file at the new path in one step; false when
+// it is not renamed.
+bool RenameFile(const std::string& from, const std::string& to);
+
 // Creates one folder whose parent exists; false when it cannot be created,
 // also when something of that name exists already.
 bool CreateFolder(const std::string& path);

@@ -75,6 +75,17 @@ TEST(Files, SizeRemovalAndFolders)
     EXPECT_FALSE(platform::RemoveFile(folder.File("file.txt")));
     EXPECT_FALSE(platform::RemoveFile(""));
 
+    // A rename replaces the file at the new path; a missing source changes nothing.
+    qvtest::WriteFileBytes(folder.File("a.bin"), "new");
+    qvtest::WriteFileBytes(folder.File("b.bin"), "old content");
+    EXPECT_TRUE(platform::RenameFile(folder.File("a.bin"), folder.File("b.bin")));
+    EXPECT_FALSE(fs::exists(folder.File("a.bin")));
+    EXPECT_EQ("new", qvtest::ReadFileBytes(folder.File("b.bin")));
+    EXPECT_FALSE(platform::RenameFile(folder.File("a.bin"), folder.File("b.bin")));
+    EXPECT_EQ("new", qvtest::ReadFileBytes(folder.File("b.bin")));
+    EXPECT_FALSE(platform::RenameFile(folder.File("b.bin"), folder.File("x/b.bin")));
+    EXPECT_FALSE(platform::RenameFile("", folder.File("b.bin")));
+
     // One folder at a time, never over an existing entry.
     EXPECT_TRUE(platform::CreateFolder(folder.File("New")));
     EXPECT_TRUE(fs::is_directory(folder.File("New")));

@@ -5,12 +5,16 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileStreams.h"
 #include "foundation/misc/qvStdStreams.h"
+#include "platform/qvFiles.h"
 #include "post/kernel/qvLintrexException.h"
 #include "post/library/qvBIPostTypes.h"
 #include "post/library/qvBOPostTypes.h"
 
+#include <atomic>
 #include <ios>
 #include <new>
+#include <random>
+#include <string>
 
 namespace
 {
@@ -30,13 +34,32 @@ constexpr int kVersionMismatch = 2027;
 qvMPSOutput::qvMPSOutput(std::string fileName, const post::qvMachDefBuilder& builder,
                          const post::qvMachDynamics& dynamics)
 {
-    misc::qvOFStream file(fileName.c_str(), std::ios_base::binary | std::ios_base::trunc,
-                          misc::qvOFStream::ENCODING_ASCII);
-    misc::qvStdOutputStream stream(&file);
-    Serialize(stream, builder, dynamics);
-    file.close();
-    if (!file)
+    // Written beside the file and renamed into place: a failed write leaves
+    // the previous file as it was.
+    static std::atomic<unsigned> counter{0};
+    static const unsigned salt = std::random_device()();
+    const std::string temporary =
+        fileName + ".part" + std::to_string(salt) + "-" + std::to_string(counter.fetch_add(1));
+    try
+    {
+        misc::qvOFStream file(temporary.c_str(), std::ios_base::binary | std::ios_base::trunc,
+                              misc::qvOFStream::ENCODING_ASCII);
+        misc::qvStdOutputStream stream(&file);
+        Serialize(stream, builder, dynamics);
+        file.close();
+        if (!file)
+            throw misc::qvException(0, "File could not be written: " + fileName, nullptr);
+    }
+    catch (...)
+    {
+        platform::RemoveFile(temporary);
+        throw;
+    }
+    if (!platform::RenameFile(temporary, fileName))
+    {
+        platform::RemoveFile(temporary);
         throw misc::qvException(0, "File could not be written: " + fileName, nullptr);
+    }
 }
 
 qvMPSOutput::qvMPSOutput(misc::qvBinOutputStream& stream, const post::qvMachDefBuilder& builder,

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -235,6 +236,28 @@ TEST(PostSettingsFile, AFileThatCannotBeWrittenIsAnError)
                     post::qvMachDynamics()),
         misc::qvException);
     EXPECT_FALSE(qvMPSInput(path).good());
+}
+
+TEST(PostSettingsFile, AFailedWriteLeavesThePreviousFile)
+{
+    qvtest::TempFolder folder;
+    const std::string path = folder.File("machine.mps");
+    const post::qvMachDefBuilder builder =
+        Builder(FiveAxis(), {"X", "Y", "Z", "A", "B"}, post::qvMachDefBuilder::SEMI_AUTOMATIC);
+    qvMPSOutput(path, builder, post::qvMachDynamics());
+    const std::string written = qvtest::ReadFileBytes(path);
+    ExpectCode([&] { qvMPSOutput(path, post::qvMachDefBuilder(), post::qvMachDynamics()); }, 0,
+               "Accessing QV_NULL pointer");
+    EXPECT_EQ(qvtest::ReadFileBytes(path), written);
+    EXPECT_TRUE(qvMPSInput(path).good());
+    // Nothing else is left beside it.
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    {
+        EXPECT_EQ(entry.path().filename().string(), "machine.mps");
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
 }
 
 } // namespace test_post_settings_file
