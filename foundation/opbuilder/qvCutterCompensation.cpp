@@ -207,6 +207,56 @@ void Drop(qvCompensationMoves& moves, std::size_t from, std::size_t to)
         moves[i]->SetMoveType(kCompensationDropped);
 }
 
+// The trim of a piece; whole gets the offset of the untrimmed piece when
+// that offset ended the trim at once.
+void TrimPiece(const qv2dPolyLine<double>& piece, qv2dPolyLine<double>& result, double distance,
+               bool leftFlag, misc::qvAutoPointer<qv2dContour<double>>& whole)
+{
+    result = DeepCopy(piece);
+    if (piece.GetPointCount() < 3)
+        return;
+    const qv2dPolygonOffseter<double> offseter(1, 1, leftFlag ? 0 : 1);
+    std::size_t count = 0;
+    for (;;)
+    {
+        const misc::qvAutoPointer<qv2dContour<double>> offset = offseter.Offset(result, distance);
+        if (!offset->IsEmpty() && count == 0)
+        {
+            whole = offset;
+            return;
+        }
+        if (!offset->IsEmpty() && offset->GetCount() <= count)
+            break;
+        count = offset->IsEmpty() ? 1 : offset->GetCount();
+        result.RemovePoint(std::prev(result.GetPoints().end()));
+        if (result.GetPointCount() <= 1)
+            break;
+    }
+    // A piece that lost more than half of its points is offset whole.
+    if (2 * result.GetPointCount() < piece.GetPointCount())
+        result = DeepCopy(piece);
+}
+
+void AppendOffsetPoints(std::vector<qv2dPoint<double>>& points, const qv2dContour<double>& offset,
+                        double tolerance)
+{
+    qv2dPolyLine<double> chain;
+    qv2dPolyLine<double> element;
+    for (const auto& geometry : offset.GetElements())
+    {
+        PolygonizeGeometry(*geometry, element, tolerance);
+        for (const auto& point : element.GetPoints())
+            chain.AddPoint(point);
+    }
+    const auto& chainPoints = chain.GetPoints();
+    for (auto it = chainPoints.begin();
+         it != chainPoints.end() && std::next(it) != chainPoints.end(); ++it)
+    {
+        points.push_back(**it);
+        points.push_back(**std::next(it));
+    }
+}
+
 void TrimLeadIn(qvCompensationMoves& lead, qvCompensationMoves& profile, double tol)
 {
     const std::size_t np = lead.size();
@@ -460,24 +510,8 @@ void SplitPolylineAtLoops(const qv2dPolyLine<double>& polyline,
 void TrimPieceForOffset(const qv2dPolyLine<double>& piece, qv2dPolyLine<double>& result,
                         double distance, bool leftFlag)
 {
-    result = DeepCopy(piece);
-    if (piece.GetPointCount() < 3)
-        return;
-    const qv2dPolygonOffseter<double> offseter(1, 1, leftFlag ? 0 : 1);
-    std::size_t count = 0;
-    for (;;)
-    {
-        const misc::qvAutoPointer<qv2dContour<double>> offset = offseter.Offset(result, distance);
-        if (!offset->IsEmpty() && (count == 0 || offset->GetCount() <= count))
-            break;
-        count = offset->IsEmpty() ? 1 : offset->GetCount();
-        result.RemovePoint(std::prev(result.GetPoints().end()));
-        if (result.GetPointCount() <= 1)
-            break;
-    }
-    // A piece that lost more than half of its points is offset whole.
-    if (2 * result.GetPointCount() < piece.GetPointCount())
-        result = DeepCopy(piece);
+    misc::qvAutoPointer<qv2dContour<double>> whole;
+    TrimPiece(piece, result, distance, leftFlag, whole);
 }
 
 void OffsetPieceToPoints(std::vector<qv2dPoint<double>>& points, int side,
@@ -489,22 +523,7 @@ void OffsetPieceToPoints(std::vector<qv2dPoint<double>>& points, int side,
         return;
     }
     const qv2dPolygonOffseter<double> offseter(1, 1, side == 1 ? 1 : 0);
-    const misc::qvAutoPointer<qv2dContour<double>> offset = offseter.Offset(piece, distance);
-    qv2dPolyLine<double> chain;
-    qv2dPolyLine<double> element;
-    for (const auto& geometry : offset->GetElements())
-    {
-        PolygonizeGeometry(*geometry, element, tolerance);
-        for (const auto& point : element.GetPoints())
-            chain.AddPoint(point);
-    }
-    const auto& chainPoints = chain.GetPoints();
-    for (auto it = chainPoints.begin();
-         it != chainPoints.end() && std::next(it) != chainPoints.end(); ++it)
-    {
-        points.push_back(**it);
-        points.push_back(**std::next(it));
-    }
+    AppendOffsetPoints(points, *offseter.Offset(piece, distance), tolerance);
 }
 
 bool FindOffsetSourceMoves(const qvCompensationMoves& part, std::size_t& index,
@@ -592,8 +611,14 @@ void CompensateMovePart(qvCompensationMoves& part, int mode, int side, double va
     for (const auto& piece : pieces)
     {
         qv2dPolyLine<double> trimmed;
-        TrimPieceForOffset(piece, trimmed, off, side == 0);
-        OffsetPieceToPoints(points, side, trimmed, off, tol);
+        misc::qvAutoPointer<qv2dContour<double>> whole;
+        TrimPiece(piece, trimmed, off, side == 0, whole);
+        // The trim's offset of an untrimmed piece is the one asked for on
+        // either side; the offset is the costly step.
+        if (!whole.IsNull() && (side == 0 || side == 1))
+            AppendOffsetPoints(points, *whole, tol);
+        else
+            OffsetPieceToPoints(points, side, trimmed, off, tol);
     }
 
     if (points.size() == 1)

@@ -339,7 +339,9 @@ TEST(CompensationMoveRebuild, PartsThatAreNotOffset)
         for (std::size_t i = 0; i < part.size(); ++i)
             EXPECT_EQ(before[i].GetPointer(), part[i].GetPointer());
         if (c.firstWord >= 0)
+        {
             EXPECT_EQ(c.firstWord, part.front()->GetMoveType());
+        }
     }
 }
 
