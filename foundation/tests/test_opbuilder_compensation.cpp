@@ -817,4 +817,46 @@ TEST(CompensationPieceOffset, TrimKeepsHalfOfThePoints)
     }
 }
 
+// The parts of a stretch compensated one after the other with their junctions
+// trimmed, as the compensation of a CL stretch runs them: no kept move comes
+// closer to the programmed loop than the offset. Outside the loop only: inside,
+// the profile's first move stays where its first segment's offset starts, on
+// the lead's programmed line.
+TEST(CompensationPipeline, NoKeptMoveGougesTheLoop)
+{
+    const std::vector<XYPair> stretch = {{50, -20}, {50, 0}, {100, 0}, {100, 100},
+                                         {0, 100},  {0, 0},  {50, 0},  {60, -20}};
+    const std::vector<XYPair> loop = {{50, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {50, 0}};
+    for (const double value : {4.0, 10.0})
+    {
+        SCOPED_TRACE(value);
+        const int side = 1;
+        const qvCompensationMoves moves = MakeMoves(stretch, kCompensationProfile, 1.0);
+        std::vector<qvCompensationMoves> parts(3);
+        ASSERT_TRUE(SplitCompensationMoves(parts, moves));
+        int state = 1;
+        for (std::size_t k = 0; k < 3; ++k)
+        {
+            const int before = state;
+            CompensateMovePart(parts[k], 1, side, value, 0.01, state);
+            if (k > 0 && (before == kCompensationProfile) != (state == kCompensationProfile))
+                TrimPartJunction(parts[k - 1], parts[k], state == kCompensationProfile, 0.01);
+        }
+        std::size_t kept = 0;
+        for (const auto& part : parts)
+            for (const auto& move : part)
+            {
+                if (move->GetMoveType() == kCompensationDropped)
+                    continue;
+                ++kept;
+                const XYPair p(move->GetPosition().x, move->GetPosition().y);
+                SCOPED_TRACE(std::to_string(p.first) + ", " + std::to_string(p.second));
+                EXPECT_GT(static_cast<double>(NearestSegment(p, loop).distance),
+                          value * kCompensationOffsetFactor - 0.01);
+                EXPECT_EQ(1.0, move->GetPosition().z);
+            }
+        EXPECT_GE(kept, 4u);
+    }
+}
+
 } // namespace test_opbuilder_compensation
