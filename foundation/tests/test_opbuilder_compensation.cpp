@@ -522,6 +522,34 @@ TEST(CompensationMoveRebuild, SourceMatchAsTable)
     }
 }
 
+TEST(CompensationMoveRebuild, ClearlyWorseNeighbourEndsTheRun)
+{
+    // Deviations 0.001 and 0.0015 from the offset 5: the second differs from
+    // the best by more than a fifth of it.
+    const qvCompensationMoves moves = {MakeMove(0, 0, 10, 3), MakeMove(0, 0.0005, 5, 3),
+                                       MakeMove(0, 0.0006, 0, 3)};
+    std::size_t index = 0;
+    double z1 = -1, z2 = -1;
+    EXPECT_TRUE(
+        FindOffsetSourceMoves(moves, index, qv2dPoint<double>(0, -5.001), 5.0, 0.01, z1, z2));
+    EXPECT_EQ(0u, index);
+    EXPECT_EQ(10.0, z1);
+    EXPECT_EQ(10.0, z2);
+}
+
+TEST(CompensationMoveRebuild, TheFirstRunWinsOverALaterBetterMatch)
+{
+    const qvCompensationMoves moves = {MakeMove(0, 0, 10, 3), MakeMove(50, 50, 7, 3),
+                                       MakeMove(0, -0.0005, 3, 3)};
+    std::size_t index = 0;
+    double z1 = -1, z2 = -1;
+    EXPECT_TRUE(
+        FindOffsetSourceMoves(moves, index, qv2dPoint<double>(0, -5.0005), 5.0, 0.01, z1, z2));
+    EXPECT_EQ(0u, index);
+    EXPECT_EQ(10.0, z1);
+    EXPECT_EQ(10.0, z2);
+}
+
 TEST(CompensationMoveRebuild, NullMoveThrows)
 {
     qvCompensationMoves part = {MakeMove(0, 0, 0, 3), MovePtr(), MakeMove(10, 0, 0, 3)};
@@ -714,6 +742,16 @@ TEST(CompensationJunctionTrim, BranchesAsTable)
          profile4,
          {{5, 0}, {5, 5}, {5, 15}},
          {2, 2, 2}},
+        {"A: a bend within the tolerance counts as straight",
+         {{25, 10}, {25, 0}},
+         {2, 2},
+         {{0, 0}, {10, 1e-4}, {20, 0}, {30, 0}},
+         profile4,
+         true,
+         {{25, 10}, {25, 0}},
+         {2, 2},
+         {{0, 0}, {10, 1e-4}, {20, 0}, {30, 0}},
+         profile4},
         {"B: each crossing snaps, a later one drops the moves before it",
          line,
          profile4,
