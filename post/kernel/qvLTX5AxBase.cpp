@@ -57,6 +57,131 @@ post::qvMachDynamics DefaultDynamics()
     return post::qvMachDynamics(measures::qvUnitsFactory::METRIC, 5000.0, 10000.0, 5.0);
 }
 
+// True when the creators have nothing to post.
+bool IsEmptyToolPath(const cadcam::qvToolPath& toolPath)
+{
+    const cadcam::qvTPPassList& passes = toolPath.GetContainers();
+    if (passes.empty())
+        return true;
+    const cadcam::qvTPPassPointer& first = passes.front();
+    return first.IsNull() || first->begin() == first->end();
+}
+
+// Each machine kind's creator and the cast of the definition it takes.
+struct Axes3
+{
+    typedef qvPosted3axTPCreator Creator;
+    static post::qv3axMachDef Cast(const post::qvMachDef& definition)
+    {
+        return post::qvMachDefUtils::Cast3axMachDef(definition);
+    }
+};
+
+struct Axes4
+{
+    typedef qvPosted4axTPCreator Creator;
+    static post::qv4axMachDef Cast(const post::qvMachDef& definition)
+    {
+        return post::qvMachDefUtils::Cast4axMachDef(definition);
+    }
+};
+
+struct Axes5
+{
+    typedef qvPosted5axTPCreator Creator;
+    static post::qv5axMachDef Cast(const post::qvMachDef& definition)
+    {
+        return post::qvMachDefUtils::Cast5axMachDef(definition);
+    }
+};
+
+struct Axes6
+{
+    typedef qvPosted6axTPCreator Creator;
+    static post::qv6axMachDef Cast(const post::qvMachDef& definition)
+    {
+        return post::qvMachDefUtils::Cast6axMachDef(definition);
+    }
+};
+
+template <class Axes> typename Axes::Creator MakeCreator(const qvLTX5AxBase& facade)
+{
+    return typename Axes::Creator(Axes::Cast(facade.GetMachDef()), facade.GetControlDef(),
+                                  facade.GetPar(), facade.GetPartOrigin(),
+                                  facade.GetToolLengthCompensationValue(), DefaultDynamics());
+}
+
+template <class Pointer> qvLTX5AxBase::PostedMovePointer CopyOrNull(const Pointer& move)
+{
+    return move.IsNull() ? qvLTX5AxBase::PostedMovePointer() : HeapCopy(*move);
+}
+
+// 3 and 4 axes: the creator's align matrix passes to the facade and the
+// result.
+template <class Axes>
+void PostAligned(const qvLTX5AxBase& facade, const cadcam::qvToolPath& toolPath,
+                 post::qvPostedTP& result, qvLTX5AxBase::MatrixPointer& alignMatrix)
+{
+    result = post::qvPostedTP();
+    if (IsEmptyToolPath(toolPath))
+        return;
+    typename Axes::Creator creator = MakeCreator<Axes>(facade);
+    const auto& list = creator.Post(toolPath, false);
+    AppendCopies(*list, result);
+    if (creator.IsAlignMatrixValide())
+    {
+        alignMatrix = creator.GetAlignMatrix();
+        result.SetAlignMatrix(alignMatrix);
+    }
+}
+
+// 5 and 6 axes: the solver picks the tool's orientation, no align matrix.
+template <class Axes>
+void PostMirrored(const qvLTX5AxBase& facade, const cadcam::qvToolPath& toolPath,
+                  post::qvPostedTP& result)
+{
+    result = post::qvPostedTP();
+    if (IsEmptyToolPath(toolPath))
+        return;
+    typename Axes::Creator creator = MakeCreator<Axes>(facade);
+    const auto& list = creator.Post(toolPath, false);
+    AppendCopies(*list, result);
+}
+
+template <class Axes>
+qvLTX5AxBase::PostedMovePair PostMoveAligned(const qvLTX5AxBase& facade,
+                                             const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
+                                             post::qvPostedMove::Types type)
+{
+    typename Axes::Creator creator = MakeCreator<Axes>(facade);
+    if (facade.IsAlignMatrixValide())
+        creator.SetAlignMatrix(facade.GetAlignMatrix());
+    return qvLTX5AxBase::PostedMovePair(HeapCopy(creator.PostMove(move, type)),
+                                        qvLTX5AxBase::MirrorPointer());
+}
+
+template <class Axes>
+qvLTX5AxBase::PostedMovePair PostMoveMirrored(const qvLTX5AxBase& facade,
+                                              const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
+                                              post::qvPostedMove::Types type)
+{
+    typename Axes::Creator creator = MakeCreator<Axes>(facade);
+    const auto pair = creator.PostMove2(move, type);
+    return qvLTX5AxBase::PostedMovePair(
+        HeapCopy(pair.first), qvLTX5AxBase::MirrorPointer(new post::qvMirrorAngle(pair.second)));
+}
+
+// The 3 and 4 axes creators give a null second move.
+template <class Axes>
+qvLTX5AxBase::PostedMovesWithinLimits
+WithinLimits(const qvLTX5AxBase& facade, const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
+             post::qvPostedMove::Types type)
+{
+    typename Axes::Creator creator = MakeCreator<Axes>(facade);
+    const auto moves = creator.PostMoveWithinMachLimits(move, type);
+    return qvLTX5AxBase::PostedMovesWithinLimits(CopyOrNull(moves.first), CopyOrNull(moves.second));
+}
+
 } // namespace
 
 qvLTX5AxBase::qvLTX5AxBase(const misc::qvAutoPointer<post::qvMachDef>& definition,
@@ -86,89 +211,26 @@ qvLTX5AxBase::qvLTX5AxBase(const qvLTX5AxBase& other)
 
 qvLTX5AxBase::~qvLTX5AxBase() = default;
 
-bool qvLTX5AxBase::IsEmptyToolPath(const cadcam::qvToolPath& toolPath)
-{
-    const cadcam::qvTPPassList& passes = toolPath.GetContainers();
-    if (passes.empty())
-        return true;
-    const cadcam::qvTPPassPointer& first = passes.front();
-    return first.IsNull() || first->begin() == first->end();
-}
-
 post::qvPostedTP& qvLTX5AxBase::Post(const cadcam::qvToolPath& toolPath)
 {
     switch (m_definition->GetNumberOfAxes())
     {
     case post::qvMachDef::AXES_3:
-        Creator3ax(toolPath);
+        PostAligned<Axes3>(*this, toolPath, m_postedTP, m_alignMatrix);
         break;
     case post::qvMachDef::AXES_4:
-        Creator4ax(toolPath);
+        PostAligned<Axes4>(*this, toolPath, m_postedTP, m_alignMatrix);
         break;
     case post::qvMachDef::AXES_5:
-        Creator5ax(toolPath);
+        PostMirrored<Axes5>(*this, toolPath, m_postedTP);
         break;
     case post::qvMachDef::AXES_6:
-        Creator6ax(toolPath);
+        PostMirrored<Axes6>(*this, toolPath, m_postedTP);
         break;
     default:
         throw post::qvPostException(kUnknownMachineKind);
     }
     return m_postedTP;
-}
-
-void qvLTX5AxBase::Creator3ax(const cadcam::qvToolPath& toolPath)
-{
-    m_postedTP = post::qvPostedTP();
-    if (IsEmptyToolPath(toolPath))
-        return;
-    qvPosted3axTPCreator creator(post::qvMachDefUtils::Cast3axMachDef(*m_definition), m_controlDef,
-                                 m_parameters, m_partOrigin, m_toolLength, DefaultDynamics());
-    const qvPosted3axTPCreator::PostedListPointer& list = creator.Post(toolPath, false);
-    AppendCopies(*list, m_postedTP);
-    if (creator.IsAlignMatrixValide())
-    {
-        m_alignMatrix = creator.GetAlignMatrix();
-        m_postedTP.SetAlignMatrix(m_alignMatrix);
-    }
-}
-
-void qvLTX5AxBase::Creator4ax(const cadcam::qvToolPath& toolPath)
-{
-    m_postedTP = post::qvPostedTP();
-    if (IsEmptyToolPath(toolPath))
-        return;
-    qvPosted4axTPCreator creator(post::qvMachDefUtils::Cast4axMachDef(*m_definition), m_controlDef,
-                                 m_parameters, m_partOrigin, m_toolLength, DefaultDynamics());
-    const qvPosted4axTPCreator::PostedListPointer& list = creator.Post(toolPath, false);
-    AppendCopies(*list, m_postedTP);
-    if (creator.IsAlignMatrixValide())
-    {
-        m_alignMatrix = creator.GetAlignMatrix();
-        m_postedTP.SetAlignMatrix(m_alignMatrix);
-    }
-}
-
-void qvLTX5AxBase::Creator5ax(const cadcam::qvToolPath& toolPath)
-{
-    m_postedTP = post::qvPostedTP();
-    if (IsEmptyToolPath(toolPath))
-        return;
-    qvPosted5axTPCreator creator(post::qvMachDefUtils::Cast5axMachDef(*m_definition), m_controlDef,
-                                 m_parameters, m_partOrigin, m_toolLength, DefaultDynamics());
-    const qvPosted5axTPCreator::PostedListPointer list = creator.Post(toolPath, false);
-    AppendCopies(*list, m_postedTP);
-}
-
-void qvLTX5AxBase::Creator6ax(const cadcam::qvToolPath& toolPath)
-{
-    m_postedTP = post::qvPostedTP();
-    if (IsEmptyToolPath(toolPath))
-        return;
-    qvPosted6axTPCreator creator(post::qvMachDefUtils::Cast6axMachDef(*m_definition), m_controlDef,
-                                 m_parameters, m_partOrigin, m_toolLength, DefaultDynamics());
-    const qvPosted6axTPCreator::PostedListPointer list = creator.Post(toolPath, false);
-    AppendCopies(*list, m_postedTP);
 }
 
 qvLTX5AxBase::PostedMovePair
@@ -178,41 +240,13 @@ qvLTX5AxBase::PostMove(const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
     switch (m_definition->GetNumberOfAxes())
     {
     case post::qvMachDef::AXES_3:
-    {
-        qvPosted3axTPCreator creator(post::qvMachDefUtils::Cast3axMachDef(*m_definition),
-                                     m_controlDef, m_parameters, m_partOrigin, m_toolLength,
-                                     DefaultDynamics());
-        if (IsAlignMatrixValide())
-            creator.SetAlignMatrix(m_alignMatrix);
-        return PostedMovePair(HeapCopy(creator.PostMove(move, type)), MirrorPointer());
-    }
+        return PostMoveAligned<Axes3>(*this, move, type);
     case post::qvMachDef::AXES_4:
-    {
-        qvPosted4axTPCreator creator(post::qvMachDefUtils::Cast4axMachDef(*m_definition),
-                                     m_controlDef, m_parameters, m_partOrigin, m_toolLength,
-                                     DefaultDynamics());
-        if (IsAlignMatrixValide())
-            creator.SetAlignMatrix(m_alignMatrix);
-        return PostedMovePair(HeapCopy(creator.PostMove(move, type)), MirrorPointer());
-    }
+        return PostMoveAligned<Axes4>(*this, move, type);
     case post::qvMachDef::AXES_5:
-    {
-        qvPosted5axTPCreator creator(post::qvMachDefUtils::Cast5axMachDef(*m_definition),
-                                     m_controlDef, m_parameters, m_partOrigin, m_toolLength,
-                                     DefaultDynamics());
-        const auto pair = creator.PostMove2(move, type);
-        return PostedMovePair(HeapCopy(pair.first),
-                              MirrorPointer(new post::qvMirrorAngle(pair.second)));
-    }
+        return PostMoveMirrored<Axes5>(*this, move, type);
     case post::qvMachDef::AXES_6:
-    {
-        qvPosted6axTPCreator creator(post::qvMachDefUtils::Cast6axMachDef(*m_definition),
-                                     m_controlDef, m_parameters, m_partOrigin, m_toolLength,
-                                     DefaultDynamics());
-        const auto pair = creator.PostMove2(move, type);
-        return PostedMovePair(HeapCopy(pair.first),
-                              MirrorPointer(new post::qvMirrorAngle(pair.second)));
-    }
+        return PostMoveMirrored<Axes6>(*this, move, type);
     default:
         throw post::qvPostException(kUnknownMachineKind);
     }
@@ -225,45 +259,13 @@ qvLTX5AxBase::PostMoveWithinMachLimits(const misc::qvAutoPointer<cadcam::qvCNCMo
     switch (m_definition->GetNumberOfAxes())
     {
     case post::qvMachDef::AXES_3:
-    {
-        qvPosted3axTPCreator creator(post::qvMachDefUtils::Cast3axMachDef(*m_definition),
-                                     m_controlDef, m_parameters, m_partOrigin, m_toolLength,
-                                     DefaultDynamics());
-        const auto moves = creator.PostMoveWithinMachLimits(move, type);
-        return PostedMovesWithinLimits(moves.first.IsNull() ? PostedMovePointer()
-                                                            : HeapCopy(*moves.first),
-                                       PostedMovePointer());
-    }
+        return WithinLimits<Axes3>(*this, move, type);
     case post::qvMachDef::AXES_4:
-    {
-        qvPosted4axTPCreator creator(post::qvMachDefUtils::Cast4axMachDef(*m_definition),
-                                     m_controlDef, m_parameters, m_partOrigin, m_toolLength,
-                                     DefaultDynamics());
-        const auto moves = creator.PostMoveWithinMachLimits(move, type);
-        return PostedMovesWithinLimits(moves.first.IsNull() ? PostedMovePointer()
-                                                            : HeapCopy(*moves.first),
-                                       PostedMovePointer());
-    }
+        return WithinLimits<Axes4>(*this, move, type);
     case post::qvMachDef::AXES_5:
-    {
-        qvPosted5axTPCreator creator(post::qvMachDefUtils::Cast5axMachDef(*m_definition),
-                                     m_controlDef, m_parameters, m_partOrigin, m_toolLength,
-                                     DefaultDynamics());
-        const auto moves = creator.PostMoveWithinMachLimits(move, type);
-        return PostedMovesWithinLimits(
-            moves.first.IsNull() ? PostedMovePointer() : HeapCopy(*moves.first),
-            moves.second.IsNull() ? PostedMovePointer() : HeapCopy(*moves.second));
-    }
+        return WithinLimits<Axes5>(*this, move, type);
     case post::qvMachDef::AXES_6:
-    {
-        qvPosted6axTPCreator creator(post::qvMachDefUtils::Cast6axMachDef(*m_definition),
-                                     m_controlDef, m_parameters, m_partOrigin, m_toolLength,
-                                     DefaultDynamics());
-        const auto moves = creator.PostMoveWithinMachLimits(move, type);
-        return PostedMovesWithinLimits(
-            moves.first.IsNull() ? PostedMovePointer() : HeapCopy(*moves.first),
-            moves.second.IsNull() ? PostedMovePointer() : HeapCopy(*moves.second));
-    }
+        return WithinLimits<Axes6>(*this, move, type);
     default:
         throw post::qvPostException(kUnknownMachineKind);
     }

@@ -70,13 +70,6 @@ public:
                       const cadcam::qvTPPassCollection::const_iterator& position) const;
 
 private:
-    void Creator3ax(const cadcam::qvToolPath& toolPath);
-    void Creator4ax(const cadcam::qvToolPath& toolPath);
-    void Creator5ax(const cadcam::qvToolPath& toolPath);
-    void Creator6ax(const cadcam::qvToolPath& toolPath);
-    // True when the creators have nothing to post.
-    static bool IsEmptyToolPath(const cadcam::qvToolPath& toolPath);
-
     // The facade's own copy, never handed out for change.
     misc::qvAutoPointer<post::qvMachDef> m_definition;
     post::qv5axControlDef m_controlDef;
