@@ -1,39 +1,18 @@
 #include "outside/qvpost/qvPostOptions.h"
 
-#include "foundation/misc/qvException.h"
+#include "outside/hostkit/qvHostCommandLine.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <sstream>
+#include <string>
 
 namespace
 {
 
-[[noreturn]] void Refuse(const std::string& text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
-
-double ParseDouble(const std::string& option, const std::string& text)
-{
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || errno != 0 || !std::isfinite(value))
-        Refuse(option + " needs a number, not \"" + text + "\"");
-    return value;
-}
-
 int ParseInt(const std::string& option, const std::string& text, int lowest, int highest)
 {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || end != text.c_str() + text.size() || errno != 0 || value < lowest ||
-        value > highest)
-        Refuse(option + " must be a whole number from " + std::to_string(lowest) + " to " +
-               std::to_string(highest) + ", not \"" + text + "\"");
+    long value = 0;
+    if (!ReadHostLong(text, value) || value < lowest || value > highest)
+        HostRefuse(option + " must be a whole number from " + std::to_string(lowest) + " to " +
+                   std::to_string(highest) + ", not \"" + text + "\"");
     return static_cast<int>(value);
 }
 
@@ -42,66 +21,45 @@ int ParseInt(const std::string& option, const std::string& text, int lowest, int
 qvPostOptions ParsePostOptions(int argc, const char* const* argv)
 {
     qvPostOptions options;
-    for (int i = 0; i < argc; ++i)
-    {
-        const std::string option = argv[i];
-        if (option == "--help" || option == "-h")
+    options.m_help = WalkHostOptions(
+        argc, argv,
+        {"--toolpath", "--tool", "--machine", "--post-settings", "--origin", "--tlc", "--limits",
+         "--interpolation", "--out"},
+        [&options](const std::string& option, const std::string& value)
         {
-            options.m_help = true;
-            continue;
-        }
-        static const char* const kWithValue[] = {"--toolpath",      "--tool",          "--machine",
-                                                 "--post-settings", "--origin",        "--tlc",
-                                                 "--limits",        "--interpolation", "--out"};
-        bool known = false;
-        for (const char* name : kWithValue)
-            known = known || option == name;
-        if (!known)
-            Refuse("unknown option \"" + option + "\" (see --help)");
-        if (i + 1 >= argc)
-            Refuse(option + " needs a value");
-        const std::string value = argv[++i];
-        if (value.empty())
-            Refuse(option + " needs a non-empty value");
-        if (option == "--toolpath")
-            options.m_toolPath = value;
-        else if (option == "--tool")
-            options.m_tool = value;
-        else if (option == "--machine")
-            options.m_machine = value;
-        else if (option == "--post-settings")
-            options.m_postSettings = value;
-        else if (option == "--out")
-            options.m_outDir = value;
-        else if (option == "--tlc")
-        {
-            options.m_toolLength = ParseDouble(option, value);
-            options.m_hasToolLength = true;
-        }
-        else if (option == "--limits")
-            options.m_limits = ParseInt(option, value, 0, 3);
-        else if (option == "--interpolation")
-            options.m_interpolation = ParseInt(option, value, 1, 4);
-        else if (option == "--origin")
-        {
-            std::stringstream fields(value);
-            std::string field;
-            int count = 0;
-            while (std::getline(fields, field, ','))
+            if (value.empty())
+                HostRefuse(option + " needs a non-empty value");
+            if (option == "--toolpath")
+                options.m_toolPath = value;
+            else if (option == "--tool")
+                options.m_tool = value;
+            else if (option == "--machine")
+                options.m_machine = value;
+            else if (option == "--post-settings")
+                options.m_postSettings = value;
+            else if (option == "--out")
+                options.m_outDir = value;
+            else if (option == "--tlc")
             {
-                if (count == 3)
-                    Refuse("--origin needs three numbers x,y,z");
-                options.m_origin[count++] = ParseDouble(option, field);
+                options.m_toolLength = ParseHostDouble(option, value);
+                options.m_hasToolLength = true;
             }
-            if (count != 3 || value.back() == ',')
-                Refuse("--origin needs three numbers x,y,z");
-            options.m_hasOrigin = true;
-        }
-    }
+            else if (option == "--limits")
+                options.m_limits = ParseInt(option, value, 0, 3);
+            else if (option == "--interpolation")
+                options.m_interpolation = ParseInt(option, value, 1, 4);
+            else if (option == "--origin")
+            {
+                ReadHostFields(value, 3, "--origin needs three numbers x,y,z",
+                               [&](int index, const std::string& field)
+                               { options.m_origin[index] = ParseHostDouble(option, field); });
+                options.m_hasOrigin = true;
+            }
+        });
     if (options.m_help)
         return options;
     if (options.m_toolPath.empty() || options.m_tool.empty() || options.m_machine.empty())
-        Refuse("--toolpath, --tool and --machine are needed (see --help)");
+        HostRefuse("--toolpath, --tool and --machine are needed (see --help)");
     return options;
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/opbuilder/qvBinaryToolRecords.h"
 #include "foundation/post/qvToolPath.h"
 #include "foundation/tools/qvTool.h"
+#include "outside/hostkit/qvHostCommandLine.h"
 #include "outside/hostkit/qvHostOutputFolder.h"
 #include "outside/hostkit/qvHostProgressBar.h"
 #include "platform/qvSharedLibrary.h"
@@ -57,26 +58,9 @@ std::string OneLine(const misc::qvException& e)
     return text;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 const char* UnitsName(measures::qvUnitsFactory::Units units)
 {
     return units == measures::qvUnitsFactory::INCH ? "inch" : "metric";
-}
-
-void RequireReadableFile(const std::string& what, const std::string& path)
-{
-    std::error_code error;
-    if (!fs::exists(path, error))
-        Fail("cannot read " + what + " " + path + ": no such file");
-    if (!fs::is_regular_file(path, error))
-        Fail("cannot read " + what + " " + path + ": not a file");
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe)
-        Fail("cannot read " + what + " " + path + ": permission denied");
 }
 
 // Bytes the record reader left: a record is the whole file.
@@ -88,7 +72,7 @@ void RequireAllRead(const std::string& what, const std::string& path, std::istre
 
 misc::qvAutoPointer<cadcam::qvTool> ReadTool(const std::string& path)
 {
-    RequireReadableFile("tool", path);
+    RequireHostReadableFile("tool", path);
     misc::qvAutoPointer<cadcam::qvTool> tool;
     std::ifstream in(path, std::ios::binary);
     try
@@ -108,7 +92,7 @@ misc::qvAutoPointer<cadcam::qvTool> ReadTool(const std::string& path)
 
 void ReadToolPath(const std::string& path, cadcam::qvToolPath& toolPath)
 {
-    RequireReadableFile("tool path", path);
+    RequireHostReadableFile("tool path", path);
     std::ifstream in(path, std::ios::binary);
     try
     {
@@ -481,7 +465,7 @@ qvPostResult RunPost(const qvPostOptions& options)
     const misc::qvAutoPointer<cadcam::qvTool> tool = ReadTool(options.m_tool);
     cadcam::qvToolPath toolPath(measures::qvUnitsFactory::METRIC);
     ReadToolPath(options.m_toolPath, toolPath);
-    RequireReadableFile("machine", options.m_machine);
+    RequireHostReadableFile("machine", options.m_machine);
     misc::qvAutoPointer<post::qvMachDef> machine;
     qvMachDefReader::ReadingMode mode = qvMachDefReader::PostDefinition;
     std::vector<std::string> axisNames;
@@ -514,7 +498,7 @@ qvPostResult RunPost(const qvPostOptions& options)
         Fail(std::string("the tool is in ") + UnitsName(tool->GetUnits()) + ", the machine in " +
              UnitsName(machine->GetUnits()));
     result.m_toolPathMoves = toolPath.GetMoveCount();
-    result.m_stages.push_back({"read", Seconds(start)});
+    result.m_stages.push_back({"read", HostSecondsSince(start)});
 
     post::qvLTXParam parameters(machine->GetUnits());
     parameters.SetMachineLimits(static_cast<post::qvLTXParam::MachineLimits>(options.m_limits));
@@ -556,7 +540,7 @@ qvPostResult RunPost(const qvPostOptions& options)
     {
         Fail(OneLine(e));
     }
-    const double postSeconds = Seconds(start);
+    const double postSeconds = HostSecondsSince(start);
     result.m_stages.push_back({"post", postSeconds});
     result.m_movesPerSecond = postSeconds > 0.0 ? result.m_toolPathMoves / postSeconds : 0.0;
     bar.SetMoves(result.m_toolPathMoves, result.m_toolPathMoves);
@@ -570,12 +554,12 @@ qvPostResult RunPost(const qvPostOptions& options)
         if (AnyReached(passed))
             result.m_limitMessage = qvPostedTPCreator::GetExeedLimitMsg(passed, *machine, axisNames,
                                                                         false, std::string());
-        result.m_stages.push_back({"analysis", Seconds(start)});
+        result.m_stages.push_back({"analysis", HostSecondsSince(start)});
 
         start = std::chrono::steady_clock::now();
         bar.SetStep("writing");
         WriteMoves(staging.File("moves.csv"), *posted, axisNames, bar);
-        result.m_stages.push_back({"moves.csv", Seconds(start)});
+        result.m_stages.push_back({"moves.csv", HostSecondsSince(start)});
     }
     bar.Finish();
     WriteHostTextFile(staging.File("report.txt"), PostReportText(result));

@@ -1,38 +1,17 @@
 #include "outside/qvverify/qvVerifyOptions.h"
 
-#include "foundation/misc/qvException.h"
+#include "outside/hostkit/qvHostCommandLine.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <sstream>
+#include <string>
 
 namespace
 {
 
-[[noreturn]] void Refuse(const std::string& text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
-
-float ParseFloat(const std::string& option, const std::string& text)
-{
-    errno = 0;
-    char* end = nullptr;
-    const float value = std::strtof(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || errno != 0 || !std::isfinite(value))
-        Refuse(option + " needs a number, not \"" + text + "\"");
-    return value;
-}
-
 int ParseInt(const std::string& option, const std::string& text)
 {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || end != text.c_str() + text.size() || errno != 0 || value < -1000000 ||
-        value > 1000000)
-        Refuse(option + " needs a whole number, not \"" + text + "\"");
+    long value = 0;
+    if (!ReadHostLong(text, value) || value < -1000000 || value > 1000000)
+        HostRefuse(option + " needs a whole number, not \"" + text + "\"");
     return static_cast<int>(value);
 }
 
@@ -41,88 +20,67 @@ int ParseInt(const std::string& option, const std::string& text)
 qvVerifyOptions ParseVerifyOptions(int argc, const char* const* argv)
 {
     qvVerifyOptions options;
-    for (int i = 0; i < argc; ++i)
-    {
-        const std::string option = argv[i];
-        if (option == "--help" || option == "-h")
+    options.m_help = WalkHostOptions(
+        argc, argv,
+        {"--model", "--precision", "--threads", "--out", "--record", "--replay", "--toolpath",
+         "--tool", "--stock", "--target"},
+        [&options](const std::string& option, const std::string& value)
         {
-            options.m_help = true;
-            continue;
-        }
-        static const char* const kWithValue[] = {"--model",  "--precision", "--threads",  "--out",
-                                                 "--record", "--replay",    "--toolpath", "--tool",
-                                                 "--stock",  "--target"};
-        bool known = false;
-        for (const char* name : kWithValue)
-            known = known || option == name;
-        if (!known)
-            Refuse("unknown option \"" + option + "\" (see --help)");
-        if (i + 1 >= argc)
-            Refuse(option + " needs a value");
-        const std::string value = argv[++i];
-        if (option == "--model")
-        {
-            options.m_model = ParseInt(option, value);
-            if (options.m_model < 1 || options.m_model > 3)
-                Refuse("--model must be 1, 2 or 3, not " + value);
-        }
-        else if (option == "--precision")
-        {
-            options.m_precision = ParseFloat(option, value);
-            // Below a hundredth the grids of any real stock outgrow memory.
-            if (!(options.m_precision >= 0.01f && options.m_precision <= 100.0f))
-                Refuse("--precision must lie between 0.01 and 100, not " + value);
-        }
-        else if (option == "--threads")
-        {
-            options.m_threads = ParseInt(option, value);
-            if (options.m_threads < 1 || options.m_threads > 1024)
-                Refuse("--threads must lie between 1 and 1024, not " + value);
-        }
-        else if (value.empty())
-            Refuse(option + " needs a non-empty value");
-        else if (option == "--out")
-            options.m_outDir = value;
-        else if (option == "--record")
-            options.m_record = value;
-        else if (option == "--replay")
-            options.m_replay = value;
-        else if (option == "--toolpath")
-            options.m_toolPath = value;
-        else if (option == "--tool")
-            options.m_tool = value;
-        else if (option == "--target")
-            options.m_target = value;
-        else if (option == "--stock")
-        {
-            std::stringstream fields(value);
-            std::string field;
-            int count = 0;
-            while (std::getline(fields, field, ','))
+            if (option == "--model")
             {
-                if (count == 6)
-                    Refuse("--stock needs six numbers x0,y0,z0,x1,y1,z1");
-                options.m_stock[count++] = ParseFloat(option, field);
+                options.m_model = ParseInt(option, value);
+                if (options.m_model < 1 || options.m_model > 3)
+                    HostRefuse("--model must be 1, 2 or 3, not " + value);
             }
-            if (count != 6 || value.back() == ',')
-                Refuse("--stock needs six numbers x0,y0,z0,x1,y1,z1");
-            for (int axis = 0; axis < 3; ++axis)
-                if (!(options.m_stock[axis] < options.m_stock[axis + 3]))
-                    Refuse("--stock needs x0 < x1, y0 < y1 and z0 < z1");
-            options.m_hasStock = true;
-        }
-    }
+            else if (option == "--precision")
+            {
+                options.m_precision = ParseHostFloat(option, value);
+                // Below a hundredth the grids of any real stock outgrow memory.
+                if (!(options.m_precision >= 0.01f && options.m_precision <= 100.0f))
+                    HostRefuse("--precision must lie between 0.01 and 100, not " + value);
+            }
+            else if (option == "--threads")
+            {
+                options.m_threads = ParseInt(option, value);
+                if (options.m_threads < 1 || options.m_threads > 1024)
+                    HostRefuse("--threads must lie between 1 and 1024, not " + value);
+            }
+            else if (value.empty())
+                HostRefuse(option + " needs a non-empty value");
+            else if (option == "--out")
+                options.m_outDir = value;
+            else if (option == "--record")
+                options.m_record = value;
+            else if (option == "--replay")
+                options.m_replay = value;
+            else if (option == "--toolpath")
+                options.m_toolPath = value;
+            else if (option == "--tool")
+                options.m_tool = value;
+            else if (option == "--target")
+                options.m_target = value;
+            else if (option == "--stock")
+            {
+                ReadHostFields(value, 6, "--stock needs six numbers x0,y0,z0,x1,y1,z1",
+                               [&](int index, const std::string& field)
+                               { options.m_stock[index] = ParseHostFloat(option, field); });
+                for (int axis = 0; axis < 3; ++axis)
+                    if (!(options.m_stock[axis] < options.m_stock[axis + 3]))
+                        HostRefuse("--stock needs x0 < x1, y0 < y1 and z0 < z1");
+                options.m_hasStock = true;
+            }
+        });
     if (options.m_help)
         return options;
 
     const bool external = !options.m_toolPath.empty() || !options.m_tool.empty() ||
                           options.m_hasStock || !options.m_target.empty();
     if (external && (options.m_toolPath.empty() || options.m_tool.empty() || !options.m_hasStock))
-        Refuse("--toolpath, --tool and --stock go together (--target is optional)");
+        HostRefuse("--toolpath, --tool and --stock go together (--target is optional)");
     if (external && !options.m_replay.empty())
-        Refuse("--replay cannot be combined with --toolpath");
+        HostRefuse("--replay cannot be combined with --toolpath");
     if (!options.m_replay.empty() && !options.m_record.empty())
-        Refuse("--replay cannot be combined with --record");
+        HostRefuse("--replay cannot be combined with --record");
     return options;
 }
 

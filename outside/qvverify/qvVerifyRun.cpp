@@ -7,6 +7,7 @@
 #include "foundation/opbuilder/qvBinaryToolRecords.h"
 #include "foundation/post/qvToolPath.h"
 #include "outside/host/qvVerifierHost.h"
+#include "outside/hostkit/qvHostCommandLine.h"
 #include "outside/hostkit/qvHostOutputFolder.h"
 #include "outside/hostkit/qvHostProgressBar.h"
 #include "outside/qvverify/qvPngWriter.h"
@@ -64,11 +65,6 @@ std::string ErrorText(const misc::qvException& e)
     std::string text = e.GetCompleteErrorMessage();
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 MATH::Frame<float> FrameAt(const P3& position, const P3& axis)
@@ -279,25 +275,13 @@ private:
     V* m_verifier;
 };
 
-void RequireReadableFile(const std::string& what, const std::string& path)
-{
-    std::error_code error;
-    if (!fs::exists(path, error))
-        Fail("cannot read " + what + " " + path + ": no such file");
-    if (!fs::is_regular_file(path, error))
-        Fail("cannot read " + what + " " + path + ": not a file");
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe)
-        Fail("cannot read " + what + " " + path + ": permission denied");
-}
-
 // The job of --toolpath, --tool, --stock and --target.
 qvVerifyJob LoadFileJob(const qvVerifyOptions& options)
 {
-    RequireReadableFile("tool", options.m_tool);
-    RequireReadableFile("tool path", options.m_toolPath);
+    RequireHostReadableFile("tool", options.m_tool);
+    RequireHostReadableFile("tool path", options.m_toolPath);
     if (!options.m_target.empty())
-        RequireReadableFile("target", options.m_target);
+        RequireHostReadableFile("target", options.m_target);
 
     qvVerifyJob job;
     job.m_stock = options.m_stock;
@@ -685,7 +669,7 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
     const qvVerifyJob* job = givenJob;
     if (!options.m_replay.empty())
     {
-        RequireReadableFile("call log", options.m_replay);
+        RequireHostReadableFile("call log", options.m_replay);
         result.m_job = "replay of " + options.m_replay;
     }
     else if (job == nullptr && !options.m_toolPath.empty())
@@ -760,17 +744,17 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
                 verifier->StopRecord();
             result.m_stockVolume = verifier->ComputeStockVolume();
             result.m_removedVolume = result.m_initialVolume - result.m_stockVolume;
-            result.m_stages.push_back({"cut", Seconds(start), threadSetting.CutThreads()});
+            result.m_stages.push_back({"cut", HostSecondsSince(start), threadSetting.CutThreads()});
 
             start = std::chrono::steady_clock::now();
             const std::string stl = staging.File("stock.stl");
             verifier->GetStockMesh(&stl);
             result.m_stlTriangles = StlTriangles(stl, result.m_stlBytes);
-            result.m_stages.push_back({"triangulation", Seconds(start), openMPThreads});
+            result.m_stages.push_back({"triangulation", HostSecondsSince(start), openMPThreads});
 
             start = std::chrono::steady_clock::now();
             Compare(*verifier, result);
-            result.m_stages.push_back({"comparison", Seconds(start), openMPThreads});
+            result.m_stages.push_back({"comparison", HostSecondsSince(start), openMPThreads});
 
             if (job == nullptr)
             {
@@ -794,7 +778,7 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
             DrawStock(*verifier, box, staging.File("deviation.png"), staging.File("stock.png"),
                       result);
             // Drawn on the calling thread.
-            result.m_stages.push_back({"drawing", Seconds(start), 1});
+            result.m_stages.push_back({"drawing", HostSecondsSince(start), 1});
         }
         catch (...)
         {

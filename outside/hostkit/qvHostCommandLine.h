@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+// What the hosts' command lines and runs share. Every refusal throws
+// misc::qvException with a one-line text.
+
+[[noreturn]] void HostRefuse(const std::string& text);
+
+// Walks the arguments: --help and -h set the result; any other argument
+// must be one of the options with a value and have one after it, which
+// take receives unchecked.
+bool WalkHostOptions(
+    int argc, const char* const* argv, std::initializer_list<const char*> withValue,
+    const std::function<void(const std::string& option, const std::string& value)>& take);
+
+// A finite number, all of the text; else "OPTION needs a number, not "TEXT"".
+double ParseHostDouble(const std::string& option, const std::string& text);
+float ParseHostFloat(const std::string& option, const std::string& text);
+
+// False unless all of the text is a base-10 number within a long.
+bool ReadHostLong(const std::string& text, long& value);
+
+// Hands each of the comma-separated fields to read with its index; a
+// count other than count, or a trailing comma, refuses with refusal.
+void ReadHostFields(const std::string& value, int count, const std::string& refusal,
+                    const std::function<void(int index, const std::string& field)>& read);
+
+// Refuses a path that does not name a readable file: "cannot read WHAT
+// PATH: no such file", "...: not a file" or "...: permission denied".
+void RequireHostReadableFile(const std::string& what, const std::string& path);
+
+double HostSecondsSince(std::chrono::steady_clock::time_point since);
