@@ -275,19 +275,12 @@ qvPosted3axTPCreator::PostMoveWithinMachLimits(const misc::qvAutoPointer<cadcam:
 
 void qvPosted3axTPCreator::NewPostedList()
 {
-    m_postedList =
-        PostedListPointer(new PostedList(m_pools.GetThreadPool(PostedList::GetNodeSize())));
+    m_postedList = NewPooledPostedList<post::qvPosted3axMove>(m_pools);
 }
 
 void qvPosted3axTPCreator::SetPostedList(const PostedListPointer& list)
 {
-    // Copied first: the given list may be this creator's own.
-    PostedListPointer fresh(new PostedList(m_pools.GetThreadPool(PostedList::GetNodeSize())));
-    if (!list.IsNull())
-        for (const post::qvPosted3axMove& move : *list)
-            fresh->Append(move);
-    ClearPostedList();
-    m_postedList = fresh;
+    ReplacePostedList(m_postedList, list, m_pools);
 }
 
 void qvPosted3axTPCreator::ClearPostedList()

@@ -92,17 +92,7 @@ qvPosted4axTPCreator& qvPosted4axTPCreator::operator=(const qvPosted4axTPCreator
 
 qvPosted4axTPCreator::~qvPosted4axTPCreator()
 {
-    try
-    {
-        if (!m_postedList.IsNull())
-            m_postedList->Clear();
-        m_postedList = PostedListPointer();
-        m_pools.ReleaseThreadRecord();
-    }
-    catch (const misc::qvException&)
-    {
-        // A destructor lets nothing out; only a foreign node could get here.
-    }
+    ReleasePostedList(m_postedList, m_pools);
 }
 
 bool qvPosted4axTPCreator::operator==(const qvPosted4axTPCreator& other) const
@@ -145,8 +135,7 @@ void qvPosted4axTPCreator::PostRun(const cadcam::qvToolPath& toolPath, bool comp
 
 void qvPosted4axTPCreator::CreatePostedList()
 {
-    m_postedList =
-        PostedListPointer(new PostedList(m_pools.GetThreadPool(PostedList::GetNodeSize())));
+    m_postedList = NewPooledPostedList<post::qvPosted4axMove>(m_pools);
 }
 
 void qvPosted4axTPCreator::ClearPostedList()

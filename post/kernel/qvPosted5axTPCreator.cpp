@@ -186,17 +186,7 @@ qvPosted5axTPCreator& qvPosted5axTPCreator::operator=(const qvPosted5axTPCreator
 
 qvPosted5axTPCreator::~qvPosted5axTPCreator()
 {
-    try
-    {
-        if (!m_postedList.IsNull())
-            m_postedList->Clear();
-        m_postedList = PostedListPointer();
-        m_pools.ReleaseThreadRecord();
-    }
-    catch (const misc::qvException&)
-    {
-        // A destructor lets nothing out; only a foreign node could get here.
-    }
+    ReleasePostedList(m_postedList, m_pools);
 }
 
 bool qvPosted5axTPCreator::operator==(const qvPosted5axTPCreator& other) const
@@ -908,19 +898,12 @@ void qvPosted5axTPCreator::ApplyControlLimitations()
 
 void qvPosted5axTPCreator::NewPostedList()
 {
-    m_postedList =
-        PostedListPointer(new PostedList(m_pools.GetThreadPool(PostedList::GetNodeSize())));
+    m_postedList = NewPooledPostedList<post::qvPosted5axMove>(m_pools);
 }
 
 void qvPosted5axTPCreator::SetPostedList(const PostedListPointer& list)
 {
-    // Copied first: the given list may be this creator's own.
-    PostedListPointer fresh(new PostedList(m_pools.GetThreadPool(PostedList::GetNodeSize())));
-    if (!list.IsNull())
-        for (const post::qvPosted5axMove& move : *list)
-            fresh->Append(move);
-    ClearPostedList();
-    m_postedList = fresh;
+    ReplacePostedList(m_postedList, list, m_pools);
 }
 
 void qvPosted5axTPCreator::ClearPostedList()

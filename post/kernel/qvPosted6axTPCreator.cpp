@@ -115,17 +115,7 @@ qvPosted6axTPCreator& qvPosted6axTPCreator::operator=(const qvPosted6axTPCreator
 
 qvPosted6axTPCreator::~qvPosted6axTPCreator()
 {
-    try
-    {
-        if (!m_postedList.IsNull())
-            m_postedList->Clear();
-        m_postedList = PostedListPointer();
-        m_pools.ReleaseThreadRecord();
-    }
-    catch (const misc::qvException&)
-    {
-        // A destructor lets nothing out; only a foreign node could get here.
-    }
+    ReleasePostedList(m_postedList, m_pools);
 }
 
 bool qvPosted6axTPCreator::operator==(const qvPosted6axTPCreator& other) const
@@ -291,19 +281,12 @@ qvPosted6axTPCreator::Post(const cadcam::qvToolPath& toolPath, bool compact)
 
 void qvPosted6axTPCreator::NewPostedList()
 {
-    m_postedList =
-        PostedListPointer(new PostedList(m_pools.GetThreadPool(PostedList::GetNodeSize())));
+    m_postedList = NewPooledPostedList<post::qvPosted6axMove>(m_pools);
 }
 
 void qvPosted6axTPCreator::SetPostedList(const PostedListPointer& list)
 {
-    // Copied first: the given list may be this creator's own.
-    PostedListPointer fresh(new PostedList(m_pools.GetThreadPool(PostedList::GetNodeSize())));
-    if (!list.IsNull())
-        for (const post::qvPosted6axMove& move : *list)
-            fresh->Append(move);
-    ClearPostedList();
-    m_postedList = fresh;
+    ReplacePostedList(m_postedList, list, m_pools);
 }
 
 void qvPosted6axTPCreator::ClearPostedList()

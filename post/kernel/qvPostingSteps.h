@@ -4,6 +4,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvMemoryPoolList.h"
+#include "foundation/misc/qvThreadPools.h"
 #include "foundation/post/qvAngleHelpers.h"
 #include "foundation/tools/qvCNCMove.h"
 #include "post/kernel/qvPostedTPCreator.h"
@@ -37,6 +38,49 @@ AlignedMoveCopy(const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
 // A tool path without passes, or whose first pass holds no move, posts
 // nothing. A null first pass throws "Accessing QV_NULL pointer".
 bool IsFirstPassEmpty(const cadcam::qvToolPath& toolPath);
+
+// A new empty list whose nodes come from this thread's pool.
+template <class T>
+misc::qvAutoPointer<misc::qvMemoryPoolList<T>> NewPooledPostedList(misc::qvThreadPools& pools)
+{
+    typedef misc::qvMemoryPoolList<T> List;
+    return misc::qvAutoPointer<List>(new List(pools.GetThreadPool(List::GetNodeSize())));
+}
+
+// The creator's list becomes a copy of the given one, which is copied first:
+// it may be the creator's own. The old list is cleared.
+template <class T>
+void ReplacePostedList(misc::qvAutoPointer<misc::qvMemoryPoolList<T>>& own,
+                       const misc::qvAutoPointer<misc::qvMemoryPoolList<T>>& given,
+                       misc::qvThreadPools& pools)
+{
+    misc::qvAutoPointer<misc::qvMemoryPoolList<T>> fresh = NewPooledPostedList<T>(pools);
+    if (!given.IsNull())
+        for (const T& move : *given)
+            fresh->Append(move);
+    if (!own.IsNull())
+        own->Clear();
+    own = fresh;
+}
+
+// What a creator's destructor does with its list: the nodes go back to the
+// pool before the thread record is let go. Lets nothing out.
+template <class T>
+void ReleasePostedList(misc::qvAutoPointer<misc::qvMemoryPoolList<T>>& own,
+                       misc::qvThreadPools& pools)
+{
+    try
+    {
+        if (!own.IsNull())
+            own->Clear();
+        own = misc::qvAutoPointer<misc::qvMemoryPoolList<T>>();
+        pools.ReleaseThreadRecord();
+    }
+    catch (const misc::qvException&)
+    {
+        // Only a foreign node could get here.
+    }
+}
 
 // Keeps the first move and every move that is not the same as the last kept
 // one; same(kept, move) decides. A null list throws "Accessing QV_NULL pointer".
