@@ -1,11 +1,10 @@
 #include "fuzz/fuzz_machine_inputs.h"
 
+#include "post/tests/fuzz_kept_inputs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,30 +14,12 @@ namespace test_machine_fuzz_inputs
 namespace
 {
 
-namespace fs = std::filesystem;
+using fuzz_kept_inputs::FuzzInput;
 
-struct FuzzInput
-{
-    fs::path path;
-    std::string bytes;
-};
-
-// The kept inputs of the machine-file target: what once failed, then the seeds.
+// The kept inputs of the machine-file target.
 std::vector<FuzzInput> KeptInputs(const char* kind)
 {
-    std::vector<FuzzInput> inputs;
-    const fs::path folder = fs::path(QV_FUZZ_DIR) / kind / "fuzz_machine_files";
-    if (!fs::is_directory(folder))
-        return inputs;
-    for (const auto& entry : fs::directory_iterator(folder))
-    {
-        if (!entry.is_regular_file() || entry.path().filename().string().front() == '.')
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        inputs.push_back({entry.path(), std::string((std::istreambuf_iterator<char>(in)),
-                                                    std::istreambuf_iterator<char>())});
-    }
-    return inputs;
+    return fuzz_kept_inputs::KeptInputs(kind, "fuzz_machine_files");
 }
 
 TEST(MachineFuzzInputs, AreReadOrRefusedWithAnErrorOfTheSystem)

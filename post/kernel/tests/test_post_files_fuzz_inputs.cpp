@@ -1,10 +1,9 @@
 #include "fuzz/fuzz_post_files_inputs.h"
 
+#include "post/tests/fuzz_kept_inputs.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,30 +13,12 @@ namespace test_post_files_fuzz_inputs
 namespace
 {
 
-namespace fs = std::filesystem;
+using fuzz_kept_inputs::FuzzInput;
 
-struct FuzzInput
-{
-    fs::path path;
-    std::string bytes;
-};
-
-// The kept inputs of the kernel-file target: what once failed, then the seeds.
+// The kept inputs of the kernel-file target.
 std::vector<FuzzInput> KeptInputs(const char* kind)
 {
-    std::vector<FuzzInput> inputs;
-    const fs::path folder = fs::path(QV_FUZZ_DIR) / kind / "fuzz_post_files";
-    if (!fs::is_directory(folder))
-        return inputs;
-    for (const auto& entry : fs::directory_iterator(folder))
-    {
-        if (!entry.is_regular_file() || entry.path().filename().string().front() == '.')
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        inputs.push_back({entry.path(), std::string((std::istreambuf_iterator<char>(in)),
-                                                    std::istreambuf_iterator<char>())});
-    }
-    return inputs;
+    return fuzz_kept_inputs::KeptInputs(kind, "fuzz_post_files");
 }
 
 template <class F> void ExpectRead(F&& action)
