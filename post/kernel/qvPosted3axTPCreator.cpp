@@ -27,13 +27,6 @@ post::qv3axMachDef CommonPart(const misc::qvAutoPointer<post::qvMachDef>& defini
     return common;
 }
 
-post::qv3axMachDef Normalised(const post::qv3axMachDef& definition)
-{
-    post::qv3axMachDef copy(definition);
-    copy.Normalize();
-    return copy;
-}
-
 } // namespace
 
 qvPosted3axTPCreator::qvPosted3axTPCreator(const misc::qvAutoPointer<post::qvMachDef>& definition,
@@ -53,7 +46,7 @@ qvPosted3axTPCreator::qvPosted3axTPCreator(const post::qv3axMachDef& definition,
                                            const Point& partOrigin, double toolLength,
                                            const post::qvMachDynamics& dynamics)
     : qvPostedTPCreator(controlDef, parameters, partOrigin, toolLength, dynamics),
-      m_definition(Normalised(definition)),
+      m_definition(NormalisedMachDef(definition)),
       m_engine(m_definition, parameters, partOrigin, toolLength), m_pools(true)
 {
 }
@@ -77,7 +70,7 @@ qvPosted3axTPCreator& qvPosted3axTPCreator::operator=(const qvPosted3axTPCreator
     if (this == &other)
         return *this;
     qvPostedTPCreator::operator=(other);
-    m_definition = Normalised(other.m_definition);
+    m_definition = NormalisedMachDef(other.m_definition);
     RebuildEngine();
     return *this;
 }
@@ -107,7 +100,7 @@ void qvPosted3axTPCreator::SetMachDef(const misc::qvAutoPointer<post::qvMachDef>
 
 void qvPosted3axTPCreator::SetMachDef(const post::qv3axMachDef& definition)
 {
-    m_definition = Normalised(definition);
+    m_definition = NormalisedMachDef(definition);
     RebuildEngine();
 }
 

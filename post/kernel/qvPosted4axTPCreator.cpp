@@ -30,25 +30,6 @@ constexpr double kDuplicateAngleTolerance = 1e-12;
 constexpr int kLastTableRotationStep = 3;
 constexpr int32_t kTableRotationInterpolation = 4;
 
-post::qv4axMachDef Normalized(const post::qv4axMachDef& definition)
-{
-    post::qv4axMachDef copy(definition);
-    copy.Normalize();
-    return copy;
-}
-
-const post::qv4axMachDef& Pointed(const misc::qvAutoPointer<post::qv4axMachDef>& definition)
-{
-    if (definition.IsNull())
-        misc::ThrowNullPointerAccess();
-    return *definition;
-}
-
-bool IsOutside(double angle, double minimum, double maximum, double tolerance)
-{
-    return angle < minimum - tolerance || angle > maximum + tolerance;
-}
-
 } // namespace
 
 qvPosted4axTPCreator::qvPosted4axTPCreator(const misc::qvAutoPointer<post::qvMachDef>& definition,
@@ -56,7 +37,7 @@ qvPosted4axTPCreator::qvPosted4axTPCreator(const misc::qvAutoPointer<post::qvMac
                                            const post::qvLTXParam& parameters,
                                            const cadcam::qvTPoint3d<double>& partOrigin,
                                            double toolLength, const post::qvMachDynamics& dynamics)
-    : qvPosted4axTPCreator(Pointed(post::qvMachDefUtils::SafeCast4axMachDef(definition)),
+    : qvPosted4axTPCreator(PointedMachDef(post::qvMachDefUtils::SafeCast4axMachDef(definition)),
                            controlDef, parameters, partOrigin, toolLength, dynamics)
 {
 }
@@ -67,7 +48,7 @@ qvPosted4axTPCreator::qvPosted4axTPCreator(const post::qv4axMachDef& definition,
                                            const cadcam::qvTPoint3d<double>& partOrigin,
                                            double toolLength, const post::qvMachDynamics& dynamics)
     : qvPostedTPCreator(controlDef, parameters, partOrigin, toolLength, dynamics),
-      m_definition(Normalized(definition)),
+      m_definition(NormalisedMachDef(definition)),
       m_engine(m_definition, parameters, partOrigin, toolLength), m_pools(true),
       m_tableRotationAllowed(false)
 {
@@ -84,7 +65,7 @@ qvPosted4axTPCreator& qvPosted4axTPCreator::operator=(const qvPosted4axTPCreator
     if (this == &other)
         return *this;
     qvPostedTPCreator::operator=(other);
-    m_definition = Normalized(other.m_definition);
+    m_definition = NormalisedMachDef(other.m_definition);
     m_tableRotationAllowed = other.m_tableRotationAllowed;
     m_engine = MakeEngine();
     return *this;
@@ -111,12 +92,12 @@ post::qv4axMovePoster qvPosted4axTPCreator::MakeEngine() const
 
 void qvPosted4axTPCreator::SetMachDef(const misc::qvAutoPointer<post::qvMachDef>& definition)
 {
-    SetMachDef(Pointed(post::qvMachDefUtils::SafeCast4axMachDef(definition)));
+    SetMachDef(PointedMachDef(post::qvMachDefUtils::SafeCast4axMachDef(definition)));
 }
 
 void qvPosted4axTPCreator::SetMachDef(const post::qv4axMachDef& definition)
 {
-    m_definition = Normalized(definition);
+    m_definition = NormalisedMachDef(definition);
     m_engine = MakeEngine();
 }
 
@@ -344,7 +325,7 @@ void qvPosted4axTPCreator::FixAnglesIfIsPossible()
     const double minimum = m_definition.GetMinAngle();
     const double maximum = m_definition.GetMaxAngle();
     for (post::qvPosted4axMove& move : *m_postedList)
-        if (IsOutside(move.GetAngle(), minimum, maximum, 0.0))
+        if (IsOutsideLimits(move.GetAngle(), minimum, maximum, 0.0))
             move.SetAngle(post::FitAngleToLimits(move.GetAngle(), minimum, maximum));
 }
 
@@ -413,7 +394,7 @@ qvPosted4axTPCreator::PostMoveWithinMachLimits(const misc::qvAutoPointer<cadcam:
     const double maximum = m_definition.GetMaxAngle();
     const bool rotary =
         mode == post::qvLTXParam::ROTARY_LIMITS || mode == post::qvLTXParam::ALL_LIMITS;
-    if (rotary && IsOutside(m.GetAngle(), minimum, maximum, tolerance))
+    if (rotary && IsOutsideLimits(m.GetAngle(), minimum, maximum, tolerance))
         m.SetAngle(post::FitAngleToLimits(m.GetAngle(), minimum, maximum));
     const post::qv5axControlDef::angleLimit control = GetControlDef().GetFirstAngleLimit();
     if (control != post::qv5axControlDef::NO_LIMIT)

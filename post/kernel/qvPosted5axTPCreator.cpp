@@ -37,25 +37,6 @@ constexpr int32_t kLastRestart = 3;
 constexpr uint32_t kUnknownMachineLimits = 5046;
 constexpr uint32_t kNoNewLink = 5090;
 
-post::qv5axMachDef Normalised(const post::qv5axMachDef& definition)
-{
-    post::qv5axMachDef copy(definition);
-    copy.Normalize();
-    return copy;
-}
-
-const post::qv5axMachDef& Pointed(const misc::qvAutoPointer<post::qv5axMachDef>& definition)
-{
-    if (definition.IsNull())
-        misc::ThrowNullPointerAccess();
-    return *definition;
-}
-
-bool IsOutside(double angle, double minimum, double maximum, double tolerance)
-{
-    return angle < minimum - tolerance || angle > maximum + tolerance;
-}
-
 bool SameOrientation(const Point& a, const Point& b)
 {
     return std::fabs(a.x - b.x) <= kSameOrientationTolerance &&
@@ -149,7 +130,7 @@ qvPosted5axTPCreator::qvPosted5axTPCreator(const misc::qvAutoPointer<post::qvMac
                                            const post::qvLTXParam& parameters,
                                            const cadcam::qvTPoint3d<double>& partOrigin,
                                            double toolLength, const post::qvMachDynamics& dynamics)
-    : qvPosted5axTPCreator(Pointed(post::qvMachDefUtils::SafeCast5axMachDef(definition)),
+    : qvPosted5axTPCreator(PointedMachDef(post::qvMachDefUtils::SafeCast5axMachDef(definition)),
                            controlDef, parameters, partOrigin, toolLength, dynamics)
 {
 }
@@ -160,7 +141,7 @@ qvPosted5axTPCreator::qvPosted5axTPCreator(const post::qv5axMachDef& definition,
                                            const cadcam::qvTPoint3d<double>& partOrigin,
                                            double toolLength, const post::qvMachDynamics& dynamics)
     : qvPostedTPCreator(controlDef, parameters, partOrigin, toolLength, dynamics),
-      m_definition(Normalised(definition)),
+      m_definition(NormalisedMachDef(definition)),
       m_engine(m_definition, parameters, partOrigin, toolLength), m_pools(true),
       m_4axCapable(false), m_run(nullptr)
 {
@@ -178,7 +159,7 @@ qvPosted5axTPCreator& qvPosted5axTPCreator::operator=(const qvPosted5axTPCreator
     if (this == &other)
         return *this;
     qvPostedTPCreator::operator=(other);
-    m_definition = Normalised(other.m_definition);
+    m_definition = NormalisedMachDef(other.m_definition);
     m_engine = MakeEngine(GetPar());
     CheckTableRotation();
     return *this;
@@ -205,12 +186,12 @@ post::qv5axPostSolver qvPosted5axTPCreator::MakeEngine(const post::qvLTXParam& p
 
 void qvPosted5axTPCreator::SetMachDef(const misc::qvAutoPointer<post::qvMachDef>& definition)
 {
-    SetMachDef(Pointed(post::qvMachDefUtils::SafeCast5axMachDef(definition)));
+    SetMachDef(PointedMachDef(post::qvMachDefUtils::SafeCast5axMachDef(definition)));
 }
 
 void qvPosted5axTPCreator::SetMachDef(const post::qv5axMachDef& definition)
 {
-    m_definition = Normalised(definition);
+    m_definition = NormalisedMachDef(definition);
     m_engine = MakeEngine(GetPar());
     CheckTableRotation();
 }
@@ -819,11 +800,11 @@ bool qvPosted5axTPCreator::GetFirstDeterminedPostedMoveAndFixAngles(Move& first)
             first = *it;
             found = true;
         }
-        if (IsOutside(it->GetAngle(0), d.GetFirstMinAngle(), d.GetFirstMaxAngle(), 0.0))
+        if (IsOutsideLimits(it->GetAngle(0), d.GetFirstMinAngle(), d.GetFirstMaxAngle(), 0.0))
             it->SetAngle(
                 post::FitAngleToLimits(it->GetAngle(0), d.GetFirstMinAngle(), d.GetFirstMaxAngle()),
                 0);
-        if (IsOutside(it->GetAngle(1), d.GetSecondMinAngle(), d.GetSecondMaxAngle(), 0.0))
+        if (IsOutsideLimits(it->GetAngle(1), d.GetSecondMinAngle(), d.GetSecondMaxAngle(), 0.0))
             it->SetAngle(post::FitAngleToLimits(it->GetAngle(1), d.GetSecondMinAngle(),
                                                 d.GetSecondMaxAngle()),
                          1);
@@ -954,12 +935,12 @@ qvPosted5axTPCreator::PostMoveWithinMachLimits(const misc::qvAutoPointer<cadcam:
     for (Move* m : {&solutions.first, &solutions.second})
     {
         if (rotary &&
-            IsOutside(m->GetAngle(0), d.GetFirstMinAngle(), d.GetFirstMaxAngle(), tolerance))
+            IsOutsideLimits(m->GetAngle(0), d.GetFirstMinAngle(), d.GetFirstMaxAngle(), tolerance))
             m->SetAngle(
                 post::FitAngleToLimits(m->GetAngle(0), d.GetFirstMinAngle(), d.GetFirstMaxAngle()),
                 0);
-        if (rotary &&
-            IsOutside(m->GetAngle(1), d.GetSecondMinAngle(), d.GetSecondMaxAngle(), tolerance))
+        if (rotary && IsOutsideLimits(m->GetAngle(1), d.GetSecondMinAngle(), d.GetSecondMaxAngle(),
+                                      tolerance))
             m->SetAngle(post::FitAngleToLimits(m->GetAngle(1), d.GetSecondMinAngle(),
                                                d.GetSecondMaxAngle()),
                         1);

@@ -28,20 +28,6 @@ constexpr double kUseParameterSnap = 1e308;
 constexpr double kDuplicateAngleTolerance = 1e-12;
 constexpr int32_t kHeadSide = 0;
 
-post::qv6axMachDef Normalised(const post::qv6axMachDef& definition)
-{
-    post::qv6axMachDef copy(definition);
-    copy.Normalize();
-    return copy;
-}
-
-const post::qv6axMachDef& Pointed(const misc::qvAutoPointer<post::qv6axMachDef>& definition)
-{
-    if (definition.IsNull())
-        misc::ThrowNullPointerAccess();
-    return *definition;
-}
-
 Matrix Product(const Matrix& a, const Matrix& b)
 {
     Matrix p;
@@ -82,7 +68,7 @@ qvPosted6axTPCreator::qvPosted6axTPCreator(const misc::qvAutoPointer<post::qvMac
                                            const post::qvLTXParam& parameters,
                                            const cadcam::qvTPoint3d<double>& partOrigin,
                                            double toolLength, const post::qvMachDynamics& dynamics)
-    : qvPosted6axTPCreator(Pointed(post::qvMachDefUtils::SafeCast6axMachDef(definition)),
+    : qvPosted6axTPCreator(PointedMachDef(post::qvMachDefUtils::SafeCast6axMachDef(definition)),
                            controlDef, parameters, partOrigin, toolLength, dynamics)
 {
 }
@@ -93,7 +79,7 @@ qvPosted6axTPCreator::qvPosted6axTPCreator(const post::qv6axMachDef& definition,
                                            const cadcam::qvTPoint3d<double>& partOrigin,
                                            double toolLength, const post::qvMachDynamics& dynamics)
     : qvPostedTPCreator(controlDef, parameters, partOrigin, toolLength, dynamics),
-      m_definition(Normalised(definition)), m_engine(MakeEngine()), m_pools(true)
+      m_definition(NormalisedMachDef(definition)), m_engine(MakeEngine()), m_pools(true)
 {
 }
 
@@ -108,7 +94,7 @@ qvPosted6axTPCreator& qvPosted6axTPCreator::operator=(const qvPosted6axTPCreator
     if (this == &other)
         return *this;
     qvPostedTPCreator::operator=(other);
-    m_definition = Normalised(other.m_definition);
+    m_definition = NormalisedMachDef(other.m_definition);
     m_engine = MakeEngine();
     return *this;
 }
@@ -128,12 +114,12 @@ bool qvPosted6axTPCreator::operator==(const qvPosted6axTPCreator& other) const
 
 void qvPosted6axTPCreator::SetMachDef(const misc::qvAutoPointer<post::qvMachDef>& definition)
 {
-    SetMachDef(Pointed(post::qvMachDefUtils::SafeCast6axMachDef(definition)));
+    SetMachDef(PointedMachDef(post::qvMachDefUtils::SafeCast6axMachDef(definition)));
 }
 
 void qvPosted6axTPCreator::SetMachDef(const post::qv6axMachDef& definition)
 {
-    m_definition = Normalised(definition);
+    m_definition = NormalisedMachDef(definition);
     m_engine = MakeEngine();
 }
 
@@ -186,7 +172,7 @@ post::qv5axMachDef
 qvPosted6axTPCreator::Get5axMachDef(const misc::qvAutoPointer<post::qvMachDef>& definition)
 {
     return Get5axMachDef(
-        post::qv6axMachDef(Pointed(post::qvMachDefUtils::SafeCast6axMachDef(definition))));
+        post::qv6axMachDef(PointedMachDef(post::qvMachDefUtils::SafeCast6axMachDef(definition))));
 }
 
 qvPosted6axTPCreator::TableTurn qvPosted6axTPCreator::MakeTableTurn() const

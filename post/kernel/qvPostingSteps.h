@@ -39,6 +39,29 @@ AlignedMoveCopy(const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
 // nothing. A null first pass throws "Accessing QV_NULL pointer".
 bool IsFirstPassEmpty(const cadcam::qvToolPath& toolPath);
 
+// A copy of the machine definition, normalised.
+template <class Definition> Definition NormalisedMachDef(const Definition& definition)
+{
+    Definition copy(definition);
+    copy.Normalize();
+    return copy;
+}
+
+// A null definition throws "Accessing QV_NULL pointer".
+template <class Definition>
+const Definition& PointedMachDef(const misc::qvAutoPointer<Definition>& definition)
+{
+    if (definition.IsNull())
+        misc::ThrowNullPointerAccess();
+    return *definition;
+}
+
+// Whether the angle lies outside the range widened by the tolerance.
+inline bool IsOutsideLimits(double angle, double minimum, double maximum, double tolerance)
+{
+    return angle < minimum - tolerance || angle > maximum + tolerance;
+}
+
 // A new empty list whose nodes come from this thread's pool.
 template <class T>
 misc::qvAutoPointer<misc::qvMemoryPoolList<T>> NewPooledPostedList(misc::qvThreadPools& pools)
