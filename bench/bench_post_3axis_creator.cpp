@@ -1,14 +1,10 @@
 #include "bench/qvBenchFigures.h"
-#include "foundation/post/qvToolPath.h"
-#include "foundation/tools/qvTPPass.h"
-#include "foundation/tools/qvTPSectionFit.h"
 #include "post/kernel/qvPosted3axTPCreator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <string>
 
 namespace bench_post_3axis_creator
@@ -28,30 +24,20 @@ using qvbench::StatusKilobytes;
 // along the spindle, in one contour. Built once per size.
 const cadcam::qvToolPath& ZigZag(int64_t count)
 {
-    static std::map<int64_t, misc::qvAutoPointer<cadcam::qvToolPath>> paths;
-    misc::qvAutoPointer<cadcam::qvToolPath>& path = paths[count];
-    if (path.IsNull())
-    {
-        path =
-            misc::qvAutoPointer<cadcam::qvToolPath>(new cadcam::qvToolPath(qvUnitsFactory::METRIC));
-        cadcam::qvTPSectionFitPointer fit(new cadcam::qvTPPolyLineFit());
-        for (int64_t i = 0; i < count; ++i)
+    return qvbench::OneContourPath(
+        count,
+        [](const cadcam::qvTPSectionFitPointer& fit, int64_t count)
         {
-            const double row = static_cast<double>(i / 200);
-            const double column = static_cast<double>(i % 200);
-            const double x = static_cast<int64_t>(row) % 2 == 0 ? column : 199.0 - column;
-            fit->push_back(misc::qvAutoPointer<cadcam::qvCNCMove>(new cadcam::qv3axMove(
-                P(x - 100.0, row - 2500.0, std::sin(0.01 * i)), P(0, 0, 1), 500.0, false, 0, 0.0)));
-        }
-        cadcam::qvTPSectionPointer contour(new cadcam::qvTPContour(cadcam::qvTPAttributes()));
-        contour->GetContainers().push_back(fit);
-        cadcam::qvTPSlicePointer slice(new cadcam::qvTPSlice());
-        slice->GetContainers().push_back(contour);
-        cadcam::qvTPPassPointer pass(new cadcam::qvTPPass());
-        pass->GetContainers().push_back(slice);
-        path->GetContainers().push_back(pass);
-    }
-    return *path;
+            for (int64_t i = 0; i < count; ++i)
+            {
+                const double row = static_cast<double>(i / 200);
+                const double column = static_cast<double>(i % 200);
+                const double x = static_cast<int64_t>(row) % 2 == 0 ? column : 199.0 - column;
+                fit->push_back(misc::qvAutoPointer<cadcam::qvCNCMove>(
+                    new cadcam::qv3axMove(P(x - 100.0, row - 2500.0, std::sin(0.01 * i)),
+                                          P(0, 0, 1), 500.0, false, 0, 0.0)));
+            }
+        });
 }
 
 // Posts the zig-zag on a fresh creator; range 1 set: through an align

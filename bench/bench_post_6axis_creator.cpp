@@ -1,7 +1,4 @@
 #include "bench/qvBenchFigures.h"
-#include "foundation/post/qvToolPath.h"
-#include "foundation/tools/qvTPPass.h"
-#include "foundation/tools/qvTPSectionFit.h"
 #include "post/kernel/qvPosted5axTPCreator.h"
 #include "post/kernel/qvPosted6axTPCreator.h"
 
@@ -9,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <map>
 
 // What the third axis costs: one path posted by the 5-axis creator on the
 // derived definition and by the 6-axis creator with a third head and a third
@@ -34,33 +30,22 @@ const double kDegree = 3.14159265358979323846 / 180.0;
 // tilted 37 to 43 degrees: reachable with the third head axis at 30.
 const cadcam::qvToolPath& Spiral(int64_t count)
 {
-    static std::map<int64_t, misc::qvAutoPointer<cadcam::qvToolPath>> paths;
-    misc::qvAutoPointer<cadcam::qvToolPath>& path = paths[count];
-    if (path.IsNull())
-    {
-        path =
-            misc::qvAutoPointer<cadcam::qvToolPath>(new cadcam::qvToolPath(qvUnitsFactory::METRIC));
-        cadcam::qvTPSectionFitPointer fit(new cadcam::qvTPPolyLineFit());
-        for (int64_t i = 0; i < count; ++i)
+    return qvbench::OneContourPath(
+        count,
+        [](const cadcam::qvTPSectionFitPointer& fit, int64_t count)
         {
-            const double s = 0.01 * static_cast<double>(i);
-            const double tilt = (40.0 + 3.0 * std::sin(3.0 * s)) * kDegree;
-            const double turn = 0.2 * s;
-            const P orientation(std::sin(tilt) * std::cos(turn), std::sin(tilt) * std::sin(turn),
-                                std::cos(tilt));
-            fit->push_back(misc::qvAutoPointer<cadcam::qvCNCMove>(new cadcam::qv5axMove(
-                P(50.0 * std::cos(s), 50.0 * std::sin(s), 1e-4 * i), orientation, P(), P(0, 0, 1),
-                0, false, 800.0, false, 0, 0.0)));
-        }
-        cadcam::qvTPSectionPointer contour(new cadcam::qvTPContour(cadcam::qvTPAttributes()));
-        contour->GetContainers().push_back(fit);
-        cadcam::qvTPSlicePointer slice(new cadcam::qvTPSlice());
-        slice->GetContainers().push_back(contour);
-        cadcam::qvTPPassPointer pass(new cadcam::qvTPPass());
-        pass->GetContainers().push_back(slice);
-        path->GetContainers().push_back(pass);
-    }
-    return *path;
+            for (int64_t i = 0; i < count; ++i)
+            {
+                const double s = 0.01 * static_cast<double>(i);
+                const double tilt = (40.0 + 3.0 * std::sin(3.0 * s)) * kDegree;
+                const double turn = 0.2 * s;
+                const P orientation(std::sin(tilt) * std::cos(turn),
+                                    std::sin(tilt) * std::sin(turn), std::cos(tilt));
+                fit->push_back(misc::qvAutoPointer<cadcam::qvCNCMove>(new cadcam::qv5axMove(
+                    P(50.0 * std::cos(s), 50.0 * std::sin(s), 1e-4 * i), orientation, P(),
+                    P(0, 0, 1), 0, false, 800.0, false, 0, 0.0)));
+            }
+        });
 }
 
 // C table, B head and a third axis A about X, 30 degrees, on the head or
