@@ -4,6 +4,7 @@
 #include "foundation/misc/qvBOBasicTypes.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvMills.h"
+#include "outside/hostkit/qvHostCommandLine.h"
 #include "outside/hostkit/qvHostOutputFolder.h"
 #include "outside/hostkit/qvHostProgressBar.h"
 #include "outside/qvpost/qvPostOptions.h"
@@ -883,6 +884,58 @@ TEST(HostKit, TheOutputFolderAppearsWholeAtCommitAndNotAtAllOtherwise)
     for (const auto& entry : fs::directory_iterator(folder.Path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(std::vector<std::string>{"out"}, names);
+}
+
+// A field list stops at its first fault: a bad field as it is read, a field
+// beyond the count before it is read, a missing field or a trailing comma
+// after the last.
+TEST(HostKit, AFieldListIsRefusedAtItsFirstFault)
+{
+    struct Case
+    {
+        std::string value;
+        std::vector<std::string> read;
+        std::string error;
+    };
+    const std::string refusal = "needs three";
+    for (const Case& c :
+         {Case{"1,2,3", {"1", "2", "3"}, ""}, Case{"1,2", {"1", "2"}, refusal},
+          Case{"1,2,3,", {"1", "2", "3"}, refusal}, Case{"1,2,3,4", {"1", "2", "3"}, refusal},
+          Case{"1,x,3,4", {"1", "x"}, "x needs a number, not \"x\""}, Case{"", {}, refusal},
+          Case{",,", {""}, "x needs a number, not \"\""}})
+    {
+        SCOPED_TRACE(c.value);
+        std::vector<std::string> read;
+        std::string error;
+        try
+        {
+            ReadHostFields(c.value, 3, refusal,
+                           [&read](int index, const std::string& field)
+                           {
+                               EXPECT_EQ(static_cast<int>(read.size()), index);
+                               read.push_back(field);
+                               ParseHostDouble("x", field);
+                           });
+        }
+        catch (const misc::qvException& e)
+        {
+            error = e.GetErrorMessage();
+        }
+        EXPECT_EQ(c.read, read);
+        EXPECT_EQ(c.error, error);
+    }
+}
+
+TEST(HostKit, AWholeNumberIsAllOfTheTextWithinALong)
+{
+    long value = 0;
+    EXPECT_TRUE(ReadHostLong("-42", value));
+    EXPECT_EQ(-42, value);
+    for (const char* text : {"", "4x", "4.0", " ", "99999999999999999999"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(ReadHostLong(text, value));
+    }
 }
 
 // ---------------------------------------------------------------- options
