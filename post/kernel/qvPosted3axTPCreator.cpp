@@ -59,10 +59,7 @@ qvPosted3axTPCreator::qvPosted3axTPCreator(const qvPosted3axTPCreator& other)
 
 qvPosted3axTPCreator::~qvPosted3axTPCreator()
 {
-    if (!m_postedList.IsNull())
-        m_postedList->Clear();
-    m_postedList = PostedListPointer();
-    m_pools.ReleaseThreadRecord();
+    ReleasePostedList(m_postedList, m_pools);
 }
 
 qvPosted3axTPCreator& qvPosted3axTPCreator::operator=(const qvPosted3axTPCreator& other)
