@@ -12,6 +12,7 @@
 #include "foundation/tools/qvBOCadcamTypes.h"
 #include "foundation/tools/qvCNCMove.h"
 #include "platform/qvFiles.h"
+#include "post/kernel/qvFileCommit.h"
 #include "post/kernel/qvLintrexException.h"
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted4axTPCreator.h"
@@ -22,10 +23,8 @@
 #include "post/library/qvBOPostTypes.h"
 #include "post/library/qvPostException.h"
 
-#include <atomic>
 #include <cstring>
 #include <ios>
-#include <random>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -64,25 +63,6 @@ uint32_t GetUint32(const unsigned char* bytes)
     for (int i = 0; i < 4; ++i)
         value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
     return value;
-}
-
-// Beside the target, so that the rename stays on one file system; the
-// suffix keeps two writers of one name apart.
-std::string TemporaryPathBeside(const std::string& target)
-{
-    static std::atomic<unsigned> counter{0};
-    static const unsigned salt = std::random_device()();
-    return target + ".part" + std::to_string(salt) + "-" + std::to_string(counter.fetch_add(1));
-}
-
-// Moves the finished temporary file into place; a failure leaves neither.
-void CommitFile(const std::string& temporary, const std::string& target)
-{
-    if (!platform::RenameFile(temporary, target))
-    {
-        platform::RemoveFile(temporary);
-        throw misc::qvException(0, "File could not be written: " + target, nullptr);
-    }
 }
 
 // Holds the tool-path move it last visited as a five-axis move.

@@ -6,14 +6,13 @@
 #include "foundation/misc/qvFileStreams.h"
 #include "foundation/misc/qvStdStreams.h"
 #include "platform/qvFiles.h"
+#include "post/kernel/qvFileCommit.h"
 #include "post/kernel/qvLintrexException.h"
 #include "post/library/qvBIPostTypes.h"
 #include "post/library/qvBOPostTypes.h"
 
-#include <atomic>
 #include <ios>
 #include <new>
-#include <random>
 #include <string>
 
 namespace
@@ -36,10 +35,7 @@ qvMPSOutput::qvMPSOutput(std::string fileName, const post::qvMachDefBuilder& bui
 {
     // Written beside the file and renamed into place: a failed write leaves
     // the previous file as it was.
-    static std::atomic<unsigned> counter{0};
-    static const unsigned salt = std::random_device()();
-    const std::string temporary =
-        fileName + ".part" + std::to_string(salt) + "-" + std::to_string(counter.fetch_add(1));
+    const std::string temporary = TemporaryPathBeside(fileName);
     try
     {
         misc::qvOFStream file(temporary.c_str(), std::ios_base::binary | std::ios_base::trunc,
@@ -55,11 +51,7 @@ qvMPSOutput::qvMPSOutput(std::string fileName, const post::qvMachDefBuilder& bui
         platform::RemoveFile(temporary);
         throw;
     }
-    if (!platform::RenameFile(temporary, fileName))
-    {
-        platform::RemoveFile(temporary);
-        throw misc::qvException(0, "File could not be written: " + fileName, nullptr);
-    }
+    CommitFile(temporary, fileName);
 }
 
 qvMPSOutput::qvMPSOutput(misc::qvBinOutputStream& stream, const post::qvMachDefBuilder& builder,
