@@ -10,6 +10,7 @@
 #include "foundation/tools/qvBOCadcamTypes.h"
 #include "foundation/tools/qvCNCMove.h"
 #include "foundation/tools/qvMills.h"
+#include "testing/qvBinaryToolRecordWriters.h"
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvTempFolder.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
@@ -61,8 +62,7 @@ void WriteHeader(misc::qvBinOutputStream& out, uint32_t marker)
 void WriteToolFile(const std::string& file, const cadcam::qvTool& tool)
 {
     qvtest::MemoryOutput out;
-    WriteHeader(out, 0x4C543557u);
-    cadcam::qvBOCadcamTypes(out, false).WriteTool(tool);
+    qvtest::WriteBinaryToolRecord(out, tool);
     qvtest::WriteFileBytes(file, out.Bytes());
 }
 

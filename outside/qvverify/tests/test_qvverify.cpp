@@ -5,13 +5,13 @@
 #include "foundation/misc/qvCompressedFileStreams.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tests/test_sectionio_helpers.h"
-#include "foundation/tools/qvBOCadcamTypes.h"
 #include "foundation/tools/qvMills.h"
 #include "outside/host/qvVerifierHost.h"
 #include "outside/qvverify/qvVerifyJob.h"
 #include "outside/qvverify/qvVerifyRun.h"
 #include "platform/qvMemoryStatus.h"
 #include "platform/qvOffscreenGL.h"
+#include "testing/qvBinaryToolRecordWriters.h"
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvRunProgram.h"
 #include "testing/qvTempFolder.h"
@@ -257,8 +257,7 @@ cadcam::qvEndMill SmallFlatMill()
 std::string ToolRecord()
 {
     qvtest::MemoryOutput bytes;
-    WriteRecordHeader(bytes, 0x4C543557u);
-    cadcam::qvBOCadcamTypes(bytes, false).WriteTool(SmallFlatMill());
+    qvtest::WriteBinaryToolRecord(bytes, SmallFlatMill());
     return bytes.Bytes();
 }
 
