@@ -1,9 +1,17 @@
 #include "opbuilder/qvCLFile.h"
 
+#include <cstdint>
+#include <limits>
+
+#include "foundation/misc/qvmiscException.h"
+#include "opbuilder/qvCLNumberHelpers.h"
+
 namespace
 {
 // Chordal tolerance of the road with a given machine definition.
 const double kDefaultTolerance = 0.01;
+// qvmiscException "Conversion from value to string failed."
+const uint32_t kFormatFailed = 2576;
 } // namespace
 
 qvCLFile::qvCLFile(const misc::qvAutoPointer<post::qvMachDef>& machine,
@@ -56,4 +64,13 @@ std::string qvCLFile::StripToolPrefix(const std::string& name)
 {
     const std::string::size_type first = name.find_first_not_of("tol");
     return first == std::string::npos ? std::string("0") : name.substr(first);
+}
+
+std::string qvCLFile::FormatRightAligned(double value, int width, int precision)
+{
+    // One implementation, the number helper's, which takes a 16-bit
+    // precision: a precision it cannot take is a formatting failure.
+    if (precision < 0 || precision > std::numeric_limits<int16_t>::max())
+        throw qvmiscException(kFormatFailed);
+    return ::FormatRightAligned(value, width, static_cast<int16_t>(precision));
 }

@@ -47,16 +47,25 @@ public:
     void SetUnits(int units) { m_units = units; }
     int GetUnits() const { return m_units; }
 
-    const misc::qvAutoPointer<cadcam::qvHolderDefinition<double>>& GetHolder() const { return m_holder; }
-    const misc::qvAutoPointer<cadcam::qvArborDefinition<double>>& GetArbor() const { return m_arbor; }
+    const misc::qvAutoPointer<cadcam::qvHolderDefinition<double>>& GetHolder() const
+    {
+        return m_holder;
+    }
+    const misc::qvAutoPointer<cadcam::qvArborDefinition<double>>& GetArbor() const
+    {
+        return m_arbor;
+    }
     const std::vector<PartPointer>& GetParts() const { return m_parts; }
     const misc::qvAutoPointer<cadcam::qvTool>& GetTool() const { return m_tool; }
     void SetTool(const misc::qvAutoPointer<cadcam::qvTool>& tool) { m_tool = tool; }
 
-    // Number, tool, length compensation and profile tolerance all set.
+    // Number, tool, length compensation and profile tolerance all set: the
+    // number is not -1, a core tool is held, neither double is exactly -1.
     bool IsToolDefined() const;
-    // A wire tool of the diameter and height (a height up to 1e-12 takes ten
-    // diameters); sets the length compensation to 0.
+    // A wire tool of the diameter and height (a height up to 1e-12, or NaN,
+    // takes ten diameters) and the record's units replaces the core tool; sets
+    // the length compensation to 0. When the wire tool's constructor throws,
+    // the record is unchanged.
     void DefineWireTool(double diameter, double height);
 
 private:
