@@ -85,7 +85,7 @@ public:
     // when there is none.
     static std::string StripToolPrefix(const std::string& name);
     static std::string ToolNumberText(const std::string& name) { return StripToolPrefix(name); }
-    // The number helper's FormatRightAligned (Part 17.125); a precision
+    // The number helpers' FormatRightAligned; a precision
     // outside 0 to 32767 throws qvmiscException 2576.
     static std::string FormatRightAligned(double value, int width, int precision);
 
