@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,11 @@ struct BuildCase
     ColorMap colors;
 };
 
+void PrintTo(const BuildCase& c, std::ostream* out)
+{
+    *out << '"' << c.kinds << '"';
+}
+
 std::string BuildCaseName(const testing::TestParamInfo<BuildCase>& info)
 {
     return info.param.name;
@@ -200,9 +206,16 @@ INSTANTIATE_TEST_SUITE_P(
                     BuildCase{"Alternating", "FRFR", {{0, kYellow}, {1, kCyan}, {2, kYellow}}}),
     BuildCaseName);
 
+// The operation builder hands its own kind of tool path.
+class DerivedToolPath : public qvToolPath
+{
+public:
+    DerivedToolPath() : qvToolPath(kInch) {}
+};
+
 TEST(ToolPathGraphic, StartValuesOfTheGraphicAndItsPart)
 {
-    qvToolPath path(kInch);
+    DerivedToolPath path;
     const Graphic graphic(path);
     EXPECT_EQ(kInch, graphic.GetUnits());
     EXPECT_FALSE(graphic.GetFlag());
