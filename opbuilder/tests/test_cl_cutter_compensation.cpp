@@ -1,0 +1,427 @@
+#include "foundation/opbuilder/qvCutterCompensation.h"
+#include "foundation/tools/qvMills.h"
+#include "opbuilder/qvCLFile.h"
+#include "post/library/qv3axMachDef.h"
+#include "post/library/qv5axMachDef.h"
+#include "post/library/qvPostException.h"
+#include "testing/qvExpectError.h"
+#include "testing/qvPostKinematics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_cl_cutter_compensation
+{
+
+namespace
+{
+
+using P = post::qvPostedPoint;
+using misc::qvAutoPointer;
+using namespace qvtest::kinematics;
+
+const measures::qvUnitsFactory::Units kMetric = measures::qvUnitsFactory::METRIC;
+// Holder 30, shoulder 30 and arbor 10 of the tool below.
+constexpr double kToolLength = 70.0;
+// The chordal tolerance the compensation polygonizes round corners with.
+constexpr double kChordal = 0.01;
+constexpr double kZ = 2.5;
+constexpr int kFirstNumber = 40;
+const char* const kLabel = "contour";
+
+qvAutoPointer<cadcam::qvTool> MakeTool()
+{
+    return qvAutoPointer<cadcam::qvTool>(new cadcam::qvEndMill(
+        10.0, cadcam::qvHolderDefinition<double>(40.0, 30.0, kMetric), 30.0, 20.0,
+        cadcam::qvArborDefinition<double>(8.0, 10.0, kMetric), kMetric));
+}
+
+qvAutoPointer<post::qvMachDef> ThreeAxisMachine()
+{
+    return qvAutoPointer<post::qvMachDef>(new post::qv3axMachDef());
+}
+
+// Table rotation about Z, head rotation about X above it.
+qvAutoPointer<post::qvMachDef> FiveAxisMachine()
+{
+    return qvAutoPointer<post::qvMachDef>(new post::qv5axMachDef(
+        2, kMetric, P(0, 0, 1), P(0, 0, 1), P(1, 0, 0), P(10, 20, 0), P(0, 0, 120), -360, -360, 360,
+        360, P(-5000, -5000, -5000), P(5000, 5000, 5000), P(1, 0, 0), P(0, 1, 0), P(0, 0, 1),
+        post::qvMachDef::MatrixPointer(), post::qvMachDef::MatrixPointer(), true));
+}
+
+const P kWorkpiece(5.0, -3.0, 12.0);
+
+qvAutoPointer<qvCLFile> MakeFile(const qvAutoPointer<post::qvMachDef>& machine,
+                                 bool withTool = true)
+{
+    qvAutoPointer<qvCLFile> file(
+        new qvCLFile(machine, kWorkpiece, post::qvLTXParam::MachineLimits(0)));
+    if (withTool)
+        file->GetCurrentToolRecord().SetTool(MakeTool());
+    return file;
+}
+
+post::qvPosted5axMove MakeMove(const P& machine, const P& tip, double first, double second)
+{
+    return post::qvPosted5axMove(machine, tip, P(0, 0, 1), first, second, 0, 250.0, false,
+                                 post::qvPostedMove::CONTOUR);
+}
+
+// Compensation on, the moves recorded with numbers from kFirstNumber.
+void Record(qvAutoPointer<qvCLFile>& file, int side, double value,
+            const std::vector<post::qvPosted5axMove>& moves)
+{
+    file->SetCompensation(qvCLFile::CC_CONTROL, side, value);
+    int number = kFirstNumber;
+    for (const auto& move : moves)
+    {
+        file->GetCurrentCollector()->Store(move, number, number == kFirstNumber ? kLabel : "later");
+        number += 3;
+    }
+}
+
+typedef std::pair<double, double> XY;
+
+std::vector<XY> Square()
+{
+    // Counter-clockwise: the inside is on the left.
+    return {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+}
+
+// Tip-mode records: the tips as given, the machine above them.
+std::vector<post::qvPosted5axMove> TipMoves(const std::vector<XY>& path)
+{
+    std::vector<post::qvPosted5axMove> moves;
+    for (const XY& p : path)
+        moves.push_back(
+            MakeMove(P(p.first, p.second, kZ + kToolLength), P(p.first, p.second, kZ), 0.0, 0.0));
+    return moves;
+}
+
+long double SegmentDistance(XY p, XY a, XY b)
+{
+    const long double dx = b.first - a.first, dy = b.second - a.second;
+    const long double px = p.first - a.first, py = p.second - a.second;
+    const long double len2 = dx * dx + dy * dy;
+    long double t = len2 == 0 ? 0 : (px * dx + py * dy) / len2;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const long double ex = px - t * dx, ey = py - t * dy;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+long double PathDistance(XY p, const std::vector<XY>& path)
+{
+    long double best = 1e300L;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        best = std::min(best, SegmentDistance(p, path[i - 1], path[i]));
+    return best;
+}
+
+bool InsideSquare(XY p)
+{
+    return p.first > 0 && p.first < 100 && p.second > 0 && p.second < 100;
+}
+
+// Distance to the outline of the square [0, 100] x [0, 100], closed form.
+long double SquareDistance(XY p)
+{
+    const long double x = p.first, y = p.second;
+    if (InsideSquare(p))
+        return std::min(std::min(x, 100 - x), std::min(y, 100 - y));
+    const long double dx = std::max(0.0L, std::max(-x, x - 100));
+    const long double dy = std::max(0.0L, std::max(-y, y - 100));
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// Shoelace area of the closed polygon through the points.
+long double Area(const std::vector<XY>& points)
+{
+    long double twice = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        const XY& a = points[i];
+        const XY& b = points[(i + 1) % points.size()];
+        twice += static_cast<long double>(a.first) * b.second -
+                 static_cast<long double>(b.first) * a.second;
+    }
+    return twice / 2;
+}
+
+const std::list<post::qvPosted5axMove>& Emitted(qvAutoPointer<qvCLFile>& file)
+{
+    return file->GetMachineMoves()->GetMoves();
+}
+
+// Numbers run on from the first recorded tag, all with its label.
+void ExpectNumbering(qvAutoPointer<qvCLFile>& file)
+{
+    int expected = kFirstNumber;
+    for (const auto& tag : file->GetMachineMoves()->GetTags())
+    {
+        EXPECT_EQ(expected++, tag.first);
+        EXPECT_EQ(kLabel, tag.second);
+    }
+    EXPECT_EQ(Emitted(file).size(), file->GetMachineMoves()->GetTags().size());
+}
+
+// Compensation ended, the emitted moves on the normal target.
+void ExpectEnded(qvAutoPointer<qvCLFile>& file, int side, double value)
+{
+    EXPECT_EQ(qvCLFile::CC_OFF, file->GetCompensationState());
+    EXPECT_EQ(side, file->GetCompensationSide());
+    EXPECT_EQ(value, file->GetCompensationValue());
+    EXPECT_EQ(file->GetMachineMoves().GetPointer(), file->GetCurrentCollector().GetPointer());
+    ExpectNumbering(file);
+}
+
+// Nothing emitted and compensation still on with the stretch recorded.
+void ExpectUntouched(qvAutoPointer<qvCLFile>& file, std::size_t recorded)
+{
+    EXPECT_EQ(qvCLFile::CC_CONTROL, file->GetCompensationState());
+    EXPECT_TRUE(Emitted(file).empty());
+    EXPECT_NE(file->GetMachineMoves().GetPointer(), file->GetCurrentCollector().GetPointer());
+    EXPECT_EQ(recorded, file->GetCurrentCollector()->GetMoves().size());
+}
+
+// The compensated square: every tip at half the value from the outline, on
+// the side asked for (left of a counter-clockwise outline is inside), round
+// outer corners, and the whole outline offset (its area in closed form; the
+// polygonized corners lose at most their length times the chordal tolerance).
+void ExpectOffsetSquare(const std::vector<XY>& tips, int side, double value)
+{
+    const long double off = value * cadcam::kCompensationOffsetFactor;
+    ASSERT_GE(tips.size(), 5u);
+    for (std::size_t i = 0; i < tips.size(); ++i)
+    {
+        SCOPED_TRACE("tip " + std::to_string(i) + " at " + std::to_string(tips[i].first) + ", " +
+                     std::to_string(tips[i].second));
+        const long double distance = SquareDistance(tips[i]);
+        EXPECT_NEAR(static_cast<double>(off), static_cast<double>(distance), kChordal);
+        EXPECT_GT(static_cast<double>(distance), static_cast<double>(off) - kChordal);
+        EXPECT_EQ(side == 0, InsideSquare(tips[i]));
+    }
+    EXPECT_NEAR(tips.front().first, tips.back().first, 1e-9);
+    EXPECT_NEAR(tips.front().second, tips.back().second, 1e-9);
+    const long double pi = 3.141592653589793238462643383279502884L;
+    const long double area =
+        side == 0 ? (100 - 2 * off) * (100 - 2 * off) : 100 * 100 + 4 * 100 * off + pi * off * off;
+    const long double lost = side == 0 ? 0.0L : 2 * pi * off * kChordal;
+    EXPECT_NEAR(static_cast<double>(area - lost / 2), static_cast<double>(Area(tips)),
+                static_cast<double>(lost / 2 + 1e-6));
+}
+
+// The forward chain is affine in X, Y, Z at fixed angles; its inverse gives
+// the machine position that puts the tip at a point.
+Affine TipToMachine(const ForwardKinematics& chain, double first, double second)
+{
+    const auto tip = [&](V m)
+    {
+        Axes axes;
+        axes.x = m.x;
+        axes.y = m.y;
+        axes.z = m.z;
+        axes.first = first;
+        axes.second = second;
+        return chain.InPart(axes).tip;
+    };
+    const V o = tip(Origin());
+    const V columns[3] = {tip({1, 0, 0}) - o, tip({0, 1, 0}) - o, tip({0, 0, 1}) - o};
+    Affine forward;
+    for (int j = 0; j < 3; ++j)
+    {
+        forward.r[0][j] = columns[j].x;
+        forward.r[1][j] = columns[j].y;
+        forward.r[2][j] = columns[j].z;
+    }
+    forward.t = o;
+    return Inverse(forward);
+}
+
+std::vector<XY> TipsOf(qvAutoPointer<qvCLFile>& file)
+{
+    std::vector<XY> tips;
+    for (const auto& move : Emitted(file))
+        tips.emplace_back(move.GetPartPosition().x, move.GetPartPosition().y);
+    return tips;
+}
+
+const std::vector<XY> kLeadStretch = {{50, -20}, {50, 0}, {100, 0}, {100, 100},
+                                      {0, 100},  {0, 0},  {50, 0},  {60, -20}};
+const std::vector<XY> kLeadLoop = {{50, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {50, 0}};
+
+} // namespace
+
+TEST(ClCutterCompensation, FewRecordedMovesEmitNothing)
+{
+    for (const std::size_t count : {0u, 1u})
+    {
+        SCOPED_TRACE(count);
+        qvAutoPointer<qvCLFile> file = MakeFile(ThreeAxisMachine());
+        std::vector<post::qvPosted5axMove> moves = TipMoves(Square());
+        moves.resize(count);
+        Record(file, 1, 10.0, moves);
+        qvCLFile::ApplyCutterCompensation(file);
+        ExpectUntouched(file, count);
+    }
+}
+
+TEST(ClCutterCompensation, FailuresLeaveCompensationOn)
+{
+    // Machine-mode records (the machine moves, the tips stay) on a machine
+    // that is not a 5-axis one.
+    std::vector<post::qvPosted5axMove> machineMoves;
+    for (const XY& p : Square())
+        machineMoves.push_back(MakeMove(P(p.first, p.second, 0), P(1, 2, 3), 10, 20));
+    struct Case
+    {
+        const char* name;
+        qvAutoPointer<post::qvMachDef> machine;
+        bool withTool;
+        std::vector<post::qvPosted5axMove> moves;
+        uint32_t code;
+        const char* text;
+        bool postError;
+    };
+    const std::vector<Case> cases = {
+        {"no machine", qvAutoPointer<post::qvMachDef>(), true, TipMoves(Square()), 0,
+         "Accessing QV_NULL pointer", false},
+        {"no tool", ThreeAxisMachine(), false, TipMoves(Square()), 0, "Accessing QV_NULL pointer",
+         false},
+        {"machine mode on a 3-axis machine", ThreeAxisMachine(), true, machineMoves, 5043,
+         "Wrong static method called.", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qvAutoPointer<qvCLFile> file = MakeFile(c.machine, c.withTool);
+        Record(file, 0, 4.0, c.moves);
+        const auto apply = [&] { qvCLFile::ApplyCutterCompensation(file); };
+        if (c.postError)
+            qvtest::ExpectError<post::qvPostException>(apply, c.code, c.text);
+        else
+            qvtest::ExpectError<misc::qvException>(apply, c.code, c.text);
+        ExpectUntouched(file, c.moves.size());
+    }
+    qvAutoPointer<qvCLFile> none;
+    qvtest::ExpectError<misc::qvException>([&] { qvCLFile::ApplyCutterCompensation(none); }, 0,
+                                           "Accessing QV_NULL pointer");
+}
+
+TEST(ClCutterCompensation, TipModeSquare)
+{
+    for (const int side : {0, 1})
+        for (const double value : {4.0, 10.0})
+        {
+            SCOPED_TRACE("side " + std::to_string(side) + " value " + std::to_string(value));
+            qvAutoPointer<qvCLFile> file = MakeFile(ThreeAxisMachine());
+            const std::vector<post::qvPosted5axMove> recorded = TipMoves(Square());
+            Record(file, side, value, recorded);
+            qvCLFile::ApplyCutterCompensation(file);
+            ExpectEnded(file, side, value);
+            ExpectOffsetSquare(TipsOf(file), side, value);
+            // Only the tip changes: the rest is the first recorded move's.
+            for (post::qvPosted5axMove move : Emitted(file))
+            {
+                EXPECT_EQ(kZ, move.GetPartPosition().z);
+                move.SetPartPosition(recorded.front().GetPartPosition());
+                EXPECT_TRUE(move == recorded.front());
+            }
+        }
+}
+
+TEST(ClCutterCompensation, MachineModeSquare)
+{
+    const double first = 30.0, second = -25.0;
+    for (const int side : {0, 1})
+    {
+        SCOPED_TRACE(side);
+        qvAutoPointer<qvCLFile> file = MakeFile(FiveAxisMachine(), false);
+        // The length comes from the current record, not from an earlier one.
+        qvCLToolRecord& earlier = file->GetCurrentToolRecord();
+        earlier.SetTool(qvAutoPointer<cadcam::qvTool>(new cadcam::qvEndMill(
+            10.0, cadcam::qvHolderDefinition<double>(40.0, 55.0, kMetric), 30.0, 20.0,
+            cadcam::qvArborDefinition<double>(8.0, 10.0, kMetric), kMetric)));
+        earlier.SetToolNumber(1);
+        earlier.SetLengthCompensation(0.0);
+        earlier.SetProfileChordalTolerance(0.01);
+        file->OpenNextToolRecord();
+        file->GetCurrentToolRecord().SetTool(MakeTool());
+
+        const ForwardKinematics chain(*file->GetMachineDefinition(), ToV(kWorkpiece), kToolLength);
+        // The records keep one stale tip while the machine moves; the angles
+        // change from move to move, so the tips depend on the tool length.
+        std::vector<post::qvPosted5axMove> recorded;
+        for (const XY& p : Square())
+        {
+            const double a1 = first + 5.0 * recorded.size();
+            const double a2 = second + 3.0 * recorded.size();
+            const Affine toMachine = TipToMachine(chain, a1, a2);
+            recorded.push_back(
+                MakeMove(ToP(toMachine.ToPoint({p.first, p.second, kZ})), P(7, 8, 9), a1, a2));
+        }
+        Record(file, side, 10.0, recorded);
+        qvCLFile::ApplyCutterCompensation(file);
+        ExpectEnded(file, side, 10.0);
+
+        std::vector<XY> tips;
+        for (post::qvPosted5axMove move : Emitted(file))
+        {
+            Axes axes = AxesOf(move);
+            const V tip = chain.InPart(axes).tip;
+            EXPECT_NEAR(kZ, static_cast<double>(tip.z), 1e-9);
+            tips.emplace_back(static_cast<double>(tip.x), static_cast<double>(tip.y));
+            move.SetMachinePosition(recorded.front().GetMachinePosition());
+            EXPECT_TRUE(move == recorded.front());
+        }
+        ExpectOffsetSquare(tips, side, 10.0);
+    }
+}
+
+TEST(ClCutterCompensation, LeadInFirstMoveComesTwice)
+{
+    for (const int side : {0, 1})
+    {
+        SCOPED_TRACE(side);
+        qvAutoPointer<qvCLFile> file = MakeFile(ThreeAxisMachine());
+        Record(file, side, 10.0, TipMoves(kLeadStretch));
+        qvCLFile::ApplyCutterCompensation(file);
+        ExpectEnded(file, side, 10.0);
+        const auto& emitted = Emitted(file);
+        ASSERT_GE(emitted.size(), 3u);
+        EXPECT_TRUE(emitted.front() == *std::next(emitted.begin()));
+        // Outside the loop no emitted tip comes nearer to it than the offset.
+        if (side == 1)
+        {
+            for (const XY& tip : TipsOf(file))
+                EXPECT_GT(static_cast<double>(PathDistance(tip, kLeadLoop)), 5.0 - kChordal)
+                    << tip.first << ", " << tip.second;
+        }
+    }
+}
+
+TEST(ClCutterCompensation, DroppedMovesTakeNoNumber)
+{
+    // Inside the loop the lead-in's offset runs past the offset of the loop's
+    // right side, up to the programmed wall at x = 100; that tail is dropped.
+    qvAutoPointer<qvCLFile> file = MakeFile(ThreeAxisMachine());
+    Record(file, 0, 10.0, TipMoves(kLeadStretch));
+    qvCLFile::ApplyCutterCompensation(file);
+    ExpectEnded(file, 0, 10.0);
+    ASSERT_FALSE(Emitted(file).empty());
+    for (const XY& tip : TipsOf(file))
+    {
+        EXPECT_LE(tip.first, 95.0 + 1e-9);
+        EXPECT_LE(tip.second, 95.0 + 1e-9);
+    }
+}
+
+} // namespace test_cl_cutter_compensation
