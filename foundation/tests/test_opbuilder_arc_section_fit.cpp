@@ -1,5 +1,6 @@
 // Helix fits built on an arc, and how such fits are added to a tool path.
 #include "foundation/geometry/qvGeometryDefinitions.h"
+#include "foundation/geometry/qvTijCoordSystem3d.h"
 #include "foundation/opbuilder/qvArcSectionFit.h"
 #include "foundation/post/qvToolPath.h"
 #include "foundation/tools/qvTPHelixFit.h"
@@ -314,6 +315,46 @@ TEST(ArcHelixFitRefusals, NullMovesAndABadToleranceThrow)
         [&] { cadcam::qvTPHelixFit(start, MovePtr(), arc, 0.01, 3.0); }, 0, nullText);
     qvtest::ExpectError<misc::qvException>([&] { cadcam::qvTPHelixFit(start, end, arc, 0.0, 3.0); },
                                            0, "Polygonization tolerance is invalid.");
+    const cadcam::qvTPHelixFit::Arc flat(
+        geoDef::qvTArcCircleBase<double>(10.0, 0.0, 0.0),
+        geoDef::qvTijCoordSystem3d<double>(mathdef::qvTVector3<double>(0, 0, 0),
+                                           mathdef::qvTVector3<double>(1, 0, 0),
+                                           mathdef::qvTVector3<double>(0, 1, 0)),
+        geoDef::qvParentLocationPointer());
+    qvtest::ExpectError<misc::qvException>([&]
+                                           { cadcam::qvTPHelixFit(start, end, flat, 0.01, 3.0); },
+                                           0, "Zero bulge factor not allowed");
+}
+
+TEST(ArcHelixFitStartAngle, TheHelixBeginsWhereTheArcBegins)
+{
+    // An arc about (1, 2, 0) of radius 5 from 60 to 150 degrees; the end lies 2 above.
+    const LD r = 5.0L, from = kPiL / 3.0L, sweep = kPiL / 2.0L, rise = 2.0L;
+    const L3 centre{1.0L, 2.0L, 0.0L};
+    auto at = [&](LD t) {
+        return centre + L3{r * std::cos(from + t), r * std::sin(from + t), rise * t / sweep};
+    };
+    auto point = [](const L3& p)
+    { return P3(static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)); };
+    const cadcam::qvTPHelixFit::Arc arc(
+        geoDef::qvTArcCircleBase<double>(5.0, static_cast<double>(from),
+                                         static_cast<double>(sweep)),
+        geoDef::qvTijCoordSystem3d<double>(mathdef::qvTVector3<double>(1, 2, 0),
+                                           mathdef::qvTVector3<double>(1, 0, 0),
+                                           mathdef::qvTVector3<double>(0, 1, 0)),
+        geoDef::qvParentLocationPointer());
+    const cadcam::qvTPHelixFit fit(FiveAxisMove(point(at(0.0L)), kUp, 0.0),
+                                   FiveAxisMove(point(at(sweep)), kUp, 0.0), arc, 0.01, 3.0);
+    LD before = -1.0L;
+    for (const MovePtr& move : fit)
+    {
+        const L3 d = L(move->GetPosition()) - centre;
+        const LD t = std::atan2(d.y, d.x) - from;
+        EXPECT_GT(t, before);
+        EXPECT_LT(Length(L(move->GetPosition()) - at(t)), 1e-9L);
+        before = t;
+    }
+    EXPECT_NEAR(static_cast<double>(before), static_cast<double>(sweep), 1e-9);
 }
 
 // Tool paths built up to a given depth, for the append table.

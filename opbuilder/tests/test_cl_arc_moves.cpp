@@ -1,5 +1,7 @@
 // CL arc moves: the bulge of a radius, and the helix fit from the previous
 // move to the arc's end, checked against circles and helices of the test's own.
+#include "foundation/opbuilder/qvArcSectionFit.h"
+#include "foundation/post/qvToolPath.h"
 #include "opbuilder/qvCLArcMoves.h"
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCimCLParserException.h"
@@ -360,6 +362,44 @@ TEST_P(ArcMove, FollowsTheHelixFromThePreviousMoveToTheEnd)
 INSTANTIATE_TEST_SUITE_P(Arcs, ArcMove, ::testing::ValuesIn(ArcMoveCases()),
                          [](const ::testing::TestParamInfo<ArcMoveCase>& info)
                          { return info.param.name; });
+
+TEST(ArcMoveInToolPath, TwoArcsInARowShareOneContourAndChain)
+{
+    const misc::qvAutoPointer<qvCLFile> file = MakeFile();
+    const misc::qvAutoPointer<cadcam::qvToolPath> path(
+        new cadcam::qvToolPath(measures::qvUnitsFactory::METRIC));
+    const MovePtr previous = FiveAxisMove(P3(10, 0, 0), kUp, 80.0, false);
+    const cadcam::qvTPHelixFit first =
+        MakeArcMoveHelixFit(previous, file, P3(0, 10, 1), kUp, 80.0, 0, kUp, 10.0);
+    AppendSectionFit(path, first);
+    // The next arc starts from the last move of the path, as the reader does.
+    MovePtr last;
+    for (const MovePtr& move : *path)
+        last = move;
+    const cadcam::qvTPHelixFit second =
+        MakeArcMoveHelixFit(last, file, P3(-10, 0, 2), kUp, 80.0, 0, kUp, 10.0);
+    AppendSectionFit(path, second);
+
+    ASSERT_EQ(path->GetContainers().size(), 1u);
+    const cadcam::qvTPSliceList& slices = path->GetContainers().front()->GetContainers();
+    ASSERT_EQ(slices.size(), 1u);
+    ASSERT_EQ(slices.front()->GetContainers().size(), 1u);
+    const cadcam::qvTPSection& section = *slices.front()->GetContainers().front();
+    EXPECT_NE(dynamic_cast<const cadcam::qvTPContour*>(&section), nullptr);
+    ASSERT_EQ(section.GetContainers().size(), 2u);
+    const cadcam::qvTPHelixFit* one =
+        dynamic_cast<const cadcam::qvTPHelixFit*>(section.GetContainers().front().GetPointer());
+    const cadcam::qvTPHelixFit* two =
+        dynamic_cast<const cadcam::qvTPHelixFit*>(section.GetContainers().back().GetPointer());
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(one->GetStartMove().GetPointer(), previous.GetPointer());
+    EXPECT_EQ(two->GetStartMove().GetPointer(), one->back().GetPointer());
+    const P3& end = two->back()->GetPosition();
+    EXPECT_EQ(end.x, -10.0);
+    EXPECT_EQ(end.y, 0.0);
+    EXPECT_EQ(end.z, 2.0);
+}
 
 TEST(ArcMoveRefusals, BadRadiusNoChordAndNullPointersThrow)
 {
