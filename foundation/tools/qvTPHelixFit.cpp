@@ -1,9 +1,11 @@
 #include "foundation/tools/qvTPHelixFit.h"
 
 #include "foundation/geometry/qvGeometryDefinitions.h"
-#include "foundation/tools/qvHelixMoveChecker.h"
 #include "foundation/geometry/qvLineCircleHelpers.h"
+#include "foundation/geometry/qvTCSijkGetter.h"
+#include "foundation/geometry/qvTijkCoordSystem3d.h"
 #include "foundation/misc/qvException.h"
+#include "foundation/tools/qvHelixMoveChecker.h"
 
 #include <cmath>
 #include <iterator>
@@ -19,6 +21,7 @@ const char* const kBeforeFirstText = "Moves can not be inserted before the first
 const char* const kRemoveEndsText = "first and last moves can not be removed from a helixfit";
 const char* const kOffHelixText =
     "Move insertion does not approximate anymore to the helix parameters";
+const char* const kZeroBulgeText = "Zero bulge factor not allowed";
 
 mathdef::qvTVector3<double> ToVector(const qvTPoint3d<double>& p)
 {
@@ -79,6 +82,40 @@ qvTPHelixFit::Helix qvTPHelixFit::BuildHelix(const qvMovePointer& lastMove) cons
                                         noParent);
     const double pitch = GetPitchFraction(start, last, arc.GetBaseGeometry2d().GetSweepAngle());
     return geoDef::CreateHelixGeometry(arc, pitch, noParent);
+}
+
+qvTPHelixFit::HelixPointer qvTPHelixFit::BuildHelix(const qvMovePointer& startMove,
+                                                    const qvMovePointer& endMove, const Arc& arc)
+{
+    if (startMove.IsNull() || endMove.IsNull())
+        misc::ThrowNullPointerAccess();
+    geoDef::qvTCSijkGetter<double> getter;
+    arc.GetCoordSystem()->Accept(getter);
+    const geoDef::qvTArcCircleBase<double>& base = arc.GetBaseGeometry2d();
+    const double sweep = base.GetSweepAngle();
+    // Without sweep there is no turn to spread the rise over.
+    if (sweep == 0.0)
+        Refuse(kZeroBulgeText);
+
+    const mathdef::qvTVector3<double> k = getter.GetK().Normalized();
+    const double forward = sweep < 0.0 ? -1.0 : 1.0;
+    m_axisDirection = qvTPoint3d<double>(k.x * forward, k.y * forward, k.z * forward);
+    m_bulge = std::tan(sweep * forward / 4.0);
+
+    // The helix frame turned to the arc's start angle, so that the helix
+    // begins where the arc does.
+    const double a = base.GetStartAngle();
+    const mathdef::qvTVector3<double>& i = getter.GetI();
+    const mathdef::qvTVector3<double>& j = getter.GetJ();
+    const mathdef::qvTVector3<double> startI = i * std::cos(a) + j * std::sin(a);
+    const mathdef::qvTVector3<double> startJ = j * std::cos(a) - i * std::sin(a);
+    const geoDef::qvTijkCoordSystem3d<double> frame(getter.GetOrigin(), startI, startJ, k);
+
+    const qvTPoint3d<double> kAxis(k.x, k.y, k.z);
+    const double rise = (endMove->GetPosition() - startMove->GetPosition()).Dot(kAxis);
+    const geoDef::qvParentLocationPointer noParent;
+    return HelixPointer(new Helix(
+        geoDef::qvTHelixBase<double>(base.GetRadius(), sweep, rise / sweep), frame, noParent));
 }
 
 qvTPHelixFit::iterator qvTPHelixFit::TestedInsert(const_iterator position,

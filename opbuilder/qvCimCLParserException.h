@@ -1,0 +1,24 @@
+#pragma once
+
+#include "foundation/misc/qvException.h"
+
+#include <cstdint>
+
+// An error of the CL reader. The message follows the code.
+class qvCimCLParserException : public misc::qvException
+{
+public:
+    enum Codes
+    {
+        INVALID_ARC_RADIUS = 25054
+    };
+
+    explicit qvCimCLParserException(int32_t code, const misc::qvException* previous = nullptr);
+    qvCimCLParserException(const qvCimCLParserException& other) = default;
+    ~qvCimCLParserException() override;
+
+    QV_EXCEPTION_CLONE_DECL(qvCimCLParserException)
+
+    // The text of a code, "Unknown exception." for a code without one.
+    static const char* GetCodeText(int32_t code);
+};
