@@ -3,58 +3,293 @@
 #include "foundation/misc/qvmiscException.h"
 #include "platform/qvAnsiCodePage.h"
 
-#include <cinttypes>
+#include <charconv>
+#include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
 
 namespace misc
 {
 namespace
 {
 
-template <class... Args> std::string Format(size_t bufferSize, const char* format, Args... args)
+// qvmiscException "Conversion from value to string failed."
+const uint32_t kFormatFailed = 2576;
+// qvmiscException "Conversion from string to value failed."
+const uint32_t kScanFailed = 2579;
+// The buffer sizes of the printf forms; snprintf fails when the text and its
+// terminator do not fit.
+const size_t kIntegerBufferSize = 16;
+const size_t kWideIntegerBufferSize = 32;
+const size_t kRealBufferSize = 1024;
+// "%f" without a precision writes six decimals.
+const int kDefaultDecimals = 6;
+
+template <class T> std::string FormatInteger(T value, size_t bufferSize)
 {
-    std::string buffer(bufferSize, '\0');
-    const int written = std::snprintf(&buffer[0], bufferSize, format, args...);
-    if (written < 0 || static_cast<size_t>(written) >= bufferSize)
-        throw qvmiscException(2576);
-    buffer.resize(static_cast<size_t>(written));
-    return buffer;
+    char buffer[kWideIntegerBufferSize];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + bufferSize - 1, value);
+    if (result.ec != std::errc())
+        throw qvmiscException(kFormatFailed);
+    return std::string(buffer, result.ptr);
 }
 
-std::string FormatReal(double value, unsigned short precision)
+// to_chars writes what printf writes in the "C" locale, never a ','.
+std::string FormatReal(double value, int precision)
 {
-    if (precision == 0)
-        return Format(1024, "%f", value);
-    const std::string format = Format(32, "%%.%df", static_cast<int>(precision));
-    return Format(1024, format.c_str(), value);
+    if (precision < 0)
+        throw qvmiscException(kFormatFailed);
+    char buffer[kRealBufferSize];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + kRealBufferSize - 1, value, std::chars_format::fixed,
+                      precision == 0 ? kDefaultDecimals : precision);
+    if (result.ec != std::errc())
+        throw qvmiscException(kFormatFailed);
+    return std::string(buffer, result.ptr);
 }
 
-template <class T> void Scan(const std::string& text, const char* format, T& value)
+// isspace of the "C" locale.
+inline bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+inline char ToLowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+inline bool IsHexDigit(char c)
+{
+    const char lower = ToLowerAscii(c);
+    return IsDigit(c) || (lower >= 'a' && lower <= 'f');
+}
+
+inline const char* SkipSpace(const char* p)
+{
+    while (IsSpace(*p))
+        ++p;
+    return p;
+}
+
+// Whether the text at p starts with the lower-case word, in either case.
+bool StartsWithNoCase(const char* p, const char* word)
+{
+    for (; *word != '\0'; ++p, ++word)
+    {
+        if (ToLowerAscii(*p) != *word)
+            return false;
+    }
+    return true;
+}
+
+// "%ld": an optional sign and decimal digits, saturated as strtol saturates.
+bool ScanLong(const char* text, long& value)
+{
+    const char* p = SkipSpace(text);
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* const digits = p;
+    while (IsDigit(*p))
+        ++p;
+    if (p == digits)
+        return false;
+    // from_chars takes a '-' but no '+'.
+    const char* const first = negative ? digits - 1 : digits;
+    const std::from_chars_result result = std::from_chars(first, p, value);
+    if (result.ec == std::errc::result_out_of_range)
+        value = negative ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+    return true;
+}
+
+// The characters that glibc's scanf takes for "%f" and "%lf" before it hands
+// them to strtod: it reads ahead by one character only, so "infin" and "0x"
+// fail although strtod would read "inf" and "0" of them.
+struct RealText
+{
+    const char* first = nullptr;
+    const char* last = nullptr;
+    // Hexadecimal, infinite or not a number: left to the C library.
+    bool special = false;
+};
+
+bool ScanRealText(const char* text, RealText& real)
+{
+    const char* p = SkipSpace(text);
+    real.first = p;
+    size_t signLength = 0;
+    if (*p == '+' || *p == '-')
+    {
+        ++p;
+        signLength = 1;
+    }
+    real.special = true;
+    if (ToLowerAscii(*p) == 'n')
+    {
+        if (!StartsWithNoCase(p, "nan"))
+            return false;
+        real.last = p + 3;
+        return true;
+    }
+    if (ToLowerAscii(*p) == 'i')
+    {
+        if (!StartsWithNoCase(p, "inf"))
+            return false;
+        p += 3;
+        if (ToLowerAscii(*p) == 'i')
+        {
+            // Once past "inf" an 'i' must begin "infinity".
+            if (!StartsWithNoCase(p, "inity"))
+                return false;
+            p += 5;
+        }
+        real.last = p;
+        return true;
+    }
+    bool hex = false;
+    bool gotDigit = false;
+    if (*p == '0')
+    {
+        ++p;
+        if (ToLowerAscii(*p) == 'x')
+        {
+            hex = true;
+            ++p;
+        }
+        else
+            gotDigit = true;
+    }
+    const char exponentChar = hex ? 'p' : 'e';
+    bool gotDot = false;
+    bool gotExponent = false;
+    for (;; ++p)
+    {
+        const char c = *p;
+        if (IsDigit(c) || (hex && !gotExponent && IsHexDigit(c)))
+            gotDigit = true;
+        else if (gotExponent && ToLowerAscii(p[-1]) == exponentChar && (c == '+' || c == '-'))
+            continue;
+        else if (gotDigit && !gotExponent && ToLowerAscii(c) == exponentChar)
+            gotExponent = gotDot = true;
+        else if (!gotDot && c == '.')
+            gotDot = true;
+        else
+            break;
+    }
+    const size_t length = static_cast<size_t>(p - real.first);
+    if (length == signLength || (hex && length == signLength + 2))
+        return false;
+    real.last = p;
+    real.special = hex;
+    return true;
+}
+
+// The "C" locale for strtod_l, made once.
+class CLocale
+{
+public:
+    CLocale() : m_locale(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {}
+    ~CLocale()
+    {
+        if (m_locale != static_cast<locale_t>(nullptr))
+            freelocale(m_locale);
+    }
+    CLocale(const CLocale&) = delete;
+    CLocale& operator=(const CLocale&) = delete;
+
+    static locale_t Get()
+    {
+        static const CLocale instance;
+        return instance.m_locale;
+    }
+
+private:
+    locale_t m_locale;
+};
+
+inline double StrtoReal(const char* text, char** end, double)
+{
+    return strtod_l(text, end, CLocale::Get());
+}
+
+inline float StrtoReal(const char* text, char** end, float)
+{
+    return strtof_l(text, end, CLocale::Get());
+}
+
+// "%lf" and "%f": from_chars reads the decimal forms; the rest, and values
+// beyond the range, which from_chars leaves unset, go to strtod as scanf's.
+template <class T> bool ScanReal(const char* text, T& value)
+{
+    RealText real;
+    if (!ScanRealText(text, real))
+        return false;
+    if (!real.special)
+    {
+        const char* const first = *real.first == '+' ? real.first + 1 : real.first;
+        const std::from_chars_result result = std::from_chars(first, real.last, value);
+        if (result.ec == std::errc())
+            return true;
+        if (result.ec != std::errc::result_out_of_range)
+            return false;
+    }
+    if (CLocale::Get() == static_cast<locale_t>(nullptr))
+        return false;
+    const std::string part(real.first, real.last);
+    char* end = nullptr;
+    const T result = StrtoReal(part.c_str(), &end, T());
+    if (end == part.c_str())
+        return false;
+    value = result;
+    return true;
+}
+
+template <class T> void ScanOrThrow(const std::string& text, T& value)
 {
     T result{};
-    if (std::sscanf(text.c_str(), format, &result) != 1)
-        throw qvmiscException(2579);
+    if (!ScanReal(text.c_str(), result))
+        throw qvmiscException(kScanFailed);
     value = result;
+}
+
+void ScanIntOrThrow(const std::string& text, int& value)
+{
+    long result = 0;
+    if (!ScanLong(text.c_str(), result))
+        throw qvmiscException(kScanFailed);
+    // glibc reads "%d" with strtol and stores the long into the int: beyond
+    // the int range the value wraps modulo 2^32 (gcc's conversion).
+    value = static_cast<int>(result);
 }
 
 } // namespace
 
-std::string from_value(const int& value, unsigned short) { return Format(16, "%d", value); }
+std::string from_value(const int& value, unsigned short)
+{
+    return FormatInteger(value, kIntegerBufferSize);
+}
 
 std::string from_value(const unsigned int& value, unsigned short)
 {
-    return Format(16, "%u", value);
+    return FormatInteger(value, kIntegerBufferSize);
 }
 
 std::string from_value(const uint64_t& value, unsigned short)
 {
-    return Format(32, "%" PRIu64, value);
+    return FormatInteger(value, kWideIntegerBufferSize);
 }
 
 std::string from_value(const int64_t& value, unsigned short)
 {
-    return Format(32, "%" PRId64, value);
+    return FormatInteger(value, kWideIntegerBufferSize);
 }
 
 std::string from_value(const double& value, unsigned short precision)
@@ -67,14 +302,73 @@ std::string from_value(const float& value, unsigned short precision)
     return FormatReal(static_cast<double>(value), precision);
 }
 
-void to_value(const std::string& text, int& value) { Scan(text, "%d", value); }
+void to_value(const std::string& text, int& value)
+{
+    ScanIntOrThrow(text, value);
+}
 
-// The stored format is "%Xd": hexadecimal, the 'd' matching nothing that counts.
-void to_value(const std::string& text, unsigned int& value) { Scan(text, "%X", value); }
+// The stored format is "%Xd": hexadecimal, the 'd' matching nothing that
+// counts. sscanf reads no decimal mark here, so LC_NUMERIC does not matter.
+void to_value(const std::string& text, unsigned int& value)
+{
+    unsigned int result = 0;
+    if (std::sscanf(text.c_str(), "%X", &result) != 1)
+        throw qvmiscException(kScanFailed);
+    value = result;
+}
 
-void to_value(const std::string& text, double& value) { Scan(text, "%lf", value); }
+void to_value(const std::string& text, double& value)
+{
+    ScanOrThrow(text, value);
+}
 
-void to_value(const std::string& text, float& value) { Scan(text, "%f", value); }
+void to_value(const std::string& text, float& value)
+{
+    ScanOrThrow(text, value);
+}
+
+void StringToInt(const std::string& text, int& value)
+{
+    ScanIntOrThrow(text, value);
+}
+
+void StringToLong(const std::string& text, long& value)
+{
+    long result = 0;
+    if (!ScanLong(text.c_str(), result))
+        throw qvmiscException(kScanFailed);
+    value = result;
+}
+
+void StringToDouble(const std::string& text, double& value)
+{
+    ScanOrThrow(text, value);
+}
+
+void StringToFloat(const std::string& text, float& value)
+{
+    ScanOrThrow(text, value);
+}
+
+std::string IntToString(const int& value)
+{
+    return FormatInteger(value, kIntegerBufferSize);
+}
+
+std::string LongToString(const long& value)
+{
+    return FormatInteger(value, kWideIntegerBufferSize);
+}
+
+std::string DoubleToString(const double& value, int precision)
+{
+    return FormatReal(value, precision);
+}
+
+std::string FloatToString(const float& value, int precision)
+{
+    return FormatReal(static_cast<double>(value), precision);
+}
 
 std::string from_ascii(const char* text) { return text != nullptr ? std::string(text) : ""; }
 

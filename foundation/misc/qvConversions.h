@@ -24,6 +24,27 @@ void to_value(const std::string& text, unsigned int& value);
 void to_value(const std::string& text, double& value);
 void to_value(const std::string& text, float& value);
 
+// The same conversions under the names the CL reader uses. Each gives exactly
+// what sscanf with "%d", "%ld", "%lf" or "%f" gives in the "C" locale: leading
+// white space skipped, the characters after the number ignored; unless one
+// value is read, qvmiscException 2579 and the value is left as it was.
+void StringToInt(const std::string& text, int& value);
+void StringToLong(const std::string& text, long& value);
+void StringToDouble(const std::string& text, double& value);
+void StringToFloat(const std::string& text, float& value);
+
+// "%d" and "%ld".
+std::string IntToString(const int& value);
+std::string LongToString(const long& value);
+// "%f" when the precision is 0, otherwise "%.<precision>f", into 1024
+// characters; a text that does not fit or a negative precision throws
+// qvmiscException 2576.
+std::string DoubleToString(const double& value, int precision);
+std::string FloatToString(const float& value, int precision);
+
+// Every number text above is that of the "C" locale, whatever LC_NUMERIC the
+// process has.
+
 std::string from_ascii(const char* text);
 
 // Between 16-bit text and 8-bit text in the ANSI code page (Windows-1252).
