@@ -40,13 +40,12 @@ Words SplitWords(const std::string& line)
     return Words(tokenizer.TokensBegin(), tokenizer.TokensEnd());
 }
 
-// The one place the commands read a word as a double ("%lf": the leading
-// number counts, the rest of the word is ignored; qvmiscException 2579 when
-// there is none). It stands in for the foundation's StringToDouble.
+// A word as a double ("%lf": the leading number counts, the rest of the word
+// is ignored; qvmiscException 2579 when there is none).
 double StringToDouble(const std::string& word)
 {
     double value = 0.0;
-    misc::to_value(word, value);
+    misc::StringToDouble(word, value);
     return value;
 }
 
