@@ -159,11 +159,11 @@ bool CutGroup(qv2dCutCircleVisitor<double>& visitor, cadcam::qv2dContour<double>
             continue;
         }
         changed = true;
-        const cadcam::qv2dContour<double> pieces = visitor.GetPieces();
         position = group.Erase(position);
+        // The visitor's pieces stay as they are until its next visit.
         if (state != 2)
             for (const misc::qvAutoPointer<cadcam::qv2dGeometry<double>>& piece :
-                 pieces.GetElements())
+                 visitor.GetPieces().GetElements())
                 group.Insert(position, piece);
     }
     return changed;

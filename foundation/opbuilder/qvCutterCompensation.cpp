@@ -4,6 +4,7 @@
 #include "foundation/cadcam/qvBoxGrid.h"
 #include "foundation/geometry/qv2dGeometryPolygonizer.h"
 #include "foundation/geometry/qv2dLine.h"
+#include "foundation/geometry/qvGeometryTolerances.h"
 #include "foundation/geometry/qvLineCircleHelpers.h"
 #include "foundation/opbuilder/qvMoveCopy.h"
 
@@ -261,9 +262,10 @@ void Drop(qvCompensationMoves& moves, std::size_t from, std::size_t to)
 }
 
 // The trim of a piece; whole gets the offset of the untrimmed piece when
-// that offset ended the trim at once.
+// that offset ended the trim at once; result is then only filled when
+// copyWhole is set.
 void TrimPiece(const qv2dPolyLine<double>& piece, qv2dPolyLine<double>& result, double distance,
-               bool leftFlag, misc::qvAutoPointer<qv2dContour<double>>& whole)
+               bool leftFlag, misc::qvAutoPointer<qv2dContour<double>>& whole, bool copyWhole)
 {
     if (piece.GetPointCount() < 3)
     {
@@ -274,12 +276,14 @@ void TrimPiece(const qv2dPolyLine<double>& piece, qv2dPolyLine<double>& result, 
     // Most pieces offset whole: the piece itself goes first, so that no copy
     // of it is held while the offset runs.
     const misc::qvAutoPointer<qv2dContour<double>> untrimmed = offseter.Offset(piece, distance);
-    result = DeepCopy(piece);
     if (!untrimmed->IsEmpty())
     {
         whole = untrimmed;
+        if (copyWhole)
+            result = DeepCopy(piece);
         return;
     }
+    result = DeepCopy(piece);
     std::size_t count = 1;
     result.RemovePoint(std::prev(result.GetPoints().end()));
     while (result.GetPointCount() > 1)
@@ -298,20 +302,29 @@ void TrimPiece(const qv2dPolyLine<double>& piece, qv2dPolyLine<double>& result, 
 void AppendOffsetPoints(std::vector<qv2dPoint<double>>& points, const qv2dContour<double>& offset,
                         double tolerance)
 {
-    qv2dPolyLine<double> chain;
+    // The chain's points only: its segments would be built and never read.
+    // A point joins as a polyline's AddPoint takes it: not within the
+    // duplicate distance of the last one.
+    std::vector<PointPtr> chain;
     qv2dPolyLine<double> element;
     for (const auto& geometry : offset.GetElements())
     {
         PolygonizeGeometry(*geometry, element, tolerance);
         for (const auto& point : element.GetPoints())
-            chain.AddPoint(point);
+        {
+            if (point.IsNull())
+                misc::ThrowNullPointerAccess();
+            if (chain.empty() || !(chain.back()->Distance(*point) < kDuplicatePoint2d))
+                chain.push_back(point);
+        }
     }
-    const auto& chainPoints = chain.GetPoints();
-    for (auto it = chainPoints.begin();
-         it != chainPoints.end() && std::next(it) != chainPoints.end(); ++it)
+    if (chain.size() < 2)
+        return;
+    points.reserve(points.size() + 2 * (chain.size() - 1));
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
     {
-        points.push_back(**it);
-        points.push_back(**std::next(it));
+        points.push_back(*chain[i]);
+        points.push_back(*chain[i + 1]);
     }
 }
 
@@ -570,7 +583,7 @@ void TrimPieceForOffset(const qv2dPolyLine<double>& piece, qv2dPolyLine<double>&
                         double distance, bool leftFlag)
 {
     misc::qvAutoPointer<qv2dContour<double>> whole;
-    TrimPiece(piece, result, distance, leftFlag, whole);
+    TrimPiece(piece, result, distance, leftFlag, whole, true);
 }
 
 void OffsetPieceToPoints(std::vector<qv2dPoint<double>>& points, int side,
@@ -666,15 +679,19 @@ void CompensateMovePart(qvCompensationMoves& part, int mode, int side, double va
         path.AddPoint(XY(part[i]));
     std::vector<qv2dPolyLine<double>> pieces;
     SplitPolylineAtLoops(path, pieces, tol / 1000.0);
+    // The pieces hold the points; the path's own segments are not needed
+    // while the pieces are offset.
+    path = qv2dPolyLine<double>();
     std::vector<qv2dPoint<double>> points;
     for (const auto& piece : pieces)
     {
         qv2dPolyLine<double> trimmed;
         misc::qvAutoPointer<qv2dContour<double>> whole;
-        TrimPiece(piece, trimmed, off, side == 0, whole);
         // The trim's offset of an untrimmed piece is the one asked for on
         // either side; the offset is the costly step.
-        if (!whole.IsNull() && (side == 0 || side == 1))
+        const bool eitherSide = side == 0 || side == 1;
+        TrimPiece(piece, trimmed, off, side == 0, whole, !eitherSide);
+        if (!whole.IsNull() && eitherSide)
             AppendOffsetPoints(points, *whole, tol);
         else
             OffsetPieceToPoints(points, side, trimmed, off, tol);
