@@ -36,6 +36,11 @@ public:
                            std::max(a.GetX(), b.GetX()), std::max(a.GetY(), b.GetY())});
     }
 
+    void Reserve(std::size_t count)
+    {
+        m_lines.reserve(count);
+        m_boxes.reserve(count);
+    }
     std::size_t Size() const { return m_lines.size(); }
     const qv2dLine<double>& Line(std::size_t i) const { return *m_lines[i]; }
 
@@ -84,6 +89,7 @@ private:
 SegmentTable PolylineSegments(const qv2dPolyLine<double>& polyline)
 {
     SegmentTable table;
+    table.Reserve(polyline.GetCount());
     for (const auto& element : polyline.GetElements())
     {
         LinePtr line = misc::DynamicPointerCast<qv2dLine<double>>(element);
@@ -227,6 +233,7 @@ SegmentTable MoveSegments(const qvCompensationMoves& moves)
 {
     // Entry i joins moves i and i+1.
     SegmentTable table;
+    table.Reserve(moves.size());
     for (std::size_t i = 1; i < moves.size(); ++i)
         table.Add(MoveSegment(moves[i - 1], moves[i]));
     return table;
