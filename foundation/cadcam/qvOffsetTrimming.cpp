@@ -195,10 +195,17 @@ void TrimGroupsByCutters(qvCutterList cutters, qvGroupList& groups)
 
     // The cutters of each element, in that order; a cutter's box lies in its
     // bucket's box, so these are all the cutters that TrimElement visits.
+    // Sized up front: growing large vectors makes the allocator merge all
+    // its small free blocks each time.
+    std::size_t count = 0;
+    for (const cadcam::qv2dContour<double>& group : groups)
+        count += group.GetCount();
     std::vector<const cadcam::qv2dGeometry<double>*> elements;
-    std::vector<cadcam::qv2dBoundingBox<double>> elementBoxes;
+    elements.reserve(count);
     std::vector<uint32_t> start(1, 0);
+    start.reserve(count + 1);
     std::vector<uint32_t> met;
+    met.reserve(2 * count);
     std::vector<std::size_t> lastUse(ordered.size(), 0);
     std::vector<std::size_t> candidates;
     for (const cadcam::qv2dContour<double>& group : groups)
@@ -214,7 +221,6 @@ void TrimGroupsByCutters(qvCutterList cutters, qvGroupList& groups)
                     lastUse[c] = elements.size();
                 }
             elements.push_back(element.GetPointer());
-            elementBoxes.push_back(box);
             start.push_back(static_cast<uint32_t>(met.size()));
         }
 

@@ -313,6 +313,7 @@ void AppendOffsetPoints(std::vector<qv2dPoint<double>>& points, const qv2dContou
     // A point joins as a polyline's AddPoint takes it: not within the
     // duplicate distance of the last one.
     std::vector<PointPtr> chain;
+    chain.reserve(offset.GetCount() + 1);
     qv2dPolyLine<double> element;
     for (const auto& geometry : offset.GetElements())
     {
@@ -723,6 +724,7 @@ void CompensateMovePart(qvCompensationMoves& part, int mode, int side, double va
     }
 
     qvCompensationMoves rebuilt;
+    rebuilt.reserve(points.size());
     std::size_t Q = start;
     for (std::size_t k = 0; k < points.size(); ++k)
     {
