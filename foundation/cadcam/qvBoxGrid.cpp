@@ -65,17 +65,27 @@ qvBoxGrid::qvBoxGrid(const std::vector<Box>& boxes)
     double cell = finite ? sizeSum / static_cast<double>(finite) : 0.0;
     if (!(cell > 0) || !std::isfinite(cell))
         cell = extent > 0 ? extent / std::sqrt(static_cast<double>(finite) + 1) : 1.0;
-    // Not more cells than about kBoxGridCellsPerBox per box.
-    const double maxCells = kBoxGridCellsPerBox * static_cast<double>(finite) + 16;
-    double cells = (std::floor(width / cell) + 1) * (std::floor(height / cell) + 1);
-    while (!(cells <= maxCells))
+    if (std::isfinite(width) && std::isfinite(height))
     {
-        cell *= std::max(1.5, std::sqrt(cells / maxCells));
-        cells = (std::floor(width / cell) + 1) * (std::floor(height / cell) + 1);
+        // Not more cells than about kBoxGridCellsPerBox per box.
+        const double maxCells = kBoxGridCellsPerBox * static_cast<double>(finite) + 16;
+        double cells = (std::floor(width / cell) + 1) * (std::floor(height / cell) + 1);
+        while (!(cells <= maxCells))
+        {
+            cell *= std::max(1.5, std::sqrt(cells / maxCells));
+            cells = (std::floor(width / cell) + 1) * (std::floor(height / cell) + 1);
+        }
+        m_inverseCell = 1.0 / cell;
+        m_columns = static_cast<int32_t>(std::floor(width / cell) + 1);
+        m_rows = static_cast<int32_t>(std::floor(height / cell) + 1);
     }
-    m_inverseCell = 1.0 / cell;
-    m_columns = static_cast<int32_t>(std::floor(width / cell) + 1);
-    m_rows = static_cast<int32_t>(std::floor(height / cell) + 1);
+    else
+    {
+        // An extent beyond the doubles: one cell for all.
+        m_inverseCell = 0;
+        m_columns = 1;
+        m_rows = 1;
+    }
 
     // Counting sort of the numbers into their cells.
     const std::size_t cellCount = static_cast<std::size_t>(m_columns) * m_rows;

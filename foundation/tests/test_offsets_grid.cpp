@@ -159,6 +159,19 @@ TEST(OffsetGrid, QueriesReturnEveryOverlappingBoxInOrder)
     }
 }
 
+TEST(OffsetGrid, BoxesSpanningMoreThanTheDoublesShareOneCell)
+{
+    // The extent of the boxes overflows: every query still finds its boxes.
+    const std::vector<qvBoxGrid::Box> boxes = {
+        {-1e308, 0, -1e307, 1}, {1e307, 0, 1e308, 1}, {0, 0, 1, 1}};
+    const qvBoxGrid grid(boxes);
+    std::vector<std::size_t> ids;
+    grid.Query({0.5, 0.5, 2, 2}, ids);
+    EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), std::size_t(2)));
+    grid.Query({2e307, 0, 3e307, 1}, ids);
+    EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), std::size_t(1)));
+}
+
 TEST(OffsetGrid, TrimmingMatchesThePlainSearchesOnRandomWalks)
 {
     std::mt19937 random(11);
