@@ -48,9 +48,9 @@ void qvCLToolPath::AddMove(const cadcam::qvTPoint3d<double>& position,
     }
     // The move has no slot for the double; the CL commands pass 0 there.
     static_cast<void>(value);
-    misc::qvAutoPointer<cadcam::qvCNCMove> move(new cadcam::qv5axMove(
-        position, orientation, secondVector, thirdVector, intValue, false, feed, rapid != 0, 0,
-        0.0));
+    misc::qvAutoPointer<cadcam::qvCNCMove> move(
+        new cadcam::qv5axMove(position, orientation, secondVector, thirdVector, intValue, false,
+                              feed, rapid != 0, 0, 0.0));
     m_tags.emplace_back(blockNumber, label);
 
     if (passes.empty())

@@ -21,6 +21,12 @@ const char* qvCimCLParserException::GetCodeText(int32_t code)
 {
     switch (code)
     {
+    case NOT_ALL_DATA_ENTERED:
+        return "Not all data entered";
+    case POSTED_MOVE_COUNT_MISMATCH:
+        return "Number of moves differs from number of posted moves";
+    case UNDEFINED_MOVE:
+        return "Undefined Move Found";
     case INVALID_ARC_RADIUS:
         return "Invalid radius for given start and end positions";
     default:
