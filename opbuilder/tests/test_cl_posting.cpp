@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "opbuilder/qvCLFile.h"
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted5axTPCreator.h"
+#include "post/library/qv3axMachDef.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvPostKinematics.h"
 #include "testing/qvTempFolder.h"
@@ -328,6 +330,87 @@ TEST(MachineDefinitionErrors, AFolderHasNoXmlAndABrokenFileNamesItsCause)
         "An error occurred while retrieving the " + broken +
             " machine definition data: Xml file not found.( Failed to read Element name at row "
             "1, column 25 )");
+}
+
+TEST(MachineDefinitionReading, TheXmlIsReadAgainOnlyWhenPostNameOrMountingsChanged)
+{
+    const qvtest::TempFolder folder;
+    const std::string machine = folder.File("machine.xml");
+    qvtest::WriteFileBytes(machine, qvtest::ReadFileBytes(kMachines + "/mill3x.xml"));
+    PostingFile posting(machine, kNone, 0.0);
+    posting.Fill(1, {{P(0, 0, 0), P(0, 0, 1), 1, ""}});
+    // Gone after the first reading: a second reading would fail.
+    std::remove(machine.c_str());
+    posting.Add({P(1, 0, 0), P(0, 0, 1), 2, ""});
+    posting.Add({P(2, 0, 0), P(0, 0, 1), 3, ""});
+    const std::string missing = machine + " No .xml files available!";
+    posting.File().AddMounting("workpiece", "table");
+    ExpectError<misc::qvException>(
+        [&] {
+            posting.Add({P(3, 0, 0), P(0, 0, 1), 4, ""});
+        },
+        0, missing);
+
+    qvtest::WriteFileBytes(machine, qvtest::ReadFileBytes(kMachines + "/mill3x.xml"));
+    PostingFile named(machine, kNone, 0.0);
+    named.Fill(1, {{P(0, 0, 0), P(0, 0, 1), 1, ""}});
+    std::remove(machine.c_str());
+    named.Add({P(1, 0, 0), P(0, 0, 1), 2, ""});
+    named.File().SetPostName("other");
+    ExpectError<misc::qvException>([&] { named.Add({P(2, 0, 0), P(0, 0, 1), 3, ""}); }, 0, missing);
+}
+
+TEST(MachineAxisMoves, CollectedMovesAreLabelledWithTheirTipAndTrimmedToTheMachine)
+{
+    const qvAutoPointer<post::qvMachDef> machine(new post::qv3axMachDef());
+    qvCLFile file(machine, kNone, post::qvLTXParam::NO_LIMITS);
+    const post::qvPosted5axMove first(P(1, 2, 3), P(10, 20, 30), P(0, 0, 1), 0.0, 0.0, 0, 50.0,
+                                      false, post::qvPostedMove::CONTOUR);
+    const post::qvPosted5axMove second(P(4, 5, 6), P(40, 50, 60), P(0, 0, 1), 0.0, 0.0, 0, 50.0,
+                                       true, post::qvPostedMove::CONTOUR);
+    auto fill = [&](long number)
+    {
+        file.SetMoveMode(qvCLFile::MOVE_MODE_MACHINE);
+        file.SetOpNumber(number);
+        file.SetOpComment("machine");
+        file.GetMachineMoves()->Store(first, 7, "");
+        file.AddStop();
+        file.GetMachineMoves()->Store(second, -1, "");
+    };
+    fill(1);
+    file.EndOperation();
+    fill(2);
+    file.EndOperation();
+    const std::vector<qvVeskanCADCAMInputOperation> ops(file.GetOperations()->begin(),
+                                                        file.GetOperations()->end());
+    ASSERT_EQ(ops.size(), 2u);
+    const std::vector<const cadcam::qvEnrichedPostedMove*> moves = Moves(ops[0]);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0]->GetAxisCount(), 3u);
+    EXPECT_EQ(moves[0]->GetAxisValue(2), 3.0f);
+    EXPECT_EQ(moves[0]->GetName(), "   7<EOC>10.00000<EOC>20.00000<EOC>30.00000<EOC>");
+    // Block -1: the running number.
+    EXPECT_EQ(moves[1]->GetName(), "   2<EOC>40.00000<EOC>50.00000<EOC>60.00000<EOC>");
+    EXPECT_TRUE(moves[1]->GetRapid());
+    // Machine-move stops count the posted moves of the earlier operations.
+    EXPECT_EQ(ops[0].GetStopPositions(), std::vector<unsigned int>{1});
+    EXPECT_EQ(ops[1].GetStopPositions(), std::vector<unsigned int>{3});
+}
+
+TEST(BinaryRoad, TheToolPathBringsItsTagsAndUnitsAndReadsTheMachine)
+{
+    qvCLFile file(kMachines + "/mill3x.xml", kNone, false, post::qvLTXParam::NO_LIMITS, "", 1,
+                  0.01);
+    qvCLToolPath path(measures::qvUnitsFactory::INCH);
+    path.AddMove(P(1, 2, 3), P(0, 0, 1), kNone, kNone, 0.0, 0, 10.0, 0, 6, 6,
+                 cadcam::qvTPAttributes(), 4, "");
+    file.SetToolPath(path);
+    EXPECT_EQ(file.GetUnits(), measures::qvUnitsFactory::INCH);
+    EXPECT_EQ(file.GetToolPath()->GetUnits(), measures::qvUnitsFactory::INCH);
+    ASSERT_EQ(file.GetToolPath()->GetTags().size(), 1u);
+    EXPECT_EQ(file.GetToolPath()->GetTags().front().first, 4);
+    EXPECT_FALSE(file.GetMachineDefinition().IsNull());
+    EXPECT_EQ(file.GetMachineAxisNames().size(), 3u);
 }
 
 } // namespace test_cl_posting
