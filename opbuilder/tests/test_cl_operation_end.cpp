@@ -328,4 +328,16 @@ TEST(OperationEnd, KeepPartsOfOneOperationDoNotReachTheNext)
     EXPECT_EQ(attributes(ops[1]), 0u);
 }
 
+TEST(OperationEnd, LengthCompensationOfTheFirstRecordOnlyWhenItHoldsATool)
+{
+    const qvAutoPointer<qvCLFile> file = MakeFile();
+    qvCLToolRecord& first = file->GetCurrentToolRecord();
+    first.SetLengthCompensation(42.0);
+    // Without a post name the first record counts, and only with a tool.
+    EXPECT_EQ(file->GetToolLengthCompensation(), 0.0);
+    first.SetTool(MakeTool());
+    EXPECT_EQ(file->GetToolLengthCompensation(), 42.0);
+    EXPECT_FALSE(file->IsCurrentToolLathe());
+}
+
 } // namespace test_cl_operation_end
