@@ -153,8 +153,9 @@ qvVeskOperationBuilderTypes::operationInfo Info(long number, const std::string& 
 TEST(OperationEnd, InfosGiveToolsNumberAndCommentOnceAndOnlyToTheirOperations)
 {
     const qvAutoPointer<qvCLFile> file = MakeFile();
-    file->SetOperationInfos(
-        {Info(11, "info one", {"tool3", "tool4"}), Info(12, "info two", {"tool"})});
+    const qvCLFile::OperationInfoList infos = {Info(11, "info one", {"tool3", "tool4"}),
+                                               Info(12, "info two", {"tool"})};
+    file->SetOperationInfos(infos);
     // Neither number nor comment nor tool records from commands for the first two.
     for (int op = 0; op < 2; ++op)
     {
@@ -180,9 +181,12 @@ TEST(OperationEnd, InfosGiveToolsNumberAndCommentOnceAndOnlyToTheirOperations)
     EXPECT_EQ(ops[0].GetTools()[1].GetName(), "tool4");
     EXPECT_EQ(ops[0].GetTools()[1].GetComment(), "tool4 comment");
     EXPECT_EQ(ops[0].GetTools()[1].GetNumber(), 2);
-    // A clone of the caller's tool, not the tool itself.
     ASSERT_EQ(ops[1].GetTools().size(), 1u);
     EXPECT_EQ(ops[1].GetTools()[0].GetName(), "tool");
+    // A clone of the caller's tool, not the tool itself.
+    ASSERT_FALSE(ops[1].GetTools()[0].GetTool().IsNull());
+    EXPECT_NE(ops[1].GetTools()[0].GetTool().GetPointer(),
+              infos.back().tools.front().GetTool().GetPointer());
     ASSERT_EQ(ops[2].GetTools().size(), 1u);
 }
 
