@@ -344,4 +344,17 @@ TEST(OperationEnd, LengthCompensationOfTheFirstRecordOnlyWhenItHoldsATool)
     EXPECT_FALSE(file->IsCurrentToolLathe());
 }
 
+TEST(OperationEnd, OnTheFileRoadAnInfoOperationOfOneMoveReadsTheMachineBeforePosting)
+{
+    const qvCLFile::OperationListPointer list(new qvCLFile::OperationList());
+    qvCLFile file(list, kMachine3x, P(0, 0, 0), false, kNoLimits, "", 1, 0.01);
+    file.SetOperationInfos({Info(5, "single", {"tool2"})});
+    // The info's tool completes the first record before the machine is read.
+    AddMove(file, P(0, 0, 0), 1);
+    file.EndOperation();
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->front().GetNumber(), 5);
+    EXPECT_EQ(list->front().GetEnrichedPostedTP()->GetMoveCount(), 1u);
+}
+
 } // namespace test_cl_operation_end
