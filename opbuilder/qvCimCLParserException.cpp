@@ -49,6 +49,12 @@ const char* qvCimCLParserException::GetCodeText(int32_t code)
         return "Missing destination for provided profile points";
     case 25049:
         return "Unknown wire definition";
+    case NOT_ALL_DATA_ENTERED:
+        return "Not all data entered";
+    case POSTED_MOVE_COUNT_MISMATCH:
+        return "Number of moves differs from number of posted moves";
+    case UNDEFINED_MOVE:
+        return "Undefined Move Found";
     case INVALID_ARC_RADIUS:
         return "Invalid radius for given start and end positions";
     default:

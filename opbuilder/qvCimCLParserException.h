@@ -10,6 +10,9 @@ class qvCimCLParserException : public misc::qvException
 public:
     enum Codes
     {
+        NOT_ALL_DATA_ENTERED = 25014,
+        POSTED_MOVE_COUNT_MISMATCH = 25015,
+        UNDEFINED_MOVE = 25020,
         INVALID_ARC_RADIUS = 25054
     };
 
