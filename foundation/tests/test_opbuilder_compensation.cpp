@@ -779,16 +779,16 @@ TEST(CompensationJunctionTrim, BranchesAsTable)
     const std::vector<XYPair> bent = {{0, 0}, {10, 5}, {20, 0}, {30, 0}};
     const std::vector<int> profile4 = {3, 3, 3, 3};
     const std::vector<JunctionCase> cases = {
-        {"A: a crossing drops the lead-in's tail",
+        {"A: a crossing of the first segment ends the lead-in and starts the profile there",
          {{2, -10}, {4, -5}, {6, 5}},
          {2, 2, 2},
          line,
          profile4,
          true,
-         {{2, -10}, {4, -5}, {6, 5}},
-         {2, 2, 0},
+         {{2, -10}, {4, -5}, {5, 0}},
+         {2, 2, 2},
          line,
-         profile4},
+         {0, 3, 3, 3}},
         {"A: an unmarked move hides the crossing",
          {{2, -10}, {4, -5}, {6, 5}},
          {2, 1, 2},
@@ -944,9 +944,7 @@ TEST(CompensationPieceOffset, TrimKeepsHalfOfThePoints)
 
 // The parts of a stretch compensated one after the other with their junctions
 // trimmed, as the compensation of a CL stretch runs them: no kept move comes
-// closer to the programmed loop than the offset. Outside the loop only: inside,
-// the profile's first move stays where its first segment's offset starts, on
-// the lead's programmed line.
+// closer to the programmed loop than the offset.
 TEST(CompensationPipeline, NoKeptMoveGougesTheLoop)
 {
     const std::vector<XYPair> stretch = {{50, -20}, {50, 0}, {100, 0}, {100, 100},
@@ -982,6 +980,43 @@ TEST(CompensationPipeline, NoKeptMoveGougesTheLoop)
             }
         EXPECT_GE(kept, 4u);
     }
+}
+
+// Leads from outside or from inside the loop, compensated on either side: no
+// emitted segment, sampled densely, comes closer to the loop than the offset.
+TEST(CompensationPipeline, NoEmittedSegmentGougesTheLoop)
+{
+    const std::vector<XYPair> loop = {{50, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {50, 0}};
+    for (const double leadY : {-20.0, 20.0})
+        for (const int side : {0, 1})
+            for (const double value : {4.0, 10.0})
+            {
+                SCOPED_TRACE(std::string(leadY < 0 ? "leads outside" : "leads inside") +
+                             (side == 0 ? ", left " : ", right ") + std::to_string(value));
+                const std::vector<XYPair> stretch = {{50, leadY}, {50, 0}, {100, 0}, {100, 100},
+                                                     {0, 100},    {0, 0},  {50, 0},  {60, leadY}};
+                const qvCompensationMoves moves = MakeMoves(stretch, kCompensationProfile, 1.0);
+                std::vector<qvCompensationMoves> parts(3);
+                ASSERT_TRUE(SplitCompensationMoves(parts, moves));
+                int state = 1;
+                for (std::size_t k = 0; k < 3; ++k)
+                {
+                    const int before = state;
+                    CompensateMovePart(parts[k], 1, side, value, 0.01, state);
+                    if (k > 0 &&
+                        (before == kCompensationProfile) != (state == kCompensationProfile))
+                        TrimPartJunction(parts[k - 1], parts[k], state == kCompensationProfile,
+                                         0.01);
+                }
+                std::vector<XYPair> path;
+                for (const auto& part : parts)
+                    for (const auto& move : part)
+                        if (move->GetMoveType() != kCompensationDropped)
+                            path.emplace_back(move->GetPosition().x, move->GetPosition().y);
+                ASSERT_GE(path.size(), 4u);
+                const double off = value * kCompensationOffsetFactor;
+                EXPECT_GE(static_cast<double>(SampledClearance(path, loop)), off - 0.01);
+            }
 }
 
 } // namespace test_opbuilder_compensation
