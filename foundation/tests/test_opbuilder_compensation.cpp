@@ -487,7 +487,11 @@ TEST(CompensationMoveRebuild, RegularPolygonsKeepEveryEdge)
             int state = 1;
             CompensateMovePart(part, 1, side, value, tol, state);
             const std::vector<XYPair> path = XYOf(part);
-            ASSERT_GE(path.size(), static_cast<std::size_t>(count) + 1);
+            if (path.size() < static_cast<std::size_t>(count) + 1)
+            {
+                ADD_FAILURE() << path.size() << " moves";
+                continue;
+            }
             EXPECT_NEAR(path.front().first, path.back().first, 1e-9);
             EXPECT_NEAR(path.front().second, path.back().second, 1e-9);
 
