@@ -3,6 +3,7 @@
 #include "foundation/cadcam/qv2dCutCircleVisitor.h"
 #include "foundation/cadcam/qv2dSubGeometryCalculator.h"
 #include "foundation/cadcam/qvBoxGrid.h"
+#include "foundation/geometry/qv2dArc.h"
 #include "foundation/geometry/qvPolygonTolerances.h"
 #include "foundation/misc/qvException.h"
 
@@ -142,6 +143,29 @@ void TrimGroups(const qvBucketList& buckets, qvGroupList& groups)
 namespace
 {
 
+bool SamePoint(const misc::qvAutoPointer<cadcam::qv2dPoint<double>>& a,
+               const misc::qvAutoPointer<cadcam::qv2dPoint<double>>& b)
+{
+    return a->GetX() == b->GetX() && a->GetY() == b->GetY();
+}
+
+// A cut that leaves an arc whole still gives a new piece, rebuilt from the
+// arc's angles; when that piece is the arc to the last bit, the arc stays.
+bool IsSameArc(const cadcam::qv2dGeometry<double>& element,
+               const misc::qvAutoPointer<cadcam::qv2dGeometry<double>>& piece)
+{
+    const auto* arc = dynamic_cast<const cadcam::qv2dArc<double>*>(&element);
+    const auto* other = dynamic_cast<const cadcam::qv2dArc<double>*>(piece.GetPointer());
+    if (arc == nullptr || other == nullptr)
+        return false;
+    return arc->GetRadius() == other->GetRadius() &&
+           arc->GetStartAngle() == other->GetStartAngle() &&
+           arc->GetSweepAngle() == other->GetSweepAngle() &&
+           SamePoint(arc->GetCenter(), other->GetCenter()) &&
+           SamePoint(arc->GetStartPoint(), other->GetStartPoint()) &&
+           SamePoint(arc->GetEndPoint(), other->GetEndPoint());
+}
+
 // One group against one circle; true when an element of it was replaced.
 bool CutGroup(qv2dCutCircleVisitor<double>& visitor, cadcam::qv2dContour<double>& group)
 {
@@ -153,7 +177,8 @@ bool CutGroup(qv2dCutCircleVisitor<double>& visitor, cadcam::qv2dContour<double>
         CheckPointer(element.IsNull());
         element->AcceptVisitor(visitor);
         const int state = visitor.GetState();
-        if (state == 0)
+        if (state == 0 || (state == 1 && visitor.GetPieces().GetCount() == 1 &&
+                           IsSameArc(*element, visitor.GetPieces().GetElements().front())))
         {
             ++position;
             continue;
