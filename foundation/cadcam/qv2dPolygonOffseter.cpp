@@ -63,15 +63,14 @@ void OffsetLine(qv2dLine<double>& line, double startDistance, double endDistance
     const qv2dPoint<double>& e = Deref(line.GetEndPoint());
     const double dx = e.GetX() - s.GetX();
     const double dy = e.GetY() - s.GetY();
-    const double length = std::sqrt(dx * dx + dy * dy);
-    if (length == 0)
+    if (dx == 0 && dy == 0)
         throw qvcadcamException(qvcadcamException::NULL_VECTOR_NORMALIZE);
-    const double nx = -dy / length;
-    const double ny = dx / length;
-    misc::qvAutoPointer<qv2dPoint<double>> start(
-        new qv2dPoint<double>(s.GetX() + startDistance * nx, s.GetY() + startDistance * ny));
-    misc::qvAutoPointer<qv2dPoint<double>> end(
-        new qv2dPoint<double>(e.GetX() + endDistance * nx, e.GetY() + endDistance * ny));
+    // The normal as the trimming's rectangle computes its sides: an offset
+    // segment is then exactly its own rectangle's side and survives its
+    // strict-inside test, where one rounding apart could drop it whole.
+    const qv2dPoint<double> normal = (e - s).GetNormalized().GetPerpendicular();
+    misc::qvAutoPointer<qv2dPoint<double>> start(new qv2dPoint<double>(s + normal * startDistance));
+    misc::qvAutoPointer<qv2dPoint<double>> end(new qv2dPoint<double>(e + normal * endDistance));
     line.SetStartPoint(start);
     line.SetEndPoint(end);
 }

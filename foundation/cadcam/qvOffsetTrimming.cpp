@@ -3,6 +3,7 @@
 #include "foundation/cadcam/qv2dCutCircleVisitor.h"
 #include "foundation/cadcam/qv2dSubGeometryCalculator.h"
 #include "foundation/cadcam/qvBoxGrid.h"
+#include "foundation/geometry/qv2dArc.h"
 #include "foundation/geometry/qvPolygonTolerances.h"
 #include "foundation/misc/qvException.h"
 
@@ -142,8 +143,55 @@ void TrimGroups(const qvBucketList& buckets, qvGroupList& groups)
 namespace
 {
 
+bool SamePoint(const misc::qvAutoPointer<cadcam::qv2dPoint<double>>& a,
+               const misc::qvAutoPointer<cadcam::qv2dPoint<double>>& b)
+{
+    return a->GetX() == b->GetX() && a->GetY() == b->GetY();
+}
+
+// A cut that leaves an arc whole still gives a new piece, rebuilt from the
+// arc's angles; when that piece is the arc to the last bit, the arc stays.
+bool IsSameArc(const cadcam::qv2dGeometry<double>& element,
+               const misc::qvAutoPointer<cadcam::qv2dGeometry<double>>& piece)
+{
+    const auto* arc = dynamic_cast<const cadcam::qv2dArc<double>*>(&element);
+    const auto* other = dynamic_cast<const cadcam::qv2dArc<double>*>(piece.GetPointer());
+    if (arc == nullptr || other == nullptr)
+        return false;
+    return arc->GetRadius() == other->GetRadius() &&
+           arc->GetStartAngle() == other->GetStartAngle() &&
+           arc->GetSweepAngle() == other->GetSweepAngle() &&
+           SamePoint(arc->GetCenter(), other->GetCenter()) &&
+           SamePoint(arc->GetStartPoint(), other->GetStartPoint()) &&
+           SamePoint(arc->GetEndPoint(), other->GetEndPoint());
+}
+
+// The first tests of the line cut, made the same way: a line that the circle
+// leaves whole needs no visit, whose pieces would be a copy of it and be
+// thrown away.
+bool LeavesLineWhole(const cadcam::qv2dGeometry<double>& element,
+                     const cadcam::qv2dPoint<double>& centre, double radius)
+{
+    const auto* line = dynamic_cast<const cadcam::qv2dLine<double>*>(&element);
+    if (line == nullptr || line->GetStartPoint().IsNull() || line->GetEndPoint().IsNull())
+        return false;
+    const cadcam::qvTPoint2d<double> s = line->GetStartPoint()->GetCoordinates();
+    const cadcam::qvTPoint2d<double> e = line->GetEndPoint()->GetCoordinates();
+    if (s.x == e.x && s.y == e.y)
+        return false;
+    const cadcam::qvTPoint2d<double> c = centre.GetCoordinates();
+    const double limit = radius * radius + cadcam::kHelperSquaredZero;
+    const cadcam::qvTPoint2d<double> sc = s - c;
+    const cadcam::qvTPoint2d<double> ec = e - c;
+    if (sc.x * sc.x + sc.y * sc.y <= limit && ec.x * ec.x + ec.y * ec.y <= limit)
+        return false;
+    return line->GetLineDistance(centre) >= radius - cadcam::kHelperZero;
+}
+
 // One group against one circle; true when an element of it was replaced.
-bool CutGroup(qv2dCutCircleVisitor<double>& visitor, cadcam::qv2dContour<double>& group)
+bool CutGroup(qv2dCutCircleVisitor<double>& visitor,
+              const misc::qvAutoPointer<cadcam::qv2dPoint<double>>& centre, double radius,
+              cadcam::qv2dContour<double>& group)
 {
     bool changed = false;
     cadcam::qv2dContour<double>::Position position = group.GetElements().begin();
@@ -151,9 +199,15 @@ bool CutGroup(qv2dCutCircleVisitor<double>& visitor, cadcam::qv2dContour<double>
     {
         const misc::qvAutoPointer<cadcam::qv2dGeometry<double>> element = *position;
         CheckPointer(element.IsNull());
+        if (!centre.IsNull() && LeavesLineWhole(*element, *centre, radius))
+        {
+            ++position;
+            continue;
+        }
         element->AcceptVisitor(visitor);
         const int state = visitor.GetState();
-        if (state == 0)
+        if (state == 0 || (state == 1 && visitor.GetPieces().GetCount() == 1 &&
+                           IsSameArc(*element, visitor.GetPieces().GetElements().front())))
         {
             ++position;
             continue;
@@ -257,7 +311,7 @@ void CutGroupsByCircle(const misc::qvAutoPointer<cadcam::qv2dPoint<double>>& ver
     {
         cadcam::qv2dContour<double>& group = groups[j];
         if (!group.IsEmpty() && Overlap(group.GetBoundingBox(), circleBox))
-            CutGroup(visitor, group);
+            CutGroup(visitor, vertex, distance, group);
         if (group.IsEmpty())
             groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(j));
         else
@@ -292,7 +346,7 @@ void CutGroupsByCircles(const std::vector<cadcam::qv2dPolyLine<double>>& polylin
                 if (group.IsEmpty() || !Overlap(group.GetBoundingBox(), circleBox))
                     continue;
                 // Pieces may round a little past their element's box.
-                if (CutGroup(visitor, group) && !group.IsEmpty())
+                if (CutGroup(visitor, point, distance, group) && !group.IsEmpty())
                     grid.Grow(j, GridBox(group.GetBoundingBox()));
             }
         }

@@ -189,7 +189,10 @@ template <class T> void qv2dArc<T>::UpdateBoundingBox() const
 {
     if (!m_initialised)
         return;
-    const qvTPoint2d<T> start = GetStartPoint()->GetCoordinates();
+    // The start point as GetStartPoint gives it, without caching a new one:
+    // most boxes belong to pieces that no one asks for their points.
+    const qvTPoint2d<T> start =
+        m_start.IsNull() ? PointAt(GetStartAngle()).GetCoordinates() : m_start->GetCoordinates();
     this->m_box = qv2dBoundingBox<T>(start, start);
     // The loop runs counter-clockwise: a clockwise arc is walked from its end,
     // as Reverse would give it, without touching the arc itself.
@@ -205,6 +208,9 @@ template <class T> void qv2dArc<T>::UpdateBoundingBox() const
         r = -r;
     }
     const T quarter = T(kQuarterTurnDegrees);
+    // Each piece starts where the last one ended: its point is computed once.
+    bool haveA = false;
+    qvTPoint2d<T> pointA;
     while (r > T(0))
     {
         T q = std::trunc(a / quarter);
@@ -212,6 +218,7 @@ template <class T> void qv2dArc<T>::UpdateBoundingBox() const
         {
             q = T(0);
             a = T(0);
+            haveA = false;
         }
         T b = (q + T(1)) * quarter;
         const T e = a + r;
@@ -222,8 +229,13 @@ template <class T> void qv2dArc<T>::UpdateBoundingBox() const
         }
         else
             r = r - (b - a);
-        this->m_box += qv2dBoundingBox<T>(PointAt(a).GetCoordinates(), PointAt(b).GetCoordinates());
+        if (!haveA)
+            pointA = PointAt(a).GetCoordinates();
+        const qvTPoint2d<T> pointB = PointAt(b).GetCoordinates();
+        this->m_box += qv2dBoundingBox<T>(pointA, pointB);
         a = b;
+        pointA = pointB;
+        haveA = true;
     }
     this->m_boxDirty = false;
 }

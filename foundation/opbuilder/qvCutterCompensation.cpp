@@ -268,6 +268,24 @@ void Drop(qvCompensationMoves& moves, std::size_t from, std::size_t to)
         moves[i]->SetMoveType(kCompensationDropped);
 }
 
+// The first move of the first segment whose both moves are kept, and the last
+// move of the last one; the size when there is none.
+std::size_t FirstUsable(const qvCompensationMoves& moves)
+{
+    for (std::size_t k = 0; k + 1 < moves.size(); ++k)
+        if (Usable(moves[k]) && Usable(moves[k + 1]))
+            return k;
+    return moves.size();
+}
+
+std::size_t LastUsable(const qvCompensationMoves& moves)
+{
+    for (std::size_t k = moves.size(); k-- > 1;)
+        if (Usable(moves[k - 1]) && Usable(moves[k]))
+            return k;
+    return moves.size();
+}
+
 // The trim of a piece; whole gets the offset of the untrimmed piece when
 // that offset ended the trim at once; result is then only filled when
 // copyWhole is set.
@@ -359,7 +377,13 @@ void TrimLeadIn(qvCompensationMoves& lead, qvCompensationMoves& profile, double 
                                                       kCompensationSegmentTolerance);
             if (r == 1)
             {
-                Drop(lead, I, np - 1);
+                // The lead ends at the crossing, not short of it on the
+                // programmed wall; on the profile's first segment the profile
+                // starts there too, so no move runs back along it.
+                SetXY(lead[I], *touch);
+                Drop(lead, I + 1, np - 1);
+                if (L == FirstUsable(profile))
+                    Drop(profile, L, L);
                 break;
             }
             if (r == 2)
@@ -418,6 +442,10 @@ void TrimLeadIn(qvCompensationMoves& lead, qvCompensationMoves& profile, double 
             return;
         }
     }
+    // Touching the profile's first segment, the profile starts where the lead
+    // ends instead of running back and on along the segment.
+    if (v == static_cast<std::size_t>(out) && touch->Distance(*S->GetEndPoint()) <= kCoincidence)
+        Drop(profile, v, v);
     SetXY(lead[K], *touch);
 }
 
@@ -450,7 +478,12 @@ void TrimLeadOut(qvCompensationMoves& profile, qvCompensationMoves& lead, double
                                                           kCompensationSegmentTolerance);
                 if (r == 1)
                 {
+                    // On the profile's last segment the profile ends at the
+                    // crossing, where the lead now starts, so no move runs
+                    // back along it.
                     SetXY(lead[u], *touch);
+                    if (k == LastUsable(profile))
+                        Drop(profile, k, k);
                     if (u > 0)
                         Drop(lead, 0, u - 1);
                     again = true;
@@ -519,7 +552,94 @@ void TrimLeadOut(qvCompensationMoves& profile, qvCompensationMoves& lead, double
             return;
         }
     }
+    // Touching the profile's last segment, the profile ends where the lead
+    // starts instead of running on and back along the segment.
+    if (v == static_cast<std::size_t>(out) && touch->Distance(*U->GetStartPoint()) <= kCoincidence)
+        Drop(profile, v, v);
     SetXY(lead[u], *touch);
+}
+
+// The kept move before (step -1) or after (step +1) index that lies apart
+// from the move at index; n when there is none.
+std::size_t KeptApart(const qvCompensationMoves& moves, std::size_t index, int step)
+{
+    const std::size_t n = moves.size();
+    const qv2dPoint<double> from = XY(moves[index]);
+    for (std::size_t i = index; step < 0 ? i-- > 0 : ++i < n;)
+        if (Usable(moves[i]) && XYDistance(XY(moves[i]), from) > kCoincidence)
+            return i;
+    return n;
+}
+
+std::size_t LastKept(const qvCompensationMoves& moves)
+{
+    for (std::size_t i = moves.size(); i-- > 0;)
+        if (Usable(moves[i]))
+            return i;
+    return moves.size();
+}
+
+std::size_t FirstKept(const qvCompensationMoves& moves)
+{
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        if (Usable(moves[i]))
+            return i;
+    return moves.size();
+}
+
+// Offsets that end apart at an outside corner of the programmed path: the
+// straight move between them would cut the corner, so the tool rounds it
+// about the corner as the offset's own joins do. The corner is where the
+// normals at both ends meet, and both ends lie at the offset from it.
+void RoundJunctionCorner(qvCompensationMoves& previous, const qvCompensationMoves& current,
+                         double tol)
+{
+    const std::size_t a = LastKept(previous);
+    const std::size_t b = FirstKept(current);
+    if (a == previous.size() || b == current.size())
+        return;
+    const qv2dPoint<double> A = XY(previous[a]);
+    const qv2dPoint<double> B = XY(current[b]);
+    if (XYDistance(A, B) <= tol)
+        return;
+    const std::size_t a0 = KeptApart(previous, a, -1);
+    const std::size_t b1 = KeptApart(current, b, +1);
+    if (a0 == previous.size() || b1 == current.size())
+        return;
+    const qv2dPoint<double> P = XY(previous[a0]);
+    const qv2dPoint<double> N = XY(current[b1]);
+    const double ux = A.GetX() - P.GetX(), uy = A.GetY() - P.GetY();
+    const double wx = N.GetX() - B.GetX(), wy = N.GetY() - B.GetY();
+    const double turn = Cross(ux, uy, wx, wy);
+    if (std::fabs(turn) <= kCoincidence * std::hypot(ux, uy) * std::hypot(wx, wy))
+        return;
+    // A + s * (-uy, ux) = B + t * (-wy, wx), solved for s.
+    const double bx = B.GetX() - A.GetX(), by = B.GetY() - A.GetY();
+    const double s = Cross(bx, by, -wy, wx) / Cross(-uy, ux, -wy, wx);
+    const qv2dPoint<double> C(A.GetX() - s * uy, A.GetY() + s * ux);
+    const double radius = XYDistance(A, C);
+    if (radius <= tol || std::fabs(XYDistance(B, C) - radius) > tol)
+        return;
+    const double ax = A.GetX() - C.GetX(), ay = A.GetY() - C.GetY();
+    const double cx = B.GetX() - C.GetX(), cy = B.GetY() - C.GetY();
+    const double sweep = std::atan2(Cross(ax, ay, cx, cy), ax * cx + ay * cy);
+    // Only a join that turns with the path rounds an outside corner.
+    if ((sweep > 0) != (turn > 0))
+        return;
+    // Chords within the tolerance of the arc.
+    const double step = 2.0 * std::acos(std::max(-1.0, 1.0 - tol / radius));
+    const std::size_t count = static_cast<std::size_t>(std::ceil(std::fabs(sweep) / step));
+    const double za = previous[a]->GetPosition().z;
+    const double zb = current[b]->GetPosition().z;
+    qvCompensationMoves arc;
+    for (std::size_t i = 1; i < count; ++i)
+    {
+        const double f = static_cast<double>(i) / static_cast<double>(count);
+        const double angle = std::atan2(ay, ax) + f * sweep;
+        arc.push_back(CopyAt(*previous[a], C.GetX() + radius * std::cos(angle),
+                             C.GetY() + radius * std::sin(angle), za + f * (zb - za)));
+    }
+    previous.insert(previous.begin() + static_cast<std::ptrdiff_t>(a + 1), arc.begin(), arc.end());
 }
 
 } // namespace
@@ -904,6 +1024,7 @@ void TrimPartJunction(qvCompensationMoves& previous, qvCompensationMoves& curren
         TrimLeadIn(previous, current, tol);
     else
         TrimLeadOut(previous, current, tol);
+    RoundJunctionCorner(previous, current, tol);
 }
 
 } // namespace cadcam

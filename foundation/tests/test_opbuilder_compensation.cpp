@@ -138,6 +138,40 @@ std::vector<XYPair> Circle(double radius, int count)
     return points;
 }
 
+// Distance from p to the nearest segment of the path.
+long double PathDistance(XYPair p, const std::vector<XYPair>& path)
+{
+    long double best = 1e300L;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        best = std::min(best, SegmentDistance(p, path[i - 1], path[i]));
+    return best;
+}
+
+// The least distance of the path's segments, sampled densely, to the profile.
+long double SampledClearance(const std::vector<XYPair>& path, const std::vector<XYPair>& profile)
+{
+    constexpr int kSamples = 32;
+    long double least = 1e300L;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        for (int k = 0; k <= kSamples; ++k)
+        {
+            const double f = static_cast<double>(k) / kSamples;
+            const XYPair p(path[i - 1].first + f * (path[i].first - path[i - 1].first),
+                           path[i - 1].second + f * (path[i].second - path[i - 1].second));
+            least = std::min(least, PathDistance(p, profile));
+        }
+    return least;
+}
+
+long double ShoelaceArea(const std::vector<XYPair>& path)
+{
+    long double twice = 0;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        twice += static_cast<long double>(path[i - 1].first) * path[i].second -
+                 static_cast<long double>(path[i].first) * path[i - 1].second;
+    return std::fabs(twice) / 2;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- loop split
@@ -436,6 +470,63 @@ TEST(CompensationMoveRebuild, CircleRadius)
     }
 }
 
+TEST(CompensationMoveRebuild, RegularPolygonsKeepEveryEdge)
+{
+    // Closed regular polygons about the origin, offset by 2 on both sides:
+    // outside with round joins, inside the inset polygon.
+    const double value = 4.0;
+    const double off = value * kCompensationOffsetFactor;
+    const double tol = 0.01;
+    const long double pi = 3.14159265358979323846L;
+    for (const int count : {8, 36, 360})
+        for (const int side : {0, 1})
+        {
+            SCOPED_TRACE(std::to_string(count) + (side == 0 ? " inside" : " outside"));
+            const std::vector<XYPair> polygon = Circle(50, count);
+            qvCompensationMoves part = MakeMoves(polygon, kCompensationProfile);
+            int state = 1;
+            CompensateMovePart(part, 1, side, value, tol, state);
+            const std::vector<XYPair> path = XYOf(part);
+            if (path.size() < static_cast<std::size_t>(count) + 1)
+            {
+                ADD_FAILURE() << path.size() << " moves";
+                continue;
+            }
+            EXPECT_NEAR(path.front().first, path.back().first, 1e-9);
+            EXPECT_NEAR(path.front().second, path.back().second, 1e-9);
+
+            // Each edge's offset passes through its midpoint moved along the
+            // edge's normal, away from the centre outside, towards it inside.
+            const long double sign = side == 0 ? -1 : 1;
+            for (int i = 0; i < count; ++i)
+            {
+                const XYPair a = polygon[i], b = polygon[i + 1];
+                const long double dx = b.first - a.first, dy = b.second - a.second;
+                const long double len = std::sqrt(dx * dx + dy * dy);
+                const XYPair m(
+                    static_cast<double>((a.first + b.first) / 2.0L + sign * off * dy / len),
+                    static_cast<double>((a.second + b.second) / 2.0L - sign * off * dx / len));
+                EXPECT_LT(static_cast<double>(PathDistance(m, path)), 1e-6) << "edge " << i;
+            }
+
+            const long double half = pi / count;
+            const long double circumradius = 50;
+            const long double apothem = circumradius * std::cos(half);
+            const long double polygonArea =
+                count * circumradius * circumradius * std::sin(2 * half) / 2;
+            const long double perimeter = 2 * count * circumradius * std::sin(half);
+            // Chords of the polygonized joins lie inside their arcs by at
+            // most the tolerance.
+            const long double expected =
+                side == 0 ? count * (apothem - off) * (apothem - off) * std::tan(half)
+                          : polygonArea + perimeter * off + pi * off * off;
+            const long double slack = side == 0 ? 1e-6L : 2 * pi * off * tol + 1e-6L;
+            EXPECT_NEAR(static_cast<double>(expected), static_cast<double>(ShoelaceArea(path)),
+                        static_cast<double>(slack));
+            EXPECT_GE(static_cast<double>(SampledClearance(path, polygon)), off - tol);
+        }
+}
+
 TEST(CompensationMoveRebuild, LeadsLoseTheirFreeEnd)
 {
     // A lead along x, offset right by 2: its points move to y = -2.
@@ -692,16 +783,16 @@ TEST(CompensationJunctionTrim, BranchesAsTable)
     const std::vector<XYPair> bent = {{0, 0}, {10, 5}, {20, 0}, {30, 0}};
     const std::vector<int> profile4 = {3, 3, 3, 3};
     const std::vector<JunctionCase> cases = {
-        {"A: a crossing drops the lead-in's tail",
+        {"A: a crossing of the first segment ends the lead-in and starts the profile there",
          {{2, -10}, {4, -5}, {6, 5}},
          {2, 2, 2},
          line,
          profile4,
          true,
-         {{2, -10}, {4, -5}, {6, 5}},
-         {2, 2, 0},
+         {{2, -10}, {4, -5}, {5, 0}},
+         {2, 2, 2},
          line,
-         profile4},
+         {0, 3, 3, 3}},
         {"A: an unmarked move hides the crossing",
          {{2, -10}, {4, -5}, {6, 5}},
          {2, 1, 2},
@@ -857,9 +948,7 @@ TEST(CompensationPieceOffset, TrimKeepsHalfOfThePoints)
 
 // The parts of a stretch compensated one after the other with their junctions
 // trimmed, as the compensation of a CL stretch runs them: no kept move comes
-// closer to the programmed loop than the offset. Outside the loop only: inside,
-// the profile's first move stays where its first segment's offset starts, on
-// the lead's programmed line.
+// closer to the programmed loop than the offset.
 TEST(CompensationPipeline, NoKeptMoveGougesTheLoop)
 {
     const std::vector<XYPair> stretch = {{50, -20}, {50, 0}, {100, 0}, {100, 100},
@@ -895,6 +984,43 @@ TEST(CompensationPipeline, NoKeptMoveGougesTheLoop)
             }
         EXPECT_GE(kept, 4u);
     }
+}
+
+// Leads from outside or from inside the loop, compensated on either side: no
+// emitted segment, sampled densely, comes closer to the loop than the offset.
+TEST(CompensationPipeline, NoEmittedSegmentGougesTheLoop)
+{
+    const std::vector<XYPair> loop = {{50, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {50, 0}};
+    for (const double leadY : {-20.0, 20.0})
+        for (const int side : {0, 1})
+            for (const double value : {4.0, 10.0})
+            {
+                SCOPED_TRACE(std::string(leadY < 0 ? "leads outside" : "leads inside") +
+                             (side == 0 ? ", left " : ", right ") + std::to_string(value));
+                const std::vector<XYPair> stretch = {{50, leadY}, {50, 0}, {100, 0}, {100, 100},
+                                                     {0, 100},    {0, 0},  {50, 0},  {60, leadY}};
+                const qvCompensationMoves moves = MakeMoves(stretch, kCompensationProfile, 1.0);
+                std::vector<qvCompensationMoves> parts(3);
+                ASSERT_TRUE(SplitCompensationMoves(parts, moves));
+                int state = 1;
+                for (std::size_t k = 0; k < 3; ++k)
+                {
+                    const int before = state;
+                    CompensateMovePart(parts[k], 1, side, value, 0.01, state);
+                    if (k > 0 &&
+                        (before == kCompensationProfile) != (state == kCompensationProfile))
+                        TrimPartJunction(parts[k - 1], parts[k], state == kCompensationProfile,
+                                         0.01);
+                }
+                std::vector<XYPair> path;
+                for (const auto& part : parts)
+                    for (const auto& move : part)
+                        if (move->GetMoveType() != kCompensationDropped)
+                            path.emplace_back(move->GetPosition().x, move->GetPosition().y);
+                ASSERT_GE(path.size(), 4u);
+                const double off = value * kCompensationOffsetFactor;
+                EXPECT_GE(static_cast<double>(SampledClearance(path, loop)), off - 0.01);
+            }
 }
 
 } // namespace test_opbuilder_compensation

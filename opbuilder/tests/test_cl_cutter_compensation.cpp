@@ -398,13 +398,22 @@ TEST(ClCutterCompensation, LeadInFirstMoveComesTwice)
         const auto& emitted = Emitted(file);
         ASSERT_GE(emitted.size(), 3u);
         EXPECT_TRUE(emitted.front() == *std::next(emitted.begin()));
-        // Outside the loop no emitted tip comes nearer to it than the offset.
-        if (side == 1)
-        {
-            for (const XY& tip : TipsOf(file))
-                EXPECT_GT(static_cast<double>(PathDistance(tip, kLeadLoop)), 5.0 - kChordal)
-                    << tip.first << ", " << tip.second;
-        }
+        // On either side no emitted tip, nor any point between two of them,
+        // comes nearer to the loop than the offset.
+        const std::vector<XY> tips = TipsOf(file);
+        for (const XY& tip : tips)
+            EXPECT_GT(static_cast<double>(PathDistance(tip, kLeadLoop)), 5.0 - kChordal)
+                << tip.first << ", " << tip.second;
+        constexpr int kSamples = 32;
+        for (std::size_t i = 1; i < tips.size(); ++i)
+            for (int k = 1; k < kSamples; ++k)
+            {
+                const double f = static_cast<double>(k) / kSamples;
+                const XY p(tips[i - 1].first + f * (tips[i].first - tips[i - 1].first),
+                           tips[i - 1].second + f * (tips[i].second - tips[i - 1].second));
+                EXPECT_GT(static_cast<double>(PathDistance(p, kLeadLoop)), 5.0 - kChordal)
+                    << p.first << ", " << p.second;
+            }
     }
 }
 
