@@ -74,3 +74,10 @@ std::string qvCLFile::FormatRightAligned(double value, int width, int precision)
         throw qvmiscException(kFormatFailed);
     return ::FormatRightAligned(value, width, static_cast<int16_t>(precision));
 }
+
+void qvCLFile::SetPostName(const std::string& name)
+{
+    m_postName = name;
+    m_postNameOpNumber = m_opNumber;
+    m_postNameGiven = true;
+}

@@ -89,6 +89,17 @@ public:
     // outside 0 to 32767 throws qvmiscException 2576.
     static std::string FormatRightAligned(double value, int width, int precision);
 
+    // Header and operation values of the CL commands.
+    // The post name remembers the operation number it was read in.
+    void SetPostName(const std::string& name);
+    const std::string& GetPostName() const { return m_postName; }
+    long GetPostNameOpNumber() const { return m_postNameOpNumber; }
+    bool IsPostNameGiven() const { return m_postNameGiven; }
+    void SetHeaderAxisNames(const std::string& names) { m_headerAxisNames = names; }
+    const std::string& GetHeaderAxisNames() const { return m_headerAxisNames; }
+    void SetInterpolationThresholdAngle(float angle) { m_interpolationThresholdAngle = angle; }
+    float GetInterpolationThresholdAngle() const { return m_interpolationThresholdAngle; }
+
 private:
     long m_opNumber;
     std::string m_opComment;
@@ -109,4 +120,11 @@ private:
     bool m_usePreviousAxesAsReference;
     std::vector<std::string> m_previousAxisNames;
     MatrixPointer m_toolpathTransform;
+
+    // Header and operation values of the CL commands.
+    std::string m_headerAxisNames;
+    float m_interpolationThresholdAngle = 0.0f;
+    std::string m_postName;
+    long m_postNameOpNumber = 0;
+    bool m_postNameGiven = false;
 };

@@ -1,0 +1,51 @@
+#include "opbuilder/qvCimParserCL.h"
+
+#include "opbuilder/qvCLHeaderCommands.h"
+#include "opbuilder/qvCLToolIdentityCommands.h"
+
+namespace
+{
+
+template <class Command> misc::qvAutoPointer<qvCimParserCommand<qvCLFile>> Make()
+{
+    return misc::qvAutoPointer<qvCimParserCommand<qvCLFile>>(new Command());
+}
+
+} // namespace
+
+qvCimParserCL::qvCimParserCL(const misc::qvAutoPointer<qvCLFile>& file)
+    : qvCimParser<qvCLFile>(file)
+{
+}
+
+// Not registered yet, each to go in its place of the table: the tool
+// geometry commands (QV_TOOL_DEF_APT, QV_TOOL_HLD_DEF, QV_TOOL_ARB_DEF,
+// QV_TOOL_NON_CUT_PART_DEF, QV_TOOL_CUT_PART_DEF after QV_TOOL_COMMENT;
+// QV_LATHE_TOOL_CUT_PART_DEF, QV_LATHE_TOOL_HOLDER_PART_DEF,
+// QV_WIRE_DEFINITION, QV_EXTRUSION_VECTOR, QV_CONTOUR, QV_POINT after
+// QV_TOOL_LEN_COMPENSATION), the moves (QV_5AXMOVE, QV_5AXARCMOVE, then
+// QV_OP_END, QV_MACHMOVE, QV_RELMOVE,
+// QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS, QV_RELARCMOVE before
+// QV_HEADERAXESNAME), QV_STOP before QV_OP_POST_NAME, and after it
+// QV_MOUNTING, QV_TRANSFORM, QV_CC_START, QV_CC_STOP; after
+// QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE: QV_TOOLPATH_TRANSFORM,
+// QV_KEEP_PART, QV_TOOL_JOB, QV_RELATIVE_TRANSFORM.
+void qvCimParserCL::RegisterCommands()
+{
+    AddCommand("QV_UNITS_METRIC", Make<qvCimParserCmdMetric>());
+    AddCommand("QV_OP_START", Make<qvCimParserCmdOpStart>());
+    AddCommand("QV_OP_NUMBER", Make<qvCimParserCmdOpNr>());
+    AddCommand("QV_OP_COMMENT", Make<qvCimParserCmdOpComment>());
+    AddCommand("QV_TOOL_ID", Make<qvCimParserCmdToolId>());
+    AddCommand("QV_TOOL_NAME", Make<qvCimParserCmdToolName>());
+    AddCommand("QV_TOOL_NUMBER", Make<qvCimParserCmdToolNr>());
+    AddCommand("QV_TOOL_COMMENT", Make<qvCimParserCmdToolComment>());
+    AddCommand("QV_TOOL_PROFILE_CHORDAL_TOL", Make<qvCimParserCmdToolTol>());
+    AddCommand("QV_TOOL_LEN_COMPENSATION", Make<qvCimParserCmdToolLengthComp>());
+    AddCommand("QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE",
+               Make<qvCimParserCmdInterpolationByThresholdAngle>());
+    AddCommand("QV_HEADERAXESNAME", Make<qvCimParserCmdHeaderAxisNames>());
+    AddCommand("QV_OP_POST_NAME", Make<qvCimParserCmdPostName>());
+    AddCommand("QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE",
+               Make<qvCimParserCmdUsePreviousOperationAxesAsReference>());
+}
