@@ -15,12 +15,6 @@ namespace
 
 typedef misc::qvAutoPointer<cadcam::qv2dPoint<double>> PointPtr;
 
-// The expected growth of the bucketed trimming.
-double NSqrtN(benchmark::IterationCount n)
-{
-    return double(n) * std::sqrt(double(n));
-}
-
 constexpr double kWaveDistance = 0.3;
 // Relative to the wave's box diagonal, as the offseter derives it.
 constexpr double kWaveJoinTolerance = 1e-8;
@@ -38,6 +32,7 @@ cadcam::qv2dPolyLine<double> MakeWave(int64_t count)
     return wave;
 }
 
+// The grid searches of the trimming make both grow about linearly.
 void BM_OffsetWave(benchmark::State& state)
 {
     const cadcam::qv2dPolyLine<double> wave = MakeWave(state.range(0));
@@ -54,7 +49,7 @@ BENCHMARK(BM_OffsetWave)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond)
-    ->Complexity(NSqrtN);
+    ->Complexity(benchmark::oN);
 
 // The trimming alone, on the raw curve of segments and join arcs.
 void BM_OffsetTrimmingWave(benchmark::State& state)
@@ -80,7 +75,7 @@ BENCHMARK(BM_OffsetTrimmingWave)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond)
-    ->Complexity(NSqrtN);
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -31,18 +31,6 @@ std::string IdentityOf(const std::string& line, int32_t error)
     return words.GetSize() == 2 ? words[1] : std::string(kNoIdentity);
 }
 
-// The record builds its tool from its definitions; a record type that cannot
-// build one holds nothing that makes a tool.
-template <class Record> auto BuildTool(Record& record, int) -> decltype(record.Complete(), void())
-{
-    record.Complete();
-}
-
-template <class Record> void BuildTool(Record&, long)
-{
-    throw qvCimCLParserException(qvCimCLParserException::INCOMPLETE_TOOL_DEFINITION);
-}
-
 } // namespace
 
 void qvCimParserCmdToolId::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
@@ -99,7 +87,7 @@ void qvCimParserCmdToolLengthComp::ParseLine(misc::qvAutoPointer<qvCLFile>& file
         return;
     try
     {
-        BuildTool(record, 0);
+        record.Complete();
     }
     catch (const qvcadcamException& e)
     {

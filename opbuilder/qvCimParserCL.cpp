@@ -1,6 +1,7 @@
 #include "opbuilder/qvCimParserCL.h"
 
 #include "opbuilder/qvCLHeaderCommands.h"
+#include "opbuilder/qvCLToolCommands.h"
 #include "opbuilder/qvCLToolIdentityCommands.h"
 
 namespace
@@ -18,13 +19,8 @@ qvCimParserCL::qvCimParserCL(const misc::qvAutoPointer<qvCLFile>& file)
 {
 }
 
-// Not registered yet, each to go in its place of the table: the tool
-// geometry commands (QV_TOOL_DEF_APT, QV_TOOL_HLD_DEF, QV_TOOL_ARB_DEF,
-// QV_TOOL_NON_CUT_PART_DEF, QV_TOOL_CUT_PART_DEF after QV_TOOL_COMMENT;
-// QV_LATHE_TOOL_CUT_PART_DEF, QV_LATHE_TOOL_HOLDER_PART_DEF,
-// QV_WIRE_DEFINITION, QV_EXTRUSION_VECTOR, QV_CONTOUR, QV_POINT after
-// QV_TOOL_LEN_COMPENSATION), the moves (QV_5AXMOVE, QV_5AXARCMOVE, then
-// QV_OP_END, QV_MACHMOVE, QV_RELMOVE,
+// Not registered yet, each to go in its place of the table: the moves
+// (QV_5AXMOVE, QV_5AXARCMOVE, then QV_OP_END, QV_MACHMOVE, QV_RELMOVE,
 // QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS, QV_RELARCMOVE before
 // QV_HEADERAXESNAME), QV_STOP before QV_OP_POST_NAME, and after it
 // QV_MOUNTING, QV_TRANSFORM, QV_CC_START, QV_CC_STOP; after
@@ -40,8 +36,19 @@ void qvCimParserCL::RegisterCommands()
     AddCommand("QV_TOOL_NAME", Make<qvCimParserCmdToolName>());
     AddCommand("QV_TOOL_NUMBER", Make<qvCimParserCmdToolNr>());
     AddCommand("QV_TOOL_COMMENT", Make<qvCimParserCmdToolComment>());
+    AddCommand("QV_TOOL_DEF_APT", Make<qvCimParserCmdToolDefApt>());
+    AddCommand("QV_TOOL_HLD_DEF", Make<qvCimParserCmdToolDefHolder>());
+    AddCommand("QV_TOOL_ARB_DEF", Make<qvCimParserCmdToolDefArbor>());
+    AddCommand("QV_TOOL_NON_CUT_PART_DEF", Make<qvCimParserCmdToolDefNonCuttingPart>());
+    AddCommand("QV_TOOL_CUT_PART_DEF", Make<qvCimParserCmdToolDefCuttingPart>());
     AddCommand("QV_TOOL_PROFILE_CHORDAL_TOL", Make<qvCimParserCmdToolTol>());
     AddCommand("QV_TOOL_LEN_COMPENSATION", Make<qvCimParserCmdToolLengthComp>());
+    AddCommand("QV_LATHE_TOOL_CUT_PART_DEF", Make<qvCimParserCmdLatheToolCuttingPart>());
+    AddCommand("QV_LATHE_TOOL_HOLDER_PART_DEF", Make<qvCimParserCmdLatheToolHolderPart>());
+    AddCommand("QV_WIRE_DEFINITION", Make<qvCimParserCmdWireDefinition>());
+    AddCommand("QV_EXTRUSION_VECTOR", Make<qvCimParserCmdExtrusionVector>());
+    AddCommand("QV_CONTOUR", Make<qvCimParserCmdContour>());
+    AddCommand("QV_POINT", Make<qvCimParserCmdPoint>());
     AddCommand("QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE",
                Make<qvCimParserCmdInterpolationByThresholdAngle>());
     AddCommand("QV_HEADERAXESNAME", Make<qvCimParserCmdHeaderAxisNames>());

@@ -205,13 +205,14 @@ template <class T> void qv2dCutCircleVisitor<T>::CutArc(const cadcam::qv2dArc<T>
     m_pieces.Clear();
     if (m_centre.IsNull())
         ThrowNull();
-    const cadcam::qv2dArc<T> copy(arc);
+    // The cut only reads the arc and makes its pieces as copies, so it works
+    // on the visited arc itself rather than on a copy of it.
     misc::qvAutoPointer<cadcam::qv2dArc<T>> first;
     misc::qvAutoPointer<cadcam::qv2dArc<T>> second;
     int state = 3;
     try
     {
-        CutArcByCircle(copy, *m_centre, m_radius, state, first, second);
+        CutArcByCircle(arc, *m_centre, m_radius, state, first, second);
     }
     catch (...)
     {

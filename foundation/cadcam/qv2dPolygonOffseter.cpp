@@ -3,12 +3,12 @@
 #include "foundation/cadcam/SimplifyPolyline.h"
 #include "foundation/cadcam/qv2dContourDeepCopyVisitor.h"
 #include "foundation/cadcam/qvOffsetTrimming.h"
-#include "foundation/misc/qvcadcamException.h"
 #include "foundation/geometry/RemoveClosePoints.h"
 #include "foundation/geometry/qv2dArc.h"
 #include "foundation/geometry/qvLineCircleHelpers.h"
 #include "foundation/geometry/qvPolygonTolerances.h"
 #include "foundation/misc/qvException.h"
+#include "foundation/misc/qvcadcamException.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,7 +168,8 @@ void AddJoinArcs(qv2dContour<double>& raw, const qv2dPolyLine<double>& polyline,
                 joined.PushBack(join);
         }
     }
-    raw = joined;
+    raw.Clear();
+    raw.SpliceBack(joined);
 }
 
 template <class T>
@@ -206,6 +207,7 @@ qv2dPolygonOffseter<T>::OffsetPolylines(const std::vector<qv2dPolyLine<T>>& inpu
     }
 
     std::vector<qv2dPolyLine<T>> prepared;
+    prepared.reserve(inputs.size());
     double smallestDiagonal = 1e308;
     for (const qv2dPolyLine<T>& input : inputs)
     {
@@ -220,8 +222,11 @@ qv2dPolygonOffseter<T>::OffsetPolylines(const std::vector<qv2dPolyLine<T>>& inpu
     const double tolerance = kOffsetRelativeTolerance * smallestDiagonal;
 
     std::vector<qv2dPolyLine<T>> cleaned;
+    cleaned.reserve(prepared.size());
     for (const qv2dPolyLine<T>& polyline : prepared)
         cleaned.push_back(SimplifyPolyline(RemoveClosePoints(polyline, tolerance), tolerance));
+    // Released before the trimming, whose objects make the peak of memory.
+    std::vector<qv2dPolyLine<T>>().swap(prepared);
 
     qv2dContour<T> raw;
     for (const qv2dPolyLine<T>& polyline : cleaned)

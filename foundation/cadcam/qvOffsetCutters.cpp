@@ -29,16 +29,13 @@ void TrimOffsetCurve(cadcam::qv2dContour<double>& curve,
                 contour.PushBack(segment);
             segments.push_back(contour);
         }
-        const qvBucketList buckets = BuildCutterBuckets(MakeCutters(segments, distance));
-        TrimGroups(buckets, groups);
+        TrimGroupsByCutters(MakeCutters(segments, distance), groups);
     }
     cadcam::qv2dContour<double> flat;
     for (cadcam::qv2dContour<double>& group : groups)
         flat.SpliceBack(group);
     SplitIntoGroups(flat, groups);
-    for (const cadcam::qv2dPolyLine<double>& polyline : polylines)
-        for (const misc::qvAutoPointer<cadcam::qv2dPoint<double>>& point : polyline.GetPoints())
-            CutGroupsByCircle(point, groups, distance);
+    CutGroupsByCircles(polylines, groups, distance);
     curve.Clear();
     for (cadcam::qv2dContour<double>& group : groups)
         curve.SpliceBack(group);

@@ -37,9 +37,17 @@ qvCutterList MakeCutters(const std::vector<cadcam::qv2dContour<double>>& contour
 // Buckets of about sqrt(N / 2) cutters, sorted by their boxes' minimum corner.
 qvBucketList BuildCutterBuckets(const qvCutterList& cutters);
 void TrimGroups(const qvBucketList& buckets, qvGroupList& groups);
+// TrimGroups with the buckets of the cutters, with the same result: a grid
+// over the cutter boxes finds each element's cutters, and every cutter is
+// released after the last element that meets it.
+void TrimGroupsByCutters(qvCutterList cutters, qvGroupList& groups);
 cadcam::qv2dContour<double> TrimElement(const cadcam::qv2dGeometry<double>& element,
                                         const qvBucketList& buckets);
 void CutGroupsByCircle(const misc::qvAutoPointer<cadcam::qv2dPoint<double>>& vertex,
                        qvGroupList& groups, double distance);
+// CutGroupsByCircle for every point of the polylines in order, with the same
+// result; a grid over the group boxes finds the groups that each circle meets.
+void CutGroupsByCircles(const std::vector<cadcam::qv2dPolyLine<double>>& polylines,
+                        qvGroupList& groups, double distance);
 
 } // namespace intersect

@@ -1,8 +1,10 @@
 #include "foundation/opbuilder/qvCutterCompensation.h"
 
 #include "foundation/cadcam/qv2dPolygonOffseter.h"
+#include "foundation/cadcam/qvBoxGrid.h"
 #include "foundation/geometry/qv2dGeometryPolygonizer.h"
 #include "foundation/geometry/qv2dLine.h"
+#include "foundation/geometry/qvGeometryTolerances.h"
 #include "foundation/geometry/qvLineCircleHelpers.h"
 #include "foundation/opbuilder/qvMoveCopy.h"
 
@@ -34,14 +36,21 @@ public:
                            std::max(a.GetX(), b.GetX()), std::max(a.GetY(), b.GetY())});
     }
 
+    void Reserve(std::size_t count)
+    {
+        m_lines.reserve(count);
+        m_boxes.reserve(count);
+    }
     std::size_t Size() const { return m_lines.size(); }
     const qv2dLine<double>& Line(std::size_t i) const { return *m_lines[i]; }
 
+    static double Margin(double tol) { return 2.0 * std::fabs(tol) + kBoxMargin; }
+
     bool MayMeet(std::size_t i, std::size_t j, double tol) const
     {
-        const double margin = 2.0 * std::fabs(tol) + 1e-9;
-        const Box& a = m_boxes[i];
-        const Box& b = m_boxes[j];
+        const double margin = Margin(tol);
+        const qvBoxGrid::Box& a = m_boxes[i];
+        const qvBoxGrid::Box& b = m_boxes[j];
         return !(a.minX > b.maxX + margin || b.minX > a.maxX + margin || a.minY > b.maxY + margin ||
                  b.minY > a.maxY + margin);
     }
@@ -53,19 +62,34 @@ public:
         return ClassifySegmentIntersection(*m_lines[i], *m_lines[j], m_scratch, tol);
     }
 
-private:
-    struct Box
+    // A grid over the boxes; its queries hold every j that MayMeet i with the
+    // tolerance.
+    qvBoxGrid MakeGrid() const { return qvBoxGrid(m_boxes); }
+    void MayMeetCandidates(const qvBoxGrid& grid, std::size_t i, double tol,
+                           std::vector<std::size_t>& ids) const
     {
-        double minX, minY, maxX, maxY;
-    };
+        const qvBoxGrid::Box& b = m_boxes[i];
+        // Widened past the margin, so that rounding of the test never loses
+        // a pair; the exact test follows at every use.
+        const double scale = std::max(std::max(std::fabs(b.minX), std::fabs(b.maxX)),
+                                      std::max(std::fabs(b.minY), std::fabs(b.maxY)));
+        const double w = 2.0 * Margin(tol) + kGridRounding * (1.0 + scale);
+        grid.Query({b.minX - w, b.minY - w, b.maxX + w, b.maxY + w}, ids);
+    }
+
+private:
+    static constexpr double kBoxMargin = 1e-9;
+    static constexpr double kGridRounding = 1e-12;
+
     std::vector<LinePtr> m_lines;
-    std::vector<Box> m_boxes;
+    std::vector<qvBoxGrid::Box> m_boxes;
     PointPtr m_scratch = PointPtr(new qv2dPoint<double>());
 };
 
 SegmentTable PolylineSegments(const qv2dPolyLine<double>& polyline)
 {
     SegmentTable table;
+    table.Reserve(polyline.GetCount());
     for (const auto& element : polyline.GetElements())
     {
         LinePtr line = misc::DynamicPointerCast<qv2dLine<double>>(element);
@@ -76,29 +100,65 @@ SegmentTable PolylineSegments(const qv2dPolyLine<double>& polyline)
     return table;
 }
 
+// Whether element b meets element a as the later-intersection walk counts it.
+bool MeetsLater(const SegmentTable& table, std::size_t a, std::size_t b, double tol)
+{
+    const std::size_t count = table.Size();
+    if (!table.MayMeet(a, b, std::max(std::fabs(tol), kCoincidence)))
+        return false;
+    const qv2dLine<double>& lineA = table.Line(a);
+    const qv2dLine<double>& lineB = table.Line(b);
+    const int r = table.Classify(a, b, tol);
+    bool found = r == 1;
+    // The next element and the closing pair of an outline share a point.
+    const bool excluded = b == a + 1 || (b + 1 == count && a == 0);
+    if (r == 2 && !excluded)
+        found = true;
+    if (!found && !excluded)
+        found = lineA.GetSegmentDistance(*lineB.GetStartPoint()) <= kCoincidence ||
+                lineA.GetSegmentDistance(*lineB.GetEndPoint()) <= kCoincidence;
+    return found;
+}
+
 void FindLater(const SegmentTable& table, std::size_t a, std::size_t& b, bool& found, double tol)
 {
     const std::size_t count = table.Size();
     found = false;
     for (; b < count; ++b)
-    {
-        if (!table.MayMeet(a, b, std::max(std::fabs(tol), kCoincidence)))
-            continue;
-        const qv2dLine<double>& lineA = table.Line(a);
-        const qv2dLine<double>& lineB = table.Line(b);
-        const int r = table.Classify(a, b, tol);
-        found = r == 1;
-        // The next element and the closing pair of an outline share a point.
-        const bool excluded = b == a + 1 || (b + 1 == count && a == 0);
-        if (r == 2 && !excluded)
-            found = true;
-        if (!found && !excluded)
-            found = lineA.GetSegmentDistance(*lineB.GetStartPoint()) <= kCoincidence ||
-                    lineA.GetSegmentDistance(*lineB.GetEndPoint()) <= kCoincidence;
-        if (found)
+        if ((found = MeetsLater(table, a, b, tol)))
             return;
-    }
 }
+
+// FindLater over the elements whose boxes share grid cells with a's: the same
+// first element, without walking all the others.
+class LaterSearch
+{
+public:
+    LaterSearch(const SegmentTable& table, double tol)
+        : m_table(table), m_grid(table.MakeGrid()), m_tol(tol)
+    {
+    }
+
+    void Find(std::size_t a, std::size_t& b, bool& found)
+    {
+        found = false;
+        m_table.MayMeetCandidates(m_grid, a, std::max(std::fabs(m_tol), kCoincidence), m_ids);
+        for (auto it = std::lower_bound(m_ids.begin(), m_ids.end(), b); it != m_ids.end(); ++it)
+            if (MeetsLater(m_table, a, *it, m_tol))
+            {
+                b = *it;
+                found = true;
+                return;
+            }
+        b = std::max(b, m_table.Size());
+    }
+
+private:
+    const SegmentTable& m_table;
+    const qvBoxGrid m_grid;
+    const double m_tol;
+    std::vector<std::size_t> m_ids;
+};
 
 void AppendPiece(const SegmentTable& table, std::size_t from, std::size_t to,
                  std::vector<qv2dPolyLine<double>>& pieces)
@@ -173,6 +233,7 @@ SegmentTable MoveSegments(const qvCompensationMoves& moves)
 {
     // Entry i joins moves i and i+1.
     SegmentTable table;
+    table.Reserve(moves.size());
     for (std::size_t i = 1; i < moves.size(); ++i)
         table.Add(MoveSegment(moves[i - 1], moves[i]));
     return table;
@@ -208,29 +269,37 @@ void Drop(qvCompensationMoves& moves, std::size_t from, std::size_t to)
 }
 
 // The trim of a piece; whole gets the offset of the untrimmed piece when
-// that offset ended the trim at once.
+// that offset ended the trim at once; result is then only filled when
+// copyWhole is set.
 void TrimPiece(const qv2dPolyLine<double>& piece, qv2dPolyLine<double>& result, double distance,
-               bool leftFlag, misc::qvAutoPointer<qv2dContour<double>>& whole)
+               bool leftFlag, misc::qvAutoPointer<qv2dContour<double>>& whole, bool copyWhole)
 {
-    result = DeepCopy(piece);
     if (piece.GetPointCount() < 3)
+    {
+        result = DeepCopy(piece);
         return;
+    }
     const qv2dPolygonOffseter<double> offseter(1, 1, leftFlag ? 0 : 1);
-    std::size_t count = 0;
-    for (;;)
+    // Most pieces offset whole: the piece itself goes first, so that no copy
+    // of it is held while the offset runs.
+    const misc::qvAutoPointer<qv2dContour<double>> untrimmed = offseter.Offset(piece, distance);
+    if (!untrimmed->IsEmpty())
+    {
+        whole = untrimmed;
+        if (copyWhole)
+            result = DeepCopy(piece);
+        return;
+    }
+    result = DeepCopy(piece);
+    std::size_t count = 1;
+    result.RemovePoint(std::prev(result.GetPoints().end()));
+    while (result.GetPointCount() > 1)
     {
         const misc::qvAutoPointer<qv2dContour<double>> offset = offseter.Offset(result, distance);
-        if (!offset->IsEmpty() && count == 0)
-        {
-            whole = offset;
-            return;
-        }
         if (!offset->IsEmpty() && offset->GetCount() <= count)
             break;
         count = offset->IsEmpty() ? 1 : offset->GetCount();
         result.RemovePoint(std::prev(result.GetPoints().end()));
-        if (result.GetPointCount() <= 1)
-            break;
     }
     // A piece that lost more than half of its points is offset whole.
     if (2 * result.GetPointCount() < piece.GetPointCount())
@@ -240,20 +309,30 @@ void TrimPiece(const qv2dPolyLine<double>& piece, qv2dPolyLine<double>& result, 
 void AppendOffsetPoints(std::vector<qv2dPoint<double>>& points, const qv2dContour<double>& offset,
                         double tolerance)
 {
-    qv2dPolyLine<double> chain;
+    // The chain's points only: its segments would be built and never read.
+    // A point joins as a polyline's AddPoint takes it: not within the
+    // duplicate distance of the last one.
+    std::vector<PointPtr> chain;
+    chain.reserve(offset.GetCount() + 1);
     qv2dPolyLine<double> element;
     for (const auto& geometry : offset.GetElements())
     {
         PolygonizeGeometry(*geometry, element, tolerance);
         for (const auto& point : element.GetPoints())
-            chain.AddPoint(point);
+        {
+            if (point.IsNull())
+                misc::ThrowNullPointerAccess();
+            if (chain.empty() || !(chain.back()->Distance(*point) < kDuplicatePoint2d))
+                chain.push_back(point);
+        }
     }
-    const auto& chainPoints = chain.GetPoints();
-    for (auto it = chainPoints.begin();
-         it != chainPoints.end() && std::next(it) != chainPoints.end(); ++it)
+    if (chain.size() < 2)
+        return;
+    points.reserve(points.size() + 2 * (chain.size() - 1));
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
     {
-        points.push_back(**it);
-        points.push_back(**std::next(it));
+        points.push_back(*chain[i]);
+        points.push_back(*chain[i + 1]);
     }
 }
 
@@ -463,6 +542,7 @@ void SplitPolylineAtLoops(const qv2dPolyLine<double>& polyline,
         return;
     }
     const SegmentTable table = PolylineSegments(polyline);
+    LaterSearch search(table, tol);
     const std::size_t count = table.Size();
     const std::size_t last = count - 1;
     std::size_t d = 0;
@@ -471,7 +551,7 @@ void SplitPolylineAtLoops(const qv2dPolyLine<double>& polyline,
     {
         std::size_t e = d + 1;
         bool h = false;
-        FindLater(table, d, e, h, tol);
+        search.Find(d, e, h);
         if (h)
         {
             // The loop d .. e is simple only when nothing inside it closes a
@@ -480,7 +560,7 @@ void SplitPolylineAtLoops(const qv2dPolyLine<double>& polyline,
             {
                 std::size_t k = g + 1;
                 bool f = false;
-                FindLater(table, g, k, f, tol);
+                search.Find(g, k, f);
                 if (!f || (g == d + 1 && k == e))
                     continue;
                 if (k < e)
@@ -511,7 +591,7 @@ void TrimPieceForOffset(const qv2dPolyLine<double>& piece, qv2dPolyLine<double>&
                         double distance, bool leftFlag)
 {
     misc::qvAutoPointer<qv2dContour<double>> whole;
-    TrimPiece(piece, result, distance, leftFlag, whole);
+    TrimPiece(piece, result, distance, leftFlag, whole, true);
 }
 
 void OffsetPieceToPoints(std::vector<qv2dPoint<double>>& points, int side,
@@ -607,15 +687,19 @@ void CompensateMovePart(qvCompensationMoves& part, int mode, int side, double va
         path.AddPoint(XY(part[i]));
     std::vector<qv2dPolyLine<double>> pieces;
     SplitPolylineAtLoops(path, pieces, tol / 1000.0);
+    // The pieces hold the points; the path's own segments are not needed
+    // while the pieces are offset.
+    path = qv2dPolyLine<double>();
     std::vector<qv2dPoint<double>> points;
     for (const auto& piece : pieces)
     {
         qv2dPolyLine<double> trimmed;
         misc::qvAutoPointer<qv2dContour<double>> whole;
-        TrimPiece(piece, trimmed, off, side == 0, whole);
         // The trim's offset of an untrimmed piece is the one asked for on
         // either side; the offset is the costly step.
-        if (!whole.IsNull() && (side == 0 || side == 1))
+        const bool eitherSide = side == 0 || side == 1;
+        TrimPiece(piece, trimmed, off, side == 0, whole, !eitherSide);
+        if (!whole.IsNull() && eitherSide)
             AppendOffsetPoints(points, *whole, tol);
         else
             OffsetPieceToPoints(points, side, trimmed, off, tol);
@@ -640,6 +724,7 @@ void CompensateMovePart(qvCompensationMoves& part, int mode, int side, double va
     }
 
     qvCompensationMoves rebuilt;
+    rebuilt.reserve(points.size());
     std::size_t Q = start;
     for (std::size_t k = 0; k < points.size(); ++k)
     {
@@ -685,12 +770,21 @@ bool FindCompensationLoop(const qvCompensationMoves& moves, int& first, int& sec
     // Entry i - 1 of the table is segment i (moves i - 1 to i).
     const SegmentTable segments = MoveSegments(moves);
 
+    // Only pairs whose boxes share grid cells can meet; the candidates come in
+    // index order and are walked in the order of the full search.
+    const qvBoxGrid grid = segments.MakeGrid();
+    std::vector<std::size_t> ids;
+
     first = 0;
     bool done = false;
     for (std::size_t l = 1; l < n && !done; ++l)
     {
-        for (std::size_t m = n - 1; m > l + 1; --m)
+        segments.MayMeetCandidates(grid, l - 1, tol, ids);
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it)
         {
+            const std::size_t m = *it + 1;
+            if (m <= l + 1)
+                break;
             const int r = segments.Classify(l - 1, m - 1, tol);
             if (r == 1)
             {
@@ -719,8 +813,12 @@ bool FindCompensationLoop(const qvCompensationMoves& moves, int& first, int& sec
     done = false;
     for (std::size_t f = n - 1; f >= 1 && !done; --f)
     {
-        for (std::size_t a = 1; a + 1 < f; ++a)
+        segments.MayMeetCandidates(grid, f - 1, tol, ids);
+        for (const std::size_t j : ids)
         {
+            const std::size_t a = j + 1;
+            if (a + 1 >= f)
+                break;
             const int r = segments.Classify(f - 1, a - 1, tol);
             if (r == 1)
             {

@@ -369,6 +369,22 @@ TEST(ClToolLengthCompensation, RecordThatHoldsAToolKeepsItAndTakesTheLength)
     EXPECT_TRUE(file->GetCurrentToolRecord().GetTool().IsNull());
 }
 
+// The geometry lines and the length close a tool; the next id begins the
+// next one.
+TEST(ClToolLengthCompensation, BuildsTheToolFromTheRecordsDefinitions)
+{
+    misc::qvAutoPointer<qvCLFile> file = MakeFile();
+    RunLines(file, "QV_TOOL_ID T1\nQV_TOOL_NUMBER 1\nQV_TOOL_PROFILE_CHORDAL_TOL 0.01\n"
+                   "QV_TOOL_CUT_PART_DEF 0 0 10 0 10 20\nQV_TOOL_LEN_COMPENSATION 50\n"
+                   "QV_TOOL_ID T2\n");
+    ASSERT_EQ(file->GetToolRecords().size(), 2u);
+    const qvCLToolRecord& first = file->GetToolRecords().front();
+    EXPECT_FALSE(first.GetTool().IsNull());
+    EXPECT_TRUE(first.IsToolDefined());
+    EXPECT_EQ(first.GetLengthCompensation(), 50.0);
+    EXPECT_EQ(file->GetCurrentToolRecord().GetToolId(), "T2");
+}
+
 TEST(ClToolLengthCompensation, ContourFailureNamesOperationAndTool)
 {
     const char* const tail =

@@ -1,0 +1,184 @@
+#include "opbuilder/qvCLToolCommands.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvStringTokenizer.h"
+#include "opbuilder/qvCLFile.h"
+#include "opbuilder/qvCimCLParserException.h"
+
+namespace
+{
+typedef std::vector<std::string> Words;
+
+// Word counts, keyword included.
+const size_t kAptWords = 8;
+const size_t kLathePartWords = 2;
+const size_t kExtrusionVectorWords = 4;
+const size_t kPointWords = 3;
+const size_t kWireMinWords = 2;
+const size_t kWireMaxWords = 3;
+
+// The number after the keyword that only sets the APT flag.
+const size_t kAptFlagWord = 7;
+
+// CL parser errors of wrong word counts.
+const int32_t kUnknownToolDefinition = 25008;
+const int32_t kUnknownLatheCuttingPart = 25026;
+const int32_t kUnknownLatheHolderPart = 25027;
+const int32_t kUnknownExtrusionVector = 25028;
+const int32_t kUnknownPoint = 25034;
+const int32_t kUnknownWireDefinition = 25049;
+
+// Blank-separated words; double quotes group blanks into a word and are dropped.
+Words SplitWords(const std::string& line)
+{
+    misc::qvStringTokenizer tokenizer(" ", "\"", true);
+    tokenizer.Parse(line);
+    return Words(tokenizer.TokensBegin(), tokenizer.TokensEnd());
+}
+
+// A word as a double ("%lf": the leading number counts, the rest of the word
+// is ignored; qvmiscException 2579 when there is none).
+double StringToDouble(const std::string& word)
+{
+    double value = 0.0;
+    misc::StringToDouble(word, value);
+    return value;
+}
+
+void RequireWordCount(const Words& words, size_t count, int32_t code)
+{
+    if (words.size() != count)
+        throw qvCimCLParserException(code);
+}
+
+// Every word after the keyword, in order.
+std::vector<double> NumbersAfterKeyword(const Words& words)
+{
+    std::vector<double> values;
+    if (words.size() > 1)
+        values.reserve(words.size() - 1);
+    for (size_t i = 1; i < words.size(); ++i)
+        values.push_back(StringToDouble(words[i]));
+    return values;
+}
+
+// The text after the first "=", or the whole word; when that text is no
+// number the whole word is read instead. The name is not checked.
+double NamedValue(const std::string& word)
+{
+    const std::string::size_type equals = word.find('=');
+    if (equals == std::string::npos)
+        return StringToDouble(word);
+    try
+    {
+        return StringToDouble(word.substr(equals + 1));
+    }
+    catch (const misc::qvException&)
+    {
+        return StringToDouble(word);
+    }
+}
+
+qvCLToolRecord& CurrentRecord(misc::qvAutoPointer<qvCLFile>& file)
+{
+    return file->GetCurrentToolRecord();
+}
+} // namespace
+
+void qvCimParserCmdToolDefApt::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                         const std::string& line)
+{
+    const Words words = SplitWords(line);
+    RequireWordCount(words, kAptWords, kUnknownToolDefinition);
+    const std::vector<double> v = NumbersAfterKeyword(words);
+    const bool flag = v[kAptFlagWord - 1] != 0.0;
+    CurrentRecord(file).DefineApt(v[0], v[1], v[2], v[3], v[4], v[5], flag);
+}
+
+void qvCimParserCmdToolDefHolder::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                            const std::string& line)
+{
+    const std::vector<double> values = NumbersAfterKeyword(SplitWords(line));
+    CurrentRecord(file).DefineHolder(values);
+}
+
+void qvCimParserCmdToolDefArbor::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                           const std::string& line)
+{
+    const std::vector<double> values = NumbersAfterKeyword(SplitWords(line));
+    CurrentRecord(file).DefineArbor(values);
+}
+
+void qvCimParserCmdToolDefNonCuttingPart::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                                    const std::string& line)
+{
+    const std::vector<double> values = NumbersAfterKeyword(SplitWords(line));
+    CurrentRecord(file).AddNonCuttingPart(values);
+}
+
+void qvCimParserCmdToolDefCuttingPart::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                                 const std::string& line)
+{
+    const std::vector<double> values = NumbersAfterKeyword(SplitWords(line));
+    CurrentRecord(file).AddCuttingPart(values);
+}
+
+void qvCimParserCmdLatheToolCuttingPart::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                                   const std::string& line)
+{
+    const Words words = SplitWords(line);
+    RequireWordCount(words, kLathePartWords, kUnknownLatheCuttingPart);
+    const double value = NamedValue(words[1]);
+    CurrentRecord(file).SetLatheCuttingPart(value);
+}
+
+void qvCimParserCmdLatheToolHolderPart::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                                  const std::string& line)
+{
+    const Words words = SplitWords(line);
+    RequireWordCount(words, kLathePartWords, kUnknownLatheHolderPart);
+    const double value = NamedValue(words[1]);
+    CurrentRecord(file).SetLatheHolderPart(value);
+}
+
+void qvCimParserCmdExtrusionVector::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                              const std::string& line)
+{
+    const Words words = SplitWords(line);
+    RequireWordCount(words, kExtrusionVectorWords, kUnknownExtrusionVector);
+    const double x = NamedValue(words[1]);
+    const double y = NamedValue(words[2]);
+    const double z = NamedValue(words[3]);
+    CurrentRecord(file).SetExtrusionVector(x, y, z);
+}
+
+void qvCimParserCmdContour::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
+{
+    const std::vector<double> values = NumbersAfterKeyword(SplitWords(line));
+    CurrentRecord(file).AddContour(values);
+}
+
+void qvCimParserCmdPoint::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
+{
+    const Words words = SplitWords(line);
+    RequireWordCount(words, kPointWords, kUnknownPoint);
+    const double x = StringToDouble(words[1]);
+    const double z = StringToDouble(words[2]);
+    CurrentRecord(file).AddPoint(x, z);
+}
+
+void qvCimParserCmdWireDefinition::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                             const std::string& line)
+{
+    const Words words = SplitWords(line);
+    // Without a diameter word there is no wire to build.
+    if (words.size() < kWireMinWords || words.size() > kWireMaxWords)
+        throw qvCimCLParserException(kUnknownWireDefinition);
+    const double diameter = StringToDouble(words[1]);
+    const double length = words.size() == kWireMaxWords ? StringToDouble(words[2]) : 0.0;
+    CurrentRecord(file).DefineWireTool(diameter, length);
+}
