@@ -149,6 +149,30 @@ TEST(ClParser, ParserWithoutCommandsIsNotImplemented)
                                                 "PARSER NOT IMPLEMENTED");
 }
 
+// A keyword registered without a command object.
+class EmptyCommandParser : public qvCimParserCL
+{
+public:
+    explicit EmptyCommandParser(const misc::qvAutoPointer<qvCLFile>& file) : qvCimParserCL(file) {}
+    void RegisterCommands() override
+    {
+        qvCimParserCL::RegisterCommands();
+        AddCommand("QV_OP_NUMBER", CommandPointer());
+    }
+};
+
+TEST(ClParser, KeywordWithoutCommandObjectIsANullAccess)
+{
+    qvtest::TempFolder folder;
+    const std::string path = folder.File("empty.cl");
+    qvtest::WriteFileBytes(path, "QV_OP_COMMENT before\nQV_OP_NUMBER 1\n");
+    misc::qvAutoPointer<qvCLFile> file = MakeFile();
+    EmptyCommandParser parser(file);
+    qvtest::ExpectError<misc::qvException>([&] { parser.Parse(path); }, 0,
+                                           "Accessing QV_NULL pointer");
+    EXPECT_EQ(file->GetOpComment(), "before");
+}
+
 // The file stream detects a UTF-16 file by its mark and reads it as text.
 TEST(ClParser, ReadsUtf16Text)
 {
