@@ -13,20 +13,12 @@ const int kMetricUnits = 1;
 const int kInchUnits = 2;
 const long kMetricArgument = 1;
 
-// Splits the line with quotes and checks the word count.
-misc::qvStringTokenizer WordsOf(const std::string& line, size_t count, int32_t error)
-{
-    misc::qvStringTokenizer words = SplitCommandWords(line, true);
-    if (words.GetSize() != count)
-        throw qvCimCLParserException(error);
-    return words;
-}
-
 } // namespace
 
 void qvCimParserCmdMetric::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
 {
-    const misc::qvStringTokenizer words = WordsOf(line, 2, qvCimCLParserException::INVALID_METRIC);
+    const misc::qvStringTokenizer words =
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_METRIC);
     long units = 0;
     misc::StringToLong(words[1], units);
     file->SetUnits(units == kMetricArgument ? kMetricUnits : kInchUnits);
@@ -37,7 +29,7 @@ void qvCimParserCmdOpStart::ParseLine(misc::qvAutoPointer<qvCLFile>&, const std:
 void qvCimParserCmdOpNr::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
 {
     const misc::qvStringTokenizer words =
-        WordsOf(line, 2, qvCimCLParserException::INVALID_OP_NUMBER);
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_OP_NUMBER);
     long number = 0;
     misc::StringToLong(words[1], number);
     file->SetOpNumber(number);
@@ -54,7 +46,7 @@ void qvCimParserCmdOpComment::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
 void qvCimParserCmdPostName::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
 {
     const misc::qvStringTokenizer words =
-        WordsOf(line, 2, qvCimCLParserException::INVALID_POST_NAME);
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_POST_NAME);
     file->SetPostName(words[1]);
 }
 
@@ -62,7 +54,7 @@ void qvCimParserCmdHeaderAxisNames::ParseLine(misc::qvAutoPointer<qvCLFile>& fil
                                               const std::string& line)
 {
     const misc::qvStringTokenizer words =
-        WordsOf(line, 2, qvCimCLParserException::INVALID_HEADER_AXIS_NAMES);
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_HEADER_AXIS_NAMES);
     file->SetHeaderAxisNames(words[1]);
 }
 
@@ -70,13 +62,13 @@ void qvCimParserCmdInterpolationByThresholdAngle::ParseLine(misc::qvAutoPointer<
                                                             const std::string& line)
 {
     const misc::qvStringTokenizer words =
-        WordsOf(line, 2, qvCimCLParserException::INVALID_INTERPOLATION_THRESHOLD);
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_INTERPOLATION_THRESHOLD);
     file->SetInterpolationThresholdAngle(ToFloatOrZero(words[1]));
 }
 
 void qvCimParserCmdUsePreviousOperationAxesAsReference::ParseLine(
     misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
 {
-    WordsOf(line, 1, qvCimCLParserException::INVALID_USE_PREVIOUS_AXES);
+    SplitCommandWords(line, 1, qvCimCLParserException::INVALID_USE_PREVIOUS_AXES);
     file->UsePreviousAxesAsReference();
 }

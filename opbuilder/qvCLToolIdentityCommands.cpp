@@ -13,14 +13,6 @@ namespace
 // The id or name of a tool line that gives none.
 const char* const kNoIdentity = "0";
 
-misc::qvStringTokenizer WordsOf(const std::string& line, size_t count, int32_t error)
-{
-    misc::qvStringTokenizer words = SplitCommandWords(line, true);
-    if (words.GetSize() != count)
-        throw qvCimCLParserException(error);
-    return words;
-}
-
 // The id or name of "QV_TOOL_ID" and "QV_TOOL_NAME": word 1, or "0" for the
 // keyword alone.
 std::string IdentityOf(const std::string& line, int32_t error)
@@ -50,7 +42,7 @@ void qvCimParserCmdToolName::ParseLine(misc::qvAutoPointer<qvCLFile>& file, cons
 void qvCimParserCmdToolNr::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
 {
     const misc::qvStringTokenizer words =
-        WordsOf(line, 2, qvCimCLParserException::INVALID_TOOL_NUMBER);
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_TOOL_NUMBER);
     long number = 0;
     misc::StringToLong(words[1], number);
     // The record keeps the 32 bits that the file format's long has.
@@ -68,7 +60,7 @@ void qvCimParserCmdToolComment::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
 void qvCimParserCmdToolTol::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
 {
     const misc::qvStringTokenizer words =
-        WordsOf(line, 2, qvCimCLParserException::INVALID_TOOL_TOLERANCE);
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_TOOL_TOLERANCE);
     double tolerance = 0.0;
     misc::StringToDouble(words[1], tolerance);
     file->GetCurrentToolRecord().SetProfileChordalTolerance(tolerance);
@@ -78,7 +70,7 @@ void qvCimParserCmdToolLengthComp::ParseLine(misc::qvAutoPointer<qvCLFile>& file
                                              const std::string& line)
 {
     const misc::qvStringTokenizer words =
-        WordsOf(line, 2, qvCimCLParserException::INVALID_TOOL_LENGTH_COMPENSATION);
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_TOOL_LENGTH_COMPENSATION);
     double length = 0.0;
     misc::StringToDouble(words[1], length);
     qvCLToolRecord& record = file->GetCurrentToolRecord();

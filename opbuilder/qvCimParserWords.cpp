@@ -1,5 +1,7 @@
 #include "opbuilder/qvCimParserWords.h"
 
+#include "opbuilder/qvCimCLParserException.h"
+
 namespace
 {
 const char* const kWordSeparators = " ";
@@ -10,6 +12,14 @@ misc::qvStringTokenizer SplitCommandWords(const std::string& line, bool quoted)
 {
     misc::qvStringTokenizer words(kWordSeparators, quoted ? kQuoteCharacters : "", true);
     words.Parse(line);
+    return words;
+}
+
+misc::qvStringTokenizer SplitCommandWords(const std::string& line, size_t count, int32_t error)
+{
+    misc::qvStringTokenizer words = SplitCommandWords(line, true);
+    if (words.GetSize() != count)
+        throw qvCimCLParserException(error);
     return words;
 }
 
