@@ -1,23 +1,45 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/geometry/qvMatrix.h"
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/misc/qvAutoPointer.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
 #include "opbuilder/qvCLMoveCollector.h"
+#include "opbuilder/qvCLToolPath.h"
 #include "opbuilder/qvCLToolRecord.h"
+#include "opbuilder/qvVeskOperationBuilderTypes.h"
+#include "outside/veskan/model/qvToolPathGraphic.h"
+#include "outside/veskan/model/qvVeskanCADCAMInputOperation.h"
+#include "outside/veskan/model/qvVeskanOperationDefines.h"
+#include "outside/veskan/model/qvVeskanSimulation.h"
 #include "post/library/qvLTXParam.h"
 #include "post/library/qvMachDef.h"
 
+class qvPostedTPCreator;
+
 // The state of one reading of CL or binary tool-path input: what the CL
-// commands set, the machine definition and the move targets.
+// commands set, the machine definition, the move targets and the finished
+// operations.
 class qvCLFile
 {
 public:
-    typedef misc::qvAutoPointer<cadcam::qvMatrix<double, 4, 4>> MatrixPointer;
+    typedef cadcam::qvMatrix<double, 4, 4> Matrix;
+    typedef misc::qvAutoPointer<Matrix> MatrixPointer;
+    typedef std::list<qvVeskanCADCAMInputOperation> OperationList;
+    typedef misc::qvAutoPointer<OperationList> OperationListPointer;
+    typedef std::vector<std::pair<std::string, std::string>> MountingList;
+    typedef std::vector<std::pair<std::string, Matrix>> TransformList;
+    // The parts a "QV_KEEP_PART" keeps, as points.
+    typedef std::vector<cadcam::qvTPoint3d<float>> KeepPartsList;
+    typedef misc::qvAutoPointer<cadcam::qvEnrichedPostedTP> PostedTPPointer;
+    typedef std::list<qvVeskOperationBuilderTypes::operationInfo> OperationInfoList;
 
     // Cutter compensation states.
     enum CompensationStates
@@ -34,15 +56,33 @@ public:
         MOVE_MODE_MACHINE = 2
     };
 
+    // The GUI road: every finished operation goes to the caller's list.
+    qvCLFile(const OperationListPointer& operations, const std::string& machineFile,
+             const cadcam::qvTPoint3d<double>& workpiecePoint, bool noToolPathGraphic,
+             post::qvLTXParam::MachineLimits limits, const std::string& jobFileName,
+             int graphicMoveLimit, double tolerance);
+    // The binary tool-path road: a list of its own.
+    qvCLFile(const std::string& machineFile, const cadcam::qvTPoint3d<double>& workpiecePoint,
+             bool noToolPathGraphic, post::qvLTXParam::MachineLimits limits,
+             const std::string& jobFileName, int graphicMoveLimit, double tolerance);
     // The road with a given machine definition: tolerance 0.01.
     qvCLFile(const misc::qvAutoPointer<post::qvMachDef>& machine,
              const cadcam::qvTPoint3d<double>& workpiecePoint,
              post::qvLTXParam::MachineLimits limits);
+    // The record iterator points into the object's own list.
+    qvCLFile(const qvCLFile&) = delete;
+    qvCLFile& operator=(const qvCLFile&) = delete;
+    // Finishes first; the caller's list and machine definition stay alive.
+    ~qvCLFile();
 
     void SetOpNumber(long number) { m_opNumber = number; }
     long GetOpNumber() const { return m_opNumber; }
     void SetOpComment(const std::string& comment) { m_opComment = comment; }
     const std::string& GetOpComment() const { return m_opComment; }
+    // The post name counts for the operation number current when it is read.
+    void SetPostName(const std::string& name);
+    const std::string& GetPostName() const { return m_postName; }
+    void SetHeaderAxisNames(const std::string& names) { m_headerAxisNames = names; }
 
     // The records in the order they were begun; never empty.
     std::list<qvCLToolRecord>& GetToolRecords() { return m_tools; }
@@ -51,14 +91,19 @@ public:
     void ResetToolRecords();
     // A new current record, only when the current one is complete.
     void OpenNextToolRecord();
+    // The current record becomes a copy (binary road).
+    void SetCurrentToolRecord(const qvCLToolRecord& record);
 
     void SetMoveMode(int mode) { m_moveMode = mode; }
     int GetMoveMode() const { return m_moveMode; }
     misc::qvAutoPointer<post::qvMachDef>& GetMachineDefinition() { return m_machineDefinition; }
     cadcam::qvTPoint3d<double>& GetWorkpiecePosition() { return m_workpiecePoint; }
-    // Every tool record takes the units.
+    // Every tool record and the tool path take the units; no value changes.
     void SetUnits(int units);
     int GetUnits() const { return m_units; }
+    void SetOperationInfos(const OperationInfoList& infos);
+    // The axis map of the normal move target.
+    void SetAxisMap(const std::map<std::string, unsigned int>& axisMap);
     void CountMove() { ++m_moveCount; }
     int GetMoveCount() const { return m_moveCount; }
     void SetToolpathTransform(const MatrixPointer& transform) { m_toolpathTransform = transform; }
@@ -69,6 +114,28 @@ public:
     bool GetUsePreviousOperationAxesAsReference() const { return m_usePreviousAxesAsReference; }
     double GetTolerance() const { return m_tolerance; }
     post::qvLTXParam::MachineLimits GetMachineLimits() const { return m_machineLimits; }
+
+    // The CL tool path of the current operation.
+    misc::qvAutoPointer<qvCLToolPath>& GetToolPath() { return m_toolPath; }
+    // Binary road: reads the machine definition now and takes a copy of the
+    // path, with its tags and units.
+    void SetToolPath(const qvCLToolPath& toolPath);
+
+    // A stop after the moves collected so far.
+    void AddStop();
+    // Keep parts at the last move collected so far.
+    void AddKeepParts(const KeepPartsList& parts);
+    void AddMounting(const std::string& first, const std::string& second);
+    void AddToolJob(const std::string& first, const std::string& second);
+    void AddTransform(const std::string& name, const Matrix& matrix);
+    // A transform of an existing name becomes matrix x old; otherwise appended.
+    void MergeTransform(const std::string& name, const Matrix& matrix);
+    const TransformList& GetTransforms() const { return m_transforms; }
+
+    // The length compensation of the record of the machine's tool object,
+    // else of the first record when it holds a tool, else 0.
+    double GetToolLengthCompensation() const;
+    bool IsCurrentToolLathe() const;
 
     // Cutter compensation: state 1 while on, 4 off; side 0 left, 1 right.
     int GetCompensationState() const { return m_ccState; }
@@ -81,6 +148,26 @@ public:
     // Replaces the recorded stretch by the compensated moves on the normal target.
     static void ApplyCutterCompensation(misc::qvAutoPointer<qvCLFile>& file);
 
+    // Run by the move commands while the operation has no machine-axis move.
+    void PrepareOperation();
+    // Forgets the moves of the operation; run by the operation end.
+    void ResetOperation();
+    // "QV_OP_END": validates, posts and appends the operation.
+    void EndOperation();
+    // Hands the operations to the simulation; the list starts again empty.
+    void Finish();
+
+    // Posting.
+    void ReadMachineDefinition();
+    post::qvLTXParam MakePostingParameters(const misc::qvAutoPointer<double>& angle) const;
+    // Null for an unknown machine kind.
+    misc::qvAutoPointer<qvPostedTPCreator> MakeCreator(const misc::qvAutoPointer<double>& angle);
+    PostedTPPointer PostCLMoves();
+
+    const OperationListPointer& GetOperations() const { return m_operations; }
+    const misc::qvAutoPointer<qvVeskanSimulation>& GetSimulation() const { return m_simulation; }
+    const std::vector<std::string>& GetMachineAxisNames() const { return m_machineAxisNames; }
+
     // The text from the first character that is none of 't', 'o', 'l'; "0"
     // when there is none.
     static std::string StripToolPrefix(const std::string& name);
@@ -89,42 +176,83 @@ public:
     // outside 0 to 32767 throws qvmiscException 2576.
     static std::string FormatRightAligned(double value, int width, int precision);
 
-    // Header and operation values of the CL commands.
-    // The post name remembers the operation number it was read in.
-    void SetPostName(const std::string& name);
-    const std::string& GetPostName() const { return m_postName; }
+    // Header and operation values of the CL commands, read back.
     long GetPostNameOpNumber() const { return m_postNameOpNumber; }
     bool IsPostNameGiven() const { return m_postNameGiven; }
-    void SetHeaderAxisNames(const std::string& names) { m_headerAxisNames = names; }
     const std::string& GetHeaderAxisNames() const { return m_headerAxisNames; }
     void SetInterpolationThresholdAngle(float angle) { m_interpolationThresholdAngle = angle; }
     float GetInterpolationThresholdAngle() const { return m_interpolationThresholdAngle; }
 
 private:
+    void Initialize();
+    bool ValidateOperation() const;
+    cadcam::qvTPoint3d<double> PostingWorkpiecePoint() const;
+    // The record the creator takes its tool from.
+    const qvCLToolRecord& PostingToolRecord() const;
+    void ApplyOperationInfo();
+    void AddToolsAndHolderTransforms(std::vector<cadcam::qvEnrichedTool>& tools);
+    PostedTPPointer PostMachineAxisMoves();
+
     long m_opNumber;
     std::string m_opComment;
     std::list<qvCLToolRecord> m_tools;
     std::list<qvCLToolRecord>::iterator m_currentTool;
+    misc::qvAutoPointer<qvCLToolPath> m_toolPath;
     misc::qvAutoPointer<qvCLMoveCollector> m_machineMoves;
     misc::qvAutoPointer<qvCLMoveCollector> m_ccMachineMoves;
     int m_ccState;
     int m_ccSide;
     double m_ccOffset;
+    std::vector<int> m_stopMarks;
+    std::vector<unsigned int> m_stopPositions;
+    std::map<int, KeepPartsList> m_keepPartsByCLMove;
+    std::map<int, KeepPartsList> m_keepPartsByPostedMove;
     misc::qvAutoPointer<post::qvMachDef> m_machineDefinition;
+    std::vector<std::string> m_machineAxisNames;
+    std::vector<std::string> m_axisNames;
+    std::string m_machineDefinitionPath;
     post::qvLTXParam::MachineLimits m_machineLimits;
     cadcam::qvTPoint3d<double> m_workpiecePoint;
     int m_units;
+    bool m_noToolPathGraphic;
     int m_moveMode;
+    std::string m_headerAxisNames;
+    std::string m_jobFileName;
+    misc::qvAutoPointer<qvVeskanSimulation> m_simulation;
+    OperationListPointer m_operations;
+    misc::qvAutoPointer<veskan::qvToolPathGraphic<float>> m_toolPathGraphic;
+    int m_graphicMoveLimit;
+    int m_postedMoveCount;
+    float m_interpolationThresholdAngle;
     double m_tolerance;
+    std::string m_postName;
+    long m_postNameOpNumber;
+    bool m_postNameGiven;
+    misc::qvAutoPointer<std::map<std::string, Matrix>> m_machineTransforms;
+    std::map<std::string, cadcam::qvTPoint3d<double>> m_spindleDirections;
+    std::string m_toolObjectName;
+    std::string m_workpieceName;
+    MountingList m_mountings;
+    TransformList m_transforms;
+    std::vector<qvVeskanOperationDefines::ToolJob> m_toolJobs;
     int m_moveCount;
+    unsigned int m_finishedOperations;
+    std::vector<int> m_machineMoveIndices;
+    OperationInfoList m_operationInfos;
+    misc::qvAutoPointer<cadcam::qvEnrichedPostedMove> m_lastPostedMove;
     bool m_usePreviousAxesAsReference;
+    std::map<std::string, unsigned int> m_previousAxisMap;
     std::vector<std::string> m_previousAxisNames;
+    MountingList m_previousMountings;
+    std::string m_lastPostName;
+    long m_lastPostNameOpNumber;
     MatrixPointer m_toolpathTransform;
 
-    // Header and operation values of the CL commands.
-    std::string m_headerAxisNames;
-    float m_interpolationThresholdAngle = 0.0f;
-    std::string m_postName;
-    long m_postNameOpNumber = 0;
-    bool m_postNameGiven = false;
+    // Preparation state of the current operation: the operation's infos are
+    // applied once, and the XML is read again only when the post name or the
+    // mountings differ from those of the last reading.
+    bool m_operationInfoApplied;
+    std::string m_readPostName;
+    long m_readPostNameOpNumber;
+    MountingList m_readMountings;
 };

@@ -3,6 +3,7 @@
 #include "opbuilder/qvCLHeaderCommands.h"
 #include "opbuilder/qvCLToolCommands.h"
 #include "opbuilder/qvCLToolIdentityCommands.h"
+#include "opbuilder/qvCimParserCmdOpEnd.h"
 
 namespace
 {
@@ -20,9 +21,9 @@ qvCimParserCL::qvCimParserCL(const misc::qvAutoPointer<qvCLFile>& file)
 }
 
 // Not registered yet, each to go in its place of the table: the moves
-// (QV_5AXMOVE, QV_5AXARCMOVE, then QV_OP_END, QV_MACHMOVE, QV_RELMOVE,
-// QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS, QV_RELARCMOVE before
-// QV_HEADERAXESNAME), QV_STOP before QV_OP_POST_NAME, and after it
+// (QV_5AXMOVE, QV_5AXARCMOVE before QV_OP_END; QV_MACHMOVE, QV_RELMOVE,
+// QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS, QV_RELARCMOVE after it),
+// QV_STOP before QV_OP_POST_NAME, and after it
 // QV_MOUNTING, QV_TRANSFORM, QV_CC_START, QV_CC_STOP; after
 // QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE: QV_TOOLPATH_TRANSFORM,
 // QV_KEEP_PART, QV_TOOL_JOB, QV_RELATIVE_TRANSFORM.
@@ -51,6 +52,7 @@ void qvCimParserCL::RegisterCommands()
     AddCommand("QV_POINT", Make<qvCimParserCmdPoint>());
     AddCommand("QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE",
                Make<qvCimParserCmdInterpolationByThresholdAngle>());
+    AddCommand("QV_OP_END", Make<qvCimParserCmdOpEnd>());
     AddCommand("QV_HEADERAXESNAME", Make<qvCimParserCmdHeaderAxisNames>());
     AddCommand("QV_OP_POST_NAME", Make<qvCimParserCmdPostName>());
     AddCommand("QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE",

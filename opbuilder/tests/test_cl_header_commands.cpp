@@ -125,6 +125,8 @@ std::vector<ErrorCase> ErrorCases()
          "Unknown definition of machine axis interpolation by threshold angle command"},
         {"ThresholdTwoValues", "QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE 1 2", false, 25022,
          "Unknown definition of machine axis interpolation by threshold angle command"},
+        // The end of an operation is the state's: before any move it fails.
+        {"OpEndBeforeAnyMove", "QV_OP_END", false, 25020, "Undefined Move Found"},
         {"UsePreviousAxesWithArgument", "QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE 1", false,
          25043, "Unknown definition of use previous operation axes as reference"},
         {"ToolIdTwoWords", "QV_TOOL_ID a b", false, 25021, "Unknown definition of tool ID"},

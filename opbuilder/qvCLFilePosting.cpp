@@ -1,0 +1,383 @@
+// Posting an operation of the CL file state through the post library.
+
+#include <string>
+#include <vector>
+
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvFileSystem.h"
+#include "foundation/tools/qvRevolvedTool.h"
+#include "opbuilder/qvCLFile.h"
+#include "opbuilder/qvCLNumberHelpers.h"
+#include "opbuilder/qvCimCLParserException.h"
+#include "opbuilder/qvMoveTexts.h"
+#include "post/kernel/qvLTXJobFile.h"
+#include "post/kernel/qvMachDefReader.h"
+#include "post/kernel/qvPosted3axTPCreator.h"
+#include "post/kernel/qvPosted4axTPCreator.h"
+#include "post/kernel/qvPosted5axTPCreator.h"
+#include "post/kernel/qvPosted6axTPCreator.h"
+#include "post/library/qv5axControlDef.h"
+#include "post/library/qvMachDynamics.h"
+
+namespace
+{
+const char* const kDefaultToolObject = "tool";
+const double kHalf = 0.5;
+// Posting parameters the CL road always uses.
+const double kLargeAngleJump = 120.0;
+const double kAngleStep = 3.0;
+const double kMetricToolRadius = 5.0;
+const double kInchToolRadius = 0.25;
+const double kLimitTolerance = 0.0001;
+const double kNoRetractDistance = 0.0;
+const int32_t kAngleSelectionMode = 1;
+const int kLabelWidth = 4;
+
+// One posted move as the labelling needs it, whatever its kind.
+struct PostedView
+{
+    const post::qvPostedMove* move;
+    std::vector<double> values;
+};
+
+template <class Creator, class Move>
+void ViewList(qvPostedTPCreator& creator, std::vector<PostedView>& views,
+              std::vector<double> (*values)(const Move&))
+{
+    Creator& kind = dynamic_cast<Creator&>(creator);
+    if (kind.GetPostedList().IsNull())
+        misc::ThrowNullPointerAccess();
+    for (const Move& move : *kind.GetPostedList())
+        views.push_back(PostedView{&move, values(move)});
+}
+
+std::vector<double> Values3(const post::qvPosted3axMove& move)
+{
+    const post::qvPostedPoint& p = move.GetMachinePosition();
+    return {p.x, p.y, p.z};
+}
+
+std::vector<double> Values4(const post::qvPosted4axMove& move)
+{
+    const post::qvPostedPoint& p = move.GetMachinePosition();
+    return {p.x, p.y, p.z, move.GetAngle()};
+}
+
+std::vector<double> Values5(const post::qvPosted5axMove& move)
+{
+    const post::qvPostedPoint& p = move.GetMachinePosition();
+    return {p.x, p.y, p.z, move.GetAngle(0), move.GetAngle(1)};
+}
+
+std::vector<double> Values6(const post::qvPosted6axMove& move)
+{
+    const post::qvPostedPoint& p = move.GetMachinePosition();
+    return {p.x, p.y, p.z, move.GetAngle(0), move.GetAngle(1), move.GetAngle(2)};
+}
+
+// The posted list of the creator, by its instance type.
+std::vector<PostedView> ViewPostedList(qvPostedTPCreator& creator)
+{
+    std::vector<PostedView> views;
+    switch (creator.GetInstanceType())
+    {
+    case qvPostedTPCreator::INSTANCE_3AX:
+        ViewList<qvPosted3axTPCreator>(creator, views, &Values3);
+        break;
+    case qvPostedTPCreator::INSTANCE_4AX:
+        ViewList<qvPosted4axTPCreator>(creator, views, &Values4);
+        break;
+    case qvPostedTPCreator::INSTANCE_5AX:
+        ViewList<qvPosted5axTPCreator>(creator, views, &Values5);
+        break;
+    case qvPostedTPCreator::INSTANCE_6AX:
+        ViewList<qvPosted6axTPCreator>(creator, views, &Values6);
+        break;
+    default:
+        misc::ThrowNullPointerAccess();
+    }
+    return views;
+}
+
+cadcam::qvEnrichedPostedMove EnrichedMove(const post::qvPostedMove& move,
+                                          const std::vector<double>& values,
+                                          const std::string& label)
+{
+    cadcam::qvEnrichedPostedMove enriched(static_cast<uint32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        enriched.SetAxisValue(i, static_cast<float>(values[i]));
+    enriched.SetOptionalString(label);
+    enriched.SetRapid(move.IsRapid());
+    enriched.SetFeedRate(static_cast<float>(move.GetFeedRate()));
+    enriched.SetSpindleSpeed(move.GetAuxiliaryValue());
+    enriched.SetTime(static_cast<float>(move.GetTime()));
+    enriched.SetKind(PostedMoveTypeNumber(static_cast<unsigned int>(move.GetType())));
+    return enriched;
+}
+
+// A move that the posting added has no CL move of its own.
+bool IsAdded(const post::qvPostedMove& move)
+{
+    return move.HasNoInput() || move.IsInputInserted();
+}
+
+std::string TagLabel(const qvCLToolPath::Tag& tag)
+{
+    if (!tag.second.empty())
+        return tag.second;
+    return FormatMoveColumn(static_cast<double>(static_cast<uint32_t>(tag.first)), kLabelWidth, 0);
+}
+} // namespace
+
+void qvCLFile::ReadMachineDefinition()
+{
+    const std::string& path = m_machineDefinitionPath;
+    if (!misc::qvFileSystem::FileExists(path))
+        throw misc::qvException(0, path + " No .xml files available!", nullptr);
+    try
+    {
+        const std::string identifier =
+            m_postNameGiven && m_postNameOpNumber >= m_opNumber ? m_postName : std::string();
+        const qvMachDefReader::ReparentingsPointer mountings(
+            new qvXMLInput::Reparentings(m_mountings.begin(), m_mountings.end()));
+        const qvMachDefReader reader(path, identifier, false, false, mountings, false, true, true);
+        const post::qvMachDefBuilder& builder = reader.GetMachDefBuilder();
+        m_machineDefinition = builder.GetMachDef();
+        m_machineAxisNames = builder.GetAxisNames();
+        m_machineTransforms =
+            misc::qvAutoPointer<std::map<std::string, Matrix>>(new std::map<std::string, Matrix>());
+        if (!reader.GetTransfMatrix().IsNull())
+        {
+            for (const auto& entry : reader.GetTransfMatrix()->GetToolMatrices())
+                (*m_machineTransforms)[entry.first] = entry.second;
+            for (const auto& entry : reader.GetTransfMatrix()->GetWorkpieceMatrices())
+                (*m_machineTransforms)[entry.first] = entry.second;
+        }
+        std::map<std::string, unsigned int> axisMap;
+        for (size_t i = 0; i < m_machineAxisNames.size(); ++i)
+            axisMap[m_machineAxisNames[i]] = static_cast<unsigned int>(i);
+        m_machineMoves->SetAxisMap(axisMap);
+        m_machineMoves->SetDynamics(reader.GetMachDynamics());
+        m_ccMachineMoves->SetDynamics(reader.GetMachDynamics());
+        m_toolObjectName = m_postNameGiven ? reader.GetToolName() : kDefaultToolObject;
+        m_workpieceName = reader.GetWorkpieceName();
+        m_spindleDirections = reader.GetSpindlesDir();
+    }
+    catch (const misc::qvException& e)
+    {
+        throw misc::qvException(e.GetErrorCode(),
+                                "An error occurred while retrieving the " + path +
+                                    " machine definition data: " + e.GetCompleteErrorMessage(),
+                                nullptr);
+    }
+    catch (...)
+    {
+        throw misc::qvException(0,
+                                "An unknown error occurred while retrieving the " + path +
+                                    " machine definition data: ",
+                                nullptr);
+    }
+    m_readPostName = m_postName;
+    m_readPostNameOpNumber = m_postNameOpNumber;
+    m_readMountings = m_mountings;
+}
+
+post::qvLTXParam qvCLFile::MakePostingParameters(const misc::qvAutoPointer<double>& angle) const
+{
+    const bool metric = m_units == measures::qvUnitsFactory::METRIC;
+    post::qvLTXParam params(static_cast<measures::qvUnitsFactory::Units>(m_units));
+    if (!angle.IsNull())
+    {
+        params.SetFirstSolution(false);
+        params.SetFirstSelectionMode(kAngleSelectionMode);
+        params.SetSelectionValue(*angle);
+    }
+    else
+    {
+        params.SetFirstSolution(true);
+        params.SetSecondSolution(true);
+    }
+    params.SetLargeAngleJumpLimit(kLargeAngleJump);
+    params.SetAngleStep(kAngleStep);
+    params.SetUseLinearStep(false);
+    params.SetLinearStep(metric ? kMetricToolRadius : kInchToolRadius);
+    params.SetMachineLimits(m_machineLimits);
+    params.SetLimitTolerance(kLimitTolerance);
+    params.SetRetractDistance(kNoRetractDistance);
+    return params;
+}
+
+const qvCLToolRecord& qvCLFile::PostingToolRecord() const
+{
+    const std::string id = ToolNumberText(m_toolObjectName);
+    for (const qvCLToolRecord& record : m_tools)
+        if (record.GetToolId() == id || record.GetToolName() == m_toolObjectName)
+            return record;
+    return m_tools.front();
+}
+
+misc::qvAutoPointer<qvPostedTPCreator>
+qvCLFile::MakeCreator(const misc::qvAutoPointer<double>& angle)
+{
+    post::qvLTXParam params = MakePostingParameters(angle);
+    const post::qv5axControlDef control;
+    const qvCLToolRecord& record = PostingToolRecord();
+    if (record.IsToolDefined())
+    {
+        const cadcam::qvTool& tool = *record.GetTool();
+        const auto* revolved = dynamic_cast<const cadcam::qvRevolvedTool*>(&tool);
+        if (revolved != nullptr)
+            params.SetLinearStep(revolved->GetDiameter() * kHalf);
+        else
+            params.SetLinearStep(cadcam::IsLatheTool(tool) ? 0.0 : tool.GetFluteLength() * kHalf);
+    }
+    const cadcam::qvTPoint3d<double> origin = PostingWorkpiecePoint();
+    if (m_machineDefinition.IsNull())
+        misc::ThrowNullPointerAccess();
+    // A clone is scaled: the definition may be the caller's, and scaling it
+    // again for every operation would compound.
+    misc::qvAutoPointer<post::qvMachDef> definition;
+    m_machineDefinition->Clone(definition);
+    definition->SetUnits(static_cast<measures::qvUnitsFactory::Units>(m_units));
+    const double length = record.GetLengthCompensation();
+    const post::qvMachDynamics dynamics;
+    misc::qvAutoPointer<qvPostedTPCreator> creator;
+    switch (definition->GetNumberOfAxes())
+    {
+    case post::qvMachDef::AXES_3:
+        creator = misc::qvAutoPointer<qvPostedTPCreator>(
+            new qvPosted3axTPCreator(definition, control, params, origin, length, dynamics));
+        break;
+    case post::qvMachDef::AXES_4:
+        creator = misc::qvAutoPointer<qvPostedTPCreator>(
+            new qvPosted4axTPCreator(definition, control, params, origin, length, dynamics));
+        break;
+    case post::qvMachDef::AXES_5:
+        creator = misc::qvAutoPointer<qvPostedTPCreator>(
+            new qvPosted5axTPCreator(definition, control, params, origin, length, dynamics));
+        break;
+    case post::qvMachDef::AXES_6:
+        creator = misc::qvAutoPointer<qvPostedTPCreator>(
+            new qvPosted6axTPCreator(definition, control, params, origin, length, dynamics));
+        break;
+    }
+    return creator;
+}
+
+qvCLFile::PostedTPPointer qvCLFile::PostCLMoves()
+{
+    misc::qvAutoPointer<qvPostedTPCreator> creator = MakeCreator(misc::qvAutoPointer<double>());
+    if (creator.IsNull())
+        misc::ThrowNullPointerAccess();
+    // Never compact: labels, stops and keep parts all follow the source CL
+    // move that only the full posted record carries.
+    creator->PostRun(*m_toolPath, false, true);
+
+    const std::vector<PostedView> views = ViewPostedList(*creator);
+    if (views.empty() || !m_toolPath->HasMoves())
+        throw qvCimCLParserException(qvCimCLParserException::POSTED_MOVE_COUNT_MISMATCH);
+
+    // Stops and keep parts follow the source CL move of each posted move;
+    // keep parts are mapped also without stops, or they would be lost.
+    const std::vector<qvCLToolPath::Tag> tags(m_toolPath->GetTags().begin(),
+                                              m_toolPath->GetTags().end());
+    std::vector<std::string> labels(views.size());
+    std::string next;
+    for (size_t i = views.size(); i-- > 0;)
+    {
+        const post::qvPostedMove& move = *views[i].move;
+        if (IsAdded(move))
+        {
+            // An added move belongs to the CL move it leads to.
+            labels[i] = next;
+            continue;
+        }
+        const int32_t source = move.GetInputMoveIndex();
+        if (source >= 0 && static_cast<size_t>(source) < tags.size())
+            next = TagLabel(tags[static_cast<size_t>(source)]);
+        else
+            next.clear();
+        labels[i] = next;
+    }
+    for (size_t i = 0; i < views.size(); ++i)
+    {
+        const post::qvPostedMove& move = *views[i].move;
+        if (IsAdded(move))
+            continue;
+        const int32_t source = move.GetInputMoveIndex();
+        for (const int mark : m_stopMarks)
+            if (mark == source)
+            {
+                m_stopPositions.push_back(static_cast<unsigned int>(i));
+                break;
+            }
+        const auto parts = m_keepPartsByCLMove.find(source);
+        if (parts != m_keepPartsByCLMove.end())
+            m_keepPartsByPostedMove[static_cast<int>(i)] = parts->second;
+    }
+    m_postedMoveCount += static_cast<int>(views.size());
+
+    if (!m_jobFileName.empty())
+    {
+        // A job file that cannot be written must not cost the operation.
+        try
+        {
+            const qvCLToolRecord& first = m_tools.front();
+            if (!first.GetTool().IsNull())
+                qvLTXOutput(m_jobFileName, creator, *m_toolPath, *first.GetTool());
+        }
+        catch (...)
+        {
+        }
+    }
+
+    PostedTPPointer posted(new cadcam::qvEnrichedPostedTP());
+    for (size_t i = 0; i < views.size(); ++i)
+        posted->AddMove(EnrichedMove(*views[i].move, views[i].values, labels[i]));
+    return posted;
+}
+
+qvCLFile::PostedTPPointer qvCLFile::PostMachineAxisMoves()
+{
+    if (m_machineDefinition.IsNull())
+        misc::ThrowNullPointerAccess();
+    size_t count = 0;
+    switch (m_machineDefinition->GetNumberOfAxes())
+    {
+    case post::qvMachDef::AXES_3:
+        count = 3;
+        break;
+    case post::qvMachDef::AXES_4:
+        count = 4;
+        break;
+    case post::qvMachDef::AXES_5:
+        count = 5;
+        break;
+    default:
+        // Machine-axis moves are collected as 5-axis moves: six axes have no
+        // posted form here.
+        misc::ThrowNullPointerAccess();
+    }
+    const std::list<post::qvPosted5axMove>& moves = m_machineMoves->GetMoves();
+    const std::list<qvCLMoveCollector::Tag>& tags = m_machineMoves->GetTags();
+    const bool useTags = tags.size() == moves.size();
+    PostedTPPointer posted(new cadcam::qvEnrichedPostedTP());
+    auto tag = tags.begin();
+    int running = 1;
+    for (const post::qvPosted5axMove& move : moves)
+    {
+        int number = running++;
+        if (useTags)
+        {
+            if (tag->first != -1)
+                number = tag->first;
+            ++tag;
+        }
+        std::vector<double> values = Values5(move);
+        values.resize(count);
+        const std::vector<double> rotary(values.begin() + 3, values.end());
+        posted->AddMove(
+            EnrichedMove(move, values, MoveTextWithTip(number, move.GetPartPosition(), rotary)));
+    }
+    return posted;
+}
