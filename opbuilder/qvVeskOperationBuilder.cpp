@@ -71,6 +71,11 @@ void ReadOperationRecord(misc::qvBinInputStream& stream, qvCLFile& file)
 
 } // namespace
 
+qvVeskOperationBuilder& qvVeskOperationBuilder::operator=(const qvVeskOperationBuilder&)
+{
+    return *this;
+}
+
 void qvVeskOperationBuilder::GetOperationsFromCLFile(
     misc::qvAutoPointer<OperationList> operations, measures::qvUnitsFactory::Units& units,
     const std::string& clPath, const std::string& machineFile,

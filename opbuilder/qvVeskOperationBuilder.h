@@ -48,7 +48,8 @@ public:
                                                   post::qvLTXParam::MachineLimits limits,
                                                   const std::string& jobFileName, double tolerance);
 
-    qvVeskOperationBuilder& operator=(const qvVeskOperationBuilder&) { return *this; }
+    // No state to copy.
+    qvVeskOperationBuilder& operator=(const qvVeskOperationBuilder& other);
 };
 
 // The state of the list road before its file is read: the machine's units
