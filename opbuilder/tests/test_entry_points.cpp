@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,8 @@ private:
     bool m_set = false;
 };
 
+constexpr rlim_t kAddressSpaceMargin = 512u * 1024u * 1024u;
+
 void SetInt32(std::string& bytes, size_t at, uint32_t value)
 {
     for (size_t i = 0; i < 4; ++i)
@@ -382,8 +385,10 @@ TEST(BinRoad, CountsBeyondTheFileEndAtTheShortReadWithoutALargeAllocation)
         SCOPED_TRACE(c.name);
         std::string corrupt = bytes;
         SetInt32(corrupt, c.at, huge);
-        const AddressSpaceCap cap(512u * 1024u * 1024u);
-        EXPECT_TRUE(cap.IsSet());
+        const AddressSpaceCap cap(kAddressSpaceMargin);
+        ASSERT_TRUE(cap.IsSet());
+        // The cap is in force: an allocation of the huge count fails.
+        EXPECT_THROW(std::vector<char> block(huge), std::bad_alloc);
         ExpectError<qvmiscException>([&] { BinRoad(corrupt); }, 2018, kShortRead);
     }
 }
