@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <new>
@@ -15,6 +16,7 @@
 #include "opbuilder/tests/bin_operation_records.h"
 #include "post/library/qv3axMachDef.h"
 #include "testing/qvExpectError.h"
+#include "testing/qvPostKinematics.h"
 #include "testing/qvTempFolder.h"
 
 namespace test_entry_points
@@ -283,6 +285,60 @@ TEST(BinRoad, TwoRecordsArePostedAsTwoOperations)
         }
         ++r;
     }
+}
+
+P Tilted(double degreesAboutX)
+{
+    const double a = degreesAboutX * M_PI / 180.0;
+    return P(0.0, -std::sin(a), std::cos(a));
+}
+
+// On the table-table machine the forward kinematics of the posted axes put
+// every record's tool tip and axis back where the record had them, in order.
+TEST(BinRoad, FiveAxisRecordsArePostedAsTheKinematicsGiveBack)
+{
+    namespace kin = qvtest::kinematics;
+    const std::string machine = std::string(QV_MACHINES_DIR) + "/mill5x_tt.xml";
+    // Floats hold the posted axes; the chain carries their rounding out to
+    // the tip over arms of a few hundred millimetres.
+    constexpr long double kTipTolerance = 2e-3L, kAngleTolerance = 1e-5L;
+    Record record = TwoRecords().front();
+    record.moves = {{P(0, 0, 40), Tilted(0), 1, ""},
+                    {P(10, 5, 30), Tilted(20), 2, ""},
+                    {P(20, -5, 25), Tilted(35), 3, "tilted"},
+                    {P(15, 10, 20), P(0.6, 0.0, 0.8), 4, ""}};
+    qvtest::TempFolder folder;
+    const std::string path = folder.File("ops.bin");
+    qvtest::WriteFileBytes(path, RecordBytes(record));
+    const OperationList ops = qvVeskOperationBuilder::GetOperationsFromBinFile(
+        path, machine, kOrigin, kNoLimits, std::string(), 0.01);
+    ASSERT_EQ(ops.size(), 1u);
+    ASSERT_EQ(ops.front().GetAxisNames().size(), 5u);
+
+    // The machine definition as the road reads it.
+    qvCLFile reading(machine, kOrigin, false, kNoLimits, std::string(), 1, 0.01);
+    reading.ReadMachineDefinition();
+    const kin::ForwardKinematics chain(*reading.GetMachineDefinition(),
+                                       {kOrigin.x, kOrigin.y, kOrigin.z}, record.length);
+    size_t next = 0;
+    for (const cadcam::qvEnrichedPostedMove& move : *ops.front().GetEnrichedPostedTP())
+    {
+        kin::Axes axes;
+        axes.x = move.GetAxisValue(0);
+        axes.y = move.GetAxisValue(1);
+        axes.z = move.GetAxisValue(2);
+        axes.first = move.GetAxisValue(3);
+        axes.second = move.GetAxisValue(4);
+        const kin::Pose pose = chain.InPart(axes);
+        if (next == record.moves.size())
+            break;
+        const P& tip = record.moves[next].tip;
+        const P& axis = record.moves[next].axis;
+        if (kin::Length(pose.tip - kin::V{tip.x, tip.y, tip.z}) < kTipTolerance &&
+            kin::AngleBetween(pose.orientation, kin::V{axis.x, axis.y, axis.z}) < kAngleTolerance)
+            ++next;
+    }
+    EXPECT_EQ(next, record.moves.size()) << "a record move is reached by no posted move";
 }
 
 TEST(BinRoad, AnEmptyFileGivesAnEmptyList)
