@@ -176,6 +176,13 @@ public:
     // outside 0 to 32767 throws qvmiscException 2576.
     static std::string FormatRightAligned(double value, int width, int precision);
 
+    // Header and operation values of the CL commands, read back.
+    long GetPostNameOpNumber() const { return m_postNameOpNumber; }
+    bool IsPostNameGiven() const { return m_postNameGiven; }
+    const std::string& GetHeaderAxisNames() const { return m_headerAxisNames; }
+    void SetInterpolationThresholdAngle(float angle) { m_interpolationThresholdAngle = angle; }
+    float GetInterpolationThresholdAngle() const { return m_interpolationThresholdAngle; }
+
 private:
     void Initialize();
     bool ValidateOperation() const;

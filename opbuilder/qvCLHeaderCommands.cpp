@@ -1,0 +1,74 @@
+#include "opbuilder/qvCLHeaderCommands.h"
+
+#include "foundation/misc/qvConversions.h"
+#include "opbuilder/qvCLFile.h"
+#include "opbuilder/qvCLNumberHelpers.h"
+#include "opbuilder/qvCimCLParserException.h"
+#include "opbuilder/qvCimParserWords.h"
+
+namespace
+{
+
+const int kMetricUnits = 1;
+const int kInchUnits = 2;
+const long kMetricArgument = 1;
+
+} // namespace
+
+void qvCimParserCmdMetric::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
+{
+    const misc::qvStringTokenizer words =
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_METRIC);
+    long units = 0;
+    misc::StringToLong(words[1], units);
+    file->SetUnits(units == kMetricArgument ? kMetricUnits : kInchUnits);
+}
+
+void qvCimParserCmdOpStart::ParseLine(misc::qvAutoPointer<qvCLFile>&, const std::string&) {}
+
+void qvCimParserCmdOpNr::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
+{
+    const misc::qvStringTokenizer words =
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_OP_NUMBER);
+    long number = 0;
+    misc::StringToLong(words[1], number);
+    file->SetOpNumber(number);
+}
+
+void qvCimParserCmdOpComment::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                        const std::string& line)
+{
+    std::string comment;
+    if (GetRestOfLine(line, comment))
+        file->SetOpComment(comment);
+}
+
+void qvCimParserCmdPostName::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
+{
+    const misc::qvStringTokenizer words =
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_POST_NAME);
+    file->SetPostName(words[1]);
+}
+
+void qvCimParserCmdHeaderAxisNames::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                              const std::string& line)
+{
+    const misc::qvStringTokenizer words =
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_HEADER_AXIS_NAMES);
+    file->SetHeaderAxisNames(words[1]);
+}
+
+void qvCimParserCmdInterpolationByThresholdAngle::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                                            const std::string& line)
+{
+    const misc::qvStringTokenizer words =
+        SplitCommandWords(line, 2, qvCimCLParserException::INVALID_INTERPOLATION_THRESHOLD);
+    file->SetInterpolationThresholdAngle(ToFloatOrZero(words[1]));
+}
+
+void qvCimParserCmdUsePreviousOperationAxesAsReference::ParseLine(
+    misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
+{
+    SplitCommandWords(line, 1, qvCimCLParserException::INVALID_USE_PREVIOUS_AXES);
+    file->UsePreviousAxesAsReference();
+}

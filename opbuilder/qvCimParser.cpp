@@ -1,0 +1,113 @@
+#include "opbuilder/qvCimParser.h"
+
+#include <ios>
+#include <vector>
+
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvFileStreams.h"
+#include "foundation/misc/qvFileSystem.h"
+#include "opbuilder/qvCLFile.h"
+#include "opbuilder/qvCimCLParserException.h"
+
+namespace
+{
+
+const uint32_t kFileNotOpened = 2904;
+const char* const kFileNotOpenedText = "File could not be open";
+
+// Lines are read in pieces that fill this buffer, its last byte kept for the
+// terminating zero; a full piece means that the line goes on.
+const std::streamsize kLineBufferSize = 16384;
+const std::streamsize kPieceLength = kLineBufferSize - 1;
+
+const char kCommentMark = '(';
+const char kBlank = ' ';
+
+[[noreturn]] void ThrowFileNotOpened()
+{
+    throw misc::qvException(kFileNotOpened, kFileNotOpenedText, nullptr);
+}
+
+// Reads the next whole line without its line break into line; false at the
+// end of the input. Characters are kept as read, zero bytes included.
+bool ReadLine(std::istream& in, std::vector<char>& buffer, std::string& line)
+{
+    line.clear();
+    bool readAny = false;
+    for (;;)
+    {
+        in.getline(buffer.data(), kLineBufferSize);
+        // A read error (a file that vanished, text its encoding cannot
+        // decode) must not pass for the end of the file.
+        if (in.bad())
+            ThrowFileNotOpened();
+        const std::streamsize extracted = in.gcount();
+        const bool atLineBreak = !in.fail() && !in.eof();
+        const std::streamsize stored = atLineBreak ? extracted - 1 : extracted;
+        readAny = readAny || extracted > 0;
+        line.append(buffer.data(), static_cast<size_t>(stored));
+        if (in.fail() && !in.eof() && stored == kPieceLength)
+        {
+            in.clear();
+            continue;
+        }
+        return readAny;
+    }
+}
+
+} // namespace
+
+template <class T> qvCimParser<T>::qvCimParser(const misc::qvAutoPointer<T>& file) : m_file(file) {}
+
+template <class T> qvCimParser<T>::~qvCimParser() = default;
+
+template <class T> void qvCimParser<T>::RegisterCommands()
+{
+    throw qvCimCLParserException(qvCimCLParserException::PARSER_NOT_IMPLEMENTED);
+}
+
+template <class T> void qvCimParser<T>::Parse(const std::string& path)
+{
+    // A folder opens for reading here but is no file of commands.
+    if (misc::qvFileSystem::DirectoryExists(path))
+        ThrowFileNotOpened();
+    misc::qvIFStream in(path.c_str(), std::ios_base::in);
+    if (!in.is_open())
+        ThrowFileNotOpened();
+
+    RegisterCommands();
+
+    std::vector<char> buffer(static_cast<size_t>(kLineBufferSize));
+    std::string line;
+    while (ReadLine(in, buffer, line))
+        RunLine(line);
+
+    FinishParsing();
+}
+
+template <class T> void qvCimParser<T>::FinishParsing() {}
+
+template <class T>
+void qvCimParser<T>::AddCommand(const std::string& keyword, const CommandPointer& command)
+{
+    m_commands[keyword] = command;
+}
+
+template <class T> void qvCimParser<T>::RunLine(const std::string& line)
+{
+    // A comment begins in the first column; after a blank a "(" is a keyword.
+    if (line.empty() || line[0] == kCommentMark)
+        return;
+    // Only the space is a blank: a tab stays part of the keyword.
+    const std::string::size_type first = line.find_first_not_of(kBlank);
+    if (first == std::string::npos)
+        return;
+    const std::string command = line.substr(first);
+    const std::string keyword = command.substr(0, command.find(kBlank));
+    const typename CommandTable::iterator found = m_commands.find(keyword);
+    if (found == m_commands.end())
+        throw qvCimCLParserException(qvCimCLParserException::UNKNOWN_KEYWORD);
+    found->second->ParseLine(m_file, command);
+}
+
+template class qvCimParser<qvCLFile>;

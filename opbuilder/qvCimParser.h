@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "foundation/misc/qvAutoPointer.h"
+#include "opbuilder/qvCimParserCommand.h"
+
+class qvCLFile;
+
+// Reads a line-oriented NC text file and hands every line to the command
+// registered under its keyword; the commands act on the shared state.
+template <class T> class qvCimParser
+{
+public:
+    typedef misc::qvAutoPointer<qvCimParserCommand<T>> CommandPointer;
+    typedef std::map<std::string, CommandPointer> CommandTable;
+
+    explicit qvCimParser(const misc::qvAutoPointer<T>& file);
+    qvCimParser(const qvCimParser&) = delete;
+    qvCimParser& operator=(const qvCimParser&) = delete;
+    virtual ~qvCimParser();
+
+    // Fills the command table; a parser that has none throws 25000.
+    virtual void RegisterCommands();
+    // Opens the file (2904 when it cannot be), registers the commands and runs
+    // the lines in order; the first error ends the parse.
+    virtual void Parse(const std::string& path);
+    // Called after the last line.
+    virtual void FinishParsing();
+
+protected:
+    // A keyword registered again replaces its command.
+    void AddCommand(const std::string& keyword, const CommandPointer& command);
+
+    misc::qvAutoPointer<T> m_file;
+    CommandTable m_commands;
+
+private:
+    void RunLine(const std::string& line);
+};
+
+extern template class qvCimParser<qvCLFile>;

@@ -1,0 +1,60 @@
+#include "opbuilder/qvCimParserCL.h"
+
+#include "opbuilder/qvCLHeaderCommands.h"
+#include "opbuilder/qvCLToolCommands.h"
+#include "opbuilder/qvCLToolIdentityCommands.h"
+#include "opbuilder/qvCimParserCmdOpEnd.h"
+
+namespace
+{
+
+template <class Command> misc::qvAutoPointer<qvCimParserCommand<qvCLFile>> Make()
+{
+    return misc::qvAutoPointer<qvCimParserCommand<qvCLFile>>(new Command());
+}
+
+} // namespace
+
+qvCimParserCL::qvCimParserCL(const misc::qvAutoPointer<qvCLFile>& file)
+    : qvCimParser<qvCLFile>(file)
+{
+}
+
+// Not registered yet, each to go in its place of the table: the moves
+// (QV_5AXMOVE, QV_5AXARCMOVE before QV_OP_END; QV_MACHMOVE, QV_RELMOVE,
+// QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS, QV_RELARCMOVE after it),
+// QV_STOP before QV_OP_POST_NAME, and after it
+// QV_MOUNTING, QV_TRANSFORM, QV_CC_START, QV_CC_STOP; after
+// QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE: QV_TOOLPATH_TRANSFORM,
+// QV_KEEP_PART, QV_TOOL_JOB, QV_RELATIVE_TRANSFORM.
+void qvCimParserCL::RegisterCommands()
+{
+    AddCommand("QV_UNITS_METRIC", Make<qvCimParserCmdMetric>());
+    AddCommand("QV_OP_START", Make<qvCimParserCmdOpStart>());
+    AddCommand("QV_OP_NUMBER", Make<qvCimParserCmdOpNr>());
+    AddCommand("QV_OP_COMMENT", Make<qvCimParserCmdOpComment>());
+    AddCommand("QV_TOOL_ID", Make<qvCimParserCmdToolId>());
+    AddCommand("QV_TOOL_NAME", Make<qvCimParserCmdToolName>());
+    AddCommand("QV_TOOL_NUMBER", Make<qvCimParserCmdToolNr>());
+    AddCommand("QV_TOOL_COMMENT", Make<qvCimParserCmdToolComment>());
+    AddCommand("QV_TOOL_DEF_APT", Make<qvCimParserCmdToolDefApt>());
+    AddCommand("QV_TOOL_HLD_DEF", Make<qvCimParserCmdToolDefHolder>());
+    AddCommand("QV_TOOL_ARB_DEF", Make<qvCimParserCmdToolDefArbor>());
+    AddCommand("QV_TOOL_NON_CUT_PART_DEF", Make<qvCimParserCmdToolDefNonCuttingPart>());
+    AddCommand("QV_TOOL_CUT_PART_DEF", Make<qvCimParserCmdToolDefCuttingPart>());
+    AddCommand("QV_TOOL_PROFILE_CHORDAL_TOL", Make<qvCimParserCmdToolTol>());
+    AddCommand("QV_TOOL_LEN_COMPENSATION", Make<qvCimParserCmdToolLengthComp>());
+    AddCommand("QV_LATHE_TOOL_CUT_PART_DEF", Make<qvCimParserCmdLatheToolCuttingPart>());
+    AddCommand("QV_LATHE_TOOL_HOLDER_PART_DEF", Make<qvCimParserCmdLatheToolHolderPart>());
+    AddCommand("QV_WIRE_DEFINITION", Make<qvCimParserCmdWireDefinition>());
+    AddCommand("QV_EXTRUSION_VECTOR", Make<qvCimParserCmdExtrusionVector>());
+    AddCommand("QV_CONTOUR", Make<qvCimParserCmdContour>());
+    AddCommand("QV_POINT", Make<qvCimParserCmdPoint>());
+    AddCommand("QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE",
+               Make<qvCimParserCmdInterpolationByThresholdAngle>());
+    AddCommand("QV_OP_END", Make<qvCimParserCmdOpEnd>());
+    AddCommand("QV_HEADERAXESNAME", Make<qvCimParserCmdHeaderAxisNames>());
+    AddCommand("QV_OP_POST_NAME", Make<qvCimParserCmdPostName>());
+    AddCommand("QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE",
+               Make<qvCimParserCmdUsePreviousOperationAxesAsReference>());
+}
