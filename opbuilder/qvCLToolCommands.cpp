@@ -5,9 +5,9 @@
 
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
-#include "foundation/misc/qvStringTokenizer.h"
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCimCLParserException.h"
+#include "opbuilder/qvCimParserWords.h"
 
 namespace
 {
@@ -32,11 +32,10 @@ const int32_t kUnknownExtrusionVector = 25028;
 const int32_t kUnknownPoint = 25034;
 const int32_t kUnknownWireDefinition = 25049;
 
-// Blank-separated words; double quotes group blanks into a word and are dropped.
+// The CL word rules with quotes.
 Words SplitWords(const std::string& line)
 {
-    misc::qvStringTokenizer tokenizer(" ", "\"", true);
-    tokenizer.Parse(line);
+    const misc::qvStringTokenizer tokenizer = SplitCommandWords(line, true);
     return Words(tokenizer.TokensBegin(), tokenizer.TokensEnd());
 }
 

@@ -1,6 +1,7 @@
 #include "opbuilder/qvCLToolPath.h"
 
 #include "foundation/misc/qvBIBasicTypes.h"
+#include "foundation/opbuilder/qvArcSectionFit.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvCNCMove.h"
 #include "foundation/tools/qvTPPass.h"
@@ -53,12 +54,7 @@ void qvCLToolPath::AddMove(const cadcam::qvTPoint3d<double>& position,
                               feed, rapid != 0, 0, 0.0));
     m_tags.emplace_back(blockNumber, label);
 
-    if (passes.empty())
-        passes.push_back(cadcam::qvTPPassPointer(new cadcam::qvTPPass()));
-    cadcam::qvTPSliceList& slices = passes.back()->GetContainers();
-    if (slices.empty())
-        slices.push_back(cadcam::qvTPSlicePointer(new cadcam::qvTPSlice()));
-    cadcam::qvTPSectionList& sections = slices.back()->GetContainers();
+    cadcam::qvTPSectionList& sections = LastSliceSections(*this);
     if (!newSection.IsNull())
         sections.push_back(newSection);
     sections.back()->PushBack(move);

@@ -26,19 +26,24 @@ qvTPHelixFit::qvTPHelixFit(const qvMovePointer& startMove, const qvMovePointer& 
 
 } // namespace cadcam
 
+cadcam::qvTPSectionList& LastSliceSections(cadcam::qvToolPath& toolPath)
+{
+    cadcam::qvTPPassList& passes = toolPath.GetContainers();
+    if (passes.empty())
+        passes.push_back(cadcam::qvTPPassPointer(new cadcam::qvTPPass()));
+    cadcam::qvTPSliceList& slices = passes.back()->GetContainers();
+    if (slices.empty())
+        slices.push_back(cadcam::qvTPSlicePointer(new cadcam::qvTPSlice()));
+    return slices.back()->GetContainers();
+}
+
 void AppendSectionFit(const misc::qvAutoPointer<cadcam::qvToolPath>& toolPath,
                       const cadcam::qvTPHelixFit& fit)
 {
     // The copy first: a failed allocation then leaves the path unchanged.
     const cadcam::qvTPSectionFitPointer copy(new cadcam::qvTPHelixFit(fit));
 
-    cadcam::qvTPPassList& passes = toolPath->GetContainers();
-    if (passes.empty())
-        passes.push_back(cadcam::qvTPPassPointer(new cadcam::qvTPPass()));
-    cadcam::qvTPSliceList& slices = passes.back()->GetContainers();
-    if (slices.empty())
-        slices.push_back(cadcam::qvTPSlicePointer(new cadcam::qvTPSlice()));
-    cadcam::qvTPSectionList& sections = slices.back()->GetContainers();
+    cadcam::qvTPSectionList& sections = LastSliceSections(*toolPath);
     if (sections.empty())
         sections.push_back(
             cadcam::qvTPSectionPointer(new cadcam::qvTPContour(cadcam::qvTPAttributes())));
