@@ -26,6 +26,7 @@
 #include "post/library/qv6axMachDef.h"
 #include "post/library/qvMachDef.h"
 #include "post/library/qvPostedMove.h"
+#include "testing/qvLongDoubleVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,15 @@ namespace qvtest
 namespace kinematics
 {
 
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
-
-struct V
-{
-    long double x, y, z;
-};
+using ldvec::Cross;
+using ldvec::Dot;
+using ldvec::kPi;
+using ldvec::Length;
+using ldvec::Unit;
+using ldvec::V;
+using ldvec::operator+;
+using ldvec::operator-;
+using ldvec::operator*;
 
 inline V ToV(const post::qvMachDef::Point& p)
 {
@@ -55,34 +59,6 @@ inline post::qvMachDef::Point ToP(V v)
 {
     return post::qvMachDef::Point(static_cast<double>(v.x), static_cast<double>(v.y),
                                   static_cast<double>(v.z));
-}
-inline V operator+(V a, V b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline V operator-(V a, V b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline V operator*(V a, long double s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline long double Dot(V a, V b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline V Cross(V a, V b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline long double Length(V a)
-{
-    return std::sqrt(Dot(a, a));
-}
-inline V Unit(V a)
-{
-    return a * (1.0L / Length(a));
 }
 
 // Rodrigues: v turned by angle (degrees) about the line through c along k.

@@ -5,6 +5,7 @@
 #include "foundation/post/qvToolPath.h"
 #include "foundation/tools/qvTPHelixFit.h"
 #include "testing/qvExpectError.h"
+#include "testing/qvHelixOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -28,102 +29,28 @@ typedef misc::qvAutoPointer<cadcam::qvToolPath> PathPtr;
 
 const LD kPiL = 3.141592653589793238462643383279502884L;
 
-// Long-double vectors of the oracle.
-struct L3
-{
-    LD x, y, z;
-};
-L3 L(const P3& p)
-{
-    return {p.x, p.y, p.z};
-}
-L3 operator+(const L3& a, const L3& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-L3 operator-(const L3& a, const L3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-L3 operator*(const L3& a, LD s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-LD Dot(const L3& a, const L3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-L3 Cross(const L3& a, const L3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-LD Length(const L3& a)
-{
-    return std::sqrt(Dot(a, a));
-}
-L3 Unit(const L3& a)
-{
-    return a * (1.0L / Length(a));
-}
+using qvtest::AngleBetween;
+using qvtest::HelixOracle;
+using qvtest::L;
+using qvtest::ldvec::Cross;
+using qvtest::ldvec::Dot;
+using qvtest::ldvec::Length;
+using qvtest::ldvec::Unit;
+typedef qvtest::ldvec::V L3;
 
 // The helix on the arc from s, turning by sweep counter-clockwise about the
 // unit axis and rising by the end's height above the start plane, from the
 // chord and the sweep alone.
-struct HelixOracle
+HelixOracle HelixOnChord(const P3& start, const P3& planeEnd, const P3& end, const L3& axis,
+                         LD sweep)
 {
-    HelixOracle(const P3& start, const P3& planeEnd, const P3& end, const L3& axis, LD sweepAngle)
-        : s(L(start)), a(axis), sweep(sweepAngle)
-    {
-        const L3 chord = L(planeEnd) - s;
-        const LD c = Length(chord);
-        radius = c / (2.0L * std::sin(sweep / 2.0L));
-        const L3 middle = s + chord * 0.5L;
-        centre = middle + Cross(a, Unit(chord)) * (radius * std::cos(sweep / 2.0L));
-        e1 = Unit(s - centre);
-        e2 = Cross(a, e1);
-        rise = Dot(L(end) - s, a);
-    }
-
-    L3 At(LD t) const
-    {
-        return centre + e1 * (radius * std::cos(t)) + e2 * (radius * std::sin(t)) +
-               a * (rise * t / sweep);
-    }
-
-    // The turn of p about the axis from the start, in [0, 2 pi); a hair
-    // below 0 stays there.
-    LD AngleOf(const P3& p) const
-    {
-        const L3 d = L(p) - centre;
-        LD t = std::atan2(Dot(d, e2), Dot(d, e1));
-        if (t < -1e-9L)
-            t += 2.0L * kPiL;
-        return t;
-    }
-
-    // The distance of p from the helix between two angles: an upper bound
-    // found by a ternary search, so a pass below a limit is a proof.
-    LD DistanceBetween(const L3& p, LD t0, LD t1) const
-    {
-        LD lo = t0, hi = t1;
-        for (int i = 0; i < 80; ++i)
-        {
-            const LD m1 = lo + (hi - lo) / 3.0L, m2 = hi - (hi - lo) / 3.0L;
-            if (Length(At(m1) - p) < Length(At(m2) - p))
-                hi = m2;
-            else
-                lo = m1;
-        }
-        return Length(At((lo + hi) / 2.0L) - p);
-    }
-
-    L3 s, a, centre, e1, e2;
-    LD sweep, radius, rise;
-};
-
-LD AngleBetween(const P3& u, const P3& v)
-{
-    return std::atan2(Length(Cross(L(u), L(v))), Dot(L(u), L(v)));
+    const L3 s = L(start);
+    const L3 chord = L(planeEnd) - s;
+    const LD c = Length(chord);
+    const LD radius = c / (2.0L * std::sin(sweep / 2.0L));
+    const L3 middle = s + chord * 0.5L;
+    const L3 centre = middle + Cross(axis, Unit(chord)) * (radius * std::cos(sweep / 2.0L));
+    return HelixOracle(s, axis, centre, radius, Dot(L(end) - s, axis), sweep);
 }
 
 MovePtr FiveAxisMove(const P3& position, const P3& orientation, double feed)
@@ -221,7 +148,7 @@ TEST_P(ArcHelixFit, MovesFollowTheHelixWithinTheLimits)
     L3 axis;
     LD sweep, bulge;
     ExpectedTurn(c, axis, sweep, bulge);
-    const HelixOracle helix(c.start, c.planeEnd, end, axis, sweep);
+    const HelixOracle helix = HelixOnChord(c.start, c.planeEnd, end, axis, sweep);
 
     EXPECT_EQ(fit.GetStartMove().GetPointer(), first.GetPointer());
     EXPECT_NEAR(fit.GetAxisDirection().x, static_cast<double>(axis.x), 1e-12);

@@ -1,6 +1,7 @@
 #include "foundation/cadcam/qv2dPolygonOffseter.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/opbuilder/qvCutterCompensation.h"
+#include "testing/qvSegmentDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -82,17 +83,8 @@ void ExpectPoints(const std::vector<XYPair>& expected, const std::vector<XYPair>
     }
 }
 
-// Distance from p to the segment a b, computed apart from the code under test.
-long double SegmentDistance(XYPair p, XYPair a, XYPair b)
-{
-    const long double dx = b.first - a.first, dy = b.second - a.second;
-    const long double px = p.first - a.first, py = p.second - a.second;
-    const long double len2 = dx * dx + dy * dy;
-    long double t = len2 == 0 ? 0 : (px * dx + py * dy) / len2;
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    const long double ex = px - t * dx, ey = py - t * dy;
-    return std::sqrt(ex * ex + ey * ey);
-}
+using qvtest::PathDistance;
+using qvtest::SegmentDistance;
 
 // Nearest source segment, its distance and the side (cross product sign).
 // Where two segments are equally near (beside a vertex), the one the point
@@ -136,15 +128,6 @@ std::vector<XYPair> Circle(double radius, int count)
                             static_cast<double>(radius * std::sin(a)));
     }
     return points;
-}
-
-// Distance from p to the nearest segment of the path.
-long double PathDistance(XYPair p, const std::vector<XYPair>& path)
-{
-    long double best = 1e300L;
-    for (std::size_t i = 1; i < path.size(); ++i)
-        best = std::min(best, SegmentDistance(p, path[i - 1], path[i]));
-    return best;
 }
 
 // The least distance of the path's segments, sampled densely, to the profile.
@@ -946,6 +929,21 @@ TEST(CompensationPieceOffset, TrimKeepsHalfOfThePoints)
     }
 }
 
+// Compensates the parts one after the other and trims the junction wherever
+// the compensation starts or ends, as the compensation of a CL stretch does.
+void CompensatePartsInTurn(std::vector<qvCompensationMoves>& parts, int side, double value)
+{
+    const double kTolerance = 0.01;
+    int state = 1;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+    {
+        const int before = state;
+        CompensateMovePart(parts[k], 1, side, value, kTolerance, state);
+        if (k > 0 && (before == kCompensationProfile) != (state == kCompensationProfile))
+            TrimPartJunction(parts[k - 1], parts[k], state == kCompensationProfile, kTolerance);
+    }
+}
+
 // The parts of a stretch compensated one after the other with their junctions
 // trimmed, as the compensation of a CL stretch runs them: no kept move comes
 // closer to the programmed loop than the offset.
@@ -961,14 +959,7 @@ TEST(CompensationPipeline, NoKeptMoveGougesTheLoop)
         const qvCompensationMoves moves = MakeMoves(stretch, kCompensationProfile, 1.0);
         std::vector<qvCompensationMoves> parts(3);
         ASSERT_TRUE(SplitCompensationMoves(parts, moves));
-        int state = 1;
-        for (std::size_t k = 0; k < 3; ++k)
-        {
-            const int before = state;
-            CompensateMovePart(parts[k], 1, side, value, 0.01, state);
-            if (k > 0 && (before == kCompensationProfile) != (state == kCompensationProfile))
-                TrimPartJunction(parts[k - 1], parts[k], state == kCompensationProfile, 0.01);
-        }
+        CompensatePartsInTurn(parts, side, value);
         std::size_t kept = 0;
         for (const auto& part : parts)
             for (const auto& move : part)
@@ -1002,16 +993,7 @@ TEST(CompensationPipeline, NoEmittedSegmentGougesTheLoop)
                 const qvCompensationMoves moves = MakeMoves(stretch, kCompensationProfile, 1.0);
                 std::vector<qvCompensationMoves> parts(3);
                 ASSERT_TRUE(SplitCompensationMoves(parts, moves));
-                int state = 1;
-                for (std::size_t k = 0; k < 3; ++k)
-                {
-                    const int before = state;
-                    CompensateMovePart(parts[k], 1, side, value, 0.01, state);
-                    if (k > 0 &&
-                        (before == kCompensationProfile) != (state == kCompensationProfile))
-                        TrimPartJunction(parts[k - 1], parts[k], state == kCompensationProfile,
-                                         0.01);
-                }
+                CompensatePartsInTurn(parts, side, value);
                 std::vector<XYPair> path;
                 for (const auto& part : parts)
                     for (const auto& move : part)

@@ -1,4 +1,5 @@
 #include "foundation/opbuilder/qvCutterCompensation.h"
+#include "testing/qvSegmentDistance.h"
 
 #include <clipper.hpp>
 #include <gtest/gtest.h>
@@ -98,16 +99,7 @@ std::vector<std::vector<XY>> ClipperOffset(const std::vector<XY>& profile, int s
     return polygons;
 }
 
-long double SegmentDistance(XY p, XY a, XY b)
-{
-    const long double dx = b.first - a.first, dy = b.second - a.second;
-    const long double px = p.first - a.first, py = p.second - a.second;
-    const long double len2 = dx * dx + dy * dy;
-    long double t = len2 == 0 ? 0 : (px * dx + py * dy) / len2;
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    const long double ex = px - t * dx, ey = py - t * dy;
-    return std::sqrt(ex * ex + ey * ey);
-}
+using qvtest::SegmentDistance;
 
 // Distance to the closed polygon through the points. Segments whose box lies
 // farther than the best so far are skipped; hint is the segment that was
@@ -195,6 +187,30 @@ const std::vector<Case>& Cases()
     return cases;
 }
 
+// Every case compensated on either side by either value.
+struct Setting
+{
+    const Case* c;
+    int side;
+    double value;
+};
+
+std::vector<Setting> Settings()
+{
+    std::vector<Setting> settings;
+    for (const Case& c : Cases())
+        for (const int side : {0, 1})
+            for (const double value : {4.0, 10.0})
+                settings.push_back({&c, side, value});
+    return settings;
+}
+
+std::string TraceOf(const Setting& s)
+{
+    return std::string(s.c->name) + " side " + std::to_string(s.side) + " value " +
+           std::to_string(s.value);
+}
+
 } // namespace
 
 // Both libraries put round-join vertices on the exact offset arc, ours with
@@ -206,44 +222,44 @@ const std::vector<Case>& Cases()
 // covers the grid along a perimeter of some hundred units.
 TEST(CompensationPeer, AgreesWithClipper)
 {
-    for (const Case& c : Cases())
-        for (const int side : {0, 1})
-            for (const double value : {4.0, 10.0})
-            {
-                SCOPED_TRACE(std::string(c.name) + " side " + std::to_string(side) + " value " +
-                             std::to_string(value));
-                const double off = value * kCompensationOffsetFactor;
-                const std::vector<XY> ours = Compensate(c.profile, side, value);
-                const std::vector<std::vector<XY>> theirs = ClipperOffset(c.profile, side, off);
-                ASSERT_EQ(1u, theirs.size());
-                ASSERT_GE(ours.size(), 4u);
+    for (const Setting& s : Settings())
+    {
+        SCOPED_TRACE(TraceOf(s));
+        const Case& c = *s.c;
+        const int side = s.side;
+        const double value = s.value;
+        const double off = value * kCompensationOffsetFactor;
+        const std::vector<XY> ours = Compensate(c.profile, side, value);
+        const std::vector<std::vector<XY>> theirs = ClipperOffset(c.profile, side, off);
+        ASSERT_EQ(1u, theirs.size());
+        ASSERT_GE(ours.size(), 4u);
 
-                const double hausdorff = static_cast<double>(std::max(
-                    DirectedHausdorff(ours, theirs[0]), DirectedHausdorff(theirs[0], ours)));
-                EXPECT_LE(hausdorff, kChordal + 2.0 / kClipperScale);
-                const double areaTolerance = static_cast<double>(2 * kPi * off * kChordal) + 1e-3;
-                EXPECT_NEAR(static_cast<double>(Area(theirs[0])), static_cast<double>(Area(ours)),
-                            areaTolerance);
-            }
+        const double hausdorff = static_cast<double>(
+            std::max(DirectedHausdorff(ours, theirs[0]), DirectedHausdorff(theirs[0], ours)));
+        EXPECT_LE(hausdorff, kChordal + 2.0 / kClipperScale);
+        const double areaTolerance = static_cast<double>(2 * kPi * off * kChordal) + 1e-3;
+        EXPECT_NEAR(static_cast<double>(Area(theirs[0])), static_cast<double>(Area(ours)),
+                    areaTolerance);
+    }
 }
 
 // No compensated move comes nearer to the programmed profile than the offset
 // less the tolerance, on either side.
 TEST(CompensationPeer, NoMoveGougesTheProfile)
 {
-    for (const Case& c : Cases())
-        for (const int side : {0, 1})
-            for (const double value : {4.0, 10.0})
-            {
-                SCOPED_TRACE(std::string(c.name) + " side " + std::to_string(side) + " value " +
-                             std::to_string(value));
-                const double off = value * kCompensationOffsetFactor;
-                std::vector<XY> profile = c.profile;
-                profile.pop_back();
-                for (const XY& p : Compensate(c.profile, side, value))
-                    EXPECT_GT(static_cast<double>(PolygonDistance(p, profile)), off - kChordal)
-                        << p.first << ", " << p.second;
-            }
+    for (const Setting& s : Settings())
+    {
+        SCOPED_TRACE(TraceOf(s));
+        const Case& c = *s.c;
+        const int side = s.side;
+        const double value = s.value;
+        const double off = value * kCompensationOffsetFactor;
+        std::vector<XY> profile = c.profile;
+        profile.pop_back();
+        for (const XY& p : Compensate(c.profile, side, value))
+            EXPECT_GT(static_cast<double>(PolygonDistance(p, profile)), off - kChordal)
+                << p.first << ", " << p.second;
+    }
 }
 
 } // namespace test_opbuilder_compensation_peer

@@ -7,6 +7,7 @@
 #include "opbuilder/qvCimCLParserException.h"
 #include "post/library/qv3axMachDef.h"
 #include "testing/qvExpectError.h"
+#include "testing/qvHelixOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -30,47 +31,14 @@ typedef misc::qvAutoPointer<cadcam::qvCNCMove> MovePtr;
 const LD kPiL = 3.141592653589793238462643383279502884L;
 const char* const kInvalidRadius = "Invalid radius for given start and end positions";
 
-struct L3
-{
-    LD x, y, z;
-};
-L3 L(const P3& p)
-{
-    return {p.x, p.y, p.z};
-}
-L3 operator+(const L3& a, const L3& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-L3 operator-(const L3& a, const L3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-L3 operator*(const L3& a, LD s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-LD Dot(const L3& a, const L3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-L3 Cross(const L3& a, const L3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-LD Length(const L3& a)
-{
-    return std::sqrt(Dot(a, a));
-}
-L3 Unit(const L3& a)
-{
-    return a * (1.0L / Length(a));
-}
-
-LD AngleBetween(const P3& u, const P3& v)
-{
-    return std::atan2(Length(Cross(L(u), L(v))), Dot(L(u), L(v)));
-}
+using qvtest::AngleBetween;
+using qvtest::HelixOracle;
+using qvtest::L;
+using qvtest::ldvec::Cross;
+using qvtest::ldvec::Dot;
+using qvtest::ldvec::Length;
+using qvtest::ldvec::Unit;
+typedef qvtest::ldvec::V L3;
 
 // The sweep of an arc of radius |r| over a chord: the shorter arc for r >= 0,
 // the longer one for r < 0, from the half angle of the chord.
@@ -235,54 +203,20 @@ std::vector<ArcMoveCase> ArcMoveCases()
 // The helix of the case: the circle through the start and the end's foot in
 // the start plane, of the case's radius, turning counter-clockwise about the
 // normal, rising evenly to the end.
-struct Helix
+HelixOracle HelixOf(const ArcMoveCase& c)
 {
-    explicit Helix(const ArcMoveCase& c) : s(L(c.start)), n(Unit(L(c.normal))), sweep(c.sweep)
-    {
-        height = Dot(L(c.end) - s, n);
-        const L3 foot = L(c.end) - n * height;
-        const L3 chord = foot - s;
-        const LD half = Length(chord) / 2.0L;
-        radius = std::fabs(static_cast<LD>(c.radius));
-        const LD offset = std::sqrt(std::max(0.0L, radius * radius - half * half));
-        centre = s + chord * 0.5L + Cross(n, Unit(chord)) * (sweep > kPiL ? -offset : offset);
-        e1 = Unit(s - centre);
-        e2 = Cross(n, e1);
-    }
-
-    L3 At(LD t) const
-    {
-        return centre + e1 * (radius * std::cos(t)) + e2 * (radius * std::sin(t)) +
-               n * (height * t / sweep);
-    }
-
-    LD AngleOf(const P3& p) const
-    {
-        const L3 d = L(p) - centre;
-        LD t = std::atan2(Dot(d, e2), Dot(d, e1));
-        if (t < -1e-9L)
-            t += 2.0L * kPiL;
-        return t;
-    }
-
-    // An upper bound of the distance from the helix between two angles.
-    LD DistanceBetween(const L3& p, LD t0, LD t1) const
-    {
-        LD lo = t0, hi = t1;
-        for (int i = 0; i < 80; ++i)
-        {
-            const LD m1 = lo + (hi - lo) / 3.0L, m2 = hi - (hi - lo) / 3.0L;
-            if (Length(At(m1) - p) < Length(At(m2) - p))
-                hi = m2;
-            else
-                lo = m1;
-        }
-        return Length(At((lo + hi) / 2.0L) - p);
-    }
-
-    L3 s, n, centre, e1, e2;
-    LD sweep, radius, height;
-};
+    const L3 s = L(c.start);
+    const L3 n = Unit(L(c.normal));
+    const LD height = Dot(L(c.end) - s, n);
+    const L3 foot = L(c.end) - n * height;
+    const L3 chord = foot - s;
+    const LD half = Length(chord) / 2.0L;
+    const LD radius = std::fabs(static_cast<LD>(c.radius));
+    const LD offset = std::sqrt(std::max(0.0L, radius * radius - half * half));
+    const L3 centre =
+        s + chord * 0.5L + Cross(n, Unit(chord)) * (c.sweep > kPiL ? -offset : offset);
+    return HelixOracle(s, n, centre, radius, height, c.sweep);
+}
 
 class ArcMove : public ::testing::TestWithParam<ArcMoveCase>
 {
@@ -297,7 +231,7 @@ TEST_P(ArcMove, FollowsTheHelixFromThePreviousMoveToTheEnd)
     const MovePtr previous = FiveAxisMove(c.start, c.startAxis, 80.0, false);
     const cadcam::qvTPHelixFit fit =
         MakeArcMoveHelixFit(previous, file, c.end, c.endAxis, c.feed, c.rapid, c.normal, c.radius);
-    const Helix helix(c);
+    const HelixOracle helix = HelixOf(c);
 
     EXPECT_EQ(fit.GetStartMove().GetPointer(), previous.GetPointer());
     EXPECT_NEAR(fit.GetAxisDirection().Dot(c.normal), 1.0, 1e-12);
@@ -319,9 +253,9 @@ TEST_P(ArcMove, FollowsTheHelixFromThePreviousMoveToTheEnd)
         SCOPED_TRACE(static_cast<double>(t));
         // On the circle of the radius, at the height its angle gives.
         const L3 d = L(p) - helix.centre;
-        const LD along = Dot(d, helix.n);
-        EXPECT_LT(std::fabs(Length(d - helix.n * along) - helix.radius), 1e-9L);
-        EXPECT_LT(std::fabs(Dot(L(p) - helix.s, helix.n) - helix.height * t / helix.sweep), 1e-9L);
+        const LD along = Dot(d, helix.axis);
+        EXPECT_LT(std::fabs(Length(d - helix.axis * along) - helix.radius), 1e-9L);
+        EXPECT_LT(std::fabs(Dot(L(p) - helix.s, helix.axis) - helix.rise * t / helix.sweep), 1e-9L);
         EXPECT_GT(t, before);
         if (last != nullptr)
         {

@@ -6,6 +6,7 @@
 #include "post/library/qvPostException.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvPostKinematics.h"
+#include "testing/qvSegmentDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -107,24 +108,8 @@ std::vector<post::qvPosted5axMove> TipMoves(const std::vector<XY>& path)
     return moves;
 }
 
-long double SegmentDistance(XY p, XY a, XY b)
-{
-    const long double dx = b.first - a.first, dy = b.second - a.second;
-    const long double px = p.first - a.first, py = p.second - a.second;
-    const long double len2 = dx * dx + dy * dy;
-    long double t = len2 == 0 ? 0 : (px * dx + py * dy) / len2;
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    const long double ex = px - t * dx, ey = py - t * dy;
-    return std::sqrt(ex * ex + ey * ey);
-}
-
-long double PathDistance(XY p, const std::vector<XY>& path)
-{
-    long double best = 1e300L;
-    for (std::size_t i = 1; i < path.size(); ++i)
-        best = std::min(best, SegmentDistance(p, path[i - 1], path[i]));
-    return best;
-}
+using qvtest::PathDistance;
+using qvtest::SegmentDistance;
 
 bool InsideSquare(XY p)
 {

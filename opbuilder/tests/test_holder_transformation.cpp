@@ -15,6 +15,7 @@
 #include "post/library/qv5axMachDef.h"
 #include "post/library/qv6axMachDef.h"
 #include "testing/qvExpectError.h"
+#include "testing/qvMatrixChecks.h"
 
 namespace test_holder_transformation
 {
@@ -72,21 +73,8 @@ std::vector<Kind> Kinds(const P& spindle)
     return kinds;
 }
 
-Matrix Rotation(const P& axis, double degrees)
-{
-    Matrix m;
-    cadcam::CreateRotationMatrix(m, axis, degrees);
-    return m;
-}
-
-void ExpectNear(const Matrix& actual, const Matrix& expected, double tolerance,
-                const std::string& what)
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(actual(i, j), expected(i, j), tolerance)
-                << what << " element (" << i << ", " << j << ")";
-}
+using qvtest::matrices::ExpectNear;
+using qvtest::matrices::Rotation;
 
 P Mapped(const Matrix& m, const P& p)
 {

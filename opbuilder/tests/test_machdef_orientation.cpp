@@ -15,6 +15,7 @@
 #include "post/library/qv5axMachDef.h"
 #include "post/library/qv6axMachDef.h"
 #include "testing/qvExpectError.h"
+#include "testing/qvMatrixChecks.h"
 
 namespace test_machdef_orientation
 {
@@ -62,12 +63,8 @@ Definition Make6ax()
                                              MatrixPointer(), MatrixPointer(), false));
 }
 
-Matrix Rotation(const P& axis, double degrees)
-{
-    Matrix m;
-    cadcam::CreateRotationMatrix(m, axis, degrees);
-    return m;
-}
+using qvtest::matrices::ExpectNear;
+using qvtest::matrices::Rotation;
 
 // The test's own product, row by column.
 Matrix Times(const Matrix& a, const Matrix& b)
@@ -82,15 +79,6 @@ Matrix Times(const Matrix& a, const Matrix& b)
             r(i, j) = sum;
         }
     return r;
-}
-
-void ExpectNear(const Matrix& actual, const Matrix& expected, double tolerance,
-                const std::string& what)
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(actual(i, j), expected(i, j), tolerance)
-                << what << " element (" << i << ", " << j << ")";
 }
 
 void ExpectMaps(const Matrix& m, const P& from, const P& to, const std::string& what)
