@@ -32,11 +32,8 @@ const LD kPiL = 3.141592653589793238462643383279502884L;
 using qvtest::AngleBetween;
 using qvtest::HelixOracle;
 using qvtest::L;
-using qvtest::ldvec::Cross;
-using qvtest::ldvec::Dot;
-using qvtest::ldvec::Length;
-using qvtest::ldvec::Unit;
-typedef qvtest::ldvec::V L3;
+using namespace qvtest::ldvec;
+typedef V L3;
 
 // The helix on the arc from s, turning by sweep counter-clockwise about the
 // unit axis and rising by the end's height above the start plane, from the

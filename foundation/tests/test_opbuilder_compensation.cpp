@@ -1,7 +1,7 @@
 #include "foundation/cadcam/qv2dPolygonOffseter.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/opbuilder/qvCutterCompensation.h"
-#include "testing/qvSegmentDistance.h"
+#include "testing/qvPlaneMeasures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "foundation/opbuilder/qvCutterCompensation.h"
-#include "testing/qvSegmentDistance.h"
+#include "testing/qvPlaneMeasures.h"
 
 #include <clipper.hpp>
 #include <gtest/gtest.h>
@@ -163,15 +163,7 @@ long double DirectedHausdorff(const std::vector<XY>& a, const std::vector<XY>& b
 
 long double Area(const std::vector<XY>& polygon)
 {
-    long double twice = 0;
-    for (std::size_t i = 0; i < polygon.size(); ++i)
-    {
-        const XY& a = polygon[i];
-        const XY& b = polygon[(i + 1) % polygon.size()];
-        twice += static_cast<long double>(a.first) * b.second -
-                 static_cast<long double>(b.first) * a.second;
-    }
-    return std::fabs(twice / 2);
+    return std::fabs(qvtest::SignedArea(polygon));
 }
 
 struct Case
@@ -225,12 +217,9 @@ TEST(CompensationPeer, AgreesWithClipper)
     for (const Setting& s : Settings())
     {
         SCOPED_TRACE(TraceOf(s));
-        const Case& c = *s.c;
-        const int side = s.side;
-        const double value = s.value;
-        const double off = value * kCompensationOffsetFactor;
-        const std::vector<XY> ours = Compensate(c.profile, side, value);
-        const std::vector<std::vector<XY>> theirs = ClipperOffset(c.profile, side, off);
+        const double off = s.value * kCompensationOffsetFactor;
+        const std::vector<XY> ours = Compensate(s.c->profile, s.side, s.value);
+        const std::vector<std::vector<XY>> theirs = ClipperOffset(s.c->profile, s.side, off);
         ASSERT_EQ(1u, theirs.size());
         ASSERT_GE(ours.size(), 4u);
 
@@ -250,13 +239,10 @@ TEST(CompensationPeer, NoMoveGougesTheProfile)
     for (const Setting& s : Settings())
     {
         SCOPED_TRACE(TraceOf(s));
-        const Case& c = *s.c;
-        const int side = s.side;
-        const double value = s.value;
-        const double off = value * kCompensationOffsetFactor;
-        std::vector<XY> profile = c.profile;
+        const double off = s.value * kCompensationOffsetFactor;
+        std::vector<XY> profile = s.c->profile;
         profile.pop_back();
-        for (const XY& p : Compensate(c.profile, side, value))
+        for (const XY& p : Compensate(s.c->profile, s.side, s.value))
             EXPECT_GT(static_cast<double>(PolygonDistance(p, profile)), off - kChordal)
                 << p.first << ", " << p.second;
     }

@@ -34,11 +34,8 @@ const char* const kInvalidRadius = "Invalid radius for given start and end posit
 using qvtest::AngleBetween;
 using qvtest::HelixOracle;
 using qvtest::L;
-using qvtest::ldvec::Cross;
-using qvtest::ldvec::Dot;
-using qvtest::ldvec::Length;
-using qvtest::ldvec::Unit;
-typedef qvtest::ldvec::V L3;
+using namespace qvtest::ldvec;
+typedef V L3;
 
 // The sweep of an arc of radius |r| over a chord: the shorter arc for r >= 0,
 // the longer one for r < 0, from the half angle of the chord.

@@ -5,8 +5,8 @@
 #include "post/library/qv5axMachDef.h"
 #include "post/library/qvPostException.h"
 #include "testing/qvExpectError.h"
+#include "testing/qvPlaneMeasures.h"
 #include "testing/qvPostKinematics.h"
-#include "testing/qvSegmentDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -127,19 +127,7 @@ long double SquareDistance(XY p)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// Shoelace area of the closed polygon through the points.
-long double Area(const std::vector<XY>& points)
-{
-    long double twice = 0;
-    for (std::size_t i = 0; i < points.size(); ++i)
-    {
-        const XY& a = points[i];
-        const XY& b = points[(i + 1) % points.size()];
-        twice += static_cast<long double>(a.first) * b.second -
-                 static_cast<long double>(b.first) * a.second;
-    }
-    return twice / 2;
-}
+using qvtest::SignedArea;
 
 const std::list<post::qvPosted5axMove>& Emitted(qvAutoPointer<qvCLFile>& file)
 {
@@ -200,7 +188,7 @@ void ExpectOffsetSquare(const std::vector<XY>& tips, int side, double value)
     const long double area =
         side == 0 ? (100 - 2 * off) * (100 - 2 * off) : 100 * 100 + 4 * 100 * off + pi * off * off;
     const long double lost = side == 0 ? 0.0L : 2 * pi * off * kChordal;
-    EXPECT_NEAR(static_cast<double>(area - lost / 2), static_cast<double>(Area(tips)),
+    EXPECT_NEAR(static_cast<double>(area - lost / 2), static_cast<double>(SignedArea(tips)),
                 static_cast<double>(lost / 2 + 1e-6));
 }
 

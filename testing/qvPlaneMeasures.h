@@ -1,7 +1,7 @@
 #pragma once
 
-// Distances in the plane in long double, computed apart from the code under
-// test, for checking offsets and compensated paths.
+// Distances and areas in the plane in long double, computed apart from the
+// code under test, for checking offsets and compensated paths.
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +33,21 @@ inline long double PathDistance(PlanePoint p, const std::vector<PlanePoint>& pat
     for (std::size_t i = 1; i < path.size(); ++i)
         best = std::min(best, SegmentDistance(p, path[i - 1], path[i]));
     return best;
+}
+
+// Shoelace area of the closed polygon through the points, positive when they
+// run counter-clockwise.
+inline long double SignedArea(const std::vector<PlanePoint>& points)
+{
+    long double twice = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        const PlanePoint& a = points[i];
+        const PlanePoint& b = points[(i + 1) % points.size()];
+        twice += static_cast<long double>(a.first) * b.second -
+                 static_cast<long double>(b.first) * a.second;
+    }
+    return twice / 2;
 }
 
 } // namespace qvtest
