@@ -44,6 +44,22 @@ int64_t MinorFaults()
     return usage.ru_minflt;
 }
 
+// What a posting run of the sample reports: moves per second, the posted
+// count, fresh memory as minor faults per move, and the peak resident memory
+// the runs added.
+void ReportSampleRuns(benchmark::State& state, const cadcam::qvToolPath& path, size_t posted,
+                      int64_t faultsBefore, int64_t residentBefore)
+{
+    const int64_t moves = int64_t(path.GetMoveCount());
+    state.counters["faults_per_move"] =
+        double(MinorFaults() - faultsBefore) / double(state.iterations() * moves);
+    state.SetItemsProcessed(state.iterations() * moves);
+    state.SetComplexityN(moves);
+    state.counters["posted"] = double(posted);
+    state.counters["run_peak_mb"] =
+        double(qvbench::StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
+}
+
 misc::qvAutoPointer<post::qvMachDef> Machine()
 {
     const qvMachDefReader reader(kMachine, "", false, false, qvMachDefReader::ReparentingsPointer(),
@@ -68,12 +84,7 @@ void BM_FacadePosts5axSample(benchmark::State& state)
         posted = facade.Post(*path).Size();
         benchmark::DoNotOptimize(posted);
     }
-    state.counters["faults_per_move"] =
-        double(MinorFaults() - faults) / double(state.iterations() * int64_t(path->GetMoveCount()));
-    state.SetItemsProcessed(state.iterations() * int64_t(path->GetMoveCount()));
-    state.SetComplexityN(int64_t(path->GetMoveCount()));
-    state.counters["posted"] = double(posted);
-    state.counters["run_peak_mb"] = double(qvbench::StatusKilobytes("VmHWM") - before) / 1024.0;
+    ReportSampleRuns(state, *path, posted, faults, before);
 }
 BENCHMARK(BM_FacadePosts5axSample)
     ->Arg(100000)
@@ -104,12 +115,7 @@ void BM_CreatorPosts5axSample(benchmark::State& state)
         posted = creator.Post(*path, false)->GetCount();
         benchmark::DoNotOptimize(posted);
     }
-    state.counters["faults_per_move"] =
-        double(MinorFaults() - faults) / double(state.iterations() * int64_t(path->GetMoveCount()));
-    state.SetItemsProcessed(state.iterations() * int64_t(path->GetMoveCount()));
-    state.SetComplexityN(int64_t(path->GetMoveCount()));
-    state.counters["posted"] = double(posted);
-    state.counters["run_peak_mb"] = double(qvbench::StatusKilobytes("VmHWM") - before) / 1024.0;
+    ReportSampleRuns(state, *path, posted, faults, before);
 }
 BENCHMARK(BM_CreatorPosts5axSample)
     ->Arg(100000)

@@ -112,14 +112,7 @@ qvPostedMove& qvPostedMove::operator=(const qvPostedMove& other)
 {
     if (this == &other)
         return *this;
-    m_type = other.m_type;
-    m_machinePosition = other.m_machinePosition;
-    m_partPosition = other.m_partPosition;
-    m_toolOrientation = other.m_toolOrientation;
-    m_rapid = other.m_rapid;
-    m_feedRate = other.m_feedRate;
-    m_auxiliary = other.m_auxiliary;
-    m_time = other.m_time;
+    AssignValues(other);
     if (!other.m_extended)
         m_extended.reset();
     else if (m_extended)
@@ -150,6 +143,17 @@ qvPostedMove& qvPostedMove::operator=(qvPostedMove&& other) noexcept
 {
     if (this == &other)
         return *this;
+    AssignValues(other);
+    m_extended = std::move(other.m_extended);
+    m_arc = other.m_arc;
+    other.m_arc = misc::qvAutoPointer<qvPostedArcMove>();
+    return *this;
+}
+
+qvPostedMove::~qvPostedMove() = default;
+
+void qvPostedMove::AssignValues(const qvPostedMove& other) noexcept
+{
     m_type = other.m_type;
     m_machinePosition = other.m_machinePosition;
     m_partPosition = other.m_partPosition;
@@ -158,13 +162,7 @@ qvPostedMove& qvPostedMove::operator=(qvPostedMove&& other) noexcept
     m_feedRate = other.m_feedRate;
     m_auxiliary = other.m_auxiliary;
     m_time = other.m_time;
-    m_extended = std::move(other.m_extended);
-    m_arc = other.m_arc;
-    other.m_arc = misc::qvAutoPointer<qvPostedArcMove>();
-    return *this;
 }
-
-qvPostedMove::~qvPostedMove() = default;
 
 void qvPostedMove::SetHasInput(bool hasInput)
 {

@@ -121,6 +121,8 @@ protected:
 
 private:
     qvExtendedPostedMove& RequireInput() const;
+    // Every field but the records.
+    void AssignValues(const qvPostedMove& other) noexcept;
 
     Types m_type;
     qvPostedPoint m_machinePosition;

@@ -524,6 +524,24 @@ misc::qvAutoPointer<post::qvMachDef> ReadMachine(const std::string& file)
     return reader.GetMachDefBuilder().GetMachDef();
 }
 
+// The row's tip and orientation are where the chain stands the tool at the
+// row's X, Y, Z, C and A.
+void ExpectRowMeetsTheChain(const Csv& csv, size_t r,
+                            const qvtest::kinematics::ForwardKinematics& chain)
+{
+    qvtest::kinematics::Axes a;
+    a.x = csv.At(r, "X");
+    a.y = csv.At(r, "Y");
+    a.z = csv.At(r, "Z");
+    a.first = csv.At(r, "C");
+    a.second = csv.At(r, "A");
+    const qvtest::kinematics::Pose pose = chain.InPart(a);
+    qvtest::kinematics::ExpectNear(P(csv.At(r, "tip_x"), csv.At(r, "tip_y"), csv.At(r, "tip_z")),
+                                   pose.tip, 1e-4, "tip");
+    qvtest::kinematics::ExpectNear(P(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k")),
+                                   pose.orientation, 1e-5, "orientation");
+}
+
 // Every row of a 5-axis job, inserted ones included, stands the tool where
 // its tip and orientation say, through a chain built apart from the post
 // library; the rows of path moves stand it where the path does. The sample
@@ -551,17 +569,9 @@ TEST(Qvpost, FiveAxisRowsGiveBackEveryTipAndOrientationThroughTheChain)
     for (size_t r = 0; r < csv.rows.size(); ++r)
     {
         SCOPED_TRACE(r);
-        qvtest::kinematics::Axes a;
-        a.x = csv.At(r, "X");
-        a.y = csv.At(r, "Y");
-        a.z = csv.At(r, "Z");
-        a.first = csv.At(r, "C");
-        a.second = csv.At(r, "A");
-        const qvtest::kinematics::Pose pose = chain.InPart(a);
+        ExpectRowMeetsTheChain(csv, r, chain);
         const P tip(csv.At(r, "tip_x"), csv.At(r, "tip_y"), csv.At(r, "tip_z"));
         const P axis(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k"));
-        qvtest::kinematics::ExpectNear(tip, pose.tip, 1e-4, "tip");
-        qvtest::kinematics::ExpectNear(axis, pose.orientation, 1e-5, "orientation");
         if (csv.At(r, "inserted") != 0.0)
             continue;
         const int source = int(csv.At(r, "source"));
@@ -662,17 +672,9 @@ TEST(Qvpost, AJumpForcedByTheTravelOfCGivesOneRetractApproachPair)
     for (size_t r = 0; r < csv.rows.size(); ++r)
     {
         SCOPED_TRACE(r);
-        qvtest::kinematics::Axes a;
-        a.x = csv.At(r, "X");
-        a.y = csv.At(r, "Y");
-        a.z = csv.At(r, "Z");
-        a.first = csv.At(r, "C");
-        a.second = csv.At(r, "A");
-        const qvtest::kinematics::Pose pose = chain.InPart(a);
+        ExpectRowMeetsTheChain(csv, r, chain);
         const P tip(csv.At(r, "tip_x"), csv.At(r, "tip_y"), csv.At(r, "tip_z"));
         const P axis(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k"));
-        qvtest::kinematics::ExpectNear(tip, pose.tip, 1e-4, "tip");
-        qvtest::kinematics::ExpectNear(axis, pose.orientation, 1e-5, "orientation");
         EXPECT_LE(std::fabs(csv.At(r, "C")), 90.0 + 1e-9);
         EXPECT_NEAR(30.0, std::fabs(csv.At(r, "A")), 0.01);
         const int source = int(csv.At(r, "source"));
