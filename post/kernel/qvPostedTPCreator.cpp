@@ -88,6 +88,20 @@ struct MoveFrame
     }
 };
 
+// Refuses what the move grabber refuses (a plain move: post error 2503)
+// without copying the moves it lets through.
+class MoveKindCheck : public cadcam::qvCNCMoveVisitor
+{
+public:
+    void Visit(cadcam::qv5axMove&) override {}
+    void Visit(cadcam::qv3axMove&) override {}
+    void Visit(cadcam::qvCNCMove& move) override
+    {
+        cadcam::qv5axMove target;
+        post::qvCNCMoveGrabber(target).Visit(move);
+    }
+};
+
 Point UnitFromCentre(const Point& position, const Point& centre)
 {
     Point d = position - centre;
@@ -334,7 +348,7 @@ void qvPostedTPCreator::FillMoves(const cadcam::qvToolPath& toolPath, qvMoveArra
     if (align && alignUsed != nullptr)
         *alignUsed = m_alignMatrix;
     // A move of a kind the grabber refuses fails here, copied or not.
-    cadcam::qv5axMove check;
+    MoveKindCheck check;
     const MoveFrame frame{align ? m_alignMatrix.GetPointer() : nullptr,
                           IsWorkpieceActive(transf) ? transf.GetPointer() : nullptr};
     uint64_t n = 0;
@@ -373,8 +387,7 @@ void qvPostedTPCreator::FillMoves(const cadcam::qvToolPath& toolPath, qvMoveArra
                             entry.first = move;
                         else if (!copyTurned)
                         {
-                            post::qvCNCMoveGrabber grabber(check);
-                            Checked(move)->AcceptVisitor(grabber);
+                            Checked(move)->AcceptVisitor(check);
                             entry.first = move;
                         }
                         else
@@ -414,8 +427,8 @@ qvPostedTPCreator::qvRunMoves::GetMove(uint64_t i) const
     if (!IsTurned())
         return move;
     const MoveFrame frame{m_align.GetPointer(), m_workpiece.GetPointer()};
-    // As BuildMoves copies: a fresh move, grabbed, then turned.
-    m_copy = cadcam::qv5axMove();
+    // As BuildMoves copies: grabbed (the grabber sets the whole move), then
+    // turned.
     post::qvCNCMoveGrabber grabber(m_copy);
     Checked(move)->AcceptVisitor(grabber);
     m_copy.SetPosition(frame.ToPoint(m_copy.GetPosition()));
