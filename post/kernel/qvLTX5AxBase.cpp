@@ -1,6 +1,8 @@
 #include "post/kernel/qvLTX5AxBase.h"
 
 #include "foundation/misc/qvException.h"
+#include "foundation/misc/qvMemoryPool.h"
+#include "foundation/misc/qvMemoryPoolList.h"
 #include "post/kernel/qvLintrexException.h"
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted4axTPCreator.h"
@@ -8,6 +10,10 @@
 #include "post/kernel/qvPosted6axTPCreator.h"
 #include "post/library/qvMachDefUtils.h"
 #include "post/library/qvPostException.h"
+
+#include <cstddef>
+#include <new>
+#include <utility>
 
 namespace
 {
@@ -45,10 +51,92 @@ qvLTX5AxBase::PostedMovePointer HeapCopy(const post::qvPostedMove& move)
     return copy;
 }
 
-template <class List> void AppendCopies(const List& list, post::qvPostedTP& target)
+typedef misc::qvAutoPointer<misc::qvMemoryPool> PoolPointer;
+
+// A posted move of the facade's result that lives in a node of the pool the
+// creator's list took its nodes from: the node of the creator's move is
+// reused for it, so the result costs no fresh memory for its moves. The node
+// holds the pool in front of the move; the move frees its node when it is
+// deleted, on whichever thread, and the last move of a pool lets the pool go.
+// To everyone else it is a move of its kind like any other.
+template <class Move> class qvPooledPostedMove final : public Move
 {
-    for (const auto& move : list)
-        target.PushBack(HeapCopy(move));
+public:
+    explicit qvPooledPostedMove(Move&& move) : Move(std::move(move)) {}
+
+    // The node's size is that of the creator's list: the pool and the move
+    // fit in it.
+    static void* operator new(std::size_t size, const PoolPointer& pool)
+    {
+        void* node = pool->Alloc(sizeof(Header) + size);
+        return new (node) Header{pool} + 1;
+    }
+    // A constructor that throws.
+    static void operator delete(void* move, const PoolPointer&) { Release(move); }
+    static void operator delete(void* move) { Release(move); }
+
+private:
+    struct Header
+    {
+        PoolPointer m_pool;
+    };
+    static_assert(alignof(Move) <= alignof(Header), "the move follows the pool in its node");
+
+    static void Release(void* move) noexcept
+    {
+        Header* header = static_cast<Header*>(move) - 1;
+        // Kept until the node is back: the last move may hold the pool's
+        // last share.
+        const PoolPointer pool = header->m_pool;
+        header->~Header();
+        try
+        {
+            pool->Free(header);
+        }
+        catch (const misc::qvException&)
+        {
+            // Only a node of another pool could get here.
+        }
+    }
+};
+
+// The creator's moves become the result's, in order: each leaves the
+// creator's list and takes its node again as a move of its own, its records
+// going with it. The creator's list is empty afterwards.
+template <class Move> void TakeMoves(misc::qvMemoryPoolList<Move>& list, post::qvPostedTP& target)
+{
+    typedef qvPooledPostedMove<Move> Pooled;
+    static_assert(sizeof(PoolPointer) + sizeof(Pooled) <=
+                      misc::qvMemoryPoolList<Move>::GetNodeSize(),
+                  "a result move fits in a node of the creator's list");
+    const PoolPointer pool = list.GetPool();
+    try
+    {
+        for (auto it = list.begin(); it != list.end();)
+        {
+            Move taken(std::move(*it));
+            it = list.Erase(it);
+            // The node just given back is the one the pool hands out next.
+            Pooled* placed = new (pool) Pooled(std::move(taken));
+            post::qvPostedTP::MovePointer pointer;
+            try
+            {
+                pointer = post::qvPostedTP::MovePointer(placed);
+            }
+            catch (...)
+            {
+                delete placed;
+                throw;
+            }
+            target.PushBack(pointer);
+        }
+    }
+    catch (...)
+    {
+        // Nothing of a run that failed on its way.
+        target.Clear();
+        throw;
+    }
 }
 
 // The dynamics the facade's creators post with.
@@ -126,8 +214,7 @@ void PostAligned(const qvLTX5AxBase& facade, const cadcam::qvToolPath& toolPath,
     if (IsEmptyToolPath(toolPath))
         return;
     typename Axes::Creator creator = MakeCreator<Axes>(facade);
-    const auto& list = creator.Post(toolPath, false);
-    AppendCopies(*list, result);
+    TakeMoves(*creator.Post(toolPath, false), result);
     if (creator.IsAlignMatrixValide())
     {
         alignMatrix = creator.GetAlignMatrix();
@@ -144,8 +231,7 @@ void PostMirrored(const qvLTX5AxBase& facade, const cadcam::qvToolPath& toolPath
     if (IsEmptyToolPath(toolPath))
         return;
     typename Axes::Creator creator = MakeCreator<Axes>(facade);
-    const auto& list = creator.Post(toolPath, false);
-    AppendCopies(*list, result);
+    TakeMoves(*creator.Post(toolPath, false), result);
 }
 
 template <class Axes>

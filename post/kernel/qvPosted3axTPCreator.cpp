@@ -156,8 +156,7 @@ qvPosted3axTPCreator::Post(const cadcam::qvToolPath& toolPath, bool compact)
 void qvPosted3axTPCreator::PostMain(const cadcam::qvToolPath& toolPath, bool compact)
 {
     AlignToolpath(toolPath);
-    qvMoveArray moves(kMoveArrayBlockSize, true);
-    moves.Resize(toolPath.GetMoveCount());
+    qvRunMoves moves(toolPath.GetMoveCount());
     qvArcListPointer arcs;
     const TransfMatrixPointer transf = GetWorkpieceTransf(m_definition.GetWorkpieceTransform());
     BuildMoves(toolPath, moves, transf, arcs);
@@ -176,17 +175,14 @@ void qvPosted3axTPCreator::AlignToolpath(const cadcam::qvToolPath& toolPath)
     SetAlignMatrix(post::Create3axAlignMatrix(toolPath, m_definition));
 }
 
-void qvPosted3axTPCreator::CheckToolPath(const qvMoveArray& moves) const
+void qvPosted3axTPCreator::CheckToolPath(const qvRunMoves& moves) const
 {
     Point s = m_definition.GetSpindleDirection();
     post::NormalizeMachDefDirection(s);
     const double tolerance = GetPar().GetToolPathTolerance();
     for (uint64_t i = 0; i < moves.GetSize(); ++i)
     {
-        const misc::qvAutoPointer<cadcam::qvCNCMove>& move = moves[i].first;
-        if (move.IsNull())
-            misc::ThrowNullPointerAccess();
-        Point o = move->GetOrientation();
+        Point o = moves.GetOrientation(i);
         post::NormalizeMachDefDirection(o);
         const Point d = s - o;
         if (!(d.x * d.x + d.y * d.y + d.z * d.z < tolerance))
@@ -194,7 +190,7 @@ void qvPosted3axTPCreator::CheckToolPath(const qvMoveArray& moves) const
     }
 }
 
-void qvPosted3axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compact,
+void qvPosted3axTPCreator::BuildPostedMoves(const qvRunMoves& moves, bool compact,
                                             const qvArcListPointer& arcs)
 {
     qvPostedRunWriter<post::qvPosted3axMove> writer(m_postedList, GetAppendFlag());
@@ -202,8 +198,8 @@ void qvPosted3axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compa
     post::qvPosted3axMove previous;
     for (uint64_t i = 0; i < moves.GetSize(); ++i)
     {
-        post::qvPosted3axMove m =
-            m_engine.PostMove(moves[i].first, moves[i].second, static_cast<int>(i), false, compact);
+        post::qvPosted3axMove m = m_engine.PostMove(moves.GetMove(i), moves.GetType(i),
+                                                    static_cast<int>(i), false, compact);
         if (i > 0)
             Interpolate(writer, previous, m, compact, cursor.BeforeInterpolation(i));
         if (cursor.StartsArc(i))

@@ -83,8 +83,8 @@ private:
     void RebuildEngine();
     void PostMain(const cadcam::qvToolPath& toolPath, bool compact);
     void AlignToolpath(const cadcam::qvToolPath& toolPath);
-    void CheckToolPath(const qvMoveArray& moves) const;
-    void BuildPostedMoves(const qvMoveArray& moves, bool compact, const qvArcListPointer& arcs);
+    void CheckToolPath(const qvRunMoves& moves) const;
+    void BuildPostedMoves(const qvRunMoves& moves, bool compact, const qvArcListPointer& arcs);
     void Interpolate(qvPostedRunWriter<post::qvPosted3axMove>& writer,
                      const post::qvPosted3axMove& previous, const post::qvPosted3axMove& current,
                      bool compact, const qvArcCursor::ArcPointer& arc) const;

@@ -193,8 +193,7 @@ qvPosted4axTPCreator::Post(const cadcam::qvToolPath& toolPath, bool compact)
 void qvPosted4axTPCreator::PostMain(const cadcam::qvToolPath& toolPath, bool compact)
 {
     AlignToolpath(toolPath);
-    qvMoveArray moves(kMoveArrayBlockSize, true);
-    moves.Resize(toolPath.GetMoveCount());
+    qvRunMoves moves(toolPath.GetMoveCount());
     qvArcListPointer arcs;
     TransfMatrixPointer transf = GetWorkpieceTransf(m_definition.GetWorkpieceTransform());
     BuildMoves(toolPath, moves, transf, arcs);
@@ -213,7 +212,7 @@ void qvPosted4axTPCreator::AlignToolpath(const cadcam::qvToolPath& toolPath)
     SetAlignMatrix(post::Create4axAlignMatrix(toolPath, m_definition));
 }
 
-void qvPosted4axTPCreator::CheckToolPath(const qvMoveArray& moves)
+void qvPosted4axTPCreator::CheckToolPath(const qvRunMoves& moves)
 {
     const Point& spindle = m_definition.GetSpindleDirection();
     const Point& axis = m_definition.GetRotaryAxisDirection();
@@ -223,10 +222,7 @@ void qvPosted4axTPCreator::CheckToolPath(const qvMoveArray& moves)
     const double tolerance = GetPar().GetToolPathTolerance();
     for (uint64_t i = 0; i < moves.GetSize(); ++i)
     {
-        const misc::qvAutoPointer<cadcam::qvCNCMove>& move = moves[i].first;
-        if (move.IsNull())
-            misc::ThrowNullPointerAccess();
-        Point o = move->GetOrientation();
+        Point o = moves.GetOrientation(i);
         post::NormalizeMachDefDirection(o);
         // Table rotation turns the part about the spindle: only for a tool
         // path that keeps the tool along it.
@@ -259,7 +255,7 @@ bool qvPosted4axTPCreator::CheckForTableRotation(const post::qvPosted4axMove& mo
     return false;
 }
 
-void qvPosted4axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compact,
+void qvPosted4axTPCreator::BuildPostedMoves(const qvRunMoves& moves, bool compact,
                                             const qvArcListPointer& arcs)
 {
     qvPostedRunWriter<post::qvPosted4axMove> writer(m_postedList, GetAppendFlag());
@@ -273,7 +269,7 @@ void qvPosted4axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compa
     while (i < count)
     {
         post::qvPosted4axMove m =
-            m_engine.PostMove(moves[i].first, moves[i].second, static_cast<int>(i), false,
+            m_engine.PostMove(moves.GetMove(i), moves.GetType(i), static_cast<int>(i), false,
                               kUseParameterSnap, compact);
         if (tableRotation && !CheckForTableRotation(m))
         {

@@ -74,8 +74,8 @@ public:
 private:
     void PostMain(const cadcam::qvToolPath& toolPath, bool compact);
     void AlignToolpath(const cadcam::qvToolPath& toolPath);
-    void CheckToolPath(const qvMoveArray& moves);
-    void BuildPostedMoves(const qvMoveArray& moves, bool compact, const qvArcListPointer& arcs);
+    void CheckToolPath(const qvRunMoves& moves);
+    void BuildPostedMoves(const qvRunMoves& moves, bool compact, const qvArcListPointer& arcs);
     void Interpolate(qvPostedRunWriter<post::qvPosted4axMove>& writer,
                      const post::qvPosted4axMove& previous, const post::qvPosted4axMove& current,
                      const misc::qvAutoPointer<post::qvPostedArcMove>& arc) const;

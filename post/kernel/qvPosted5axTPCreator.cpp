@@ -315,8 +315,7 @@ void qvPosted5axTPCreator::CheckLimits(post::qvPostedListLimits& checker, bool c
 void qvPosted5axTPCreator::PostMain(const cadcam::qvToolPath& toolPath, bool compact,
                                     bool& fallback)
 {
-    qvMoveArray moves(kMoveArrayBlockSize, true);
-    moves.Resize(toolPath.GetMoveCount());
+    qvRunMoves moves(toolPath.GetMoveCount());
     qvArcListPointer arcs;
     const TransfMatrixPointer transf = GetWorkpieceTransf(m_definition.GetWorkpieceTransform());
     BuildMoves(toolPath, moves, transf, arcs);
@@ -330,7 +329,7 @@ void qvPosted5axTPCreator::PostMain(const cadcam::qvToolPath& toolPath, bool com
 }
 
 bool qvPosted5axTPCreator::RunSmallPost(const cadcam::qvToolPath& toolPath, bool compact,
-                                        const qvMoveArray& moves, bool& fallback)
+                                        const qvRunMoves& moves, bool& fallback)
 {
     fallback = false;
     if (!m_definition.AreAxesIdentity())
@@ -352,26 +351,19 @@ bool qvPosted5axTPCreator::RunSmallPost(const cadcam::qvToolPath& toolPath, bool
     return fallback;
 }
 
-bool qvPosted5axTPCreator::IsToolpathFor3AxisMachine(const qvMoveArray& moves) const
+bool qvPosted5axTPCreator::IsToolpathFor3AxisMachine(const qvRunMoves& moves) const
 {
     const uint64_t count = moves.GetSize();
     if (count < 2)
         return true;
-    if (moves[0].first.IsNull())
-        misc::ThrowNullPointerAccess();
-    const Point first = moves[0].first->GetOrientation();
+    const Point first = moves.GetOrientation(0);
     for (uint64_t i = 1; i < count; ++i)
-    {
-        const misc::qvAutoPointer<cadcam::qvCNCMove>& move = moves[i].first;
-        if (move.IsNull())
-            misc::ThrowNullPointerAccess();
-        if (!SameOrientation(move->GetOrientation(), first))
+        if (!SameOrientation(moves.GetOrientation(i), first))
             return false;
-    }
     return true;
 }
 
-bool qvPosted5axTPCreator::IsToolpathFor3AxisMachine(const qvMoveArray& moves,
+bool qvPosted5axTPCreator::IsToolpathFor3AxisMachine(const qvRunMoves& moves,
                                                      Transformation3dPointer& transformation,
                                                      double& firstAngle, double& secondAngle)
 {
@@ -382,7 +374,7 @@ bool qvPosted5axTPCreator::IsToolpathFor3AxisMachine(const qvMoveArray& moves,
     const post::qvLTXParam& parameters = m_run->parameters;
     const bool nearZero = parameters.GetFirstSolution() && parameters.Get3axFallback();
     post::qvPosted5axPair pair = m_run->engine.PostCNCMove(
-        moves[0].first, moves[0].second, 0, false, kUseParameterSnap, false, 0.0, nearZero);
+        moves.GetMove(0), moves.GetType(0), 0, false, kUseParameterSnap, false, 0.0, nearZero);
 
     Move& primary = pair.first;
     const int32_t selection = parameters.GetFirstSelectionMode();
@@ -444,7 +436,7 @@ bool qvPosted5axTPCreator::IsToolpathFor3AxisMachine(const qvMoveArray& moves,
     return true;
 }
 
-bool qvPosted5axTPCreator::CanRun4axPosting(const qvMoveArray& moves) const
+bool qvPosted5axTPCreator::CanRun4axPosting(const qvRunMoves& moves) const
 {
     const uint64_t count = moves.GetSize();
     if (count == 0)
@@ -452,13 +444,8 @@ bool qvPosted5axTPCreator::CanRun4axPosting(const qvMoveArray& moves) const
     Point spindle = m_definition.GetSpindleDirection();
     post::NormalizeMachDefDirection(spindle);
     for (uint64_t i = 0; i < count; ++i)
-    {
-        const misc::qvAutoPointer<cadcam::qvCNCMove>& move = moves[i].first;
-        if (move.IsNull())
-            misc::ThrowNullPointerAccess();
-        if (!SameOrientation(move->GetOrientation(), spindle))
+        if (!SameOrientation(moves.GetOrientation(i), spindle))
             return false;
-    }
     return true;
 }
 
@@ -555,7 +542,7 @@ Move qvPosted5axTPCreator::SelectPostedMoveFirstTime(const post::qvPosted5axPair
     }
 }
 
-void qvPosted5axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compact,
+void qvPosted5axTPCreator::BuildPostedMoves(const qvRunMoves& moves, bool compact,
                                             const qvArcListPointer& arcs)
 {
     RunState& run = *m_run;
@@ -568,8 +555,8 @@ void qvPosted5axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compa
     if (count == 0)
         return;
 
-    post::qvPosted5axPair pair = run.engine.PostCNCMove(moves[0].first, moves[0].second, 0, false,
-                                                        kUseParameterSnap, compact, 0.0, nearZero);
+    post::qvPosted5axPair pair = run.engine.PostCNCMove(
+        moves.GetMove(0), moves.GetType(0), 0, false, kUseParameterSnap, compact, 0.0, nearZero);
     // The last determined move, as a copy: backtracking may erase its node.
     Move previousReference = SelectPostedMoveFirstTime(pair, valid);
     double previousAngle = IsDetermined(previousReference) ? previousReference.GetAngle(0) : 0.0;
@@ -580,10 +567,10 @@ void qvPosted5axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compa
 
     for (int64_t i = 0; i < count; ++i)
     {
-        const qvMoveTypePair& source = moves[static_cast<uint64_t>(i)];
-        pair =
-            run.engine.PostCNCMove(source.first, source.second, static_cast<int32_t>(i), false,
-                                   kUseParameterSnap, compact, previousAngle, i == 0 && nearZero);
+        const uint64_t at = static_cast<uint64_t>(i);
+        pair = run.engine.PostCNCMove(moves.GetMove(at), moves.GetType(at), static_cast<int32_t>(i),
+                                      false, kUseParameterSnap, compact, previousAngle,
+                                      i == 0 && nearZero);
         // No extended record of its own: it takes the chosen solution's.
         Move current(true);
         const bool selected = !haveDetermined;
@@ -658,12 +645,12 @@ void qvPosted5axTPCreator::BuildPostedMoves(const qvMoveArray& moves, bool compa
         const ArcPointer& arc = cursor.ForMove(static_cast<uint64_t>(i));
         if (!arc.IsNull())
             current.SetArcMove(arc);
-        writer.Add(current);
+        const Move& placed = writer.Add(std::move(current));
         ValidateSolutions(writer.Last(), valid, record, i, primaryChosen);
-        if (IsDetermined(current))
+        if (IsDetermined(placed))
         {
-            previousAngle = current.GetAngle(0);
-            previousReference = current;
+            previousAngle = placed.GetAngle(0);
+            previousReference = placed;
             haveDetermined = true;
         }
         else
@@ -757,7 +744,8 @@ bool qvPosted5axTPCreator::Interpolate(const Move& last, const Move& current,
     if (!between.IsNull() && !between->empty())
     {
         size_t index = 0;
-        for (const Move& move : *between)
+        // The engine's list is this call's own: its moves go in as they are.
+        for (Move& move : *between)
         {
             if (tracked)
             {
@@ -766,9 +754,10 @@ bool qvPosted5axTPCreator::Interpolate(const Move& last, const Move& current,
                 const post::qvValidSolutions& v = pairs[index++];
                 if (blocked(v.first != v.second, *running, move))
                     return false;
-                running = &move;
             }
-            Move& placed = run.writer.Add(move);
+            Move& placed = run.writer.Add(std::move(move));
+            if (tracked)
+                running = &placed;
             if (!arc.IsNull())
                 placed.SetArcMove(arc);
         }

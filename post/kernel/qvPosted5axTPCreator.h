@@ -120,19 +120,18 @@ private:
 
     void PostMain(const cadcam::qvToolPath& toolPath, bool compact, bool& fallback);
     void CheckLimits(post::qvPostedListLimits& checker, bool compact, bool fallback) const;
-    bool RunSmallPost(const cadcam::qvToolPath& toolPath, bool compact, const qvMoveArray& moves,
+    bool RunSmallPost(const cadcam::qvToolPath& toolPath, bool compact, const qvRunMoves& moves,
                       bool& fallback);
-    bool IsToolpathFor3AxisMachine(const qvMoveArray& moves) const;
-    bool IsToolpathFor3AxisMachine(const qvMoveArray& moves,
-                                   Transformation3dPointer& transformation, double& firstAngle,
-                                   double& secondAngle);
-    bool CanRun4axPosting(const qvMoveArray& moves) const;
+    bool IsToolpathFor3AxisMachine(const qvRunMoves& moves) const;
+    bool IsToolpathFor3AxisMachine(const qvRunMoves& moves, Transformation3dPointer& transformation,
+                                   double& firstAngle, double& secondAngle);
+    bool CanRun4axPosting(const qvRunMoves& moves) const;
     void Create3axPostedTP(const cadcam::qvToolPath& toolPath,
                            const Transformation3dPointer& transformation, double firstAngle,
                            double secondAngle, bool compact);
     void Create4axPostedTP(const cadcam::qvToolPath& toolPath, bool compact);
 
-    void BuildPostedMoves(const qvMoveArray& moves, bool compact, const qvArcListPointer& arcs);
+    void BuildPostedMoves(const qvRunMoves& moves, bool compact, const qvArcListPointer& arcs);
     post::qvPosted5axMove SelectPostedMoveFirstTime(const post::qvPosted5axPair& pair,
                                                     post::qvValidSolutions& valid) const;
     void ValidateSolutions(PostedList::iterator position, post::qvValidSolutions valid,

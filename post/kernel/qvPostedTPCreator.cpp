@@ -88,6 +88,20 @@ struct MoveFrame
     }
 };
 
+// Refuses what the move grabber refuses (a plain move: post error 2503)
+// without copying the moves it lets through.
+class MoveKindCheck : public cadcam::qvCNCMoveVisitor
+{
+public:
+    void Visit(cadcam::qv5axMove&) override {}
+    void Visit(cadcam::qv3axMove&) override {}
+    void Visit(cadcam::qvCNCMove& move) override
+    {
+        cadcam::qv5axMove target;
+        post::qvCNCMoveGrabber(target).Visit(move);
+    }
+};
+
 Point UnitFromCentre(const Point& position, const Point& centre)
 {
     Point d = position - centre;
@@ -312,8 +326,29 @@ qvPostedTPCreator::GetWorkpieceTransf(const MatrixPointer& matrix) const
 void qvPostedTPCreator::BuildMoves(const cadcam::qvToolPath& toolPath, qvMoveArray& moves,
                                    const TransfMatrixPointer& transf, qvArcListPointer& arcs) const
 {
+    FillMoves(toolPath, moves, transf, arcs, true, nullptr);
+}
+
+void qvPostedTPCreator::BuildMoves(const cadcam::qvToolPath& toolPath, qvRunMoves& moves,
+                                   const TransfMatrixPointer& transf, qvArcListPointer& arcs) const
+{
+    moves.m_align = MatrixPointer();
+    moves.m_workpiece = TransfMatrixPointer();
+    FillMoves(toolPath, moves.m_moves, transf, arcs, false, &moves.m_align);
+    if (IsWorkpieceActive(transf))
+        moves.m_workpiece = transf;
+}
+
+void qvPostedTPCreator::FillMoves(const cadcam::qvToolPath& toolPath, qvMoveArray& moves,
+                                  const TransfMatrixPointer& transf, qvArcListPointer& arcs,
+                                  bool copyTurned, MatrixPointer* alignUsed) const
+{
     arcs = qvArcListPointer();
     const bool align = !m_alignMatrix.IsNull() && !m_alignMatrix->IsIdentity(kIdentityTolerance);
+    if (align && alignUsed != nullptr)
+        *alignUsed = m_alignMatrix;
+    // A move of a kind the grabber refuses fails here, copied or not.
+    MoveKindCheck check;
     const MoveFrame frame{align ? m_alignMatrix.GetPointer() : nullptr,
                           IsWorkpieceActive(transf) ? transf.GetPointer() : nullptr};
     uint64_t n = 0;
@@ -350,6 +385,11 @@ void qvPostedTPCreator::BuildMoves(const cadcam::qvToolPath& toolPath, qvMoveArr
                         entry.second = type;
                         if (!frame.IsActive())
                             entry.first = move;
+                        else if (!copyTurned)
+                        {
+                            Checked(move)->AcceptVisitor(check);
+                            entry.first = move;
+                        }
                         else
                         {
                             cadcam::qv5axMove* copy = new cadcam::qv5axMove();
@@ -369,6 +409,41 @@ void qvPostedTPCreator::BuildMoves(const cadcam::qvToolPath& toolPath, qvMoveArr
                 }
             }
         }
+}
+
+qvPostedTPCreator::qvRunMoves::qvRunMoves(uint64_t count)
+    : m_moves(kMoveArrayBlockSize, true),
+      m_copyPointer(new misc::qvAutoPointerBlock{{0}, false}, &m_copy)
+{
+    m_moves.Resize(count);
+}
+
+qvPostedTPCreator::qvRunMoves::~qvRunMoves() = default;
+
+const misc::qvAutoPointer<cadcam::qvCNCMove>&
+qvPostedTPCreator::qvRunMoves::GetMove(uint64_t i) const
+{
+    const misc::qvAutoPointer<cadcam::qvCNCMove>& move = m_moves[i].first;
+    if (!IsTurned())
+        return move;
+    const MoveFrame frame{m_align.GetPointer(), m_workpiece.GetPointer()};
+    // As BuildMoves copies: grabbed (the grabber sets the whole move), then
+    // turned.
+    post::qvCNCMoveGrabber grabber(m_copy);
+    Checked(move)->AcceptVisitor(grabber);
+    m_copy.SetPosition(frame.ToPoint(m_copy.GetPosition()));
+    m_copy.SetOrientation(frame.ToDirection(m_copy.GetOrientation()));
+    return m_copyPointer;
+}
+
+cadcam::qvTPoint3d<double> qvPostedTPCreator::qvRunMoves::GetOrientation(uint64_t i) const
+{
+    const misc::qvAutoPointer<cadcam::qvCNCMove>& move = Checked(m_moves[i].first);
+    if (!IsTurned())
+        return move->GetOrientation();
+    // The grabber takes the orientation over as it is.
+    const MoveFrame frame{m_align.GetPointer(), m_workpiece.GetPointer()};
+    return frame.ToDirection(move->GetOrientation());
 }
 
 void qvPostedTPCreator::GenerateArcInfo(const cadcam::qvTPSectionFitList::const_iterator& fit,

@@ -62,6 +62,43 @@ public:
     typedef misc::qvRealArrayLarge<qvMoveTypePair> qvMoveArray;
     static constexpr uint64_t kMoveArrayBlockSize = 174762;
 
+    // The moves of one run as the posting reads them, in the order and with
+    // the types of the move array. Without an align matrix or a workpiece
+    // transform they are the tool path's own moves. With one, a move is
+    // turned into the run's frame when it is read, into a copy that serves
+    // until the next read, made as BuildMoves makes its copies: a run holds
+    // no copy of the tool path, whose fresh memory would cost more than
+    // turning a move twice.
+    class qvRunMoves
+    {
+    public:
+        explicit qvRunMoves(uint64_t count);
+        ~qvRunMoves();
+        qvRunMoves(const qvRunMoves&) = delete;
+        qvRunMoves& operator=(const qvRunMoves&) = delete;
+
+        uint64_t GetSize() const { return m_moves.GetSize(); }
+        post::qvPostedMove::Types GetType(uint64_t i) const { return m_moves[i].second; }
+        // The move, valid until the next read; a null move of the tool path
+        // throws "Accessing QV_NULL pointer".
+        const misc::qvAutoPointer<cadcam::qvCNCMove>& GetMove(uint64_t i) const;
+        // Its tool orientation in the run's frame, without a copy.
+        cadcam::qvTPoint3d<double> GetOrientation(uint64_t i) const;
+
+    private:
+        friend class qvPostedTPCreator;
+
+        bool IsTurned() const { return !m_align.IsNull() || !m_workpiece.IsNull(); }
+
+        qvMoveArray m_moves;
+        // The frame of the run: either may be null.
+        MatrixPointer m_align;
+        TransfMatrixPointer m_workpiece;
+        // The copy of the last read, and a pointer to it that does not own it.
+        mutable cadcam::qv5axMove m_copy;
+        misc::qvAutoPointer<cadcam::qvCNCMove> m_copyPointer;
+    };
+
     // Matrices this close to the identity are not applied.
     static constexpr double kIdentityTolerance = 1e-5;
 
@@ -128,6 +165,11 @@ protected:
     // in the frame of the transformed moves.
     void BuildMoves(const cadcam::qvToolPath& toolPath, qvMoveArray& moves,
                     const TransfMatrixPointer& transf, qvArcListPointer& arcs) const;
+    // The same pass into the moves of a run, which turn each move into the
+    // frame when it is read rather than holding a copy of each; the arc
+    // records are the same.
+    void BuildMoves(const cadcam::qvToolPath& toolPath, qvRunMoves& moves,
+                    const TransfMatrixPointer& transf, qvArcListPointer& arcs) const;
 
     // The arc record of a helix fit, stored in the container.
     void GenerateArcInfo(const cadcam::qvTPSectionFitList::const_iterator& fit,
@@ -138,6 +180,13 @@ protected:
                                      const post::qvMachDef& definition) const;
 
 private:
+    // The move-building pass: with a frame, every move is copied into it when
+    // copyTurned is set, else shared (and checked as the copy would be);
+    // align receives the align matrix the frame uses.
+    void FillMoves(const cadcam::qvToolPath& toolPath, qvMoveArray& moves,
+                   const TransfMatrixPointer& transf, qvArcListPointer& arcs, bool copyTurned,
+                   MatrixPointer* align) const;
+
     cadcam::qvTPoint3d<double> m_partOrigin;
     double m_toolLength;
     post::qvLTXParam m_parameters;

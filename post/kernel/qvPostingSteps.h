@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <utility>
 
 // The steps that the posting creators of every machine kind repeat, over
 // their posted move type.
@@ -141,16 +142,9 @@ public:
     {
     }
 
-    T& Add(const T& move)
-    {
-        iterator placed = m_list.Insert(m_anchor, move);
-        if (!m_hasMoves)
-        {
-            m_runFirst = placed;
-            m_hasMoves = true;
-        }
-        return *placed;
-    }
+    T& Add(const T& move) { return Placed(m_list.Insert(m_anchor, move)); }
+    // The move's records go into the list with it.
+    T& Add(T&& move) { return Placed(m_list.Insert(m_anchor, std::move(move))); }
 
     // The moves of this run, in order.
     iterator RunBegin() const { return m_hasMoves ? m_runFirst : m_anchor; }
@@ -178,6 +172,16 @@ public:
     iterator Last() const { return std::prev(m_anchor); }
 
 private:
+    T& Placed(iterator placed)
+    {
+        if (!m_hasMoves)
+        {
+            m_runFirst = placed;
+            m_hasMoves = true;
+        }
+        return *placed;
+    }
+
     static List& Checked(const misc::qvAutoPointer<List>& list)
     {
         if (list.IsNull())
@@ -233,9 +237,10 @@ void AddInterpolatedMoves(qvPostedRunWriter<T>& writer, const misc::qvAutoPointe
 {
     if (moves.IsNull())
         return;
-    for (const T& move : *moves)
+    // The list is the caller's temporary: its moves go in as they are.
+    for (T& move : *moves)
     {
-        T& placed = writer.Add(move);
+        T& placed = writer.Add(std::move(move));
         if (!arc.IsNull())
             placed.SetArcMove(arc);
     }

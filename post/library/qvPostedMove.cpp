@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace post
 {
@@ -111,14 +112,7 @@ qvPostedMove& qvPostedMove::operator=(const qvPostedMove& other)
 {
     if (this == &other)
         return *this;
-    m_type = other.m_type;
-    m_machinePosition = other.m_machinePosition;
-    m_partPosition = other.m_partPosition;
-    m_toolOrientation = other.m_toolOrientation;
-    m_rapid = other.m_rapid;
-    m_feedRate = other.m_feedRate;
-    m_auxiliary = other.m_auxiliary;
-    m_time = other.m_time;
+    AssignValues(other);
     if (!other.m_extended)
         m_extended.reset();
     else if (m_extended)
@@ -136,7 +130,39 @@ qvPostedMove& qvPostedMove::operator=(const qvPostedMove& other)
     return *this;
 }
 
+qvPostedMove::qvPostedMove(qvPostedMove&& other) noexcept
+    : m_type(other.m_type), m_machinePosition(other.m_machinePosition),
+      m_partPosition(other.m_partPosition), m_toolOrientation(other.m_toolOrientation),
+      m_extended(std::move(other.m_extended)), m_rapid(other.m_rapid), m_feedRate(other.m_feedRate),
+      m_auxiliary(other.m_auxiliary), m_time(other.m_time), m_arc(other.m_arc)
+{
+    other.m_arc = misc::qvAutoPointer<qvPostedArcMove>();
+}
+
+qvPostedMove& qvPostedMove::operator=(qvPostedMove&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    AssignValues(other);
+    m_extended = std::move(other.m_extended);
+    m_arc = other.m_arc;
+    other.m_arc = misc::qvAutoPointer<qvPostedArcMove>();
+    return *this;
+}
+
 qvPostedMove::~qvPostedMove() = default;
+
+void qvPostedMove::AssignValues(const qvPostedMove& other) noexcept
+{
+    m_type = other.m_type;
+    m_machinePosition = other.m_machinePosition;
+    m_partPosition = other.m_partPosition;
+    m_toolOrientation = other.m_toolOrientation;
+    m_rapid = other.m_rapid;
+    m_feedRate = other.m_feedRate;
+    m_auxiliary = other.m_auxiliary;
+    m_time = other.m_time;
+}
 
 void qvPostedMove::SetHasInput(bool hasInput)
 {
@@ -347,17 +373,6 @@ qvPosted5axMove::qvPosted5axMove(const qvPostedPoint& machinePosition,
                    extraPoint, extraVector, extraValue, extraPresent, sourceIndex, inserted),
       m_angles{firstAngle, secondAngle}, m_singularity(singularity)
 {
-}
-
-double qvPosted5axMove::GetAngle(int16_t index) const
-{
-    return index == 1 ? m_angles[1] : m_angles[0];
-}
-
-void qvPosted5axMove::SetAngle(double angle, int16_t index)
-{
-    if (index == 0 || index == 1)
-        m_angles[index] = angle;
 }
 
 void qvPosted5axMove::AddFirstAngleTurns(int n)

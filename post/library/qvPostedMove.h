@@ -113,9 +113,16 @@ protected:
                  int32_t extraValue, bool extraPresent, int32_t sourceIndex, bool inserted);
     qvPostedMove(const qvPostedMove& other);
     qvPostedMove& operator=(const qvPostedMove& other);
+    // Takes the other's records over instead of copying them (a move about
+    // to be dropped, or one that changes place); the other keeps its values
+    // without records.
+    qvPostedMove(qvPostedMove&& other) noexcept;
+    qvPostedMove& operator=(qvPostedMove&& other) noexcept;
 
 private:
     qvExtendedPostedMove& RequireInput() const;
+    // Every field but the records.
+    void AssignValues(const qvPostedMove& other) noexcept;
 
     Types m_type;
     qvPostedPoint m_machinePosition;
@@ -141,6 +148,8 @@ public:
                     int32_t extraValue, bool extraPresent, int32_t sourceIndex, bool inserted);
     qvPosted3axMove(const qvPosted3axMove& other) = default;
     qvPosted3axMove& operator=(const qvPosted3axMove& other) = default;
+    qvPosted3axMove(qvPosted3axMove&& other) noexcept = default;
+    qvPosted3axMove& operator=(qvPosted3axMove&& other) noexcept = default;
 
     void Accept(qvPostedVisitor& visitor) override;
     misc::qvAutoPointer<qvPostedMove>&
@@ -160,6 +169,8 @@ public:
                     int32_t extraValue, bool extraPresent, int32_t sourceIndex, bool inserted);
     qvPosted4axMove(const qvPosted4axMove& other) = default;
     qvPosted4axMove& operator=(const qvPosted4axMove& other) = default;
+    qvPosted4axMove(qvPosted4axMove&& other) noexcept = default;
+    qvPosted4axMove& operator=(qvPosted4axMove&& other) noexcept = default;
 
     double GetAngle() const { return m_angle; }
     void SetAngle(double angle) { m_angle = angle; }
@@ -190,10 +201,16 @@ public:
                     int32_t extraValue, bool extraPresent, int32_t sourceIndex, bool inserted);
     qvPosted5axMove(const qvPosted5axMove& other) = default;
     qvPosted5axMove& operator=(const qvPosted5axMove& other) = default;
+    qvPosted5axMove(qvPosted5axMove&& other) noexcept = default;
+    qvPosted5axMove& operator=(qvPosted5axMove&& other) noexcept = default;
 
     // Index 0 or 1; any other index reads the first angle and writes nothing.
-    double GetAngle(int16_t index) const;
-    void SetAngle(double angle, int16_t index);
+    double GetAngle(int16_t index) const { return index == 1 ? m_angles[1] : m_angles[0]; }
+    void SetAngle(double angle, int16_t index)
+    {
+        if (index == 0 || index == 1)
+            m_angles[index] = angle;
+    }
     void AddFirstAngleTurns(int n);
     void AddSecondAngleTurns(int n);
     // The larger of the shortest angular distances of the first and of the
@@ -232,6 +249,8 @@ public:
     qvPosted6axMove(const qvPosted5axMove& move, double thirdAngle);
     qvPosted6axMove(const qvPosted6axMove& other) = default;
     qvPosted6axMove& operator=(const qvPosted6axMove& other) = default;
+    qvPosted6axMove(qvPosted6axMove&& other) noexcept = default;
+    qvPosted6axMove& operator=(qvPosted6axMove&& other) noexcept = default;
 
     // Index 0 to 2; any other index reads the first angle and writes nothing.
     double GetAngle(int16_t index) const;

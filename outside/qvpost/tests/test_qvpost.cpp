@@ -524,6 +524,24 @@ misc::qvAutoPointer<post::qvMachDef> ReadMachine(const std::string& file)
     return reader.GetMachDefBuilder().GetMachDef();
 }
 
+// The row's tip and orientation are where the chain stands the tool at the
+// row's X, Y, Z, C and A.
+void ExpectRowMeetsTheChain(const Csv& csv, size_t r,
+                            const qvtest::kinematics::ForwardKinematics& chain)
+{
+    qvtest::kinematics::Axes a;
+    a.x = csv.At(r, "X");
+    a.y = csv.At(r, "Y");
+    a.z = csv.At(r, "Z");
+    a.first = csv.At(r, "C");
+    a.second = csv.At(r, "A");
+    const qvtest::kinematics::Pose pose = chain.InPart(a);
+    qvtest::kinematics::ExpectNear(P(csv.At(r, "tip_x"), csv.At(r, "tip_y"), csv.At(r, "tip_z")),
+                                   pose.tip, 1e-4, "tip");
+    qvtest::kinematics::ExpectNear(P(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k")),
+                                   pose.orientation, 1e-5, "orientation");
+}
+
 // Every row of a 5-axis job, inserted ones included, stands the tool where
 // its tip and orientation say, through a chain built apart from the post
 // library; the rows of path moves stand it where the path does. The sample
@@ -551,17 +569,9 @@ TEST(Qvpost, FiveAxisRowsGiveBackEveryTipAndOrientationThroughTheChain)
     for (size_t r = 0; r < csv.rows.size(); ++r)
     {
         SCOPED_TRACE(r);
-        qvtest::kinematics::Axes a;
-        a.x = csv.At(r, "X");
-        a.y = csv.At(r, "Y");
-        a.z = csv.At(r, "Z");
-        a.first = csv.At(r, "C");
-        a.second = csv.At(r, "A");
-        const qvtest::kinematics::Pose pose = chain.InPart(a);
+        ExpectRowMeetsTheChain(csv, r, chain);
         const P tip(csv.At(r, "tip_x"), csv.At(r, "tip_y"), csv.At(r, "tip_z"));
         const P axis(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k"));
-        qvtest::kinematics::ExpectNear(tip, pose.tip, 1e-4, "tip");
-        qvtest::kinematics::ExpectNear(axis, pose.orientation, 1e-5, "orientation");
         if (csv.At(r, "inserted") != 0.0)
             continue;
         const int source = int(csv.At(r, "source"));
@@ -607,6 +617,143 @@ TEST(Qvpost, AFiveAxisTableWoundBeyondItsTravelIsRewoundOnce)
     const Csv csv = job.ReadCsv();
     for (size_t r = 0; r < csv.rows.size(); ++r)
         EXPECT_LE(std::fabs(csv.At(r, "C")), 400.0 + 1e-9);
+}
+
+// A jump the interpolation cannot split. The C table turns only from -90 to
+// +90 degrees, so of the two solutions of every orientation, (C, A) and
+// (C + 180, -A), exactly one lies within its travel. The tool leans 30
+// degrees and goes round the part; the solution it stands on turns C
+// towards the end of the travel, and beyond it the other solution, 180
+// degrees of C away, is the only one left. Every move the interpolation
+// could put in between takes the solution within the travel as well, so no
+// chain beats the jump: the 5-axis creator keeps it, puts one retract and
+// one approach around it, and the report counts one pair. Without the
+// limits the posting stays on its first solution and has nothing to jump.
+TEST(Qvpost, AJumpForcedByTheTravelOfCGivesOneRetractApproachPair)
+{
+    Job job;
+    std::vector<MovePointer> moves;
+    std::vector<P> points, axes;
+    const double lean = 30.0 * kPi / 180.0;
+    // From 90.5 to 259.5 degrees round the part: the first solution's C runs
+    // from -0.5 down to the end of the travel, which it would pass at 180;
+    // half degrees, so that no move stands on the end.
+    for (int i = 0; i < 170; ++i)
+    {
+        const double phi = (90.5 + i) * kPi / 180.0;
+        points.push_back(P(20.0 * std::cos(phi), 20.0 * std::sin(phi), 0.0));
+        axes.push_back(
+            P(std::cos(phi) * std::sin(lean), std::sin(phi) * std::sin(lean), std::cos(lean)));
+        moves.push_back(qvtest::Move5ax(points.back(), axes.back(), 700.0));
+    }
+    job.WritePath(*PostToolPathBuilder().Contour().Lines(moves).Get());
+    job.WriteTool(*BallMill());
+    job.WriteMachine(MachineXml("metric", P(-2000, -2000, -2000), P(2000, 2000, 2000),
+                                {{"C", "table", P(0, 0, 1), P(0, 0, 0), -90.0, 90.0},
+                                 {"A", "table", P(1, 0, 0), P(0, 0, -50), -120.0, 120.0}}));
+    ASSERT_EQ(0, job.Run({"--limits", "2", "--tlc", "0"})) << job.Errors();
+    EXPECT_EQ(1, job.JsonNumber("retract_approach_pairs"));
+    EXPECT_EQ(0, job.JsonNumber("rewinds"));
+    EXPECT_EQ(0, job.JsonNumber("pole_passes"));
+    // Once from the first solution to the other.
+    EXPECT_EQ(1, job.JsonNumber("switches"));
+    EXPECT_NE(std::string::npos, job.Text().find("  retract/approach     1\n"));
+    EXPECT_NE(std::string::npos, job.Text().find("within the machine limits"));
+
+    const Csv csv = job.ReadCsv();
+    std::vector<int> expectedSources;
+    for (int i = 0; i < int(moves.size()); ++i)
+        expectedSources.push_back(i);
+    EXPECT_EQ(expectedSources, SourceRows(csv));
+    const misc::qvAutoPointer<post::qvMachDef> machine = ReadMachine(job.Input("machine.xml"));
+    const qvtest::kinematics::ForwardKinematics chain(*machine, ToV(P(0, 0, 0)), 0.0);
+    std::vector<size_t> rapids;
+    size_t inserted = 0;
+    for (size_t r = 0; r < csv.rows.size(); ++r)
+    {
+        SCOPED_TRACE(r);
+        ExpectRowMeetsTheChain(csv, r, chain);
+        const P tip(csv.At(r, "tip_x"), csv.At(r, "tip_y"), csv.At(r, "tip_z"));
+        const P axis(csv.At(r, "i"), csv.At(r, "j"), csv.At(r, "k"));
+        EXPECT_LE(std::fabs(csv.At(r, "C")), 90.0 + 1e-9);
+        EXPECT_NEAR(30.0, std::fabs(csv.At(r, "A")), 0.01);
+        const int source = int(csv.At(r, "source"));
+        if (csv.At(r, "inserted") == 0.0)
+        {
+            EXPECT_EQ(0.0, csv.At(r, "rapid"));
+            qvtest::kinematics::ExpectNear(tip, ToV(points[source]), kCsvTolerance, "path tip");
+            qvtest::kinematics::ExpectNear(axis, ToV(axes[source]), kCsvTolerance, "path axis");
+            continue;
+        }
+        ++inserted;
+        if (csv.At(r, "rapid") != 0.0)
+        {
+            rapids.push_back(r);
+            continue;
+        }
+        // A feed move the interpolation put in: on the chord from its source
+        // move to the next one.
+        ASSERT_LT(size_t(source + 1), points.size());
+        const P chord = points[source + 1] - points[source];
+        const double t = (tip - points[source]).Dot(chord) / chord.Dot(chord);
+        EXPECT_GT(t, 0.0);
+        EXPECT_LT(t, 1.0);
+        qvtest::kinematics::ExpectNear(tip, ToV(points[source] + chord * t), kCsvTolerance,
+                                       "chord");
+    }
+    EXPECT_EQ(double(inserted), job.JsonNumber("inserted"));
+    // The pair: the retract lifts the tool off the move before it, the
+    // approach sets it down on the move after it, each 100 (the metric
+    // retract distance) up that move's tool axis and at its angles.
+    ASSERT_EQ(2u, rapids.size());
+    const size_t retract = rapids[0], approach = rapids[1];
+    ASSERT_EQ(retract + 1, approach);
+    ASSERT_GT(retract, 0u);
+    ASSERT_LT(approach + 1, csv.rows.size());
+    for (const auto& [row, from] :
+         std::vector<std::pair<size_t, size_t>>{{retract, retract - 1}, {approach, approach + 1}})
+    {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(csv.At(from, "source"), csv.At(row, "source"));
+        EXPECT_NEAR(csv.At(from, "C"), csv.At(row, "C"), kCsvTolerance);
+        EXPECT_NEAR(csv.At(from, "A"), csv.At(row, "A"), kCsvTolerance);
+        for (const char* k : {"i", "j", "k"})
+            EXPECT_NEAR(csv.At(from, k), csv.At(row, k), kCsvTolerance);
+        // The CSV's rounding of the axis, a hundred times over.
+        const double lifted = 101.0 * kCsvTolerance;
+        EXPECT_NEAR(csv.At(from, "tip_x") + 100.0 * csv.At(from, "i"), csv.At(row, "tip_x"),
+                    lifted);
+        EXPECT_NEAR(csv.At(from, "tip_y") + 100.0 * csv.At(from, "j"), csv.At(row, "tip_y"),
+                    lifted);
+        EXPECT_NEAR(csv.At(from, "tip_z") + 100.0 * csv.At(from, "k"), csv.At(row, "tip_z"),
+                    lifted);
+    }
+    // The jump from one solution to the other is the only large step: it
+    // lies between the retract and the approach, every other step is at most
+    // the one degree of the way round.
+    for (size_t r = 1; r < csv.rows.size(); ++r)
+    {
+        SCOPED_TRACE(r);
+        const double c = std::fabs(std::remainder(csv.At(r, "C") - csv.At(r - 1, "C"), 360.0));
+        const double a = std::fabs(csv.At(r, "A") - csv.At(r - 1, "A"));
+        if (r == approach)
+        {
+            EXPECT_GT(c, 120.0);
+            EXPECT_NEAR(60.0, a, 0.01);
+        }
+        else
+        {
+            EXPECT_LE(c, 1.0 + 1e-6);
+            EXPECT_LE(a, 0.01);
+        }
+    }
+
+    // Without limits the first solution goes on beyond -90.
+    ASSERT_EQ(0, job.Run({"--tlc", "0"})) << job.Errors();
+    EXPECT_EQ(0, job.JsonNumber("retract_approach_pairs"));
+    EXPECT_EQ(0, job.JsonNumber("switches"));
+    EXPECT_EQ(0, job.JsonNumber("inserted"));
+    EXPECT_EQ(moves.size(), job.ReadCsv().rows.size());
 }
 
 // ---------------------------------------------------------------- bad input

@@ -18,7 +18,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <typeinfo>
 #include <vector>
 
 namespace test_posting_facade
@@ -427,6 +429,40 @@ TEST(PostingFacade, TheResultOutlivesThePostingCreator)
     double x = 0.0;
     for (auto it = copy.Begin(); it != copy.End(); ++it, x += 1.0)
         EXPECT_NEAR(x, (*it)->GetPartPosition().x, 1e-12);
+}
+
+// The result's moves share their memory with nothing the facade or its
+// creator keeps: each lives as long as a pointer to it, beyond the next run
+// and the facade, and may be let go on another thread.
+TEST(PostingFacade, TheResultsMovesLiveAsLongAsTheirPointers)
+{
+    std::vector<post::qvPostedTP::MovePointer> kept;
+    post::qvPostedTP second;
+    {
+        qvLTX5AxBase facade(four_axis_oracle::MakeDefinition(Table4ax()), post::qv5axControlDef(),
+                            Parameters(), P(), 0.0);
+        const post::qvPostedTP& first = facade.Post(*Path({0.0, 1.0, 2.0}, {0.0, 10.0, 20.0}));
+        ASSERT_EQ(3u, first.Size());
+        for (auto it = first.Begin(); it != first.End(); ++it)
+            kept.push_back(*it);
+        // The next run replaces the result; the kept moves stay.
+        second = facade.Post(*Path({5.0, 6.0, 7.0, 8.0}, {0.0, 5.0, 10.0, 15.0}));
+        ASSERT_EQ(4u, second.Size());
+    }
+    ASSERT_EQ(3u, kept.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_NEAR(double(i), kept[i]->GetPartPosition().x, 1e-12);
+    // A copy of a kept move is a plain move of its kind.
+    post::qvPostedTP::MovePointer clone;
+    kept[1]->Clone(clone);
+    EXPECT_EQ(typeid(post::qvPosted4axMove), typeid(*clone));
+    EXPECT_TRUE(*clone == *kept[1]);
+    std::thread([&kept] { kept.clear(); }).join();
+    double x = 5.0;
+    for (auto it = second.Begin(); it != second.End(); ++it, x += 1.0)
+        EXPECT_NEAR(x, (*it)->GetPartPosition().x, 1e-12);
+    std::thread([&second] { second.Clear(); }).join();
+    EXPECT_NEAR(1.0, clone->GetPartPosition().x, 1e-12);
 }
 
 TEST(PostingFacade, ACopyHasTheSettingsButNoResultAndNoMatrix)
