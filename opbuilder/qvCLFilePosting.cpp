@@ -9,6 +9,7 @@
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCLNumberHelpers.h"
 #include "opbuilder/qvCimCLParserException.h"
+#include "opbuilder/qvMachDefOrientation.h"
 #include "opbuilder/qvMoveTexts.h"
 #include "post/kernel/qvLTXJobFile.h"
 #include "post/kernel/qvMachDefReader.h"
@@ -269,6 +270,14 @@ qvCLFile::PostedTPPointer qvCLFile::PostCLMoves()
     misc::qvAutoPointer<qvPostedTPCreator> creator = MakeCreator(misc::qvAutoPointer<double>());
     if (creator.IsNull())
         misc::ThrowNullPointerAccess();
+    // A turning tool's path is written along (0, 0, 1): it is turned onto the
+    // machine's spindle before posting.
+    if (IsCurrentToolLathe())
+    {
+        MatrixPointer align(new Matrix());
+        CreateSpindleAlignment(*align, creator->GetMachDefPtr(), 0.0, 0.0);
+        creator->SetAlignMatrix(align);
+    }
     // Never compact: labels, stops and keep parts all follow the source CL
     // move that only the full posted record carries.
     creator->PostRun(*m_toolPath, false, true);

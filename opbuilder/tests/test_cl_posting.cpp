@@ -8,6 +8,7 @@
 #include "foundation/misc/qvFileSystem.h"
 #include "foundation/tools/qvMills.h"
 #include "opbuilder/qvCLFile.h"
+#include "opbuilder/tests/cl_tool_lines.h"
 #include "post/kernel/qvPosted3axTPCreator.h"
 #include "post/kernel/qvPosted5axTPCreator.h"
 #include "post/library/qv3axMachDef.h"
@@ -146,6 +147,66 @@ TEST(ThreeAxisPosting, AxesAreTipPlusOriginPlusLengthAlongTheSpindleLessTheHolde
     }
     EXPECT_EQ(op.GetAxisNames(), posting.File().GetMachineAxisNames());
     EXPECT_EQ(op.GetAxisNames().size(), 3u);
+}
+
+// A turning tool on a machine whose spindle lies along X: its path, written
+// along (0, 0, 1), is turned 90 degrees about Y onto the spindle before it is
+// posted; a mill's path, written along the spindle, is posted as written.
+TEST(ThreeAxisPosting, ATurningToolsPathIsTurnedOntoTheSpindle)
+{
+    const P s(1.0, 0.0, 0.0), origin(2.0, -1.0, 4.0);
+    const double length = 7.0;
+    const std::vector<P> tips = {P(0, 0, 50), P(10, 20, 30), P(-4.5, 7.25, 1)};
+    struct Case
+    {
+        const char* name;
+        bool lathe;
+    };
+    for (const Case& c : {Case{"mill", false}, Case{"lathe", true}})
+    {
+        SCOPED_TRACE(c.name);
+        const qvAutoPointer<post::qvMachDef> machine(new post::qv3axMachDef());
+        machine->SetSpindleDirection(s);
+        qvAutoPointer<qvCLFile> file(
+            new qvCLFile(machine, origin, post::qvLTXParam::MachineLimits(0)));
+        file->SetOpNumber(1);
+        file->SetOpComment("op");
+        if (c.lathe)
+        {
+            cl_tool_lines::ToolLines lines;
+            lines.RunAll({"QV_LATHE_TOOL_CUT_PART_DEF 0", "QV_CONTOUR 0 0 4 0 4 2 0 0",
+                          "QV_EXTRUSION_VECTOR 0 0 3"});
+            lines.Record().Complete();
+            file->SetCurrentToolRecord(lines.Record());
+        }
+        else
+            file->GetCurrentToolRecord().SetTool(MakeTool());
+        qvCLToolRecord& record = file->GetCurrentToolRecord();
+        record.SetToolNumber(1);
+        record.SetLengthCompensation(length);
+        record.SetProfileChordalTolerance(0.01);
+        ASSERT_EQ(file->IsCurrentToolLathe(), c.lathe);
+        file->SetMoveMode(qvCLFile::MOVE_MODE_CL);
+        file->PrepareOperation();
+        for (size_t i = 0; i < tips.size(); ++i)
+            file->GetToolPath()->AddMove(tips[i], c.lathe ? P(0, 0, 1) : s, kNone, kNone, 0.0, 0,
+                                         100.0, 0, 6, 6, cadcam::qvTPAttributes(),
+                                         static_cast<int>(i), "");
+        const qvCLFile::PostedTPPointer posted = file->PostCLMoves();
+        ASSERT_EQ(posted->GetMoveCount(), tips.size());
+        size_t i = 0;
+        for (const cadcam::qvEnrichedPostedMove& move : *posted)
+        {
+            SCOPED_TRACE(i);
+            const P& p = tips[i++];
+            // 90 degrees about Y takes (x, y, z) to (z, y, -x).
+            const P tip = c.lathe ? P(p.z, p.y, -p.x) : p;
+            const P expected = tip + origin + s * length;
+            EXPECT_NEAR(move.GetAxisValue(0), expected.x, kFloatTolerance);
+            EXPECT_NEAR(move.GetAxisValue(1), expected.y, kFloatTolerance);
+            EXPECT_NEAR(move.GetAxisValue(2), expected.z, kFloatTolerance);
+        }
+    }
 }
 
 kin::V ToV(const P& p)
