@@ -167,7 +167,8 @@ public:
     // The buffer while compensation is on, the normal target otherwise.
     misc::qvAutoPointer<qvCLMoveCollector>& GetCurrentCollector();
     misc::qvAutoPointer<qvCLMoveCollector>& GetMachineMoves() { return m_machineMoves; }
-    // Replaces the recorded stretch by the compensated moves on the normal target.
+    // Replaces the recorded stretch by the compensated moves on the normal target
+    // and empties the buffer; a stretch of fewer than two moves stays recorded.
     static void ApplyCutterCompensation(misc::qvAutoPointer<qvCLFile>& file);
 
     // Run by the move commands while the operation has no machine-axis move.
