@@ -89,9 +89,15 @@ TEST(ClMachineMoveMerge, RecordsStandAtTheirPositions)
         const char* name;
         std::vector<int> positions;
         std::vector<Record> expected;
+        std::size_t records = 2;
     };
     const std::vector<Case> cases = {
         {"both reached", {2, 5}, all},
+        // A position without its record takes no further record.
+        {"more positions than records",
+         {2, 5},
+         {all[0], all[1], all[2], all[3], all[4], r5AfterFirst},
+         1},
         {"second never reached", {2, 9}, {all[0], all[1], all[2], all[3], all[4], r5AfterFirst}},
         {"a record after the last relative move",
          {2, 6},
@@ -108,7 +114,7 @@ TEST(ClMachineMoveMerge, RecordsStandAtTheirPositions)
         SCOPED_TRACE(c.name);
         qvEnrichedPostedTP r, s;
         Fill(r, RelativeMoves());
-        Fill(s, kRecords);
+        Fill(s, std::vector<Record>(kRecords.begin(), kRecords.begin() + c.records));
         std::vector<std::string> names = {"X", "Y", "Z"};
         const auto merged = MergeMachineMoves(r, names, s, {"X", "Z", "B"}, c.positions, false);
         EXPECT_EQ((std::vector<std::string>{"X", "Y", "Z", "B"}), names);
