@@ -151,4 +151,6 @@ void qvCLFile::ApplyCutterCompensation(misc::qvAutoPointer<qvCLFile>& file)
     int number = tag.first;
     for (const post::qvPosted5axMove& move : emitted)
         target->Store(move, number++, tag.second);
+    // Applied once: a later stretch of the operation is offset on its own.
+    buffer->Clear();
 }

@@ -163,6 +163,7 @@ void qvCLFile::ReadMachineDefinition()
         m_toolObjectName = m_postNameGiven ? reader.GetToolName() : kDefaultToolObject;
         m_workpieceName = reader.GetWorkpieceName();
         m_spindleDirections = reader.GetSpindlesDir();
+        ApplyWorkpieceRelativeTransform();
     }
     catch (const misc::qvException& e)
     {

@@ -1,6 +1,8 @@
 #include "opbuilder/qvCimParserCL.h"
 
+#include "opbuilder/qvCLCompensationCommands.h"
 #include "opbuilder/qvCLHeaderCommands.h"
+#include "opbuilder/qvCLPlacementCommands.h"
 #include "opbuilder/qvCLToolCommands.h"
 #include "opbuilder/qvCLToolIdentityCommands.h"
 #include "opbuilder/qvCimParserCmdOpEnd.h"
@@ -22,11 +24,7 @@ qvCimParserCL::qvCimParserCL(const misc::qvAutoPointer<qvCLFile>& file)
 
 // Not registered yet, each to go in its place of the table: the moves
 // (QV_5AXMOVE, QV_5AXARCMOVE before QV_OP_END; QV_MACHMOVE, QV_RELMOVE,
-// QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS, QV_RELARCMOVE after it),
-// QV_STOP before QV_OP_POST_NAME, and after it
-// QV_MOUNTING, QV_TRANSFORM, QV_CC_START, QV_CC_STOP; after
-// QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE: QV_TOOLPATH_TRANSFORM,
-// QV_KEEP_PART, QV_TOOL_JOB, QV_RELATIVE_TRANSFORM.
+// QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS, QV_RELARCMOVE after it).
 void qvCimParserCL::RegisterCommands()
 {
     AddCommand("QV_UNITS_METRIC", Make<qvCimParserCmdMetric>());
@@ -54,7 +52,18 @@ void qvCimParserCL::RegisterCommands()
                Make<qvCimParserCmdInterpolationByThresholdAngle>());
     AddCommand("QV_OP_END", Make<qvCimParserCmdOpEnd>());
     AddCommand("QV_HEADERAXESNAME", Make<qvCimParserCmdHeaderAxisNames>());
+    AddCommand("QV_STOP", Make<qvCimParserCmdStop>());
     AddCommand("QV_OP_POST_NAME", Make<qvCimParserCmdPostName>());
+    AddCommand("QV_MOUNTING", Make<qvCimParserCmdMounting>());
+    AddCommand("QV_TRANSFORM", Make<qvCimParserCmdTransform>());
+    AddCommand("QV_CC_START", misc::qvAutoPointer<qvCimParserCommand<qvCLFile>>(
+                                  new qvCimParserCmdCutterCompensation(true)));
+    AddCommand("QV_CC_STOP", misc::qvAutoPointer<qvCimParserCommand<qvCLFile>>(
+                                 new qvCimParserCmdCutterCompensation(false)));
     AddCommand("QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE",
                Make<qvCimParserCmdUsePreviousOperationAxesAsReference>());
+    AddCommand("QV_TOOLPATH_TRANSFORM", Make<qvCimParserCmdToolpathTransform>());
+    AddCommand("QV_KEEP_PART", Make<qvCimParserCmdKeepPart>());
+    AddCommand("QV_TOOL_JOB", Make<qvCimParserCmdToolJob>());
+    AddCommand("QV_RELATIVE_TRANSFORM", Make<qvCimParserCmdRelativeTransform>());
 }
