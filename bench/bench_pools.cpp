@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -101,24 +102,55 @@ void BM_PoolAlternateAcrossArenaBoundary(benchmark::State& state)
 BENCHMARK(BM_PoolAlternateAcrossArenaBoundary)->Arg(0)->Arg(1);
 
 // Freeing in an order that changes arena at every step: each free searches
-// the arena list from the front.
+// the arena list from the front. Arenas grow, so the pool starts small to
+// reach many of them, and learns which nodes each arena holds while filling.
+// The last node freed is the first arena's, so a refill takes the arenas in
+// order again.
 void BM_PoolFreeAcrossArenas(benchmark::State& state)
 {
-    const int arenas = static_cast<int>(state.range(0));
-    misc::qvMemoryPool pool(64, kArenaSize);
-    const int perArena = static_cast<int>(pool.GetNodesPerArena());
-    std::vector<void*> nodes(size_t(arenas) * perArena);
+    const size_t arenas = static_cast<size_t>(state.range(0));
+    misc::qvMemoryPool pool(64, 4096);
+    std::vector<std::vector<void*>> nodes(1);
+    void* beyond = nullptr;
+    for (;;)
+    {
+        const size_t before = pool.GetArenaCount();
+        void* node = pool.Alloc(64);
+        if (before != 0 && pool.GetArenaCount() != before)
+        {
+            if (nodes.size() == arenas)
+            {
+                beyond = node;
+                break;
+            }
+            nodes.emplace_back();
+        }
+        nodes.back().push_back(node);
+    }
+    size_t total = 0;
+    size_t largest = 0;
+    for (const std::vector<void*>& arena : nodes)
+    {
+        total += arena.size();
+        largest = std::max(largest, arena.size());
+    }
     for (auto _ : state)
     {
-        for (void*& node : nodes)
-            node = pool.Alloc(64);
-        for (int i = 0; i < perArena; ++i)
-            for (int a = arenas - 1; a >= 0; --a)
-                pool.Free(nodes[size_t(a) * perArena + i]);
+        for (size_t i = largest; i-- > 0;)
+            for (size_t a = arenas; a-- > 0;)
+                if (i < nodes[a].size())
+                    pool.Free(nodes[a][i]);
+        for (std::vector<void*>& arena : nodes)
+            for (void*& node : arena)
+                node = pool.Alloc(64);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(nodes.size()));
+    for (const std::vector<void*>& arena : nodes)
+        for (void* node : arena)
+            pool.Free(node);
+    pool.Free(beyond);
+    state.SetItemsProcessed(state.iterations() * int64_t(total));
 }
-BENCHMARK(BM_PoolFreeAcrossArenas)->Arg(1)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PoolFreeAcrossArenas)->Arg(1)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // A posted move as a tool path keeps it: pooled node, values in the
 // appending thread's heap.

@@ -108,11 +108,12 @@ void* AllocateLargeBlock(size_t bytes)
     return block;
 }
 
-void FreeLargeBlock(void* address, size_t bytes)
+bool FreeLargeBlock(void* address, size_t bytes)
 {
     const size_t size = RoundToLargePages(bytes);
-    if (address != nullptr && size != 0)
-        munmap(address, size);
+    if (address == nullptr || size == 0)
+        return false;
+    return munmap(address, size) == 0;
 }
 
 } // namespace platform

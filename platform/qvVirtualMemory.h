@@ -20,8 +20,9 @@ bool ReleaseMemory(void* address, size_t bytes);
 // Readable and writable storage for one large array, backed by large pages
 // where the system gives them: a first touch of a fresh small page costs a
 // fault each, which dominates filling a grid of millions of nails. nullptr
-// on failure (or for 0 bytes). Freed with FreeLargeBlock and the same size.
+// on failure (or for 0 bytes). Freed with FreeLargeBlock and the same size,
+// which is false when the system refuses (or for no block).
 void* AllocateLargeBlock(size_t bytes);
-void FreeLargeBlock(void* address, size_t bytes);
+bool FreeLargeBlock(void* address, size_t bytes);
 
 } // namespace platform

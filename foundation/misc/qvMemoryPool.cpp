@@ -3,6 +3,7 @@
 #include "foundation/misc/qvException.h"
 #include "platform/qvVirtualMemory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace misc
@@ -23,25 +24,20 @@ void* ReadLink(const void* node)
     return next;
 }
 
+// Grown arenas of this size or more are made of large pages.
+constexpr size_t LargeArenaSize = size_t(2) << 20;
+
 } // namespace
 
-qvMemoryPoolArena::qvMemoryPoolArena(uint32_t nodeSize, uint32_t nodeCount)
-    : m_nodeSize(nodeSize), m_nodeCount(nodeCount), m_inUse(0), m_memory(nullptr),
-      m_freeHead(nullptr)
+qvMemoryPoolArena::qvMemoryPoolArena(uint32_t nodeSize, size_t bytes, bool large)
+    : m_bytes(bytes), m_nodeSize(nodeSize), m_nodeCount(static_cast<uint32_t>(bytes / nodeSize)),
+      m_inUse(0), m_touched(0), m_large(large), m_memory(nullptr), m_freeHead(nullptr)
 {
-    const size_t bytes = size_t(nodeSize) * nodeCount;
-    m_memory = static_cast<unsigned char*>(platform::ReserveAndCommitMemory(bytes));
+    const size_t used = size_t(m_nodeSize) * m_nodeCount;
+    m_memory = static_cast<unsigned char*>(large ? platform::AllocateLargeBlock(used)
+                                                 : platform::ReserveAndCommitMemory(used));
     if (m_memory == nullptr)
         throw qvException(0, "Failed to allocate memory", nullptr);
-    // Address order, so that a fresh arena hands out its nodes front to back.
-    void* next = nullptr;
-    for (uint32_t i = nodeCount; i > 0; --i)
-    {
-        unsigned char* node = m_memory + size_t(i - 1) * nodeSize;
-        WriteLink(node, next);
-        next = node;
-    }
-    m_freeHead = next;
 }
 
 qvMemoryPoolArena::~qvMemoryPoolArena()
@@ -58,18 +54,24 @@ bool qvMemoryPoolArena::Contains(const void* node) const
 
 void* qvMemoryPoolArena::Pop()
 {
-    void* node = m_freeHead;
-    m_freeHead = ReadLink(node);
+    void* node;
+    if (m_freeHead != nullptr)
+    {
+        node = m_freeHead;
+        m_freeHead = ReadLink(node);
+    }
+    else
+        node = m_memory + size_t(m_touched++) * m_nodeSize;
     ++m_inUse;
     return node;
 }
 
 bool qvMemoryPoolArena::Push(void* node)
 {
-    // A pointer into the middle of a node, or one more free than was taken,
-    // would corrupt the free list.
+    // A pointer into the middle of a node, a node never handed out, or one
+    // more free than was taken, would corrupt the free list.
     const size_t offset = size_t(static_cast<unsigned char*>(node) - m_memory);
-    if (offset % m_nodeSize != 0 || m_inUse == 0)
+    if (offset % m_nodeSize != 0 || offset / m_nodeSize >= m_touched || m_inUse == 0)
         return false;
     WriteLink(node, m_freeHead);
     m_freeHead = node;
@@ -81,7 +83,9 @@ bool qvMemoryPoolArena::ReleaseMemory()
 {
     if (m_memory == nullptr)
         return true;
-    const bool released = platform::ReleaseMemory(m_memory, size_t(m_nodeSize) * m_nodeCount);
+    const size_t used = size_t(m_nodeSize) * m_nodeCount;
+    const bool released = m_large ? platform::FreeLargeBlock(m_memory, used)
+                                  : platform::ReleaseMemory(m_memory, used);
     m_memory = nullptr;
     m_freeHead = nullptr;
     m_inUse = m_nodeCount;
@@ -89,8 +93,9 @@ bool qvMemoryPoolArena::ReleaseMemory()
 }
 
 qvMemoryPool::qvMemoryPool(uint32_t nodeSize, uint32_t arenaSize, bool releaseEmptyArenas)
-    : m_nodeSize(nodeSize), m_nodesPerArena(0), m_releaseEmptyArenas(releaseEmptyArenas),
-      m_currentArena(nullptr), m_currentPosition(NoArena)
+    : m_nodeSize(nodeSize), m_arenaSize(arenaSize), m_nodesPerArena(0),
+      m_releaseEmptyArenas(releaseEmptyArenas), m_currentArena(nullptr), m_currentPosition(NoArena),
+      m_heldBytes(0)
 {
     if (nodeSize < sizeof(void*))
         throw qvException(0, "qvMemoryPool: Node size must be at least the size of a pointer",
@@ -134,10 +139,27 @@ void* qvMemoryPool::Alloc(size_t size)
     // An empty arena would only be searched forever after.
     if (m_nodesPerArena == 0)
         throw qvException(0, "qvMemoryPool::Alloc: Node allocation failed", nullptr);
-    m_arenas.push_back(std::make_unique<qvMemoryPoolArena>(m_nodeSize, m_nodesPerArena));
+    AddArena();
+    return m_currentArena->Pop();
+}
+
+void qvMemoryPool::AddArena()
+{
+    // As large as all the pool holds, so that arenas double while the pool
+    // grows: few arenas to search and to map for a long list, none larger
+    // than the first for a small pool.
+    size_t bytes = m_arenaSize;
+    if (m_heldBytes > bytes)
+        bytes = std::min(m_heldBytes, std::max<size_t>(m_arenaSize, MaxGrownArenaSize));
+    // Only a pool that already holds a large page's worth gets large pages:
+    // the first touch of one commits all of it.
+    const bool large = bytes > m_arenaSize && bytes >= LargeArenaSize;
+    if (large)
+        bytes = bytes / LargeArenaSize * LargeArenaSize;
+    m_arenas.push_back(std::make_unique<qvMemoryPoolArena>(m_nodeSize, bytes, large));
+    m_heldBytes += bytes;
     m_currentPosition = m_arenas.size() - 1;
     m_currentArena = m_arenas.back().get();
-    return m_currentArena->Pop();
 }
 
 void qvMemoryPool::Free(void* node)
@@ -173,6 +195,7 @@ void qvMemoryPool::Free(void* node)
     {
         // Forgotten even when the system refuses the memory back: the arena
         // holds no node anyone could still free.
+        m_heldBytes -= owner->GetBytes();
         m_arenas.erase(m_arenas.begin() + static_cast<std::ptrdiff_t>(position));
         m_currentArena = nullptr;
         m_currentPosition = NoArena;
@@ -187,6 +210,7 @@ void qvMemoryPool::ReleaseAll()
         released = arena->ReleaseMemory() && released;
     // Forgotten even after a failure, so the pool stays consistent.
     m_arenas.clear();
+    m_heldBytes = 0;
     m_currentArena = nullptr;
     m_currentPosition = NoArena;
     if (!released)

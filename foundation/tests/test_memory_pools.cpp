@@ -184,6 +184,7 @@ TEST(MemoryPool, PointersNoArenaOwnsAreRefused)
         {"heap", onHeap.get()},
         {"another pool's node", otherNode},
         {"inside a node", node + 8},
+        {"a node not handed out yet", node + 64},
         {"after the arena's last node", node + (ArenaSize / 64) * 64},
     };
     for (const auto& c : cases)
@@ -355,6 +356,112 @@ TEST(MemoryPool, SharedByThreadsNoNodeIsHandedOutTwice)
     }
     for (void* p : all)
         pool.Free(p);
+}
+
+// The node counts of the pool's first arenas, each seen by filling it and
+// taking one node more; every arena fills front to back.
+std::vector<size_t> ArenaCapacities(misc::qvMemoryPool& pool, size_t arenas)
+{
+    std::vector<size_t> capacities;
+    const uint32_t size = pool.GetNodeSize();
+    uintptr_t previous = Address(pool.Alloc(size));
+    size_t taken = 1;
+    while (capacities.size() < arenas)
+    {
+        const size_t before = pool.GetArenaCount();
+        const uintptr_t node = Address(pool.Alloc(size));
+        ++taken;
+        if (pool.GetArenaCount() != before)
+        {
+            capacities.push_back(taken - 1);
+            taken = 1;
+        }
+        else if (node != previous + size)
+        {
+            ADD_FAILURE() << "arena " << capacities.size() << " node " << taken
+                          << " is not behind the one before";
+            break;
+        }
+        previous = node;
+    }
+    return capacities;
+}
+
+// A new arena is as large as all the pool holds, from the size it was made
+// with up to the cap; a grown arena of 2 MiB or more is whole 2 MiB pages;
+// arenas made at the cap or above keep their size.
+TEST(MemoryPool, ArenasGrowToWhatThePoolHoldsUpToTheCap)
+{
+    constexpr size_t MiB = size_t(1) << 20;
+    const struct
+    {
+        uint32_t nodeSize;
+        uint32_t arenaSize;
+        std::vector<size_t> capacities;
+    } cases[] = {
+        {64, 128, {2, 2, 4, 8, 16, 32}},
+        {64, 1 << 20, {16384, 16384, 32768, 65536, 65536}},
+        // 3.2 MB held: 2 MiB of large pages; then the cap.
+        {100, 100000, {1000, 1000, 2000, 4000, 8000, 16000, 2 * MiB / 100, 4 * MiB / 100}},
+        {64, 4 << 20, {65536, 65536}},
+        {64, 8 << 20, {131072, 131072}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nodeSize << " of " << c.arenaSize);
+        misc::qvMemoryPool pool(c.nodeSize, c.arenaSize);
+        EXPECT_EQ(ArenaCapacities(pool, c.capacities.size()), c.capacities);
+        EXPECT_EQ(pool.GetNodesPerArena(), c.capacities.front());
+    }
+}
+
+// Grown arenas count what the pool holds now: an arena given back no longer
+// makes the next one larger.
+TEST(MemoryPool, AReleasingPoolGrowsFromWhatItStillHolds)
+{
+    misc::qvMemoryPool pool(64, 128, true);
+    std::vector<void*> nodes;
+    // Arenas of 2, 2, 4 and 8 nodes.
+    for (int i = 0; i < 16; ++i)
+        nodes.push_back(pool.Alloc(64));
+    ASSERT_EQ(pool.GetArenaCount(), 4u);
+    pool.Free(nodes[2]);
+    pool.Free(nodes[3]);
+    ASSERT_EQ(pool.GetArenaCount(), 3u);
+    // 896 bytes held: the next arena has 14 nodes.
+    EXPECT_EQ(ArenaCapacities(pool, 1), std::vector<size_t>{14});
+}
+
+// The nodes of a grown arena of large pages are usable in full and go back
+// like any other; the arena starts on a large-page boundary.
+TEST(MemoryPool, LargeArenasServeAndGoBack)
+{
+    constexpr uintptr_t LargePage = uintptr_t(2) << 20;
+    misc::qvMemoryPool pool(64, ArenaSize, true);
+    std::vector<void*> nodes;
+    // 256 KiB, 256 KiB, 512 KiB and 1 MiB, then the first large arena.
+    constexpr size_t SmallArenaNodes = 8 * ArenaSize / 64 + 1;
+    for (size_t i = 0; i < SmallArenaNodes; ++i)
+        nodes.push_back(pool.Alloc(64));
+    ASSERT_EQ(pool.GetArenaCount(), 5u);
+    EXPECT_EQ(Address(nodes.back()) % LargePage, 0u);
+    const size_t largeNodes = LargePage / 64;
+    for (size_t i = 1; i < largeNodes; ++i)
+        nodes.push_back(pool.Alloc(64));
+    EXPECT_EQ(pool.GetArenaCount(), 5u);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        std::memset(nodes[i], int(i % 251), 64);
+    for (size_t i = 0; i < nodes.size(); i += 4099)
+        EXPECT_EQ(static_cast<unsigned char*>(nodes[i])[63], i % 251) << i;
+    // The large arena empties first and goes back.
+    for (size_t i = nodes.size(); i-- > SmallArenaNodes - 1;)
+        pool.Free(nodes[i]);
+    EXPECT_EQ(pool.GetArenaCount(), 4u);
+    ExpectError([&] { pool.Free(nodes.back()); }, ForeignNode);
+    nodes.resize(SmallArenaNodes - 1);
+    for (void* node : nodes)
+        pool.Free(node);
+    EXPECT_EQ(pool.GetArenaCount(), 1u);
 }
 
 // ------------------------------------------------------------- private heaps

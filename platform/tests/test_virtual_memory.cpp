@@ -70,13 +70,13 @@ TEST(VirtualMemory, LargeBlocksAreAlignedAndWholeAndRefusalsAreNull)
         EXPECT_EQ(block[bytes - 1], 0);
         std::memset(block, 0x3C, bytes);
         EXPECT_EQ(block[bytes - 1], 0x3C);
-        platform::FreeLargeBlock(block, bytes);
+        EXPECT_TRUE(platform::FreeLargeBlock(block, bytes));
     }
     EXPECT_EQ(platform::AllocateLargeBlock(0), nullptr);
     EXPECT_EQ(platform::AllocateLargeBlock(SIZE_MAX), nullptr);
     EXPECT_EQ(platform::AllocateLargeBlock(size_t(1) << 62), nullptr);
     // Freeing nothing is harmless.
-    platform::FreeLargeBlock(nullptr, largePage);
+    EXPECT_FALSE(platform::FreeLargeBlock(nullptr, largePage));
 }
 
 TEST(VirtualMemory, RefusalsAreReportedNotCrashed)

@@ -1,11 +1,14 @@
 #include "post/library/qvPostedMove.h"
 
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvMemoryPool.h"
 #include "foundation/post/qvAngleHelpers.h"
 #include "post/library/qvPostException.h"
 #include "post/library/qvPostedVisitor.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 namespace post
@@ -43,7 +46,61 @@ std::unique_ptr<qvExtendedPostedMove> MakeRecord(const qvPostedPoint& extraPoint
     return record;
 }
 
+typedef misc::qvAutoPointer<misc::qvMemoryPool> RecordPoolPointer;
+
+// In front of each record: the pool its node came from, shared, so that the
+// pool outlives its thread while records of it live.
+struct RecordHeader
+{
+    RecordPoolPointer m_pool;
+};
+static_assert(sizeof(RecordHeader) % alignof(qvExtendedPostedMove) == 0,
+              "the record follows its header aligned");
+
+constexpr uint32_t kRecordNodeSize = sizeof(RecordHeader) + sizeof(qvExtendedPostedMove);
+constexpr uint32_t kRecordArenaSize = 262144;
+
+const RecordPoolPointer& ThreadRecordPool()
+{
+    // Empty arenas go back: the records of a run go with its moves.
+    thread_local const RecordPoolPointer t_pool(
+        new misc::qvMemoryPool(kRecordNodeSize, kRecordArenaSize, true));
+    return t_pool;
+}
+
 } // namespace
+
+void* qvExtendedPostedMove::operator new(std::size_t size)
+{
+    try
+    {
+        const RecordPoolPointer& pool = ThreadRecordPool();
+        void* node = pool->Alloc(sizeof(RecordHeader) + size);
+        return new (node) RecordHeader{pool} + 1;
+    }
+    catch (const misc::qvException&)
+    {
+        throw std::bad_alloc();
+    }
+}
+
+void qvExtendedPostedMove::operator delete(void* record) noexcept
+{
+    if (record == nullptr)
+        return;
+    RecordHeader* header = static_cast<RecordHeader*>(record) - 1;
+    // Kept until the node is back: this record may hold the pool's last share.
+    const RecordPoolPointer pool = header->m_pool;
+    header->~RecordHeader();
+    try
+    {
+        pool->Free(header);
+    }
+    catch (const misc::qvException&)
+    {
+        // Only a node of another pool could get here.
+    }
+}
 
 bool qvExtendedPostedMove::operator==(const qvExtendedPostedMove& other) const
 {

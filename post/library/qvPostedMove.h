@@ -3,6 +3,7 @@
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/misc/qvAutoPointer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -24,6 +25,12 @@ struct qvExtendedPostedMove
     bool m_inserted = false;
 
     bool operator==(const qvExtendedPostedMove& other) const;
+
+    // A posting run makes one record per move: records come from a node
+    // pool of the allocating thread, whose large arenas cost far fewer first
+    // touches than the heap. Any thread may delete one.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record) noexcept;
 };
 
 // Arc data of a move of an arc section; the post kernel fills it.

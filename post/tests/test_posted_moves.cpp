@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace test_posted_moves
 {
@@ -215,6 +218,72 @@ TEST(PostedMove, CopiesAndAssignmentsMatchTheRecordOfTheSource)
     holder = FullMove();
     holder = holder;
     EXPECT_TRUE(holder == full);
+}
+
+// Records come from a pool of the thread that made them: they outlive that
+// thread, may go on any other while it still makes its own, and never share
+// memory.
+TEST(PostedMove, RecordsOutliveTheirThreadAndGoOnAnyOther)
+{
+    constexpr int Threads = 4;
+    constexpr int PerThread = 5000;
+    std::vector<std::vector<post::qvPosted5axMove>> made(Threads);
+    {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < Threads; ++t)
+        {
+            workers.emplace_back(
+                [&made, t]
+                {
+                    for (int i = 0; i < PerThread; ++i)
+                    {
+                        post::qvPosted5axMove move = FullMove();
+                        move.SetInputMoveIndex(t * PerThread + i);
+                        move.SetExtraPoint(qvPostedPoint(double(t), double(i), 0.0));
+                        made[t].push_back(move);
+                    }
+                });
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    // One thread drops the first half of every thread's moves while another
+    // makes and drops moves of its own.
+    std::thread dropper(
+        [&made]
+        {
+            for (std::vector<post::qvPosted5axMove>& moves : made)
+                moves.erase(moves.begin(), moves.begin() + PerThread / 2);
+        });
+    std::thread maker(
+        []
+        {
+            for (int i = 0; i < PerThread; ++i)
+            {
+                const post::qvPosted5axMove move = FullMove();
+                ASSERT_EQ(move.GetInputMoveIndex(), 42);
+            }
+        });
+    dropper.join();
+    maker.join();
+
+    std::vector<const post::qvPostedPoint*> records;
+    for (int t = 0; t < Threads; ++t)
+    {
+        ASSERT_EQ(made[t].size(), size_t(PerThread - PerThread / 2));
+        for (size_t k = 0; k < made[t].size(); ++k)
+        {
+            const int i = PerThread / 2 + int(k);
+            const post::qvPosted5axMove& move = made[t][k];
+            ASSERT_EQ(move.GetInputMoveIndex(), t * PerThread + i);
+            ASSERT_EQ(move.GetExtraPoint().x, double(t));
+            ASSERT_EQ(move.GetExtraPoint().y, double(i));
+            ASSERT_EQ(move.GetExtraValue(), 17);
+            records.push_back(&move.GetExtraPoint());
+        }
+    }
+    std::sort(records.begin(), records.end());
+    EXPECT_EQ(std::adjacent_find(records.begin(), records.end()), records.end());
 }
 
 TEST(PostedMove, ArcRecordIsCopiedDeepAndComparedExactly)
