@@ -8,10 +8,12 @@
 #include "foundation/opbuilder/qvToolCloner.h"
 #include "foundation/tools/qvExtendedMoveAttribute.h"
 #include "foundation/tools/qvRevolvedTool.h"
+#include "opbuilder/qvCLMachineMoveMerge.h"
 #include "opbuilder/qvCLNumberHelpers.h"
 #include "opbuilder/qvCimCLParserException.h"
 #include "opbuilder/qvMachDefOrientation.h"
 #include "opbuilder/qvTransformationMatrixFactory.h"
+#include "post/kernel/qvMachDefReader.h"
 
 namespace
 {
@@ -25,6 +27,10 @@ const char* const kDefaultToolObject = "tool";
 const char* const kHolderTransformName = "holder_transform";
 const char* const kWorkpieceTransformName = "workpiece_transform";
 const char* const kNoSuffix = "0";
+// A threshold angle at or below this interpolates nothing.
+const float kInterpolationThresholdMinimum = 1e-6f;
+// Machine files from this version on place objects by relative transforms.
+const float kRelativeTransformsVersion = 1.7f;
 
 // The row-by-column product a x b.
 qvCLFile::Matrix Product(const qvCLFile::Matrix& a, const qvCLFile::Matrix& b)
@@ -258,6 +264,11 @@ void qvCLFile::AddTransform(const std::string& name, const Matrix& matrix)
     m_transforms.emplace_back(name, matrix);
 }
 
+void qvCLFile::AddRelativeTransform(const qvCLRelativeTransform& transform)
+{
+    m_relativeTransforms.push_back(transform);
+}
+
 void qvCLFile::MergeTransform(const std::string& name, const Matrix& matrix)
 {
     for (std::pair<std::string, Matrix>& entry : m_transforms)
@@ -369,6 +380,7 @@ void qvCLFile::ResetOperation()
     m_keepPartsByCLMove.clear();
     if (!m_machineDefinitionPath.empty())
         m_machineDefinition = misc::qvAutoPointer<post::qvMachDef>();
+    m_relativeTransforms.clear();
     m_operationInfoApplied = false;
 }
 
@@ -449,6 +461,58 @@ void qvCLFile::AddToolsAndHolderTransforms(std::vector<cadcam::qvEnrichedTool>& 
     }
 }
 
+void qvCLFile::ApplyWorkpieceRelativeTransform()
+{
+    if (m_relativeTransforms.empty() ||
+        !(qvMachDefReader::GetXMLVersion(m_machineDefinitionPath) >= kRelativeTransformsVersion))
+        return;
+    const qvMachDefReader::ReparentingsPointer mountings(
+        new qvXMLInput::Reparentings(m_mountings.begin(), m_mountings.end()));
+    const std::string parent =
+        qvMachDefReader::GetParentTransform(m_machineDefinitionPath, m_workpieceName, mountings);
+    for (const qvCLRelativeTransform& transform : m_relativeTransforms)
+        if (transform.name == parent)
+        {
+            if (m_machineDefinition.IsNull() || transform.matrix.IsNull() ||
+                m_machineDefinition->GetWorkpieceTransform().IsNull())
+                misc::ThrowNullPointerAccess();
+            // A new matrix: the old one may be shared with earlier readings.
+            m_machineDefinition->SetWorkpieceTransform(MatrixPointer(new Matrix(
+                Product(*m_machineDefinition->GetWorkpieceTransform(), *transform.matrix))));
+            return;
+        }
+}
+
+void qvCLFile::AddWorkpieceTransforms(const cadcam::qvTPoint3d<double>& workpiecePoint)
+{
+    const Matrix workpiece =
+        qvTransformationMatrixFactory::CreateWorkPieceTransformation(workpiecePoint);
+    if (m_relativeTransforms.empty() ||
+        !(qvMachDefReader::GetXMLVersion(m_machineDefinitionPath) >= kRelativeTransformsVersion))
+    {
+        MergeTransform(kWorkpieceTransformName, workpiece);
+        return;
+    }
+    const qvMachDefReader::ReparentingsPointer mountings(
+        new qvXMLInput::Reparentings(m_mountings.begin(), m_mountings.end()));
+    for (const qvCLRelativeTransform& transform : m_relativeTransforms)
+    {
+        if (transform.matrix.IsNull())
+            misc::ThrowNullPointerAccess();
+        Matrix matrix = Product(workpiece, *transform.matrix);
+        // The machine object hanging under the transform of that name.
+        if (!m_machineTransforms.IsNull())
+            for (const auto& entry : *m_machineTransforms)
+                if (qvMachDefReader::GetParentTransform(m_machineDefinitionPath, entry.first,
+                                                        mountings) == transform.name)
+                {
+                    matrix = Product(matrix, entry.second);
+                    break;
+                }
+        MergeTransform(transform.name, matrix);
+    }
+}
+
 void qvCLFile::EndOperation()
 {
     m_moveCount = 0;
@@ -479,8 +543,9 @@ void qvCLFile::EndOperation()
 
     std::vector<cadcam::qvEnrichedTool> tools;
     AddToolsAndHolderTransforms(tools);
-    MergeTransform(kWorkpieceTransformName,
-                   qvTransformationMatrixFactory::CreateWorkPieceTransformation(workpiecePoint));
+    AddWorkpieceTransforms(workpiecePoint);
+    if (m_interpolationThresholdAngle > kInterpolationThresholdMinimum)
+        InterpolateMachineMoves(*posted, m_interpolationThresholdAngle);
 
     if (!posted->IsEmpty())
         m_lastPostedMove = misc::qvAutoPointer<cadcam::qvEnrichedPostedMove>(

@@ -25,6 +25,13 @@
 
 class qvPostedTPCreator;
 
+// A "QV_RELATIVE_TRANSFORM": a matrix for the machine object of the name.
+struct qvCLRelativeTransform
+{
+    misc::qvAutoPointer<cadcam::qvMatrix<double, 4, 4>> matrix;
+    std::string name;
+};
+
 // The state of one reading of CL or binary tool-path input: what the CL
 // commands set, the machine definition, the move targets and the finished
 // operations.
@@ -128,10 +135,25 @@ public:
     void AddKeepParts(const KeepPartsList& parts);
     void AddMounting(const std::string& first, const std::string& second);
     void AddToolJob(const std::string& first, const std::string& second);
+    // The marks of the current operation, read back.
+    const MountingList& GetMountings() const { return m_mountings; }
+    const std::vector<qvVeskanOperationDefines::ToolJob>& GetToolJobs() const { return m_toolJobs; }
+    const std::vector<int>& GetStopMarks() const { return m_stopMarks; }
+    const std::vector<unsigned int>& GetStopPositions() const { return m_stopPositions; }
+    const std::map<int, KeepPartsList>& GetKeepPartsByCLMove() const { return m_keepPartsByCLMove; }
+    const std::map<int, KeepPartsList>& GetKeepPartsByPostedMove() const
+    {
+        return m_keepPartsByPostedMove;
+    }
     void AddTransform(const std::string& name, const Matrix& matrix);
     // A transform of an existing name becomes matrix x old; otherwise appended.
     void MergeTransform(const std::string& name, const Matrix& matrix);
     const TransformList& GetTransforms() const { return m_transforms; }
+    void AddRelativeTransform(const qvCLRelativeTransform& transform);
+    const std::vector<qvCLRelativeTransform>& GetRelativeTransforms() const
+    {
+        return m_relativeTransforms;
+    }
 
     // The length compensation of the record of the machine's tool object,
     // else of the first record when it holds a tool, else 0.
@@ -221,6 +243,10 @@ private:
     // The operation end of machine-move mode: the collected moves posted,
     // the "QV_MACHMOVE" records merged in.
     PostedTPPointer PostMachineMoveOperation();
+    void AddWorkpieceTransforms(const cadcam::qvTPoint3d<double>& workpiecePoint);
+    // The work-piece matrix of the machine definition times the relative
+    // transform named after the work piece's parent, for newer machine files.
+    void ApplyWorkpieceRelativeTransform();
 
     long m_opNumber;
     std::string m_opComment;
@@ -277,6 +303,7 @@ private:
     std::string m_lastPostName;
     long m_lastPostNameOpNumber;
     MatrixPointer m_toolpathTransform;
+    std::vector<qvCLRelativeTransform> m_relativeTransforms;
 
     // Preparation state of the current operation: the operation's infos are
     // applied once, and the XML is read again only when the post name or the

@@ -10,6 +10,7 @@
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvThreadPools.h"
 #include "opbuilder/qvCLFile.h"
+#include "opbuilder/qvCLMachineMoveMerge.h"
 #include "opbuilder/qvCLMachineMoves.h"
 #include "opbuilder/qvCLNumberHelpers.h"
 #include "opbuilder/qvCimCLParserException.h"
@@ -150,6 +151,7 @@ void qvCLFile::ReadMachineDefinition()
         m_toolObjectName = m_postNameGiven ? reader.GetToolName() : kDefaultToolObject;
         m_workpieceName = reader.GetWorkpieceName();
         m_spindleDirections = reader.GetSpindlesDir();
+        ApplyWorkpieceRelativeTransform();
     }
     catch (const misc::qvException& e)
     {
@@ -414,7 +416,11 @@ qvCLFile::PostedTPPointer qvCLFile::PostMachineMoveOperation()
     PostedTPPointer posted(new cadcam::qvEnrichedPostedTP());
     const bool hasRecords = m_machineMovePostedTP->HasMoves();
     if (m_machineMoves->HasMoves())
+    {
         posted = PostMachineAxisMoves(hasRecords ? 3 : 2);
+        if (m_axisNames.empty())
+            m_axisNames = AxisNamesByIndex(m_machineMoves->GetAxisMap());
+    }
     else
         m_axisNames = m_machineMovePostedTP->GetAxisNames();
     const PostedTPPointer records = m_machineMovePostedTP->GetPostedTP();
@@ -422,5 +428,8 @@ qvCLFile::PostedTPPointer qvCLFile::PostMachineMoveOperation()
         static_cast<int>(m_machineMoves->GetMoves().size() + records->GetMoveCount());
     if (posted->IsEmpty())
         return records;
-    return posted;
+    if (records->IsEmpty())
+        return posted;
+    return MergeMachineMoves(*posted, m_axisNames, *records, m_machineMovePostedTP->GetAxisNames(),
+                             m_machineMoveIndices, IsCurrentToolLathe());
 }

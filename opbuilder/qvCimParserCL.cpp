@@ -2,6 +2,7 @@
 
 #include "opbuilder/qvCLHeaderCommands.h"
 #include "opbuilder/qvCLMachineMoveCommands.h"
+#include "opbuilder/qvCLPlacementCommands.h"
 #include "opbuilder/qvCLToolCommands.h"
 #include "opbuilder/qvCLToolIdentityCommands.h"
 #include "opbuilder/qvCimParserCmdOpEnd.h"
@@ -23,11 +24,8 @@ qvCimParserCL::qvCimParserCL(const misc::qvAutoPointer<qvCLFile>& file)
 
 // Not registered yet, each to go in its place of the table: the moves
 // (QV_5AXMOVE, QV_5AXARCMOVE before QV_OP_END; QV_RELARCMOVE after
-// QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS),
-// QV_STOP before QV_OP_POST_NAME, and after it
-// QV_MOUNTING, QV_TRANSFORM, QV_CC_START, QV_CC_STOP; after
-// QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE: QV_TOOLPATH_TRANSFORM,
-// QV_KEEP_PART, QV_TOOL_JOB, QV_RELATIVE_TRANSFORM.
+// QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS), and QV_CC_START, QV_CC_STOP
+// after QV_TRANSFORM.
 void qvCimParserCL::RegisterCommands()
 {
     AddCommand("QV_UNITS_METRIC", Make<qvCimParserCmdMetric>());
@@ -59,7 +57,14 @@ void qvCimParserCL::RegisterCommands()
     AddCommand("QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS",
                Make<qvCimParserCmdRetractToMachineLimitsMove>());
     AddCommand("QV_HEADERAXESNAME", Make<qvCimParserCmdHeaderAxisNames>());
+    AddCommand("QV_STOP", Make<qvCimParserCmdStop>());
     AddCommand("QV_OP_POST_NAME", Make<qvCimParserCmdPostName>());
+    AddCommand("QV_MOUNTING", Make<qvCimParserCmdMounting>());
+    AddCommand("QV_TRANSFORM", Make<qvCimParserCmdTransform>());
     AddCommand("QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE",
                Make<qvCimParserCmdUsePreviousOperationAxesAsReference>());
+    AddCommand("QV_TOOLPATH_TRANSFORM", Make<qvCimParserCmdToolpathTransform>());
+    AddCommand("QV_KEEP_PART", Make<qvCimParserCmdKeepPart>());
+    AddCommand("QV_TOOL_JOB", Make<qvCimParserCmdToolJob>());
+    AddCommand("QV_RELATIVE_TRANSFORM", Make<qvCimParserCmdRelativeTransform>());
 }
