@@ -11,12 +11,14 @@
 #include "opbuilder/qvCLMachineMoveCommands.h"
 #include "opbuilder/qvCLMachineMoves.h"
 #include "opbuilder/qvCimCLParserException.h"
+#include "opbuilder/qvCimParserCL.h"
 #include "post/library/qv3axMachDef.h"
 #include "post/library/qv5axMachDef.h"
 #include "post/library/qv6axMachDef.h"
 #include "post/library/qvPostException.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvPostKinematics.h"
+#include "testing/qvTempFolder.h"
 
 namespace test_cl_machine_moves
 {
@@ -626,6 +628,55 @@ TEST(MachineMoves, StopsIndexTheMovesOfTheirOwnOperation)
     EXPECT_EQ(ops[1].GetStopPositions(), std::vector<unsigned int>{1});
     EXPECT_EQ(ops[0].GetAxisNames(), (std::vector<std::string>{"X", "Y", "Z"}));
     EXPECT_EQ(ops[0].GetEnrichedPostedTP()->GetMoveCount(), 3u);
+}
+
+TEST(MachineMoves, TheOperationEndMergesRecordsAtTheirCountsAndInterpolatesRotarySteps)
+{
+    qvAutoPointer<qvCLFile> file = XmlFile("mill5x_tt.xml", P(0, 0, 0), 20.0);
+    const std::string rotary = Rotary(file, 10, 20);
+    RunAll(file, {"QV_RELMOVE FEED X1 Y2 Z3 BLK11",
+                  "QV_MACHMOVE FEED X400 Y300 Z-200" + rotary + " F100 #record",
+                  "QV_RELMOVE FEED X5 BLK12"});
+    file->SetInterpolationThresholdAngle(3.0f);
+    file->EndOperation();
+    const qvVeskanCADCAMInputOperation& op = file->GetOperations()->back();
+    EXPECT_EQ(op.GetAxisNames(), file->GetMachineAxisNames());
+    std::vector<const cadcam::qvEnrichedPostedMove*> moves;
+    for (const cadcam::qvEnrichedPostedMove& move : *op.GetEnrichedPostedTP())
+        moves.push_back(&move);
+    // R1, five steps of 20 / 6 degrees (the larger rotary change), S1, R2.
+    ASSERT_EQ(moves.size(), 8u);
+    EXPECT_EQ(moves[0]->GetName(), "11");
+    EXPECT_EQ(moves[6]->GetName(), "record");
+    EXPECT_EQ(moves[6]->GetFeedRate(), 100.0f);
+    EXPECT_EQ(moves[7]->GetName(), "12");
+    for (int c = 1; c <= 5; ++c)
+    {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(moves[c]->GetAxisValue(3), 10.0 / 6 * c, kFloatTolerance);
+        EXPECT_NEAR(moves[c]->GetAxisValue(4), 20.0 / 6 * c, kFloatTolerance);
+        EXPECT_EQ(moves[c]->GetName(), "record");
+    }
+    EXPECT_NEAR(moves[6]->GetAxisValue(0), 400.0, kFloatTolerance);
+    // The relative move after the record starts from it.
+    EXPECT_NEAR(moves[7]->GetAxisValue(3), 10.0, kFloatTolerance);
+}
+
+TEST(MachineMoves, TheReaderKnowsTheirKeywords)
+{
+    const qvtest::TempFolder folder;
+    const std::string path = folder.File("moves.cl");
+    qvtest::WriteFileBytes(path, "QV_OP_NUMBER 1\nQV_OP_COMMENT c\n"
+                                 "QV_RELMOVE FEED X1 Y2 Z3\n"
+                                 "QV_MACHMOVE FEED X1 Y2 Z3 A0 B0\n"
+                                 "QV_MACHMOVE FEED A5 F10\n"
+                                 "QV_OP_END\n");
+    qvAutoPointer<qvCLFile> file(new qvCLFile(
+        qvAutoPointer<post::qvMachDef>(new post::qv5axMachDef()), P(0, 0, 0), kNoLimits));
+    qvCimParserCL parser(file);
+    parser.Parse(path);
+    ASSERT_EQ(file->GetOperations()->size(), 1u);
+    EXPECT_EQ(file->GetOperations()->front().GetEnrichedPostedTP()->GetMoveCount(), 3u);
 }
 
 } // namespace test_cl_machine_moves
