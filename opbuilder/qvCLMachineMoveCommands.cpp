@@ -80,6 +80,55 @@ void SplitAxisWord(const std::string& word, std::string& name, std::string& valu
     value = word.substr(start);
 }
 
+enum MachineWordKinds
+{
+    WORD_FEED,
+    WORD_RAPID,
+    WORD_BLOCK,
+    WORD_TIME,
+    WORD_FEED_RATE,
+    WORD_AXIS
+};
+
+// What a word of a "QV_MACHMOVE" line sets: the first of FEED, RAPID, BLK
+// and TIME that it contains, else a feed rate for a leading F, else an axis.
+// One pass over the word, as every word is tested for all four.
+MachineWordKinds ClassifyMachineWord(const std::string& word)
+{
+    bool feed = false, rapid = false, block = false, time = false;
+    const size_t n = word.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const size_t left = n - i;
+        switch (word[i])
+        {
+        case 'F':
+            feed = feed || (left >= 4 && word.compare(i, 4, "FEED") == 0);
+            break;
+        case 'R':
+            rapid = rapid || (left >= 5 && word.compare(i, 5, "RAPID") == 0);
+            break;
+        case 'B':
+            block = block || (left >= 3 && word.compare(i, 3, kBlockWord) == 0);
+            break;
+        case 'T':
+            time = time || (left >= 4 && word.compare(i, 4, "TIME") == 0);
+            break;
+        default:
+            break;
+        }
+    }
+    if (feed)
+        return WORD_FEED;
+    if (rapid)
+        return WORD_RAPID;
+    if (block)
+        return WORD_BLOCK;
+    if (time)
+        return WORD_TIME;
+    return word[0] == 'F' ? WORD_FEED_RATE : WORD_AXIS;
+}
+
 // The record from which a "QV_MACHMOVE" takes the axes it does not give.
 std::unique_ptr<cadcam::qvEnrichedPostedMove> MachineMoveStart(qvCLFile& file,
                                                                const qvCLMoveCollector& collector)
@@ -162,25 +211,43 @@ void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
     std::string block;
     std::vector<std::string> names;
     std::vector<float> values;
-    std::string name, value;
+    names.reserve(words.GetSize());
+    values.reserve(words.GetSize());
     for (unsigned i = 1; i < words.GetSize(); ++i)
     {
         const std::string& word = words[i];
-        if (word.find("FEED") != std::string::npos)
-            rapid = false;
-        else if (word.find("RAPID") != std::string::npos)
-            rapid = true;
-        else if (word.find(kBlockWord) != std::string::npos)
-            block = After(word, kBlockPrefix);
-        else if (word.find("TIME") != std::string::npos)
-            time = ToFloatOrZero(After(word, kTimePrefix));
-        else if (word[0] == 'F')
-            feed = ToFloatOrZero(After(word, 1));
-        else
+        switch (ClassifyMachineWord(word))
         {
-            SplitAxisWord(word, name, value);
-            names.push_back(name);
-            values.push_back(value.empty() ? 0.0f : ToFloatOrZero(value));
+        case WORD_FEED:
+            rapid = false;
+            break;
+        case WORD_RAPID:
+            rapid = true;
+            break;
+        case WORD_BLOCK:
+            block = After(word, kBlockPrefix);
+            break;
+        case WORD_TIME:
+            time = ToFloatOrZero(After(word, kTimePrefix));
+            break;
+        case WORD_FEED_RATE:
+            feed = ToFloatOrZero(After(word, 1));
+            break;
+        case WORD_AXIS:
+        {
+            const std::string::size_type start = word.find_first_of(kValueStart);
+            if (start == std::string::npos)
+            {
+                names.emplace_back();
+                values.push_back(0.0f);
+            }
+            else
+            {
+                names.emplace_back(word, 0, start);
+                values.push_back(ToFloatOrZero(word.substr(start)));
+            }
+            break;
+        }
         }
     }
 

@@ -201,20 +201,6 @@ cadcam::qvEnrichedPostedMove EnrichedMoveFromValues(const post::qvPostedMove& mo
     return enriched;
 }
 
-cadcam::qvEnrichedPostedMove PostedMoveToEnrichedMove(const post::qvPostedMove& move,
-                                                      const std::string& label)
-{
-    const Point& m = move.GetMachinePosition();
-    std::vector<double> values = {m.x, m.y, m.z};
-    if (const auto* four = dynamic_cast<const post::qvPosted4axMove*>(&move))
-        values.push_back(four->GetAngle());
-    else if (const auto* five = dynamic_cast<const post::qvPosted5axMove*>(&move))
-        values.insert(values.end(), {five->GetAngle(0), five->GetAngle(1)});
-    else if (const auto* six = dynamic_cast<const post::qvPosted6axMove*>(&move))
-        values.insert(values.end(), {six->GetAngle(0), six->GetAngle(1), six->GetAngle(2)});
-    return EnrichedMoveFromValues(move, values, label);
-}
-
 cadcam::qvEnrichedPostedMove MachineEnrichedMove(qvCLFile& file, const post::qvPosted5axMove& move,
                                                  const std::string& label)
 {

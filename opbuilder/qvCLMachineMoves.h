@@ -21,12 +21,9 @@ class qvCLMoveCollector;
 // collector's axis map.
 typedef std::map<std::string, float> qvMachineAxisValues;
 
-// The enriched form of a posted move: machine X, Y, Z and the rotary values
-// of its kind; rapid flag, feed, spindle speed, time and type (0..7 become
-// 1..8, another type throws "Unknown qvPostedMove type!").
-cadcam::qvEnrichedPostedMove PostedMoveToEnrichedMove(const post::qvPostedMove& move,
-                                                      const std::string& label);
-// The same with the values given.
+// The enriched form of a posted move with the given machine values: rapid
+// flag, feed, spindle speed, time and type (0..7 become 1..8, another type
+// throws "Unknown qvPostedMove type!") from the move.
 cadcam::qvEnrichedPostedMove EnrichedMoveFromValues(const post::qvPostedMove& move,
                                                     const std::vector<double>& values,
                                                     const std::string& label);
