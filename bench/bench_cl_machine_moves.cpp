@@ -40,8 +40,7 @@ const std::string& RecordFile(int64_t count)
         std::snprintf(line, sizeof(line),
                       "QV_MACHMOVE FEED X%.3f Y%.3f Z%.3f A%.3f C%.3f F1000 BLK%lld\n",
                       100.0 + static_cast<double>(i % 500), 200.0 + static_cast<double>(i % 300),
-                      -100.0 - static_cast<double>(i % 50), 15.0,
-                      c, static_cast<long long>(i));
+                      -100.0 - static_cast<double>(i % 50), 15.0, c, static_cast<long long>(i));
         out << line;
     }
     out << "QV_OP_END\n";
@@ -61,10 +60,9 @@ void BM_MachineMoveLines(benchmark::State& state)
     for (auto _ : state)
     {
         const qvCLFile::OperationListPointer list(new qvCLFile::OperationList());
-        misc::qvAutoPointer<qvCLFile> file(
-            new qvCLFile(list, std::string(QV_MACHINES_DIR) + "/mill5x_tt.xml",
-                         cadcam::qvTPoint3d<double>(0, 0, 0), true,
-                         post::qvLTXParam::NO_LIMITS, "", 1, 0.01));
+        misc::qvAutoPointer<qvCLFile> file(new qvCLFile(
+            list, std::string(QV_MACHINES_DIR) + "/mill5x_tt.xml",
+            cadcam::qvTPoint3d<double>(0, 0, 0), true, post::qvLTXParam::NO_LIMITS, "", 1, 0.01));
         qvCLToolRecord& record = file->GetCurrentToolRecord();
         record.SetToolNumber(1);
         record.SetTool(misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvEndMill(
@@ -78,12 +76,13 @@ void BM_MachineMoveLines(benchmark::State& state)
         benchmark::DoNotOptimize(moves);
     }
     if (static_cast<int64_t>(moves) != expected)
-        state.SkipWithError(("the interpolated move count is " + std::to_string(moves) + ", not " + std::to_string(expected)).c_str());
+        state.SkipWithError(("the interpolated move count is " + std::to_string(moves) + ", not " +
+                             std::to_string(expected))
+                                .c_str());
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["lines_per_s"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["peak_rss_mb"] =
-        static_cast<double>(qvbench::StatusKilobytes("VmHWM")) / 1024.0;
+    state.counters["lines_per_s"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_rss_mb"] = static_cast<double>(qvbench::StatusKilobytes("VmHWM")) / 1024.0;
     state.counters["run_peak_mb"] =
         static_cast<double>(qvbench::StatusKilobytes("VmHWM") - before) / 1024.0;
 }

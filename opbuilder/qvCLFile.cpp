@@ -207,7 +207,7 @@ void qvCLFile::AddKeepParts(const KeepPartsList& parts)
     else if (m_moveMode == MOVE_MODE_MACHINE)
     {
         const int count = static_cast<int>(m_machineMovePostedTP->GetMoveCount() +
-                                            m_machineMoves->GetMoves().size());
+                                           m_machineMoves->GetMoves().size());
         m_keepPartsByPostedMove[count == 0 ? 0 : count - 1] = parts;
     }
 }
@@ -243,9 +243,9 @@ cadcam::qvTPoint3d<double> qvCLFile::GetKinematicOrigin()
     const post::qvMachDef::MatrixPointer& workpiece =
         GetKinematicMachine()->GetWorkpieceTransform();
     if (!workpiece.IsNull())
-        origin = cadcam::qvTPoint3d<double>(origin.x + (*workpiece)(0, 3),
-                                            origin.y + (*workpiece)(1, 3),
-                                            origin.z + (*workpiece)(2, 3));
+        origin =
+            cadcam::qvTPoint3d<double>(origin.x + (*workpiece)(0, 3), origin.y + (*workpiece)(1, 3),
+                                       origin.z + (*workpiece)(2, 3));
     return origin;
 }
 
@@ -388,11 +388,10 @@ bool qvCLFile::ValidateOperation() const
 {
     if (m_moveMode == MOVE_MODE_NONE)
         throw qvCimCLParserException(qvCimCLParserException::UNDEFINED_MOVE);
-    const bool hasMoves =
-        m_moveMode == MOVE_MODE_CL
-            ? m_toolPath->HasMoves()
-            : m_machineMoves->HasMoves() ||
-                  (m_machineMovePostedTP->HasMoves() && m_machineMovePostedTP->HasAxisNames());
+    const bool hasMoves = m_moveMode == MOVE_MODE_CL ? m_toolPath->HasMoves()
+                                                     : m_machineMoves->HasMoves() ||
+                                                           (m_machineMovePostedTP->HasMoves() &&
+                                                            m_machineMovePostedTP->HasAxisNames());
     if (!hasMoves)
         return false;
     if (m_operationInfos.empty())

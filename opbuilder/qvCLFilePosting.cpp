@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileSystem.h"
-#include "foundation/tools/qvRevolvedTool.h"
-#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvThreadPools.h"
+#include "foundation/tools/qvRevolvedTool.h"
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCLMachineMoveMerge.h"
 #include "opbuilder/qvCLMachineMoves.h"

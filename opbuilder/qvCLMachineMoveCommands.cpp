@@ -9,8 +9,8 @@
 #include "opbuilder/qvCLNumberHelpers.h"
 #include "opbuilder/qvCimCLParserException.h"
 #include "opbuilder/qvCimParserWords.h"
-#include "post/library/qvMachDefUtils.h"
 #include "post/library/qv5axPostSolver.h"
+#include "post/library/qvMachDefUtils.h"
 #include "post/library/qvPostException.h"
 #include "post/library/qvRetractToLimits.h"
 
@@ -140,8 +140,7 @@ std::unique_ptr<cadcam::qvEnrichedPostedMove> MachineMoveStart(qvCLFile& file,
         file.PrepareOperation();
         if (file.GetUsePreviousOperationAxesAsReference())
         {
-            const misc::qvAutoPointer<cadcam::qvEnrichedPostedMove> last =
-                file.GetLastPostedMove();
+            const misc::qvAutoPointer<cadcam::qvEnrichedPostedMove> last = file.GetLastPostedMove();
             if (last.IsNull())
                 misc::ThrowNullPointerAccess();
             start.reset(new cadcam::qvEnrichedPostedMove(*last));
@@ -189,8 +188,7 @@ float MachineRecordTime(qvCLFile& file, const qvCLMoveCollector& collector)
 
 } // namespace
 
-void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
-                                       const std::string& line)
+void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
 {
     qvCLFile& f = Checked(file);
     SetMachineMoveMode(f);
@@ -357,8 +355,8 @@ void qvCimParserCmdRetractToMachineLimitsMove::ParseLine(misc::qvAutoPointer<qvC
         const uint16_t count = record.GetAxisCount();
         auto value = [&](uint16_t i) { return i < count ? record.GetAxisValue(i) : 0.0f; };
         last = post::qvPosted5axMove(Point(value(0), value(1), value(2)), Point(), Point(0, 0, 0),
-                                     value(3), value(4), 0, record.GetFeedRate(),
-                                     record.GetRapid(), post::qvPostedMove::CONTOUR);
+                                     value(3), value(4), 0, record.GetFeedRate(), record.GetRapid(),
+                                     post::qvPostedMove::CONTOUR);
         mode = kRetractFromMachine;
     }
 
@@ -388,9 +386,8 @@ void qvCimParserCmdRetractToMachineLimitsMove::ParseLine(misc::qvAutoPointer<qvC
         post::qvMachDefUtils::SafeCast5axMachDef(kinematic);
     const Point origin = f.GetKinematicOrigin();
     const double length = f.GetToolLengthCompensation();
-    const post::qv5axPostSolver solver(*machine,
-                                       f.MakePostingParameters(misc::qvAutoPointer<double>()),
-                                       origin, length);
+    const post::qv5axPostSolver solver(
+        *machine, f.MakePostingParameters(misc::qvAutoPointer<double>()), origin, length);
     const post::qvPosted5axMove retract =
         post::RetractToMachineLimits5ax(solver, last, origin, length, true, mode, offset);
     collector->Store(retract, block, comment);

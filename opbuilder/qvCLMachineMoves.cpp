@@ -15,8 +15,8 @@
 #include "post/library/qv4axKinematics.h"
 #include "post/library/qv5axKinematics.h"
 #include "post/library/qvMachDefUtils.h"
-#include "post/library/qvMoveTimes.h"
 #include "post/library/qvMovePosters.h"
+#include "post/library/qvMoveTimes.h"
 #include "post/library/qvPostException.h"
 
 namespace

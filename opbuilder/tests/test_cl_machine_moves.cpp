@@ -59,8 +59,8 @@ void CompleteTool(qvCLFile& file, double length)
 qvAutoPointer<qvCLFile> XmlFile(const std::string& machine, const P& workpiece, double length)
 {
     const qvCLFile::OperationListPointer list(new qvCLFile::OperationList());
-    qvAutoPointer<qvCLFile> file(new qvCLFile(list, kMachines + "/" + machine, workpiece, false,
-                                              kNoLimits, "", 1, 0.01));
+    qvAutoPointer<qvCLFile> file(
+        new qvCLFile(list, kMachines + "/" + machine, workpiece, false, kNoLimits, "", 1, 0.01));
     CompleteTool(*file, length);
     return file;
 }
@@ -196,8 +196,8 @@ TEST(MachMove, LaterRecordsTakeAllAxesInOrderOrSomeByName)
 
 TEST(MachMove, FewerThanFourWordsAreRefused)
 {
-    for (const char* line : {"QV_MACHMOVE FEED A30", "QV_MACHMOVE X1 Y2", "QV_MACHMOVE",
-                             "QV_MACHMOVE FEED X1 #Y2 Z3"})
+    for (const char* line :
+         {"QV_MACHMOVE FEED A30", "QV_MACHMOVE X1 Y2", "QV_MACHMOVE", "QV_MACHMOVE FEED X1 #Y2 Z3"})
     {
         SCOPED_TRACE(line);
         qvAutoPointer<qvCLFile> file = CodeFile(new post::qv5axMachDef());
@@ -264,9 +264,9 @@ TEST(MachMove, AFedRecordAfterCollectedMovesIsTimedByItsDistance)
             from = P(before.GetAxisValue(0), before.GetAxisValue(1), before.GetAxisValue(2));
         }
         const P to(record.GetAxisValue(0), record.GetAxisValue(1), record.GetAxisValue(2));
-        const double distance = std::sqrt((to.x - from.x) * (to.x - from.x) +
-                                          (to.y - from.y) * (to.y - from.y) +
-                                          (to.z - from.z) * (to.z - from.z));
+        const double distance =
+            std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y) +
+                      (to.z - from.z) * (to.z - from.z));
         EXPECT_NEAR(record.GetTime(), distance / record.GetFeedRate() * 60.0, 1e-4);
     }
 }
@@ -483,15 +483,14 @@ TEST(RelativeMoveReference, ThePreviousOperationsAxesStartTheNextWhenAsked)
     // In the first operation of a file there is nothing to refer to.
     qvAutoPointer<qvCLFile> fresh = XmlFile("mill5x_tt.xml", workpiece, length);
     fresh->UsePreviousAxesAsReference();
-    ExpectError<misc::qvException>([&] { RelativeMoveReference(fresh, "QV_RELMOVE FEED X1"); },
-                                   0, "Accessing QV_NULL pointer");
+    ExpectError<misc::qvException>([&] { RelativeMoveReference(fresh, "QV_RELMOVE FEED X1"); }, 0,
+                                   "Accessing QV_NULL pointer");
 }
 
 TEST(MachineMoves, ToolPathMovesInTheFileRefuseThemAll)
 {
-    for (const char* line :
-         {"QV_MACHMOVE FEED X1 Y2 Z3", "QV_RELMOVE FEED X1",
-          "QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS BLK4"})
+    for (const char* line : {"QV_MACHMOVE FEED X1 Y2 Z3", "QV_RELMOVE FEED X1",
+                             "QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS BLK4"})
     {
         SCOPED_TRACE(line);
         qvAutoPointer<qvCLFile> file = XmlFile("mill5x_tt.xml", P(0, 0, 0), 20.0);
@@ -537,8 +536,8 @@ TEST(Retract, TheEndLiesOnTheLimitBoxAlongTheToolAxis)
     // mill5x_hh turns the head: the machine point moves along the tool axis,
     // which the chain gives, up to the first limit plane ahead.
     const P lo(0, 0, -700), hi(2000, 1200, 0);
-    for (const char* start : {"QV_RELMOVE FEED X10 Y20 Z30 C30 A20",
-                              "QV_MACHMOVE FEED X900 Y500 Z-600 C-40 A35"})
+    for (const char* start :
+         {"QV_RELMOVE FEED X10 Y20 Z30 C30 A20", "QV_MACHMOVE FEED X900 Y500 Z-600 C-40 A35"})
     {
         SCOPED_TRACE(start);
         qvAutoPointer<qvCLFile> file = XmlFile("mill5x_hh.xml", P(0, 0, 0), 20.0);
@@ -608,6 +607,36 @@ TEST(MachineMoves, SixAxisMachinesRefuseThemClearly)
         file->GetMachineMoves()->Store(post::qvPosted5axMove(), 1, "");
         ExpectError<misc::qvException>([&] { file->EndOperation(); }, 0, kSixAxes);
     }
+    {
+        qvAutoPointer<qvCLFile> file = CodeFile(new post::qv6axMachDef());
+        file->SetMoveMode(qvCLFile::MOVE_MODE_MACHINE);
+        file->CountMove();
+        file->GetMachineMoves()->Store(post::qvPosted5axMove(), 1, "");
+        ExpectError<misc::qvException>(
+            [&] { RunLine(file, "QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS BLK4"); }, 0,
+            kSixAxes);
+        ExpectError<misc::qvException>([&] { RunLine(file, "QV_MACHMOVE FEED X1 Y2 Z3"); }, 0,
+                                       kSixAxes);
+    }
+}
+
+TEST(MachineMoves, KeepPartsMarkTheLastMoveOfEitherKind)
+{
+    qvAutoPointer<qvCLFile> file = CodeFile(new post::qv5axMachDef());
+    RunAll(file, {"QV_MACHMOVE FEED X1 Y2 Z3", "QV_MACHMOVE FEED X2 Y2 Z3"});
+    file->AddKeepParts({cadcam::qvTPoint3d<float>(1, 2, 3)});
+    RunLine(file, "QV_MACHMOVE FEED X3 Y2 Z3");
+    file->EndOperation();
+    const cadcam::qvEnrichedPostedTP& path = *file->GetOperations()->back().GetEnrichedPostedTP();
+    std::vector<size_t> marked;
+    size_t index = 0;
+    for (const cadcam::qvEnrichedPostedMove& move : path)
+    {
+        if (!move.GetAttributes().empty())
+            marked.push_back(index);
+        ++index;
+    }
+    EXPECT_EQ(marked, std::vector<size_t>{1});
 }
 
 TEST(MachineMoves, StopsIndexTheMovesOfTheirOwnOperation)
