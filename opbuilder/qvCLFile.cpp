@@ -1,5 +1,6 @@
 #include "opbuilder/qvCLFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -7,6 +8,7 @@
 #include "foundation/opbuilder/qvToolCloner.h"
 #include "foundation/tools/qvExtendedMoveAttribute.h"
 #include "foundation/tools/qvRevolvedTool.h"
+#include "opbuilder/qvCLMachineMoveMerge.h"
 #include "opbuilder/qvCLNumberHelpers.h"
 #include "opbuilder/qvCimCLParserException.h"
 #include "opbuilder/qvMachDefOrientation.h"
@@ -25,6 +27,8 @@ const char* const kDefaultToolObject = "tool";
 const char* const kHolderTransformName = "holder_transform";
 const char* const kWorkpieceTransformName = "workpiece_transform";
 const char* const kNoSuffix = "0";
+// A threshold angle at or below this interpolates nothing.
+const float kInterpolationThresholdMinimum = 1e-6f;
 // Machine files from this version on place objects by relative transforms.
 const float kRelativeTransformsVersion = 1.7f;
 
@@ -85,6 +89,7 @@ void qvCLFile::Initialize()
     m_toolPath = misc::qvAutoPointer<qvCLToolPath>(
         new qvCLToolPath(static_cast<measures::qvUnitsFactory::Units>(m_units)));
     m_machineMoves = misc::qvAutoPointer<qvCLMoveCollector>(new qvCLMoveCollector());
+    m_machineMovePostedTP = misc::qvAutoPointer<qvCLMachineMoveList>(new qvCLMachineMoveList());
     m_simulation = misc::qvAutoPointer<qvVeskanSimulation>(new qvVeskanSimulation());
     m_moveMode = MOVE_MODE_NONE;
     m_postNameGiven = false;
@@ -101,6 +106,7 @@ void qvCLFile::Initialize()
     m_usePreviousAxesAsReference = false;
     m_operationInfoApplied = false;
     m_readPostNameOpNumber = 0;
+    m_kinematicUnits = 0;
     ResetToolRecords();
 }
 
@@ -185,10 +191,12 @@ misc::qvAutoPointer<qvCLMoveCollector>& qvCLFile::GetCurrentCollector()
 
 void qvCLFile::AddStop()
 {
+    // Stop positions index the operation's own posted tool path, in both
+    // move modes.
     if (m_moveMode == MOVE_MODE_CL)
         m_stopMarks.push_back(static_cast<int>(m_toolPath->GetMoveCount()));
     else if (m_moveMode == MOVE_MODE_MACHINE)
-        m_stopPositions.push_back(static_cast<unsigned int>(m_postedMoveCount) +
+        m_stopPositions.push_back(m_machineMovePostedTP->GetMoveCount() +
                                   static_cast<unsigned int>(m_machineMoves->GetMoves().size()));
 }
 
@@ -198,9 +206,47 @@ void qvCLFile::AddKeepParts(const KeepPartsList& parts)
         m_keepPartsByCLMove[static_cast<int>(m_toolPath->GetMoveCount()) - 1] = parts;
     else if (m_moveMode == MOVE_MODE_MACHINE)
     {
-        const int count = static_cast<int>(m_machineMoves->GetMoves().size());
+        const int count = static_cast<int>(m_machineMovePostedTP->GetMoveCount() +
+                                           m_machineMoves->GetMoves().size());
         m_keepPartsByPostedMove[count == 0 ? 0 : count - 1] = parts;
     }
+}
+
+bool qvCLFile::IsPreviousMoveMachineMove() const
+{
+    return std::find(m_machineMoveIndices.begin(), m_machineMoveIndices.end(), m_moveCount - 1) !=
+           m_machineMoveIndices.end();
+}
+
+misc::qvAutoPointer<post::qvMachDef> qvCLFile::GetKinematicMachine()
+{
+    if (m_machineDefinition.IsNull())
+        misc::ThrowNullPointerAccess();
+    if (m_kinematicMachine.IsNull() ||
+        m_kinematicSource.GetPointer() != m_machineDefinition.GetPointer() ||
+        m_kinematicUnits != m_units)
+    {
+        // A clone is scaled, as for posting: the definition may be the caller's.
+        misc::qvAutoPointer<post::qvMachDef> clone;
+        m_machineDefinition->Clone(clone);
+        clone->SetUnits(static_cast<measures::qvUnitsFactory::Units>(m_units));
+        m_kinematicMachine = clone;
+        m_kinematicSource = m_machineDefinition;
+        m_kinematicUnits = m_units;
+    }
+    return m_kinematicMachine;
+}
+
+cadcam::qvTPoint3d<double> qvCLFile::GetKinematicOrigin()
+{
+    cadcam::qvTPoint3d<double> origin = PostingWorkpiecePoint();
+    const post::qvMachDef::MatrixPointer& workpiece =
+        GetKinematicMachine()->GetWorkpieceTransform();
+    if (!workpiece.IsNull())
+        origin =
+            cadcam::qvTPoint3d<double>(origin.x + (*workpiece)(0, 3), origin.y + (*workpiece)(1, 3),
+                                       origin.z + (*workpiece)(2, 3));
+    return origin;
 }
 
 void qvCLFile::AddMounting(const std::string& first, const std::string& second)
@@ -305,7 +351,10 @@ void qvCLFile::PrepareOperation()
          m_readPostNameOpNumber != m_postNameOpNumber || m_readMountings != m_mountings))
         ReadMachineDefinition();
     if (m_usePreviousAxesAsReference)
+    {
         m_machineMoves->SetAxisMap(m_previousAxisMap);
+        m_machineMovePostedTP->SetAxisNames(m_previousAxisNames);
+    }
 }
 
 void qvCLFile::ResetOperation()
@@ -317,12 +366,14 @@ void qvCLFile::ResetOperation()
     m_previousAxisNames = m_axisNames;
     m_machineMoves->Clear();
     m_ccMachineMoves->Clear();
+    m_machineMovePostedTP->Clear();
     m_toolPath = misc::qvAutoPointer<qvCLToolPath>(
         new qvCLToolPath(static_cast<measures::qvUnitsFactory::Units>(m_units)));
     misc::qvAutoPointer<qvCLMoveCollector> moves(new qvCLMoveCollector());
     moves->SetAxisMap(m_machineMoves->GetAxisMap());
     m_machineMoves = moves;
     m_ccMachineMoves = misc::qvAutoPointer<qvCLMoveCollector>(new qvCLMoveCollector());
+    m_machineMovePostedTP = misc::qvAutoPointer<qvCLMachineMoveList>(new qvCLMachineMoveList());
     m_interpolationThresholdAngle = 0.0f;
     m_stopMarks.clear();
     // Keys are move indices of this operation: they must not reach the next.
@@ -337,8 +388,10 @@ bool qvCLFile::ValidateOperation() const
 {
     if (m_moveMode == MOVE_MODE_NONE)
         throw qvCimCLParserException(qvCimCLParserException::UNDEFINED_MOVE);
-    const bool hasMoves =
-        m_moveMode == MOVE_MODE_CL ? m_toolPath->HasMoves() : m_machineMoves->HasMoves();
+    const bool hasMoves = m_moveMode == MOVE_MODE_CL ? m_toolPath->HasMoves()
+                                                     : m_machineMoves->HasMoves() ||
+                                                           (m_machineMovePostedTP->HasMoves() &&
+                                                            m_machineMovePostedTP->HasAxisNames());
     if (!hasMoves)
         return false;
     if (m_operationInfos.empty())
@@ -470,11 +523,8 @@ void qvCLFile::EndOperation()
 
     if (m_moveMode == MOVE_MODE_CL)
         posted = PostCLMoves();
-    else if (m_machineMoves->HasMoves())
-    {
-        posted = PostMachineAxisMoves();
-        m_postedMoveCount += static_cast<int>(m_machineMoves->GetMoves().size());
-    }
+    else if (m_moveMode == MOVE_MODE_MACHINE)
+        posted = PostMachineMoveOperation();
 
     if (m_moveMode == MOVE_MODE_CL && !m_noToolPathGraphic)
     {
@@ -493,6 +543,8 @@ void qvCLFile::EndOperation()
     std::vector<cadcam::qvEnrichedTool> tools;
     AddToolsAndHolderTransforms(tools);
     AddWorkpieceTransforms(workpiecePoint);
+    if (m_interpolationThresholdAngle > kInterpolationThresholdMinimum)
+        InterpolateMachineMoves(*posted, m_interpolationThresholdAngle);
 
     if (!posted->IsEmpty())
         m_lastPostedMove = misc::qvAutoPointer<cadcam::qvEnrichedPostedMove>(

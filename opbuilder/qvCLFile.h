@@ -11,6 +11,7 @@
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/tools/qvEnrichedPostedTP.h"
+#include "opbuilder/qvCLMachineMoveList.h"
 #include "opbuilder/qvCLMoveCollector.h"
 #include "opbuilder/qvCLToolPath.h"
 #include "opbuilder/qvCLToolRecord.h"
@@ -167,6 +168,29 @@ public:
     // The buffer while compensation is on, the normal target otherwise.
     misc::qvAutoPointer<qvCLMoveCollector>& GetCurrentCollector();
     misc::qvAutoPointer<qvCLMoveCollector>& GetMachineMoves() { return m_machineMoves; }
+    // The "QV_MACHMOVE" records of the operation; never null.
+    misc::qvAutoPointer<qvCLMachineMoveList>& GetMachineMovePostedTP()
+    {
+        return m_machineMovePostedTP;
+    }
+    // The move count at each "QV_MACHMOVE" of the operation.
+    const std::vector<int>& GetMachineMoveIndices() const { return m_machineMoveIndices; }
+    // Records the current move count as that of a "QV_MACHMOVE".
+    void AddMachineMoveIndex() { m_machineMoveIndices.push_back(m_moveCount); }
+    // The move command before the current one was a "QV_MACHMOVE".
+    bool IsPreviousMoveMachineMove() const;
+    // The last move of the previous operation's posted tool path; null before.
+    misc::qvAutoPointer<cadcam::qvEnrichedPostedMove> GetLastPostedMove() const
+    {
+        return m_lastPostedMove;
+    }
+    // The machine definition in the file's units, as posting takes it; null
+    // access without one.
+    misc::qvAutoPointer<post::qvMachDef> GetKinematicMachine();
+    // The work-piece point in the file's units plus the translation of the
+    // machine's work-piece transform: the part origin of the machine and
+    // relative moves.
+    cadcam::qvTPoint3d<double> GetKinematicOrigin();
     // Replaces the recorded stretch by the compensated moves on the normal target
     // and empties the buffer; a stretch of fewer than two moves stays recorded.
     static void ApplyCutterCompensation(misc::qvAutoPointer<qvCLFile>& file);
@@ -186,6 +210,9 @@ public:
     // Null for an unknown machine kind.
     misc::qvAutoPointer<qvPostedTPCreator> MakeCreator(const misc::qvAutoPointer<double>& angle);
     PostedTPPointer PostCLMoves();
+    // The posted tool path of the collected machine-axis moves, labelled by
+    // mode 2 (move text with tip) or 3 (block number only).
+    PostedTPPointer PostMachineAxisMoves(int labelMode);
 
     const OperationListPointer& GetOperations() const { return m_operations; }
     const misc::qvAutoPointer<qvVeskanSimulation>& GetSimulation() const { return m_simulation; }
@@ -214,11 +241,13 @@ private:
     const qvCLToolRecord& PostingToolRecord() const;
     void ApplyOperationInfo();
     void AddToolsAndHolderTransforms(std::vector<cadcam::qvEnrichedTool>& tools);
+    // The operation end of machine-move mode: the collected moves posted,
+    // the "QV_MACHMOVE" records merged in.
+    PostedTPPointer PostMachineMoveOperation();
     void AddWorkpieceTransforms(const cadcam::qvTPoint3d<double>& workpiecePoint);
     // The work-piece matrix of the machine definition times the relative
     // transform named after the work piece's parent, for newer machine files.
     void ApplyWorkpieceRelativeTransform();
-    PostedTPPointer PostMachineAxisMoves();
 
     long m_opNumber;
     std::string m_opComment;
@@ -230,6 +259,7 @@ private:
     int m_ccState;
     int m_ccSide;
     double m_ccOffset;
+    misc::qvAutoPointer<qvCLMachineMoveList> m_machineMovePostedTP;
     std::vector<int> m_stopMarks;
     std::vector<unsigned int> m_stopPositions;
     std::map<int, KeepPartsList> m_keepPartsByCLMove;
@@ -283,4 +313,11 @@ private:
     std::string m_readPostName;
     long m_readPostNameOpNumber;
     MountingList m_readMountings;
+
+    // The machine definition scaled into the file's units for the kinematics
+    // of machine and relative moves, kept while the definition and the units
+    // stay the same.
+    misc::qvAutoPointer<post::qvMachDef> m_kinematicMachine;
+    misc::qvAutoPointer<post::qvMachDef> m_kinematicSource;
+    int m_kinematicUnits;
 };

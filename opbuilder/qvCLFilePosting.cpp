@@ -1,12 +1,17 @@
 // Posting an operation of the CL file state through the post library.
 
+#include <list>
 #include <string>
 #include <vector>
 
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileSystem.h"
+#include "foundation/misc/qvThreadPools.h"
 #include "foundation/tools/qvRevolvedTool.h"
 #include "opbuilder/qvCLFile.h"
+#include "opbuilder/qvCLMachineMoveMerge.h"
+#include "opbuilder/qvCLMachineMoves.h"
 #include "opbuilder/qvCLNumberHelpers.h"
 #include "opbuilder/qvCimCLParserException.h"
 #include "opbuilder/qvMachDefOrientation.h"
@@ -98,22 +103,6 @@ std::vector<PostedView> ViewPostedList(qvPostedTPCreator& creator)
         misc::ThrowNullPointerAccess();
     }
     return views;
-}
-
-cadcam::qvEnrichedPostedMove EnrichedMove(const post::qvPostedMove& move,
-                                          const std::vector<double>& values,
-                                          const std::string& label)
-{
-    cadcam::qvEnrichedPostedMove enriched(static_cast<uint32_t>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i)
-        enriched.SetAxisValue(i, static_cast<float>(values[i]));
-    enriched.SetOptionalString(label);
-    enriched.SetRapid(move.IsRapid());
-    enriched.SetFeedRate(static_cast<float>(move.GetFeedRate()));
-    enriched.SetSpindleSpeed(move.GetAuxiliaryValue());
-    enriched.SetTime(static_cast<float>(move.GetTime()));
-    enriched.SetKind(PostedMoveTypeNumber(static_cast<unsigned int>(move.GetType())));
-    return enriched;
 }
 
 // A move that the posting added has no CL move of its own.
@@ -343,51 +332,113 @@ qvCLFile::PostedTPPointer qvCLFile::PostCLMoves()
 
     PostedTPPointer posted(new cadcam::qvEnrichedPostedTP());
     for (size_t i = 0; i < views.size(); ++i)
-        posted->AddMove(EnrichedMove(*views[i].move, views[i].values, labels[i]));
+        posted->AddMove(EnrichedMoveFromValues(*views[i].move, views[i].values, labels[i]));
     return posted;
 }
 
-qvCLFile::PostedTPPointer qvCLFile::PostMachineAxisMoves()
+namespace
 {
-    if (m_machineDefinition.IsNull())
+
+// The collected moves as posted moves of the creator's kind, handed to the
+// creator and read back.
+template <class Creator, class Move>
+std::vector<PostedView> CreatorRound(qvPostedTPCreator& creator,
+                                     const std::list<post::qvPosted5axMove>& moves,
+                                     Move (*convert)(const post::qvPosted5axMove&),
+                                     std::vector<double> (*values)(const Move&))
+{
+    typedef misc::qvMemoryPoolList<Move> List;
+    misc::qvThreadPools pools;
+    misc::qvAutoPointer<List> list(new List(pools.GetThreadPool(List::GetNodeSize())));
+    for (const post::qvPosted5axMove& move : moves)
+        list->Append(convert(move));
+    Creator& kind = dynamic_cast<Creator&>(creator);
+    kind.SetPostedList(list);
+    list->Clear();
+    std::vector<PostedView> views;
+    ViewList<Creator>(creator, views, values);
+    return views;
+}
+
+post::qvPosted5axMove Same5axMove(const post::qvPosted5axMove& move)
+{
+    return move;
+}
+
+const char* const kSixAxisMachineMoves = "Machine moves are not supported on 6-axis machines.";
+const int kLabelWithTip = 2;
+
+} // namespace
+
+qvCLFile::PostedTPPointer qvCLFile::PostMachineAxisMoves(int labelMode)
+{
+    misc::qvAutoPointer<qvPostedTPCreator> creator = MakeCreator(misc::qvAutoPointer<double>());
+    if (creator.IsNull())
         misc::ThrowNullPointerAccess();
-    size_t count = 0;
-    switch (m_machineDefinition->GetNumberOfAxes())
+    const std::list<post::qvPosted5axMove>& moves = m_machineMoves->GetMoves();
+    std::vector<PostedView> views;
+    switch (creator->GetInstanceType())
     {
-    case post::qvMachDef::AXES_3:
-        count = 3;
+    case qvPostedTPCreator::INSTANCE_3AX:
+        views = CreatorRound<qvPosted3axTPCreator>(*creator, moves, &To3axMove, &Values3);
         break;
-    case post::qvMachDef::AXES_4:
-        count = 4;
+    case qvPostedTPCreator::INSTANCE_4AX:
+        views = CreatorRound<qvPosted4axTPCreator>(*creator, moves, &To4axMove, &Values4);
         break;
-    case post::qvMachDef::AXES_5:
-        count = 5;
+    case qvPostedTPCreator::INSTANCE_5AX:
+        views = CreatorRound<qvPosted5axTPCreator>(*creator, moves, &Same5axMove, &Values5);
         break;
-    default:
+    case qvPostedTPCreator::INSTANCE_6AX:
         // Machine-axis moves are collected as 5-axis moves: six axes have no
-        // posted form here.
+        // posted form for them.
+        throw misc::qvException(0, kSixAxisMachineMoves, nullptr);
+    default:
         misc::ThrowNullPointerAccess();
     }
-    const std::list<post::qvPosted5axMove>& moves = m_machineMoves->GetMoves();
+
     const std::list<qvCLMoveCollector::Tag>& tags = m_machineMoves->GetTags();
-    const bool useTags = tags.size() == moves.size();
+    const bool useTags = tags.size() == views.size();
     PostedTPPointer posted(new cadcam::qvEnrichedPostedTP());
     auto tag = tags.begin();
     int running = 1;
-    for (const post::qvPosted5axMove& move : moves)
+    for (const PostedView& view : views)
     {
-        int number = running++;
+        const int k = running++;
+        int block = -1;
         if (useTags)
+            block = (tag++)->first;
+        std::string label;
+        if (labelMode == kLabelWithTip)
         {
-            if (tag->first != -1)
-                number = tag->first;
-            ++tag;
+            const std::vector<double> rotary(view.values.begin() + 3, view.values.end());
+            label = MoveTextWithTip(block != -1 ? block : k, view.move->GetPartPosition(), rotary);
         }
-        std::vector<double> values = Values5(move);
-        values.resize(count);
-        const std::vector<double> rotary(values.begin() + 3, values.end());
-        posted->AddMove(
-            EnrichedMove(move, values, MoveTextWithTip(number, move.GetPartPosition(), rotary)));
+        else if (block != -1)
+            label = misc::IntToString(block);
+        posted->AddMove(EnrichedMoveFromValues(*view.move, view.values, label));
     }
     return posted;
+}
+
+qvCLFile::PostedTPPointer qvCLFile::PostMachineMoveOperation()
+{
+    PostedTPPointer posted(new cadcam::qvEnrichedPostedTP());
+    const bool hasRecords = m_machineMovePostedTP->HasMoves();
+    if (m_machineMoves->HasMoves())
+    {
+        posted = PostMachineAxisMoves(hasRecords ? 3 : 2);
+        if (m_axisNames.empty())
+            m_axisNames = AxisNamesByIndex(m_machineMoves->GetAxisMap());
+    }
+    else
+        m_axisNames = m_machineMovePostedTP->GetAxisNames();
+    const PostedTPPointer records = m_machineMovePostedTP->GetPostedTP();
+    m_postedMoveCount +=
+        static_cast<int>(m_machineMoves->GetMoves().size() + records->GetMoveCount());
+    if (posted->IsEmpty())
+        return records;
+    if (records->IsEmpty())
+        return posted;
+    return MergeMachineMoves(*posted, m_axisNames, *records, m_machineMovePostedTP->GetAxisNames(),
+                             m_machineMoveIndices, IsCurrentToolLathe());
 }

@@ -102,7 +102,9 @@ template <class T> void qvCimParser<T>::RunLine(const std::string& line)
     const std::string::size_type first = line.find_first_not_of(kBlank);
     if (first == std::string::npos)
         return;
-    const std::string command = line.substr(first);
+    // Most lines start in the first column and need no copy.
+    const std::string trimmed = first == 0 ? std::string() : line.substr(first);
+    const std::string& command = first == 0 ? line : trimmed;
     const std::string keyword = command.substr(0, command.find(kBlank));
     const typename CommandTable::iterator found = m_commands.find(keyword);
     if (found == m_commands.end())

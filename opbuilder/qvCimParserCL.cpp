@@ -2,6 +2,7 @@
 
 #include "opbuilder/qvCLCompensationCommands.h"
 #include "opbuilder/qvCLHeaderCommands.h"
+#include "opbuilder/qvCLMachineMoveCommands.h"
 #include "opbuilder/qvCLPlacementCommands.h"
 #include "opbuilder/qvCLToolCommands.h"
 #include "opbuilder/qvCLToolIdentityCommands.h"
@@ -23,8 +24,8 @@ qvCimParserCL::qvCimParserCL(const misc::qvAutoPointer<qvCLFile>& file)
 }
 
 // Not registered yet, each to go in its place of the table: the moves
-// (QV_5AXMOVE, QV_5AXARCMOVE before QV_OP_END; QV_MACHMOVE, QV_RELMOVE,
-// QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS, QV_RELARCMOVE after it).
+// (QV_5AXMOVE, QV_5AXARCMOVE before QV_OP_END; QV_RELARCMOVE after
+// QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS).
 void qvCimParserCL::RegisterCommands()
 {
     AddCommand("QV_UNITS_METRIC", Make<qvCimParserCmdMetric>());
@@ -51,6 +52,10 @@ void qvCimParserCL::RegisterCommands()
     AddCommand("QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE",
                Make<qvCimParserCmdInterpolationByThresholdAngle>());
     AddCommand("QV_OP_END", Make<qvCimParserCmdOpEnd>());
+    AddCommand("QV_MACHMOVE", Make<qvCimParserCmdMachMove>());
+    AddCommand("QV_RELMOVE", Make<qvCimParserCmdRelMove>());
+    AddCommand("QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS",
+               Make<qvCimParserCmdRetractToMachineLimitsMove>());
     AddCommand("QV_HEADERAXESNAME", Make<qvCimParserCmdHeaderAxisNames>());
     AddCommand("QV_STOP", Make<qvCimParserCmdStop>());
     AddCommand("QV_OP_POST_NAME", Make<qvCimParserCmdPostName>());

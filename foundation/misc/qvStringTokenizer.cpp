@@ -37,6 +37,14 @@ void qvStringTokenizer::AddToken(std::string& token)
 
 void qvStringTokenizer::ParseCharacters(const std::string& text)
 {
+    // One delimiter and at most one quote character, as the NC readers give:
+    // runs of plain characters are taken whole.
+    if (m_charDelimiters.size() == 1 &&
+        (m_quotes.empty() || (m_quotes.size() == 1 && m_quotes[0] != m_charDelimiters[0])))
+    {
+        ParseSingleDelimiter(text);
+        return;
+    }
     std::string token;
     bool quoted = false;
     for (const char c : text)
@@ -52,6 +60,38 @@ void qvStringTokenizer::ParseCharacters(const std::string& text)
         }
         else
             AddToken(token);
+    }
+    AddToken(token);
+}
+
+void qvStringTokenizer::ParseSingleDelimiter(const std::string& text)
+{
+    const char delimiter = m_charDelimiters[0];
+    const bool hasQuote = !m_quotes.empty();
+    const char quote = hasQuote ? m_quotes[0] : '\0';
+    std::string token;
+    bool quoted = false;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end)
+    {
+        if (hasQuote && *p == quote)
+        {
+            quoted = !quoted;
+            ++p;
+        }
+        else if (*p == delimiter && !quoted)
+        {
+            AddToken(token);
+            ++p;
+        }
+        else
+        {
+            const char* const run = p;
+            while (p < end && !(hasQuote && *p == quote) && (quoted || *p != delimiter))
+                ++p;
+            token.append(run, static_cast<size_t>(p - run));
+        }
     }
     AddToken(token);
 }

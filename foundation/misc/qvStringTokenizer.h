@@ -34,6 +34,7 @@ public:
 
 private:
     void ParseCharacters(const std::string& text);
+    void ParseSingleDelimiter(const std::string& text);
     void ParseString(const std::string& text);
     void AddToken(std::string& token);
 

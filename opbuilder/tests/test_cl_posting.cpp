@@ -453,9 +453,9 @@ TEST(MachineAxisMoves, CollectedMovesAreLabelledWithTheirTipAndTrimmedToTheMachi
     // Block -1: the running number.
     EXPECT_EQ(moves[1]->GetName(), "   2<EOC>40.00000<EOC>50.00000<EOC>60.00000<EOC>");
     EXPECT_TRUE(moves[1]->GetRapid());
-    // Machine-move stops count the posted moves of the earlier operations.
+    // Machine-move stops index the operation's own posted moves.
     EXPECT_EQ(ops[0].GetStopPositions(), std::vector<unsigned int>{1});
-    EXPECT_EQ(ops[1].GetStopPositions(), std::vector<unsigned int>{3});
+    EXPECT_EQ(ops[1].GetStopPositions(), std::vector<unsigned int>{1});
 }
 
 TEST(BinaryRoad, TheToolPathBringsItsTagsAndUnitsAndReadsTheMachine)

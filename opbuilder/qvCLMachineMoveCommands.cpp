@@ -1,0 +1,395 @@
+#include "opbuilder/qvCLMachineMoveCommands.h"
+
+#include <memory>
+#include <vector>
+
+#include "foundation/misc/qvException.h"
+#include "opbuilder/qvCLFile.h"
+#include "opbuilder/qvCLMachineMoves.h"
+#include "opbuilder/qvCLNumberHelpers.h"
+#include "opbuilder/qvCimCLParserException.h"
+#include "opbuilder/qvCimParserWords.h"
+#include "post/library/qv5axPostSolver.h"
+#include "post/library/qvMachDefUtils.h"
+#include "post/library/qvPostException.h"
+#include "post/library/qvRetractToLimits.h"
+
+namespace
+{
+
+using Point = post::qvPostedPoint;
+
+const uint32_t kMachineMoveUnknown = 5052;
+const char* const kSixAxes = "Machine moves are not supported on 6-axis machines.";
+const unsigned kMachineMoveMinimumWords = 4;
+const char kLabelMark = '#';
+const char* const kValueStart = "-+0123456789.";
+const char* const kBlockWord = "BLK";
+const std::string::size_type kBlockPrefix = 3;
+const std::string::size_type kTimePrefix = 4;
+// The retract recomputes the machine position of a collected move from its
+// tip, and the tip of a machine record from its axes.
+const int kRetractFromTip = 1;
+const int kRetractFromMachine = 0;
+
+// 0 becomes machine moves; tool-path moves refuse them.
+void SetMachineMoveMode(qvCLFile& file)
+{
+    if (file.GetMoveMode() == qvCLFile::MOVE_MODE_NONE)
+        file.SetMoveMode(qvCLFile::MOVE_MODE_MACHINE);
+    else if (file.GetMoveMode() == qvCLFile::MOVE_MODE_CL)
+        throw qvCimCLParserException(qvCimCLParserException::MIXED_MOVES);
+}
+
+qvCLFile& Checked(misc::qvAutoPointer<qvCLFile>& file)
+{
+    if (file.IsNull())
+        misc::ThrowNullPointerAccess();
+    return *file;
+}
+
+// The text after the first '#', cut off the text; empty when there is none.
+std::string CutLabel(std::string& text)
+{
+    const std::string::size_type mark = text.find(kLabelMark);
+    if (mark == std::string::npos)
+        return std::string();
+    std::string label = text.substr(mark + 1);
+    text.erase(mark);
+    return label;
+}
+
+// The word without its first n characters.
+std::string After(const std::string& word, std::string::size_type n)
+{
+    return word.size() > n ? word.substr(n) : std::string();
+}
+
+// An axis word cut at its first value character; without one the name and
+// the value are empty.
+void SplitAxisWord(const std::string& word, std::string& name, std::string& value)
+{
+    const std::string::size_type start = word.find_first_of(kValueStart);
+    if (start == std::string::npos)
+    {
+        name.clear();
+        value.clear();
+        return;
+    }
+    name = word.substr(0, start);
+    value = word.substr(start);
+}
+
+enum MachineWordKinds
+{
+    WORD_FEED,
+    WORD_RAPID,
+    WORD_BLOCK,
+    WORD_TIME,
+    WORD_FEED_RATE,
+    WORD_AXIS
+};
+
+// What a word of a "QV_MACHMOVE" line sets: the first of FEED, RAPID, BLK
+// and TIME that it contains, else a feed rate for a leading F, else an axis.
+// One pass over the word, as every word is tested for all four.
+MachineWordKinds ClassifyMachineWord(const std::string& word)
+{
+    bool feed = false, rapid = false, block = false, time = false;
+    const size_t n = word.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const size_t left = n - i;
+        switch (word[i])
+        {
+        case 'F':
+            feed = feed || (left >= 4 && word.compare(i, 4, "FEED") == 0);
+            break;
+        case 'R':
+            rapid = rapid || (left >= 5 && word.compare(i, 5, "RAPID") == 0);
+            break;
+        case 'B':
+            block = block || (left >= 3 && word.compare(i, 3, kBlockWord) == 0);
+            break;
+        case 'T':
+            time = time || (left >= 4 && word.compare(i, 4, "TIME") == 0);
+            break;
+        default:
+            break;
+        }
+    }
+    if (feed)
+        return WORD_FEED;
+    if (rapid)
+        return WORD_RAPID;
+    if (block)
+        return WORD_BLOCK;
+    if (time)
+        return WORD_TIME;
+    return word[0] == 'F' ? WORD_FEED_RATE : WORD_AXIS;
+}
+
+// The record from which a "QV_MACHMOVE" takes the axes it does not give.
+std::unique_ptr<cadcam::qvEnrichedPostedMove> MachineMoveStart(qvCLFile& file,
+                                                               const qvCLMoveCollector& collector)
+{
+    std::unique_ptr<cadcam::qvEnrichedPostedMove> start;
+    qvCLMachineMoveList& records = *file.GetMachineMovePostedTP();
+    if (file.GetMoveCount() == 0)
+    {
+        file.PrepareOperation();
+        if (file.GetUsePreviousOperationAxesAsReference())
+        {
+            const misc::qvAutoPointer<cadcam::qvEnrichedPostedMove> last = file.GetLastPostedMove();
+            if (last.IsNull())
+                misc::ThrowNullPointerAccess();
+            start.reset(new cadcam::qvEnrichedPostedMove(*last));
+        }
+        return start;
+    }
+    if (collector.GetMoves().empty() || file.IsPreviousMoveMachineMove())
+        return start;
+    cadcam::qvEnrichedPostedMove converted =
+        MachineEnrichedMove(file, collector.GetMoves().back(), std::string());
+    if (file.GetMachineMoveIndices().empty())
+    {
+        start.reset(new cadcam::qvEnrichedPostedMove(converted));
+        return start;
+    }
+    // The last record, with the axes that the relative moves since then set.
+    start.reset(new cadcam::qvEnrichedPostedMove(records.GetLastMove()));
+    const std::vector<std::string>& names = records.GetAxisNames();
+    const qvCLMoveCollector::AxisMap& axisMap = collector.GetAxisMap();
+    for (size_t j = 0; j < names.size(); ++j)
+    {
+        const auto position = axisMap.find(names[j]);
+        if (position != axisMap.end())
+            start->SetAxisValue(j, converted.GetAxisValue(position->second));
+    }
+    return start;
+}
+
+// The time of the new last record from the machine position before it.
+float MachineRecordTime(qvCLFile& file, const qvCLMoveCollector& collector)
+{
+    qvCLMachineMoveList& records = *file.GetMachineMovePostedTP();
+    const cadcam::qvEnrichedPostedTP& path = *records.GetPostedTP();
+    const std::vector<std::string>& names = records.GetAxisNames();
+    const post::qvPosted5axMove& collected = collector.GetMoves().back();
+    const post::qvPosted5axMove previous =
+        file.IsPreviousMoveMachineMove()
+            ? MachineMoveToPostedMove(file, collected, path.GetSecondToLastMove(), names)
+            : collected;
+    const cadcam::qvEnrichedPostedMove& record = path.GetLastMove();
+    post::qvPosted5axMove move = MachineMoveToPostedMove(file, previous, record, names);
+    move.SetFeedRate(record.GetFeedRate());
+    return static_cast<float>(MachineMoveTime(file, collector, previous, move));
+}
+
+} // namespace
+
+void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
+{
+    qvCLFile& f = Checked(file);
+    SetMachineMoveMode(f);
+    const misc::qvAutoPointer<qvCLMoveCollector> collector = f.GetCurrentCollector();
+    if (collector.IsNull())
+        misc::ThrowNullPointerAccess();
+    const std::unique_ptr<cadcam::qvEnrichedPostedMove> start = MachineMoveStart(f, *collector);
+
+    std::string text = line;
+    std::string label = CutLabel(text);
+    const misc::qvStringTokenizer words = SplitCommandWords(text, true);
+    if (words.GetSize() < kMachineMoveMinimumWords)
+        throw post::qvPostException(kMachineMoveUnknown);
+
+    bool rapid = false;
+    float feed = 0.0f;
+    float time = 0.0f;
+    std::string block;
+    std::vector<std::string> names;
+    std::vector<float> values;
+    names.reserve(words.GetSize());
+    values.reserve(words.GetSize());
+    for (unsigned i = 1; i < words.GetSize(); ++i)
+    {
+        const std::string& word = words[i];
+        switch (ClassifyMachineWord(word))
+        {
+        case WORD_FEED:
+            rapid = false;
+            break;
+        case WORD_RAPID:
+            rapid = true;
+            break;
+        case WORD_BLOCK:
+            block = After(word, kBlockPrefix);
+            break;
+        case WORD_TIME:
+            time = ToFloatOrZero(After(word, kTimePrefix));
+            break;
+        case WORD_FEED_RATE:
+            feed = ToFloatOrZero(After(word, 1));
+            break;
+        case WORD_AXIS:
+        {
+            const std::string::size_type start = word.find_first_of(kValueStart);
+            if (start == std::string::npos)
+            {
+                names.emplace_back();
+                values.push_back(0.0f);
+            }
+            else
+            {
+                names.emplace_back(word, 0, start);
+                values.push_back(ToFloatOrZero(word.substr(start)));
+            }
+            break;
+        }
+        }
+    }
+
+    qvCLMachineMoveList& records = *f.GetMachineMovePostedTP();
+    if (!records.HasAxisNames())
+        records.SetAxisNames(names);
+    else if (names.size() != records.GetAxisNames().size())
+    {
+        // By name: an axis the line leaves out keeps the value before.
+        const std::vector<std::string>& axes = records.GetAxisNames();
+        std::vector<float> merged(axes.size());
+        std::unique_ptr<cadcam::qvEnrichedPostedMove> last;
+        const cadcam::qvEnrichedPostedMove* before = start.get();
+        for (size_t i = 0; i < axes.size(); ++i)
+        {
+            size_t k = 0;
+            while (k < names.size() && names[k] != axes[i])
+                ++k;
+            if (k < names.size())
+            {
+                merged[i] = values[k];
+                continue;
+            }
+            if (before == nullptr)
+            {
+                last.reset(new cadcam::qvEnrichedPostedMove(records.GetLastMove()));
+                before = last.get();
+            }
+            merged[i] = before->GetAxisValue(i);
+        }
+        values.swap(merged);
+    }
+    if (label.empty())
+        label = block;
+    records.AddMove(values, rapid, feed, time, label);
+
+    if (!collector->GetMoves().empty() && feed > 0.0f)
+        records.GetLastMove().SetTime(MachineRecordTime(f, *collector));
+    f.AddMachineMoveIndex();
+    f.CountMove();
+}
+
+void qvCimParserCmdRelMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
+{
+    qvCLFile& f = Checked(file);
+    post::qvPosted5axMove start = *RelativeMoveReference(file, line);
+    const qvRelativeMoveWords words = SplitRelativeMove(line);
+    const misc::qvAutoPointer<qvCLMoveCollector> collector = f.GetCurrentCollector();
+    const std::vector<unsigned int> positions = RelativeAxisPositions(*collector, words.names);
+
+    const Point& tip = start.GetPartPosition();
+    double values[] = {tip.x, tip.y, tip.z, start.GetAngle(0), start.GetAngle(1)};
+    for (size_t k = 0; k < positions.size(); ++k)
+        values[positions[k]] = words.values[k];
+
+    post::qvPosted5axMove move(Point(), Point(values[0], values[1], values[2]), Point(0, 0, 0),
+                               values[3], values[4], 0, words.feed, words.rapid,
+                               post::qvPostedMove::CONTOUR);
+    RelativeMoveToMachineAxes(f, move, start);
+    const post::qvPosted5axMove reference = start;
+    RelativeMoveToMachineAxes(f, start, reference);
+
+    if (words.hasMachinePart)
+    {
+        const misc::qvStringTokenizer machineWords = SplitCommandWords(words.machinePart, true);
+        qvMachineAxisValues axes;
+        std::string name, value;
+        for (auto word = machineWords.TokensBegin(); word != machineWords.TokensEnd(); ++word)
+        {
+            SplitAxisWord(*word, name, value);
+            axes[name] = value.empty() ? 0.0f : ToFloatOrZero(value);
+        }
+        post::qvPosted5axMove given = ApplyMachineAxes(f, move, axes);
+        given.SetRapid(words.rapid);
+        given.SetFeedRate(words.feed);
+        move = given;
+        RelativeMoveToMachineAxes(f, move, start);
+    }
+
+    collector->SetLastMove(
+        misc::qvAutoPointer<post::qvPosted5axMove>(new post::qvPosted5axMove(move)));
+    move.SetTime(MachineMoveTime(f, *collector, start, move));
+    collector->Store(move, words.block, words.label);
+    f.CountMove();
+}
+
+void qvCimParserCmdRetractToMachineLimitsMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
+                                                         const std::string& line)
+{
+    qvCLFile& f = Checked(file);
+    if (f.GetMoveCount() == 0)
+        f.PrepareOperation();
+    SetMachineMoveMode(f);
+    const misc::qvAutoPointer<qvCLMoveCollector> collector = f.GetCurrentCollector();
+    if (collector.IsNull())
+        misc::ThrowNullPointerAccess();
+
+    post::qvPosted5axMove last;
+    int mode = kRetractFromTip;
+    if (!collector->GetMoves().empty())
+        last = collector->GetMoves().back();
+    qvCLMachineMoveList& records = *f.GetMachineMovePostedTP();
+    if (records.HasMoves() && f.IsPreviousMoveMachineMove())
+    {
+        // The record's axes; its tip and tool axis follow from them.
+        const cadcam::qvEnrichedPostedMove& record = records.GetLastMove();
+        const uint16_t count = record.GetAxisCount();
+        auto value = [&](uint16_t i) { return i < count ? record.GetAxisValue(i) : 0.0f; };
+        last = post::qvPosted5axMove(Point(value(0), value(1), value(2)), Point(), Point(0, 0, 0),
+                                     value(3), value(4), 0, record.GetFeedRate(), record.GetRapid(),
+                                     post::qvPostedMove::CONTOUR);
+        mode = kRetractFromMachine;
+    }
+
+    std::string text = line;
+    const std::string comment = CutLabel(text);
+    const misc::qvStringTokenizer words = SplitCommandWords(text, true);
+    double offset = 0.0;
+    std::string blockWord;
+    if (words.GetSize() >= 2)
+    {
+        if (words[1].find(kBlockWord) == std::string::npos)
+        {
+            offset = ToDoubleOrZero(words[1]);
+            // An offset without a block word reads block 0.
+            if (words.GetSize() >= 3)
+                blockWord = words[2];
+        }
+        else
+            blockWord = words[1];
+    }
+    const int block = blockWord.empty() ? 0 : ToIntOrZero(After(blockWord, kBlockPrefix));
+
+    const misc::qvAutoPointer<post::qvMachDef> kinematic = f.GetKinematicMachine();
+    if (kinematic->GetNumberOfAxes() == post::qvMachDef::AXES_6)
+        throw misc::qvException(0, kSixAxes, nullptr);
+    const misc::qvAutoPointer<post::qv5axMachDef> machine =
+        post::qvMachDefUtils::SafeCast5axMachDef(kinematic);
+    const Point origin = f.GetKinematicOrigin();
+    const double length = f.GetToolLengthCompensation();
+    const post::qv5axPostSolver solver(
+        *machine, f.MakePostingParameters(misc::qvAutoPointer<double>()), origin, length);
+    const post::qvPosted5axMove retract =
+        post::RetractToMachineLimits5ax(solver, last, origin, length, true, mode, offset);
+    collector->Store(retract, block, comment);
+    f.CountMove();
+}
