@@ -150,6 +150,14 @@ void qvCLFile::SetCurrentToolRecord(const qvCLToolRecord& record)
     *m_currentTool = record;
 }
 
+void qvCLFile::EnterMoveMode(int mode)
+{
+    if (m_moveMode == MOVE_MODE_NONE)
+        m_moveMode = mode;
+    else if (m_moveMode != mode)
+        throw qvCimCLParserException(qvCimCLParserException::MIXED_MOVES);
+}
+
 void qvCLFile::SetUnits(int units)
 {
     m_units = units;

@@ -103,6 +103,9 @@ public:
     void SetCurrentToolRecord(const qvCLToolRecord& record);
 
     void SetMoveMode(int mode) { m_moveMode = mode; }
+    // The file's first move command sets its kind; a move of the other kind
+    // then throws 25017.
+    void EnterMoveMode(int mode);
     int GetMoveMode() const { return m_moveMode; }
     misc::qvAutoPointer<post::qvMachDef>& GetMachineDefinition() { return m_machineDefinition; }
     cadcam::qvTPoint3d<double>& GetWorkpiecePosition() { return m_workpiecePoint; }

@@ -32,15 +32,6 @@ const std::string::size_type kTimePrefix = 4;
 const int kRetractFromTip = 1;
 const int kRetractFromMachine = 0;
 
-// 0 becomes machine moves; tool-path moves refuse them.
-void SetMachineMoveMode(qvCLFile& file)
-{
-    if (file.GetMoveMode() == qvCLFile::MOVE_MODE_NONE)
-        file.SetMoveMode(qvCLFile::MOVE_MODE_MACHINE);
-    else if (file.GetMoveMode() == qvCLFile::MOVE_MODE_CL)
-        throw qvCimCLParserException(qvCimCLParserException::MIXED_MOVES);
-}
-
 qvCLFile& Checked(misc::qvAutoPointer<qvCLFile>& file)
 {
     if (file.IsNull())
@@ -191,7 +182,7 @@ float MachineRecordTime(qvCLFile& file, const qvCLMoveCollector& collector)
 void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
 {
     qvCLFile& f = Checked(file);
-    SetMachineMoveMode(f);
+    f.EnterMoveMode(qvCLFile::MOVE_MODE_MACHINE);
     const misc::qvAutoPointer<qvCLMoveCollector> collector = f.GetCurrentCollector();
     if (collector.IsNull())
         misc::ThrowNullPointerAccess();
@@ -338,7 +329,7 @@ void qvCimParserCmdRetractToMachineLimitsMove::ParseLine(misc::qvAutoPointer<qvC
     qvCLFile& f = Checked(file);
     if (f.GetMoveCount() == 0)
         f.PrepareOperation();
-    SetMachineMoveMode(f);
+    f.EnterMoveMode(qvCLFile::MOVE_MODE_MACHINE);
     const misc::qvAutoPointer<qvCLMoveCollector> collector = f.GetCurrentCollector();
     if (collector.IsNull())
         misc::ThrowNullPointerAccess();

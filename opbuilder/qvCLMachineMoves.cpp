@@ -420,10 +420,7 @@ RelativeMoveReference(misc::qvAutoPointer<qvCLFile>& file, const std::string& li
 {
     if (file.IsNull())
         misc::ThrowNullPointerAccess();
-    if (file->GetMoveMode() == qvCLFile::MOVE_MODE_NONE)
-        file->SetMoveMode(qvCLFile::MOVE_MODE_MACHINE);
-    else if (file->GetMoveMode() == qvCLFile::MOVE_MODE_CL)
-        throw qvCimCLParserException(qvCimCLParserException::MIXED_MOVES);
+    file->EnterMoveMode(qvCLFile::MOVE_MODE_MACHINE);
 
     typedef misc::qvAutoPointer<post::qvPosted5axMove> MovePointer;
     const misc::qvAutoPointer<qvCLMoveCollector> collector = file->GetCurrentCollector();
