@@ -22,7 +22,6 @@ using Point = post::qvPostedPoint;
 const uint32_t kMachineMoveUnknown = 5052;
 const char* const kSixAxes = "Machine moves are not supported on 6-axis machines.";
 const unsigned kMachineMoveMinimumWords = 4;
-const char kLabelMark = '#';
 const char* const kValueStart = "-+0123456789.";
 const char* const kBlockWord = "BLK";
 const std::string::size_type kBlockPrefix = 3;
@@ -37,17 +36,6 @@ qvCLFile& Checked(misc::qvAutoPointer<qvCLFile>& file)
     if (file.IsNull())
         misc::ThrowNullPointerAccess();
     return *file;
-}
-
-// The text after the first '#', cut off the text; empty when there is none.
-std::string CutLabel(std::string& text)
-{
-    const std::string::size_type mark = text.find(kLabelMark);
-    if (mark == std::string::npos)
-        return std::string();
-    std::string label = text.substr(mark + 1);
-    text.erase(mark);
-    return label;
 }
 
 // The word without its first n characters.

@@ -28,7 +28,6 @@ using Matrix = cadcam::qvMatrix<double, 4, 4>;
 const char* const kSixAxes = "Machine moves are not supported on 6-axis machines.";
 const char* const kInvalidNameCount = "Invalid number of axis names for given move";
 const char* const kMachinePartKeyword = "QV_MACHMOVE";
-const char kLabelMark = '#';
 constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 // A relative move has X, Y, Z, the fourth and the fifth axis.
 const unsigned int kRelativePositions = 5;
@@ -170,17 +169,6 @@ template <class Kind> void CopyBase(const post::qvPosted5axMove& from, Kind& to)
         to.SetArcMove(from.GetArcMove());
     if (from.HasNoInput())
         to.SetHasInput(false);
-}
-
-// The text after the first '#', cut off the line; empty when there is none.
-std::string CutLabel(std::string& text)
-{
-    const std::string::size_type mark = text.find(kLabelMark);
-    if (mark == std::string::npos)
-        return std::string();
-    std::string label = text.substr(mark + 1);
-    text.erase(mark);
-    return label;
 }
 
 } // namespace

@@ -36,3 +36,13 @@ bool GetRestOfLine(const std::string& line, std::string& text)
     text = line.substr(start);
     return true;
 }
+
+std::string CutLabel(std::string& text)
+{
+    const std::string::size_type mark = text.find('#');
+    if (mark == std::string::npos)
+        return std::string();
+    std::string label = text.substr(mark + 1);
+    text.erase(mark);
+    return label;
+}

@@ -23,3 +23,7 @@ misc::qvStringTokenizer SplitCommandWords(const std::string& line, size_t count,
 // and trailing spaces and double quotes included. False, and text untouched,
 // for the keyword alone.
 bool GetRestOfLine(const std::string& line, std::string& text);
+
+// A move's comment or label: the text after the first '#', cut off the text;
+// empty when there is none.
+std::string CutLabel(std::string& text);
