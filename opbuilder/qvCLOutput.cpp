@@ -79,7 +79,8 @@ void qvCLOutput<T>::WriteCommonPart2(std::ostream& out, measures::qvUnitsFactory
         << '\n';
 }
 
-template <class T> void qvCLOutput<T>::WriteCommonPart(std::ostream& out, const Operation& operation)
+template <class T>
+void qvCLOutput<T>::WriteCommonPart(std::ostream& out, const Operation& operation)
 {
     out << '\n';
     out << "QV_OP_START" << '\n';
@@ -111,11 +112,10 @@ void qvCLOutput<T>::WritePostedMoveAs5axmove(std::ostream& out, const T& move,
     const post::qvPostedPoint& axis = move.GetToolOrientation();
     out << "QV_5AXMOVE" << ' ';
     WriteRapidWord(out, move.IsRapid());
-    out << 'X' << Coordinate(tip.x, precision) << ' ' << 'Y' << Coordinate(tip.y, precision)
-        << ' ' << 'Z' << Coordinate(tip.z, precision) << ' ' << 'I'
-        << Coordinate(axis.x, precision) << ' ' << 'J' << Coordinate(axis.y, precision) << ' '
-        << 'K' << Coordinate(axis.z, precision) << ' ' << 'F' << move.GetFeedRate() << ' '
-        << suffix << '\n';
+    out << 'X' << Coordinate(tip.x, precision) << ' ' << 'Y' << Coordinate(tip.y, precision) << ' '
+        << 'Z' << Coordinate(tip.z, precision) << ' ' << 'I' << Coordinate(axis.x, precision) << ' '
+        << 'J' << Coordinate(axis.y, precision) << ' ' << 'K' << Coordinate(axis.z, precision)
+        << ' ' << 'F' << move.GetFeedRate() << ' ' << suffix << '\n';
 }
 
 template <class T>
@@ -147,8 +147,8 @@ void qvCLOutput<T>::WritePostedMoveAsRealmove(std::ostream& out, const T& move,
     const int rotaryCount = RotaryValues(move, rotary);
     out << "QV_RELMOVE" << ' ';
     WriteRapidWord(out, move.IsRapid());
-    out << 'X' << Coordinate(tip.x, precision) << ' ' << 'Y' << Coordinate(tip.y, precision)
-        << ' ' << 'Z' << Coordinate(tip.z, precision) << ' ';
+    out << 'X' << Coordinate(tip.x, precision) << ' ' << 'Y' << Coordinate(tip.y, precision) << ' '
+        << 'Z' << Coordinate(tip.z, precision) << ' ';
     for (int i = 0; i < rotaryCount; ++i)
         out << axisNames[kLinearAxisCount + i] << Coordinate(rotary[i], precision) << ' ';
     out << 'F' << move.GetFeedRate() << ' ' << suffix << '\n';
@@ -162,11 +162,10 @@ void qvCLOutput<T>::WriteMoveAs5axmove(std::ostream& out, const cadcam::qvCNCMov
     const cadcam::qvTPoint3d<double>& axis = move.GetOrientation();
     out << "QV_5AXMOVE" << ' ';
     WriteRapidWord(out, move.GetFlag());
-    out << 'X' << Coordinate(tip.x, precision) << ' ' << 'Y' << Coordinate(tip.y, precision)
-        << ' ' << 'Z' << Coordinate(tip.z, precision) << ' ' << 'I'
-        << Coordinate(axis.x, precision) << ' ' << 'J' << Coordinate(axis.y, precision) << ' '
-        << 'K' << Coordinate(axis.z, precision) << ' ' << 'F' << move.GetValue2() << ' ' << suffix
-        << '\n';
+    out << 'X' << Coordinate(tip.x, precision) << ' ' << 'Y' << Coordinate(tip.y, precision) << ' '
+        << 'Z' << Coordinate(tip.z, precision) << ' ' << 'I' << Coordinate(axis.x, precision) << ' '
+        << 'J' << Coordinate(axis.y, precision) << ' ' << 'K' << Coordinate(axis.z, precision)
+        << ' ' << 'F' << move.GetValue2() << ' ' << suffix << '\n';
 }
 
 template <class T>
@@ -209,8 +208,9 @@ void qvCLOutput<T>::Write5axmove(const std::string& fileName,
 }
 
 template <class T>
-void qvCLOutput<T>::Write5axmove(const std::string& fileName,
-                                 const std::vector<misc::qvAutoPointer<OperationGeneric>>& operations)
+void qvCLOutput<T>::Write5axmove(
+    const std::string& fileName,
+    const std::vector<misc::qvAutoPointer<OperationGeneric>>& operations)
 {
     if (operations.empty())
         return;

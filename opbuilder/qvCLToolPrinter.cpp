@@ -316,8 +316,7 @@ template <class T> void qvMachCLGeometryPrinter<T>::Visit(const cadcam::qv2dArc<
     m_out << '\n';
 }
 
-template <class T>
-void qvMachCLGeometryPrinter<T>::Visit(const cadcam::qv2dPolyLine<T>& polyline)
+template <class T> void qvMachCLGeometryPrinter<T>::Visit(const cadcam::qv2dPolyLine<T>& polyline)
 {
     for (const auto& point : polyline.GetPoints())
         Visit(static_cast<const cadcam::qv2dPoint<T>&>(*point));
@@ -496,8 +495,7 @@ void qvMachCLToolShaftPrinter<T>::Visit(const cadcam::qvCuttingPartDefinition<T>
     part.GetSolidDefinition()->AcceptVisitor(solid);
 }
 
-template <class T>
-void qvMachCLToolShaftPrinter<T>::Visit(const cadcam::qvToolPartDefinition<T>&)
+template <class T> void qvMachCLToolShaftPrinter<T>::Visit(const cadcam::qvToolPartDefinition<T>&)
 {
     throw qvcadcamException(qvcadcamException::UNKNOWN_TOOL_PART_DEFINITION);
 }

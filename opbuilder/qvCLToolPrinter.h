@@ -128,13 +128,12 @@ private:
 };
 
 // Writes the cutting and non-cutting parts of a tool shaft as it is built.
-template <class T>
-class qvMachCLToolShaftPrinter : public cadcam::qvToolPartDefinitionVisitor<T>
+template <class T> class qvMachCLToolShaftPrinter : public cadcam::qvToolPartDefinitionVisitor<T>
 {
 public:
-    qvMachCLToolShaftPrinter(std::ostream& out,
-                             const std::list<misc::qvAutoPointer<cadcam::qvToolPartDefinition<T>>>&
-                                 parts);
+    qvMachCLToolShaftPrinter(
+        std::ostream& out,
+        const std::list<misc::qvAutoPointer<cadcam::qvToolPartDefinition<T>>>& parts);
 
     void Visit(const cadcam::qvHolderDefinition<T>& part) override;
     void Visit(const cadcam::qvArborDefinition<T>& part) override;

@@ -14,7 +14,8 @@ constexpr int kMaxDecimals = 9;
 void AppendPrinted(std::string& text, float value, int decimals)
 {
     char buffer[64];
-    int length = std::snprintf(buffer, sizeof(buffer), "%.*f", decimals, static_cast<double>(value));
+    int length =
+        std::snprintf(buffer, sizeof(buffer), "%.*f", decimals, static_cast<double>(value));
     if (length >= 0 && static_cast<size_t>(length) < sizeof(buffer))
     {
         text.append(buffer, static_cast<size_t>(length));

@@ -167,8 +167,8 @@ void qvVeskanToolPrinter::Visit(const cadcam::qvGenericRevolvedTool& tool)
 
 void qvVeskanToolPrinter::Visit(const cadcam::qvConvexTipMill& tool)
 {
-    PrintTyped(CONVEX_TIP_MILL, tool, Used(tool.GetCornerRadius()),
-               Used(tool.GetConvexTipRadius()), Used(tool.GetFlatnessRadius()),
+    PrintTyped(CONVEX_TIP_MILL, tool, Used(tool.GetCornerRadius()), Used(tool.GetConvexTipRadius()),
+               Used(tool.GetFlatnessRadius()),
                ShapedCornerRadiusType(tool.GetCornerRadius(), tool.GetRadius()));
 }
 
@@ -305,7 +305,8 @@ template <class T> void qvVeskanGeometryPrinter<T>::PrintPoint(T x, T y)
 {
     if (m_hasLastPoint && x == m_lastX && y == m_lastY)
         return;
-    m_out << "#POINT" << " X=" << Fixed(x) << " Y=" << Fixed(y) << '\n';
+    m_out << "#POINT"
+          << " X=" << Fixed(x) << " Y=" << Fixed(y) << '\n';
     m_hasLastPoint = true;
     m_lastX = x;
     m_lastY = y;
@@ -329,12 +330,12 @@ template <class T> void qvVeskanGeometryPrinter<T>::Visit(const cadcam::qv2dArc<
     const cadcam::qv2dPoint<T>& centre = *arc.GetCenter();
     const T x = centre.GetX() + arc.GetRadius() * std::cos(angle);
     const T y = centre.GetY() + arc.GetRadius() * std::sin(angle);
-    m_out << "#ARC" << " X=" << Fixed(x) << " Y=" << Fixed(y) << '\n';
+    m_out << "#ARC"
+          << " X=" << Fixed(x) << " Y=" << Fixed(y) << '\n';
     Visit(static_cast<const cadcam::qv2dPoint<T>&>(*arc.GetEndPoint()));
 }
 
-template <class T>
-void qvVeskanGeometryPrinter<T>::Visit(const cadcam::qv2dPolyLine<T>& polyline)
+template <class T> void qvVeskanGeometryPrinter<T>::Visit(const cadcam::qv2dPolyLine<T>& polyline)
 {
     for (const auto& point : polyline.GetPoints())
         Visit(static_cast<const cadcam::qv2dPoint<T>&>(*point));
@@ -454,8 +455,8 @@ void qvVeskanSolidDefinitionPrinter<T>::Visit(const cadcam::qvExtrudedSolidDefin
         printer.Visit(contour);
     }
     const cadcam::qv3dPoint<T>& vector = solid.GetExtrusionVector();
-    m_out << "#EXTRUSIONVECTOR" << " X=" << vector.GetX() << " Y=" << vector.GetY()
-          << " Z=" << vector.GetZ() << '\n';
+    m_out << "#EXTRUSIONVECTOR"
+          << " X=" << vector.GetX() << " Y=" << vector.GetY() << " Z=" << vector.GetZ() << '\n';
 }
 
 template <class T>

@@ -56,8 +56,8 @@ public:
     };
 
 private:
-    void PrintTyped(int type, const cadcam::qvTypedRevolvedTool& tool, Value c3, Value c4,
-                    Value c5, int cornerRadiusType);
+    void PrintTyped(int type, const cadcam::qvTypedRevolvedTool& tool, Value c3, Value c4, Value c5,
+                    int cornerRadiusType);
     // The TOOLCHANGE, TOOLPARAMS and TOOLCOMMENT lines of tools built from parts.
     void PrintPartsToolHeader();
     void PrintHolderAndArbor(const cadcam::qvTool& tool);

@@ -25,7 +25,8 @@ const int kSpeedDecimals = 5;
 const int kTimeDecimals = 6;
 
 // Move kinds 1 to 7 and their tokens; the reader maps them back the same way.
-const char* const kKindTokens[] = {nullptr, " APR", " ERY", " CNCA", " CCA", " EXT", " RET", " CNT"};
+const char* const kKindTokens[] = {nullptr, " APR", " ERY", " CNCA",
+                                   " CCA",  " EXT", " RET", " CNT"};
 const int kLastKind = 7;
 
 // A line written beyond the buffer's size does not make the buffer grow.
@@ -96,7 +97,8 @@ void qvVeskanWriter::CheckValue(double value, std::string name)
         throw misc::qvException(0, name + " has NaN value.", nullptr);
     if (std::isinf(value))
         throw misc::qvException(
-            0, name + (value > 0 ? " has positive infinite value." : " has negative infinite value."),
+            0,
+            name + (value > 0 ? " has positive infinite value." : " has negative infinite value."),
             nullptr);
 }
 

@@ -34,10 +34,9 @@ public:
     static constexpr size_t kMoveBufferSize = size_t(1) << 20;
 
     qvVeskanWriter(const std::string& axisNameText, const std::vector<std::string>& axisNames,
-                   const std::vector<cadcam::qvEnrichedTool>& tools,
-                   const MountingList& mountings, const cadcam::qvEnrichedPostedTP& moves,
-                   const TransformList& transforms, const std::string& comment,
-                   const long& number, misc::qvOFStream& out);
+                   const std::vector<cadcam::qvEnrichedTool>& tools, const MountingList& mountings,
+                   const cadcam::qvEnrichedPostedTP& moves, const TransformList& transforms,
+                   const std::string& comment, const long& number, misc::qvOFStream& out);
     // Writes no MOUNTING lines.
     qvVeskanWriter(const std::string& axisNameText, const std::vector<std::string>& axisNames,
                    const std::vector<cadcam::qvEnrichedTool>& tools,
@@ -57,8 +56,7 @@ private:
                            const std::vector<std::string>& axisNames);
     static void PrintTools(std::ostream& out, const std::vector<cadcam::qvEnrichedTool>& tools,
                            const long& number);
-    static void PrintNamedTransformationsVector(std::ostream& out,
-                                                const TransformList& transforms);
+    static void PrintNamedTransformationsVector(std::ostream& out, const TransformList& transforms);
     static void PrintEnrichedPostedTPMoves(std::ostream& out,
                                            const cadcam::qvEnrichedPostedTP& moves,
                                            const std::vector<std::string>& axisNames);
