@@ -30,6 +30,7 @@
 #include "opbuilder/qvFixedPointText.h"
 #include "opbuilder/qvVeskanWriter.h"
 #include "opbuilder/qvVeskanWriterException.h"
+#include "opbuilder/tests/writer_tools.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvTempFolder.h"
 
@@ -145,25 +146,9 @@ std::vector<std::string> MoveLines(const std::string& text)
     return moves;
 }
 
-qv2dPolyLine<double> Profile(std::initializer_list<std::array<double, 2>> points)
-{
-    qv2dPolyLine<double> polyline;
-    for (const auto& p : points)
-        polyline.AddPoint(qv2dPoint<double>(p[0], p[1]));
-    return polyline;
-}
-
-qvHolderDefinition<double> Holder()
-{
-    return qvHolderDefinition<double>(
-        qvRevolvedSolidDefinition<double>(Profile({{6, 0}, {23, 0}, {25, 30}}), kMetric));
-}
-
-qvArborDefinition<double> Arbor()
-{
-    return qvArborDefinition<double>(
-        qvRevolvedSolidDefinition<double>(Profile({{3, 0}, {4, 10}}), kMetric));
-}
+using writer_tools::Arbor;
+using writer_tools::Holder;
+using writer_tools::Profile;
 
 const char* const kHolderAndArbor = "#HOLDER X=6.000000 Y=0.000000\n"
                                     "#HOLDER X=23.000000 Y=0.000000\n"
@@ -533,80 +518,48 @@ TEST(SimWriterRefusals, TheWriterErrorKeepsItsClassInCopies)
 
 // ------------------------------------------------------------ tool blocks
 
-struct TypedCase
-{
-    const char* name;
-    std::function<qvTool*()> make;
-    const char* toolChange;
-    const char* toolParams;
+// The TOOLCHANGE and TOOLPARAMS lines of the typed tools, in their order.
+const std::vector<std::pair<const char*, const char*>> kTypedToolLines = {
+    {"#TOOLCHANGE T1 1 0.01 6 0. 118 60 15 20", "#TOOLPARAMS 0 0. 3 7 0"},   // CtrDrill
+    {"#TOOLCHANGE T1 2 0.01 10 0. 90 0. 20 40", "#TOOLPARAMS 0 0. 3 7 0"},   // SpotDrill
+    {"#TOOLCHANGE T1 3 0.01 10 0. 118 0. 20 40", "#TOOLPARAMS 0 0. 3 7 0"},  // Drill
+    {"#TOOLCHANGE T1 4 0.01 10 0.3 118 10 20 40", "#TOOLPARAMS 1 0. 3 7 0"}, // TapRH
+    {"#TOOLCHANGE T1 5 0.01 10 0.4 118 10 20 40", "#TOOLPARAMS 1 0. 3 7 0"}, // TapLH
+    {"#TOOLCHANGE T1 6 0.01 12 0. 0. 0. 30 40", "#TOOLPARAMS 0 0. 3 7 0"},   // Reamer
+    {"#TOOLCHANGE T1 7 0.01 10 0.1 10 10 20 40", "#TOOLPARAMS 1 0. 3 7 0"},  // BoreBar
+    {"#TOOLCHANGE T1 8 0.01 10 0. 0. 0. 20 40", "#TOOLPARAMS 0 0. 3 7 0"},   // CntrBore
+    {"#TOOLCHANGE T1 9 0.01 10 0.5 90 10 20 40", "#TOOLPARAMS 1 0. 3 7 0"},  // CSink
+    {"#TOOLCHANGE T1 10 0.01 10 0. 0. 0. 25 40", "#TOOLPARAMS 0 0. 3 7 0"},  // EndMill
+    {"#TOOLCHANGE T1 11 0.01 10 5 0. 0. 20 40", "#TOOLPARAMS 2 0. 3 7 0"},   // SpherMill
+    {"#TOOLCHANGE T1 12 0.01 2 0 45 20 20 25", "#TOOLPARAMS 0 0. 3 7 0"},    // ChamferMill
+    {"#TOOLCHANGE T1 13 0.01 10 1 45 12 20 40", "#TOOLPARAMS 1 0. 3 7 0"},   // FaceMill
+    {nullptr, "#TOOLPARAMS 1 0. 3 7 0"},                                     // SlotMill
+    {"#TOOLCHANGE T1 15 0.01 10 1.5 0. 0. 20 40", "#TOOLPARAMS 0 0. 3 7 0"}, // RadMill
+    {"#TOOLCHANGE T1 16 0.01 20 1 45 20 6 40", "#TOOLPARAMS 1 0. 3 7 0"},    // DoveMill
+    {"#TOOLCHANGE T1 17 0.01 10 1 8 10 20 40", "#TOOLPARAMS 1 0. 3 7 0"},    // TaperMill
+    {"#TOOLCHANGE T1 18 0.01 10 5 0. 6 10 40", "#TOOLPARAMS 2 0. 3 7 0"},    // LolMill
+    {"#TOOLCHANGE T1 19 0.01 10 2 0. 0. 20 40", "#TOOLPARAMS 1 0. 3 7 0"},   // BullMill
+    {"#TOOLCHANGE T1 20 0.01 20 0.1 12 10 18 30", "#TOOLPARAMS 1 0. 3 7 0"}, // BarrelMill
+    {"#TOOLCHANGE T1 21 0.01 10 0 10 0 20 40", "#TOOLPARAMS 0 0. 3 7 0"},    // ConvexTipMill
 };
-
-std::vector<TypedCase> TypedCases()
-{
-    const Units u = kMetric;
-    return {
-        {"CtrDrill", [=] { return new qvCtrDrill(6, Holder(), 20, 15, Arbor(), 118, 60, u); },
-         "#TOOLCHANGE T1 1 0.01 6 0. 118 60 15 20", "#TOOLPARAMS 0 0. 3 7 0"},
-        {"SpotDrill", [=] { return new qvSpotDrill(10, Holder(), 40, 20, Arbor(), 90, u); },
-         "#TOOLCHANGE T1 2 0.01 10 0. 90 0. 20 40", "#TOOLPARAMS 0 0. 3 7 0"},
-        {"Drill", [=] { return new qvDrill(10, Holder(), 40, 20, Arbor(), 118, u); },
-         "#TOOLCHANGE T1 3 0.01 10 0. 118 0. 20 40", "#TOOLPARAMS 0 0. 3 7 0"},
-        {"TapRH", [=] { return new qvTapRH(10, Holder(), 40, 20, Arbor(), 0.3, 1, 118, -7, u); },
-         "#TOOLCHANGE T1 4 0.01 10 0.3 118 10 20 40", "#TOOLPARAMS 1 0. 3 7 0"},
-        {"TapLH", [=] { return new qvTapLH(10, Holder(), 40, 20, Arbor(), 0.4, 1, 118, 7, u); },
-         "#TOOLCHANGE T1 5 0.01 10 0.4 118 10 20 40", "#TOOLPARAMS 1 0. 3 7 0"},
-        {"Reamer", [=] { return new qvReamer(12, Holder(), 40, 30, Arbor(), u); },
-         "#TOOLCHANGE T1 6 0.01 12 0. 0. 0. 30 40", "#TOOLPARAMS 0 0. 3 7 0"},
-        {"BoreBar", [=] { return new qvBoreBar(10, Holder(), 40, 20, Arbor(), 0.1, 10, 1, u); },
-         "#TOOLCHANGE T1 7 0.01 10 0.1 10 10 20 40", "#TOOLPARAMS 1 0. 3 7 0"},
-        {"CntrBore", [=] { return new qvCntrBore(10, Holder(), 40, 20, Arbor(), u); },
-         "#TOOLCHANGE T1 8 0.01 10 0. 0. 0. 20 40", "#TOOLPARAMS 0 0. 3 7 0"},
-        {"CSink", [=] { return new qvCSink(10, Holder(), 40, 20, Arbor(), 0.5, 1, 90, u); },
-         "#TOOLCHANGE T1 9 0.01 10 0.5 90 10 20 40", "#TOOLPARAMS 1 0. 3 7 0"},
-        // The format's own example.
-        {"EndMill", [=] { return new qvEndMill(10, Holder(), 40, 25, Arbor(), u); },
-         "#TOOLCHANGE T1 10 0.01 10 0. 0. 0. 25 40", "#TOOLPARAMS 0 0. 3 7 0"},
-        {"SpherMill", [=] { return new qvSpherMill(10, Holder(), 40, 20, Arbor(), u); },
-         "#TOOLCHANGE T1 11 0.01 10 5 0. 0. 20 40", "#TOOLPARAMS 2 0. 3 7 0"},
-        {"ChamferMill",
-         [=] { return new qvChamferMill(2, Holder(), 25, 20, Arbor(), 0, 45, 20, 0, u); },
-         "#TOOLCHANGE T1 12 0.01 2 0 45 20 20 25", "#TOOLPARAMS 0 0. 3 7 0"},
-        {"FaceMill", [=] { return new qvFaceMill(10, Holder(), 40, 20, Arbor(), 1, 12, 45, 1, u); },
-         "#TOOLCHANGE T1 13 0.01 10 1 45 12 20 40", "#TOOLPARAMS 1 0. 3 7 0"},
-        {"SlotMill", [=] { return new qvSlotMill(10, Holder(), 20, Arbor(), 2, 1, u); }, nullptr,
-         "#TOOLPARAMS 1 0. 3 7 0"},
-        {"RadMill", [=] { return new qvRadMill(10, Holder(), 40, 20, Arbor(), 1.5, u); },
-         "#TOOLCHANGE T1 15 0.01 10 1.5 0. 0. 20 40", "#TOOLPARAMS 0 0. 3 7 0"},
-        {"DoveMill", [=] { return new qvDoveMill(20, Holder(), 40, 6, Arbor(), 1, 45, 1, u); },
-         "#TOOLCHANGE T1 16 0.01 20 1 45 20 6 40", "#TOOLPARAMS 1 0. 3 7 0"},
-        {"TaperMill", [=] { return new qvTaperMill(10, Holder(), 40, 20, Arbor(), 1, 8, 1, u); },
-         "#TOOLCHANGE T1 17 0.01 10 1 8 10 20 40", "#TOOLPARAMS 1 0. 3 7 0"},
-        {"LolMill", [=] { return new qvLolMill(10, Holder(), 40, 10, Arbor(), 6, u); },
-         "#TOOLCHANGE T1 18 0.01 10 5 0. 6 10 40", "#TOOLPARAMS 2 0. 3 7 0"},
-        {"BullMill", [=] { return new qvBullMill(10, Holder(), 40, 20, Arbor(), 2, u); },
-         "#TOOLCHANGE T1 19 0.01 10 2 0. 0. 20 40", "#TOOLPARAMS 1 0. 3 7 0"},
-        {"BarrelMill",
-         [=] { return new qvBarrelMill(10, 20, Holder(), 30, 18, Arbor(), 0.1, 12, u); },
-         "#TOOLCHANGE T1 20 0.01 20 0.1 12 10 18 30", "#TOOLPARAMS 1 0. 3 7 0"},
-        {"ConvexTipMill",
-         [=] { return new qvConvexTipMill(10, Holder(), 40, 20, Arbor(), 0, 10, 0, u); },
-         "#TOOLCHANGE T1 21 0.01 10 0 10 0 20 40", "#TOOLPARAMS 0 0. 3 7 0"},
-    };
-}
 
 TEST(SimWriterTools, TypedToolsWriteTheValuesTheReaderTakesForTheirType)
 {
-    for (const TypedCase& c : TypedCases())
+    const std::vector<writer_tools::NamedTool> tools = writer_tools::TypedTools();
+    ASSERT_EQ(tools.size(), kTypedToolLines.size());
+    for (size_t i = 0; i < tools.size(); ++i)
     {
-        SCOPED_TRACE(c.name);
-        const ToolPtr tool(c.make());
+        SCOPED_TRACE(tools[i].name);
+        const ToolPtr tool(tools[i].make());
+        const char* const toolChange = kTypedToolLines[i].first;
+        const char* const toolParams = kTypedToolLines[i].second;
         const std::vector<std::string> lines = Lines(ToolBlock(tool));
         ASSERT_EQ(lines.size(), 8u);
-        if (c.toolChange != nullptr)
+        if (toolChange != nullptr)
         {
-            EXPECT_EQ(lines[0], c.toolChange);
+            EXPECT_EQ(lines[0], toolChange);
         }
-        EXPECT_EQ(lines[1], c.toolParams);
+        EXPECT_EQ(lines[1], toolParams);
         EXPECT_EQ(lines[2], "#TOOLCOMMENT flat end");
         EXPECT_EQ(ToolBlock(tool).substr(ToolBlock(tool).find("#HOLDER")), kHolderAndArbor);
     }
