@@ -16,6 +16,7 @@
 #include "foundation/tools/qvGenericRevolvedTool.h"
 #include "foundation/tools/qvMills.h"
 #include "foundation/tools/qvTaperMill.h"
+#include "foundation/tools/qvToolTolerances.h"
 #include "foundation/tools/qvWireTool.h"
 #include "opbuilder/qvCLToolPrinter.h"
 #include "opbuilder/qvVeskanWriterException.h"
@@ -59,9 +60,6 @@ const int kNoCorner = 0;
 const int kCornerRadius = 1;
 const int kFullRadius = 2;
 
-// Below this a shaped mill's corner radius is none, at the tool radius it is full.
-const double kCornerTolerance = 1e-12;
-
 const char* const kUnused = "0.";
 
 Value Used(double number)
@@ -85,11 +83,12 @@ std::string Fixed(double value)
     return misc::DoubleToString(value, 0);
 }
 
-int ShapedCornerRadiusType(double cornerRadius, double radius)
+// None when the tool has no corner radius, full when it is the tool's radius.
+int ShapedCornerRadiusType(bool hasCornerRadius, double cornerRadius, double radius)
 {
-    if (cornerRadius <= kCornerTolerance)
+    if (!hasCornerRadius)
         return kNoCorner;
-    if (std::fabs(cornerRadius - radius) <= kCornerTolerance)
+    if (std::fabs(cornerRadius - radius) <= cadcam::kShapedMillCornerTolerance)
         return kFullRadius;
     return kCornerRadius;
 }
@@ -167,16 +166,18 @@ void qvVeskanToolPrinter::Visit(const cadcam::qvGenericRevolvedTool& tool)
 
 void qvVeskanToolPrinter::Visit(const cadcam::qvConvexTipMill& tool)
 {
-    PrintTyped(CONVEX_TIP_MILL, tool, Used(tool.GetCornerRadius()), Used(tool.GetConvexTipRadius()),
-               Used(tool.GetFlatnessRadius()),
-               ShapedCornerRadiusType(tool.GetCornerRadius(), tool.GetRadius()));
+    PrintTyped(
+        CONVEX_TIP_MILL, tool, Used(tool.GetCornerRadius()), Used(tool.GetConvexTipRadius()),
+        Used(tool.GetFlatnessRadius()),
+        ShapedCornerRadiusType(tool.HasCornerRadius(), tool.GetCornerRadius(), tool.GetRadius()));
 }
 
 void qvVeskanToolPrinter::Visit(const cadcam::qvBarrelMill& tool)
 {
-    PrintTyped(BARREL_MILL, tool, Used(tool.GetCornerRadius()), Used(tool.GetProfileRadius()),
-               Used(tool.GetUpperDiameter()),
-               ShapedCornerRadiusType(tool.GetCornerRadius(), tool.GetRadius()));
+    PrintTyped(
+        BARREL_MILL, tool, Used(tool.GetCornerRadius()), Used(tool.GetProfileRadius()),
+        Used(tool.GetUpperDiameter()),
+        ShapedCornerRadiusType(tool.HasCornerRadius(), tool.GetCornerRadius(), tool.GetRadius()));
 }
 
 void qvVeskanToolPrinter::Visit(const cadcam::qvTapRH& tool)

@@ -71,7 +71,7 @@ void qvVeskanWriter::Write(const std::string& axisNameText,
 {
     if (!moves.IsEmpty() && axisNames.size() != moves.GetFirstMove().GetAxisCount())
         throw qvVeskanWriterException(qvVeskanWriterException::INVALID_NUMBER_OF_AXES, nullptr);
-    CheckMoves(moves, axisNames);
+    CheckMoves(moves);
 
     // The lines before the moves are made in full first: a tool that cannot
     // be written then leaves nothing behind.
@@ -102,8 +102,7 @@ void qvVeskanWriter::CheckValue(double value, std::string name)
             nullptr);
 }
 
-void qvVeskanWriter::CheckMoves(const cadcam::qvEnrichedPostedTP& moves,
-                                const std::vector<std::string>&)
+void qvVeskanWriter::CheckMoves(const cadcam::qvEnrichedPostedTP& moves)
 {
     for (const cadcam::qvEnrichedPostedMove& move : moves)
     {

@@ -52,8 +52,7 @@ private:
     // Infinite and NaN values are refused with the name in the text.
     static void CheckValue(double value, std::string name);
     // The checks of every move, before anything is written.
-    static void CheckMoves(const cadcam::qvEnrichedPostedTP& moves,
-                           const std::vector<std::string>& axisNames);
+    static void CheckMoves(const cadcam::qvEnrichedPostedTP& moves);
     static void PrintTools(std::ostream& out, const std::vector<cadcam::qvEnrichedTool>& tools,
                            const long& number);
     static void PrintNamedTransformationsVector(std::ostream& out, const TransformList& transforms);
