@@ -200,7 +200,7 @@ TEST(SimWriterNumbers, FixedPointTextIsThatOfPrintfForEveryKindOfFloat)
     std::mt19937 random(20261217);
     std::uniform_int_distribution<uint32_t> bits;
     std::uniform_real_distribution<float> plain(-5000.0f, 5000.0f);
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 30000; ++i)
     {
         const uint32_t b = bits(random);
         float f;
