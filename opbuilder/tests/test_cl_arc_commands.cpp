@@ -612,10 +612,14 @@ TEST(RelativeArc, TurnsTheRotaryAxesToTheRequestedValues)
     const std::vector<std::string>& names = file->GetMachineAxisNames();
     ASSERT_EQ(names.size(), 5u);
     RunLine(file, "QV_RELMOVE FEED X10 Y0 Z0 " + names[3] + "0 " + names[4] + "0");
-    RunLine(file, "QV_RELARCMOVE X0 Y10 Z0 NI0 NJ0 NK1 R10 " + names[3] + "10 " + names[4] + "20");
+    // The posting's solution has A negative for this tool axis.
+    RunLine(file, "QV_RELARCMOVE X0 Y10 Z0 NI0 NJ0 NK1 R10 " + names[3] + "10 " + names[4] + "-20");
     const post::qvPosted5axMove& last = file->GetMachineMoves()->GetMoves().back();
     EXPECT_NEAR(last.GetAngle(0), 10.0, 1e-12);
-    EXPECT_NEAR(last.GetAngle(1), 20.0, 1e-12);
+    EXPECT_NEAR(last.GetAngle(1), -20.0, 1e-12);
+    // The tips stay on the circle while the head turns.
+    ExpectOnHelix(Helix(P(10, 0, 0), P(0, 10, 0), kUp, 10.0),
+                  CollectedTips(*file->GetMachineMoves()), P(0, 10, 0));
 }
 
 TEST(RelativeArc, AnEndOffTheRequestedRotaryValuesThrowsAfterStoring)
