@@ -64,8 +64,8 @@ MovePointer LastMove(const cadcam::qvToolPath& path)
 
 // The fit's moves with the line's tag each, so that every move of the path
 // keeps one tag.
-void AppendTaggedFit(const misc::qvAutoPointer<qvCLToolPath>& path,
-                     const cadcam::qvTPHelixFit& fit, int block, const std::string& comment)
+void AppendTaggedFit(const misc::qvAutoPointer<qvCLToolPath>& path, const cadcam::qvTPHelixFit& fit,
+                     int block, const std::string& comment)
 {
     AppendSectionFit(misc::qvAutoPointer<cadcam::qvToolPath>(path), fit);
     path->AddTags(fit.size(), block, comment);
@@ -229,8 +229,7 @@ void qvCimParserCmdRelArcMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
 
     const Point none(0.0, 0.0, 0.0);
     const MovePointer previous(new cadcam::qv5axMove(startTip, startAxis, none, none, 0, false,
-                                                     start.GetFeedRate(), start.IsRapid(), 0,
-                                                     0.0));
+                                                     start.GetFeedRate(), start.IsRapid(), 0, 0.0));
     const misc::qvAutoPointer<qvCLToolPath> arcPath(
         new qvCLToolPath(static_cast<measures::qvUnitsFactory::Units>(f.GetUnits())));
     AppendSectionFit(misc::qvAutoPointer<cadcam::qvToolPath>(arcPath),

@@ -44,8 +44,7 @@ bool Find(const qvArcNamedValues& values, const char* name, double& value)
     return true;
 }
 
-bool FindAll(const qvArcNamedValues& values, const char* a, const char* b, const char* c,
-             Point& p)
+bool FindAll(const qvArcNamedValues& values, const char* a, const char* b, const char* c, Point& p)
 {
     Point q;
     if (!Find(values, a, q.x) || !Find(values, b, q.y) || !Find(values, c, q.z))

@@ -132,8 +132,8 @@ void ExpectOnHelix(const Helix& helix, const std::vector<P>& points, const P& en
             angle = 2.0L * kPi;
         EXPECT_NEAR(static_cast<double>(off), 0.0, kOnCurve);
         EXPECT_GE(static_cast<double>(angle), static_cast<double>(previous) - 1e-12);
-        EXPECT_NEAR(static_cast<double>(height), static_cast<double>(helix.rise * angle / helix.sweep),
-                    kOnCurve);
+        EXPECT_NEAR(static_cast<double>(height),
+                    static_cast<double>(helix.rise * angle / helix.sweep), kOnCurve);
         previous = angle;
         if (i == 0)
             continue;
@@ -181,8 +181,8 @@ qvAutoPointer<qvCLFile> CodeFile(post::qvMachDef* machine = new post::qv3axMachD
 qvAutoPointer<qvCLFile> XmlFile(const std::string& machine, double tolerance = kChordal)
 {
     const qvCLFile::OperationListPointer list(new qvCLFile::OperationList());
-    qvAutoPointer<qvCLFile> file(new qvCLFile(list, kMachines + "/" + machine, kNone, false,
-                                              kNoLimits, "", 1, tolerance));
+    qvAutoPointer<qvCLFile> file(
+        new qvCLFile(list, kMachines + "/" + machine, kNone, false, kNoLimits, "", 1, tolerance));
     CompleteTool(*file);
     return file;
 }
@@ -242,7 +242,7 @@ TEST(ArcLineValues, NamesValuesAndTheFirstOfANameWins)
     EXPECT_EQ(a.comment, "a # b");
     EXPECT_EQ(a.block, 7);
     EXPECT_EQ(a.feed, 250.0);
-    const qvArcNamedValues expected = {{"X", 1.5}, {"Y", -2.0}, {"Z", 3.0}, {"R", 4.0},
+    const qvArcNamedValues expected = {{"X", 1.5},  {"Y", -2.0},  {"Z", 3.0},   {"R", 4.0},
                                        {"CW", 0.0}, {"BLK", 7.9}, {"F", 250.0}, {"Qabc", 0.0}};
     EXPECT_EQ(a.values, expected);
 
@@ -293,8 +293,11 @@ TEST(ArcLineValues, EndCentreRadiusAndNormal)
     const P start(1, 2, 3);
     EXPECT_EQ(ArcEndPosition({{"Y", 5}}, start).y, 5.0);
     EXPECT_EQ(ArcEndPosition({{"Y", 5}}, start).x, 1.0);
-    ExpectError<qvCimCLParserException>([&] { ArcEndPosition({{"R", 5}}, start); }, 25053,
-                                        "Missing position information");
+    ExpectError<qvCimCLParserException>(
+        [&] {
+            ArcEndPosition({{"R", 5}}, start);
+        },
+        25053, "Missing position information");
     P centre;
     EXPECT_FALSE(ArcCentre({{"CX", 1}, {"CY", 2}}, centre));
     EXPECT_TRUE(ArcCentre({{"CX", 1}, {"CY", 2}, {"CZ", 3}}, centre));
@@ -458,7 +461,8 @@ TEST(ArcRefusals, EachFailingLineThrowsItsErrorAndAddsNoMove)
         uint32_t code;
         const char* text;
     };
-    const char* const mixed = "Mixed moves detected - file contains both QV_5AXMOVE and QV_MACHMOVE";
+    const char* const mixed =
+        "Mixed moves detected - file contains both QV_5AXMOVE and QV_MACHMOVE";
     const char* const radius = "Invalid radius for given start and end positions";
     const Case cases[] = {
         {"FirstMove", EMPTY, "QV_5AXARCMOVE X0 Y10 Z0 R10", false, 25025,
@@ -469,6 +473,9 @@ TEST(ArcRefusals, EachFailingLineThrowsItsErrorAndAddsNoMove)
         {"RadiusTooSmall", START, "QV_5AXARCMOVE X0 Y10 Z0 R1.0", false, 25054, radius},
         {"StraightAbove", START, "QV_5AXARCMOVE X10 Y0 Z5 R5", false, 25054, radius},
         {"SamePoint", START, "QV_5AXARCMOVE X10 R5", false, 25054, radius},
+        {"RadiusNotANumber", START, "QV_5AXARCMOVE X0 Y10 Z0 R-nan", false, 25054, radius},
+        {"NormalNotANumber", START, "QV_5AXARCMOVE X0 Y10 Z0 R10 NI-nan NJ0 NK1", true, 2189,
+         "Can't normalize null vector."},
         {"NullNormal", START, "QV_5AXARCMOVE X0 Y10 Z0 R10 NI0 NJ0 NK0", true, 2189,
          "Can't normalize null vector."},
         {"NullToolAxis", START, "QV_5AXARCMOVE X0 Y10 Z0 I0 J0 K0 R10", true, 2189,
@@ -563,10 +570,12 @@ TEST(RelativeArc, IsPostedAtOnceOnTheCircleWithTheLinesTags)
         P start, end;
         double radius;
     } cases[] = {
-        {"mill3x.xml", "QV_RELARCMOVE FEED X0 Y10 Z0 R10 F200 BLK9 #arc", P(10, 0, 0),
-         P(0, 10, 0), 10.0},
+        {"mill3x.xml", "QV_RELARCMOVE FEED X0 Y10 Z0 R10 F200 BLK9 #arc", P(10, 0, 0), P(0, 10, 0),
+         10.0},
         {"mill5x_hh.xml", "QV_RELARCMOVE FEED X0 Y10 Z0 R10 NI0 NJ0 NK1 F200 BLK9 #arc",
          P(10, 0, 0), P(0, 10, 0), 10.0},
+        {"mill4x.xml", "QV_RELARCMOVE FEED X0 Y10 Z0 R10 NI0 NJ0 NK1 F200 BLK9 #arc", P(10, 0, 0),
+         P(0, 10, 0), 10.0},
         // Half the chord: 5.1.
         {"mill5x_hh.xml", "QV_RELARCMOVE X10 Y0 Z0 NI0 NJ0 NK1 R5.0 BLK9 #arc", P(0, 0, 0),
          P(10, 0, 0), 5.1},
@@ -578,7 +587,7 @@ TEST(RelativeArc, IsPostedAtOnceOnTheCircleWithTheLinesTags)
         SCOPED_TRACE(std::string(c.machine) + " " + c.line);
         qvAutoPointer<qvCLFile> file = XmlFile(c.machine);
         RunLine(file, "QV_RELMOVE FEED X" + std::to_string(c.start.x) + " Y" +
-                      std::to_string(c.start.y) + " Z" + std::to_string(c.start.z) + " BLK1");
+                          std::to_string(c.start.y) + " Z" + std::to_string(c.start.z) + " BLK1");
         const int before = file->GetMoveCount();
         RunLine(file, c.line);
         const qvCLMoveCollector& collector = *file->GetMachineMoves();
