@@ -27,8 +27,6 @@ typedef misc::qvAutoPointer<cadcam::qvCNCMove> MovePointer;
 // A relative arc has X, Y, Z, the fourth and the fifth axis.
 const unsigned int kArcPositions = 5;
 const uint32_t kTooManyAxes = 5091;
-// The posted end may differ from the requested rotary values by this much.
-constexpr double kArcEndAngleTolerance = 1e-12;
 const char* const kValueStart = "-+0123456789.";
 // Names of an arc line that are no machine axes.
 const char* const kArcNames[] = {"R", "CX", "CY", "CZ", "NI", "NJ", "NK", "CW"};

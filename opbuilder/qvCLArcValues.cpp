@@ -17,8 +17,6 @@ typedef cadcam::qvTPoint3d<double> Point;
 const char kCommentMark = '#';
 const char* const kValueStart = "-+0123456789.";
 const char* const kRadiusName = "R";
-// A scanned radius this small gets no extra unit.
-constexpr double kScanMinimum = 1e-12;
 
 // The text before the first '#'; the rest after it goes to comment.
 std::string CutComment(const std::string& line, std::string* comment)
@@ -96,7 +94,7 @@ double ScanArcRadius(const std::string& line)
             continue;
         double value = ToDoubleOrZero(word.substr(start));
         const std::string::size_type dot = word.find('.');
-        if (std::fabs(value) > kScanMinimum && dot != std::string::npos && dot + 1 < word.size())
+        if (std::fabs(value) > kArcScanMinimum && dot != std::string::npos && dot + 1 < word.size())
             value += std::pow(10.0, -static_cast<double>(word.size() - dot - 1));
         return value;
     }
