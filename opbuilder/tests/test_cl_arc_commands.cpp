@@ -682,6 +682,32 @@ TEST(MarksAfterArc, StopsKeepPartsAndLabelsLandOnTheRightPostedMoves)
     EXPECT_EQ(keep, static_cast<int>(firstAfter) - 1);
 }
 
+TEST(MarksAfterArc, AfterARelativeArcTheyCountItsStoredMoves)
+{
+    qvAutoPointer<qvCLFile> file = XmlFile("mill3x.xml");
+    RunLine(file, "QV_RELMOVE FEED X10 Y0 Z0 BLK1");
+    RunLine(file, "QV_RELARCMOVE X0 Y10 Z0 R10 BLK2 #arc");
+    const size_t stored = file->GetMachineMoves()->GetMoves().size();
+    ASSERT_GT(stored, 3u);
+    RunLine(file, "QV_STOP");
+    RunLine(file, "QV_KEEP_PART 1 2 3");
+    RunLine(file, "QV_RELMOVE FEED X0 Y10 Z20 BLK3");
+    file->EndOperation();
+
+    const qvCLFile::OperationList& operations = *file->GetOperations();
+    ASSERT_EQ(operations.size(), 1u);
+    const cadcam::qvEnrichedPostedTP& posted = *operations.front().GetEnrichedPostedTP();
+    ASSERT_EQ(posted.GetMoveCount(), stored + 1);
+    EXPECT_EQ(operations.front().GetStopPositions(),
+              std::vector<unsigned int>{static_cast<unsigned int>(stored)});
+    int index = 0;
+    for (const cadcam::qvEnrichedPostedMove& move : posted)
+    {
+        EXPECT_EQ(!move.GetAttributes().empty(), index == static_cast<int>(stored) - 1) << index;
+        ++index;
+    }
+}
+
 TEST(MarksAfterArc, TheReaderKnowsBothArcKeywords)
 {
     qvtest::TempFolder folder;
