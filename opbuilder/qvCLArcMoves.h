@@ -15,6 +15,11 @@ constexpr double kArcRadiusTolerance = 1e-12;
 constexpr double kArcZeroChord = 1e-12;
 // Radii below minus this ask for the longer arc.
 constexpr double kArcNegativeRadius = 1e-12;
+// A scanned radius this small gets no extra unit of its last decimal.
+constexpr double kArcScanMinimum = 1e-12;
+// A relative arc's posted end may differ from the requested rotary values
+// (degrees) by this much.
+constexpr double kArcEndAngleTolerance = 1e-12;
 // The largest turn of the tool axis between two moves of an arc, in degrees.
 constexpr double kArcMaxOrientationStepDegrees = 3.0;
 

@@ -60,6 +60,11 @@ void qvCLToolPath::AddMove(const cadcam::qvTPoint3d<double>& position,
     sections.back()->PushBack(move);
 }
 
+void qvCLToolPath::AddTags(size_t count, int32_t blockNumber, const std::string& label)
+{
+    m_tags.insert(m_tags.end(), count, Tag(blockNumber, label));
+}
+
 void qvCLToolPath::Clear()
 {
     GetContainers().clear();

@@ -38,6 +38,9 @@ public:
                  const cadcam::qvTPAttributes& attributes, int blockNumber,
                  const std::string& label);
 
+    // Tags for moves added without one, as those of an appended section fit.
+    void AddTags(size_t count, int32_t blockNumber, const std::string& label);
+
     // Kinds 0 to 5: a link of that type; 6: a contour; others throw 2639.
     static misc::qvAutoPointer<cadcam::qvTPSection> CreateSection(int kind);
 

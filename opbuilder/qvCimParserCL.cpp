@@ -1,5 +1,6 @@
 #include "opbuilder/qvCimParserCL.h"
 
+#include "opbuilder/qvCLArcMoveCommands.h"
 #include "opbuilder/qvCLCompensationCommands.h"
 #include "opbuilder/qvCLHeaderCommands.h"
 #include "opbuilder/qvCLMachineMoveCommands.h"
@@ -23,9 +24,8 @@ qvCimParserCL::qvCimParserCL(const misc::qvAutoPointer<qvCLFile>& file)
 {
 }
 
-// Not registered yet, each to go in its place of the table: the moves
-// (QV_5AXMOVE, QV_5AXARCMOVE before QV_OP_END; QV_RELARCMOVE after
-// QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS).
+// Not registered yet, to go in its place of the table: QV_5AXMOVE, before
+// QV_5AXARCMOVE.
 void qvCimParserCL::RegisterCommands()
 {
     AddCommand("QV_UNITS_METRIC", Make<qvCimParserCmdMetric>());
@@ -51,11 +51,13 @@ void qvCimParserCL::RegisterCommands()
     AddCommand("QV_POINT", Make<qvCimParserCmdPoint>());
     AddCommand("QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE",
                Make<qvCimParserCmdInterpolationByThresholdAngle>());
+    AddCommand("QV_5AXARCMOVE", Make<qvCimParserCmd5AxArcMove>());
     AddCommand("QV_OP_END", Make<qvCimParserCmdOpEnd>());
     AddCommand("QV_MACHMOVE", Make<qvCimParserCmdMachMove>());
     AddCommand("QV_RELMOVE", Make<qvCimParserCmdRelMove>());
     AddCommand("QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS",
                Make<qvCimParserCmdRetractToMachineLimitsMove>());
+    AddCommand("QV_RELARCMOVE", Make<qvCimParserCmdRelArcMove>());
     AddCommand("QV_HEADERAXESNAME", Make<qvCimParserCmdHeaderAxisNames>());
     AddCommand("QV_STOP", Make<qvCimParserCmdStop>());
     AddCommand("QV_OP_POST_NAME", Make<qvCimParserCmdPostName>());

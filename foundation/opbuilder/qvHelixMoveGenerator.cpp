@@ -126,9 +126,10 @@ std::list<qvHelixSample> SampleHelix(const qvHelix3d& helix, double step)
         if (!(step > 0.0))
             throw misc::qvException(0, kInvalidTolerance, nullptr);
         steps = std::ceil(std::fabs(sweep) / step);
-        // More samples than an int counts cannot be held either.
-        if (!(steps <= static_cast<double>(std::numeric_limits<int32_t>::max())))
+        if (std::isnan(steps))
             throw misc::qvException(0, kInvalidTolerance, nullptr);
+        if (steps > static_cast<double>(kMaxHelixSteps))
+            steps = static_cast<double>(kMaxHelixSteps);
         if (steps < 1.0)
             steps = 1.0;
     }

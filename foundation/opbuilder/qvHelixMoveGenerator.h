@@ -6,6 +6,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/tools/qvCNCMove.h"
 
+#include <cstdint>
 #include <list>
 
 typedef geoDef::qvTHelix<double, geoDef::qvTAbstractCoordSystem3d<double>> qvHelix3d;
@@ -49,6 +50,10 @@ double HelixToleranceStep(double tolerance, const qvHelix3d& helix);
 double HelixOrientationStep(double maxAngleDegrees, const qvHelix3d& helix,
                             const cadcam::qvTPoint3d<double>& start,
                             const cadcam::qvTPoint3d<double>& end);
-// n + 1 samples from 0 to the sweep, n = ceil(|sweep| / step) and at least 1;
-// a negative sweep is walked with negative angles.
+// A tiny tolerance would otherwise ask for millions of samples of one helix;
+// beyond this many steps the steps grow and the tolerance is not kept.
+constexpr int32_t kMaxHelixSteps = 100000;
+
+// n + 1 samples from 0 to the sweep, n = ceil(|sweep| / step), at least 1 and
+// at most kMaxHelixSteps; a negative sweep is walked with negative angles.
 std::list<qvHelixSample> SampleHelix(const qvHelix3d& helix, double step);

@@ -212,6 +212,22 @@ TEST(HelixSteps, ToleranceAndOrientationStepsAsTheirFormulas)
     EXPECT_EQ(6u, SampleHelix(helix, 0.7).size());
 }
 
+TEST(HelixSteps, ATinyStepIsCappedAndStillEndsAtTheSweep)
+{
+    const qvHelix3d helix = MakeHelix(10, 3.0, 0);
+    for (const double step : {1e-9, 1e-300, 5e-324})
+    {
+        SCOPED_TRACE(step);
+        const std::list<qvHelixSample> samples = SampleHelix(helix, step);
+        ASSERT_EQ(static_cast<size_t>(kMaxHelixSteps) + 1u, samples.size());
+        EXPECT_EQ(3.0, samples.back().t);
+        EXPECT_NEAR(3.0 / kMaxHelixSteps, std::next(samples.begin())->t, 1e-18);
+    }
+    // Just below the cap nothing changes.
+    EXPECT_EQ(static_cast<size_t>(kMaxHelixSteps),
+              SampleHelix(helix, 3.0 / (kMaxHelixSteps - 1)).size());
+}
+
 TEST(HelixSteps, RefusalsOfTheGenerator)
 {
     const qvHelix3d helix = MakeHelix(10, kPi, 0);
