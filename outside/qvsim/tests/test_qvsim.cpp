@@ -1,0 +1,7 @@
+#include "outside/qvsim/qvSimRun.h"
+
+#include <gtest/gtest.h>
+
+namespace test_qvsim
+{
+} // namespace test_qvsim
