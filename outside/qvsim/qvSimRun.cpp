@@ -18,8 +18,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -35,6 +37,12 @@ constexpr double kLimitTolerance = 1e-4;
 // The chordal tolerance of the posting.
 constexpr double kPostingTolerance = 0.01;
 constexpr double kInchToMillimetre = 25.4;
+// The largest turn of a rotary axis cut as one straight move, in degrees:
+// the chord of a 1 degree arc at 200 mm from the axis is 0.008 mm off it.
+constexpr double kRotaryStepDegrees = 1.0;
+constexpr size_t kTranslationAxes = 3;
+// The end of a CL file looked at for moves after its last operation.
+constexpr std::streamoff kTailBytes = 64 * 1024;
 // Moves between two redraws of the bar.
 constexpr size_t kProgressMoves = 4096;
 // The transform that places an operation's tool on the spindle, by its
@@ -68,6 +76,41 @@ struct SimInput
     Units m_units = measures::qvUnitsFactory::METRIC;
 };
 
+// The reader drops an operation the file ends inside of without a word: its
+// moves would be missing from the run. A move after the last end of an
+// operation shows it; the tail of the file tells.
+void RequireFinishedOperations(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    const std::streamoff start = std::max<std::streamoff>(0, size - kTailBytes);
+    in.seekg(start);
+    std::string tail(static_cast<size_t>(size - start), '\0');
+    in.read(&tail[0], static_cast<std::streamsize>(tail.size()));
+    if (!in)
+        Fail("cannot read " + path + ": its end cannot be read");
+    std::istringstream lines(tail);
+    std::string line;
+    // A line the window cuts is not a command.
+    if (start > 0)
+        std::getline(lines, line);
+    bool moveAfterEnd = false;
+    while (std::getline(lines, line))
+    {
+        if (line.compare(0, 9, "QV_OP_END") == 0)
+            moveAfterEnd = false;
+        else if (line.compare(0, 11, "QV_MACHMOVE") == 0 || line.compare(0, 9, "QV_5AXMOV") == 0 ||
+                 line.compare(0, 9, "QV_RELMOV") == 0 ||
+                 line.compare(0, 13, "QV_RELARCMOVE") == 0 ||
+                 line.compare(0, 14, "QV_5AXARCMOVE") == 0)
+            moveAfterEnd = true;
+    }
+    if (moveAfterEnd)
+        Fail("cannot read " + path + ": it ends inside an operation (no QV_OP_END after its " +
+             "last moves)");
+}
+
 // A CL file posted for the machine at work-piece point 0 without limits:
 // qvsim lists the limits' violations itself.
 void ReadCLOperations(const qvSimOptions& options, SimInput& input)
@@ -85,6 +128,7 @@ void ReadCLOperations(const qvSimOptions& options, SimInput& input)
         Fail("cannot read " + options.m_input + ": " + ErrorText(e));
     }
     input.m_operations.swap(*list);
+    RequireFinishedOperations(options.m_input);
 }
 
 // The operations of a simulation text.
@@ -169,6 +213,28 @@ double ToolRadius(const cadcam::qvTool& tool)
     return revolved != nullptr ? 0.5 * revolved->GetDiameter() : 0.0;
 }
 
+// The tool's tip and axis at the axis values, in millimetres.
+void PlaceTool(const post::qvMachDef& machine, double length, double scale,
+               const std::vector<double>& values, const qvSimMoveRef& ref, P3& tip, P3& axis)
+{
+    veskan::qvToolPose pose;
+    try
+    {
+        pose = veskan::ComputeToolPose(machine, cadcam::qvTPoint3d<double>(), length, values.data(),
+                                       values.size());
+    }
+    catch (const misc::qvException& e)
+    {
+        Fail("cannot place the tool of operation " + std::to_string(ref.m_operation) + ", move " +
+             std::to_string(ref.m_move) + ": " + ErrorText(e));
+    }
+    tip = P3(float(pose.m_tip.x * scale), float(pose.m_tip.y * scale), float(pose.m_tip.z * scale));
+    axis = P3(float(pose.m_axis.x), float(pose.m_axis.y), float(pose.m_axis.z));
+    if (!std::isfinite(tip.x) || !std::isfinite(tip.y) || !std::isfinite(tip.z))
+        Fail("operation " + std::to_string(ref.m_operation) + ", move " +
+             std::to_string(ref.m_move) + " places the tool nowhere");
+}
+
 // The job the verifier cuts, with the move every cut stands for.
 struct SimJob
 {
@@ -207,7 +273,7 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
             box[k + 3] = std::max(box[k + 3], c[k]);
         }
     };
-    std::vector<double> values;
+    std::vector<double> values, previous, between;
     size_t done = 0;
     for (const qvVeskanCADCAMInputOperation& operation : input.m_operations)
     {
@@ -265,45 +331,50 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
                         {ref, i < names.size() ? names[i] : "axis " + std::to_string(i + 1),
                          values[i], low ? limits[i].m_min : limits[i].m_max});
             }
-            veskan::qvToolPose pose;
-            try
+            // The axes move together: a move that turns a rotary axis is cut
+            // in steps of the kinematics, as the tool tip follows an arc.
+            size_t steps = 1;
+            if (haveTip && previous.size() == values.size())
+                for (size_t i = kTranslationAxes; i < values.size(); ++i)
+                    steps = std::max(steps,
+                                     static_cast<size_t>(std::ceil(
+                                         std::fabs(values[i] - previous[i]) / kRotaryStepDegrees)));
+            for (size_t step = 1; step <= steps; ++step)
             {
-                pose = veskan::ComputeToolPose(machine, cadcam::qvTPoint3d<double>(), length,
-                                               values.data(), values.size());
-            }
-            catch (const misc::qvException& e)
-            {
-                Fail("cannot place the tool of operation " + std::to_string(ref.m_operation) +
-                     ", move " + std::to_string(number) + ": " + ErrorText(e));
-            }
-            const P3 at(float(pose.m_tip.x * scale), float(pose.m_tip.y * scale),
-                        float(pose.m_tip.z * scale));
-            const P3 direction(float(pose.m_axis.x), float(pose.m_axis.y), float(pose.m_axis.z));
-            if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
-                Fail("operation " + std::to_string(ref.m_operation) + ", move " +
-                     std::to_string(number) + " places the tool nowhere");
-            if (haveTip)
-            {
-                qvVerifyMove cut;
-                cut.m_from = tip;
-                cut.m_to = at;
-                cut.m_fromAxis = axis;
-                cut.m_hasFromAxis = true;
-                cut.m_axis = direction;
-                cut.m_toolIndex = index;
-                cut.m_rapid = rapid;
-                cut.m_moveId = kFirstMoveId + static_cast<uint32_t>(job.m_moves.size());
-                job.m_moves.push_back(cut);
-                built.m_cutMoves.push_back(ref);
-                if (!rapid)
+                if (step < steps)
                 {
-                    include(tip);
-                    include(at);
+                    const double share = double(step) / double(steps);
+                    for (size_t i = 0; i < values.size(); ++i)
+                        between[i] = previous[i] + (values[i] - previous[i]) * share;
                 }
+                const std::vector<double>& at = step < steps ? between : values;
+                P3 to, direction;
+                PlaceTool(machine, length, scale, at, ref, to, direction);
+                if (haveTip)
+                {
+                    qvVerifyMove cut;
+                    cut.m_from = tip;
+                    cut.m_to = to;
+                    cut.m_fromAxis = axis;
+                    cut.m_hasFromAxis = true;
+                    cut.m_axis = direction;
+                    cut.m_toolIndex = index;
+                    cut.m_rapid = rapid;
+                    cut.m_moveId = kFirstMoveId + static_cast<uint32_t>(job.m_moves.size());
+                    job.m_moves.push_back(cut);
+                    built.m_cutMoves.push_back(ref);
+                    if (!rapid)
+                    {
+                        include(tip);
+                        include(to);
+                    }
+                }
+                tip = to;
+                axis = direction;
+                haveTip = true;
             }
-            tip = at;
-            axis = direction;
-            haveTip = true;
+            previous.swap(values);
+            between.resize(previous.size());
             if (++done % kProgressMoves == 0)
                 bar.SetPosition(done);
         }
