@@ -214,13 +214,13 @@ double ToolRadius(const cadcam::qvTool& tool)
 }
 
 // The tool's tip and axis at the axis values, in millimetres.
-void PlaceTool(const post::qvMachDef& machine, double length, double scale,
+void PlaceTool(const veskan::qvMachineKinematics& machine, double length, double scale,
                const std::vector<double>& values, const qvSimMoveRef& ref, P3& tip, P3& axis)
 {
     veskan::qvToolPose pose;
     try
     {
-        pose = veskan::ComputeToolPose(machine, cadcam::qvTPoint3d<double>(), length, values.data(),
+        pose = machine.ComputeToolPose(cadcam::qvTPoint3d<double>(), length, values.data(),
                                        values.size());
     }
     catch (const misc::qvException& e)
@@ -248,6 +248,7 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
                 qvSimResult& result, qvHostProgressBar& bar)
 {
     const std::vector<veskan::qvMachineAxisLimit> limits = veskan::GetMachineAxisLimits(machine);
+    const veskan::qvMachineKinematics kinematics(machine);
     const double scale = input.m_units == measures::qvUnitsFactory::INCH ? kInchToMillimetre : 1.0;
     size_t total = 0;
     for (const qvVeskanCADCAMInputOperation& operation : input.m_operations)
@@ -349,7 +350,7 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
                 }
                 const std::vector<double>& at = step < steps ? between : values;
                 P3 to, direction;
-                PlaceTool(machine, length, scale, at, ref, to, direction);
+                PlaceTool(kinematics, length, scale, at, ref, to, direction);
                 if (haveTip)
                 {
                     qvVerifyMove cut;

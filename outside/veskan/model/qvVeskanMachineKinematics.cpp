@@ -42,20 +42,6 @@ Point Direction(const Matrix& m, const Point& d)
                  m(2, 0) * d.x + m(2, 1) * d.y + m(2, 2) * d.z);
 }
 
-// The posting maps part coordinates into the workpiece frame first: undone
-// here, so the pose is where the tool path had the tool.
-qvToolPose ToPart(const post::qvMachDef& definition, const Point& tip, const Point& axis)
-{
-    qvToolPose pose{tip, Unit(axis)};
-    const post::qvMachDef::MatrixPointer& workpiece = definition.GetWorkpieceTransform();
-    if (workpiece.IsNull())
-        return pose;
-    const Matrix inverse = mathdef::Invert4x4(*workpiece);
-    cadcam::Transform(pose.m_tip, inverse);
-    pose.m_axis = Unit(Direction(inverse, pose.m_axis));
-    return pose;
-}
-
 void RequireValues(size_t count, size_t needed)
 {
     if (count < needed)
@@ -65,45 +51,78 @@ void RequireValues(size_t count, size_t needed)
 
 } // namespace
 
-qvToolPose ComputeToolPose(const post::qvMachDef& definition, const Point& partOrigin,
-                           double toolLength, const double* v, size_t count)
+qvMachineKinematics::qvMachineKinematics(const post::qvMachDef& definition)
+    : m_definition(definition)
 {
+    // The posting maps part coordinates into the workpiece frame first.
+    const post::qvMachDef::MatrixPointer& workpiece = definition.GetWorkpieceTransform();
+    m_hasWorkpiece = !workpiece.IsNull();
+    if (m_hasWorkpiece)
+        m_toPart = mathdef::Invert4x4(*workpiece);
+    m_axesIdentity = definition.AreAxesIdentity();
+    if (!m_axesIdentity)
+    {
+        if (definition.GetInverseAxesMatrix().IsNull())
+            Refuse("Accessing QV_NULL pointer");
+        m_fromAxes = mathdef::Invert4x4(*definition.GetInverseAxesMatrix());
+    }
+}
+
+qvToolPose qvMachineKinematics::ComputeToolPose(const Point& partOrigin, double toolLength,
+                                                const double* v, size_t count) const
+{
+    const post::qvMachDef& definition = m_definition;
+    Point tip, axis;
     switch (definition.GetNumberOfAxes())
     {
     case post::qvMachDef::AXES_3:
     {
         RequireValues(count, 3);
         Point world(v[0], v[1], v[2]);
-        if (!definition.AreAxesIdentity())
-            cadcam::Transform(world, mathdef::Invert4x4(*definition.GetInverseAxesMatrix()));
-        const Point tip = world - partOrigin - definition.GetSpindleDirection() * toolLength -
-                          post::GetMachineTranslationOffset(definition);
-        return ToPart(definition, tip, definition.GetSpindleDirection());
+        if (!m_axesIdentity)
+            cadcam::Transform(world, m_fromAxes);
+        tip = world - partOrigin - definition.GetSpindleDirection() * toolLength -
+              post::GetMachineTranslationOffset(definition);
+        axis = definition.GetSpindleDirection();
+        break;
     }
     case post::qvMachDef::AXES_4:
     {
         RequireValues(count, 4);
         const auto& four = static_cast<const post::qv4axMachDef&>(definition);
-        const Point tip =
+        tip =
             post::Compute4axPartPoint(four, partOrigin, toolLength, Point(v[0], v[1], v[2]), v[3]);
-        const Point axis =
+        axis =
             post::RotatePointAroundAxis(four.GetSpindleDirection(), post::Get4axKinematicAxis(four),
                                         Point(), -v[3] * kDegreesToRadians);
-        return ToPart(definition, tip, axis);
+        break;
     }
     case post::qvMachDef::AXES_5:
     {
         RequireValues(count, 5);
         const auto& five = static_cast<const post::qv5axMachDef&>(definition);
-        const Point tip = post::Compute5axPartPoint(five, partOrigin, toolLength,
-                                                    Point(v[0], v[1], v[2]), v[3], v[4]);
-        const Point axis = post::Compute5axToolOrientation(five, v[3] * kDegreesToRadians,
-                                                           v[4] * kDegreesToRadians);
-        return ToPart(definition, tip, axis);
+        tip = post::Compute5axPartPoint(five, partOrigin, toolLength, Point(v[0], v[1], v[2]), v[3],
+                                        v[4]);
+        axis = post::Compute5axToolOrientation(five, v[3] * kDegreesToRadians,
+                                               v[4] * kDegreesToRadians);
+        break;
     }
     default:
         Refuse("the kinematics of 6-axis machines are not supported");
     }
+    qvToolPose pose{tip, Unit(axis)};
+    if (m_hasWorkpiece)
+    {
+        cadcam::Transform(pose.m_tip, m_toPart);
+        pose.m_axis = Unit(Direction(m_toPart, pose.m_axis));
+    }
+    return pose;
+}
+
+qvToolPose ComputeToolPose(const post::qvMachDef& definition, const Point& partOrigin,
+                           double toolLength, const double* v, size_t count)
+{
+    return qvMachineKinematics(definition).ComputeToolPose(partOrigin, toolLength, v, count);
 }
 
 std::vector<qvMachineAxisLimit> GetMachineAxisLimits(const post::qvMachDef& definition)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/geometry/qvMatrix.h"
 #include "foundation/geometry/qvTPoint3d.h"
 
 #include <cstddef>
@@ -37,6 +38,24 @@ struct qvMachineAxisLimit
 qvToolPose ComputeToolPose(const post::qvMachDef& definition,
                            const cadcam::qvTPoint3d<double>& partOrigin, double toolLength,
                            const double* axisValues, size_t count);
+
+// The same for many moves of one machine: the inverse transforms are
+// taken once. The definition must outlive the object.
+class qvMachineKinematics
+{
+public:
+    explicit qvMachineKinematics(const post::qvMachDef& definition);
+
+    qvToolPose ComputeToolPose(const cadcam::qvTPoint3d<double>& partOrigin, double toolLength,
+                               const double* axisValues, size_t count) const;
+
+private:
+    const post::qvMachDef& m_definition;
+    bool m_hasWorkpiece = false;
+    cadcam::qvMatrix<double, 4, 4> m_toPart;
+    bool m_axesIdentity = true;
+    cadcam::qvMatrix<double, 4, 4> m_fromAxes;
+};
 
 // The machine's limits in the same order, as many as the kind has axes.
 std::vector<qvMachineAxisLimit> GetMachineAxisLimits(const post::qvMachDef& definition);
