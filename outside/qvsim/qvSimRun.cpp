@@ -214,7 +214,7 @@ double ToolRadius(const cadcam::qvTool& tool)
 }
 
 // The tool's tip and axis at the axis values, in millimetres.
-void PlaceTool(const veskan::qvMachineKinematics& machine, double length, double scale,
+void PlaceTool(const veskan::qvMachineKinematics& machine, double length,
                const std::vector<double>& values, const qvSimMoveRef& ref, P3& tip, P3& axis)
 {
     veskan::qvToolPose pose;
@@ -228,7 +228,7 @@ void PlaceTool(const veskan::qvMachineKinematics& machine, double length, double
         Fail("cannot place the tool of operation " + std::to_string(ref.m_operation) + ", move " +
              std::to_string(ref.m_move) + ": " + ErrorText(e));
     }
-    tip = P3(float(pose.m_tip.x * scale), float(pose.m_tip.y * scale), float(pose.m_tip.z * scale));
+    tip = P3(float(pose.m_tip.x), float(pose.m_tip.y), float(pose.m_tip.z));
     axis = P3(float(pose.m_axis.x), float(pose.m_axis.y), float(pose.m_axis.z));
     if (!std::isfinite(tip.x) || !std::isfinite(tip.y) || !std::isfinite(tip.z))
         Fail("operation " + std::to_string(ref.m_operation) + ", move " +
@@ -249,6 +249,8 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
 {
     const std::vector<veskan::qvMachineAxisLimit> limits = veskan::GetMachineAxisLimits(machine);
     const veskan::qvMachineKinematics kinematics(machine);
+    // An inch file's lengths are posted in inches; the machine and the
+    // verifier work in millimetres.
     const double scale = input.m_units == measures::qvUnitsFactory::INCH ? kInchToMillimetre : 1.0;
     size_t total = 0;
     for (const qvVeskanCADCAMInputOperation& operation : input.m_operations)
@@ -295,10 +297,14 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
         {
             index = static_cast<int32_t>(job.m_tools.size());
             toolIndex[entry->GetNumber()] = index;
+            // The verifier takes every length as millimetres. The operations
+            // are this run's own, so their tools are converted in place.
+            if (entry->GetTool()->GetUnits() != measures::qvUnitsFactory::METRIC)
+                entry->GetTool()->SetUnits(measures::qvUnitsFactory::METRIC);
             job.m_tools.push_back(
                 {cadcam::qvConstToolPtr(entry->GetTool()), static_cast<int32_t>(entry->GetNumber()),
                  entry->GetComment().empty() ? entry->GetName() : entry->GetComment()});
-            largestRadius = std::max(largestRadius, ToolRadius(*entry->GetTool()) * scale);
+            largestRadius = std::max(largestRadius, ToolRadius(*entry->GetTool()));
         }
         else
             index = found->second;
@@ -310,7 +316,7 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
             haveTip = false;
             tool = index;
         }
-        const double length = PostedToolLength(operation, machine);
+        const double length = PostedToolLength(operation, machine) * scale;
         const std::vector<std::string>& names = operation.GetAxisNames();
         size_t number = 0;
         for (const cadcam::qvEnrichedPostedMove& move : *posted)
@@ -322,7 +328,7 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
             const qvSimMoveRef ref{operation.GetNumber(), number, move.GetName()};
             values.assign(move.GetAxisCount(), 0.0);
             for (size_t i = 0; i < values.size(); ++i)
-                values[i] = move.GetAxisValue(i);
+                values[i] = move.GetAxisValue(i) * (i < kTranslationAxes ? scale : 1.0);
             for (size_t i = 0; i < values.size() && i < limits.size(); ++i)
             {
                 const bool low = values[i] < limits[i].m_min - kLimitTolerance;
@@ -350,7 +356,7 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
                 }
                 const std::vector<double>& at = step < steps ? between : values;
                 P3 to, direction;
-                PlaceTool(kinematics, length, scale, at, ref, to, direction);
+                PlaceTool(kinematics, length, at, ref, to, direction);
                 if (haveTip)
                 {
                     qvVerifyMove cut;
@@ -441,6 +447,7 @@ qvSimResult RunSim(const qvSimOptions& options)
         auto start = std::chrono::steady_clock::now();
         const misc::qvAutoPointer<post::qvMachDef> machine = ReadMachine(options.m_machine);
         bar.SetStep("posting");
+        bar.SetRange(0);
         input = ReadOperations(options, bar);
         result.m_stages.push_back({"posting", HostSecondsSince(start), 1});
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -186,6 +187,42 @@ TEST_F(QvsimRun, PocketRemovesItsClosedFormWithinOneCellShell)
         EXPECT_NE(std::string::npos, json.find("\"tool_changes\": 1,"));
         EXPECT_NE(std::string::npos, json.find("\"violations\": [],"));
     }
+}
+
+// The same pocket in inches: posted in inches, cut in millimetres.
+TEST_F(QvsimRun, AnInchPocketIsCutAsTheMetricOne)
+{
+    const std::string metric = ReadAll(kPocket);
+    std::string inch;
+    const std::regex word("([XYZ])(-?[0-9.]+)");
+    size_t last = 0;
+    for (std::sregex_iterator it(metric.begin(), metric.end(), word), end; it != end; ++it)
+    {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.6f", std::stod((*it)[2].str()) / 25.4);
+        inch += metric.substr(last, size_t(it->position()) - last) + (*it)[1].str() + value;
+        last = size_t(it->position() + it->length());
+    }
+    inch += metric.substr(last);
+    inch = Replaced(inch, "QV_UNITS_METRIC 1", "QV_UNITS_METRIC 0\n");
+    // D, L and S of both tools and the second one's length, in inches.
+    inch = Replaced(inch, "QV_TOOL_DEF_APT 10 20 30",
+                    "QV_TOOL_DEF_APT 0.393701 0.787402 1.181102 0 0 0 0\n");
+    inch = Replaced(inch, "QV_TOOL_DEF_APT 6 15 30",
+                    "QV_TOOL_DEF_APT 0.236220 0.590551 1.181102 0 0 0 0\n");
+    inch = Replaced(inch, "QV_TOOL_LEN_COMPENSATION 40", "QV_TOOL_LEN_COMPENSATION 1.574803\n");
+    const std::string path = m_folder.File("inch.cl");
+    qvtest::WriteFileBytes(path, inch);
+    const PocketOracle pocket;
+    const qvSimResult result = RunSim(PocketOptions(path, m_folder.File("out")));
+    EXPECT_TRUE(result.m_violations.empty());
+    EXPECT_NEAR(pocket.Volume(), result.m_verify.m_removedVolume,
+                pocket.Surface() * kTestPrecision);
+    // The default stock: the feed tips' box widened by the 5 mm radius.
+    const qvSimResult sized = RunSim(Options(path, kMill3x, m_folder.File("sized")));
+    const std::array<float, 6> box = {10, 7, 9, 50, 33, 35};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(box[k], sized.m_stock[k], 1e-3) << k;
 }
 
 // The table-table machine's kinematics put the four grooves on the block's
