@@ -213,9 +213,22 @@ double ToolRadius(const cadcam::qvTool& tool)
     return revolved != nullptr ? 0.5 * revolved->GetDiameter() : 0.0;
 }
 
+// A posted move of the run's operations; its label is read when reported.
+struct PostedMoveAt
+{
+    const cadcam::qvEnrichedPostedMove* m_move = nullptr;
+    long m_operation = 0;
+    size_t m_number = 0;
+};
+
+qvSimMoveRef RefOf(const PostedMoveAt& at)
+{
+    return {at.m_operation, at.m_number, at.m_move != nullptr ? at.m_move->GetName() : ""};
+}
+
 // The tool's tip and axis at the axis values, in millimetres.
 void PlaceTool(const veskan::qvMachineKinematics& machine, double length,
-               const std::vector<double>& values, const qvSimMoveRef& ref, P3& tip, P3& axis)
+               const std::vector<double>& values, const PostedMoveAt& ref, P3& tip, P3& axis)
 {
     veskan::qvToolPose pose;
     try
@@ -226,20 +239,20 @@ void PlaceTool(const veskan::qvMachineKinematics& machine, double length,
     catch (const misc::qvException& e)
     {
         Fail("cannot place the tool of operation " + std::to_string(ref.m_operation) + ", move " +
-             std::to_string(ref.m_move) + ": " + ErrorText(e));
+             std::to_string(ref.m_number) + ": " + ErrorText(e));
     }
     tip = P3(float(pose.m_tip.x), float(pose.m_tip.y), float(pose.m_tip.z));
     axis = P3(float(pose.m_axis.x), float(pose.m_axis.y), float(pose.m_axis.z));
     if (!std::isfinite(tip.x) || !std::isfinite(tip.y) || !std::isfinite(tip.z))
         Fail("operation " + std::to_string(ref.m_operation) + ", move " +
-             std::to_string(ref.m_move) + " places the tool nowhere");
+             std::to_string(ref.m_number) + " places the tool nowhere");
 }
 
 // The job the verifier cuts, with the move every cut stands for.
 struct SimJob
 {
     qvVerifyJob m_job;
-    std::vector<qvSimMoveRef> m_cutMoves;
+    std::vector<PostedMoveAt> m_cutMoves;
 };
 
 // Every posted move through the kinematics: its tip and axis, its limits,
@@ -325,7 +338,7 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
             ++result.m_moves;
             const bool rapid = move.GetRapid();
             ++(rapid ? result.m_rapidMoves : result.m_feedMoves);
-            const qvSimMoveRef ref{operation.GetNumber(), number, move.GetName()};
+            const PostedMoveAt here{&move, operation.GetNumber(), number};
             values.assign(move.GetAxisCount(), 0.0);
             for (size_t i = 0; i < values.size(); ++i)
                 values[i] = move.GetAxisValue(i) * (i < kTranslationAxes ? scale : 1.0);
@@ -335,7 +348,7 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
                 const bool high = values[i] > limits[i].m_max + kLimitTolerance;
                 if (low || high)
                     result.m_violations.push_back(
-                        {ref, i < names.size() ? names[i] : "axis " + std::to_string(i + 1),
+                        {RefOf(here), i < names.size() ? names[i] : "axis " + std::to_string(i + 1),
                          values[i], low ? limits[i].m_min : limits[i].m_max});
             }
             // The axes move together: a move that turns a rotary axis is cut
@@ -356,7 +369,7 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
                 }
                 const std::vector<double>& at = step < steps ? between : values;
                 P3 to, direction;
-                PlaceTool(kinematics, length, at, ref, to, direction);
+                PlaceTool(kinematics, length, at, here, to, direction);
                 if (haveTip)
                 {
                     qvVerifyMove cut;
@@ -369,7 +382,7 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
                     cut.m_rapid = rapid;
                     cut.m_moveId = kFirstMoveId + static_cast<uint32_t>(job.m_moves.size());
                     job.m_moves.push_back(cut);
-                    built.m_cutMoves.push_back(ref);
+                    built.m_cutMoves.push_back(here);
                     if (!rapid)
                     {
                         include(tip);
@@ -412,12 +425,12 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
     return built;
 }
 
-const qvSimMoveRef& CutMove(const SimJob& built, uint32_t moveId)
+qvSimMoveRef CutMove(const SimJob& built, uint32_t moveId)
 {
-    static const qvSimMoveRef none;
     const uint32_t index = moveId - kFirstMoveId;
-    return moveId >= kFirstMoveId && index < built.m_cutMoves.size() ? built.m_cutMoves[index]
-                                                                     : none;
+    return moveId >= kFirstMoveId && index < built.m_cutMoves.size()
+               ? RefOf(built.m_cutMoves[index])
+               : qvSimMoveRef();
 }
 
 } // namespace
