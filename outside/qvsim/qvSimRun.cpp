@@ -482,10 +482,19 @@ qvSimResult RunSim(const qvSimOptions& options)
     outputs.m_writeReports = [&](const qvVerifyResult& verified, qvHostOutputFolder& staging)
     {
         result.m_verify = verified;
+        // A posted move cut in several steps collides once.
+        const cadcam::qvEnrichedPostedMove* last = nullptr;
         for (const uint32_t id : verified.m_collidingMoveIds)
+        {
+            const uint32_t index = id - kFirstMoveId;
+            if (id < kFirstMoveId || index >= built.m_cutMoves.size())
+                continue;
+            if (built.m_cutMoves[index].m_move == last)
+                continue;
+            last = built.m_cutMoves[index].m_move;
             result.m_collisions.push_back(
-                {CutMove(built, id), id - kFirstMoveId < built.m_job.m_moves.size() &&
-                                         built.m_job.m_moves[id - kFirstMoveId].m_rapid});
+                {RefOf(built.m_cutMoves[index]), built.m_job.m_moves[index].m_rapid});
+        }
         for (const qvVerifyFinding& finding : verified.m_gouges)
             result.m_gouges.push_back({CutMove(built, finding.m_moveId), finding});
         result.m_stages.insert(result.m_stages.end(), verified.m_stages.begin(),

@@ -246,6 +246,14 @@ TEST_F(QvsimRun, TablePartIsCutWhereItsKinematicsPutTheTool)
 
     const qvSimResult sized = RunSim(Options(kTablePart, kMill5x, m_folder.File("sized"), 3));
     EXPECT_FALSE(sized.m_stockGiven);
+    // That stock holds the grooves only: the rapids between the sides turn
+    // through it, each listed once for all of its steps.
+    std::set<std::pair<long, size_t>> colliding;
+    for (const qvSimCollision& collision : sized.m_collisions)
+        EXPECT_TRUE(colliding.insert({collision.m_at.m_operation, collision.m_at.m_move}).second)
+            << collision.m_at.m_move;
+    EXPECT_FALSE(colliding.empty());
+    EXPECT_LE(sized.m_collisions.size(), sized.m_verify.m_collidingMoves);
     const std::array<float, 6> box = {-34, -34, 18, 34, 34, 22};
     for (int k = 0; k < 6; ++k)
         EXPECT_NEAR(box[k], sized.m_stock[k], 1e-3) << k;
