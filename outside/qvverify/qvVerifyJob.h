@@ -17,6 +17,9 @@ struct qvVerifyMove
     cadcam::qvTPoint3d<float> m_from;
     cadcam::qvTPoint3d<float> m_to;
     cadcam::qvTPoint3d<float> m_axis{0.0f, 0.0f, 1.0f};
+    // A move that turns the tool starts along this axis instead.
+    cadcam::qvTPoint3d<float> m_fromAxis{0.0f, 0.0f, 1.0f};
+    bool m_hasFromAxis = false;
     int32_t m_toolIndex = 0;
     uint32_t m_moveId = 0;
     bool m_rapid = false;

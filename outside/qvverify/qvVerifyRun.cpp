@@ -370,7 +370,11 @@ void CutJob(V& verifier, const qvVerifyJob& job, qvVerifyResult& result, Progres
         verifier.SimulateBufferedCuts(results);
         for (const V::VerificationResult& r : results)
             if (r.m_collisionMask != 0)
+            {
                 ++result.m_collidingMoves;
+                result.m_collidingMoveIds.push_back(
+                    r.m_moveId >= 0.0f ? static_cast<uint32_t>(r.m_moveId) : 0u);
+            }
         handed += buffered;
         if (bar != nullptr)
             bar->SetMoves(handed, job.m_moves.size());
@@ -395,7 +399,9 @@ void CutJob(V& verifier, const qvVerifyJob& job, qvVerifyResult& result, Progres
             rapid = int(move.m_rapid);
         }
         verifier.SetMoveID(static_cast<float>(move.m_moveId));
-        verifier.BufferedCut(FrameAt(move.m_from, move.m_axis), FrameAt(move.m_to, move.m_axis));
+        verifier.BufferedCut(
+            FrameAt(move.m_from, move.m_hasFromAxis ? move.m_fromAxis : move.m_axis),
+            FrameAt(move.m_to, move.m_axis));
         if (++buffered == kCutBatch)
             simulate();
     }
@@ -658,7 +664,11 @@ std::string FindVerifierLibrary()
     return QV_VERIFIER_DEFAULT_PATH;
 }
 
-qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* givenJob)
+namespace
+{
+
+qvVerifyResult RunVerifyWith(const qvVerifyOptions& options, const qvVerifyJob* givenJob,
+                             const qvVerifyRunOutputs& outputs)
 {
     qvVerifyResult result;
     result.m_model = options.m_model;
@@ -756,7 +766,7 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
             Compare(*verifier, result);
             result.m_stages.push_back({"comparison", HostSecondsSince(start), openMPThreads});
 
-            if (job == nullptr)
+            if (job == nullptr && outputs.m_drawPictures)
             {
                 // A replay's stock box: the extent of the mesh it made.
                 misc::qvAutoPointer<cadcam::qvTMesh<float>> mesh = verifier->GetStockMesh(nullptr);
@@ -774,11 +784,14 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
                 }
             }
             bar.Finish();
-            start = std::chrono::steady_clock::now();
-            DrawStock(*verifier, box, staging.File("deviation.png"), staging.File("stock.png"),
-                      result);
-            // Drawn on the calling thread.
-            result.m_stages.push_back({"drawing", HostSecondsSince(start), 1});
+            if (outputs.m_drawPictures)
+            {
+                start = std::chrono::steady_clock::now();
+                DrawStock(*verifier, box, staging.File("deviation.png"), staging.File("stock.png"),
+                          result);
+                // Drawn on the calling thread.
+                result.m_stages.push_back({"drawing", HostSecondsSince(start), 1});
+            }
         }
         catch (...)
         {
@@ -798,14 +811,32 @@ qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* give
     }
     host.Unload();
 
-    WriteHostTextFile(staging.File("report.txt"), VerifyReportText(result));
-    WriteHostTextFile(staging.File("report.json"), VerifyReportJson(result));
+    if (outputs.m_writeReports)
+        outputs.m_writeReports(result, staging);
+    else
+    {
+        WriteHostTextFile(staging.File("report.txt"), VerifyReportText(result));
+        WriteHostTextFile(staging.File("report.json"), VerifyReportJson(result));
+    }
     std::error_code error;
     fs::remove_all(staging.File("settings"), error);
     if (!options.m_record.empty())
         staging.MoveOut("calls.csb", options.m_record);
     staging.Commit();
     return result;
+}
+
+} // namespace
+
+qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* job)
+{
+    return RunVerifyWith(options, job, qvVerifyRunOutputs());
+}
+
+qvVerifyResult RunVerifyJob(const qvVerifyOptions& options, const qvVerifyJob& job,
+                            const qvVerifyRunOutputs& outputs)
+{
+    return RunVerifyWith(options, &job, outputs);
 }
 
 // A big stock's meshes and vertex arrays are made and freed block by block:

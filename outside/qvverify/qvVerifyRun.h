@@ -4,6 +4,7 @@
 #include "outside/qvverify/qvVerifyOptions.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,10 @@ struct qvVerifyResult
     int m_threads = 0;
     size_t m_moves = 0;
     size_t m_tools = 0;
-    // Moves whose simulation reported a collision of a tool part.
+    // Moves whose simulation reported a collision of a tool part, and their
+    // ids in the order cut.
     size_t m_collidingMoves = 0;
+    std::vector<uint32_t> m_collidingMoveIds;
     double m_initialVolume = 0.0;
     double m_stockVolume = 0.0;
     double m_removedVolume = 0.0;
@@ -79,6 +82,22 @@ std::string FindVerifierLibrary();
 // the outputs into the options' folder: all or none of them. Throws
 // misc::qvException with a one-line text on failure. `job` may be null.
 qvVerifyResult RunVerify(const qvVerifyOptions& options, const qvVerifyJob* job = nullptr);
+
+class qvHostOutputFolder;
+
+// What a host that cuts its own jobs changes about the run: qvverify's own
+// run draws the pictures and writes report.txt and report.json.
+struct qvVerifyRunOutputs
+{
+    bool m_drawPictures = true;
+    // Writes the host's reports into the staging folder in place of
+    // qvverify's, before the outputs are committed; a throw leaves none.
+    std::function<void(const qvVerifyResult& result, qvHostOutputFolder& staging)> m_writeReports;
+};
+
+// Cuts the job as RunVerify does, with the outputs the host asks for.
+qvVerifyResult RunVerifyJob(const qvVerifyOptions& options, const qvVerifyJob& job,
+                            const qvVerifyRunOutputs& outputs);
 
 // The command line as main sees it; returns the exit status.
 int VerifyMain(int argc, const char* const* argv);

@@ -1,0 +1,133 @@
+#include "outside/qvsim/qvSimOptions.h"
+
+#include "outside/hostkit/qvHostCommandLine.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const std::initializer_list<const char*> kWithValue = {"--machine", "--stock",     "--target",
+                                                       "--model",   "--precision", "--threads",
+                                                       "--out",     "--sim-out"};
+
+int ParseInt(const std::string& option, const std::string& text)
+{
+    long value = 0;
+    if (!ReadHostLong(text, value) || value < -1000000 || value > 1000000)
+        HostRefuse(option + " needs a whole number, not \"" + text + "\"");
+    return static_cast<int>(value);
+}
+
+bool TakesValue(const std::string& argument)
+{
+    for (const char* name : kWithValue)
+        if (argument == name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+qvSimOptions ParseSimOptions(int argc, const char* const* argv)
+{
+    qvSimOptions options;
+    // The one argument that is neither an option nor an option's value is
+    // the input; the rest goes to the shared walk.
+    std::vector<const char*> rest;
+    for (int i = 0; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (TakesValue(argument))
+        {
+            rest.push_back(argv[i]);
+            if (i + 1 < argc)
+                rest.push_back(argv[++i]);
+        }
+        else if (!argument.empty() && argument[0] != '-')
+        {
+            if (!options.m_input.empty())
+                HostRefuse("one input file, not \"" + options.m_input + "\" and \"" + argument +
+                           "\"");
+            options.m_input = argument;
+        }
+        else
+            rest.push_back(argv[i]);
+    }
+    options.m_help = WalkHostOptions(
+        static_cast<int>(rest.size()), rest.data(), kWithValue,
+        [&options](const std::string& option, const std::string& value)
+        {
+            if (option == "--model")
+            {
+                options.m_model = ParseInt(option, value);
+                if (options.m_model < 1 || options.m_model > 3)
+                    HostRefuse("--model must be 1, 2 or 3, not " + value);
+            }
+            else if (option == "--precision")
+            {
+                options.m_precision = ParseHostFloat(option, value);
+                // Below a hundredth the grids of any real stock outgrow memory.
+                if (!(options.m_precision >= 0.01f && options.m_precision <= 100.0f))
+                    HostRefuse("--precision must lie between 0.01 and 100, not " + value);
+            }
+            else if (option == "--threads")
+            {
+                options.m_threads = ParseInt(option, value);
+                if (options.m_threads < 1 || options.m_threads > 1024)
+                    HostRefuse("--threads must lie between 1 and 1024, not " + value);
+            }
+            else if (value.empty())
+                HostRefuse(option + " needs a non-empty value");
+            else if (option == "--machine")
+                options.m_machine = value;
+            else if (option == "--target")
+                options.m_target = value;
+            else if (option == "--out")
+                options.m_outDir = value;
+            else if (option == "--sim-out")
+                options.m_simOut = value;
+            else if (option == "--stock")
+            {
+                ReadHostFields(value, 6, "--stock needs six numbers x0,y0,z0,x1,y1,z1",
+                               [&](int index, const std::string& field)
+                               { options.m_stock[index] = ParseHostFloat(option, field); });
+                for (int axis = 0; axis < 3; ++axis)
+                    if (!(options.m_stock[axis] < options.m_stock[axis + 3]))
+                        HostRefuse("--stock needs x0 < x1, y0 < y1 and z0 < z1");
+                options.m_hasStock = true;
+            }
+        });
+    if (options.m_help)
+        return options;
+    if (options.m_input.empty())
+        HostRefuse("no input file (FILE.cl or FILE.sim; see --help)");
+    if (options.m_machine.empty())
+        HostRefuse("--machine is needed");
+    return options;
+}
+
+std::string SimUsage()
+{
+    return "usage: qvsim FILE.cl|FILE.sim --machine MACHINE.xml [options]\n"
+           "Posts the NC input for the machine, checks the axis limits, cuts the stock with\n"
+           "the verifier, compares it with the target and writes the stock and a report\n"
+           "into the output folder.\n"
+           "\n"
+           "  --machine FILE.xml       the machine simulation file\n"
+           "  --stock x0,y0,z0,x1,y1,z1\n"
+           "                           the stock box (default: the box of the feed moves'\n"
+           "                           tips, widened by the largest tool radius)\n"
+           "  --target FILE.stl        compare the stock with this part: gouges\n"
+           "  --model 1|2|3            stock model: 1 height field (default),\n"
+           "                           2 extended field, 3 dexel block\n"
+           "  --precision P            cell size in mm (default 0.1)\n"
+           "  --threads N              threads of the verifier (default: its setting)\n"
+           "  --out DIR                output folder (default qvsim-out)\n"
+           "  --sim-out FILE.sim       also write the posted operations as simulation text\n"
+           "  --help                   this text\n"
+           "\n"
+           "Outputs: stock.stl (binary), report.txt, report.json.\n";
+}

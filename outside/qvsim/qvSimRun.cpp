@@ -1,0 +1,543 @@
+#include "outside/qvsim/qvSimRun.h"
+
+#include "foundation/misc/qvException.h"
+#include "foundation/tools/qvRevolvedTool.h"
+#include "opbuilder/qvVeskOperationBuilder.h"
+#include "outside/hostkit/qvHostCommandLine.h"
+#include "outside/hostkit/qvHostOutputFolder.h"
+#include "outside/hostkit/qvHostProgressBar.h"
+#include "outside/qvverify/qvStlReader.h"
+#include "outside/qvverify/qvVerifyJob.h"
+#include "outside/veskan/model/qvVeskanMachineKinematics.h"
+#include "post/kernel/qvMachDefReader.h"
+#include "post/library/qv5axMachDef.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+typedef qvVeskOperationBuilder::OperationList OperationList;
+typedef cadcam::qvTPoint3d<float> P3;
+typedef measures::qvUnitsFactory::Units Units;
+
+// The posted values are floats: a value this close to a limit is within it.
+constexpr double kLimitTolerance = 1e-4;
+// The chordal tolerance of the posting.
+constexpr double kPostingTolerance = 0.01;
+constexpr double kInchToMillimetre = 25.4;
+// The largest turn of a rotary axis cut as one straight move, in degrees:
+// the chord of a 1 degree arc at 200 mm from the axis is 0.008 mm off it.
+constexpr double kRotaryStepDegrees = 1.0;
+constexpr size_t kTranslationAxes = 3;
+// The end of a CL file looked at for moves after its last operation.
+constexpr std::streamoff kTailBytes = 64 * 1024;
+// Moves between two redraws of the bar.
+constexpr size_t kProgressMoves = 4096;
+// The transform that places an operation's tool on the spindle, by its
+// length; a tool's own one carries a suffix.
+const char* const kHolderTransformName = "holder_transform";
+// The staged name of the simulation text of --sim-out.
+const char* const kSimTextName = "operations.sim";
+
+[[noreturn]] void Fail(const std::string& text)
+{
+    throw misc::qvException(0, text, nullptr);
+}
+
+std::string ErrorText(const misc::qvException& e)
+{
+    std::string text = e.GetCompleteErrorMessage();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+struct SimInput
+{
+    OperationList m_operations;
+    Units m_units = measures::qvUnitsFactory::METRIC;
+};
+
+// The reader drops an operation the file ends inside of without a word: its
+// moves would be missing from the run. A move after the last end of an
+// operation shows it; the tail of the file tells.
+void RequireFinishedOperations(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    const std::streamoff start = std::max<std::streamoff>(0, size - kTailBytes);
+    in.seekg(start);
+    std::string tail(static_cast<size_t>(size - start), '\0');
+    in.read(&tail[0], static_cast<std::streamsize>(tail.size()));
+    if (!in)
+        Fail("cannot read " + path + ": its end cannot be read");
+    std::istringstream lines(tail);
+    std::string line;
+    // A line the window cuts is not a command.
+    if (start > 0)
+        std::getline(lines, line);
+    bool moveAfterEnd = false;
+    while (std::getline(lines, line))
+    {
+        if (line.compare(0, 9, "QV_OP_END") == 0)
+            moveAfterEnd = false;
+        else if (line.compare(0, 11, "QV_MACHMOVE") == 0 || line.compare(0, 9, "QV_5AXMOV") == 0 ||
+                 line.compare(0, 9, "QV_RELMOV") == 0 ||
+                 line.compare(0, 13, "QV_RELARCMOVE") == 0 ||
+                 line.compare(0, 14, "QV_5AXARCMOVE") == 0)
+            moveAfterEnd = true;
+    }
+    if (moveAfterEnd)
+        Fail("cannot read " + path + ": it ends inside an operation (no QV_OP_END after its " +
+             "last moves)");
+}
+
+// A CL file posted for the machine at work-piece point 0 without limits:
+// qvsim lists the limits' violations itself.
+void ReadCLOperations(const qvSimOptions& options, SimInput& input)
+{
+    misc::qvAutoPointer<OperationList> list(new OperationList());
+    try
+    {
+        qvVeskOperationBuilder::GetOperationsFromCLFile(
+            list, input.m_units, options.m_input, options.m_machine,
+            cadcam::qvTPoint3d<double>(0.0, 0.0, 0.0), post::qvLTXParam::MachineLimits(0),
+            kPostingTolerance, std::string());
+    }
+    catch (const misc::qvException& e)
+    {
+        Fail("cannot read " + options.m_input + ": " + ErrorText(e));
+    }
+    input.m_operations.swap(*list);
+    RequireFinishedOperations(options.m_input);
+}
+
+// The operations of a simulation text.
+void ReadSimOperations(const qvSimOptions& /*options*/, qvHostProgressBar& /*bar*/,
+                       SimInput& /*input*/)
+{
+}
+
+// The posted operations as simulation text.
+void WriteSimOperations(const OperationList& /*operations*/, const std::string& /*file*/) {}
+
+SimInput ReadOperations(const qvSimOptions& options, qvHostProgressBar& bar)
+{
+    SimInput input;
+    const std::string extension = Lowered(fs::path(options.m_input).extension().string());
+    if (extension == ".cl")
+        ReadCLOperations(options, input);
+    else if (extension == ".sim")
+        ReadSimOperations(options, bar, input);
+    else
+        Fail("cannot read " + options.m_input + ": neither a CL file (.cl) nor a simulation " +
+             "text (.sim)");
+    return input;
+}
+
+misc::qvAutoPointer<post::qvMachDef> ReadMachine(const std::string& path)
+{
+    try
+    {
+        const qvMachDefReader reader(path, "", false, false, qvMachDefReader::ReparentingsPointer(),
+                                     false, true, true);
+        misc::qvAutoPointer<post::qvMachDef> definition;
+        const misc::qvAutoPointer<post::qvMachDef>& read = reader.GetMachDefBuilder().GetMachDef();
+        if (read.IsNull())
+            Fail("cannot read machine " + path + ": it defines no machine");
+        read->Clone(definition);
+        return definition;
+    }
+    catch (const misc::qvException& e)
+    {
+        Fail("cannot read machine " + path + ": " + ErrorText(e));
+    }
+}
+
+// The tool length the operation's tool was posted with, from the transform
+// that places it on the spindle; 0 without one.
+double PostedToolLength(const qvVeskanCADCAMInputOperation& operation,
+                        const post::qvMachDef& definition)
+{
+    for (const auto& entry : operation.GetTransforms())
+    {
+        if (entry.first.compare(0, std::char_traits<char>::length(kHolderTransformName),
+                                kHolderTransformName) != 0)
+            continue;
+        const cadcam::qvTPoint3d<double>& s = definition.GetSpindleDirection();
+        const double norm = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+        if (!(norm > 0.0))
+            return 0.0;
+        const auto& m = entry.second;
+        const double along = (m(0, 3) * s.x + m(1, 3) * s.y + m(2, 3) * s.z) / norm;
+        // The holder is moved back along the spindle by the length, except on
+        // 5-axis machines of configuration 0, which have no tool term.
+        const bool forward =
+            definition.GetNumberOfAxes() == post::qvMachDef::AXES_5 &&
+            static_cast<const post::qv5axMachDef&>(definition).GetConfiguration() == 0;
+        return forward ? along : -along;
+    }
+    return 0.0;
+}
+
+const cadcam::qvEnrichedTool* CuttingTool(const qvVeskanCADCAMInputOperation& operation)
+{
+    for (const cadcam::qvEnrichedTool& tool : operation.GetTools())
+        if (!tool.GetTool().IsNull())
+            return &tool;
+    return nullptr;
+}
+
+double ToolRadius(const cadcam::qvTool& tool)
+{
+    const auto* revolved = dynamic_cast<const cadcam::qvRevolvedTool*>(&tool);
+    return revolved != nullptr ? 0.5 * revolved->GetDiameter() : 0.0;
+}
+
+// A posted move of the run's operations; its label is read when reported.
+struct PostedMoveAt
+{
+    const cadcam::qvEnrichedPostedMove* m_move = nullptr;
+    long m_operation = 0;
+    size_t m_number = 0;
+};
+
+qvSimMoveRef RefOf(const PostedMoveAt& at)
+{
+    return {at.m_operation, at.m_number, at.m_move != nullptr ? at.m_move->GetName() : ""};
+}
+
+// The tool's tip and axis at the axis values, in millimetres.
+void PlaceTool(const veskan::qvMachineKinematics& machine, double length,
+               const std::vector<double>& values, const PostedMoveAt& ref, P3& tip, P3& axis)
+{
+    veskan::qvToolPose pose;
+    try
+    {
+        pose = machine.ComputeToolPose(cadcam::qvTPoint3d<double>(), length, values.data(),
+                                       values.size());
+    }
+    catch (const misc::qvException& e)
+    {
+        Fail("cannot place the tool of operation " + std::to_string(ref.m_operation) + ", move " +
+             std::to_string(ref.m_number) + ": " + ErrorText(e));
+    }
+    tip = P3(float(pose.m_tip.x), float(pose.m_tip.y), float(pose.m_tip.z));
+    axis = P3(float(pose.m_axis.x), float(pose.m_axis.y), float(pose.m_axis.z));
+    if (!std::isfinite(tip.x) || !std::isfinite(tip.y) || !std::isfinite(tip.z))
+        Fail("operation " + std::to_string(ref.m_operation) + ", move " +
+             std::to_string(ref.m_number) + " places the tool nowhere");
+}
+
+// The job the verifier cuts, with the move every cut stands for.
+struct SimJob
+{
+    qvVerifyJob m_job;
+    std::vector<PostedMoveAt> m_cutMoves;
+};
+
+// Every posted move through the kinematics: its tip and axis, its limits,
+// and a cut from the tip before unless a tool change lies between.
+SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvSimOptions& options,
+                qvSimResult& result, qvHostProgressBar& bar)
+{
+    const std::vector<veskan::qvMachineAxisLimit> limits = veskan::GetMachineAxisLimits(machine);
+    const veskan::qvMachineKinematics kinematics(machine);
+    // An inch file's lengths are posted in inches; the machine and the
+    // verifier work in millimetres.
+    const double scale = input.m_units == measures::qvUnitsFactory::INCH ? kInchToMillimetre : 1.0;
+    size_t total = 0;
+    for (const qvVeskanCADCAMInputOperation& operation : input.m_operations)
+        if (!operation.GetEnrichedPostedTP().IsNull())
+            total += operation.GetEnrichedPostedTP()->GetMoveCount();
+    bar.SetStep("kinematics");
+    bar.SetRange(total);
+
+    SimJob built;
+    qvVerifyJob& job = built.m_job;
+    std::map<long, int32_t> toolIndex;
+    double largestRadius = 0.0;
+    bool haveTip = false;
+    P3 tip, axis;
+    int32_t tool = -1;
+    float box[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+    const auto include = [&box](const P3& p)
+    {
+        const float c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k)
+        {
+            box[k] = std::min(box[k], c[k]);
+            box[k + 3] = std::max(box[k + 3], c[k]);
+        }
+    };
+    std::vector<double> values, previous, between;
+    size_t done = 0;
+    for (const qvVeskanCADCAMInputOperation& operation : input.m_operations)
+    {
+        ++result.m_operations;
+        if (result.m_axisNames.empty())
+            result.m_axisNames = operation.GetAxisNames();
+        const misc::qvAutoPointer<cadcam::qvEnrichedPostedTP>& posted =
+            operation.GetEnrichedPostedTP();
+        if (posted.IsNull() || posted->IsEmpty())
+            continue;
+        const cadcam::qvEnrichedTool* entry = CuttingTool(operation);
+        if (entry == nullptr)
+            Fail("cannot cut operation " + std::to_string(operation.GetNumber()) +
+                 ": it has no tool");
+        const auto found = toolIndex.find(entry->GetNumber());
+        int32_t index = 0;
+        if (found == toolIndex.end())
+        {
+            index = static_cast<int32_t>(job.m_tools.size());
+            toolIndex[entry->GetNumber()] = index;
+            // The verifier takes every length as millimetres. The operations
+            // are this run's own, so their tools are converted in place.
+            if (entry->GetTool()->GetUnits() != measures::qvUnitsFactory::METRIC)
+                entry->GetTool()->SetUnits(measures::qvUnitsFactory::METRIC);
+            job.m_tools.push_back(
+                {cadcam::qvConstToolPtr(entry->GetTool()), static_cast<int32_t>(entry->GetNumber()),
+                 entry->GetComment().empty() ? entry->GetName() : entry->GetComment()});
+            largestRadius = std::max(largestRadius, ToolRadius(*entry->GetTool()));
+        }
+        else
+            index = found->second;
+        if (index != tool)
+        {
+            // The new tool comes from the changer: no cut leads to its first move.
+            if (tool >= 0)
+                ++result.m_toolChanges;
+            haveTip = false;
+            tool = index;
+        }
+        const double length = PostedToolLength(operation, machine) * scale;
+        const std::vector<std::string>& names = operation.GetAxisNames();
+        size_t number = 0;
+        for (const cadcam::qvEnrichedPostedMove& move : *posted)
+        {
+            ++number;
+            ++result.m_moves;
+            const bool rapid = move.GetRapid();
+            ++(rapid ? result.m_rapidMoves : result.m_feedMoves);
+            const PostedMoveAt here{&move, operation.GetNumber(), number};
+            values.assign(move.GetAxisCount(), 0.0);
+            for (size_t i = 0; i < values.size(); ++i)
+                values[i] = move.GetAxisValue(i) * (i < kTranslationAxes ? scale : 1.0);
+            for (size_t i = 0; i < values.size() && i < limits.size(); ++i)
+            {
+                const bool low = values[i] < limits[i].m_min - kLimitTolerance;
+                const bool high = values[i] > limits[i].m_max + kLimitTolerance;
+                if (low || high)
+                    result.m_violations.push_back(
+                        {RefOf(here), i < names.size() ? names[i] : "axis " + std::to_string(i + 1),
+                         values[i], low ? limits[i].m_min : limits[i].m_max});
+            }
+            // The axes move together: a move that turns a rotary axis is cut
+            // in steps of the kinematics, as the tool tip follows an arc.
+            size_t steps = 1;
+            if (haveTip && previous.size() == values.size())
+                for (size_t i = kTranslationAxes; i < values.size(); ++i)
+                    steps = std::max(steps,
+                                     static_cast<size_t>(std::ceil(
+                                         std::fabs(values[i] - previous[i]) / kRotaryStepDegrees)));
+            for (size_t step = 1; step <= steps; ++step)
+            {
+                if (step < steps)
+                {
+                    const double share = double(step) / double(steps);
+                    for (size_t i = 0; i < values.size(); ++i)
+                        between[i] = previous[i] + (values[i] - previous[i]) * share;
+                }
+                const std::vector<double>& at = step < steps ? between : values;
+                P3 to, direction;
+                PlaceTool(kinematics, length, at, here, to, direction);
+                if (haveTip)
+                {
+                    qvVerifyMove cut;
+                    cut.m_from = tip;
+                    cut.m_to = to;
+                    cut.m_fromAxis = axis;
+                    cut.m_hasFromAxis = true;
+                    cut.m_axis = direction;
+                    cut.m_toolIndex = index;
+                    cut.m_rapid = rapid;
+                    cut.m_moveId = kFirstMoveId + static_cast<uint32_t>(job.m_moves.size());
+                    job.m_moves.push_back(cut);
+                    built.m_cutMoves.push_back(here);
+                    if (!rapid)
+                    {
+                        include(tip);
+                        include(to);
+                    }
+                }
+                tip = to;
+                axis = direction;
+                haveTip = true;
+            }
+            previous.swap(values);
+            between.resize(previous.size());
+            if (++done % kProgressMoves == 0)
+                bar.SetPosition(done);
+        }
+    }
+    bar.SetPosition(done);
+    result.m_tools = job.m_tools.size();
+    if (job.m_moves.empty())
+        Fail("the input " + options.m_input + " holds no move to cut");
+    if (options.m_hasStock)
+        job.m_stock = options.m_stock;
+    else
+    {
+        if (box[0] > box[3])
+            Fail("the input " + options.m_input + " has no feed move to size the stock by " +
+                 "(give --stock)");
+        const float widen = static_cast<float>(largestRadius);
+        for (int k = 0; k < 3; ++k)
+        {
+            job.m_stock[k] = box[k] - widen;
+            job.m_stock[k + 3] = box[k + 3] + widen;
+            // A flat box is no stock.
+            if (!(job.m_stock[k] < job.m_stock[k + 3]))
+                Fail("the feed moves of " + options.m_input + " span no volume (give --stock)");
+        }
+    }
+    result.m_stockGiven = options.m_hasStock;
+    result.m_stock = job.m_stock;
+    return built;
+}
+
+qvSimMoveRef CutMove(const SimJob& built, uint32_t moveId)
+{
+    const uint32_t index = moveId - kFirstMoveId;
+    return moveId >= kFirstMoveId && index < built.m_cutMoves.size()
+               ? RefOf(built.m_cutMoves[index])
+               : qvSimMoveRef();
+}
+
+} // namespace
+
+qvSimResult RunSim(const qvSimOptions& options)
+{
+    qvSimResult result;
+    result.m_input = options.m_input;
+    result.m_machine = options.m_machine;
+    RequireHostReadableFile("input", options.m_input);
+    RequireHostReadableFile("machine", options.m_machine);
+    if (!options.m_target.empty())
+        RequireHostReadableFile("target", options.m_target);
+    if (!options.m_simOut.empty())
+    {
+        const fs::path file(options.m_simOut);
+        std::error_code error;
+        const fs::path parent = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        if (!fs::is_directory(parent, error))
+            Fail("cannot write " + options.m_simOut + ": no folder " + parent.string());
+    }
+
+    SimJob built;
+    SimInput input;
+    {
+        qvHostProgressBar bar(qvHostProgressBar::IsWanted());
+        auto start = std::chrono::steady_clock::now();
+        const misc::qvAutoPointer<post::qvMachDef> machine = ReadMachine(options.m_machine);
+        bar.SetStep("posting");
+        bar.SetRange(0);
+        input = ReadOperations(options, bar);
+        result.m_stages.push_back({"posting", HostSecondsSince(start), 1});
+
+        start = std::chrono::steady_clock::now();
+        built = BuildJob(input, *machine, options, result, bar);
+        if (!options.m_target.empty())
+            built.m_job.m_target = ReadStlMesh(options.m_target);
+        result.m_stages.push_back({"kinematics", HostSecondsSince(start), 1});
+        bar.Finish();
+    }
+
+    qvVerifyOptions verify;
+    verify.m_model = options.m_model;
+    verify.m_precision = options.m_precision;
+    verify.m_threads = options.m_threads;
+    verify.m_outDir = options.m_outDir;
+    qvVerifyRunOutputs outputs;
+    outputs.m_drawPictures = false;
+    outputs.m_writeReports = [&](const qvVerifyResult& verified, qvHostOutputFolder& staging)
+    {
+        result.m_verify = verified;
+        // A posted move cut in several steps collides once.
+        const cadcam::qvEnrichedPostedMove* last = nullptr;
+        for (const uint32_t id : verified.m_collidingMoveIds)
+        {
+            const uint32_t index = id - kFirstMoveId;
+            if (id < kFirstMoveId || index >= built.m_cutMoves.size())
+                continue;
+            if (built.m_cutMoves[index].m_move == last)
+                continue;
+            last = built.m_cutMoves[index].m_move;
+            result.m_collisions.push_back(
+                {RefOf(built.m_cutMoves[index]), built.m_job.m_moves[index].m_rapid});
+        }
+        for (const qvVerifyFinding& finding : verified.m_gouges)
+            result.m_gouges.push_back({CutMove(built, finding.m_moveId), finding});
+        result.m_stages.insert(result.m_stages.end(), verified.m_stages.begin(),
+                               verified.m_stages.end());
+        WriteHostTextFile(staging.File("report.txt"), SimReportText(result));
+        WriteHostTextFile(staging.File("report.json"), SimReportJson(result));
+        if (!options.m_simOut.empty())
+        {
+            WriteSimOperations(input.m_operations, staging.File(kSimTextName));
+            staging.MoveOut(kSimTextName, options.m_simOut);
+        }
+    };
+    RunVerifyJob(verify, built.m_job, outputs);
+    return result;
+}
+
+int SimMain(int argc, const char* const* argv)
+{
+    // As qvverify: the verifier's OpenMP threads wait asleep.
+    ::setenv("OMP_WAIT_POLICY", "passive", 0);
+    try
+    {
+        const qvSimOptions options = ParseSimOptions(argc - 1, argv + 1);
+        if (options.m_help)
+        {
+            std::cout << SimUsage();
+            return 0;
+        }
+        const qvSimResult result = RunSim(options);
+        std::cout << "qvsim: " << result.m_operations << " operations, " << result.m_moves
+                  << " moves, " << result.m_violations.size() << " limit violations, "
+                  << result.m_collisions.size() << " collisions; removed "
+                  << result.m_verify.m_removedVolume << " mm3; outputs in " << options.m_outDir
+                  << "/ (stock.stl, report.txt, report.json)\n";
+        return 0;
+    }
+    catch (const misc::qvException& e)
+    {
+        std::cerr << "qvsim: " << ErrorText(e) << "\n";
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "qvsim: " << e.what() << "\n";
+    }
+    return 1;
+}

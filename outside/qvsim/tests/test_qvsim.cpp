@@ -1,0 +1,467 @@
+// qvsim end to end: CL files posted for the test machines, their cut volumes
+// against closed forms, limits, collisions and gouges placed at their CL
+// blocks, and the refusals of the command line.
+#include "foundation/misc/qvException.h"
+#include "outside/qvsim/qvSimRun.h"
+#include "testing/qvRunProgram.h"
+#include "testing/qvTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace test_qvsim
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+constexpr double kPi = 3.14159265358979323846;
+// Coarse enough for a second per run, fine enough for a 0.5 gouge.
+constexpr float kTestPrecision = 0.25f;
+
+const std::string kData = QVSIM_DATA_DIR;
+const std::string kPocket = kData + "/pocket3x.cl";
+const std::string kMill3x = kData + "/mill3x_small.xml";
+const std::string kTablePart = kData + "/table5x.cl";
+const std::string kMill5x = kData + "/mill5x_table.xml";
+const std::array<float, 6> kPocketStock = {0, 0, 0, 60, 40, 20};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> Listing(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(entry.path(), folder).string());
+    return names;
+}
+
+// The text with one line, found by its start, replaced by the given lines.
+std::string Replaced(const std::string& text, const std::string& start,
+                     const std::string& replacement)
+{
+    const size_t at = text.find(start);
+    if (at == std::string::npos)
+        throw std::logic_error("no line starts with " + start);
+    const size_t end = text.find('\n', at);
+    return text.substr(0, at) + replacement + text.substr(end + 1);
+}
+
+qvSimOptions Options(const std::string& input, const std::string& machine, const std::string& out,
+                     int model = 1)
+{
+    qvSimOptions options;
+    options.m_input = input;
+    options.m_machine = machine;
+    options.m_outDir = out;
+    options.m_model = model;
+    options.m_precision = kTestPrecision;
+    return options;
+}
+
+qvSimOptions PocketOptions(const std::string& input, const std::string& out, int model = 1)
+{
+    qvSimOptions options = Options(input, kMill3x, out, model);
+    options.m_hasStock = true;
+    options.m_stock = kPocketStock;
+    return options;
+}
+
+// The pocket of pocket3x.cl: a flat D10 around and across the rectangle
+// [15, 45] x [12, 28], 4 deep, every point of it within 5 of the path; then a
+// flat D6 slot from (20, 20) to (40, 20), 2 deeper.
+struct PocketOracle
+{
+    double w = 30, h = 16, r1 = 5, d1 = 4, slot = 20, r2 = 3, d2 = 2;
+    double Area1() const { return w * h + 2 * (w + h) * r1 + kPi * r1 * r1; }
+    double Perimeter1() const { return 2 * (w + h) + 2 * kPi * r1; }
+    double Area2() const { return slot * 2 * r2 + kPi * r2 * r2; }
+    double Perimeter2() const { return 2 * slot + 2 * kPi * r2; }
+    double Volume() const { return Area1() * d1 + Area2() * d2; }
+    // The cut faces: the opening, the floors and the walls of both.
+    double Surface() const
+    {
+        return 2 * Area1() + Perimeter1() * d1 + 2 * Area2() + Perimeter2() * d2;
+    }
+};
+
+// A binary STL of the box, outward facets.
+void WriteBoxStl(const std::string& path, const std::array<float, 6>& b)
+{
+    const float x[2] = {b[0], b[3]}, y[2] = {b[1], b[4]}, z[2] = {b[2], b[5]};
+    std::vector<std::array<float, 12>> facets;
+    const auto quad = [&](std::array<float, 3> n, std::array<std::array<float, 3>, 4> c)
+    {
+        facets.push_back({n[0], n[1], n[2], c[0][0], c[0][1], c[0][2], c[1][0], c[1][1], c[1][2],
+                          c[2][0], c[2][1], c[2][2]});
+        facets.push_back({n[0], n[1], n[2], c[0][0], c[0][1], c[0][2], c[2][0], c[2][1], c[2][2],
+                          c[3][0], c[3][1], c[3][2]});
+    };
+    // Counter-clockwise seen from outside.
+    quad({0, 0, -1},
+         {{{x[0], y[0], z[0]}, {x[0], y[1], z[0]}, {x[1], y[1], z[0]}, {x[1], y[0], z[0]}}});
+    quad({0, 0, 1},
+         {{{x[0], y[0], z[1]}, {x[1], y[0], z[1]}, {x[1], y[1], z[1]}, {x[0], y[1], z[1]}}});
+    quad({0, -1, 0},
+         {{{x[0], y[0], z[0]}, {x[1], y[0], z[0]}, {x[1], y[0], z[1]}, {x[0], y[0], z[1]}}});
+    quad({0, 1, 0},
+         {{{x[0], y[1], z[0]}, {x[0], y[1], z[1]}, {x[1], y[1], z[1]}, {x[1], y[1], z[0]}}});
+    quad({-1, 0, 0},
+         {{{x[0], y[0], z[0]}, {x[0], y[0], z[1]}, {x[0], y[1], z[1]}, {x[0], y[1], z[0]}}});
+    quad({1, 0, 0},
+         {{{x[1], y[0], z[0]}, {x[1], y[1], z[0]}, {x[1], y[1], z[1]}, {x[1], y[0], z[1]}}});
+    std::string bytes(80, '\0');
+    const uint32_t count = static_cast<uint32_t>(facets.size());
+    bytes.append(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& f : facets)
+    {
+        bytes.append(reinterpret_cast<const char*>(f.data()), sizeof(float) * 12);
+        bytes.append(2, '\0');
+    }
+    qvtest::WriteFileBytes(path, bytes);
+}
+
+int RunProgram(const std::vector<std::string>& arguments, std::string& errors,
+               const std::string& folder)
+{
+    std::vector<std::string> all = {QVSIM_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return qvtest::RunProgramIn(all, folder, errors);
+}
+
+} // namespace
+
+class QvsimRun : public ::testing::Test
+{
+protected:
+    qvtest::TempFolder m_folder;
+};
+
+TEST_F(QvsimRun, PocketRemovesItsClosedFormWithinOneCellShell)
+{
+    const PocketOracle pocket;
+    for (int model : {1, 3})
+    {
+        SCOPED_TRACE(model);
+        const std::string out = m_folder.File("model" + std::to_string(model));
+        const qvSimResult result = RunSim(PocketOptions(kPocket, out, model));
+        EXPECT_EQ(2u, result.m_operations);
+        EXPECT_EQ(13u, result.m_moves);
+        EXPECT_EQ(4u, result.m_rapidMoves);
+        EXPECT_EQ(9u, result.m_feedMoves);
+        EXPECT_EQ(2u, result.m_tools);
+        EXPECT_EQ(1u, result.m_toolChanges);
+        EXPECT_TRUE(result.m_violations.empty());
+        EXPECT_TRUE(result.m_collisions.empty());
+        EXPECT_FALSE(result.m_verify.m_compared);
+        // The second tool's length of 40 is taken back out of its axes, or
+        // its slot would lie 40 above the floor and remove nothing.
+        EXPECT_NEAR(pocket.Volume(), result.m_verify.m_removedVolume,
+                    pocket.Surface() * kTestPrecision);
+        EXPECT_EQ((std::set<std::string>{"report.json", "report.txt", "stock.stl"}), Listing(out));
+        std::vector<std::string> stages;
+        for (const qvVerifyStage& stage : result.m_stages)
+            stages.push_back(stage.m_name);
+        EXPECT_EQ((std::vector<std::string>{"posting", "kinematics", "cut", "triangulation",
+                                            "comparison"}),
+                  stages);
+        const std::string report = ReadAll(out + "/report.txt");
+        EXPECT_NE(std::string::npos, report.find("moves: 13 (rapid 4, feed 9)\n")) << report;
+        EXPECT_NE(std::string::npos, report.find("operations: 2, tools: 2, tool changes: 1\n"));
+        const std::string json = ReadAll(out + "/report.json");
+        EXPECT_NE(std::string::npos, json.find("\"tool_changes\": 1,"));
+        EXPECT_NE(std::string::npos, json.find("\"violations\": [],"));
+    }
+}
+
+// The same pocket in inches: posted in inches, cut in millimetres.
+TEST_F(QvsimRun, AnInchPocketIsCutAsTheMetricOne)
+{
+    const std::string metric = ReadAll(kPocket);
+    std::string inch;
+    const std::regex word("([XYZ])(-?[0-9.]+)");
+    size_t last = 0;
+    for (std::sregex_iterator it(metric.begin(), metric.end(), word), end; it != end; ++it)
+    {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.6f", std::stod((*it)[2].str()) / 25.4);
+        inch += metric.substr(last, size_t(it->position()) - last) + (*it)[1].str() + value;
+        last = size_t(it->position() + it->length());
+    }
+    inch += metric.substr(last);
+    inch = Replaced(inch, "QV_UNITS_METRIC 1", "QV_UNITS_METRIC 0\n");
+    // D, L and S of both tools and the second one's length, in inches.
+    inch = Replaced(inch, "QV_TOOL_DEF_APT 10 20 30",
+                    "QV_TOOL_DEF_APT 0.393701 0.787402 1.181102 0 0 0 0\n");
+    inch = Replaced(inch, "QV_TOOL_DEF_APT 6 15 30",
+                    "QV_TOOL_DEF_APT 0.236220 0.590551 1.181102 0 0 0 0\n");
+    inch = Replaced(inch, "QV_TOOL_LEN_COMPENSATION 40", "QV_TOOL_LEN_COMPENSATION 1.574803\n");
+    const std::string path = m_folder.File("inch.cl");
+    qvtest::WriteFileBytes(path, inch);
+    const PocketOracle pocket;
+    const qvSimResult result = RunSim(PocketOptions(path, m_folder.File("out")));
+    EXPECT_TRUE(result.m_violations.empty());
+    EXPECT_NEAR(pocket.Volume(), result.m_verify.m_removedVolume,
+                pocket.Surface() * kTestPrecision);
+    // The default stock: the feed tips' box widened by the 5 mm radius.
+    const qvSimResult sized = RunSim(Options(path, kMill3x, m_folder.File("sized")));
+    const std::array<float, 6> box = {10, 7, 9, 50, 33, 35};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(box[k], sized.m_stock[k], 1e-3) << k;
+}
+
+// The table-table machine's kinematics put the four grooves on the block's
+// four sides: their volume in the dexel model, and the default stock the
+// box of the feed moves' tips designed in part coordinates, widened by 2.
+TEST_F(QvsimRun, TablePartIsCutWhereItsKinematicsPutTheTool)
+{
+    // A D4 plunges 2 deep and runs 30 along each side.
+    const double groove = (30 * 4 + kPi * 4) * 2;
+    const double surface = 4 * (2 * (30 * 4 + kPi * 4) + (60 + 4 * kPi) * 2);
+    qvSimOptions options = Options(kTablePart, kMill5x, m_folder.File("given"), 3);
+    options.m_hasStock = true;
+    options.m_stock = {-20, -20, 0, 20, 20, 30};
+    const qvSimResult cut = RunSim(options);
+    EXPECT_EQ((std::vector<std::string>{"X", "Y", "Z", "C", "A"}), cut.m_axisNames);
+    EXPECT_EQ(16u, cut.m_moves);
+    EXPECT_TRUE(cut.m_violations.empty());
+    // The table turns between the sides: the tip passes round the block.
+    EXPECT_TRUE(cut.m_collisions.empty()) << cut.m_collisions.size();
+    EXPECT_NEAR(4 * groove, cut.m_verify.m_removedVolume, surface * kTestPrecision);
+
+    const qvSimResult sized = RunSim(Options(kTablePart, kMill5x, m_folder.File("sized"), 3));
+    EXPECT_FALSE(sized.m_stockGiven);
+    // That stock holds the grooves only: the rapids between the sides turn
+    // through it, each listed once for all of its steps.
+    std::set<std::pair<long, size_t>> colliding;
+    for (const qvSimCollision& collision : sized.m_collisions)
+        EXPECT_TRUE(colliding.insert({collision.m_at.m_operation, collision.m_at.m_move}).second)
+            << collision.m_at.m_move;
+    EXPECT_FALSE(colliding.empty());
+    EXPECT_LE(sized.m_collisions.size(), sized.m_verify.m_collidingMoves);
+    const std::array<float, 6> box = {-34, -34, 18, 34, 34, 22};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(box[k], sized.m_stock[k], 1e-3) << k;
+}
+
+TEST_F(QvsimRun, AMoveBeyondXGivesOneViolationAtItsBlock)
+{
+    const std::string path = m_folder.File("beyond.cl");
+    // X 510 on a machine whose X ends at 500.
+    qvtest::WriteFileBytes(path, Replaced(ReadAll(kPocket), "QV_MACHMOVE RAPID X245.000 Y170.000",
+                                          "QV_MACHMOVE RAPID X245.000 Y170.000 Z-220.000 BLK9\n"
+                                          "QV_MACHMOVE RAPID X510.000 Y170.000 Z-220.000 BLK99\n"));
+    const qvSimResult result = RunSim(PocketOptions(path, m_folder.File("out")));
+    ASSERT_EQ(1u, result.m_violations.size());
+    const qvSimViolation& v = result.m_violations[0];
+    EXPECT_EQ(1, v.m_at.m_operation);
+    EXPECT_EQ(10u, v.m_at.m_move);
+    EXPECT_EQ("99", v.m_at.m_label);
+    EXPECT_EQ("X", v.m_axis);
+    EXPECT_NEAR(510.0, v.m_value, 1e-3);
+    EXPECT_EQ(500.0, v.m_limit);
+    EXPECT_TRUE(result.m_collisions.empty());
+    const std::string report = ReadAll(m_folder.File("out/report.txt"));
+    EXPECT_NE(std::string::npos,
+              report.find("axis-limit violations: 1\n  operation 1, move 10 (99): X 510.0000 "
+                          "beyond 500.0000\n"))
+        << report;
+    const std::string json = ReadAll(m_folder.File("out/report.json"));
+    EXPECT_NE(std::string::npos,
+              json.find("{\"operation\": 1, \"move\": 10, \"label\": \"99\", \"axis\": \"X\", "
+                        "\"value\": 510.000000, \"limit\": 500.000000}"))
+        << json;
+}
+
+TEST_F(QvsimRun, ARapidIntoTheStockGivesOneCollisionAtItsMove)
+{
+    const std::string path = m_folder.File("rapid.cl");
+    // The plunge of the first tool at rapid.
+    qvtest::WriteFileBytes(path, Replaced(ReadAll(kPocket),
+                                          "QV_MACHMOVE FEED X215.000 Y162.000 Z-234.000 F600 BLK2",
+                                          "QV_MACHMOVE RAPID X215.000 Y162.000 Z-234.000 BLK2\n"));
+    const qvSimResult result = RunSim(PocketOptions(path, m_folder.File("out")));
+    EXPECT_EQ(1u, result.m_verify.m_collidingMoves);
+    ASSERT_EQ(1u, result.m_collisions.size());
+    EXPECT_EQ(1, result.m_collisions[0].m_at.m_operation);
+    EXPECT_EQ(2u, result.m_collisions[0].m_at.m_move);
+    EXPECT_EQ("2", result.m_collisions[0].m_at.m_label);
+    EXPECT_TRUE(result.m_collisions[0].m_rapid);
+    EXPECT_TRUE(result.m_violations.empty());
+    EXPECT_NE(std::string::npos, ReadAll(m_folder.File("out/report.txt"))
+                                     .find("collisions: 1\n  operation 1, move 2 (2), rapid\n"));
+}
+
+// The target is the stock down to the pocket's floor: the floor is on it,
+// one pass 0.5 below it is a gouge.
+TEST_F(QvsimRun, AMoveTooDeepGivesOneGougeOfItsDepth)
+{
+    std::string text = ReadAll(kPocket);
+    text = text.substr(0, text.find("QV_OP_END") + std::strlen("QV_OP_END\n"));
+    text = Replaced(text, "QV_MACHMOVE FEED X245.000 Y170.000 Z-234.000",
+                    "QV_MACHMOVE FEED X215.000 Y170.000 Z-234.500 F600 #deep\n"
+                    "QV_MACHMOVE FEED X245.000 Y170.000 Z-234.500 F600 #deep\n"
+                    "QV_MACHMOVE FEED X245.000 Y170.000 Z-234.000 F600 #deep\n");
+    const std::string path = m_folder.File("deep.cl");
+    qvtest::WriteFileBytes(path, text);
+    const std::string target = m_folder.File("target.stl");
+    WriteBoxStl(target, {0, 0, 0, 60, 40, 16});
+    qvSimOptions options = PocketOptions(path, m_folder.File("out"));
+    options.m_target = target;
+    const qvSimResult result = RunSim(options);
+    ASSERT_TRUE(result.m_verify.m_compared);
+    ASSERT_EQ(1u, result.m_gouges.size());
+    EXPECT_NEAR(-0.5, result.m_gouges[0].m_finding.m_deviation, 0.05);
+    EXPECT_EQ("deep", result.m_gouges[0].m_at.m_label);
+    EXPECT_EQ(1, result.m_gouges[0].m_finding.m_toolId);
+    EXPECT_NE(std::string::npos,
+              ReadAll(m_folder.File("out/report.txt")).find("gouges (deeper than"));
+}
+
+TEST(QvsimCommandLine, HelpAndARunExitWithZero)
+{
+    qvtest::TempFolder folder;
+    std::string errors;
+    EXPECT_EQ(0, RunProgram({"--help"}, errors, folder.Path()));
+    EXPECT_EQ("", errors);
+    EXPECT_TRUE(Listing(folder.Path()).empty());
+    EXPECT_EQ(0, RunProgram({kPocket, "--machine", kMill3x, "--precision", "0.5", "--threads", "2"},
+                            errors, folder.Path()))
+        << errors;
+    EXPECT_EQ((std::set<std::string>{"qvsim-out", "qvsim-out/report.json", "qvsim-out/report.txt",
+                                     "qvsim-out/stock.stl"}),
+              Listing(folder.Path()));
+}
+
+TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
+{
+    qvtest::TempFolder inputs;
+    const std::string pocket = ReadAll(kPocket);
+    const auto write = [&inputs](const std::string& name, const std::string& text)
+    {
+        qvtest::WriteFileBytes(inputs.File(name), text);
+        return inputs.File(name);
+    };
+    // Cut inside the keyword of a move.
+    const std::string truncatedCL = write(
+        "truncated.cl", pocket.substr(0, pocket.find("BLK10\n") + std::strlen("BLK10\nQV_M")));
+    const std::string lowerCase =
+        write("lower.cl", Replaced(pocket, "QV_OP_NUMBER 2", "qv_op_number 2\n"));
+    const std::string noKind =
+        write("kind.cl",
+              Replaced(pocket, "QV_MACHMOVE FEED X245.000 Y162.000", "QV_MACHMOVE X245 Y162\n"));
+    // Cut after a whole line, inside the second operation.
+    const std::string cutOff =
+        write("cut.cl", pocket.substr(0, pocket.find("BLK10\n") + std::strlen("BLK10\n")));
+    const std::string noMoves = write("empty.cl", "QV_UNITS_METRIC 1\n");
+    const std::string text = write("pocket.txt", pocket);
+    const std::string machine = ReadAll(kMill3x);
+    const std::string emptyMachine = write("empty.xml", "");
+    const std::string truncatedMachine =
+        write("truncated.xml", machine.substr(0, machine.size() / 2));
+    const std::string missing = inputs.File("missing.cl");
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"NoInput", {"--machine", kMill3x}, "no input file (FILE.cl or FILE.sim; see --help)"},
+        {"TwoInputs",
+         {kPocket, kPocket, "--machine", kMill3x},
+         "one input file, not \"" + kPocket + "\" and \"" + kPocket + "\""},
+        {"NoMachine", {kPocket}, "--machine is needed"},
+        {"UnknownOption",
+         {kPocket, "--machine", kMill3x, "--bogus"},
+         "unknown option \"--bogus\" (see --help)"},
+        {"OptionWithoutValue", {kPocket, "--machine"}, "--machine needs a value"},
+        {"BadStock",
+         {kPocket, "--machine", kMill3x, "--stock", "1,2,3"},
+         "--stock needs six numbers x0,y0,z0,x1,y1,z1"},
+        {"FlatStock",
+         {kPocket, "--machine", kMill3x, "--stock", "0,0,0,10,10,0"},
+         "--stock needs x0 < x1, y0 < y1 and z0 < z1"},
+        {"BadModel",
+         {kPocket, "--machine", kMill3x, "--model", "4"},
+         "--model must be 1, 2 or 3, not 4"},
+        {"MissingInput",
+         {missing, "--machine", kMill3x},
+         "cannot read input " + missing + ": no such file"},
+        {"MissingMachine",
+         {kPocket, "--machine", inputs.File("none.xml")},
+         "cannot read machine " + inputs.File("none.xml") + ": no such file"},
+        {"MissingTarget",
+         {kPocket, "--machine", kMill3x, "--target", inputs.File("none.stl")},
+         "cannot read target " + inputs.File("none.stl") + ": no such file"},
+        {"EmptyMachine",
+         {kPocket, "--machine", emptyMachine},
+         "cannot read machine " + emptyMachine +
+             ": Xml file not found.( Error document empty. at row 0, column 0 )"},
+        // Cut inside an element: the reader names where.
+        {"TruncatedMachine", {kPocket, "--machine", truncatedMachine}, ""},
+        {"NeitherCLNorSimulationText",
+         {text, "--machine", kMill3x},
+         "cannot read " + text + ": neither a CL file (.cl) nor a simulation text (.sim)"},
+        {"OperationCutOffAtALine",
+         {cutOff, "--machine", kMill3x},
+         "cannot read " + cutOff +
+             ": it ends inside an operation (no QV_OP_END after its last moves)"},
+        {"TruncatedCLKeyword",
+         {truncatedCL, "--machine", kMill3x},
+         "cannot read " + truncatedCL + ": UNKNOWN KEYWORD"},
+        {"LowerCaseKeywordText",
+         {lowerCase, "--machine", kMill3x},
+         "cannot read " + lowerCase + ": UNKNOWN KEYWORD"},
+        {"MoveOfNoKind",
+         {noKind, "--machine", kMill3x},
+         "cannot read " + noKind + ": Unknown definition for QV_MACHMOVE"},
+        {"NoMoves",
+         {noMoves, "--machine", kMill3x},
+         "the input " + noMoves + " holds no move to cut"},
+        {"SimulationTextIntoAMissingFolder",
+         {kPocket, "--machine", kMill3x, "--sim-out", inputs.File("none/ops.sim")},
+         "cannot write " + inputs.File("none/ops.sim") + ": no folder " + inputs.File("none")},
+        {"OutputIsAFile",
+         {kPocket, "--machine", kMill3x, "--out", text},
+         "the output " + text + " exists and is not a folder"},
+    };
+    const std::set<std::string> before = Listing(inputs.Path());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const qvtest::TempFolder work;
+        std::vector<std::string> arguments = {"--out", work.Path() + "/out"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        std::string errors;
+        EXPECT_EQ(1, RunProgram(arguments, errors, work.Path()));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ('\n', errors.back());
+        EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+        EXPECT_EQ(0u, errors.rfind("qvsim: ", 0)) << errors;
+        if (!c.text.empty())
+            EXPECT_EQ("qvsim: " + c.text + "\n", errors);
+        else
+            EXPECT_EQ(0u, errors.rfind("qvsim: cannot read ", 0)) << errors;
+        EXPECT_TRUE(Listing(work.Path()).empty()) << "written: " << *Listing(work.Path()).begin();
+        EXPECT_EQ(before, Listing(inputs.Path()));
+    }
+}
+
+} // namespace test_qvsim

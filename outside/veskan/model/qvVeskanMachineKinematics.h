@@ -1,0 +1,63 @@
+#pragma once
+
+#include "foundation/geometry/qvMatrix.h"
+#include "foundation/geometry/qvTPoint3d.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace post
+{
+class qvMachDef;
+} // namespace post
+
+namespace veskan
+{
+
+// Where the tool stands in part (tool-path) coordinates: the tip and the
+// unit tool axis, from the tip into the spindle.
+struct qvToolPose
+{
+    cadcam::qvTPoint3d<double> m_tip;
+    cadcam::qvTPoint3d<double> m_axis;
+};
+
+// One machine axis's range as the machine definition gives it.
+struct qvMachineAxisLimit
+{
+    double m_min = 0.0;
+    double m_max = 0.0;
+};
+
+// The forward kinematics of the machine kind: the pose of the tool whose
+// axes stand at the values, in the order X, Y, Z, then the rotary axes as
+// the definition orders them (the 4-axis rotary; the 5-axis first, then
+// second). Lengths in the definition's units, angles in degrees. Too few
+// values for the kind, or a 6-axis machine, throw misc::qvException.
+qvToolPose ComputeToolPose(const post::qvMachDef& definition,
+                           const cadcam::qvTPoint3d<double>& partOrigin, double toolLength,
+                           const double* axisValues, size_t count);
+
+// The same for many moves of one machine: the inverse transforms are
+// taken once. The definition must outlive the object.
+class qvMachineKinematics
+{
+public:
+    explicit qvMachineKinematics(const post::qvMachDef& definition);
+
+    qvToolPose ComputeToolPose(const cadcam::qvTPoint3d<double>& partOrigin, double toolLength,
+                               const double* axisValues, size_t count) const;
+
+private:
+    const post::qvMachDef& m_definition;
+    bool m_hasWorkpiece = false;
+    cadcam::qvMatrix<double, 4, 4> m_toPart;
+    bool m_axesIdentity = true;
+    cadcam::qvMatrix<double, 4, 4> m_fromAxes;
+};
+
+// The machine's limits in the same order, as many as the kind has axes.
+std::vector<qvMachineAxisLimit> GetMachineAxisLimits(const post::qvMachDef& definition);
+
+} // namespace veskan

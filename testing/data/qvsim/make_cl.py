@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Writes the CL files of this folder from their tool paths in part coordinates.
+
+The files hold machine-axis moves: each tip p (part coordinates) is turned into
+the axis values of its machine here, by the machine's closed form (README.md).
+"""
+import math
+
+
+def pocket():
+    # mill3x_small: workpiece at (200, 150, -350), spindle 100 above the tool's
+    # holder point; the axes of a tip p with a tool of length L are
+    # p + (200, 150, -350 + 100 + L).
+    def axes(p, length):
+        return (p[0] + 200.0, p[1] + 150.0, p[2] - 250.0 + length)
+
+    lines = ["QV_UNITS_METRIC 1"]
+    ops = [
+        (1, "rough the pocket", 1, "flat D10", "10 20 30 0 0 0 0", 0.0,
+         [("RAPID", (15, 12, 30)), ("FEED", (15, 12, 16)), ("FEED", (45, 12, 16)),
+          ("FEED", (45, 28, 16)), ("FEED", (15, 28, 16)), ("FEED", (15, 12, 16)),
+          ("FEED", (15, 20, 16)), ("FEED", (45, 20, 16)), ("RAPID", (45, 20, 30))]),
+        (2, "slot the floor", 2, "flat D6", "6 15 30 0 0 0 0", 40.0,
+         [("RAPID", (20, 20, 30)), ("FEED", (20, 20, 14)), ("FEED", (40, 20, 14)),
+          ("RAPID", (40, 20, 30))]),
+    ]
+    block = 0
+    for number, comment, tool, toolComment, apt, length, moves in ops:
+        lines += ["QV_OP_START", "QV_OP_NUMBER %d" % number, 'QV_OP_COMMENT "%s"' % comment,
+                  "QV_TOOL_NUMBER %d" % tool, 'QV_TOOL_COMMENT "%s"' % toolComment,
+                  "QV_TOOL_DEF_APT " + apt, "QV_TOOL_PROFILE_CHORDAL_TOL 0.01",
+                  "QV_TOOL_LEN_COMPENSATION %g" % length]
+        for kind, p in moves:
+            block += 1
+            x, y, z = axes(p, length)
+            feed = " F600" if kind == "FEED" else ""
+            lines.append("QV_MACHMOVE %s X%.3f Y%.3f Z%.3f%s BLK%d" % (kind, x, y, z, feed, block))
+        lines.append("QV_OP_END")
+    return "\n".join(lines) + "\n"
+
+
+def turn(v, k, c, degrees):
+    a = math.radians(degrees)
+    r = [v[i] - c[i] for i in range(3)]
+    d = sum(k[i] * r[i] for i in range(3))
+    cross = (k[1] * r[2] - k[2] * r[1], k[2] * r[0] - k[0] * r[2], k[0] * r[1] - k[1] * r[0])
+    return tuple(c[i] + r[i] * math.cos(a) + cross[i] * math.sin(a) + k[i] * d * (1 - math.cos(a))
+                 for i in range(3))
+
+
+def table_part():
+    # mill5x_table: the A trunnion (1, 0, 0) through (100, 250, -380) carries
+    # the C table (0, 0, 1) through (300, 250, -400), the part at
+    # (300, 250, -400) on it; the spindle 120 above the tip (tool length 0).
+    # Axes of a tip p at C, A: R(A) R(C) (p + W) + (0, 0, 120).
+    def axes(p, c, a):
+        w = (p[0] + 300.0, p[1] + 250.0, p[2] - 400.0)
+        q = turn(turn(w, (0, 0, 1), (300, 250, -400), c), (1, 0, 0), (100, 250, -380), a)
+        return (q[0], q[1], q[2] + 120.0)
+
+    lines = ["QV_UNITS_METRIC 1", "QV_OP_START", "QV_OP_NUMBER 1",
+             'QV_OP_COMMENT "grooves on the four sides"', "QV_TOOL_NUMBER 1",
+             'QV_TOOL_COMMENT "flat D4"', "QV_TOOL_DEF_APT 4 12 30 0 0 0 0",
+             "QV_TOOL_PROFILE_CHORDAL_TOL 0.01", "QV_TOOL_LEN_COMPENSATION 0"]
+    block = 0
+    # A 40 x 40 x 30 block on the table, its centre over the C axis: each side
+    # is turned up by C and tilted towards the spindle by A = -90, and a groove
+    # 2 deep runs along it 10 below the top.
+    for c in (0, 90, 180, 270):
+        # The side y = -20 of the part faces the spindle at A = -90 (its
+        # normal (0, -1, 0) is turned onto +z), after C turns side c there.
+        path = [("RAPID", (-15.0, -32.0, 20.0)), ("FEED", (-15.0, -18.0, 20.0)),
+                ("FEED", (15.0, -18.0, 20.0)), ("RAPID", (15.0, -32.0, 20.0))]
+        for kind, p in path:
+            block += 1
+            # The tip p on side c: turned back by -c about the part's z axis.
+            q = turn(p, (0, 0, 1), (0, 0, 0), -c)
+            x, y, z = axes(q, c, -90.0)
+            feed = " F400" if kind == "FEED" else ""
+            lines.append("QV_MACHMOVE %s X%.4f Y%.4f Z%.4f C%.4f A%.4f%s BLK%d"
+                         % (kind, x, y, z, c, -90.0, feed, block))
+    lines.append("QV_OP_END")
+    return "\n".join(lines) + "\n"
+
+
+if __name__ == "__main__":
+    with open("pocket3x.cl", "w") as f:
+        f.write(pocket())
+    with open("table5x.cl", "w") as f:
+        f.write(table_part())
