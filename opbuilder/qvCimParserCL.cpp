@@ -1,5 +1,6 @@
 #include "opbuilder/qvCimParserCL.h"
 
+#include "opbuilder/qvCL5AxMoveCommands.h"
 #include "opbuilder/qvCLCompensationCommands.h"
 #include "opbuilder/qvCLHeaderCommands.h"
 #include "opbuilder/qvCLMachineMoveCommands.h"
@@ -23,8 +24,8 @@ qvCimParserCL::qvCimParserCL(const misc::qvAutoPointer<qvCLFile>& file)
 {
 }
 
-// Not registered yet, each to go in its place of the table: the moves
-// (QV_5AXMOVE, QV_5AXARCMOVE before QV_OP_END; QV_RELARCMOVE after
+// Not registered yet, each to go in its place of the table: the arcs
+// (QV_5AXARCMOVE before QV_OP_END; QV_RELARCMOVE after
 // QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS).
 void qvCimParserCL::RegisterCommands()
 {
@@ -51,6 +52,7 @@ void qvCimParserCL::RegisterCommands()
     AddCommand("QV_POINT", Make<qvCimParserCmdPoint>());
     AddCommand("QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE",
                Make<qvCimParserCmdInterpolationByThresholdAngle>());
+    AddCommand("QV_5AXMOVE", Make<qvCimParserCmd5AxMove>());
     AddCommand("QV_OP_END", Make<qvCimParserCmdOpEnd>());
     AddCommand("QV_MACHMOVE", Make<qvCimParserCmdMachMove>());
     AddCommand("QV_RELMOVE", Make<qvCimParserCmdRelMove>());
