@@ -4,6 +4,7 @@
 // second and the peak memory per move.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
@@ -73,10 +74,18 @@ const std::string& MoveFile(int64_t count, bool fiveAxes, bool withEnd)
     return path;
 }
 
+// The peak resident memory of a run over what the process held before it;
+// free heap is handed back first, or a run after another would show none.
 struct Peak
 {
     int64_t before;
-    explicit Peak() : before((qvbench::ResetPeakResident(), qvbench::StatusKilobytes("VmRSS"))) {}
+    Peak() : before(Start()) {}
+    static int64_t Start()
+    {
+        malloc_trim(0);
+        qvbench::ResetPeakResident();
+        return qvbench::StatusKilobytes("VmRSS");
+    }
     double BytesPerMove(int64_t moves) const
     {
         return 1024.0 * static_cast<double>(qvbench::StatusKilobytes("VmHWM") - before) /
@@ -84,13 +93,30 @@ struct Peak
     }
 };
 
-void Report(benchmark::State& state, int64_t lines, const Peak& peak)
+// Argument 1: 0 a cold run on a heap handed back to the system, whose peak
+// memory is measured; 1 a warm run after an untimed one on the same heap.
+template <class Run> void Measure(benchmark::State& state, int64_t lines, Run run)
 {
+    const bool warm = state.range(1) == 1;
+    if (warm)
+        run();
+    const Peak peak;
+    for (auto _ : state)
+        run();
     state.SetItemsProcessed(state.iterations() * lines);
     state.counters["lines_per_s"] = benchmark::Counter(
         static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["peak_bytes_per_move"] = peak.BytesPerMove(lines);
-    state.SetLabel(kMachines[state.range(0)]);
+    if (!warm)
+        state.counters["peak_bytes_per_move"] = peak.BytesPerMove(lines);
+    state.SetLabel(std::string(kMachines[state.range(0)]) + (warm ? " warm" : " cold"));
+}
+
+void Arguments(benchmark::internal::Benchmark* b)
+{
+    for (int64_t machine = 0; machine < 2; ++machine)
+        for (int64_t warm = 0; warm < 2; ++warm)
+            b->Args({machine, warm});
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 }
 
 // (a) The lines read into the operation's tool path; nothing posted.
@@ -98,60 +124,49 @@ void BM_ReadIntoToolPath(benchmark::State& state)
 {
     const bool fiveAxes = state.range(0) == 1;
     const std::string& path = MoveFile(kLines, fiveAxes, false);
-    const Peak peak;
-    for (auto _ : state)
-    {
-        const qvCLFile::OperationListPointer list(new qvCLFile::OperationList());
-        misc::qvAutoPointer<qvCLFile> file(new qvCLFile(list, MachinePath(state.range(0)),
-                                                        cadcam::qvTPoint3d<double>(0, 0, 0), true,
-                                                        post::qvLTXParam::NO_LIMITS, "", 1, 0.01));
-        qvCimParserCL parser(file);
-        parser.Parse(path);
-        const uint32_t moves = file->GetToolPath()->GetMoveCount();
-        if (moves != kLines)
-            state.SkipWithError("not every line became a move");
-        benchmark::DoNotOptimize(moves);
-    }
-    Report(state, kLines, peak);
+    Measure(state, kLines,
+            [&]
+            {
+                const qvCLFile::OperationListPointer list(new qvCLFile::OperationList());
+                misc::qvAutoPointer<qvCLFile> file(new qvCLFile(
+                    list, MachinePath(state.range(0)), cadcam::qvTPoint3d<double>(0, 0, 0), true,
+                    post::qvLTXParam::NO_LIMITS, "", 1, 0.01));
+                qvCimParserCL parser(file);
+                parser.Parse(path);
+                const uint32_t moves = file->GetToolPath()->GetMoveCount();
+                if (moves != kLines)
+                    state.SkipWithError("not every line became a move");
+                benchmark::DoNotOptimize(moves);
+            });
 }
-BENCHMARK(BM_ReadIntoToolPath)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
+BENCHMARK(BM_ReadIntoToolPath)->Apply(Arguments);
 
 // (b) The GUI road: read, posted, labelled, the enriched path handed over.
 void BM_WholeRoad(benchmark::State& state)
 {
     const bool fiveAxes = state.range(0) == 1;
     const std::string& path = MoveFile(kLines, fiveAxes, true);
-    const Peak peak;
     uint32_t posted = 0;
-    for (auto _ : state)
-    {
-        const misc::qvAutoPointer<qvVeskOperationBuilder::OperationList> list(
-            new qvVeskOperationBuilder::OperationList());
-        measures::qvUnitsFactory::Units units = kMetric;
-        qvVeskOperationBuilder::GetOperationsFromCLFile(
-            list, units, path, MachinePath(state.range(0)), cadcam::qvTPoint3d<double>(0, 0, 0),
-            post::qvLTXParam::NO_LIMITS, 0.01, std::string());
-        posted = list->front().GetEnrichedPostedTP()->GetMoveCount();
-        if (list->front().GetEnrichedPostedTP()->GetFirstMove().GetName() != "   1")
-            state.SkipWithError("the first move is not labelled");
-        benchmark::DoNotOptimize(posted);
-    }
+    Measure(state, kLines,
+            [&]
+            {
+                const misc::qvAutoPointer<qvVeskOperationBuilder::OperationList> list(
+                    new qvVeskOperationBuilder::OperationList());
+                measures::qvUnitsFactory::Units units = kMetric;
+                qvVeskOperationBuilder::GetOperationsFromCLFile(
+                    list, units, path, MachinePath(state.range(0)),
+                    cadcam::qvTPoint3d<double>(0, 0, 0), post::qvLTXParam::NO_LIMITS, 0.01,
+                    std::string());
+                posted = list->front().GetEnrichedPostedTP()->GetMoveCount();
+                if (list->front().GetEnrichedPostedTP()->GetFirstMove().GetName() != "   1")
+                    state.SkipWithError("the first move is not labelled");
+                benchmark::DoNotOptimize(posted);
+            });
     if (posted < kLines)
         state.SkipWithError("not every move was posted");
     state.counters["posted"] = static_cast<double>(posted);
-    Report(state, kLines, peak);
 }
-BENCHMARK(BM_WholeRoad)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
+BENCHMARK(BM_WholeRoad)->Apply(Arguments);
 
 // (c) The road of a caller that holds the machine and gives the operation's
 // five tools: the tools are taken once, not at every move.
@@ -171,28 +186,22 @@ void BM_OperationInfos(benchmark::State& state)
             "tool" + std::to_string(t + 1), "info", t + 1, 0.01));
     infos.front().comment = "from infos";
     infos.front().number = 1;
-    const Peak peak;
     size_t tools = 0;
-    for (auto _ : state)
-    {
-        misc::qvAutoPointer<post::qvMachDef> machine;
-        reading.GetMachineDefinition()->Clone(machine);
-        const qvVeskOperationBuilder::OperationList ops =
-            qvVeskOperationBuilder::GetOperationsFromCLFile(
-                path, infos, machine, cadcam::qvTPoint3d<double>(0, 0, 0),
-                post::qvLTXParam::NO_LIMITS, std::map<std::string, unsigned int>());
-        tools = ops.front().GetTools().size();
-        benchmark::DoNotOptimize(tools);
-    }
+    Measure(state, kLines,
+            [&]
+            {
+                misc::qvAutoPointer<post::qvMachDef> machine;
+                reading.GetMachineDefinition()->Clone(machine);
+                const qvVeskOperationBuilder::OperationList ops =
+                    qvVeskOperationBuilder::GetOperationsFromCLFile(
+                        path, infos, machine, cadcam::qvTPoint3d<double>(0, 0, 0),
+                        post::qvLTXParam::NO_LIMITS, std::map<std::string, unsigned int>());
+                tools = ops.front().GetTools().size();
+                benchmark::DoNotOptimize(tools);
+            });
     if (tools != static_cast<size_t>(kInfoTools))
         state.SkipWithError("the operation has not its five tools");
-    Report(state, kLines, peak);
 }
-BENCHMARK(BM_OperationInfos)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
+BENCHMARK(BM_OperationInfos)->Apply(Arguments);
 
 } // namespace

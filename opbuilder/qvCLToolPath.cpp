@@ -57,7 +57,13 @@ void qvCLToolPath::AddMove(const cadcam::qvTPoint3d<double>& position,
     cadcam::qvTPSectionList& sections = LastSliceSections(*this);
     if (!newSection.IsNull())
         sections.push_back(newSection);
-    sections.back()->PushBack(move);
+    // What the section's PushBack does, without the walk positions it builds
+    // on the heap for every move: a polyline fit at the end, the move last.
+    cadcam::qvTPSection& section = *sections.back();
+    section.PrepareInsert();
+    cadcam::qvTPSectionFit& fit = *section.GetContainers().back();
+    fit.PrepareInsert();
+    fit.push_back(move);
 }
 
 void qvCLToolPath::Clear()
