@@ -1,8 +1,8 @@
 #include "opbuilder/qvCLToolPath.h"
 
 #include "foundation/misc/qvBIBasicTypes.h"
-#include "foundation/opbuilder/qvArcSectionFit.h"
 #include "foundation/misc/qvException.h"
+#include "foundation/opbuilder/qvArcSectionFit.h"
 #include "foundation/tools/qvCNCMove.h"
 #include "foundation/tools/qvTPPass.h"
 #include "foundation/tools/qvTPSlice.h"

@@ -59,7 +59,8 @@ bool ReadLine(std::istream& in, std::vector<char>& buffer, std::string& line)
 } // namespace
 
 template <class T>
-qvCimParser<T>::qvCimParser(const misc::qvAutoPointer<T>& file) : m_file(file), m_lastCommand(nullptr)
+qvCimParser<T>::qvCimParser(const misc::qvAutoPointer<T>& file)
+    : m_file(file), m_lastCommand(nullptr)
 {
 }
 
