@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "bench/qvBenchFigures.h"
@@ -26,6 +27,9 @@ namespace
 const measures::qvUnitsFactory::Units kMetric = measures::qvUnitsFactory::METRIC;
 const int64_t kLines = 1000000;
 const int kInfoTools = 5;
+const int kKeptHeap = 1 << 30;
+// The largest M_MMAP_THRESHOLD glibc takes on 64 bits.
+const int kLargestHeapBlock = 32 << 20;
 const char* const kMachines[] = {"mill3x.xml", "mill5x_tt.xml"};
 
 std::string MachinePath(int64_t machine)
@@ -99,15 +103,21 @@ template <class Run> void Measure(benchmark::State& state, int64_t lines, Run ru
 {
     const bool warm = state.range(1) == 1;
     if (warm)
+    {
+        // The heap keeps what it has mapped, as a process that reads one
+        // file after another does; a cold run hands it back first.
+        mallopt(M_TRIM_THRESHOLD, kKeptHeap);
+        mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
         run();
-    const Peak peak;
+    }
+    const std::unique_ptr<Peak> peak(warm ? nullptr : new Peak());
     for (auto _ : state)
         run();
     state.SetItemsProcessed(state.iterations() * lines);
     state.counters["lines_per_s"] = benchmark::Counter(
         static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
     if (!warm)
-        state.counters["peak_bytes_per_move"] = peak.BytesPerMove(lines);
+        state.counters["peak_bytes_per_move"] = peak->BytesPerMove(lines);
     state.SetLabel(std::string(kMachines[state.range(0)]) + (warm ? " warm" : " cold"));
 }
 
