@@ -10,6 +10,7 @@
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCLMachineMoveCommands.h"
 #include "opbuilder/qvCimCLParserException.h"
+#include "opbuilder/qvCimParserWords.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
 #include "post/library/qv3axMachDef.h"
 #include "testing/qvExpectError.h"
@@ -233,6 +234,39 @@ TEST(CL5AxMove, MovesOfOneOperationGoToOneContourInOrder)
     EXPECT_EQ(passes.front()->GetContainers().front()->GetContainers().size(), 1u);
 }
 
+// The kept-buffer splitter gives the tokenizer's words, line after line.
+TEST(CL5AxMove, TheWordSplitterGivesTheTokenizersWords)
+{
+    const char* const lines[] = {
+        "QV_5AXMOVE RAPID X1 Y2 Z3 I0 J0 K1 F0 BLK7",
+        "  runs   of  blanks  ",
+        "a\tb c",
+        "\"quoted words\" stay \"one\"word",
+        "\"\" alone \"\"\"\" gives none",
+        "open \"quote to the end",
+        "x\"\"y",
+        "",
+        " ",
+        "one",
+        "QV_5AXMOVE FEED X1 Y2 Z3 I0 J0 K1 F5 BLK4 #rough  pass",
+    };
+    for (const bool quoted : {true, false})
+    {
+        qvCimWordSplitter splitter(quoted);
+        // Twice, so that the second pass runs on buffers of the longest line.
+        for (int pass = 0; pass < 2; ++pass)
+            for (const char* line : lines)
+            {
+                SCOPED_TRACE(std::string(line) + (quoted ? " quoted" : " plain"));
+                const misc::qvStringTokenizer words = SplitCommandWords(line, quoted);
+                splitter.Split(line);
+                ASSERT_EQ(splitter.GetSize(), words.GetSize());
+                for (unsigned i = 0; i < words.GetSize(); ++i)
+                    EXPECT_EQ(splitter[i], words[i]);
+            }
+    }
+}
+
 // ------------------------------------------------------------ CL text roads
 
 const char* const kHeader = "QV_UNITS_METRIC 1\nQV_OP_START\n";
@@ -299,6 +333,21 @@ TEST(CL5AxMoveRoad, AFileNeverMixesToolPathAndMachineMoves)
         ExpectError<qvCimCLParserException>(
             [&] { GuiRoad(c.text, "mill3x.xml", P(0, 0, 0), list); }, 25017, kMixed);
         EXPECT_EQ(list->size(), c.finished);
+    }
+}
+
+// The reader keeps the previous line's command; a keyword that only starts
+// or extends its keyword is still unknown.
+TEST(CL5AxMoveRoad, AKeywordNearThePreviousOneIsUnknown)
+{
+    for (const char* keyword : {"QV_5AXMOV", "QV_5AXMOVES", "QV_5AXMOVE\t"})
+    {
+        SCOPED_TRACE(keyword);
+        const std::string text = kHeader + std::string("QV_OP_NUMBER 1\n") + kFiveAxisLine +
+                                 keyword + " FEED X1 Y2 Z3 I0 J0 K1 F100 BLK2\n";
+        qvAutoPointer<OperationList> list(new OperationList());
+        ExpectError<qvCimCLParserException>([&] { GuiRoad(text, "mill3x.xml", P(0, 0, 0), list); },
+                                            25001, "UNKNOWN KEYWORD");
     }
 }
 
