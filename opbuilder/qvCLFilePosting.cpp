@@ -39,70 +39,84 @@ const double kNoRetractDistance = 0.0;
 const int32_t kAngleSelectionMode = 1;
 const int kLabelWidth = 4;
 
-// One posted move as the labelling needs it, whatever its kind.
+// The posted moves of a creator's list, by pointer, with the number of
+// machine axes of their kind: nothing is copied per move.
 struct PostedView
 {
-    const post::qvPostedMove* move;
-    std::vector<double> values;
+    std::vector<const post::qvPostedMove*> moves;
+    size_t axes = 0;
 };
 
-template <class Creator, class Move>
-void ViewList(qvPostedTPCreator& creator, std::vector<PostedView>& views,
-              std::vector<double> (*values)(const Move&))
+const size_t kMostAxes = 6;
+
+template <class Creator, class Move> void ViewList(qvPostedTPCreator& creator, PostedView& view)
 {
     Creator& kind = dynamic_cast<Creator&>(creator);
     if (kind.GetPostedList().IsNull())
         misc::ThrowNullPointerAccess();
+    view.moves.reserve(kind.GetPostedList()->GetCount());
     for (const Move& move : *kind.GetPostedList())
-        views.push_back(PostedView{&move, values(move)});
+        view.moves.push_back(&move);
 }
 
-std::vector<double> Values3(const post::qvPosted3axMove& move)
+// X, Y, Z of the machine position, then the rotary values of the kind.
+void PostedValues(const post::qvPostedMove& move, size_t axes, double* values)
 {
     const post::qvPostedPoint& p = move.GetMachinePosition();
-    return {p.x, p.y, p.z};
-}
-
-std::vector<double> Values4(const post::qvPosted4axMove& move)
-{
-    const post::qvPostedPoint& p = move.GetMachinePosition();
-    return {p.x, p.y, p.z, move.GetAngle()};
-}
-
-std::vector<double> Values5(const post::qvPosted5axMove& move)
-{
-    const post::qvPostedPoint& p = move.GetMachinePosition();
-    return {p.x, p.y, p.z, move.GetAngle(0), move.GetAngle(1)};
-}
-
-std::vector<double> Values6(const post::qvPosted6axMove& move)
-{
-    const post::qvPostedPoint& p = move.GetMachinePosition();
-    return {p.x, p.y, p.z, move.GetAngle(0), move.GetAngle(1), move.GetAngle(2)};
+    values[0] = p.x;
+    values[1] = p.y;
+    values[2] = p.z;
+    switch (axes)
+    {
+    case 4:
+        values[3] = static_cast<const post::qvPosted4axMove&>(move).GetAngle();
+        break;
+    case 5:
+    {
+        const auto& five = static_cast<const post::qvPosted5axMove&>(move);
+        values[3] = five.GetAngle(0);
+        values[4] = five.GetAngle(1);
+        break;
+    }
+    case 6:
+    {
+        const auto& six = static_cast<const post::qvPosted6axMove&>(move);
+        values[3] = six.GetAngle(0);
+        values[4] = six.GetAngle(1);
+        values[5] = six.GetAngle(2);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 // The posted list of the creator, by its instance type.
-std::vector<PostedView> ViewPostedList(qvPostedTPCreator& creator)
+PostedView ViewPostedList(qvPostedTPCreator& creator)
 {
-    std::vector<PostedView> views;
+    PostedView view;
     switch (creator.GetInstanceType())
     {
     case qvPostedTPCreator::INSTANCE_3AX:
-        ViewList<qvPosted3axTPCreator>(creator, views, &Values3);
+        ViewList<qvPosted3axTPCreator, post::qvPosted3axMove>(creator, view);
+        view.axes = 3;
         break;
     case qvPostedTPCreator::INSTANCE_4AX:
-        ViewList<qvPosted4axTPCreator>(creator, views, &Values4);
+        ViewList<qvPosted4axTPCreator, post::qvPosted4axMove>(creator, view);
+        view.axes = 4;
         break;
     case qvPostedTPCreator::INSTANCE_5AX:
-        ViewList<qvPosted5axTPCreator>(creator, views, &Values5);
+        ViewList<qvPosted5axTPCreator, post::qvPosted5axMove>(creator, view);
+        view.axes = 5;
         break;
     case qvPostedTPCreator::INSTANCE_6AX:
-        ViewList<qvPosted6axTPCreator>(creator, views, &Values6);
+        ViewList<qvPosted6axTPCreator, post::qvPosted6axMove>(creator, view);
+        view.axes = 6;
         break;
     default:
         misc::ThrowNullPointerAccess();
     }
-    return views;
+    return view;
 }
 
 // A move that the posting added has no CL move of its own.
@@ -272,49 +286,49 @@ qvCLFile::PostedTPPointer qvCLFile::PostCLMoves()
     // move that only the full posted record carries.
     creator->PostRun(*m_toolPath, false, true);
 
-    const std::vector<PostedView> views = ViewPostedList(*creator);
-    if (views.empty() || !m_toolPath->HasMoves())
+    const PostedView view = ViewPostedList(*creator);
+    const std::vector<const post::qvPostedMove*>& moves = view.moves;
+    if (moves.empty() || !m_toolPath->HasMoves())
         throw qvCimCLParserException(qvCimCLParserException::POSTED_MOVE_COUNT_MISMATCH);
 
     // Stops and keep parts follow the source CL move of each posted move;
-    // keep parts are mapped also without stops, or they would be lost.
-    const std::vector<qvCLToolPath::Tag> tags(m_toolPath->GetTags().begin(),
-                                              m_toolPath->GetTags().end());
-    std::vector<std::string> labels(views.size());
-    std::string next;
-    for (size_t i = views.size(); i-- > 0;)
+    // keep parts are mapped also without stops, or they would be lost. Each
+    // posted move keeps the index of the tag it is labelled by, -1 for none.
+    std::vector<const qvCLToolPath::Tag*> tags;
+    tags.reserve(m_toolPath->GetTags().size());
+    for (const qvCLToolPath::Tag& tag : m_toolPath->GetTags())
+        tags.push_back(&tag);
+    std::vector<int32_t> labels(moves.size());
+    int32_t next = -1;
+    for (size_t i = moves.size(); i-- > 0;)
     {
-        const post::qvPostedMove& move = *views[i].move;
-        if (IsAdded(move))
+        const post::qvPostedMove& move = *moves[i];
+        // An added move belongs to the CL move it leads to.
+        if (!IsAdded(move))
         {
-            // An added move belongs to the CL move it leads to.
-            labels[i] = next;
-            continue;
+            const int32_t source = move.GetInputMoveIndex();
+            next = source >= 0 && static_cast<size_t>(source) < tags.size() ? source : -1;
         }
-        const int32_t source = move.GetInputMoveIndex();
-        if (source >= 0 && static_cast<size_t>(source) < tags.size())
-            next = TagLabel(tags[static_cast<size_t>(source)]);
-        else
-            next.clear();
         labels[i] = next;
     }
-    for (size_t i = 0; i < views.size(); ++i)
-    {
-        const post::qvPostedMove& move = *views[i].move;
-        if (IsAdded(move))
-            continue;
-        const int32_t source = move.GetInputMoveIndex();
-        for (const int mark : m_stopMarks)
-            if (mark == source)
-            {
-                m_stopPositions.push_back(static_cast<unsigned int>(i));
-                break;
-            }
-        const auto parts = m_keepPartsByCLMove.find(source);
-        if (parts != m_keepPartsByCLMove.end())
-            m_keepPartsByPostedMove[static_cast<int>(i)] = parts->second;
-    }
-    m_postedMoveCount += static_cast<int>(views.size());
+    if (!m_stopMarks.empty() || !m_keepPartsByCLMove.empty())
+        for (size_t i = 0; i < moves.size(); ++i)
+        {
+            const post::qvPostedMove& move = *moves[i];
+            if (IsAdded(move))
+                continue;
+            const int32_t source = move.GetInputMoveIndex();
+            for (const int mark : m_stopMarks)
+                if (mark == source)
+                {
+                    m_stopPositions.push_back(static_cast<unsigned int>(i));
+                    break;
+                }
+            const auto parts = m_keepPartsByCLMove.find(source);
+            if (parts != m_keepPartsByCLMove.end())
+                m_keepPartsByPostedMove[static_cast<int>(i)] = parts->second;
+        }
+    m_postedMoveCount += static_cast<int>(moves.size());
 
     if (!m_jobFileName.empty())
     {
@@ -330,9 +344,24 @@ qvCLFile::PostedTPPointer qvCLFile::PostCLMoves()
         }
     }
 
+    // One record filled move by move; consecutive moves of one tag share
+    // its label text.
     PostedTPPointer posted(new cadcam::qvEnrichedPostedTP());
-    for (size_t i = 0; i < views.size(); ++i)
-        posted->AddMove(EnrichedMoveFromValues(*views[i].move, views[i].values, labels[i]));
+    cadcam::qvEnrichedPostedMove enriched(static_cast<uint32_t>(view.axes));
+    double values[kMostAxes];
+    std::string label;
+    int32_t labelled = -1;
+    for (size_t i = 0; i < moves.size(); ++i)
+    {
+        if (labels[i] != labelled)
+        {
+            labelled = labels[i];
+            label = labelled < 0 ? std::string() : TagLabel(*tags[static_cast<size_t>(labelled)]);
+        }
+        PostedValues(*moves[i], view.axes, values);
+        FillEnrichedMove(enriched, *moves[i], values, view.axes, label);
+        posted->AddMove(enriched);
+    }
     return posted;
 }
 
@@ -342,10 +371,8 @@ namespace
 // The collected moves as posted moves of the creator's kind, handed to the
 // creator and read back.
 template <class Creator, class Move>
-std::vector<PostedView> CreatorRound(qvPostedTPCreator& creator,
-                                     const std::list<post::qvPosted5axMove>& moves,
-                                     Move (*convert)(const post::qvPosted5axMove&),
-                                     std::vector<double> (*values)(const Move&))
+PostedView CreatorRound(qvPostedTPCreator& creator, const std::list<post::qvPosted5axMove>& moves,
+                        Move (*convert)(const post::qvPosted5axMove&), size_t axes)
 {
     typedef misc::qvMemoryPoolList<Move> List;
     misc::qvThreadPools pools;
@@ -355,9 +382,10 @@ std::vector<PostedView> CreatorRound(qvPostedTPCreator& creator,
     Creator& kind = dynamic_cast<Creator&>(creator);
     kind.SetPostedList(list);
     list->Clear();
-    std::vector<PostedView> views;
-    ViewList<Creator>(creator, views, values);
-    return views;
+    PostedView view;
+    ViewList<Creator, Move>(creator, view);
+    view.axes = axes;
+    return view;
 }
 
 post::qvPosted5axMove Same5axMove(const post::qvPosted5axMove& move)
@@ -376,17 +404,17 @@ qvCLFile::PostedTPPointer qvCLFile::PostMachineAxisMoves(int labelMode)
     if (creator.IsNull())
         misc::ThrowNullPointerAccess();
     const std::list<post::qvPosted5axMove>& moves = m_machineMoves->GetMoves();
-    std::vector<PostedView> views;
+    PostedView view;
     switch (creator->GetInstanceType())
     {
     case qvPostedTPCreator::INSTANCE_3AX:
-        views = CreatorRound<qvPosted3axTPCreator>(*creator, moves, &To3axMove, &Values3);
+        view = CreatorRound<qvPosted3axTPCreator>(*creator, moves, &To3axMove, 3);
         break;
     case qvPostedTPCreator::INSTANCE_4AX:
-        views = CreatorRound<qvPosted4axTPCreator>(*creator, moves, &To4axMove, &Values4);
+        view = CreatorRound<qvPosted4axTPCreator>(*creator, moves, &To4axMove, 4);
         break;
     case qvPostedTPCreator::INSTANCE_5AX:
-        views = CreatorRound<qvPosted5axTPCreator>(*creator, moves, &Same5axMove, &Values5);
+        view = CreatorRound<qvPosted5axTPCreator>(*creator, moves, &Same5axMove, 5);
         break;
     case qvPostedTPCreator::INSTANCE_6AX:
         // Machine-axis moves are collected as 5-axis moves: six axes have no
@@ -397,25 +425,28 @@ qvCLFile::PostedTPPointer qvCLFile::PostMachineAxisMoves(int labelMode)
     }
 
     const std::list<qvCLMoveCollector::Tag>& tags = m_machineMoves->GetTags();
-    const bool useTags = tags.size() == views.size();
+    const bool useTags = tags.size() == view.moves.size();
     PostedTPPointer posted(new cadcam::qvEnrichedPostedTP());
     auto tag = tags.begin();
     int running = 1;
-    for (const PostedView& view : views)
+    double values[kMostAxes];
+    for (const post::qvPostedMove* move : view.moves)
     {
         const int k = running++;
         int block = -1;
         if (useTags)
             block = (tag++)->first;
+        PostedValues(*move, view.axes, values);
         std::string label;
         if (labelMode == kLabelWithTip)
         {
-            const std::vector<double> rotary(view.values.begin() + 3, view.values.end());
-            label = MoveTextWithTip(block != -1 ? block : k, view.move->GetPartPosition(), rotary);
+            const std::vector<double> rotary(values + 3, values + view.axes);
+            label = MoveTextWithTip(block != -1 ? block : k, move->GetPartPosition(), rotary);
         }
         else if (block != -1)
             label = misc::IntToString(block);
-        posted->AddMove(EnrichedMoveFromValues(*view.move, view.values, label));
+        posted->AddMove(
+            EnrichedMoveFromValues(*move, std::vector<double>(values, values + view.axes), label));
     }
     return posted;
 }

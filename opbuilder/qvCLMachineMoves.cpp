@@ -178,7 +178,14 @@ cadcam::qvEnrichedPostedMove EnrichedMoveFromValues(const post::qvPostedMove& mo
                                                     const std::string& label)
 {
     cadcam::qvEnrichedPostedMove enriched(static_cast<uint32_t>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i)
+    FillEnrichedMove(enriched, move, values.data(), values.size(), label);
+    return enriched;
+}
+
+void FillEnrichedMove(cadcam::qvEnrichedPostedMove& enriched, const post::qvPostedMove& move,
+                      const double* values, size_t count, const std::string& label)
+{
+    for (size_t i = 0; i < count; ++i)
         enriched.SetAxisValue(i, static_cast<float>(values[i]));
     enriched.SetOptionalString(label);
     enriched.SetRapid(move.IsRapid());
@@ -186,7 +193,6 @@ cadcam::qvEnrichedPostedMove EnrichedMoveFromValues(const post::qvPostedMove& mo
     enriched.SetSpindleSpeed(move.GetAuxiliaryValue());
     enriched.SetTime(static_cast<float>(move.GetTime()));
     enriched.SetKind(PostedMoveTypeNumber(static_cast<unsigned int>(move.GetType())));
-    return enriched;
 }
 
 cadcam::qvEnrichedPostedMove MachineEnrichedMove(qvCLFile& file, const post::qvPosted5axMove& move,

@@ -27,6 +27,10 @@ typedef std::map<std::string, float> qvMachineAxisValues;
 cadcam::qvEnrichedPostedMove EnrichedMoveFromValues(const post::qvPostedMove& move,
                                                     const std::vector<double>& values,
                                                     const std::string& label);
+// The same into a record of count axes that the caller keeps from move to
+// move, so that filling a long path allocates no record per move.
+void FillEnrichedMove(cadcam::qvEnrichedPostedMove& enriched, const post::qvPostedMove& move,
+                      const double* values, size_t count, const std::string& label);
 // The enriched form of a collected move with as many values as the machine
 // has axes (3, 4 or 5).
 cadcam::qvEnrichedPostedMove MachineEnrichedMove(qvCLFile& file, const post::qvPosted5axMove& move,

@@ -1,8 +1,8 @@
 #include "opbuilder/qvCLToolPath.h"
 
 #include "foundation/misc/qvBIBasicTypes.h"
-#include "foundation/opbuilder/qvArcSectionFit.h"
 #include "foundation/misc/qvException.h"
+#include "foundation/opbuilder/qvArcSectionFit.h"
 #include "foundation/tools/qvCNCMove.h"
 #include "foundation/tools/qvTPPass.h"
 #include "foundation/tools/qvTPSlice.h"
@@ -57,7 +57,13 @@ void qvCLToolPath::AddMove(const cadcam::qvTPoint3d<double>& position,
     cadcam::qvTPSectionList& sections = LastSliceSections(*this);
     if (!newSection.IsNull())
         sections.push_back(newSection);
-    sections.back()->PushBack(move);
+    // What the section's PushBack does, without the walk positions it builds
+    // on the heap for every move: a polyline fit at the end, the move last.
+    cadcam::qvTPSection& section = *sections.back();
+    section.PrepareInsert();
+    cadcam::qvTPSectionFit& fit = *section.GetContainers().back();
+    fit.PrepareInsert();
+    fit.push_back(move);
 }
 
 void qvCLToolPath::AddTags(size_t count, int32_t blockNumber, const std::string& label)

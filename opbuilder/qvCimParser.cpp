@@ -1,5 +1,6 @@
 #include "opbuilder/qvCimParser.h"
 
+#include <algorithm>
 #include <ios>
 #include <vector>
 
@@ -57,7 +58,11 @@ bool ReadLine(std::istream& in, std::vector<char>& buffer, std::string& line)
 
 } // namespace
 
-template <class T> qvCimParser<T>::qvCimParser(const misc::qvAutoPointer<T>& file) : m_file(file) {}
+template <class T>
+qvCimParser<T>::qvCimParser(const misc::qvAutoPointer<T>& file)
+    : m_file(file), m_lastCommand(nullptr)
+{
+}
 
 template <class T> qvCimParser<T>::~qvCimParser() = default;
 
@@ -91,6 +96,8 @@ template <class T>
 void qvCimParser<T>::AddCommand(const std::string& keyword, const CommandPointer& command)
 {
     m_commands[keyword] = command;
+    // The replaced command may be the one kept for the next line.
+    m_lastCommand = nullptr;
 }
 
 template <class T> void qvCimParser<T>::RunLine(const std::string& line)
@@ -105,11 +112,20 @@ template <class T> void qvCimParser<T>::RunLine(const std::string& line)
     // Most lines start in the first column and need no copy.
     const std::string trimmed = first == 0 ? std::string() : line.substr(first);
     const std::string& command = first == 0 ? line : trimmed;
-    const std::string keyword = command.substr(0, command.find(kBlank));
-    const typename CommandTable::iterator found = m_commands.find(keyword);
-    if (found == m_commands.end())
-        throw qvCimCLParserException(qvCimCLParserException::UNKNOWN_KEYWORD);
-    found->second->ParseLine(m_file, command);
+    const std::string::size_type length = std::min(command.find(kBlank), command.size());
+    // Files hold long runs of one command: the last one found is tried first.
+    if (m_lastCommand == nullptr || m_lastKeyword.size() != length ||
+        command.compare(0, length, m_lastKeyword) != 0)
+    {
+        const typename CommandTable::iterator found = m_commands.find(command.substr(0, length));
+        if (found == m_commands.end())
+            throw qvCimCLParserException(qvCimCLParserException::UNKNOWN_KEYWORD);
+        // A keyword without command object is a null access.
+        qvCimParserCommand<T>& next = *found->second;
+        m_lastKeyword = found->first;
+        m_lastCommand = &next;
+    }
+    m_lastCommand->ParseLine(m_file, command);
 }
 
 template class qvCimParser<qvCLFile>;

@@ -38,6 +38,10 @@ protected:
 
 private:
     void RunLine(const std::string& line);
+
+    // The command of the previous line and its keyword; the table owns it.
+    std::string m_lastKeyword;
+    qvCimParserCommand<T>* m_lastCommand;
 };
 
 extern template class qvCimParser<qvCLFile>;

@@ -1,5 +1,6 @@
 #include "opbuilder/qvCimParserCL.h"
 
+#include "opbuilder/qvCL5AxMoveCommands.h"
 #include "opbuilder/qvCLArcMoveCommands.h"
 #include "opbuilder/qvCLCompensationCommands.h"
 #include "opbuilder/qvCLHeaderCommands.h"
@@ -24,8 +25,6 @@ qvCimParserCL::qvCimParserCL(const misc::qvAutoPointer<qvCLFile>& file)
 {
 }
 
-// Not registered yet, to go in its place of the table: QV_5AXMOVE, before
-// QV_5AXARCMOVE.
 void qvCimParserCL::RegisterCommands()
 {
     AddCommand("QV_UNITS_METRIC", Make<qvCimParserCmdMetric>());
@@ -51,6 +50,7 @@ void qvCimParserCL::RegisterCommands()
     AddCommand("QV_POINT", Make<qvCimParserCmdPoint>());
     AddCommand("QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE",
                Make<qvCimParserCmdInterpolationByThresholdAngle>());
+    AddCommand("QV_5AXMOVE", Make<qvCimParserCmd5AxMove>());
     AddCommand("QV_5AXARCMOVE", Make<qvCimParserCmd5AxArcMove>());
     AddCommand("QV_OP_END", Make<qvCimParserCmdOpEnd>());
     AddCommand("QV_MACHMOVE", Make<qvCimParserCmdMachMove>());

@@ -6,6 +6,8 @@ namespace
 {
 const char* const kWordSeparators = " ";
 const char* const kQuoteCharacters = "\"";
+const char kWordSeparator = ' ';
+const char kQuote = '"';
 } // namespace
 
 misc::qvStringTokenizer SplitCommandWords(const std::string& line, bool quoted)
@@ -45,4 +47,41 @@ std::string CutLabel(std::string& text)
     std::string label = text.substr(mark + 1);
     text.erase(mark);
     return label;
+}
+
+void qvCimWordSplitter::Split(const std::string& line)
+{
+    m_count = 0;
+    std::string* word = nullptr;
+    bool quoted = false;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end)
+    {
+        if (m_quoted && *p == kQuote)
+        {
+            // A quote neither ends nor begins a word: "" alone gives none.
+            quoted = !quoted;
+            ++p;
+            continue;
+        }
+        if (*p == kWordSeparator && !quoted)
+        {
+            word = nullptr;
+            ++p;
+            continue;
+        }
+        const char* const run = p;
+        while (p < end && !(m_quoted && *p == kQuote) && (quoted || *p != kWordSeparator))
+            ++p;
+        if (word == nullptr)
+        {
+            if (m_count == m_words.size())
+                m_words.emplace_back();
+            word = &m_words[m_count++];
+            word->assign(run, static_cast<size_t>(p - run));
+        }
+        else
+            word->append(run, static_cast<size_t>(p - run));
+    }
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/misc/qvStringTokenizer.h"
 
@@ -27,3 +28,22 @@ bool GetRestOfLine(const std::string& line, std::string& text);
 // A move's comment or label: the text after the first '#', cut off the text;
 // empty when there is none.
 std::string CutLabel(std::string& text);
+
+// The words of SplitCommandWords for commands that run on most lines of a
+// file: the word buffers are kept from line to line, so once they have grown
+// a line costs no allocation.
+class qvCimWordSplitter
+{
+public:
+    explicit qvCimWordSplitter(bool quoted) : m_quoted(quoted), m_count(0) {}
+
+    void Split(const std::string& line);
+    size_t GetSize() const { return m_count; }
+    // No bounds check, as the tokenizer's.
+    const std::string& operator[](size_t index) const { return m_words[index]; }
+
+private:
+    bool m_quoted;
+    size_t m_count;
+    std::vector<std::string> m_words;
+};

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/misc/qvAutoPointer.h"
+#include "post/library/qvMachDef.h"
 #include "post/library/qvPostedMove.h"
 
 // The texts the core's move list shows for a posted move, columns separated
@@ -24,3 +26,12 @@ std::string MoveTextWithTip(int moveNumber, const post::qvPostedMove& move);
 // The same text from the tip and the rotary values of a move of 3 + n axes.
 std::string MoveTextWithTip(int moveNumber, const post::qvPostedPoint& tip,
                             const std::vector<double>& rotaryValues);
+
+// As MoveTextWithTip, with the position the post library gives back for the
+// move's machine axes on the definition with the tool length (part origin
+// 0): the tool tip in the machine's table frame. A null definition throws
+// post::qvPostException 5085; a move of another kind than the definition the
+// post library's cast error.
+std::string MoveTextWithToolLength(int moveNumber, const post::qvPostedMove& move,
+                                   const misc::qvAutoPointer<post::qvMachDef>& definition,
+                                   double toolLength);

@@ -1,0 +1,98 @@
+#include "opbuilder/qvCL5AxMoveCommands.h"
+
+#include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvException.h"
+#include "foundation/tools/qvTPAttributes.h"
+#include "opbuilder/qvCLFile.h"
+#include "opbuilder/qvCimCLParserException.h"
+
+namespace
+{
+
+using Point = cadcam::qvTPoint3d<double>;
+
+// The keyword, the move kind, seven numbers.
+const size_t kMinimumWords = 9;
+const size_t kBlockWord = 9;
+const size_t kBlockPrefix = 3;
+const char* const kRapid = "RAPID";
+const char* const kFeed = "FEED";
+const char kCommentMark = '#';
+
+// The text from the character at offset on, read as a number; 0 when it does
+// not read. The buffer is the caller's, so that a line allocates nothing.
+template <class T> T ReadOrZero(const std::string& word, size_t offset, std::string& buffer)
+{
+    if (word.size() <= offset)
+        return T(0);
+    buffer.assign(word, offset, std::string::npos);
+    T value(0);
+    try
+    {
+        misc::to_value(buffer, value);
+    }
+    catch (const misc::qvException&)
+    {
+        return T(0);
+    }
+    return value;
+}
+
+// Rows 0 to 2 of the matrix times (p, 1).
+Point TransformPoint(const cadcam::qvMatrix<double, 4, 4>& m, const Point& p)
+{
+    return Point(m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2) * p.z + m(0, 3),
+                 m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2) * p.z + m(1, 3),
+                 m(2, 0) * p.x + m(2, 1) * p.y + m(2, 2) * p.z + m(2, 3));
+}
+
+} // namespace
+
+qvCimParserCmd5AxMove::qvCimParserCmd5AxMove() : m_words(true) {}
+
+void qvCimParserCmd5AxMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
+{
+    if (file.IsNull())
+        misc::ThrowNullPointerAccess();
+    qvCLFile& f = *file;
+    // These moves do not count: the preparation itself runs once per operation.
+    if (f.GetMoveCount() == 0)
+        f.PrepareOperation();
+    f.EnterMoveMode(qvCLFile::MOVE_MODE_CL);
+
+    m_words.Split(line);
+    if (m_words.GetSize() < kMinimumWords)
+        throw qvCimCLParserException(qvCimCLParserException::INVALID_5AX_MOVE);
+    const std::string& kind = m_words[1];
+    const bool rapid = kind == kRapid;
+    if (!rapid && kind != kFeed)
+        throw qvCimCLParserException(qvCimCLParserException::INVALID_RAPID_MOVE);
+
+    double values[7];
+    for (size_t i = 0; i < 7; ++i)
+        values[i] = ReadOrZero<double>(m_words[i + 2], 1, m_number);
+    // Nine words have no block word: block 0.
+    const int block = m_words.GetSize() > kBlockWord
+                          ? ReadOrZero<int>(m_words[kBlockWord], kBlockPrefix, m_number)
+                          : 0;
+    const std::string::size_type mark = line.find(kCommentMark);
+    const std::string comment = mark == std::string::npos ? std::string() : line.substr(mark + 1);
+
+    Point position(values[0], values[1], values[2]);
+    Point axis(values[3], values[4], values[5]);
+    const qvCLFile::MatrixPointer& transform = f.GetToolpathTransform();
+    if (!transform.IsNull())
+    {
+        const cadcam::qvMatrix<double, 4, 4>& m = *transform;
+        position = TransformPoint(m, position);
+        // With a translation the axis is taken as read.
+        if (m(0, 3) == 0.0 && m(1, 3) == 0.0 && m(2, 3) == 0.0)
+            axis = TransformPoint(m, axis);
+    }
+
+    static const cadcam::qvTPAttributes kNoAttributes;
+    const Point zero(0.0, 0.0, 0.0);
+    f.GetToolPath()->AddMove(position, axis, zero, zero, 0.0, 0, values[6], rapid ? 1 : 0,
+                             qvCLToolPath::kContourSection, qvCLToolPath::kContourSection,
+                             kNoAttributes, block, comment);
+}
