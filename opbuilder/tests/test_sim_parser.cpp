@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/misc/qvmiscException.h"
+#include "fuzz/fuzz_sim_file_inputs.h"
 #include "foundation/post/qvParserException.h"
 #include "opbuilder/qvSimParser.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
@@ -16,6 +17,7 @@
 #include "outside/veskan/model/qvVeskanToolPathFormatSyntaxException.h"
 #include "post/machine/qvFileAccessException.h"
 #include "post/machine/qvVeskanException.h"
+#include "post/tests/fuzz_kept_inputs.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvTempFolder.h"
 
@@ -478,6 +480,29 @@ TEST(VeskanException, TextJoinsTheParts)
     EXPECT_EQ("", none.GetErrorMessage());
     ASSERT_EQ(1u, none.GetExceptionStack().size());
     EXPECT_EQ(9u, none.GetExceptionStack()[0].first);
+}
+
+// What the fuzzer once failed on, and its seeds, are read or refused with an
+// error of the system; the seeds are read without error.
+TEST(SimParserFuzzInputs, AreReadOrRefusedWithAnErrorOfTheSystem)
+{
+    size_t count = 0;
+    for (const char* kind : {"regressions", "corpus"})
+        for (const fuzz_kept_inputs::FuzzInput& input :
+             fuzz_kept_inputs::KeptInputs(kind, "fuzz_sim_file"))
+        {
+            SCOPED_TRACE(input.path.string());
+            bool read = false;
+            EXPECT_NO_THROW(
+                read = qvfuzz::ParseSimText(reinterpret_cast<const uint8_t*>(input.bytes.data()),
+                                            input.bytes.size()));
+            if (std::string(kind) == "corpus")
+            {
+                EXPECT_TRUE(read);
+            }
+            ++count;
+        }
+    EXPECT_GE(count, 4u) << "no inputs under " << QV_FUZZ_DIR;
 }
 
 } // namespace test_sim_parser
