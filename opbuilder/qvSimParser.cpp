@@ -171,11 +171,10 @@ private:
     char* Take(char* begin, char* end)
     {
         if (end != begin && end[-1] == '\r')
-            *--end = '\0';
+            end[-1] = '\0';
         // Text after a zero byte cannot be told from the line's end.
         m_line = begin;
         m_lineEnd = begin + std::strlen(begin);
-        (void)end;
         return m_line;
     }
 
@@ -194,9 +193,8 @@ private:
         m_stream.read(m_buffer.data() + m_size, static_cast<std::streamsize>(room));
         const std::streamsize got = m_stream.gcount();
         m_size += static_cast<size_t>(got);
-        if (got == 0 || m_stream.eof() || m_stream.bad())
-            m_end = static_cast<size_t>(got) < room;
-        if (got == 0)
+        // A short read is the end of the stream or its failure.
+        if (static_cast<size_t>(got) < room)
             m_end = true;
     }
 

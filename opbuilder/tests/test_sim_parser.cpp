@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/misc/qvmiscException.h"
-#include "fuzz/fuzz_sim_file_inputs.h"
 #include "foundation/post/qvParserException.h"
+#include "fuzz/fuzz_sim_file_inputs.h"
 #include "opbuilder/qvSimParser.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
 #include "outside/veskan/model/qvIProgressHandler.h"
@@ -313,6 +313,18 @@ TEST(SimParser, OperationTextsTransformsAndMountings)
 
 TEST(SimParser, LongLinesAreReadWhole)
 {
+    // Longer than the pieces the stream is read in, and lines across them.
+    const std::string huge(150000, 'h');
+    std::string text = "#OPCOMMENT " + huge + "\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "#M X=" + std::to_string(i) + "\r\n";
+    text += "#M X=-1";
+    const OperationList many = Read(text);
+    EXPECT_EQ(huge, many.front().GetComment());
+    ASSERT_EQ(20001u, many.front().GetEnrichedPostedTP()->GetMoveCount());
+    EXPECT_EQ(19999.0f, Values(many.front())[19999][0]);
+    EXPECT_EQ(-1.0f, Values(many.front()).back()[0]);
+
     const std::string comment(9000, 'c');
     const OperationList ops = Read("(" + comment + ")\n#OPCOMMENT " + comment + "\r\n#M X=1\r\n");
     EXPECT_EQ(comment, ops.front().GetComment());
