@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <list>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "post/library/qvMachDef.h"
 
 class qvCLFile;
+class qvIProgressHandler;
 
 // The library's face: NC input to the operations of a machine simulation.
 // Every call builds its own reading state and keeps nothing afterwards.
@@ -47,6 +49,15 @@ public:
                                                   const cadcam::qvTPoint3d<double>& workpiecePoint,
                                                   post::qvLTXParam::MachineLimits limits,
                                                   const std::string& jobFileName, double tolerance);
+
+    // A simulation text file; the handler may be null. An empty path throws
+    // qvVeskanException 5, a file that does not open qvFileAccessException.
+    static OperationList GetOperationsFromSimFile(const std::string& simPath,
+                                                  qvIProgressHandler* handler);
+    // Simulation text from the stream's position to its end; the progress is
+    // the bytes read of the rest of the stream.
+    static OperationList GetOperationsFromSimStream(std::istream& stream,
+                                                    qvIProgressHandler* handler);
 
     // No state to copy.
     qvVeskOperationBuilder& operator=(const qvVeskOperationBuilder& other);

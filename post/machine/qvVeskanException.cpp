@@ -16,6 +16,24 @@ qvVeskanException::qvVeskanException(uint32_t code, const std::string& text)
 {
 }
 
+qvVeskanException::qvVeskanException(uint32_t code, const std::string& text,
+                                     const misc::qvException* previous)
+    : misc::qvException(code, text, previous)
+{
+}
+
+qvVeskanException::qvVeskanException(uint32_t code,
+                                     const std::vector<std::pair<int, std::string>>& parts,
+                                     const misc::qvException* previous)
+    : misc::qvException(code, std::string(), previous)
+{
+    MessageParts kept;
+    kept.reserve(parts.size());
+    for (const std::pair<int, std::string>& part : parts)
+        kept.push_back(MessagePart{part.first, part.second});
+    SetParts(kept);
+}
+
 std::string qvVeskanException::GetMessageText(int number)
 {
     return GetMessageText(number, kErrorMessages);

@@ -3,6 +3,7 @@
 #include "foundation/misc/qvException.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace exceptions
@@ -21,6 +22,10 @@ public:
     typedef std::vector<MessagePart> MessageParts;
 
     qvVeskanException(uint32_t code, const std::string& text);
+    qvVeskanException(uint32_t code, const std::string& text, const misc::qvException* previous);
+    // The text is the parts' texts joined in order, nothing between them.
+    qvVeskanException(uint32_t code, const std::vector<std::pair<int, std::string>>& parts,
+                      const misc::qvException* previous);
     qvVeskanException(const qvVeskanException& other) = default;
 
     // Throw and GetCopy stay those of misc::qvException: a copy made through
