@@ -29,6 +29,8 @@ TEST(ToolPathFormatSyntaxException, KeepsLineAndCodeAndShowsThem)
 
 TEST(VeskanUtils, DefaultTextWithoutLoadedTexts)
 {
+    // The post library loads its texts when it loads; this case needs none.
+    misc::qvResourceDll::Instance().Unload();
     ASSERT_FALSE(misc::qvResourceDll::Instance().IsLoaded());
     const std::pair<int, std::string> bit =
         qvVeskanUtils::GetTranslatedErrorMessageBit(38, "Could not initialize tool (Nr. ");
