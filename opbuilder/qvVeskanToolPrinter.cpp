@@ -446,13 +446,15 @@ void qvVeskanSolidDefinitionPrinter<T>::Visit(const cadcam::qvExtrudedSolidDefin
 {
     const cadcam::qvExtrudedContourSet<T>& contours = solid.GetContourSet();
     m_out << m_header << " Z=" << contours.m_baseLevel << '\n';
-    qvVeskanGeometryPrinter<T> printer(m_out);
     bool first = true;
     for (const cadcam::qv2dPolyLine<T>& contour : contours.m_contours)
     {
         if (!first)
             m_out << "#ENDCONTOUR" << '\n';
         first = false;
+        // A fresh printer: a contour that starts where the one before ended
+        // keeps its first point.
+        qvVeskanGeometryPrinter<T> printer(m_out);
         printer.Visit(contour);
     }
     const cadcam::qv3dPoint<T>& vector = solid.GetExtrusionVector();

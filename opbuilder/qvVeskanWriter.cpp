@@ -191,7 +191,10 @@ void qvVeskanWriter::PrintEnrichedPostedTPMoves(std::ostream& out,
             const float value = values[i];
             // The difference in float: small steps add up until they show.
             const float change = value - lastValues[i];
-            if (first || std::fabs(change) > kAxisChangeThreshold)
+            // NaN compares false: a value that becomes or stops being NaN is
+            // a change, or the axis would never be written again.
+            if (first || std::fabs(change) > kAxisChangeThreshold ||
+                std::isnan(value) != std::isnan(lastValues[i]))
             {
                 buffer += prefixes[i];
                 AppendFixedPoint(buffer, value, kAxisDecimals);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -25,6 +26,7 @@
 #include "opbuilder/qvVeskOperationBuilder.h"
 #include "opbuilder/qvVeskanWriter.h"
 #include "opbuilder/tests/writer_tools.h"
+#include "outside/veskan/model/qvVeskanToolPathFormatSyntaxException.h"
 #include "post/machine/qvVeskanException.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvTempFolder.h"
@@ -352,8 +354,11 @@ qvExtrudedSolidDefinition<double> Extruded(const std::vector<qv2dPolyLine<double
 // Closed contours: the reader closes every contour it reads.
 qvTool* LatheToolOfContours()
 {
-    const qvExtrudedSolidDefinition<double> insert = Extruded(
-        {Profile({{-1, -1}, {4, 0}, {4, 3}, {-1, -1}})}, 12, qv3dPoint<double>(0, 0, 1));
+    // The second contour starts where the first ends.
+    const qvExtrudedSolidDefinition<double> insert =
+        Extruded({Profile({{-1, -1}, {4, 0}, {4, 3}, {-1, -1}}),
+                  Profile({{-1, -1}, {-4, 0}, {-4, 3}, {-1, -1}})},
+                 12, qv3dPoint<double>(0, 0, 1));
     const qvExtrudedSolidDefinition<double> holder =
         Extruded({Profile({{0, 3}, {4, 3}, {4, 40}, {0, 3}}),
                   Profile({{1, 5}, {2, 5}, {2, 6}, {1, 5}})},
@@ -472,6 +477,65 @@ TEST(SimRoundTrip, ToolValuesKeepSixSignificantDigits)
     EXPECT_DOUBLE_EQ(40.0, mill->GetShoulderLength());
     EXPECT_DOUBLE_EQ(25.5, mill->GetFluteLength());
     EXPECT_DOUBLE_EQ(0.0123457, back.GetProfileTolerance());
+}
+
+TEST(SimRoundTrip, LatheContoursComeBackClosed)
+{
+    const qvExtrudedSolidDefinition<double> open =
+        Extruded({Profile({{0, 0}, {4, 0}, {4, 3}})}, 0, qv3dPoint<double>(0, 0, 1));
+    Operation op;
+    op.tools = {qvEnrichedTool(ToolPtr(new qvLatheTool(qvCuttingPartDefinition<double>(open),
+                                                       qvHolderDefinition<double>(open), kMetric)),
+                               "L", "", 1, 0.01)};
+    const RoundTrip trip = WriteAndRead({op});
+    ASSERT_EQ(1u, trip.read.size());
+    const auto* lathe =
+        dynamic_cast<const qvLatheTool*>(&*trip.read.front().GetTools().front().GetTool());
+    ASSERT_NE(nullptr, lathe);
+    // The reader closes every contour of a lathe part.
+    for (const qvToolPartDefinition<double>* part :
+         {static_cast<const qvToolPartDefinition<double>*>(&lathe->GetInsert()),
+          static_cast<const qvToolPartDefinition<double>*>(&lathe->GetHolder())})
+    {
+        const auto* solid =
+            dynamic_cast<const qvExtrudedSolidDefinition<double>*>(&*part->GetSolidDefinition());
+        ASSERT_NE(nullptr, solid);
+        ASSERT_EQ(1u, solid->GetContourSet().m_contours.size());
+        Values points;
+        AddPoints(points, solid->GetContourSet().m_contours.front());
+        EXPECT_EQ(Values({4, 0, 0, 4, 0, 4, 3, 0, 0}), points);
+    }
+}
+
+TEST(SimRoundTrip, NamesWithBlanksAreRefusedByTheReader)
+{
+    // Names go out as they are; the reader splits its tokens at blanks.
+    Operation named;
+    named.tools = {qvEnrichedTool(ToolPtr(), "my tool", "", 1, 0.01)};
+    Operation unnamed;
+    unnamed.tools = {qvEnrichedTool(ToolPtr(), "", "", 1, 0.01)};
+    Operation mounted;
+    mounted.mountings = {{"table", "my part"}};
+    const struct
+    {
+        const Operation* op;
+        uint32_t code;
+    } cases[] = {{&named, 625004}, {&unnamed, 625004}, {&mounted, 625009}};
+    for (const auto& c : cases)
+    {
+        qvtest::TempFolder folder;
+        const std::string text = WriteFile(folder.File("named.sim"), {*c.op});
+        try
+        {
+            ReadText(text);
+            ADD_FAILURE() << "nothing thrown";
+        }
+        catch (const exceptions::qvVeskanToolPathFormatSyntaxException& e)
+        {
+            EXPECT_EQ(c.code, e.GetErrorCode());
+            EXPECT_EQ(2u, e.GetLine());
+        }
+    }
 }
 
 // ------------------------------------------------------------ altered tool blocks
@@ -656,6 +720,30 @@ TEST(SimRoundTrip, MoveTextsTheFormatDoesNotKeep)
     EXPECT_EQ(3, moves[2].GetKind());
 }
 
+TEST(SimRoundTrip, AxisValuesThatAreNotFiniteComeBack)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> values = {nan, 1, inf, inf, 2, -inf, nan, nan, 3};
+    Operation op;
+    op.axisNames = {"X", "Y"};
+    for (float value : values)
+        op.moves.push_back(At({value, 5}));
+    const RoundTrip trip = WriteAndRead({op});
+    ASSERT_EQ(1u, trip.read.size());
+    const std::vector<qvEnrichedPostedMove> moves = ReadMoves(trip.read.front());
+    ASSERT_EQ(values.size(), moves.size());
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        if (std::isnan(values[i]))
+            EXPECT_TRUE(std::isnan(moves[i].GetAxisValue(0))) << moves[i].GetAxisValue(0);
+        else
+            EXPECT_EQ(values[i], moves[i].GetAxisValue(0));
+        EXPECT_EQ(5.0f, moves[i].GetAxisValue(1));
+    }
+}
+
 // ------------------------------------------------------------ operations
 
 cadcam::qvMatrix<double, 4, 4> Matrix(double first)
@@ -757,3 +845,4 @@ TEST(SimRoundTrip, OperationTextsTheFormatDoesNotKeep)
 }
 
 } // namespace test_sim_round_trip
+
