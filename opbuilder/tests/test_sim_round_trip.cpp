@@ -585,6 +585,24 @@ TEST(SimRoundTrip, AlteredToolBlocksFailAsTheReaderSays)
     }
 }
 
+TEST(SimRoundTrip, AGenericToolWithoutPartsIsRefusedByTheReader)
+{
+    // Without a part the block reads as a typed tool of type 50.
+    const std::string text =
+        WrittenTool(new qvGenericRevolvedTool(Holder(), Arbor(), qvToolShaft::PartList(), kMetric));
+    try
+    {
+        ReadText(text);
+        ADD_FAILURE() << "nothing thrown";
+    }
+    catch (const exceptions::qvVeskanException& e)
+    {
+        EXPECT_EQ(38u, e.GetErrorCode());
+        ASSERT_EQ(2u, e.GetParts().size());
+        EXPECT_EQ("50) ", e.GetParts()[1].text);
+    }
+}
+
 TEST(SimRoundTrip, TheLollipopTakesItsOwnValueFromC5ThenC4)
 {
     const std::string text =
