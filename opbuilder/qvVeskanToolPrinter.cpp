@@ -497,18 +497,34 @@ template <class T> void qvVeskanToolShaftPrinter<T>::Visit(const cadcam::qvArbor
     throw misc::qvException(0, "Not allowed", nullptr);
 }
 
+namespace
+{
+
+// A part block is read back as a profile only: another solid would be lost
+// or refused by the reader.
+template <class T>
+void PrintPartProfile(std::ostream& out, const cadcam::qvToolPartDefinition<T>& part,
+                      const char* header)
+{
+    if (dynamic_cast<const cadcam::qvRevolvedSolidDefinition<T>*>(&*part.GetSolidDefinition()) ==
+        nullptr)
+        throw misc::qvException(0, "Not implemented yet", nullptr);
+    qvVeskanSolidDefinitionPrinter<T> solid(out, header);
+    part.GetSolidDefinition()->AcceptVisitor(solid);
+}
+
+} // namespace
+
 template <class T>
 void qvVeskanToolShaftPrinter<T>::Visit(const cadcam::qvNonCuttingPartDefinition<T>& part)
 {
-    qvVeskanSolidDefinitionPrinter<T> solid(m_out, "#NONCUTTINGPART");
-    part.GetSolidDefinition()->AcceptVisitor(solid);
+    PrintPartProfile(m_out, part, "#NONCUTTINGPART");
 }
 
 template <class T>
 void qvVeskanToolShaftPrinter<T>::Visit(const cadcam::qvCuttingPartDefinition<T>& part)
 {
-    qvVeskanSolidDefinitionPrinter<T> solid(m_out, "#CUTTINGPART");
-    part.GetSolidDefinition()->AcceptVisitor(solid);
+    PrintPartProfile(m_out, part, "#CUTTINGPART");
 }
 
 template <class T> void qvVeskanToolShaftPrinter<T>::Visit(const cadcam::qvToolPartDefinition<T>&)

@@ -245,8 +245,8 @@ void AddOwnValues(Values& v, const qvTool& tool)
     else if (const auto* t = dynamic_cast<const qvDrill*>(&tool))
         v.insert(v.end(), {t->GetTipAngle()});
     else if (const auto* t = dynamic_cast<const qvTap*>(&tool))
-        v.insert(v.end(), {t->GetCornerRadius(), double(t->GetCornerRadiusType()),
-                           t->GetTipAngle(), double(t->GetTapParameter())});
+        v.insert(v.end(), {t->GetCornerRadius(), double(t->GetCornerRadiusType()), t->GetTipAngle(),
+                           double(t->GetTapParameter())});
     else if (const auto* t = dynamic_cast<const qvBoreBar*>(&tool))
         v.insert(v.end(),
                  {t->GetCornerRadius(), t->GetTaperAngle(), double(t->GetCornerRadiusType())});
@@ -300,8 +300,8 @@ Values ToolValues(const qvTool& tool)
     }
     if (const auto* typed = dynamic_cast<const qvTypedRevolvedTool*>(&tool))
     {
-        values.insert(values.end(), {typed->GetDiameter(), typed->GetFluteLength(),
-                                     typed->GetShoulderLength()});
+        values.insert(values.end(),
+                      {typed->GetDiameter(), typed->GetFluteLength(), typed->GetShoulderLength()});
         AddOwnValues(values, tool);
     }
     AddRevolvedProfile(values, tool.GetHolder());
@@ -320,12 +320,12 @@ qv2dContour<double> ArcProfile()
 {
     typedef qvAutoPointer<qv2dPoint<double>> Point;
     qv2dContour<double> contour;
-    contour.PushBack(qvAutoPointer<qv2dGeometry<double>>(new qv2dPolyLine<double>(
-        Profile({{0, 0}, {5, 0}}))));
+    contour.PushBack(
+        qvAutoPointer<qv2dGeometry<double>>(new qv2dPolyLine<double>(Profile({{0, 0}, {5, 0}}))));
     contour.PushBack(qvAutoPointer<qv2dGeometry<double>>(
         new qv2dArc<double>(Point(new qv2dPoint<double>(5, 2)), 2, 270, 90)));
-    contour.PushBack(qvAutoPointer<qv2dGeometry<double>>(new qv2dPolyLine<double>(
-        Profile({{7, 2}, {7, 20}}))));
+    contour.PushBack(
+        qvAutoPointer<qv2dGeometry<double>>(new qv2dPolyLine<double>(Profile({{7, 2}, {7, 20}}))));
     return contour;
 }
 
@@ -335,8 +335,8 @@ qvTool* GenericTool()
     parts.push_back(qvAutoPointer<qvToolPartDefinition<double>>(new qvCuttingPartDefinition<double>(
         qvRevolvedSolidDefinition<double>(ArcProfile(), kMetric))));
     qv2dContour<double> shank;
-    shank.PushBack(qvAutoPointer<qv2dGeometry<double>>(
-        new qv2dPolyLine<double>(Profile({{7, 20}, {7, 30}}))));
+    shank.PushBack(
+        qvAutoPointer<qv2dGeometry<double>>(new qv2dPolyLine<double>(Profile({{7, 20}, {7, 30}}))));
     parts.push_back(qvAutoPointer<qvToolPartDefinition<double>>(
         new qvNonCuttingPartDefinition<double>(qvRevolvedSolidDefinition<double>(shank, kMetric))));
     return new qvGenericRevolvedTool(Holder(), Arbor(), parts, kMetric);
@@ -359,10 +359,9 @@ qvTool* LatheToolOfContours()
         Extruded({Profile({{-1, -1}, {4, 0}, {4, 3}, {-1, -1}}),
                   Profile({{-1, -1}, {-4, 0}, {-4, 3}, {-1, -1}})},
                  12, qv3dPoint<double>(0, 0, 1));
-    const qvExtrudedSolidDefinition<double> holder =
-        Extruded({Profile({{0, 3}, {4, 3}, {4, 40}, {0, 3}}),
-                  Profile({{1, 5}, {2, 5}, {2, 6}, {1, 5}})},
-                 0.5, qv3dPoint<double>(0, 0, -2.5));
+    const qvExtrudedSolidDefinition<double> holder = Extruded(
+        {Profile({{0, 3}, {4, 3}, {4, 40}, {0, 3}}), Profile({{1, 5}, {2, 5}, {2, 6}, {1, 5}})},
+        0.5, qv3dPoint<double>(0, 0, -2.5));
     return new qvLatheTool(qvCuttingPartDefinition<double>(insert),
                            qvHolderDefinition<double>(holder), kMetric);
 }
@@ -370,9 +369,9 @@ qvTool* LatheToolOfContours()
 qvTMesh<double> Triangles(double dz)
 {
     typedef qvTMesh<double> Mesh;
-    qvAutoPointer<Mesh::PointList> points(new Mesh::PointList{
-        qvTPoint3d<double>(0, 0, dz), qvTPoint3d<double>(1.5, 0, dz),
-        qvTPoint3d<double>(0, 2.25, dz), qvTPoint3d<double>(0, 0, dz + 3)});
+    qvAutoPointer<Mesh::PointList> points(
+        new Mesh::PointList{qvTPoint3d<double>(0, 0, dz), qvTPoint3d<double>(1.5, 0, dz),
+                            qvTPoint3d<double>(0, 2.25, dz), qvTPoint3d<double>(0, 0, dz + 3)});
     qvAutoPointer<Mesh::TriangleList> triangles(new Mesh::TriangleList{
         qvMeshTriangle<qvTPoint3d<double>>(0, 1, 2, qvTPoint3d<double>(0, 0, 1)),
         qvMeshTriangle<qvTPoint3d<double>>(0, 3, 1, qvTPoint3d<double>(0, -1, 0))});
@@ -381,9 +380,9 @@ qvTMesh<double> Triangles(double dz)
 
 qvTool* LatheToolOfMeshes()
 {
-    return new qvLatheTool(qvCuttingPartDefinition<double>(qvMeshSolidDefinition<double>(Triangles(0))),
-                           qvHolderDefinition<double>(qvMeshSolidDefinition<double>(Triangles(5))),
-                           kMetric);
+    return new qvLatheTool(
+        qvCuttingPartDefinition<double>(qvMeshSolidDefinition<double>(Triangles(0))),
+        qvHolderDefinition<double>(qvMeshSolidDefinition<double>(Triangles(5))), kMetric);
 }
 
 struct ToolCase
@@ -464,9 +463,9 @@ TEST(SimRoundTrip, ToolValuesKeepSixSignificantDigits)
 {
     // The tool block carries its numbers in the stream's own format.
     Operation op;
-    op.tools = {qvEnrichedTool(ToolPtr(new qvEndMill(12.3456789, Holder(), 40.0000123, 25.5,
-                                                     Arbor(), kMetric)),
-                               "T1", "", 1, 0.0123456789)};
+    op.tools = {qvEnrichedTool(
+        ToolPtr(new qvEndMill(12.3456789, Holder(), 40.0000123, 25.5, Arbor(), kMetric)), "T1", "",
+        1, 0.0123456789)};
     const RoundTrip trip = WriteAndRead({op});
     ASSERT_EQ(1u, trip.read.size());
     ASSERT_EQ(1u, trip.read.front().GetTools().size());
@@ -556,7 +555,8 @@ TEST(SimRoundTrip, AlteredToolBlocksFailAsTheReaderSays)
     {
         const char* to;
         const char* number;
-    } types[] = {{"#TOOLCHANGE T1 22 ", "22) "}, {"#TOOLCHANGE T1 -1 ", "-1) "},
+    } types[] = {{"#TOOLCHANGE T1 22 ", "22) "},
+                 {"#TOOLCHANGE T1 -1 ", "-1) "},
                  {"#TOOLCHANGE T1 50 ", "50) "}};
     for (const auto& c : types)
     {
@@ -603,10 +603,30 @@ TEST(SimRoundTrip, AGenericToolWithoutPartsIsRefusedByTheReader)
     }
 }
 
+TEST(SimRoundTrip, GenericToolPartsOtherThanProfilesAreRefusedByTheWriter)
+{
+    // The reader takes part blocks as profiles only: a mesh part would be lost.
+    const std::vector<qvToolPartDefinition<double>*> parts = {
+        new qvCuttingPartDefinition<double>(qvMeshSolidDefinition<double>(Triangles(0))),
+        new qvNonCuttingPartDefinition<double>(
+            Extruded({Profile({{0, 0}, {1, 0}, {1, 1}, {0, 0}})}, 0, qv3dPoint<double>(0, 0, 1)))};
+    for (qvToolPartDefinition<double>* part : parts)
+    {
+        qvToolShaft::PartList list;
+        list.push_back(qvAutoPointer<qvToolPartDefinition<double>>(part));
+        Operation op;
+        op.tools = {qvEnrichedTool(
+            ToolPtr(new qvGenericRevolvedTool(Holder(), Arbor(), list, kMetric)), "G", "", 1, 0)};
+        qvtest::TempFolder folder;
+        qvtest::ExpectError<misc::qvException>([&] { WriteFile(folder.File("g.sim"), {op}); }, 0,
+                                               "Not implemented yet");
+        EXPECT_EQ("", qvtest::ReadFileBytes(folder.File("g.sim")));
+    }
+}
+
 TEST(SimRoundTrip, TheLollipopTakesItsOwnValueFromC5ThenC4)
 {
-    const std::string text =
-        WrittenTool(new qvLolMill(10, Holder(), 40, 10, Arbor(), 6, kMetric));
+    const std::string text = WrittenTool(new qvLolMill(10, Holder(), 40, 10, Arbor(), 6, kMetric));
     const std::string values = "#TOOLCHANGE T1 18 0.01 10 5 0. 6 10 40";
     ASSERT_NE(std::string::npos, text.find(values)) << text;
     const qvLolMill plain(10, Holder(), 40, 10, Arbor(), kMetric);
@@ -614,14 +634,18 @@ TEST(SimRoundTrip, TheLollipopTakesItsOwnValueFromC5ThenC4)
     {
         const char* c4c5;
         double outside;
-    } cases[] = {{"0. 6", 6}, {"0. 0.", plain.GetOutsideDiameter()}, {"7 0.", 7},
-                 {"7 6", 6}, {"1e-13 -1e-13", plain.GetOutsideDiameter()}};
+    } cases[] = {{"0. 6", 6},
+                 {"0. 0.", plain.GetOutsideDiameter()},
+                 {"7 0.", 7},
+                 {"7 6", 6},
+                 {"1e-13 -1e-13", plain.GetOutsideDiameter()}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.c4c5);
-        const OperationList ops = ReadText(Replace(
-            text, values, std::string("#TOOLCHANGE T1 18 0.01 10 5 ") + c.c4c5 + " 10 40"));
-        const auto* mill = dynamic_cast<const qvLolMill*>(&*ops.front().GetTools().front().GetTool());
+        const OperationList ops = ReadText(
+            Replace(text, values, std::string("#TOOLCHANGE T1 18 0.01 10 5 ") + c.c4c5 + " 10 40"));
+        const auto* mill =
+            dynamic_cast<const qvLolMill*>(&*ops.front().GetTools().front().GetTool());
         ASSERT_NE(nullptr, mill);
         EXPECT_DOUBLE_EQ(c.outside, mill->GetOutsideDiameter());
     }
@@ -781,8 +805,8 @@ TEST(SimRoundTrip, TwoOperationsKeepTheirOwnParts)
     first.tools = {
         qvEnrichedTool(ToolPtr(new qvEndMill(10, Holder(), 40, 25, Arbor(), kMetric)), "T1",
                        "roughing", 1, 0.01),
-        qvEnrichedTool(ToolPtr(new qvDrill(6, Holder(), 50, 30, Arbor(), 118, kMetric)), "T2",
-                       "", 2, 0.02),
+        qvEnrichedTool(ToolPtr(new qvDrill(6, Holder(), 50, 30, Arbor(), 118, kMetric)), "T2", "",
+                       2, 0.02),
     };
     first.mountings = {{"table", "fixture1"}, {"fixture1", "part"}};
     first.transforms = {{"part", Matrix(1)}, {"tool", Matrix(-0.333333)}};
@@ -863,4 +887,3 @@ TEST(SimRoundTrip, OperationTextsTheFormatDoesNotKeep)
 }
 
 } // namespace test_sim_round_trip
-
