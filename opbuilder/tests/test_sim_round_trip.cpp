@@ -398,10 +398,11 @@ std::vector<ToolCase> ToolCases()
     std::vector<ToolCase> cases;
     for (const writer_tools::NamedTool& tool : writer_tools::TypedTools())
         cases.push_back({tool.name, tool.make, nullptr});
-    // The tap parameter has no place in the tool block: it is read as 0.
-    const auto tapParameterIsZero = [](Values& values) { values[6] = 0; };
-    cases[3].loss = tapParameterIsZero;
-    cases[4].loss = tapParameterIsZero;
+    // The tap parameter (after diameter, flute, shoulder, corner radius and
+    // its type, tip angle) has no place in the tool block: it is read as 0.
+    for (ToolCase& c : cases)
+        if (c.name == "TapRH" || c.name == "TapLH")
+            c.loss = [](Values& values) { values[6] = 0; };
     cases.push_back({"Generic", GenericTool, nullptr});
     cases.push_back({"LatheContours", LatheToolOfContours, nullptr});
     cases.push_back({"LatheMeshes", LatheToolOfMeshes, nullptr});
