@@ -446,13 +446,15 @@ void qvVeskanSolidDefinitionPrinter<T>::Visit(const cadcam::qvExtrudedSolidDefin
 {
     const cadcam::qvExtrudedContourSet<T>& contours = solid.GetContourSet();
     m_out << m_header << " Z=" << contours.m_baseLevel << '\n';
-    qvVeskanGeometryPrinter<T> printer(m_out);
     bool first = true;
     for (const cadcam::qv2dPolyLine<T>& contour : contours.m_contours)
     {
         if (!first)
             m_out << "#ENDCONTOUR" << '\n';
         first = false;
+        // A fresh printer: a contour that starts where the one before ended
+        // keeps its first point.
+        qvVeskanGeometryPrinter<T> printer(m_out);
         printer.Visit(contour);
     }
     const cadcam::qv3dPoint<T>& vector = solid.GetExtrusionVector();
@@ -495,18 +497,34 @@ template <class T> void qvVeskanToolShaftPrinter<T>::Visit(const cadcam::qvArbor
     throw misc::qvException(0, "Not allowed", nullptr);
 }
 
+namespace
+{
+
+// A part block is read back as a profile only: another solid would be lost
+// or refused by the reader.
+template <class T>
+void PrintPartProfile(std::ostream& out, const cadcam::qvToolPartDefinition<T>& part,
+                      const char* header)
+{
+    if (dynamic_cast<const cadcam::qvRevolvedSolidDefinition<T>*>(&*part.GetSolidDefinition()) ==
+        nullptr)
+        throw misc::qvException(0, "Not implemented yet", nullptr);
+    qvVeskanSolidDefinitionPrinter<T> solid(out, header);
+    part.GetSolidDefinition()->AcceptVisitor(solid);
+}
+
+} // namespace
+
 template <class T>
 void qvVeskanToolShaftPrinter<T>::Visit(const cadcam::qvNonCuttingPartDefinition<T>& part)
 {
-    qvVeskanSolidDefinitionPrinter<T> solid(m_out, "#NONCUTTINGPART");
-    part.GetSolidDefinition()->AcceptVisitor(solid);
+    PrintPartProfile(m_out, part, "#NONCUTTINGPART");
 }
 
 template <class T>
 void qvVeskanToolShaftPrinter<T>::Visit(const cadcam::qvCuttingPartDefinition<T>& part)
 {
-    qvVeskanSolidDefinitionPrinter<T> solid(m_out, "#CUTTINGPART");
-    part.GetSolidDefinition()->AcceptVisitor(solid);
+    PrintPartProfile(m_out, part, "#CUTTINGPART");
 }
 
 template <class T> void qvVeskanToolShaftPrinter<T>::Visit(const cadcam::qvToolPartDefinition<T>&)

@@ -39,6 +39,38 @@ void CheckLabel(const std::string& label)
         throw misc::qvException(0, "Invalid move label: " + label, nullptr);
 }
 
+// A line break would end the line early and make the rest a line of its own,
+// a move or a tool of the reader's.
+void CheckLineText(const std::string& text, const std::string& what)
+{
+    if (text.find_first_of("\r\n") != std::string::npos)
+        throw misc::qvException(0, "Invalid " + what + ": " + text, nullptr);
+}
+
+void CheckTexts(const std::string& axisNameText, const std::vector<std::string>& axisNames,
+                const std::vector<cadcam::qvEnrichedTool>& tools,
+                const qvVeskanWriter::MountingList* mountings,
+                const qvVeskanWriter::TransformList& transforms, const std::string& comment)
+{
+    CheckLineText(axisNameText, "axis name text");
+    for (const std::string& name : axisNames)
+        CheckLineText(name, "axis name");
+    if (mountings != nullptr)
+        for (const auto& mounting : *mountings)
+        {
+            CheckLineText(mounting.first, "mounting");
+            CheckLineText(mounting.second, "mounting");
+        }
+    for (const cadcam::qvEnrichedTool& tool : tools)
+    {
+        CheckLineText(tool.GetName(), "tool name");
+        CheckLineText(tool.GetComment(), "tool comment");
+    }
+    CheckLineText(comment, "operation comment");
+    for (const auto& transform : transforms)
+        CheckLineText(transform.first, "transform name");
+}
+
 } // namespace
 
 qvVeskanWriter::qvVeskanWriter(const std::string& axisNameText,
@@ -72,6 +104,7 @@ void qvVeskanWriter::Write(const std::string& axisNameText,
     if (!moves.IsEmpty() && axisNames.size() != moves.GetFirstMove().GetAxisCount())
         throw qvVeskanWriterException(qvVeskanWriterException::INVALID_NUMBER_OF_AXES, nullptr);
     CheckMoves(moves);
+    CheckTexts(axisNameText, axisNames, tools, mountings, transforms, comment);
 
     // The lines before the moves are made in full first: a tool that cannot
     // be written then leaves nothing behind.
@@ -191,7 +224,10 @@ void qvVeskanWriter::PrintEnrichedPostedTPMoves(std::ostream& out,
             const float value = values[i];
             // The difference in float: small steps add up until they show.
             const float change = value - lastValues[i];
-            if (first || std::fabs(change) > kAxisChangeThreshold)
+            // NaN compares false: a value that becomes or stops being NaN is
+            // a change, or the axis would never be written again.
+            if (first || std::fabs(change) > kAxisChangeThreshold ||
+                std::isnan(value) != std::isnan(lastValues[i]))
             {
                 buffer += prefixes[i];
                 AppendFixedPoint(buffer, value, kAxisDecimals);
