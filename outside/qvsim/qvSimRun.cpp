@@ -1,10 +1,10 @@
 #include "outside/qvsim/qvSimRun.h"
 
 #include "foundation/misc/qvException.h"
-#include "foundation/tools/qvRevolvedTool.h"
 #include "foundation/misc/qvFileStreams.h"
 #include "foundation/opbuilder/qvEnrichedTool.h"
 #include "foundation/tools/qvEnrichedPostedTP.h"
+#include "foundation/tools/qvRevolvedTool.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
 #include "opbuilder/qvVeskanWriter.h"
 #include "outside/hostkit/qvHostCommandLine.h"
@@ -233,6 +233,7 @@ void WriteSimOperations(const OperationList& operations, const std::string& file
         {
             const misc::qvAutoPointer<cadcam::qvEnrichedPostedTP>& posted =
                 operation.GetEnrichedPostedTP();
+            // The writer writes the operation as it is made.
             const qvVeskanWriter writer(operation.GetHeaderAxisNames(), operation.GetAxisNames(),
                                         operation.GetTools(), operation.GetMountings(),
                                         posted.IsNull() ? none : *posted,
