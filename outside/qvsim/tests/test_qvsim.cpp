@@ -511,6 +511,8 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
     const std::string malformedSim =
         write("malformed.sim", Replaced(slots, "#M X=250 #N70", "#M X=abc #N70\n"));
     const std::string missingSim = inputs.File("missing.sim");
+    const std::string noZ = write("noz.sim", "#AXISNAME\n#TOOLCHANGE T 10 0 10 0 0 0 25 40\n"
+                                             "#TOOLPARAMS 0 0 1 4 0\n#M X=210 Y=160\n#M X=250\n");
 
     struct Case
     {
@@ -580,6 +582,9 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
         {"MissingSimulationText",
          {missingSim, "--machine", kMill3x},
          "cannot read input " + missingSim + ": no such file"},
+        {"SimulationTextWithoutAMachineAxis",
+         {noZ, "--machine", kMill3x},
+         "cannot cut operation 4: its moves have no axis Z of the machine"},
         {"SimulationTextIntoAMissingFolder",
          {kPocket, "--machine", kMill3x, "--sim-out", inputs.File("none/ops.sim")},
          "cannot write " + inputs.File("none/ops.sim") + ": no folder " + inputs.File("none")},
