@@ -347,6 +347,12 @@ TEST_F(QvsimRun, ASimulationTextOfACLRunCutsTheSameAgain)
 {
     const std::string inch = m_folder.File("inch.cl");
     qvtest::WriteFileBytes(inch, InchPocketText());
+    // A move to X 510 beyond the machine's 500: its place and label carry over.
+    const std::string beyond = m_folder.File("beyond.cl");
+    qvtest::WriteFileBytes(beyond,
+                           Replaced(ReadAll(kPocket), "QV_MACHMOVE RAPID X245.000 Y170.000",
+                                    "QV_MACHMOVE RAPID X245.000 Y170.000 Z-220.000 BLK9\n"
+                                    "QV_MACHMOVE RAPID X510.000 Y170.000 Z-220.000 BLK99\n"));
     const struct
     {
         const char* name;
@@ -358,6 +364,7 @@ TEST_F(QvsimRun, ASimulationTextOfACLRunCutsTheSameAgain)
         {"pocket", kPocket, kMill3x, kPocketStock, 0},
         // The text is in millimetres: tools, axes and the tool length alike.
         {"inch pocket", inch, kMill3x, kPocketStock, 0},
+        {"pocket beyond X", beyond, kMill3x, kPocketStock, 1},
         {"table part", kTablePart, kMill5x, {-20, -20, 0, 20, 20, 30}, 0},
         {"arc part", kArcPart, kMill5x, {-25, -25, -10, 25, 25, 0}, 0},
     };
@@ -384,7 +391,16 @@ TEST_F(QvsimRun, ASimulationTextOfACLRunCutsTheSameAgain)
         EXPECT_EQ(cl.m_toolChanges, sim.m_toolChanges);
         EXPECT_EQ(cl.m_axisNames, sim.m_axisNames);
         EXPECT_EQ(c.violations, cl.m_violations.size());
-        EXPECT_EQ(c.violations, sim.m_violations.size());
+        ASSERT_EQ(c.violations, sim.m_violations.size());
+        for (size_t i = 0; i < c.violations; ++i)
+        {
+            const qvSimViolation &a = cl.m_violations[i], &b = sim.m_violations[i];
+            EXPECT_EQ(a.m_at.m_operation, b.m_at.m_operation);
+            EXPECT_EQ(a.m_at.m_move, b.m_at.m_move);
+            EXPECT_EQ(a.m_at.m_label, b.m_at.m_label);
+            EXPECT_EQ(a.m_axis, b.m_axis);
+            EXPECT_NEAR(a.m_value, b.m_value, 1e-5);
+        }
         EXPECT_EQ(cl.m_collisions.size(), sim.m_collisions.size());
         EXPECT_GT(cl.m_verify.m_removedVolume, 100.0);
         // Positions move by at most 5e-6: far below one cell of the model.
