@@ -1,5 +1,5 @@
-// qvsim run as the program a user runs, on a CL file of a million 3-axis
-// machine moves: ten levels of zigzag lines 0.5 mm apart over a 100 x 80 mm
+// qvsim run as the program a user runs, on a CL file and on a simulation
+// text of a million 3-axis machine moves: ten levels of zigzag lines 0.5 mm apart over a 100 x 80 mm
 // stock with a flat D6. The stage times come from the program's report, the
 // peak resident memory from the child's resource use.
 #include "testing/qvTempFolder.h"
@@ -77,6 +77,40 @@ const std::string& CLFile(long& moves)
     return path;
 }
 
+// The same moves as simulation text: machine axes with a label, the first
+// line giving every attribute.
+const std::string& SimFile(long& moves)
+{
+    static qvtest::TempFolder folder;
+    static std::string path;
+    static long count = 0;
+    if (path.empty())
+    {
+        path = folder.File("million.sim");
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        std::fprintf(out, "#AXISNAME \" X Y Z \"\n#TOOLCHANGE \"flat D6\" 10 0.01 6 0 0 0 20 30\n"
+                          "#TOOLPARAMS 0 0 1 1 0\n#OPCOMMENT zigzag\n");
+        const auto move = [&](bool rapid, double x, double y, double z)
+        {
+            std::fprintf(out, "#M X=%.3f Y=%.3f Z=%.3f #%ld#%s\n", x + 200.0, y + 150.0,
+                         z - 250.0, ++count, rapid ? "AG0" : "AG1 AF=1000");
+        };
+        move(true, 0.0, 0.0, kStockZ + 5.0);
+        for (int level = 1; level <= kLevels; ++level)
+            for (int line = 0; line < kLines; ++line)
+                for (int i = 0; i < kMovesPerLine; ++i)
+                {
+                    const double share = double(i + 1) / kMovesPerLine;
+                    move(false, kStockX * (line % 2 == 1 ? 1.0 - share : share), 0.5 * line,
+                         kStockZ - 0.5 * level);
+                }
+        move(true, 0.0, 0.0, kStockZ + 5.0);
+        std::fclose(out);
+    }
+    moves = count;
+    return path;
+}
+
 // Runs the program; its exit status and peak resident bytes.
 int Run(std::vector<std::string> arguments, double& peakResident)
 {
@@ -119,10 +153,10 @@ void StageCounters(benchmark::State& state, const std::string& report)
         state.counters["moves"] = std::stod(moves[1].str());
 }
 
-void BM_QvsimMillionMoves(benchmark::State& state)
+void RunMillionMoves(benchmark::State& state, const std::string& input, const char* counter,
+                     long moves)
 {
-    long moves = 0;
-    const std::string& cl = CLFile(moves);
+    const std::string& cl = input;
     const std::string threads = std::to_string(state.range(0));
     for (auto _ : state)
     {
@@ -141,9 +175,29 @@ void BM_QvsimMillionMoves(benchmark::State& state)
         state.counters["peak_resident_bytes"] = peak;
         StageCounters(state, folder.File("out/report.json"));
     }
-    state.counters["cl_lines"] = double(moves);
+    state.counters[counter] = double(moves);
+}
+
+void BM_QvsimMillionMoves(benchmark::State& state)
+{
+    long moves = 0;
+    const std::string& cl = CLFile(moves);
+    RunMillionMoves(state, cl, "cl_lines", moves);
+}
+
+void BM_QvsimMillionMovesSimText(benchmark::State& state)
+{
+    long moves = 0;
+    const std::string& sim = SimFile(moves);
+    RunMillionMoves(state, sim, "sim_lines", moves);
 }
 BENCHMARK(BM_QvsimMillionMoves)
+    ->Arg(1)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK(BM_QvsimMillionMovesSimText)
     ->Arg(1)
     ->Arg(4)
     ->UseManualTime()

@@ -1,13 +1,18 @@
 #include "outside/qvsim/qvSimRun.h"
 
 #include "foundation/misc/qvException.h"
+#include "foundation/misc/qvFileStreams.h"
+#include "foundation/opbuilder/qvEnrichedTool.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
 #include "foundation/tools/qvRevolvedTool.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
+#include "opbuilder/qvVeskanWriter.h"
 #include "outside/hostkit/qvHostCommandLine.h"
 #include "outside/hostkit/qvHostOutputFolder.h"
 #include "outside/hostkit/qvHostProgressBar.h"
 #include "outside/qvverify/qvStlReader.h"
 #include "outside/qvverify/qvVerifyJob.h"
+#include "outside/veskan/model/qvIProgressHandler.h"
 #include "outside/veskan/model/qvVeskanMachineKinematics.h"
 #include "post/kernel/qvMachDefReader.h"
 #include "post/library/qv5axMachDef.h"
@@ -131,21 +136,130 @@ void ReadCLOperations(const qvSimOptions& options, SimInput& input)
     RequireFinishedOperations(options.m_input);
 }
 
-// The operations of a simulation text.
-void ReadSimOperations(const qvSimOptions& /*options*/, qvHostProgressBar& /*bar*/,
-                       SimInput& /*input*/)
+// The reader's progress on the host's bar.
+class BarProgress : public qvIProgressHandler
 {
+public:
+    explicit BarProgress(qvHostProgressBar& bar) : m_bar(bar) {}
+    bool IsCanceled() override { return false; }
+    void SetRange(unsigned int range) override
+    {
+        m_range = range;
+        m_bar.SetRange(range);
+    }
+    void SetPosition(unsigned int position) override
+    {
+        if (position > m_range)
+            SetRange(position + 10);
+        m_position = position;
+        m_bar.SetPosition(position);
+    }
+    void Step(int steps) override
+    {
+        SetPosition(static_cast<unsigned int>(std::max<int64_t>(0, int64_t(m_position) + steps)));
+    }
+    // The bar keeps the host's own step name.
+    void SetStepText(const char*) override {}
+    void SetCaption(const char*) override {}
+    void Begin() override {}
+    void End() override {}
+    void SetOptions(int) override {}
+
+private:
+    qvHostProgressBar& m_bar;
+    unsigned int m_range = 0;
+    unsigned int m_position = 0;
+};
+
+// The operations of a simulation text: machine moves in millimetres.
+void ReadSimOperations(const qvSimOptions& options, qvHostProgressBar& bar, SimInput& input)
+{
+    BarProgress progress(bar);
+    try
+    {
+        input.m_operations =
+            qvVeskOperationBuilder::GetOperationsFromSimFile(options.m_input, &progress);
+    }
+    catch (const misc::qvException& e)
+    {
+        Fail("cannot read " + options.m_input + ": " + ErrorText(e));
+    }
+    input.m_units = measures::qvUnitsFactory::METRIC;
 }
 
-// The posted operations as simulation text.
-void WriteSimOperations(const OperationList& /*operations*/, const std::string& /*file*/) {}
+// Inch operations in millimetres, as the verifier and simulation text take
+// them: the translation axes, the feeds, the transforms' offsets and the tools.
+void ConvertToMillimetres(SimInput& input)
+{
+    if (input.m_units != measures::qvUnitsFactory::INCH)
+        return;
+    const float scale = static_cast<float>(kInchToMillimetre);
+    for (qvVeskanCADCAMInputOperation& operation : input.m_operations)
+    {
+        for (const cadcam::qvEnrichedTool& tool : operation.GetTools())
+            if (!tool.GetTool().IsNull() &&
+                tool.GetTool()->GetUnits() != measures::qvUnitsFactory::METRIC)
+                tool.GetTool()->SetUnits(measures::qvUnitsFactory::METRIC);
+        qvVeskanCADCAMInputOperation::TransformList transforms = operation.GetTransforms();
+        for (auto& entry : transforms)
+            for (int i = 0; i < 3; ++i)
+                entry.second(i, 3) *= kInchToMillimetre;
+        operation.SetTransforms(transforms);
+        const misc::qvAutoPointer<cadcam::qvEnrichedPostedTP>& posted =
+            operation.GetEnrichedPostedTP();
+        if (posted.IsNull())
+            continue;
+        for (cadcam::qvEnrichedPostedMove& move : *posted)
+        {
+            for (size_t i = 0; i < kTranslationAxes && i < move.GetAxisCount(); ++i)
+                move.SetAxisValue(i, move.GetAxisValue(i) * scale);
+            move.SetFeedRate(move.GetFeedRate() * scale);
+        }
+    }
+    input.m_units = measures::qvUnitsFactory::METRIC;
+}
+
+// The posted operations as simulation text, one writer each.
+void WriteSimOperations(const OperationList& operations, const std::string& file)
+{
+    misc::qvOFStream out(file.c_str(), std::ios_base::out | std::ios_base::trunc,
+                          misc::qvOFStream::ENCODING_ASCII);
+    if (!out.is_open() || out.fail())
+        Fail("cannot write " + file);
+    const cadcam::qvEnrichedPostedTP none;
+    try
+    {
+        for (const qvVeskanCADCAMInputOperation& operation : operations)
+        {
+            const misc::qvAutoPointer<cadcam::qvEnrichedPostedTP>& posted =
+                operation.GetEnrichedPostedTP();
+            // The writer writes the operation as it is made.
+            const qvVeskanWriter writer(operation.GetHeaderAxisNames(), operation.GetAxisNames(),
+                                        operation.GetTools(), operation.GetMountings(),
+                                        posted.IsNull() ? none : *posted,
+                                        operation.GetTransforms(), operation.GetComment(),
+                                        operation.GetNumber(), out);
+            (void)writer;
+        }
+    }
+    catch (const misc::qvException& e)
+    {
+        Fail("cannot write the simulation text: " + ErrorText(e));
+    }
+    out.close();
+    if (out.fail())
+        Fail("cannot write " + file);
+}
 
 SimInput ReadOperations(const qvSimOptions& options, qvHostProgressBar& bar)
 {
     SimInput input;
     const std::string extension = Lowered(fs::path(options.m_input).extension().string());
     if (extension == ".cl")
+    {
         ReadCLOperations(options, input);
+        ConvertToMillimetres(input);
+    }
     else if (extension == ".sim")
         ReadSimOperations(options, bar, input);
     else
@@ -154,23 +268,60 @@ SimInput ReadOperations(const qvSimOptions& options, qvHostProgressBar& bar)
     return input;
 }
 
-misc::qvAutoPointer<post::qvMachDef> ReadMachine(const std::string& path)
+struct SimMachine
+{
+    misc::qvAutoPointer<post::qvMachDef> m_definition;
+    // In the order of the kinematics' values.
+    std::vector<std::string> m_axisNames;
+};
+
+SimMachine ReadMachine(const std::string& path)
 {
     try
     {
         const qvMachDefReader reader(path, "", false, false, qvMachDefReader::ReparentingsPointer(),
                                      false, true, true);
-        misc::qvAutoPointer<post::qvMachDef> definition;
+        SimMachine machine;
         const misc::qvAutoPointer<post::qvMachDef>& read = reader.GetMachDefBuilder().GetMachDef();
         if (read.IsNull())
             Fail("cannot read machine " + path + ": it defines no machine");
-        read->Clone(definition);
-        return definition;
+        read->Clone(machine.m_definition);
+        machine.m_axisNames = reader.GetMachDefBuilder().GetAxisNames();
+        return machine;
     }
     catch (const misc::qvException& e)
     {
         Fail("cannot read machine " + path + ": " + ErrorText(e));
     }
+}
+
+// Where each of the machine's axes stands among an operation's values. The
+// CL road posts them in the machine's order; a simulation text names them
+// in its own.
+std::vector<size_t> AxisOrder(const std::vector<std::string>& machineNames, size_t machineAxes,
+                              const qvVeskanCADCAMInputOperation& operation, size_t valueCount)
+{
+    std::vector<size_t> order;
+    const std::vector<std::string>& names = operation.GetAxisNames();
+    if (machineNames.size() < machineAxes || names.size() != valueCount)
+    {
+        for (size_t i = 0; i < valueCount; ++i)
+            order.push_back(i);
+        return order;
+    }
+    for (size_t k = 0; k < machineAxes; ++k)
+    {
+        const std::string wanted = Lowered(machineNames[k]);
+        size_t found = names.size();
+        for (size_t i = 0; i < names.size() && found == names.size(); ++i)
+            if (Lowered(names[i]) == wanted)
+                found = i;
+        if (found == names.size())
+            Fail("cannot cut operation " + std::to_string(operation.GetNumber()) +
+                 ": its moves have no axis " + machineNames[k] + " of the machine");
+        order.push_back(found);
+    }
+    return order;
 }
 
 // The tool length the operation's tool was posted with, from the transform
@@ -257,9 +408,10 @@ struct SimJob
 
 // Every posted move through the kinematics: its tip and axis, its limits,
 // and a cut from the tip before unless a tool change lies between.
-SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvSimOptions& options,
+SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSimOptions& options,
                 qvSimResult& result, qvHostProgressBar& bar)
 {
+    const post::qvMachDef& machine = *simMachine.m_definition;
     const std::vector<veskan::qvMachineAxisLimit> limits = veskan::GetMachineAxisLimits(machine);
     const veskan::qvMachineKinematics kinematics(machine);
     // An inch file's lengths are posted in inches; the machine and the
@@ -274,7 +426,8 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
 
     SimJob built;
     qvVerifyJob& job = built.m_job;
-    std::map<long, int32_t> toolIndex;
+    // A simulation text may number several tools alike: the name tells them apart.
+    std::map<std::pair<long, std::string>, int32_t> toolIndex;
     double largestRadius = 0.0;
     bool haveTip = false;
     P3 tip, axis;
@@ -294,8 +447,6 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
     for (const qvVeskanCADCAMInputOperation& operation : input.m_operations)
     {
         ++result.m_operations;
-        if (result.m_axisNames.empty())
-            result.m_axisNames = operation.GetAxisNames();
         const misc::qvAutoPointer<cadcam::qvEnrichedPostedTP>& posted =
             operation.GetEnrichedPostedTP();
         if (posted.IsNull() || posted->IsEmpty())
@@ -304,12 +455,13 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
         if (entry == nullptr)
             Fail("cannot cut operation " + std::to_string(operation.GetNumber()) +
                  ": it has no tool");
-        const auto found = toolIndex.find(entry->GetNumber());
+        const std::pair<long, std::string> key(entry->GetNumber(), entry->GetName());
+        const auto found = toolIndex.find(key);
         int32_t index = 0;
         if (found == toolIndex.end())
         {
             index = static_cast<int32_t>(job.m_tools.size());
-            toolIndex[entry->GetNumber()] = index;
+            toolIndex[key] = index;
             // The verifier takes every length as millimetres. The operations
             // are this run's own, so their tools are converted in place.
             if (entry->GetTool()->GetUnits() != measures::qvUnitsFactory::METRIC)
@@ -330,7 +482,15 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
             tool = index;
         }
         const double length = PostedToolLength(operation, machine) * scale;
-        const std::vector<std::string>& names = operation.GetAxisNames();
+        const std::vector<size_t> order =
+            AxisOrder(simMachine.m_axisNames, limits.size(), operation,
+                      posted->GetFirstMove().GetAxisCount());
+        std::vector<std::string> names;
+        for (const size_t i : order)
+            names.push_back(i < operation.GetAxisNames().size() ? operation.GetAxisNames()[i]
+                                                                : "axis " + std::to_string(i + 1));
+        if (result.m_axisNames.empty())
+            result.m_axisNames = names;
         size_t number = 0;
         for (const cadcam::qvEnrichedPostedMove& move : *posted)
         {
@@ -339,9 +499,10 @@ SimJob BuildJob(const SimInput& input, const post::qvMachDef& machine, const qvS
             const bool rapid = move.GetRapid();
             ++(rapid ? result.m_rapidMoves : result.m_feedMoves);
             const PostedMoveAt here{&move, operation.GetNumber(), number};
-            values.assign(move.GetAxisCount(), 0.0);
+            values.assign(order.size(), 0.0);
             for (size_t i = 0; i < values.size(); ++i)
-                values[i] = move.GetAxisValue(i) * (i < kTranslationAxes ? scale : 1.0);
+                values[i] = (order[i] < move.GetAxisCount() ? move.GetAxisValue(order[i]) : 0.0) *
+                            (i < kTranslationAxes ? scale : 1.0);
             for (size_t i = 0; i < values.size() && i < limits.size(); ++i)
             {
                 const bool low = values[i] < limits[i].m_min - kLimitTolerance;
@@ -458,14 +619,16 @@ qvSimResult RunSim(const qvSimOptions& options)
     {
         qvHostProgressBar bar(qvHostProgressBar::IsWanted());
         auto start = std::chrono::steady_clock::now();
-        const misc::qvAutoPointer<post::qvMachDef> machine = ReadMachine(options.m_machine);
-        bar.SetStep("posting");
+        const SimMachine machine = ReadMachine(options.m_machine);
+        const bool simText = Lowered(fs::path(options.m_input).extension().string()) == ".sim";
+        const char* const stage = simText ? "reading" : "posting";
+        bar.SetStep(stage);
         bar.SetRange(0);
         input = ReadOperations(options, bar);
-        result.m_stages.push_back({"posting", HostSecondsSince(start), 1});
+        result.m_stages.push_back({stage, HostSecondsSince(start), 1});
 
         start = std::chrono::steady_clock::now();
-        built = BuildJob(input, *machine, options, result, bar);
+        built = BuildJob(input, machine, options, result, bar);
         if (!options.m_target.empty())
             built.m_job.m_target = ReadStlMesh(options.m_target);
         result.m_stages.push_back({"kinematics", HostSecondsSince(start), 1});

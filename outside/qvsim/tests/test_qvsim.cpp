@@ -35,6 +35,8 @@ const std::string kPocket = kData + "/pocket3x.cl";
 const std::string kMill3x = kData + "/mill3x_small.xml";
 const std::string kTablePart = kData + "/table5x.cl";
 const std::string kMill5x = kData + "/mill5x_table.xml";
+const std::string kArcPart = kData + "/arc5x.cl";
+const std::string kSlots = kData + "/slots3x.sim";
 const std::array<float, 6> kPocketStock = {0, 0, 0, 60, 40, 20};
 
 std::string ReadAll(const std::string& path)
@@ -136,6 +138,31 @@ void WriteBoxStl(const std::string& path, const std::array<float, 6>& b)
     qvtest::WriteFileBytes(path, bytes);
 }
 
+// The pocket's CL file in inches.
+std::string InchPocketText()
+{
+    const std::string metric = ReadAll(kPocket);
+    std::string inch;
+    const std::regex word("([XYZ])(-?[0-9.]+)");
+    size_t last = 0;
+    for (std::sregex_iterator it(metric.begin(), metric.end(), word), end; it != end; ++it)
+    {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.6f", std::stod((*it)[2].str()) / 25.4);
+        inch += metric.substr(last, size_t(it->position()) - last) + (*it)[1].str() + value;
+        last = size_t(it->position() + it->length());
+    }
+    inch += metric.substr(last);
+    inch = Replaced(inch, "QV_UNITS_METRIC 1", "QV_UNITS_METRIC 0\n");
+    // D, L and S of both tools and the second one's length, in inches.
+    inch = Replaced(inch, "QV_TOOL_DEF_APT 10 20 30",
+                    "QV_TOOL_DEF_APT 0.393701 0.787402 1.181102 0 0 0 0\n");
+    inch = Replaced(inch, "QV_TOOL_DEF_APT 6 15 30",
+                    "QV_TOOL_DEF_APT 0.236220 0.590551 1.181102 0 0 0 0\n");
+    inch = Replaced(inch, "QV_TOOL_LEN_COMPENSATION 40", "QV_TOOL_LEN_COMPENSATION 1.574803\n");
+    return inch;
+}
+
 int RunProgram(const std::vector<std::string>& arguments, std::string& errors,
                const std::string& folder)
 {
@@ -192,27 +219,8 @@ TEST_F(QvsimRun, PocketRemovesItsClosedFormWithinOneCellShell)
 // The same pocket in inches: posted in inches, cut in millimetres.
 TEST_F(QvsimRun, AnInchPocketIsCutAsTheMetricOne)
 {
-    const std::string metric = ReadAll(kPocket);
-    std::string inch;
-    const std::regex word("([XYZ])(-?[0-9.]+)");
-    size_t last = 0;
-    for (std::sregex_iterator it(metric.begin(), metric.end(), word), end; it != end; ++it)
-    {
-        char value[32];
-        std::snprintf(value, sizeof value, "%.6f", std::stod((*it)[2].str()) / 25.4);
-        inch += metric.substr(last, size_t(it->position()) - last) + (*it)[1].str() + value;
-        last = size_t(it->position() + it->length());
-    }
-    inch += metric.substr(last);
-    inch = Replaced(inch, "QV_UNITS_METRIC 1", "QV_UNITS_METRIC 0\n");
-    // D, L and S of both tools and the second one's length, in inches.
-    inch = Replaced(inch, "QV_TOOL_DEF_APT 10 20 30",
-                    "QV_TOOL_DEF_APT 0.393701 0.787402 1.181102 0 0 0 0\n");
-    inch = Replaced(inch, "QV_TOOL_DEF_APT 6 15 30",
-                    "QV_TOOL_DEF_APT 0.236220 0.590551 1.181102 0 0 0 0\n");
-    inch = Replaced(inch, "QV_TOOL_LEN_COMPENSATION 40", "QV_TOOL_LEN_COMPENSATION 1.574803\n");
     const std::string path = m_folder.File("inch.cl");
-    qvtest::WriteFileBytes(path, inch);
+    qvtest::WriteFileBytes(path, InchPocketText());
     const PocketOracle pocket;
     const qvSimResult result = RunSim(PocketOptions(path, m_folder.File("out")));
     EXPECT_TRUE(result.m_violations.empty());
@@ -333,6 +341,143 @@ TEST_F(QvsimRun, AMoveTooDeepGivesOneGougeOfItsDepth)
               ReadAll(m_folder.File("out/report.txt")).find("gouges (deeper than"));
 }
 
+// A CL run written as simulation text and run again: the same operations,
+// moves, tools and cut, within the text's five decimals.
+TEST_F(QvsimRun, ASimulationTextOfACLRunCutsTheSameAgain)
+{
+    const std::string inch = m_folder.File("inch.cl");
+    qvtest::WriteFileBytes(inch, InchPocketText());
+    // A move to X 510 beyond the machine's 500: its place and label carry over.
+    const std::string beyond = m_folder.File("beyond.cl");
+    qvtest::WriteFileBytes(beyond,
+                           Replaced(ReadAll(kPocket), "QV_MACHMOVE RAPID X245.000 Y170.000",
+                                    "QV_MACHMOVE RAPID X245.000 Y170.000 Z-220.000 BLK9\n"
+                                    "QV_MACHMOVE RAPID X510.000 Y170.000 Z-220.000 BLK99\n"));
+    const struct
+    {
+        const char* name;
+        std::string input;
+        std::string machine;
+        std::array<float, 6> stock;
+        size_t violations;
+    } cases[] = {
+        {"pocket", kPocket, kMill3x, kPocketStock, 0},
+        // The text is in millimetres: tools, axes and the tool length alike.
+        {"inch pocket", inch, kMill3x, kPocketStock, 0},
+        {"pocket beyond X", beyond, kMill3x, kPocketStock, 1},
+        {"table part", kTablePart, kMill5x, {-20, -20, 0, 20, 20, 30}, 0},
+        {"arc part", kArcPart, kMill5x, {-25, -25, -10, 25, 25, 0}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string folder = m_folder.File(c.name);
+        fs::create_directories(folder);
+        qvSimOptions options = Options(c.input, c.machine, folder + "/cl");
+        options.m_hasStock = true;
+        options.m_stock = c.stock;
+        options.m_simOut = folder + "/ops.sim";
+        const qvSimResult cl = RunSim(options);
+        ASSERT_TRUE(fs::is_regular_file(options.m_simOut));
+        options.m_input = options.m_simOut;
+        options.m_simOut.clear();
+        options.m_outDir = folder + "/sim";
+        const qvSimResult sim = RunSim(options);
+        EXPECT_EQ(cl.m_operations, sim.m_operations);
+        EXPECT_EQ(cl.m_moves, sim.m_moves);
+        EXPECT_EQ(cl.m_rapidMoves, sim.m_rapidMoves);
+        EXPECT_EQ(cl.m_feedMoves, sim.m_feedMoves);
+        EXPECT_EQ(cl.m_tools, sim.m_tools);
+        EXPECT_EQ(cl.m_toolChanges, sim.m_toolChanges);
+        EXPECT_EQ(cl.m_axisNames, sim.m_axisNames);
+        EXPECT_EQ(c.violations, cl.m_violations.size());
+        ASSERT_EQ(c.violations, sim.m_violations.size());
+        for (size_t i = 0; i < c.violations; ++i)
+        {
+            const qvSimViolation &a = cl.m_violations[i], &b = sim.m_violations[i];
+            EXPECT_EQ(a.m_at.m_operation, b.m_at.m_operation);
+            EXPECT_EQ(a.m_at.m_move, b.m_at.m_move);
+            EXPECT_EQ(a.m_at.m_label, b.m_at.m_label);
+            EXPECT_EQ(a.m_axis, b.m_axis);
+            EXPECT_NEAR(a.m_value, b.m_value, 1e-5);
+        }
+        EXPECT_EQ(cl.m_collisions.size(), sim.m_collisions.size());
+        EXPECT_GT(cl.m_verify.m_removedVolume, 100.0);
+        // Positions move by at most 5e-6: far below one cell of the model.
+        EXPECT_NEAR(cl.m_verify.m_removedVolume, sim.m_verify.m_removedVolume,
+                    1e-4 * cl.m_verify.m_removedVolume);
+        EXPECT_EQ("reading", sim.m_stages.front().m_name);
+    }
+}
+
+// slots3x.sim by hand: a typed end mill D10 cuts a slot 3 deep, a generic
+// D14 with a 2 x 45 degree chamfer (its moves name Z, X, Y in that order)
+// one 4 deep, both
+// 40 long along x; the operation's lathe tool does not cut on a mill.
+TEST_F(QvsimRun, AHandWrittenSimulationTextCutsItsTwoSlots)
+{
+    qvSimOptions options = PocketOptions(kSlots, m_folder.File("out"));
+    const qvSimResult result = RunSim(options);
+    EXPECT_EQ(2u, result.m_operations);
+    EXPECT_EQ(8u, result.m_moves);
+    EXPECT_EQ(4u, result.m_rapidMoves);
+    EXPECT_EQ(4u, result.m_feedMoves);
+    EXPECT_EQ(2u, result.m_tools);
+    EXPECT_EQ(1u, result.m_toolChanges);
+    EXPECT_EQ((std::vector<std::string>{"X", "Y", "Z"}), result.m_axisNames);
+    EXPECT_TRUE(result.m_violations.empty());
+    EXPECT_TRUE(result.m_collisions.empty());
+
+    // The D10 slot: its plan area times its depth.
+    const double length = 40, d1 = 3, d2 = 4;
+    const double slot1 = (length * 10 + kPi * 25) * d1;
+    // The chamfered tool: its radius at height z over the tip; the slot is the
+    // length times its silhouette plus the tool's own volume below the top,
+    // both summed in fine slices.
+    const auto radius = [](double z)
+    { return z < 2 ? 5 + z : 7.0; };
+    double silhouette = 0, solid = 0;
+    const int slices = 200000;
+    for (int i = 0; i < slices; ++i)
+    {
+        const double z = (i + 0.5) * d2 / slices, r = radius(z);
+        silhouette += 2 * r * d2 / slices;
+        solid += kPi * r * r * d2 / slices;
+    }
+    const double slot2 = length * silhouette + solid;
+    const double surface = 2 * (length * 10 + kPi * 25) + (2 * length + 10 * kPi) * d1 +
+                           2 * (length * 14 + kPi * 49) + (2 * length + 14 * kPi) * d2;
+    EXPECT_NEAR(slot1 + slot2, result.m_verify.m_removedVolume, surface * kTestPrecision);
+
+    const std::string report = ReadAll(m_folder.File("out/report.txt"));
+    EXPECT_NE(std::string::npos, report.find("moves: 8 (rapid 4, feed 4)\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("operations: 2, tools: 2, tool changes: 1\n"));
+}
+
+// The tilted ball runs its half circle 1.4 deep, its ball centre 1.6 above
+// the top: the disc segment below the top turned through pi at radius 15
+// (Pappus), and the ball's cap at both ends, one whole cap.
+TEST_F(QvsimRun, TheTiltedBallOfTheArcPartCutsItsHalfTorus)
+{
+    qvSimOptions options = Options(kArcPart, kMill5x, m_folder.File("out"), 3);
+    options.m_hasStock = true;
+    options.m_stock = {-25, -25, -10, 25, 25, 0};
+    const qvSimResult result = RunSim(options);
+    EXPECT_TRUE(result.m_violations.empty());
+    EXPECT_TRUE(result.m_collisions.empty());
+    EXPECT_EQ(1u, result.m_operations);
+    // The arcs are posted as many short moves.
+    EXPECT_GT(result.m_moves, 20u);
+    const double R = 3, d = 1.6, h = R - d, rho = 15;
+    const double segment = R * R * std::acos(d / R) - d * std::sqrt(R * R - d * d);
+    const double cap = kPi * h * h * (3 * R - h) / 3;
+    const double volume = kPi * rho * segment + cap;
+    const double half = std::sqrt(R * R - d * d);
+    const double surface = kPi * rho * (2 * half + 2 * R * std::acos(d / R)) +
+                           kPi * half * half + 2 * kPi * R * h;
+    EXPECT_NEAR(volume, result.m_verify.m_removedVolume, surface * kTestPrecision);
+}
+
 TEST(QvsimCommandLine, HelpAndARunExitWithZero)
 {
     qvtest::TempFolder folder;
@@ -375,6 +520,15 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
     const std::string truncatedMachine =
         write("truncated.xml", machine.substr(0, machine.size() / 2));
     const std::string missing = inputs.File("missing.cl");
+    const std::string slots = ReadAll(kSlots);
+    // Cut inside the value of a move.
+    const std::string truncatedSim =
+        write("truncated.sim", slots.substr(0, slots.find("#M Z=-233") + std::strlen("#M Z")));
+    const std::string malformedSim =
+        write("malformed.sim", Replaced(slots, "#M X=250 #N70", "#M X=abc #N70\n"));
+    const std::string missingSim = inputs.File("missing.sim");
+    const std::string noZ = write("noz.sim", "#AXISNAME\n#TOOLCHANGE T 10 0 10 0 0 0 25 40\n"
+                                             "#TOOLPARAMS 0 0 1 4 0\n#M X=210 Y=160\n#M X=250\n");
 
     struct Case
     {
@@ -435,6 +589,18 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
         {"NoMoves",
          {noMoves, "--machine", kMill3x},
          "the input " + noMoves + " holds no move to cut"},
+        {"TruncatedSimulationText",
+         {truncatedSim, "--machine", kMill3x},
+         "cannot read " + truncatedSim + ": Simulation file, line 8: Move (625010)"},
+        {"MalformedSimulationLine",
+         {malformedSim, "--machine", kMill3x},
+         "cannot read " + malformedSim + ": Simulation file, line 43: Move (625010)"},
+        {"MissingSimulationText",
+         {missingSim, "--machine", kMill3x},
+         "cannot read input " + missingSim + ": no such file"},
+        {"SimulationTextWithoutAMachineAxis",
+         {noZ, "--machine", kMill3x},
+         "cannot cut operation 4: its moves have no axis Z of the machine"},
         {"SimulationTextIntoAMissingFolder",
          {kPocket, "--machine", kMill3x, "--sim-out", inputs.File("none/ops.sim")},
          "cannot write " + inputs.File("none/ops.sim") + ": no folder " + inputs.File("none")},

@@ -83,8 +83,41 @@ def table_part():
     return "\n".join(lines) + "\n"
 
 
+def arc_part():
+    # mill5x_table, part coordinates: a ball D6 tilted 30 degrees towards -y
+    # runs a half circle of radius 15 about the part's z axis, its ball
+    # centre 1.6 above the top z = 0; the tip lies 3 back along the axis.
+    # Two quarter arcs in the plane of the normal (0, 0, 1).
+    tilt = math.radians(30.0)
+    axis = (0.0, -math.sin(tilt), math.cos(tilt))
+    centre_z, radius, ball = 1.6, 15.0, 3.0
+
+    def tip(x, y, z):
+        return (x - ball * axis[0], y - ball * axis[1], z - ball * axis[2])
+
+    ijk = "I%.6f J%.6f K%.6f" % axis
+    start = tip(radius, 0.0, centre_z)
+    middle = tip(0.0, radius, centre_z)
+    end = tip(-radius, 0.0, centre_z)
+    lines = ["QV_UNITS_METRIC 1", "QV_OP_START", "QV_OP_NUMBER 1",
+             'QV_OP_COMMENT "half circle groove, tool tilted"', "QV_TOOL_NUMBER 1",
+             'QV_TOOL_COMMENT "ball D6"', "QV_TOOL_DEF_APT 6 15 30 3 0 0 0",
+             "QV_TOOL_PROFILE_CHORDAL_TOL 0.01", "QV_TOOL_LEN_COMPENSATION 0",
+             "QV_5AXMOVE RAPID X%.4f Y%.4f Z20 %s F0 BLK1" % (start[0], start[1], ijk),
+             "QV_5AXMOVE FEED X%.4f Y%.4f Z%.4f %s F300 BLK2" % (start + (ijk,)),
+             "QV_5AXARCMOVE FEED X%.4f Y%.4f Z%.4f %s NI0 NJ0 NK1 R15 F400 BLK3 #first quarter"
+             % (middle + (ijk,)),
+             "QV_5AXARCMOVE FEED X%.4f Y%.4f Z%.4f %s NI0 NJ0 NK1 R15 F400 BLK4 #second quarter"
+             % (end + (ijk,)),
+             "QV_5AXMOVE FEED X%.4f Y%.4f Z20 %s F300 BLK5" % (end[0], end[1], ijk),
+             "QV_OP_END"]
+    return "\n".join(lines) + "\n"
+
+
 if __name__ == "__main__":
     with open("pocket3x.cl", "w") as f:
         f.write(pocket())
     with open("table5x.cl", "w") as f:
         f.write(table_part())
+    with open("arc5x.cl", "w") as f:
+        f.write(arc_part())
