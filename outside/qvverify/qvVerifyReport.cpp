@@ -1,5 +1,7 @@
 #include "outside/qvverify/qvVerifyReport.h"
 
+#include "outside/hostkit/qvHostReportText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -20,50 +22,16 @@ const char* ModelName(int model)
     }
 }
 
-std::string Fixed(double value, int digits)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", digits, value);
-    return text;
-}
-
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text)
-    {
-        if (c == '"' || c == '\\')
-        {
-            out += '\\';
-            out += static_cast<char>(c);
-        }
-        else if (c < 0x20)
-        {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        }
-        else
-            out += static_cast<char>(c);
-    }
-    return out + "\"";
-}
-
-// JSON has no infinities or NaN.
-std::string JsonNumber(double value, int digits)
-{
-    return std::isfinite(value) ? Fixed(value, digits) : "null";
-}
-
 void TextFindings(std::ostringstream& out, const char* kind,
                   const std::vector<qvVerifyFinding>& findings)
 {
     for (size_t i = 0; i < findings.size(); ++i)
     {
         const qvVerifyFinding& f = findings[i];
-        out << "  " << kind << " " << i + 1 << ": deviation " << Fixed(f.m_deviation, 4)
-            << " mm at (" << Fixed(f.m_position[0], 3) << ", " << Fixed(f.m_position[1], 3) << ", "
-            << Fixed(f.m_position[2], 3) << "), move " << f.m_moveId << ", tool " << f.m_toolId;
+        out << "  " << kind << " " << i + 1 << ": deviation " << HostFixed(f.m_deviation, 4)
+            << " mm at (" << HostFixed(f.m_position[0], 3) << ", " << HostFixed(f.m_position[1], 3)
+            << ", " << HostFixed(f.m_position[2], 3) << "), move " << f.m_moveId << ", tool "
+            << f.m_toolId;
         if (!f.m_description.empty())
             out << ", " << f.m_description;
         out << "\n";
@@ -76,11 +44,12 @@ void JsonFindings(std::ostringstream& out, const std::vector<qvVerifyFinding>& f
     for (size_t i = 0; i < findings.size(); ++i)
     {
         const qvVerifyFinding& f = findings[i];
-        out << (i == 0 ? "\n" : ",\n") << "      {\"deviation\": " << JsonNumber(f.m_deviation, 6)
-            << ", \"position\": [" << JsonNumber(f.m_position[0], 4) << ", "
-            << JsonNumber(f.m_position[1], 4) << ", " << JsonNumber(f.m_position[2], 4)
-            << "], \"move_id\": " << f.m_moveId << ", \"tool_id\": " << f.m_toolId
-            << ", \"description\": " << JsonString(f.m_description) << "}";
+        out << (i == 0 ? "\n" : ",\n")
+            << "      {\"deviation\": " << HostJsonNumber(f.m_deviation, 6) << ", \"position\": ["
+            << HostJsonNumber(f.m_position[0], 4) << ", " << HostJsonNumber(f.m_position[1], 4)
+            << ", " << HostJsonNumber(f.m_position[2], 4) << "], \"move_id\": " << f.m_moveId
+            << ", \"tool_id\": " << f.m_toolId
+            << ", \"description\": " << HostJsonString(f.m_description) << "}";
     }
     out << (findings.empty() ? "]" : "\n    ]");
 }
@@ -90,8 +59,8 @@ std::string PrecisionWarning(const qvVerifyResult& r)
 {
     if (r.m_precision == r.m_requestedPrecision)
         return std::string();
-    return "not enough memory for the stock at precision " + Fixed(r.m_requestedPrecision, 4) +
-           " mm; the verifier uses " + Fixed(r.m_precision, 4) + " mm";
+    return "not enough memory for the stock at precision " + HostFixed(r.m_requestedPrecision, 4) +
+           " mm; the verifier uses " + HostFixed(r.m_precision, 4) + " mm";
 }
 
 } // namespace
@@ -102,26 +71,27 @@ std::string VerifyReportText(const qvVerifyResult& r)
     out << "qvverify report\n";
     out << "job: " << r.m_job << " (" << r.m_tools << " tools, " << r.m_moves << " moves)\n";
     out << "model: " << r.m_model << " (" << ModelName(r.m_model)
-        << "), precision: " << Fixed(r.m_precision, 4) << " mm, threads: " << r.m_threads << "\n";
+        << "), precision: " << HostFixed(r.m_precision, 4) << " mm, threads: " << r.m_threads
+        << "\n";
     const std::string warning = PrecisionWarning(r);
     if (!warning.empty())
         out << "warning: " << warning << "\n";
-    out << "stock volume before cutting: " << Fixed(r.m_initialVolume, 3) << " mm3\n";
-    out << "stock volume: " << Fixed(r.m_stockVolume, 3) << " mm3\n";
-    out << "removed volume: " << Fixed(r.m_removedVolume, 3) << " mm3\n";
+    out << "stock volume before cutting: " << HostFixed(r.m_initialVolume, 3) << " mm3\n";
+    out << "stock volume: " << HostFixed(r.m_stockVolume, 3) << " mm3\n";
+    out << "removed volume: " << HostFixed(r.m_removedVolume, 3) << " mm3\n";
     if (r.m_designedRemovedVolume >= 0.0)
-        out << "designed removed volume: " << Fixed(r.m_designedRemovedVolume, 3)
-            << " mm3 (difference " << Fixed(r.m_removedVolume - r.m_designedRemovedVolume, 3)
+        out << "designed removed volume: " << HostFixed(r.m_designedRemovedVolume, 3)
+            << " mm3 (difference " << HostFixed(r.m_removedVolume - r.m_designedRemovedVolume, 3)
             << " mm3)\n";
     out << "moves with a tool collision: " << r.m_collidingMoves << "\n";
     if (r.m_compared)
     {
-        out << "gouges (deeper than " << Fixed(r.m_gougeLimit, 4) << " mm): " << r.m_gouges.size()
-            << "\n";
+        out << "gouges (deeper than " << HostFixed(r.m_gougeLimit, 4)
+            << " mm): " << r.m_gouges.size() << "\n";
         TextFindings(out, "gouge", r.m_gouges);
-        out << "deviation from the target: " << Fixed(r.m_deviationMin, 4) << " to "
-            << Fixed(r.m_deviationMax, 4) << " mm (largest excess " << Fixed(r.m_deviationMax, 4)
-            << " mm)\n";
+        out << "deviation from the target: " << HostFixed(r.m_deviationMin, 4) << " to "
+            << HostFixed(r.m_deviationMax, 4) << " mm (largest excess "
+            << HostFixed(r.m_deviationMax, 4) << " mm)\n";
     }
     else
     {
@@ -135,7 +105,7 @@ std::string VerifyReportText(const qvVerifyResult& r)
         << r.m_obliqueImageStockPixels << " stock pixels\n";
     out << "stage times (seconds, threads):\n";
     for (const qvVerifyStage& stage : r.m_stages)
-        out << "  " << stage.m_name << ": " << Fixed(stage.m_seconds, 3) << " on "
+        out << "  " << stage.m_name << ": " << HostFixed(stage.m_seconds, 3) << " on "
             << stage.m_threads << (stage.m_threads == 1 ? " thread" : " threads") << "\n";
     return out.str();
 }
@@ -144,30 +114,31 @@ std::string VerifyReportJson(const qvVerifyResult& r)
 {
     std::ostringstream out;
     out << "{\n";
-    out << "  \"job\": " << JsonString(r.m_job) << ",\n";
+    out << "  \"job\": " << HostJsonString(r.m_job) << ",\n";
     out << "  \"model\": " << r.m_model << ",\n";
-    out << "  \"model_name\": " << JsonString(ModelName(r.m_model)) << ",\n";
-    out << "  \"precision\": " << JsonNumber(r.m_precision, 6) << ",\n";
-    out << "  \"requested_precision\": " << JsonNumber(r.m_requestedPrecision, 6) << ",\n";
+    out << "  \"model_name\": " << HostJsonString(ModelName(r.m_model)) << ",\n";
+    out << "  \"precision\": " << HostJsonNumber(r.m_precision, 6) << ",\n";
+    out << "  \"requested_precision\": " << HostJsonNumber(r.m_requestedPrecision, 6) << ",\n";
     const std::string warning = PrecisionWarning(r);
-    out << "  \"warnings\": [" << (warning.empty() ? "" : JsonString(warning)) << "],\n";
+    out << "  \"warnings\": [" << (warning.empty() ? "" : HostJsonString(warning)) << "],\n";
     out << "  \"threads\": " << r.m_threads << ",\n";
     out << "  \"tools\": " << r.m_tools << ",\n";
     out << "  \"moves\": " << r.m_moves << ",\n";
     out << "  \"colliding_moves\": " << r.m_collidingMoves << ",\n";
-    out << "  \"initial_stock_volume\": " << JsonNumber(r.m_initialVolume, 4) << ",\n";
-    out << "  \"stock_volume\": " << JsonNumber(r.m_stockVolume, 4) << ",\n";
-    out << "  \"removed_volume\": " << JsonNumber(r.m_removedVolume, 4) << ",\n";
+    out << "  \"initial_stock_volume\": " << HostJsonNumber(r.m_initialVolume, 4) << ",\n";
+    out << "  \"stock_volume\": " << HostJsonNumber(r.m_stockVolume, 4) << ",\n";
+    out << "  \"removed_volume\": " << HostJsonNumber(r.m_removedVolume, 4) << ",\n";
     out << "  \"designed_removed_volume\": "
-        << (r.m_designedRemovedVolume >= 0.0 ? JsonNumber(r.m_designedRemovedVolume, 4) : "null")
+        << (r.m_designedRemovedVolume >= 0.0 ? HostJsonNumber(r.m_designedRemovedVolume, 4)
+                                             : "null")
         << ",\n";
     out << "  \"comparison\": {\n";
     out << "    \"compared\": " << (r.m_compared ? "true" : "false") << ",\n";
-    out << "    \"gouge_limit\": " << JsonNumber(r.m_gougeLimit, 6) << ",\n";
+    out << "    \"gouge_limit\": " << HostJsonNumber(r.m_gougeLimit, 6) << ",\n";
     out << "    \"gouges\": ";
     JsonFindings(out, r.m_gouges);
-    out << ",\n    \"deviation_min\": " << JsonNumber(r.m_deviationMin, 6) << ",\n";
-    out << "    \"deviation_max\": " << JsonNumber(r.m_deviationMax, 6) << "\n  },\n";
+    out << ",\n    \"deviation_min\": " << HostJsonNumber(r.m_deviationMin, 6) << ",\n";
+    out << "    \"deviation_max\": " << HostJsonNumber(r.m_deviationMax, 6) << "\n  },\n";
     out << "  \"stock_mesh\": {\"file\": \"stock.stl\", \"triangles\": " << r.m_stlTriangles
         << ", \"bytes\": " << r.m_stlBytes << "},\n";
     out << "  \"picture\": {\"file\": \"deviation.png\", \"width\": " << r.m_imageWidth
@@ -178,12 +149,12 @@ std::string VerifyReportJson(const qvVerifyResult& r)
         << ", \"stock_pixels\": " << r.m_obliqueImageStockPixels << "},\n";
     out << "  \"stages\": {";
     for (size_t i = 0; i < r.m_stages.size(); ++i)
-        out << (i == 0 ? "" : ", ") << JsonString(r.m_stages[i].m_name) << ": "
-            << JsonNumber(r.m_stages[i].m_seconds, 4);
+        out << (i == 0 ? "" : ", ") << HostJsonString(r.m_stages[i].m_name) << ": "
+            << HostJsonNumber(r.m_stages[i].m_seconds, 4);
     out << "},\n";
     out << "  \"stage_threads\": {";
     for (size_t i = 0; i < r.m_stages.size(); ++i)
-        out << (i == 0 ? "" : ", ") << JsonString(r.m_stages[i].m_name) << ": "
+        out << (i == 0 ? "" : ", ") << HostJsonString(r.m_stages[i].m_name) << ": "
             << r.m_stages[i].m_threads;
     out << "}\n}\n";
     return out.str();
