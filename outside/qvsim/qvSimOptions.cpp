@@ -1,6 +1,7 @@
 #include "outside/qvsim/qvSimOptions.h"
 
 #include "outside/hostkit/qvHostCommandLine.h"
+#include "outside/qvverify/qvVerifyOptions.h"
 
 #include <initializer_list>
 #include <string>
@@ -12,14 +13,6 @@ namespace
 const std::initializer_list<const char*> kWithValue = {"--machine", "--stock",     "--target",
                                                        "--model",   "--precision", "--threads",
                                                        "--out",     "--sim-out"};
-
-int ParseInt(const std::string& option, const std::string& text)
-{
-    long value = 0;
-    if (!ReadHostLong(text, value) || value < -1000000 || value > 1000000)
-        HostRefuse(option + " needs a whole number, not \"" + text + "\"");
-    return static_cast<int>(value);
-}
 
 bool TakesValue(const std::string& argument)
 {
@@ -60,26 +53,11 @@ qvSimOptions ParseSimOptions(int argc, const char* const* argv)
         static_cast<int>(rest.size()), rest.data(), kWithValue,
         [&options](const std::string& option, const std::string& value)
         {
-            if (option == "--model")
-            {
-                options.m_model = ParseInt(option, value);
-                if (options.m_model < 1 || options.m_model > 3)
-                    HostRefuse("--model must be 1, 2 or 3, not " + value);
-            }
-            else if (option == "--precision")
-            {
-                options.m_precision = ParseHostFloat(option, value);
-                // Below a hundredth the grids of any real stock outgrow memory.
-                if (!(options.m_precision >= 0.01f && options.m_precision <= 100.0f))
-                    HostRefuse("--precision must lie between 0.01 and 100, not " + value);
-            }
-            else if (option == "--threads")
-            {
-                options.m_threads = ParseInt(option, value);
-                if (options.m_threads < 1 || options.m_threads > 1024)
-                    HostRefuse("--threads must lie between 1 and 1024, not " + value);
-            }
-            else if (value.empty())
+            if (TakeCutOption({options.m_model, options.m_precision, options.m_threads,
+                               options.m_hasStock, options.m_stock},
+                              option, value))
+                return;
+            if (value.empty())
                 HostRefuse(option + " needs a non-empty value");
             else if (option == "--machine")
                 options.m_machine = value;
@@ -89,16 +67,6 @@ qvSimOptions ParseSimOptions(int argc, const char* const* argv)
                 options.m_outDir = value;
             else if (option == "--sim-out")
                 options.m_simOut = value;
-            else if (option == "--stock")
-            {
-                ReadHostFields(value, 6, "--stock needs six numbers x0,y0,z0,x1,y1,z1",
-                               [&](int index, const std::string& field)
-                               { options.m_stock[index] = ParseHostFloat(option, field); });
-                for (int axis = 0; axis < 3; ++axis)
-                    if (!(options.m_stock[axis] < options.m_stock[axis + 3]))
-                        HostRefuse("--stock needs x0 < x1, y0 < y1 and z0 < z1");
-                options.m_hasStock = true;
-            }
         });
     if (options.m_help)
         return options;

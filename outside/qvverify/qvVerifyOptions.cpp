@@ -17,6 +17,43 @@ int ParseInt(const std::string& option, const std::string& text)
 
 } // namespace
 
+bool TakeCutOption(const qvCutOptionFields& fields, const std::string& option,
+                   const std::string& value)
+{
+    if (option == "--model")
+    {
+        fields.m_model = ParseInt(option, value);
+        if (fields.m_model < 1 || fields.m_model > 3)
+            HostRefuse("--model must be 1, 2 or 3, not " + value);
+    }
+    else if (option == "--precision")
+    {
+        fields.m_precision = ParseHostFloat(option, value);
+        // Below a hundredth the grids of any real stock outgrow memory.
+        if (!(fields.m_precision >= 0.01f && fields.m_precision <= 100.0f))
+            HostRefuse("--precision must lie between 0.01 and 100, not " + value);
+    }
+    else if (option == "--threads")
+    {
+        fields.m_threads = ParseInt(option, value);
+        if (fields.m_threads < 1 || fields.m_threads > 1024)
+            HostRefuse("--threads must lie between 1 and 1024, not " + value);
+    }
+    else if (option == "--stock" && !value.empty())
+    {
+        ReadHostFields(value, 6, "--stock needs six numbers x0,y0,z0,x1,y1,z1",
+                       [&](int index, const std::string& field)
+                       { fields.m_stock[index] = ParseHostFloat(option, field); });
+        for (int axis = 0; axis < 3; ++axis)
+            if (!(fields.m_stock[axis] < fields.m_stock[axis + 3]))
+                HostRefuse("--stock needs x0 < x1, y0 < y1 and z0 < z1");
+        fields.m_hasStock = true;
+    }
+    else
+        return false;
+    return true;
+}
+
 qvVerifyOptions ParseVerifyOptions(int argc, const char* const* argv)
 {
     qvVerifyOptions options;
@@ -26,26 +63,11 @@ qvVerifyOptions ParseVerifyOptions(int argc, const char* const* argv)
          "--tool", "--stock", "--target"},
         [&options](const std::string& option, const std::string& value)
         {
-            if (option == "--model")
-            {
-                options.m_model = ParseInt(option, value);
-                if (options.m_model < 1 || options.m_model > 3)
-                    HostRefuse("--model must be 1, 2 or 3, not " + value);
-            }
-            else if (option == "--precision")
-            {
-                options.m_precision = ParseHostFloat(option, value);
-                // Below a hundredth the grids of any real stock outgrow memory.
-                if (!(options.m_precision >= 0.01f && options.m_precision <= 100.0f))
-                    HostRefuse("--precision must lie between 0.01 and 100, not " + value);
-            }
-            else if (option == "--threads")
-            {
-                options.m_threads = ParseInt(option, value);
-                if (options.m_threads < 1 || options.m_threads > 1024)
-                    HostRefuse("--threads must lie between 1 and 1024, not " + value);
-            }
-            else if (value.empty())
+            if (TakeCutOption({options.m_model, options.m_precision, options.m_threads,
+                               options.m_hasStock, options.m_stock},
+                              option, value))
+                return;
+            if (value.empty())
                 HostRefuse(option + " needs a non-empty value");
             else if (option == "--out")
                 options.m_outDir = value;
@@ -59,16 +81,6 @@ qvVerifyOptions ParseVerifyOptions(int argc, const char* const* argv)
                 options.m_tool = value;
             else if (option == "--target")
                 options.m_target = value;
-            else if (option == "--stock")
-            {
-                ReadHostFields(value, 6, "--stock needs six numbers x0,y0,z0,x1,y1,z1",
-                               [&](int index, const std::string& field)
-                               { options.m_stock[index] = ParseHostFloat(option, field); });
-                for (int axis = 0; axis < 3; ++axis)
-                    if (!(options.m_stock[axis] < options.m_stock[axis + 3]))
-                        HostRefuse("--stock needs x0 < x1, y0 < y1 and z0 < z1");
-                options.m_hasStock = true;
-            }
         });
     if (options.m_help)
         return options;

@@ -27,3 +27,17 @@ qvVerifyOptions ParseVerifyOptions(int argc, const char* const* argv);
 
 // The text of --help.
 std::string VerifyUsage();
+
+// What every cutting host reads alike: --model, --precision and --threads
+// into their fields, and --stock into the box with its flag set. False for
+// any other option; refusals throw as the parsers do.
+struct qvCutOptionFields
+{
+    int& m_model;
+    float& m_precision;
+    int& m_threads;
+    bool& m_hasStock;
+    std::array<float, 6>& m_stock;
+};
+bool TakeCutOption(const qvCutOptionFields& fields, const std::string& option,
+                   const std::string& value);
