@@ -2,11 +2,13 @@
 
 #include "foundation/misc/qvException.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace
@@ -106,4 +108,29 @@ void RequireHostReadableFile(const std::string& what, const std::string& path)
 double HostSecondsSince(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+std::string HostErrorText(const misc::qvException& e)
+{
+    std::string text = e.GetCompleteErrorMessage();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
+}
+
+int RunHostMain(const char* program, int failed, const std::function<int()>& body)
+{
+    try
+    {
+        return body();
+    }
+    catch (const misc::qvException& e)
+    {
+        std::cerr << program << ": " << HostErrorText(e) << "\n";
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << program << ": " << e.what() << "\n";
+    }
+    return failed;
 }

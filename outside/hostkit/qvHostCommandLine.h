@@ -8,7 +8,19 @@
 // What the hosts' command lines and runs share. Every refusal throws
 // misc::qvException with a one-line text.
 
+namespace misc
+{
+class qvException;
+}
+
 [[noreturn]] void HostRefuse(const std::string& text);
+
+// An error's whole text on one line: line breaks and tabs become blanks.
+std::string HostErrorText(const misc::qvException& e);
+
+// Runs a host's main body: what it throws becomes one line "PROGRAM: text"
+// on stderr and the exit status failed.
+int RunHostMain(const char* program, int failed, const std::function<int()>& body);
 
 // Walks the arguments: --help and -h set the result; any other argument
 // must be one of the options with a value and have one after it, which

@@ -1,6 +1,7 @@
 #include "outside/hostkit/qvHostOutputFolder.h"
 
 #include "foundation/misc/qvException.h"
+#include "outside/hostkit/qvHostCommandLine.h"
 
 #include <fstream>
 #include <random>
@@ -10,11 +11,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-[[noreturn]] void Fail(const std::string& text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
-
 } // namespace
 
 qvHostOutputFolder::qvHostOutputFolder(const fs::path& output) : m_output(output)
@@ -22,9 +18,9 @@ qvHostOutputFolder::qvHostOutputFolder(const fs::path& output) : m_output(output
     const fs::path parent = output.has_parent_path() ? output.parent_path() : fs::path(".");
     std::error_code error;
     if (!fs::is_directory(parent, error))
-        Fail("the output folder's parent " + parent.string() + " does not exist");
+        HostRefuse("the output folder's parent " + parent.string() + " does not exist");
     if (fs::exists(output, error) && !fs::is_directory(output, error))
-        Fail("the output " + output.string() + " exists and is not a folder");
+        HostRefuse("the output " + output.string() + " exists and is not a folder");
     std::random_device random;
     for (int attempt = 0; attempt < 16 && m_path.empty(); ++attempt)
     {
@@ -34,7 +30,7 @@ qvHostOutputFolder::qvHostOutputFolder(const fs::path& output) : m_output(output
             m_path = candidate;
     }
     if (m_path.empty())
-        Fail("cannot make a folder beside " + output.string() + ": " + error.message());
+        HostRefuse("cannot make a folder beside " + output.string() + ": " + error.message());
 }
 
 qvHostOutputFolder::~qvHostOutputFolder()
@@ -57,7 +53,7 @@ void qvHostOutputFolder::MoveOut(const std::string& name, const fs::path& to)
     {
         fs::copy_file(m_path / name, to, fs::copy_options::overwrite_existing, error);
         if (error)
-            Fail("cannot write " + to.string() + ": " + error.message());
+            HostRefuse("cannot write " + to.string() + ": " + error.message());
         fs::remove(m_path / name, error);
     }
 }
@@ -69,7 +65,7 @@ void qvHostOutputFolder::Commit()
     {
         fs::rename(m_path, m_output, error);
         if (error)
-            Fail("cannot make " + m_output.string() + ": " + error.message());
+            HostRefuse("cannot make " + m_output.string() + ": " + error.message());
         m_path.clear();
         return;
     }
@@ -77,7 +73,7 @@ void qvHostOutputFolder::Commit()
     {
         fs::rename(entry.path(), m_output / entry.path().filename(), error);
         if (error)
-            Fail("cannot write into " + m_output.string() + ": " + error.message());
+            HostRefuse("cannot write into " + m_output.string() + ": " + error.message());
     }
 }
 
@@ -87,5 +83,5 @@ void WriteHostTextFile(const std::string& path, const std::string& text)
     out << text;
     out.close();
     if (!out)
-        Fail("cannot write " + path);
+        HostRefuse("cannot write " + path);
 }

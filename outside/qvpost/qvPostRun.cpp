@@ -45,19 +45,6 @@ constexpr int kLimitsRefused = 5008;
 
 typedef post::qvMachDef::Point Point;
 
-[[noreturn]] void Fail(const std::string& text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
-
-std::string OneLine(const misc::qvException& e)
-{
-    std::string text = e.GetCompleteErrorMessage();
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    std::replace(text.begin(), text.end(), '\t', ' ');
-    return text;
-}
-
 const char* UnitsName(measures::qvUnitsFactory::Units units)
 {
     return units == measures::qvUnitsFactory::INCH ? "inch" : "metric";
@@ -67,7 +54,7 @@ const char* UnitsName(measures::qvUnitsFactory::Units units)
 void RequireAllRead(const std::string& what, const std::string& path, std::istream& in)
 {
     if (in.peek() != std::char_traits<char>::eof())
-        Fail("cannot read " + what + " " + path + ": bytes follow the record");
+        HostRefuse("cannot read " + what + " " + path + ": bytes follow the record");
 }
 
 misc::qvAutoPointer<cadcam::qvTool> ReadTool(const std::string& path)
@@ -82,10 +69,10 @@ misc::qvAutoPointer<cadcam::qvTool> ReadTool(const std::string& path)
     }
     catch (const misc::qvException& e)
     {
-        Fail("cannot read tool " + path + ": " + OneLine(e));
+        HostRefuse("cannot read tool " + path + ": " + HostErrorText(e));
     }
     if (tool.IsNull())
-        Fail("cannot read tool " + path + ": it holds no tool");
+        HostRefuse("cannot read tool " + path + ": it holds no tool");
     RequireAllRead("tool", path, in);
     return tool;
 }
@@ -101,7 +88,7 @@ void ReadToolPath(const std::string& path, cadcam::qvToolPath& toolPath)
     }
     catch (const misc::qvException& e)
     {
-        Fail("cannot read tool path " + path + ": " + OneLine(e));
+        HostRefuse("cannot read tool path " + path + ": " + HostErrorText(e));
     }
     RequireAllRead("tool path", path, in);
     for (cadcam::qvToolPath::const_iterator it = toolPath.Begin(); it != toolPath.End(); ++it)
@@ -110,7 +97,7 @@ void ReadToolPath(const std::string& path, cadcam::qvToolPath& toolPath)
         const Point& o = (*it)->GetOrientation();
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
             !std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(o.z))
-            Fail("the tool path " + path + " holds a value that is not a number");
+            HostRefuse("the tool path " + path + " holds a value that is not a number");
     }
 }
 
@@ -403,7 +390,7 @@ void WriteMoves(const std::string& file, const post::qvPostedTP& posted,
 {
     std::FILE* out = std::fopen(file.c_str(), "wb");
     if (out == nullptr)
-        Fail("cannot write " + file);
+        HostRefuse("cannot write " + file);
     std::string header = "index,source,inserted,type,rapid,feed,time";
     for (const std::string& name : axisNames)
         header += "," + name;
@@ -433,7 +420,7 @@ void WriteMoves(const std::string& file, const post::qvPostedTP& posted,
     bar.SetMoves(total, total);
     good = std::fclose(out) == 0 && good;
     if (!good)
-        Fail("cannot write " + file);
+        HostRefuse("cannot write " + file);
 }
 
 // The machine's axis names, one per axis of its kind.
@@ -475,7 +462,7 @@ qvPostResult RunPost(const qvPostOptions& options)
                                qvMachDefReader::ReparentingsPointer(), false, true, false);
         machine = reader.GetMachDefBuilder().GetMachDef();
         if (machine.IsNull())
-            Fail("the machine " + options.m_machine + " holds no machine definition");
+            HostRefuse("the machine " + options.m_machine + " holds no machine definition");
         mode = reader.GetReadingMode();
         const int kind = machine->GetNumberOfAxes();
         if (kind < 0 || kind > 3)
@@ -485,18 +472,18 @@ qvPostResult RunPost(const qvPostOptions& options)
     }
     catch (const misc::qvException& e)
     {
-        Fail("cannot read machine " + options.m_machine + ": " + OneLine(e));
+        HostRefuse("cannot read machine " + options.m_machine + ": " + HostErrorText(e));
     }
     result.m_kind = machine->GetNumberOfAxes();
     result.m_axisNames = axisNames;
     result.m_readingMode = ReadingModeName(mode);
     result.m_units = UnitsName(machine->GetUnits());
     if (toolPath.GetUnits() != machine->GetUnits())
-        Fail(std::string(post::qvPostException::GetTableText(
+        HostRefuse(std::string(post::qvPostException::GetTableText(
             toolPath.GetUnits() == measures::qvUnitsFactory::METRIC ? 5032 : 5033)));
     if (tool->GetUnits() != machine->GetUnits())
-        Fail(std::string("the tool is in ") + UnitsName(tool->GetUnits()) + ", the machine in " +
-             UnitsName(machine->GetUnits()));
+        HostRefuse(std::string("the tool is in ") + UnitsName(tool->GetUnits()) +
+                   ", the machine in " + UnitsName(machine->GetUnits()));
     result.m_toolPathMoves = toolPath.GetMoveCount();
     result.m_stages.push_back({"read", HostSecondsSince(start)});
 
@@ -529,7 +516,7 @@ qvPostResult RunPost(const qvPostOptions& options)
     catch (const post::qvPostException& e)
     {
         if (e.GetErrorCode() != kLimitsRefused)
-            Fail(OneLine(e));
+            HostRefuse(HostErrorText(e));
         bar.Finish();
         result.m_refused = true;
         // The posting names the axes generically; the report names them.
@@ -538,7 +525,7 @@ qvPostResult RunPost(const qvPostOptions& options)
     }
     catch (const misc::qvException& e)
     {
-        Fail(OneLine(e));
+        HostRefuse(HostErrorText(e));
     }
     const double postSeconds = HostSecondsSince(start);
     result.m_stages.push_back({"post", postSeconds});
@@ -570,32 +557,25 @@ qvPostResult RunPost(const qvPostOptions& options)
 
 int PostMain(int argc, const char* const* argv)
 {
-    try
-    {
-        const qvPostOptions options = ParsePostOptions(argc - 1, argv + 1);
-        if (options.m_help)
-        {
-            std::cout << PostUsage();
-            return kPostExitPosted;
-        }
-        const qvPostResult result = RunPost(options);
-        if (result.m_refused)
-        {
-            std::cerr << "qvpost: the machine limits refuse the run; see " << options.m_outDir
-                      << "/report.txt\n";
-            return kPostExitRefusedAtLimits;
-        }
-        std::cout << "qvpost: posted " << result.m_postedMoves << " moves; outputs in "
-                  << options.m_outDir << "/ (moves.csv, report.txt, report.json)\n";
-        return kPostExitPosted;
-    }
-    catch (const misc::qvException& e)
-    {
-        std::cerr << "qvpost: " << OneLine(e) << "\n";
-    }
-    catch (const std::exception& e)
-    {
-        std::cerr << "qvpost: " << e.what() << "\n";
-    }
-    return kPostExitFailed;
+    return RunHostMain("qvpost", kPostExitFailed,
+                       [&]() -> int
+                       {
+                           const qvPostOptions options = ParsePostOptions(argc - 1, argv + 1);
+                           if (options.m_help)
+                           {
+                               std::cout << PostUsage();
+                               return kPostExitPosted;
+                           }
+                           const qvPostResult result = RunPost(options);
+                           if (result.m_refused)
+                           {
+                               std::cerr << "qvpost: the machine limits refuse the run; see "
+                                         << options.m_outDir << "/report.txt\n";
+                               return kPostExitRefusedAtLimits;
+                           }
+                           std::cout << "qvpost: posted " << result.m_postedMoves
+                                     << " moves; outputs in " << options.m_outDir
+                                     << "/ (moves.csv, report.txt, report.json)\n";
+                           return kPostExitPosted;
+                       });
 }

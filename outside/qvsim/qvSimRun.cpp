@@ -56,18 +56,6 @@ const char* const kHolderTransformName = "holder_transform";
 // The staged name of the simulation text of --sim-out.
 const char* const kSimTextName = "operations.sim";
 
-[[noreturn]] void Fail(const std::string& text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
-
-std::string ErrorText(const misc::qvException& e)
-{
-    std::string text = e.GetCompleteErrorMessage();
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
-}
-
 std::string Lowered(std::string text)
 {
     for (char& c : text)
@@ -94,7 +82,7 @@ void RequireFinishedOperations(const std::string& path)
     std::string tail(static_cast<size_t>(size - start), '\0');
     in.read(&tail[0], static_cast<std::streamsize>(tail.size()));
     if (!in)
-        Fail("cannot read " + path + ": its end cannot be read");
+        HostRefuse("cannot read " + path + ": its end cannot be read");
     std::istringstream lines(tail);
     std::string line;
     // A line the window cuts is not a command.
@@ -112,8 +100,8 @@ void RequireFinishedOperations(const std::string& path)
             moveAfterEnd = true;
     }
     if (moveAfterEnd)
-        Fail("cannot read " + path + ": it ends inside an operation (no QV_OP_END after its " +
-             "last moves)");
+        HostRefuse("cannot read " + path +
+                   ": it ends inside an operation (no QV_OP_END after its " + "last moves)");
 }
 
 // A CL file posted for the machine at work-piece point 0 without limits:
@@ -130,7 +118,7 @@ void ReadCLOperations(const qvSimOptions& options, SimInput& input)
     }
     catch (const misc::qvException& e)
     {
-        Fail("cannot read " + options.m_input + ": " + ErrorText(e));
+        HostRefuse("cannot read " + options.m_input + ": " + HostErrorText(e));
     }
     input.m_operations.swap(*list);
     RequireFinishedOperations(options.m_input);
@@ -182,7 +170,7 @@ void ReadSimOperations(const qvSimOptions& options, qvHostProgressBar& bar, SimI
     }
     catch (const misc::qvException& e)
     {
-        Fail("cannot read " + options.m_input + ": " + ErrorText(e));
+        HostRefuse("cannot read " + options.m_input + ": " + HostErrorText(e));
     }
     input.m_units = measures::qvUnitsFactory::METRIC;
 }
@@ -223,9 +211,9 @@ void ConvertToMillimetres(SimInput& input)
 void WriteSimOperations(const OperationList& operations, const std::string& file)
 {
     misc::qvOFStream out(file.c_str(), std::ios_base::out | std::ios_base::trunc,
-                          misc::qvOFStream::ENCODING_ASCII);
+                         misc::qvOFStream::ENCODING_ASCII);
     if (!out.is_open() || out.fail())
-        Fail("cannot write " + file);
+        HostRefuse("cannot write " + file);
     const cadcam::qvEnrichedPostedTP none;
     try
     {
@@ -236,19 +224,18 @@ void WriteSimOperations(const OperationList& operations, const std::string& file
             // The writer writes the operation as it is made.
             const qvVeskanWriter writer(operation.GetHeaderAxisNames(), operation.GetAxisNames(),
                                         operation.GetTools(), operation.GetMountings(),
-                                        posted.IsNull() ? none : *posted,
-                                        operation.GetTransforms(), operation.GetComment(),
-                                        operation.GetNumber(), out);
+                                        posted.IsNull() ? none : *posted, operation.GetTransforms(),
+                                        operation.GetComment(), operation.GetNumber(), out);
             (void)writer;
         }
     }
     catch (const misc::qvException& e)
     {
-        Fail("cannot write the simulation text: " + ErrorText(e));
+        HostRefuse("cannot write the simulation text: " + HostErrorText(e));
     }
     out.close();
     if (out.fail())
-        Fail("cannot write " + file);
+        HostRefuse("cannot write " + file);
 }
 
 SimInput ReadOperations(const qvSimOptions& options, qvHostProgressBar& bar)
@@ -263,8 +250,8 @@ SimInput ReadOperations(const qvSimOptions& options, qvHostProgressBar& bar)
     else if (extension == ".sim")
         ReadSimOperations(options, bar, input);
     else
-        Fail("cannot read " + options.m_input + ": neither a CL file (.cl) nor a simulation " +
-             "text (.sim)");
+        HostRefuse("cannot read " + options.m_input +
+                   ": neither a CL file (.cl) nor a simulation " + "text (.sim)");
     return input;
 }
 
@@ -284,14 +271,14 @@ SimMachine ReadMachine(const std::string& path)
         SimMachine machine;
         const misc::qvAutoPointer<post::qvMachDef>& read = reader.GetMachDefBuilder().GetMachDef();
         if (read.IsNull())
-            Fail("cannot read machine " + path + ": it defines no machine");
+            HostRefuse("cannot read machine " + path + ": it defines no machine");
         read->Clone(machine.m_definition);
         machine.m_axisNames = reader.GetMachDefBuilder().GetAxisNames();
         return machine;
     }
     catch (const misc::qvException& e)
     {
-        Fail("cannot read machine " + path + ": " + ErrorText(e));
+        HostRefuse("cannot read machine " + path + ": " + HostErrorText(e));
     }
 }
 
@@ -317,8 +304,8 @@ std::vector<size_t> AxisOrder(const std::vector<std::string>& machineNames, size
             if (Lowered(names[i]) == wanted)
                 found = i;
         if (found == names.size())
-            Fail("cannot cut operation " + std::to_string(operation.GetNumber()) +
-                 ": its moves have no axis " + machineNames[k] + " of the machine");
+            HostRefuse("cannot cut operation " + std::to_string(operation.GetNumber()) +
+                       ": its moves have no axis " + machineNames[k] + " of the machine");
         order.push_back(found);
     }
     return order;
@@ -389,14 +376,14 @@ void PlaceTool(const veskan::qvMachineKinematics& machine, double length,
     }
     catch (const misc::qvException& e)
     {
-        Fail("cannot place the tool of operation " + std::to_string(ref.m_operation) + ", move " +
-             std::to_string(ref.m_number) + ": " + ErrorText(e));
+        HostRefuse("cannot place the tool of operation " + std::to_string(ref.m_operation) +
+                   ", move " + std::to_string(ref.m_number) + ": " + HostErrorText(e));
     }
     tip = P3(float(pose.m_tip.x), float(pose.m_tip.y), float(pose.m_tip.z));
     axis = P3(float(pose.m_axis.x), float(pose.m_axis.y), float(pose.m_axis.z));
     if (!std::isfinite(tip.x) || !std::isfinite(tip.y) || !std::isfinite(tip.z))
-        Fail("operation " + std::to_string(ref.m_operation) + ", move " +
-             std::to_string(ref.m_number) + " places the tool nowhere");
+        HostRefuse("operation " + std::to_string(ref.m_operation) + ", move " +
+                   std::to_string(ref.m_number) + " places the tool nowhere");
 }
 
 // The job the verifier cuts, with the move every cut stands for.
@@ -453,8 +440,8 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
             continue;
         const cadcam::qvEnrichedTool* entry = CuttingTool(operation);
         if (entry == nullptr)
-            Fail("cannot cut operation " + std::to_string(operation.GetNumber()) +
-                 ": it has no tool");
+            HostRefuse("cannot cut operation " + std::to_string(operation.GetNumber()) +
+                       ": it has no tool");
         const std::pair<long, std::string> key(entry->GetNumber(), entry->GetName());
         const auto found = toolIndex.find(key);
         int32_t index = 0;
@@ -563,14 +550,14 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
     bar.SetPosition(done);
     result.m_tools = job.m_tools.size();
     if (job.m_moves.empty())
-        Fail("the input " + options.m_input + " holds no move to cut");
+        HostRefuse("the input " + options.m_input + " holds no move to cut");
     if (options.m_hasStock)
         job.m_stock = options.m_stock;
     else
     {
         if (box[0] > box[3])
-            Fail("the input " + options.m_input + " has no feed move to size the stock by " +
-                 "(give --stock)");
+            HostRefuse("the input " + options.m_input + " has no feed move to size the stock by " +
+                       "(give --stock)");
         const float widen = static_cast<float>(largestRadius);
         for (int k = 0; k < 3; ++k)
         {
@@ -578,7 +565,8 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
             job.m_stock[k + 3] = box[k + 3] + widen;
             // A flat box is no stock.
             if (!(job.m_stock[k] < job.m_stock[k + 3]))
-                Fail("the feed moves of " + options.m_input + " span no volume (give --stock)");
+                HostRefuse("the feed moves of " + options.m_input +
+                           " span no volume (give --stock)");
         }
     }
     result.m_stockGiven = options.m_hasStock;
@@ -611,7 +599,7 @@ qvSimResult RunSim(const qvSimOptions& options)
         std::error_code error;
         const fs::path parent = file.has_parent_path() ? file.parent_path() : fs::path(".");
         if (!fs::is_directory(parent, error))
-            Fail("cannot write " + options.m_simOut + ": no folder " + parent.string());
+            HostRefuse("cannot write " + options.m_simOut + ": no folder " + parent.string());
     }
 
     SimJob built;
@@ -678,29 +666,22 @@ int SimMain(int argc, const char* const* argv)
 {
     // As qvverify: the verifier's OpenMP threads wait asleep.
     ::setenv("OMP_WAIT_POLICY", "passive", 0);
-    try
-    {
-        const qvSimOptions options = ParseSimOptions(argc - 1, argv + 1);
-        if (options.m_help)
-        {
-            std::cout << SimUsage();
-            return 0;
-        }
-        const qvSimResult result = RunSim(options);
-        std::cout << "qvsim: " << result.m_operations << " operations, " << result.m_moves
-                  << " moves, " << result.m_violations.size() << " limit violations, "
-                  << result.m_collisions.size() << " collisions; removed "
-                  << result.m_verify.m_removedVolume << " mm3; outputs in " << options.m_outDir
-                  << "/ (stock.stl, report.txt, report.json)\n";
-        return 0;
-    }
-    catch (const misc::qvException& e)
-    {
-        std::cerr << "qvsim: " << ErrorText(e) << "\n";
-    }
-    catch (const std::exception& e)
-    {
-        std::cerr << "qvsim: " << e.what() << "\n";
-    }
-    return 1;
+    return RunHostMain("qvsim", 1,
+                       [&]() -> int
+                       {
+                           const qvSimOptions options = ParseSimOptions(argc - 1, argv + 1);
+                           if (options.m_help)
+                           {
+                               std::cout << SimUsage();
+                               return 0;
+                           }
+                           const qvSimResult result = RunSim(options);
+                           std::cout << "qvsim: " << result.m_operations << " operations, "
+                                     << result.m_moves << " moves, " << result.m_violations.size()
+                                     << " limit violations, " << result.m_collisions.size()
+                                     << " collisions; removed " << result.m_verify.m_removedVolume
+                                     << " mm3; outputs in " << options.m_outDir
+                                     << "/ (stock.stl, report.txt, report.json)\n";
+                           return 0;
+                       });
 }

@@ -55,18 +55,6 @@ constexpr float kGougeLimitCells = 0.2f;
 constexpr float kMinimumGougeLimit = 0.05f;
 constexpr double kInchToMillimetre = 25.4;
 
-[[noreturn]] void Fail(const std::string& text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
-
-std::string ErrorText(const misc::qvException& e)
-{
-    std::string text = e.GetCompleteErrorMessage();
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
-}
-
 MATH::Frame<float> FrameAt(const P3& position, const P3& axis)
 {
     return MATH::Frame<float>(position, MATH::Quaternion<float>::FromDirection(axis, 0.0f));
@@ -242,7 +230,7 @@ public:
                                                 EngineSettingsFolder().string() + "/", file);
         if (!platform::WritePrivateProfileString(kEngineSection, "ParallelSolidThreadCount",
                                                  std::to_string(threads), file))
-            Fail("cannot write the verifier's settings into " + file);
+            HostRefuse("cannot write the verifier's settings into " + file);
         m_folder.reset(new ScopedVariable(kEngineSettingsVariable, folder.string()));
     }
 
@@ -262,7 +250,7 @@ public:
     explicit VerifierHandle(qvVerifierHost& host) : m_host(host), m_verifier(host.CreateVerifier())
     {
         if (m_verifier == nullptr)
-            Fail("the verifier library could not create a verifier");
+            HostRefuse("the verifier library could not create a verifier");
     }
     ~VerifierHandle() { m_host.FreeVerifier(m_verifier); }
     VerifierHandle(const VerifierHandle&) = delete;
@@ -293,7 +281,7 @@ qvVerifyJob LoadFileJob(const qvVerifyOptions& options)
     }
     catch (const misc::qvException& e)
     {
-        Fail("cannot read tool " + options.m_tool + ": " + ErrorText(e));
+        HostRefuse("cannot read tool " + options.m_tool + ": " + HostErrorText(e));
     }
     job.m_tools.push_back({cadcam::qvConstToolPtr(tool), 1, "tool of " + options.m_tool});
 
@@ -305,7 +293,7 @@ qvVerifyJob LoadFileJob(const qvVerifyOptions& options)
     }
     catch (const misc::qvException& e)
     {
-        Fail("cannot read tool path " + options.m_toolPath + ": " + ErrorText(e));
+        HostRefuse("cannot read tool path " + options.m_toolPath + ": " + HostErrorText(e));
     }
     const double scale =
         path.GetUnits() == measures::qvUnitsFactory::INCH ? kInchToMillimetre : 1.0;
@@ -318,7 +306,8 @@ qvVerifyJob LoadFileJob(const qvVerifyOptions& options)
         const cadcam::qvTPoint3d<double>& o = move.GetOrientation();
         const P3 position(float(p.x * scale), float(p.y * scale), float(p.z * scale));
         if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
-            Fail("the tool path " + options.m_toolPath + " holds a position that is not a number");
+            HostRefuse("the tool path " + options.m_toolPath +
+                       " holds a position that is not a number");
         const double length = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
         if (!first)
         {
@@ -335,7 +324,7 @@ qvVerifyJob LoadFileJob(const qvVerifyOptions& options)
         at = position;
     }
     if (job.m_moves.empty())
-        Fail("the tool path " + options.m_toolPath + " holds no move");
+        HostRefuse("the tool path " + options.m_toolPath + " holds no move");
     return job;
 }
 
@@ -421,7 +410,7 @@ void ReplayLog(V& verifier, const std::string& log, qvVerifyResult& result)
     }
     catch (const misc::qvException& e)
     {
-        Fail("cannot replay " + log + ": " + ErrorText(e));
+        HostRefuse("cannot replay " + log + ": " + HostErrorText(e));
     }
     std::string step;
     bool stockSeen = false;
@@ -437,8 +426,8 @@ void ReplayLog(V& verifier, const std::string& log, qvVerifyResult& result)
         catch (const misc::qvException& e)
         {
             verifier.StopReplay();
-            Fail("cannot replay " + log + ": step " + std::to_string(steps + 1) + ": " +
-                 ErrorText(e));
+            HostRefuse("cannot replay " + log + ": step " + std::to_string(steps + 1) + ": " +
+                       HostErrorText(e));
         }
         if (step.empty())
             break;
@@ -448,7 +437,7 @@ void ReplayLog(V& verifier, const std::string& log, qvVerifyResult& result)
         if (step.find(" refused: ") != std::string::npos)
         {
             verifier.StopReplay();
-            Fail("cannot replay " + log + ": step " + step);
+            HostRefuse("cannot replay " + log + ": step " + step);
         }
         // The uncut volume of the last stock the log sets.
         if (step.find(": SetStock") != std::string::npos)
@@ -460,7 +449,7 @@ void ReplayLog(V& verifier, const std::string& log, qvVerifyResult& result)
         }
     }
     if (!stockSeen)
-        Fail("cannot replay " + log + ": it sets no stock");
+        HostRefuse("cannot replay " + log + ": it sets no stock");
 }
 
 void Compare(V& verifier, qvVerifyResult& result)
@@ -620,10 +609,10 @@ void DrawStock(V& verifier, const std::array<float, 6>& box, const std::string& 
                const std::string& obliqueFile, qvVerifyResult& result)
 {
     if (!platform::gl::OffscreenContext::DisplayAvailable())
-        Fail("no offscreen GL display for the picture (EGL surfaceless)");
+        HostRefuse("no offscreen GL display for the picture (EGL surfaceless)");
     platform::gl::OffscreenContext context(kVerifyImageWidth, kVerifyImageHeight);
     if (!context.MakeCurrent())
-        Fail("cannot make the offscreen GL context current");
+        HostRefuse("cannot make the offscreen GL context current");
     DrawTopView(verifier, box, result.m_compared ? V::WDM_DEVIATION : V::WDM_SOLID);
     result.m_imageStockPixels = WritePicture(context, topFile);
     DrawObliqueView(verifier, box);
@@ -638,14 +627,14 @@ uint32_t StlTriangles(const std::string& path, uint64_t& bytes)
     std::error_code error;
     bytes = fs::file_size(path, error);
     if (error || bytes < 84)
-        Fail("the verifier wrote no stock mesh into " + path);
+        HostRefuse("the verifier wrote no stock mesh into " + path);
     std::ifstream in(path, std::ios::binary);
     char header[84];
     in.read(header, sizeof header);
     uint32_t count = 0;
     std::memcpy(&count, header + 80, 4);
     if (!in || bytes != 84 + 50ull * count)
-        Fail("the stock mesh " + path + " is not a binary STL");
+        HostRefuse("the stock mesh " + path + " is not a binary STL");
     return count;
 }
 
@@ -707,7 +696,7 @@ qvVerifyResult RunVerifyWith(const qvVerifyOptions& options, const qvVerifyJob* 
         std::error_code error;
         const fs::path parent = record.has_parent_path() ? record.parent_path() : fs::path(".");
         if (!fs::is_directory(parent, error))
-            Fail("cannot record into " + options.m_record + ": no folder " + parent.string());
+            HostRefuse("cannot record into " + options.m_record + ": no folder " + parent.string());
     }
 
     qvHostOutputFolder staging(options.m_outDir);
@@ -722,7 +711,7 @@ qvVerifyResult RunVerifyWith(const qvVerifyOptions& options, const qvVerifyJob* 
     qvVerifierHost host;
     const std::string library = FindVerifierLibrary();
     if (!host.Load(library))
-        Fail("cannot load the verifier: " + host.GetLastError());
+        HostRefuse("cannot load the verifier: " + host.GetLastError());
     {
         VerifierHandle verifier(host);
         qvHostProgressBar hostBar(qvHostProgressBar::IsWanted());
@@ -771,7 +760,7 @@ qvVerifyResult RunVerifyWith(const qvVerifyOptions& options, const qvVerifyJob* 
                 // A replay's stock box: the extent of the mesh it made.
                 misc::qvAutoPointer<cadcam::qvTMesh<float>> mesh = verifier->GetStockMesh(nullptr);
                 if (mesh.IsNull() || mesh->GetPointList().IsNull() || mesh->GetPointList()->empty())
-                    Fail("cannot replay " + options.m_replay + ": it leaves no stock");
+                    HostRefuse("cannot replay " + options.m_replay + ": it leaves no stock");
                 box = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
                 for (const P3& p : *mesh->GetPointList())
                 {
@@ -862,27 +851,20 @@ int VerifyMain(int argc, const char* const* argv)
     // machine has other work. Read when the library brings OpenMP in.
     ::setenv("OMP_WAIT_POLICY", "passive", 0);
     KeepFreedMemory();
-    try
-    {
-        const qvVerifyOptions options = ParseVerifyOptions(argc - 1, argv + 1);
-        if (options.m_help)
+    return RunHostMain(
+        "qvverify", 1,
+        [&]() -> int
         {
-            std::cout << VerifyUsage();
+            const qvVerifyOptions options = ParseVerifyOptions(argc - 1, argv + 1);
+            if (options.m_help)
+            {
+                std::cout << VerifyUsage();
+                return 0;
+            }
+            const qvVerifyResult result = RunVerify(options);
+            std::cout << "qvverify: removed " << result.m_removedVolume << " mm3; outputs in "
+                      << options.m_outDir
+                      << "/ (stock.stl, deviation.png, stock.png, report.txt, report.json)\n";
             return 0;
-        }
-        const qvVerifyResult result = RunVerify(options);
-        std::cout << "qvverify: removed " << result.m_removedVolume << " mm3; outputs in "
-                  << options.m_outDir
-                  << "/ (stock.stl, deviation.png, stock.png, report.txt, report.json)\n";
-        return 0;
-    }
-    catch (const misc::qvException& e)
-    {
-        std::cerr << "qvverify: " << ErrorText(e) << "\n";
-    }
-    catch (const std::exception& e)
-    {
-        std::cerr << "qvverify: " << e.what() << "\n";
-    }
-    return 1;
+        });
 }
