@@ -1,3 +1,4 @@
+#include "foundation/misc/qvException.h"
 #include "verifier/collision/qvCollKinds.h"
 #include "verifier/collision/qvPrimitiveVector.h"
 #include "verifier/collision/qvTolerance.h"
@@ -33,6 +34,7 @@ constexpr float kDecompositionTolerance = 0.01f;
 constexpr float kZeroSize = 1e-6f;
 // A part must be this much wider than every one below it to cut more.
 constexpr float kWiderThan = 1e-6f;
+const char* const kNoThreeAxisSolidText = "Solid-part has no 3x-intersector";
 
 struct Lines
 {
@@ -135,8 +137,11 @@ qvvSolidIntersectorInterface* CreatePart(cc::qvCollPrimitiveGeo& primitive,
     }
     else
     {
+        // Truncated arcs, barrels and lenses have no analytic 3-axis
+        // intersector: dropping them would cut only the parts above them, so
+        // the element is refused and the general intersector cuts it.
         Line(lines.any, "Unknown Solid");
-        return nullptr;
+        throw misc::qvException(0, kNoThreeAxisSolidText, nullptr);
     }
     analytic->AdoptStaticOptions(options);
     return analytic.release();

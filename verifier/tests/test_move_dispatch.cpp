@@ -1,3 +1,7 @@
+#include "foundation/geometry/qv2dArc.h"
+#include "foundation/geometry/qv2dContour.h"
+#include "foundation/geometry/qv2dLine.h"
+#include "foundation/geometry/qv2dPolyLine.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvGenericRevolvedTool.h"
 #include "foundation/tools/qvMills.h"
@@ -57,6 +61,34 @@ misc::qvAutoPointer<cadcam::qvTool> BallMill(double diameter, double flutes)
         diameter, cadcam::qvHolderDefinition<double>(30, 20, kMetric), 4 * flutes, flutes,
         cadcam::qvArborDefinition<double>(arbor, 2, kMetric),
         cadcam::qvTypedRevolvedTool::qvShoulderDefinitionExtender(diameter, flutes, kMetric),
+        kMetric));
+}
+
+// A generic tool whose cutting profile runs from the tip along the flat
+// bottom, round a convex corner arc of radius `corner` and up the side to the
+// flute length; a neck of the same radius stands on it.
+misc::qvAutoPointer<cadcam::qvTool> CornerArcTool(double R, double corner, double flutes)
+{
+    typedef misc::qvAutoPointer<cadcam::qv2dGeometry<double>> Element;
+    typedef misc::qvAutoPointer<cadcam::qv2dPoint<double>> PointPtr;
+    cadcam::qv2dContour<double> cutting;
+    cutting.PushBack(Element(new cadcam::qv2dLine<double>(cadcam::qv2dPoint<double>(0, 0),
+                                                          cadcam::qv2dPoint<double>(R - corner, 0))));
+    cutting.PushBack(Element(new cadcam::qv2dArc<double>(
+        PointPtr(new cadcam::qv2dPoint<double>(R - corner, corner)), corner, 270, 90)));
+    cutting.PushBack(Element(new cadcam::qv2dLine<double>(cadcam::qv2dPoint<double>(R, corner),
+                                                          cadcam::qv2dPoint<double>(R, flutes))));
+    cadcam::qv2dPolyLine<double> neck;
+    neck.AppendPoint(PointPtr(new cadcam::qv2dPoint<double>(R, 0)));
+    neck.AppendPoint(PointPtr(new cadcam::qv2dPoint<double>(R, flutes)));
+    const cadcam::qvTPoint2d<double> arbor[] = {{3, 0}, {4, 10}};
+    return misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvGenericRevolvedTool(
+        cadcam::qvHolderDefinition<double>(30, 20, kMetric),
+        cadcam::qvArborDefinition<double>(arbor, 2, kMetric),
+        cadcam::qvNonCuttingPartDefinition<double>(
+            cadcam::qvRevolvedSolidDefinition<double>(neck, kMetric)),
+        cadcam::qvCuttingPartDefinition<double>(
+            cadcam::qvRevolvedSolidDefinition<double>(cutting, kMetric)),
         kMetric));
 }
 
@@ -386,10 +418,22 @@ TEST(MoveDispatchFootprint, TiltedAndCurvedMovesHaveNoBound)
 
 // --- removed volumes ---------------------------------------------------------
 
+enum Shape
+{
+    FLAT,
+    BALL,
+    CORNER_ARC
+};
+
+const char* ShapeName(Shape shape)
+{
+    return shape == FLAT ? "Flat" : (shape == BALL ? "Ball" : "CornerArc");
+}
+
 struct VolumeCase
 {
     Model model;
-    bool ball;
+    Shape shape;
     // The discrete swept-profile test instead of the list-surface intersectors.
     bool discrete;
 };
@@ -398,18 +442,23 @@ class MoveDispatchVolume : public ::testing::TestWithParam<VolumeCase>
 {
 };
 
-// A slot along x at constant depth: flat end mill: d (2 R L + pi R^2); ball
-// mill with its centre on the top face: pi R^2 L / 2 + 2/3 pi R^3.
+// A slot along x at constant depth d: L times the tool's silhouette below
+// the top plus the tool's own volume there. Flat end mill: d (2 R L + pi R^2);
+// ball mill with its centre on the top face: pi R^2 L / 2 + 2/3 pi R^3;
+// corner arc of radius c < d about radius a = R - c:
+// L 2 (a c + pi c^2 / 4 + R (d - c)) + pi (a^2 c + pi a c^2 / 2 + 2/3 c^3 + R^2 (d - c)).
 TEST_P(MoveDispatchVolume, SlotRemovesTheClosedFormVolume)
 {
     const VolumeCase c = GetParam();
     qvvtest::ScopedDebugSettings settings(c.discrete ? "[DebugEngine]\nDiscrete5x=1\n"
                                                      : "[DebugEngine]\n");
-    const double R = 2.0, L = 10.0, top = 5.0, cell = 0.1;
-    const double depth = c.ball ? R : 1.0;
+    const double R = 2.0, L = 10.0, top = 5.0, cell = 0.1, corner = 1.0;
+    const double depth = c.shape == BALL ? R : (c.shape == FLAT ? 1.0 : 1.5);
     std::unique_ptr<qvvWorkpiece> stock = MakeStock(c.model, P3(20, 10, float(top)), float(cell));
     const std::vector<double> before = ViewVolumes(*stock);
-    MoveList moves(c.ball ? BallMill(2 * R, 8) : EndMill(2 * R, 8));
+    MoveList moves(c.shape == BALL   ? BallMill(2 * R, 8)
+                   : c.shape == FLAT ? EndMill(2 * R, 8)
+                                     : CornerArcTool(R, corner, 8));
     const float z = float(top - depth);
     qvvToolMove& move = moves.Add(StraightMove(P3(5, 5, z), P3(float(5 + L), 5, z)));
     ElementSimulationScratch scratch;
@@ -428,8 +477,15 @@ TEST_P(MoveDispatchVolume, SlotRemovesTheClosedFormVolume)
     EXPECT_LE(box.m_min.y, 5 - R + cell);
     EXPECT_GE(box.m_max.y, 5 + R - cell);
 
-    const double expected = c.ball ? M_PI * R * R * L / 2 + 2.0 / 3.0 * M_PI * R * R * R
-                                   : depth * (2 * R * L + M_PI * R * R);
+    double expected = depth * (2 * R * L + M_PI * R * R);
+    if (c.shape == BALL)
+        expected = M_PI * R * R * L / 2 + 2.0 / 3.0 * M_PI * R * R * R;
+    else if (c.shape == CORNER_ARC)
+    {
+        const double a = R - corner, k = corner, side = depth - k;
+        expected = L * 2 * (a * k + M_PI * k * k / 4 + R * side) +
+                   M_PI * (a * a * k + M_PI * a * k * k / 2 + 2.0 / 3.0 * k * k * k + R * R * side);
+    }
     // The rim of the slot is sampled within one cell: half a cell shell.
     const double perimeter = 2 * L + 2 * M_PI * R;
     const double tolerance = 0.5 * perimeter * depth * cell;
@@ -444,13 +500,16 @@ TEST_P(MoveDispatchVolume, SlotRemovesTheClosedFormVolume)
 
 INSTANTIATE_TEST_SUITE_P(
     AllModels, MoveDispatchVolume,
-    ::testing::Values(VolumeCase{HEIGHT_FIELD, false, false}, VolumeCase{HEIGHT_FIELD, true, false},
-                      VolumeCase{ONE_VIEW, false, false}, VolumeCase{ONE_VIEW, true, false},
-                      VolumeCase{THREE_VIEWS, false, false}, VolumeCase{THREE_VIEWS, true, false},
-                      VolumeCase{ONE_VIEW, false, true}, VolumeCase{THREE_VIEWS, true, true}),
+    ::testing::Values(VolumeCase{HEIGHT_FIELD, FLAT, false}, VolumeCase{HEIGHT_FIELD, BALL, false},
+                      VolumeCase{HEIGHT_FIELD, CORNER_ARC, false},
+                      VolumeCase{ONE_VIEW, FLAT, false}, VolumeCase{ONE_VIEW, BALL, false},
+                      VolumeCase{ONE_VIEW, CORNER_ARC, false}, VolumeCase{THREE_VIEWS, FLAT, false},
+                      VolumeCase{THREE_VIEWS, BALL, false},
+                      VolumeCase{THREE_VIEWS, CORNER_ARC, false}, VolumeCase{ONE_VIEW, FLAT, true},
+                      VolumeCase{THREE_VIEWS, BALL, true}),
     [](const ::testing::TestParamInfo<VolumeCase>& info)
     {
-        return std::string(ModelName(info.param.model)) + (info.param.ball ? "Ball" : "Flat") +
+        return std::string(ModelName(info.param.model)) + ShapeName(info.param.shape) +
                (info.param.discrete ? "Discrete" : "");
     });
 
@@ -926,6 +985,38 @@ TEST(MoveDispatchHeightField, AFailingThreeAxisCutFallsBackToTheGeneralIntersect
     // cell shell.
     const double expected = 40.0 + 4.0 * M_PI;
     EXPECT_NEAR(expected, before - ViewVolumes(*stock)[0], 0.5 * (20.0 + 4.0 * M_PI) * 0.1);
+}
+
+// A corner arc decomposes to a truncated torus, which no 3-axis intersector
+// cuts: the 3-axis decomposition is refused, and the general intersector
+// cuts the whole element, arc included. A plunge 1.5 deep of the tool with
+// radius 2 and corner 1 removes pi (a^2 c + pi a c^2 / 2 + 2/3 c^3 + R^2 (d - c))
+// with a = R - c.
+TEST(MoveDispatchHeightField, ACornerArcWithoutAThreeAxisIntersectorIsCutByTheGeneralOne)
+{
+    qvvtest::ScopedDebugSettings settings("[DebugEngine]\nShowDebugMessages=1\n");
+    qvvtest::DebugCapture capture;
+    std::unique_ptr<qvvWorkpiece> stock = MakeStock(HEIGHT_FIELD, P3(10, 10, 5), 0.1f);
+    const double before = ViewVolumes(*stock)[0];
+    MoveList moves(CornerArcTool(2, 1, 8));
+    qvvToolMove& move = moves.Add(StraightMove(P3(5, 5, 6), P3(5, 5, 3.5f)));
+    ElementSimulationScratch scratch;
+    SimulateMove(move, moves.list, MakeContext(*stock), FieldInterleaving(), scratch, nullptr);
+
+    const std::vector<std::string> expectedLines = {
+        "Unknown Solid", "Could not create intersector: Solid-part has no 3x-intersector"};
+    for (const std::string& expectedLine : expectedLines)
+    {
+        bool logged = false;
+        for (const std::string& line : capture.Lines())
+            logged = logged || line.find(expectedLine) != std::string::npos;
+        EXPECT_TRUE(logged) << expectedLine;
+    }
+    const double R = 2, k = 1, a = R - k, d = 1.5;
+    const double expected =
+        M_PI * (a * a * k + M_PI * a * k * k / 2 + 2.0 / 3.0 * k * k * k + R * R * (d - k));
+    // Half a cell shell round the hole's wall.
+    EXPECT_NEAR(expected, before - ViewVolumes(*stock)[0], 0.5 * 2 * M_PI * R * d * 0.1);
 }
 
 TEST(MoveDispatchInterleaving, SubGridsOfOneDivisionTogetherCutWhatTheWholeGridCuts)

@@ -413,45 +413,69 @@ TEST_F(QvsimRun, ASimulationTextOfACLRunCutsTheSameAgain)
 // slots3x.sim by hand: a typed end mill D10 cuts a slot 3 deep, a generic
 // D14 with a 2 x 45 degree chamfer (its moves name Z, X, Y in that order)
 // one 4 deep, both
-// 40 long along x; the operation's lathe tool does not cut on a mill.
+// 40 long along x; the operation's lathe tool does not cut on a mill. The
+// same text with the chamfer replaced by a quarter arc of radius 2 about
+// (5, 2) cuts the rounded slot.
 TEST_F(QvsimRun, AHandWrittenSimulationTextCutsItsTwoSlots)
 {
-    qvSimOptions options = PocketOptions(kSlots, m_folder.File("out"));
-    const qvSimResult result = RunSim(options);
-    EXPECT_EQ(2u, result.m_operations);
-    EXPECT_EQ(8u, result.m_moves);
-    EXPECT_EQ(4u, result.m_rapidMoves);
-    EXPECT_EQ(4u, result.m_feedMoves);
-    EXPECT_EQ(2u, result.m_tools);
-    EXPECT_EQ(1u, result.m_toolChanges);
-    EXPECT_EQ((std::vector<std::string>{"X", "Y", "Z"}), result.m_axisNames);
-    EXPECT_TRUE(result.m_violations.empty());
-    EXPECT_TRUE(result.m_collisions.empty());
-
-    // The D10 slot: its plan area times its depth.
-    const double length = 40, d1 = 3, d2 = 4;
-    const double slot1 = (length * 10 + kPi * 25) * d1;
-    // The chamfered tool: its radius at height z over the tip; the slot is the
-    // length times its silhouette plus the tool's own volume below the top,
-    // both summed in fine slices.
-    const auto radius = [](double z)
-    { return z < 2 ? 5 + z : 7.0; };
-    double silhouette = 0, solid = 0;
-    const int slices = 200000;
-    for (int i = 0; i < slices; ++i)
+    struct Case
     {
-        const double z = (i + 0.5) * d2 / slices, r = radius(z);
-        silhouette += 2 * r * d2 / slices;
-        solid += kPi * r * r * d2 / slices;
-    }
-    const double slot2 = length * silhouette + solid;
-    const double surface = 2 * (length * 10 + kPi * 25) + (2 * length + 10 * kPi) * d1 +
-                           2 * (length * 14 + kPi * 49) + (2 * length + 14 * kPi) * d2;
-    EXPECT_NEAR(slot1 + slot2, result.m_verify.m_removedVolume, surface * kTestPrecision);
+        const char* name;
+        // The cutting profile's line that replaces its point (7, 2); none
+        // keeps the chamfer.
+        const char* profile;
+        // The generic tool's radius at height z over its tip, below z = 2.
+        double (*corner)(double z);
+    };
+    const Case cases[] = {
+        {"chamfer", nullptr, [](double z) { return 5 + z; }},
+        {"corner-arc",
+         "#POINT X=5 Y=0\n#ARC X=6.41421 Y=0.58579\n#POINT X=7 Y=2\n#POINT X=7 Y=2\n",
+         [](double z) { return 5 + std::sqrt(4 - (2 - z) * (2 - z)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string input = kSlots;
+        if (c.profile != nullptr)
+        {
+            input = m_folder.File(std::string(c.name) + ".sim");
+            qvtest::WriteFileBytes(input, Replaced(ReadAll(kSlots), "#POINT X=7 Y=2", c.profile));
+        }
+        qvSimOptions options = PocketOptions(input, m_folder.File(std::string(c.name) + "-out"));
+        const qvSimResult result = RunSim(options);
+        EXPECT_EQ(2u, result.m_operations);
+        EXPECT_EQ(8u, result.m_moves);
+        EXPECT_EQ(4u, result.m_rapidMoves);
+        EXPECT_EQ(4u, result.m_feedMoves);
+        EXPECT_EQ(2u, result.m_tools);
+        EXPECT_EQ(1u, result.m_toolChanges);
+        EXPECT_EQ((std::vector<std::string>{"X", "Y", "Z"}), result.m_axisNames);
+        EXPECT_TRUE(result.m_violations.empty());
+        EXPECT_TRUE(result.m_collisions.empty());
 
-    const std::string report = ReadAll(m_folder.File("out/report.txt"));
-    EXPECT_NE(std::string::npos, report.find("moves: 8 (rapid 4, feed 4)\n")) << report;
-    EXPECT_NE(std::string::npos, report.find("operations: 2, tools: 2, tool changes: 1\n"));
+        // The D10 slot: its plan area times its depth.
+        const double length = 40, d1 = 3, d2 = 4;
+        const double slot1 = (length * 10 + kPi * 25) * d1;
+        // The generic tool: the slot is the length times its silhouette plus
+        // the tool's own volume below the top, both summed in fine slices.
+        double silhouette = 0, solid = 0;
+        const int slices = 200000;
+        for (int i = 0; i < slices; ++i)
+        {
+            const double z = (i + 0.5) * d2 / slices, r = z < 2 ? c.corner(z) : 7.0;
+            silhouette += 2 * r * d2 / slices;
+            solid += kPi * r * r * d2 / slices;
+        }
+        const double slot2 = length * silhouette + solid;
+        const double surface = 2 * (length * 10 + kPi * 25) + (2 * length + 10 * kPi) * d1 +
+                               2 * (length * 14 + kPi * 49) + (2 * length + 14 * kPi) * d2;
+        EXPECT_NEAR(slot1 + slot2, result.m_verify.m_removedVolume, surface * kTestPrecision);
+
+        const std::string report = ReadAll(m_folder.File(std::string(c.name) + "-out/report.txt"));
+        EXPECT_NE(std::string::npos, report.find("moves: 8 (rapid 4, feed 4)\n")) << report;
+        EXPECT_NE(std::string::npos, report.find("operations: 2, tools: 2, tool changes: 1\n"));
+    }
 }
 
 // The tilted ball runs its half circle 1.4 deep, its ball centre 1.6 above
