@@ -395,18 +395,7 @@ TEST(CLOutputTools, TypedToolsWriteHolderArborAptAndTail)
     }
 }
 
-qv2dContour<double> ArcProfile()
-{
-    typedef qvAutoPointer<qv2dPoint<double>> Point;
-    qv2dContour<double> contour;
-    contour.PushBack(qvAutoPointer<qv2dGeometry<double>>(new qv2dLine<double>(
-        Point(new qv2dPoint<double>(0, 0)), Point(new qv2dPoint<double>(5, 0)))));
-    contour.PushBack(qvAutoPointer<qv2dGeometry<double>>(
-        new qv2dArc<double>(Point(new qv2dPoint<double>(5, 2)), 2, 270, 90)));
-    contour.PushBack(qvAutoPointer<qv2dGeometry<double>>(new qv2dLine<double>(
-        Point(new qv2dPoint<double>(7, 2)), Point(new qv2dPoint<double>(7, 20)))));
-    return contour;
-}
+using writer_tools::ArcProfile;
 
 TEST(CLOutputTools, GenericToolPartsGiveDiametersAndJunctionsOnce)
 {

@@ -44,17 +44,7 @@ const measures::qvUnitsFactory::Units kMetric = measures::qvUnitsFactory::METRIC
 
 // ------------------------------------------------------------ writing and reading
 
-struct Move
-{
-    std::vector<float> values;
-    float feed = 1000.0f;
-    float speed = 0.0f;
-    float time = 0.5f;
-    bool rapid = false;
-    bool aph = false;
-    int kind = 7;
-    std::string label;
-};
+using writer_tools::Move;
 
 struct Operation
 {
@@ -68,23 +58,7 @@ struct Operation
     long number = 7;
 };
 
-void AddMoves(qvEnrichedPostedTP& path, const std::vector<Move>& moves)
-{
-    for (const Move& m : moves)
-    {
-        qvEnrichedPostedMove move(static_cast<uint32_t>(m.values.size()));
-        for (size_t i = 0; i < m.values.size(); ++i)
-            move.SetAxisValue(i, m.values[i]);
-        move.SetFeedRate(m.feed);
-        move.SetSpindleSpeed(m.speed);
-        move.SetTime(m.time);
-        move.SetRapid(m.rapid);
-        move.SetSecondFlag(m.aph);
-        move.SetKind(m.kind);
-        move.SetOptionalString(m.label);
-        path.AddMove(move);
-    }
-}
+using writer_tools::AddMoves;
 
 Move At(const std::vector<float>& values)
 {

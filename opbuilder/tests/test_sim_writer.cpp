@@ -48,35 +48,9 @@ const std::vector<std::string> kXYZ = {"X", "Y", "Z"};
 
 // ------------------------------------------------------------ fixtures
 
-struct Move
-{
-    std::vector<float> values;
-    float feed = 1000.0f;
-    float speed = 0.0f;
-    float time = 0.5f;
-    bool rapid = false;
-    bool aph = false;
-    int kind = 7;
-    std::string label;
-};
+using writer_tools::Move;
 
-void AddMoves(qvEnrichedPostedTP& path, const std::vector<Move>& moves)
-{
-    for (const Move& m : moves)
-    {
-        qvEnrichedPostedMove move(static_cast<uint32_t>(m.values.size()));
-        for (size_t i = 0; i < m.values.size(); ++i)
-            move.SetAxisValue(i, m.values[i]);
-        move.SetFeedRate(m.feed);
-        move.SetSpindleSpeed(m.speed);
-        move.SetTime(m.time);
-        move.SetRapid(m.rapid);
-        move.SetSecondFlag(m.aph);
-        move.SetKind(m.kind);
-        move.SetOptionalString(m.label);
-        path.AddMove(move);
-    }
-}
+using writer_tools::AddMoves;
 
 struct Operation
 {
@@ -600,19 +574,7 @@ TEST(SimWriterTools, AnEntryWithoutToolIsWrittenAsTypeZero)
                            "#OPCOMMENT c\n");
 }
 
-// The profile of the reader's example: a line, a quarter arc about (5, 2), a line.
-qv2dContour<double> ArcProfile()
-{
-    typedef qvAutoPointer<qv2dPoint<double>> Point;
-    qv2dContour<double> contour;
-    contour.PushBack(qvAutoPointer<qv2dGeometry<double>>(new qv2dLine<double>(
-        Point(new qv2dPoint<double>(0, 0)), Point(new qv2dPoint<double>(5, 0)))));
-    contour.PushBack(qvAutoPointer<qv2dGeometry<double>>(
-        new qv2dArc<double>(Point(new qv2dPoint<double>(5, 2)), 2, 270, 90)));
-    contour.PushBack(qvAutoPointer<qv2dGeometry<double>>(new qv2dLine<double>(
-        Point(new qv2dPoint<double>(7, 2)), Point(new qv2dPoint<double>(7, 20)))));
-    return contour;
-}
+using writer_tools::ArcProfile;
 
 TEST(SimWriterTools, GenericToolPartsRepeatEachElementsStartPoint)
 {

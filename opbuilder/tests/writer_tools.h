@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/geometry/qv2dArc.h"
+#include "foundation/geometry/qv2dContour.h"
+#include "foundation/geometry/qv2dLine.h"
 #include "foundation/geometry/qv2dPolyLine.h"
 #include "foundation/tools/qvBarrelMill.h"
 #include "foundation/tools/qvChamferMill.h"
 #include "foundation/tools/qvDoveMill.h"
 #include "foundation/tools/qvDrillTools.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
 #include "foundation/tools/qvMills.h"
 #include "foundation/tools/qvTaperMill.h"
 
@@ -80,6 +84,52 @@ inline std::vector<NamedTool> TypedTools()
         {"ConvexTipMill",
          [=] { return new qvConvexTipMill(10, Holder(), 40, 20, Arbor(), 0, 10, 0, u); }},
     };
+}
+
+// The profile of the reader's example: a line, a quarter arc about (5, 2), a line.
+inline cadcam::qv2dContour<double> ArcProfile()
+{
+    using namespace cadcam;
+    typedef misc::qvAutoPointer<qv2dPoint<double>> Point;
+    qv2dContour<double> contour;
+    contour.PushBack(misc::qvAutoPointer<qv2dGeometry<double>>(new qv2dLine<double>(
+        Point(new qv2dPoint<double>(0, 0)), Point(new qv2dPoint<double>(5, 0)))));
+    contour.PushBack(misc::qvAutoPointer<qv2dGeometry<double>>(
+        new qv2dArc<double>(Point(new qv2dPoint<double>(5, 2)), 2, 270, 90)));
+    contour.PushBack(misc::qvAutoPointer<qv2dGeometry<double>>(new qv2dLine<double>(
+        Point(new qv2dPoint<double>(7, 2)), Point(new qv2dPoint<double>(7, 20)))));
+    return contour;
+}
+
+// A posted move as the writer's tests give it.
+struct Move
+{
+    std::vector<float> values;
+    float feed = 1000.0f;
+    float speed = 0.0f;
+    float time = 0.5f;
+    bool rapid = false;
+    bool aph = false;
+    int kind = 7;
+    std::string label;
+};
+
+inline void AddMoves(cadcam::qvEnrichedPostedTP& path, const std::vector<Move>& moves)
+{
+    for (const Move& m : moves)
+    {
+        cadcam::qvEnrichedPostedMove move(static_cast<uint32_t>(m.values.size()));
+        for (size_t i = 0; i < m.values.size(); ++i)
+            move.SetAxisValue(i, m.values[i]);
+        move.SetFeedRate(m.feed);
+        move.SetSpindleSpeed(m.speed);
+        move.SetTime(m.time);
+        move.SetRapid(m.rapid);
+        move.SetSecondFlag(m.aph);
+        move.SetKind(m.kind);
+        move.SetOptionalString(m.label);
+        path.AddMove(move);
+    }
 }
 
 } // namespace writer_tools
