@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/qvBenchCLFiles.h"
 #include "bench/qvBenchFigures.h"
-#include "foundation/tools/qvMills.h"
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCimParserCL.h"
 #include "testing/qvTempFolder.h"
@@ -16,7 +16,6 @@
 namespace
 {
 
-const measures::qvUnitsFactory::Units kMetric = measures::qvUnitsFactory::METRIC;
 // Every this many records the C axis jumps 10 degrees: two moves inserted.
 const int kJumpEvery = 100;
 
@@ -60,16 +59,7 @@ void BM_MachineMoveLines(benchmark::State& state)
     for (auto _ : state)
     {
         const qvCLFile::OperationListPointer list(new qvCLFile::OperationList());
-        misc::qvAutoPointer<qvCLFile> file(new qvCLFile(
-            list, std::string(QV_MACHINES_DIR) + "/mill5x_tt.xml",
-            cadcam::qvTPoint3d<double>(0, 0, 0), true, post::qvLTXParam::NO_LIMITS, "", 1, 0.01));
-        qvCLToolRecord& record = file->GetCurrentToolRecord();
-        record.SetToolNumber(1);
-        record.SetTool(misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvEndMill(
-            10.0, cadcam::qvHolderDefinition<double>(40.0, 30.0, kMetric), 30.0, 20.0,
-            cadcam::qvArborDefinition<double>(8.0, 10.0, kMetric), kMetric)));
-        record.SetLengthCompensation(20.0);
-        record.SetProfileChordalTolerance(0.01);
+        misc::qvAutoPointer<qvCLFile> file = qvbench::MakeBenchCLFile(list, "mill5x_tt.xml");
         qvCimParserCL parser(file);
         parser.Parse(path);
         moves = list->front().GetEnrichedPostedTP()->GetMoveCount();
@@ -82,9 +72,7 @@ void BM_MachineMoveLines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["lines_per_s"] = benchmark::Counter(
         static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["peak_rss_mb"] = static_cast<double>(qvbench::StatusKilobytes("VmHWM")) / 1024.0;
-    state.counters["run_peak_mb"] =
-        static_cast<double>(qvbench::StatusKilobytes("VmHWM") - before) / 1024.0;
+    qvbench::SetPeakMemoryCounters(state, before);
 }
 BENCHMARK(BM_MachineMoveLines)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
