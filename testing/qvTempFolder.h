@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace qvtest
@@ -26,5 +27,7 @@ private:
 // Whole-file helpers for byte fixtures.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// Every file and folder below the folder, as paths relative to it.
+std::set<std::string> ListFolder(const std::string& folder);
 
 } // namespace qvtest

@@ -39,19 +39,8 @@ const std::string kArcPart = kData + "/arc5x.cl";
 const std::string kSlots = kData + "/slots3x.sim";
 const std::array<float, 6> kPocketStock = {0, 0, 0, 60, 40, 20};
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> Listing(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        names.insert(fs::relative(entry.path(), folder).string());
-    return names;
-}
+using qvtest::ListFolder;
+using qvtest::ReadFileBytes;
 
 // The text with one line, found by its start, replaced by the given lines.
 std::string Replaced(const std::string& text, const std::string& start,
@@ -141,7 +130,7 @@ void WriteBoxStl(const std::string& path, const std::array<float, 6>& b)
 // The pocket's CL file in inches.
 std::string InchPocketText()
 {
-    const std::string metric = ReadAll(kPocket);
+    const std::string metric = ReadFileBytes(kPocket);
     std::string inch;
     const std::regex word("([XYZ])(-?[0-9.]+)");
     size_t last = 0;
@@ -200,17 +189,17 @@ TEST_F(QvsimRun, PocketRemovesItsClosedFormWithinOneCellShell)
         // its slot would lie 40 above the floor and remove nothing.
         EXPECT_NEAR(pocket.Volume(), result.m_verify.m_removedVolume,
                     pocket.Surface() * kTestPrecision);
-        EXPECT_EQ((std::set<std::string>{"report.json", "report.txt", "stock.stl"}), Listing(out));
+        EXPECT_EQ((std::set<std::string>{"report.json", "report.txt", "stock.stl"}), ListFolder(out));
         std::vector<std::string> stages;
         for (const qvVerifyStage& stage : result.m_stages)
             stages.push_back(stage.m_name);
         EXPECT_EQ((std::vector<std::string>{"posting", "kinematics", "cut", "triangulation",
                                             "comparison"}),
                   stages);
-        const std::string report = ReadAll(out + "/report.txt");
+        const std::string report = ReadFileBytes(out + "/report.txt");
         EXPECT_NE(std::string::npos, report.find("moves: 13 (rapid 4, feed 9)\n")) << report;
         EXPECT_NE(std::string::npos, report.find("operations: 2, tools: 2, tool changes: 1\n"));
-        const std::string json = ReadAll(out + "/report.json");
+        const std::string json = ReadFileBytes(out + "/report.json");
         EXPECT_NE(std::string::npos, json.find("\"tool_changes\": 1,"));
         EXPECT_NE(std::string::npos, json.find("\"violations\": [],"));
     }
@@ -271,7 +260,7 @@ TEST_F(QvsimRun, AMoveBeyondXGivesOneViolationAtItsBlock)
 {
     const std::string path = m_folder.File("beyond.cl");
     // X 510 on a machine whose X ends at 500.
-    qvtest::WriteFileBytes(path, Replaced(ReadAll(kPocket), "QV_MACHMOVE RAPID X245.000 Y170.000",
+    qvtest::WriteFileBytes(path, Replaced(ReadFileBytes(kPocket), "QV_MACHMOVE RAPID X245.000 Y170.000",
                                           "QV_MACHMOVE RAPID X245.000 Y170.000 Z-220.000 BLK9\n"
                                           "QV_MACHMOVE RAPID X510.000 Y170.000 Z-220.000 BLK99\n"));
     const qvSimResult result = RunSim(PocketOptions(path, m_folder.File("out")));
@@ -284,12 +273,12 @@ TEST_F(QvsimRun, AMoveBeyondXGivesOneViolationAtItsBlock)
     EXPECT_NEAR(510.0, v.m_value, 1e-3);
     EXPECT_EQ(500.0, v.m_limit);
     EXPECT_TRUE(result.m_collisions.empty());
-    const std::string report = ReadAll(m_folder.File("out/report.txt"));
+    const std::string report = ReadFileBytes(m_folder.File("out/report.txt"));
     EXPECT_NE(std::string::npos,
               report.find("axis-limit violations: 1\n  operation 1, move 10 (99): X 510.0000 "
                           "beyond 500.0000\n"))
         << report;
-    const std::string json = ReadAll(m_folder.File("out/report.json"));
+    const std::string json = ReadFileBytes(m_folder.File("out/report.json"));
     EXPECT_NE(std::string::npos,
               json.find("{\"operation\": 1, \"move\": 10, \"label\": \"99\", \"axis\": \"X\", "
                         "\"value\": 510.000000, \"limit\": 500.000000}"))
@@ -300,7 +289,7 @@ TEST_F(QvsimRun, ARapidIntoTheStockGivesOneCollisionAtItsMove)
 {
     const std::string path = m_folder.File("rapid.cl");
     // The plunge of the first tool at rapid.
-    qvtest::WriteFileBytes(path, Replaced(ReadAll(kPocket),
+    qvtest::WriteFileBytes(path, Replaced(ReadFileBytes(kPocket),
                                           "QV_MACHMOVE FEED X215.000 Y162.000 Z-234.000 F600 BLK2",
                                           "QV_MACHMOVE RAPID X215.000 Y162.000 Z-234.000 BLK2\n"));
     const qvSimResult result = RunSim(PocketOptions(path, m_folder.File("out")));
@@ -311,7 +300,7 @@ TEST_F(QvsimRun, ARapidIntoTheStockGivesOneCollisionAtItsMove)
     EXPECT_EQ("2", result.m_collisions[0].m_at.m_label);
     EXPECT_TRUE(result.m_collisions[0].m_rapid);
     EXPECT_TRUE(result.m_violations.empty());
-    EXPECT_NE(std::string::npos, ReadAll(m_folder.File("out/report.txt"))
+    EXPECT_NE(std::string::npos, ReadFileBytes(m_folder.File("out/report.txt"))
                                      .find("collisions: 1\n  operation 1, move 2 (2), rapid\n"));
 }
 
@@ -319,7 +308,7 @@ TEST_F(QvsimRun, ARapidIntoTheStockGivesOneCollisionAtItsMove)
 // one pass 0.5 below it is a gouge.
 TEST_F(QvsimRun, AMoveTooDeepGivesOneGougeOfItsDepth)
 {
-    std::string text = ReadAll(kPocket);
+    std::string text = ReadFileBytes(kPocket);
     text = text.substr(0, text.find("QV_OP_END") + std::strlen("QV_OP_END\n"));
     text = Replaced(text, "QV_MACHMOVE FEED X245.000 Y170.000 Z-234.000",
                     "QV_MACHMOVE FEED X215.000 Y170.000 Z-234.500 F600 #deep\n"
@@ -338,7 +327,7 @@ TEST_F(QvsimRun, AMoveTooDeepGivesOneGougeOfItsDepth)
     EXPECT_EQ("deep", result.m_gouges[0].m_at.m_label);
     EXPECT_EQ(1, result.m_gouges[0].m_finding.m_toolId);
     EXPECT_NE(std::string::npos,
-              ReadAll(m_folder.File("out/report.txt")).find("gouges (deeper than"));
+              ReadFileBytes(m_folder.File("out/report.txt")).find("gouges (deeper than"));
 }
 
 // A CL run written as simulation text and run again: the same operations,
@@ -350,7 +339,7 @@ TEST_F(QvsimRun, ASimulationTextOfACLRunCutsTheSameAgain)
     // A move to X 510 beyond the machine's 500: its place and label carry over.
     const std::string beyond = m_folder.File("beyond.cl");
     qvtest::WriteFileBytes(beyond,
-                           Replaced(ReadAll(kPocket), "QV_MACHMOVE RAPID X245.000 Y170.000",
+                           Replaced(ReadFileBytes(kPocket), "QV_MACHMOVE RAPID X245.000 Y170.000",
                                     "QV_MACHMOVE RAPID X245.000 Y170.000 Z-220.000 BLK9\n"
                                     "QV_MACHMOVE RAPID X510.000 Y170.000 Z-220.000 BLK99\n"));
     const struct
@@ -440,7 +429,7 @@ TEST_F(QvsimRun, AHandWrittenSimulationTextCutsItsTwoSlots)
         if (c.profile != nullptr)
         {
             input = m_folder.File(std::string(c.name) + ".sim");
-            qvtest::WriteFileBytes(input, Replaced(ReadAll(kSlots), "#POINT X=7 Y=2", c.profile));
+            qvtest::WriteFileBytes(input, Replaced(ReadFileBytes(kSlots), "#POINT X=7 Y=2", c.profile));
         }
         qvSimOptions options = PocketOptions(input, m_folder.File(std::string(c.name) + "-out"));
         const qvSimResult result = RunSim(options);
@@ -472,7 +461,7 @@ TEST_F(QvsimRun, AHandWrittenSimulationTextCutsItsTwoSlots)
                                2 * (length * 14 + kPi * 49) + (2 * length + 14 * kPi) * d2;
         EXPECT_NEAR(slot1 + slot2, result.m_verify.m_removedVolume, surface * kTestPrecision);
 
-        const std::string report = ReadAll(m_folder.File(std::string(c.name) + "-out/report.txt"));
+        const std::string report = ReadFileBytes(m_folder.File(std::string(c.name) + "-out/report.txt"));
         EXPECT_NE(std::string::npos, report.find("moves: 8 (rapid 4, feed 4)\n")) << report;
         EXPECT_NE(std::string::npos, report.find("operations: 2, tools: 2, tool changes: 1\n"));
     }
@@ -508,19 +497,19 @@ TEST(QvsimCommandLine, HelpAndARunExitWithZero)
     std::string errors;
     EXPECT_EQ(0, RunProgram({"--help"}, errors, folder.Path()));
     EXPECT_EQ("", errors);
-    EXPECT_TRUE(Listing(folder.Path()).empty());
+    EXPECT_TRUE(ListFolder(folder.Path()).empty());
     EXPECT_EQ(0, RunProgram({kPocket, "--machine", kMill3x, "--precision", "0.5", "--threads", "2"},
                             errors, folder.Path()))
         << errors;
     EXPECT_EQ((std::set<std::string>{"qvsim-out", "qvsim-out/report.json", "qvsim-out/report.txt",
                                      "qvsim-out/stock.stl"}),
-              Listing(folder.Path()));
+              ListFolder(folder.Path()));
 }
 
 TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
 {
     qvtest::TempFolder inputs;
-    const std::string pocket = ReadAll(kPocket);
+    const std::string pocket = ReadFileBytes(kPocket);
     const auto write = [&inputs](const std::string& name, const std::string& text)
     {
         qvtest::WriteFileBytes(inputs.File(name), text);
@@ -539,12 +528,12 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
         write("cut.cl", pocket.substr(0, pocket.find("BLK10\n") + std::strlen("BLK10\n")));
     const std::string noMoves = write("empty.cl", "QV_UNITS_METRIC 1\n");
     const std::string text = write("pocket.txt", pocket);
-    const std::string machine = ReadAll(kMill3x);
+    const std::string machine = ReadFileBytes(kMill3x);
     const std::string emptyMachine = write("empty.xml", "");
     const std::string truncatedMachine =
         write("truncated.xml", machine.substr(0, machine.size() / 2));
     const std::string missing = inputs.File("missing.cl");
-    const std::string slots = ReadAll(kSlots);
+    const std::string slots = ReadFileBytes(kSlots);
     // Cut inside the value of a move.
     const std::string truncatedSim =
         write("truncated.sim", slots.substr(0, slots.find("#M Z=-233") + std::strlen("#M Z")));
@@ -632,7 +621,7 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
          {kPocket, "--machine", kMill3x, "--out", text},
          "the output " + text + " exists and is not a folder"},
     };
-    const std::set<std::string> before = Listing(inputs.Path());
+    const std::set<std::string> before = ListFolder(inputs.Path());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -649,8 +638,8 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
             EXPECT_EQ("qvsim: " + c.text + "\n", errors);
         else
             EXPECT_EQ(0u, errors.rfind("qvsim: cannot read ", 0)) << errors;
-        EXPECT_TRUE(Listing(work.Path()).empty()) << "written: " << *Listing(work.Path()).begin();
-        EXPECT_EQ(before, Listing(inputs.Path()));
+        EXPECT_TRUE(ListFolder(work.Path()).empty()) << "written: " << *ListFolder(work.Path()).begin();
+        EXPECT_EQ(before, ListFolder(inputs.Path()));
     }
 }
 

@@ -101,19 +101,8 @@ qvVerifyOptions Options(const std::string& out, int model = 1)
     return options;
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> Listing(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        names.insert(fs::relative(entry.path(), folder).string());
-    return names;
-}
+using qvtest::ListFolder;
+using qvtest::ReadFileBytes;
 
 // The RGB pixels of a PNG, top row first.
 struct Picture
@@ -419,7 +408,7 @@ TEST_F(QvverifyRun, EachModelRemovesThePocketWithinOneCellShellAndGougesNothing)
                   stages);
         EXPECT_EQ((std::set<std::string>{"deviation.png", "report.json", "report.txt", "stock.png",
                                          "stock.stl"}),
-                  Listing(out));
+                  ListFolder(out));
         // Nothing is left beside the outputs.
         size_t entries = 0;
         for (const fs::directory_entry& entry : fs::directory_iterator(m_folder.Path()))
@@ -450,11 +439,11 @@ TEST_F(QvverifyRun, OneMoveTooDeepGivesOneGougeOfItsDepthWithItsMoveAndTool)
     EXPECT_NEAR(tipY, gouge.m_position[1], 1.0f);
     EXPECT_NEAR(m.m_to.z, gouge.m_position[2], 0.1f);
 
-    const std::string report = ReadAll(m_folder.File("out/report.txt"));
+    const std::string report = ReadFileBytes(m_folder.File("out/report.txt"));
     EXPECT_NE(std::string::npos, report.find("gouges (deeper than"));
     EXPECT_NE(std::string::npos, report.find("move " + std::to_string(gouge.m_moveId) + ", tool 2"))
         << report;
-    const std::string json = ReadAll(m_folder.File("out/report.json"));
+    const std::string json = ReadFileBytes(m_folder.File("out/report.json"));
     EXPECT_NE(std::string::npos, json.find("\"move_id\": " + std::to_string(gouge.m_moveId)));
     EXPECT_NE(std::string::npos, json.find("\"tool_id\": 2"));
 }
@@ -477,7 +466,7 @@ TEST_F(QvverifyRun, StockMeshReadBackIsClosedWithTheReportedVolume)
     EXPECT_NEAR(double(StockBoxVolume() - PocketOracle().Volume()), facts.volume,
                 kTestPrecision * surface);
 
-    const std::string json = ReadAll(out + "/report.json");
+    const std::string json = ReadFileBytes(out + "/report.json");
     char expected[64];
     std::snprintf(expected, sizeof expected, "\"stock_volume\": %.4f", result.m_stockVolume);
     EXPECT_NE(std::string::npos, json.find(expected)) << json;
@@ -651,11 +640,11 @@ TEST_F(QvverifyRun, StockPicturesAreShadedAndTheObliqueOneShowsTheWholeBox)
         const std::string picture = "picture: stock.png, 800 x 600, " +
                                     std::to_string(result.m_obliqueImageStockPixels) +
                                     " stock pixels\n";
-        EXPECT_NE(std::string::npos, ReadAll(out + "/report.txt").find(picture));
+        EXPECT_NE(std::string::npos, ReadFileBytes(out + "/report.txt").find(picture));
         const std::string json = "\"oblique_picture\": {\"file\": \"stock.png\", \"width\": 800, "
                                  "\"height\": 600, \"stock_pixels\": " +
                                  std::to_string(result.m_obliqueImageStockPixels) + "}";
-        EXPECT_NE(std::string::npos, ReadAll(out + "/report.json").find(json));
+        EXPECT_NE(std::string::npos, ReadFileBytes(out + "/report.json").find(json));
     }
 }
 
@@ -672,8 +661,8 @@ TEST_F(QvverifyRun, RecordedRunReplaysToTheSameVolumeAndStlBytes)
     EXPECT_EQ(recorded.m_stockVolume, replayed.m_stockVolume);
     EXPECT_EQ(recorded.m_initialVolume, replayed.m_initialVolume);
     EXPECT_EQ(recorded.m_removedVolume, replayed.m_removedVolume);
-    const std::string a = ReadAll(m_folder.File("first/stock.stl"));
-    const std::string b = ReadAll(m_folder.File("second/stock.stl"));
+    const std::string a = ReadFileBytes(m_folder.File("first/stock.stl"));
+    const std::string b = ReadFileBytes(m_folder.File("second/stock.stl"));
     EXPECT_FALSE(a.empty());
     EXPECT_TRUE(a == b) << a.size() << " and " << b.size() << " bytes";
     EXPECT_EQ(recorded.m_gouges.size(), replayed.m_gouges.size());
@@ -725,11 +714,11 @@ TEST_F(QvverifyRun, AStockTooFineForTheMemoryIsReportedAtThePrecisionInUse)
     coarse.m_precision = 1.0f;
     const qvVerifyResult direct = RunVerify(coarse, &job);
     EXPECT_EQ(1.0f, direct.m_precision);
-    const std::string coarseText = ReadAll(m_folder.File("coarse/report.txt"));
+    const std::string coarseText = ReadFileBytes(m_folder.File("coarse/report.txt"));
     EXPECT_NE(std::string::npos, coarseText.find("precision: 1.0000 mm")) << coarseText;
     EXPECT_EQ(std::string::npos, coarseText.find("warning")) << coarseText;
     EXPECT_NE(std::string::npos,
-              ReadAll(m_folder.File("coarse/report.json")).find("\"warnings\": [],"));
+              ReadFileBytes(m_folder.File("coarse/report.json")).find("\"warnings\": [],"));
 
     qvVerifyOptions fine = Options(m_folder.File("fine"));
     fine.m_precision = 0.01f;
@@ -765,13 +754,13 @@ TEST_F(QvverifyRun, AStockTooFineForTheMemoryIsReportedAtThePrecisionInUse)
         EXPECT_EQ(direct.m_gougeLimit, result.m_gougeLimit);
 
         const std::string folder = m_folder.File(run.first);
-        const std::string text = ReadAll(folder + "/report.txt");
+        const std::string text = ReadFileBytes(folder + "/report.txt");
         EXPECT_NE(std::string::npos, text.find("precision: 1.0000 mm, threads:")) << text;
         EXPECT_NE(std::string::npos,
                   text.find("\nwarning: not enough memory for the stock at precision 0.0100 mm; "
                             "the verifier uses 1.0000 mm\n"))
             << text;
-        const std::string json = ReadAll(folder + "/report.json");
+        const std::string json = ReadFileBytes(folder + "/report.json");
         EXPECT_NE(std::string::npos, json.find("\"precision\": 1.000000,\n")) << json;
         EXPECT_NE(std::string::npos, json.find("\"requested_precision\": 0.010000,\n")) << json;
         EXPECT_NE(std::string::npos,
@@ -790,14 +779,14 @@ TEST(QvverifyCommandLine, HelpAndSuccessExitWithZero)
     qvtest::TempFolder folder;
     std::string errors;
     EXPECT_EQ(0, RunProgram({"--help"}, errors, folder.Path()));
-    EXPECT_TRUE(Listing(folder.Path()).empty());
+    EXPECT_TRUE(ListFolder(folder.Path()).empty());
     EXPECT_EQ(0, RunProgram({"--precision", "0.5", "--threads", "2"}, errors, folder.Path()))
         << errors;
     EXPECT_EQ((std::set<std::string>{"qvverify-out", "qvverify-out/deviation.png",
                                      "qvverify-out/report.json", "qvverify-out/report.txt",
                                      "qvverify-out/stock.png", "qvverify-out/stock.stl"}),
-              Listing(folder.Path()));
-    const std::string report = ReadAll(folder.File("qvverify-out/report.txt"));
+              ListFolder(folder.Path()));
+    const std::string report = ReadFileBytes(folder.File("qvverify-out/report.txt"));
     EXPECT_NE(std::string::npos, report.find("threads: 2")) << report;
 }
 
@@ -829,12 +818,12 @@ TEST(QvverifyCommandLine, ThreadsReachEveryStageTheCutIncluded)
         arguments.insert(arguments.end(), c.threads.begin(), c.threads.end());
         std::string errors;
         ASSERT_EQ(0, RunProgram(arguments, errors, folder.Path())) << errors;
-        const std::string log = ReadAll(debug);
+        const std::string log = ReadFileBytes(debug);
         EXPECT_NE(std::string::npos, log.find("Starting parallel-simulator with " +
                                               std::to_string(c.cut) + " main threads."))
             << log;
-        const std::string report = ReadAll(folder.File("out/report.txt"));
-        const std::string json = ReadAll(folder.File("out/report.json"));
+        const std::string report = ReadFileBytes(folder.File("out/report.txt"));
+        const std::string json = ReadFileBytes(folder.File("out/report.json"));
         const std::string cutLine = "cut: [0-9.]+ on " + std::to_string(c.cut) + " threads\n";
         EXPECT_TRUE(std::regex_search(report, std::regex(cutLine))) << report;
         EXPECT_TRUE(std::regex_search(report, std::regex("drawing: [0-9.]+ on 1 thread\n")))
@@ -848,7 +837,7 @@ TEST(QvverifyCommandLine, ThreadsReachEveryStageTheCutIncluded)
                 report, std::regex("triangulation: [0-9.]+ on " + c.openMP + " threads\n")))
                 << report;
         }
-        EXPECT_EQ(settings, ReadAll(user + "/DoduzuvoVozovo.ini"));
+        EXPECT_EQ(settings, ReadFileBytes(user + "/DoduzuvoVozovo.ini"));
         EXPECT_FALSE(fs::exists(folder.File("out/settings")));
     }
 }
@@ -865,7 +854,7 @@ TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
                              logs + "/recorded"},
                             errors, folder.Path()))
         << errors;
-    const std::string good = ReadAll(logs + "/good.csb");
+    const std::string good = ReadFileBytes(logs + "/good.csb");
     ASSERT_GT(good.size(), 100u);
     qvtest::WriteFileBytes(logs + "/truncated.csb", good.substr(0, good.size() / 2));
     qvtest::WriteFileBytes(logs + "/zeros.bin", std::string(4096, '\0'));
@@ -975,7 +964,7 @@ TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
     {
         SCOPED_TRACE(c.name);
         const qvtest::TempFolder work;
-        const std::set<std::string> before = Listing(logs);
+        const std::set<std::string> before = ListFolder(logs);
         // A case's own --out comes later and wins.
         std::vector<std::string> arguments = {"--out", work.Path() + "/out"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
@@ -989,9 +978,9 @@ TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
         {
             EXPECT_EQ("qvverify: " + c.text + "\n", errors);
         }
-        EXPECT_TRUE(Listing(work.Path()).empty()) << "written: " << *Listing(work.Path()).begin();
-        EXPECT_EQ(before, Listing(logs));
-        EXPECT_TRUE(Listing(elsewhere.Path()).empty());
+        EXPECT_TRUE(ListFolder(work.Path()).empty()) << "written: " << *ListFolder(work.Path()).begin();
+        EXPECT_EQ(before, ListFolder(logs));
+        EXPECT_TRUE(ListFolder(elsewhere.Path()).empty());
     }
 }
 
