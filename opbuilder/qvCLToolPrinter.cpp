@@ -6,6 +6,7 @@
 #include "foundation/geometry/qv2dLine.h"
 #include "foundation/geometry/qv2dPoint.h"
 #include "foundation/geometry/qv2dPolyLine.h"
+#include "foundation/geometry/qvMeshSTLWriter.h"
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvcadcamException.h"
@@ -52,24 +53,11 @@ std::string Fixed(double value)
 const double kDiameterFactor = 2.0;
 const double kPlainFactor = 1.0;
 
-// Floats of the STL text.
-const double kLargestStlValue = 3e38;
-const double kSmallestStlValue = 1e-37;
-
-float StlValue(double value)
-{
-    if (value < -kLargestStlValue)
-        value = -kLargestStlValue;
-    else if (value > kLargestStlValue)
-        value = kLargestStlValue;
-    else if (std::fabs(value) < kSmallestStlValue)
-        value = 0.0;
-    return static_cast<float>(value);
-}
-
+// A point of the STL text, each value clamped to what a float holds.
 void PrintStlPoint(std::ostream& out, const cadcam::qvTPoint3d<double>& p)
 {
-    out << StlValue(p.x) << ' ' << StlValue(p.y) << ' ' << StlValue(p.z);
+    out << cadcam::ClampToFloat(p.x) << ' ' << cadcam::ClampToFloat(p.y) << ' '
+        << cadcam::ClampToFloat(p.z);
 }
 
 const cadcam::qv2dPolyLine<double> ProfileOf(const cadcam::qvToolPartDefinition<double>& part)
