@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <sstream>
 
 namespace
@@ -28,28 +27,6 @@ const uint64_t kProgressLimit = 0x7fffffffu;
 const size_t kMatrixValues = 16;
 
 const measures::qvUnitsFactory::Units kMetric = measures::qvUnitsFactory::METRIC;
-
-// strtod in the "C" locale, whatever the process has set.
-class CLocale
-{
-public:
-    CLocale() : m_locale(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {}
-    ~CLocale()
-    {
-        if (m_locale != static_cast<locale_t>(0))
-            freelocale(m_locale);
-    }
-    locale_t Get() const { return m_locale; }
-
-private:
-    locale_t m_locale;
-};
-
-const CLocale& GetCLocale()
-{
-    static const CLocale locale;
-    return locale;
-}
 
 inline bool IsDigit(char c)
 {
@@ -69,7 +46,7 @@ const char* ReadNumber(const char* text, const char* end, double& value)
             return result.ptr;
     }
     char* stop = nullptr;
-    value = strtod_l(text, &stop, GetCLocale().Get());
+    value = misc::StrtodClassic(text, &stop);
     return stop;
 }
 

@@ -360,6 +360,11 @@ std::string LongToString(const long& value)
     return FormatInteger(value, kWideIntegerBufferSize);
 }
 
+double StrtodClassic(const char* text, char** end)
+{
+    return StrtoReal(text, end, 0.0);
+}
+
 std::string DoubleToString(const double& value, int precision)
 {
     return FormatReal(value, precision);

@@ -42,6 +42,9 @@ std::string LongToString(const long& value);
 std::string DoubleToString(const double& value, int precision);
 std::string FloatToString(const float& value, int precision);
 
+// strtod of the "C" locale: the value at text and, in end, where it stops.
+double StrtodClassic(const char* text, char** end);
+
 // Every number text above is that of the "C" locale, whatever LC_NUMERIC the
 // process has.
 
