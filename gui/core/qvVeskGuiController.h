@@ -1,0 +1,225 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/geometry/qvTPoint3d.h"
+#include "foundation/misc/qvAutoPointer.h"
+#include "gui/core/qvVeskGuiApi.h"
+#include "gui/core/qvVeskGuiControllerParams.h"
+#include "gui/core/qvVeskGuiKeyboardBindings.h"
+#include "gui/core/qvVeskGuiState.h"
+#include "gui/core/qvVeskGuiUpdateTimer.h"
+#include "outside/veskan/core/qvVeskanPluginNotificationHandler.h"
+#include "platform/qvWindowHandle.h"
+
+class qvVeskanFacade;
+class qvVeskanStartUpParams;
+class qvVeskFrame;
+class qvVeskFrameChild;
+class qvVeskGuiNotificationHandler;
+class qvVeskGuiStartUpParams;
+class qvIProgressHandler;
+class qvIProgressProcess;
+class qvIProgressProcessRunner;
+
+namespace misc
+{
+class qvFileName;
+}
+
+// The one object that owns the running GUI: its frame, the core facade, the
+// settings, and every reaction to the user and to the core.
+class QVGUI_API qvVeskGuiController
+{
+public:
+    enum SimModes
+    {
+        Kinematic = 0,
+        Backplot = 1,
+        Verification = 2
+    };
+
+    // An axis-limit event kept until a tool path is loaded.
+    struct OutOfRangeRecord
+    {
+        std::string axis;
+        int kind;
+    };
+
+    qvVeskGuiController();
+    virtual ~qvVeskGuiController();
+    qvVeskGuiController(const qvVeskGuiController&) = delete;
+    qvVeskGuiController& operator=(const qvVeskGuiController&) = delete;
+
+    // Creation; a null parent makes a top-level frame, an empty settings file
+    // keeps the default beside the host program.
+    virtual void CreateGUI(HWND parent, const std::string& resourceLibrary,
+                           const qvVeskGuiStartUpParams& params, const std::string& iniFile);
+    virtual qvVeskanFacade* CreateFacade(qvVeskFrame* frame, const qvVeskanStartUpParams& params);
+    virtual void AfterCreateGUI();
+    virtual void UpdateFrameWindow();
+    virtual void UpdateFrameWindowEx();
+    virtual qvVeskFrame* CreateFrame();
+    virtual qvVeskFrameChild* CreateFrameChild(HWND host);
+    virtual void LoadParams(qvVeskGuiControllerParams& params);
+    virtual void SaveParams(qvVeskGuiControllerParams& params);
+    virtual void CreateNewFrame(HWND host);
+
+    void CreatePresentationGUI(HWND host, const std::string& resourceLibrary,
+                               misc::qvFileName& presentationFile);
+    // Saves and tears down; runs once.
+    void ShutDown();
+    // The frame closed by itself.
+    void OnDestroy();
+
+    void LoadResources(const std::string& resourceLibrary);
+    static const std::string& GetAlternateResourcesFileName();
+
+    qvVeskanFacade* GetCoreFacade() const { return m_coreFacade; }
+    qvVeskFrame* GetFrame() const { return m_frame; }
+    HWND GetFrameHandle() const;
+    qvVeskGuiControllerParams& GetParams() { return m_params; }
+    const qvVeskGuiControllerParams& GetParams() const { return m_params; }
+    qvVeskGuiState& GetUIUpdateData() { return m_uiState; }
+    const qvVeskGuiKeyboardBindings& GetKeyboardBindings() const { return m_keyboardBindings; }
+    void SetKeyboardBindings(const qvVeskGuiKeyboardBindings& bindings)
+    {
+        m_keyboardBindings = bindings;
+    }
+    bool IsPresentation() const { return m_presentation; }
+    SimModes GetSimMode() const { return m_simMode; }
+    const std::string& GetIniFileName() const { return m_iniFileName; }
+    const std::string& GetResourceFileName() const { return m_resourceFileName; }
+    bool IsGuiCreated() const { return m_guiCreated; }
+    bool IsShuttingDown() const { return m_shuttingDown; }
+    bool GetPlayStatus() const { return m_playing; }
+    void SetPlayStatus(bool playing) { m_playing = playing; }
+    bool LockUpdate(bool lock);
+
+    qvIProgressHandler* CreateProgressDialog();
+    void CreatePresentation(const std::string& exePath, bool flag, std::string caption);
+
+    // The GUI's registry root "SOFTWARE\<key>\<profile>\".
+    static std::string GetRegistry();
+    void WriteRegistry(std::string name, int value);
+    static int ReadRegistry(std::string name, int defaultValue);
+
+    // Errors identified by a message number of "ErrorMessages".
+    static void CommonExceptionHandling(unsigned long messageId, const std::string& fallbackText,
+                                        const std::string& detail);
+
+    // Settings file.
+    void LoadIni(std::string iniFile);
+    void SaveIni(std::string iniFile);
+    void ApplyFacadeSettings(const qvVeskGuiControllerParams& params);
+    void ApplySimMode(bool forceVisibility);
+    void ApplySimMode(SimModes mode);
+    void ShowPlayPropsDialog();
+    static void ReadLayoutFlags(const std::string& section, qvVeskGuiLayoutParams& layout,
+                                const std::string& iniFile);
+    static void WriteLayoutFlags(const std::string& section, const qvVeskGuiLayoutParams& layout,
+                                 const std::string& iniFile);
+
+    // Playback and refresh as creation and shut-down need them.
+    int GetSimulationSpeed() const { return m_simulationSpeed + 12; }
+    void SetSimulationSpeed(int level);
+    void StopSimulation(bool force);
+    void Restart();
+    void UpdateUI(bool refreshReport);
+    void UpdateGUI(bool force);
+    void UpdatePlayButton(bool playing);
+    void UpdateRestartButton(bool highlighted);
+    void UpdateGougeReportButton(bool highlighted);
+    void ResetMovesSlider(int maximum);
+    void ResetToolPathRepresentation();
+    void SetMachinePath(const std::string& path);
+    int Execute(qvIProgressProcess* process, qvIProgressHandler* handler);
+
+    // Window layouts.
+    void SaveLayout();
+    void SaveLayout(const std::string& path);
+    void LoadLayout(const std::string& path);
+    bool LoadDefaultLayout(const std::string& path);
+    void SwitchLayout();
+    bool LoadLayoutFromIni();
+    std::string GetLayoutRegistry() const;
+
+    // The settings flags that every window of the process reads.
+    struct GuiFlags
+    {
+        bool allowExitToolbar = false;
+        bool tabsAlwaysOnTop = false;
+        bool largeIcons = true;
+        int statisticsType = 1;
+        int moveListType = 1;
+    };
+    static GuiFlags& GetGuiFlags();
+
+protected:
+    void CommonGUICreationCode(HWND host);
+    void InitializeWorkspace();
+    void SetUpResources(const std::string& path);
+    void PrepareAlternateResourceFileName(const std::string& resourceLibrary);
+    void SetDefaultMode();
+    bool IsAutomationModeEnabled() const;
+    void PreLoadIni(std::string iniFile);
+    void LoadDefaultActionBindings();
+
+private:
+    std::string GetAlternateResourceFileNameByCurrentModulePath();
+    std::string GetAlternateResourceFileNameByVeskanRes(const std::string& resourceLibrary);
+    void ForceToolbarsUpdate();
+    void WireFrame();
+    void ShowCoreView();
+    void RegisterNotificationHandler();
+    SimModes DefaultMode() const;
+
+    SimModes m_simMode;
+    qvVeskGuiControllerParams m_params;
+    bool m_notificationsEnabled;
+    qvVeskanFacade* m_coreFacade;
+    std::string m_resourceFileName;
+    qvVeskGuiState m_uiState;
+    misc::qvAutoPointer<qvVeskGuiNotificationHandler> m_notificationHandler;
+    std::vector<qvVeskanCollisionInformation> m_pendingCollisions;
+    bool m_collisionsPending;
+    std::vector<OutOfRangeRecord> m_pendingOutOfRange;
+    bool m_outOfRangePending;
+    qvVeskGuiUpdateTimer m_updateTimer;
+    bool m_toolPathInitialized;
+    bool m_simulationStarted;
+    bool m_fastRun;
+    bool m_moveListLoaded;
+    bool m_machineLoaded;
+    bool m_playing;
+    bool m_lockUpdate;
+    qvVeskFrame* m_frame;
+    bool m_playLoop;
+    bool m_presentation;
+    bool m_guiCreated;
+    bool m_hideMenu;
+    std::string m_enforcedLayoutFile;
+    std::string m_layoutFile;
+    std::string m_verifierModeLayoutFile;
+    std::string m_iniFileName;
+    short m_simulationSpeed;
+    qvIProgressProcessRunner* m_processRunner;
+    int m_moveListPrecision;
+    int m_moveListInchPrecision;
+    bool m_saveUIState;
+    bool m_gougeListValid;
+    bool m_stopOnOperationChange;
+    bool m_messageBoxesEnabled;
+    qvVeskGuiKeyboardBindings m_keyboardBindings;
+    bool m_shuttingDown;
+    bool m_verificationFailureReported;
+    unsigned m_lastFailureNci;
+    int m_wasVerifierEnabled;
+    misc::qvAutoPointer<cadcam::qvTPoint3d<float>> m_lastToolTip;
+    // ShutDown has run to its end.
+    bool m_shutDownDone;
+
+    static std::string m_alternateResourceFileName;
+};

@@ -1,0 +1,254 @@
+// Creation of the GUI and its shut-down: the parts of the controller that
+// reach the frame's windows.
+#include "gui/core/qvVeskGuiController.h"
+
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvFileName.h"
+#include "gui/core/qvVeskExceptionHandler.h"
+#include "gui/core/qvVeskGuiLayoutParams.h"
+#include "gui/core/qvVeskGuiNotificationHandler.h"
+#include "gui/core/qvVeskGuiStartUpParams.h"
+#include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskFrameChild.h"
+#include "outside/veskan/core/qvIVeskinViewService.h"
+#include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanStartUpParams.h"
+#include "platform/kit/qvKitMessages.h"
+#include "platform/qvSettingsStore.h"
+
+#include <wx/window.h>
+
+HWND qvVeskGuiController::GetFrameHandle() const
+{
+    return m_frame == nullptr ? nullptr : m_frame->GetHandle();
+}
+
+void qvVeskGuiController::CreateGUI(HWND parent, const std::string& resourceLibrary,
+                                    const qvVeskGuiStartUpParams& params,
+                                    const std::string& iniFile)
+{
+    // The settings path is resolved before anything is written to it.
+    if (!iniFile.empty())
+        m_iniFileName = iniFile;
+    WriteLayoutFlags("startup", params.GetLayoutParams(), m_iniFileName);
+    m_presentation = false;
+    m_guiCreated = true;
+    PrepareAlternateResourceFileName(params.GetStartUpParams().GetResourceFileName());
+    LoadResources(resourceLibrary);
+    CommonGUICreationCode(parent);
+    m_coreFacade = CreateFacade(m_frame, params.GetStartUpParams());
+    if (m_coreFacade == nullptr)
+        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+    if (m_coreFacade->IsVerifierPluginAvailable())
+        m_frame->CreateMaterialRemovalToolbar();
+    ShowCoreView();
+    RegisterNotificationHandler();
+    ResetMovesSlider(0);
+    LoadIni(m_iniFileName);
+    SetSimulationSpeed(m_simulationSpeed + 12);
+
+    bool apply = true;
+    const bool verifierAvailable = m_coreFacade->IsVerifierAvailable();
+    if (!m_saveUIState)
+        m_simMode = DefaultMode();
+    else if (m_wasVerifierEnabled == -1)
+        ;
+    else if (verifierAvailable && m_wasVerifierEnabled == 0)
+        m_simMode = Verification;
+    else if (!verifierAvailable && m_wasVerifierEnabled == 1)
+        m_simMode = Backplot;
+    else
+        apply = false;
+    m_wasVerifierEnabled = verifierAvailable ? 1 : 0;
+    ApplySimMode(apply);
+
+    if (!m_enforcedLayoutFile.empty() && !LoadDefaultLayout(m_enforcedLayoutFile))
+        SwitchLayout();
+    if (platform::SettingsKey::Exists(GetLayoutRegistry()))
+    {
+        if (m_enforcedLayoutFile.empty())
+            SwitchLayout();
+    }
+    else if (m_enforcedLayoutFile.empty() && !LoadLayoutFromIni())
+    {
+        SwitchLayout();
+    }
+    LoadDefaultActionBindings();
+    AfterCreateGUI();
+}
+
+void qvVeskGuiController::CreatePresentationGUI(HWND host, const std::string& resourceLibrary,
+                                                misc::qvFileName& presentationFile)
+{
+    m_presentation = true;
+    m_guiCreated = true;
+    PrepareAlternateResourceFileName(resourceLibrary);
+    LoadResources(resourceLibrary);
+    CommonGUICreationCode(host);
+    m_coreFacade = qvVeskanFacade::CreatePresentationFacade(
+        m_frame->GetGraphicsViewHandle(), m_frame->GetMachineBarHandle(),
+        presentationFile.GetFilePath(), m_frame->GetHandle());
+    if (m_coreFacade->IsVerifierPluginAvailable())
+        m_frame->CreateMaterialRemovalToolbar();
+    ShowCoreView();
+    RegisterNotificationHandler();
+    m_frame->FitToWorkArea();
+    m_frame->SetTitle(m_coreFacade->GetCaption());
+    LoadIni(m_iniFileName);
+    ApplySimMode(false);
+    AfterCreateGUI();
+}
+
+void qvVeskGuiController::CommonGUICreationCode(HWND host)
+{
+    InitializeWorkspace();
+    PreLoadIni(m_iniFileName);
+    CreateNewFrame(host);
+    LoadParams(m_params);
+}
+
+void qvVeskGuiController::InitializeWorkspace()
+{
+    // The kit keeps its window placement out of the workspace: the frame is
+    // placed by its host or by the layout.
+}
+
+void qvVeskGuiController::CreateNewFrame(HWND host)
+{
+    qvVeskFrame* frame = nullptr;
+    if (host != nullptr)
+        frame = CreateFrameChild(host);
+    else
+        frame = CreateFrame();
+    m_frame = frame;
+    WireFrame();
+    m_frame->SetGuiController(this);
+    UpdateUI(true);
+}
+
+qvVeskFrame* qvVeskGuiController::CreateFrame()
+{
+    return new qvVeskFrame(nullptr);
+}
+
+qvVeskFrameChild* qvVeskGuiController::CreateFrameChild(HWND host)
+{
+    qvVeskFrameChild* frame = new qvVeskFrameChild(host);
+    frame->AttachToHost(host);
+    return frame;
+}
+
+void qvVeskGuiController::WireFrame()
+{
+    m_frame->SetFrameUpdateHandler([this] { RunReported([this] { UpdateFrameWindow(); }); });
+    m_frame->SetCloseHandler([this] {
+        RunReported([this] {
+            SaveLayout();
+            OnDestroy();
+        });
+    });
+}
+
+qvVeskanFacade* qvVeskGuiController::CreateFacade(qvVeskFrame* frame,
+                                                  const qvVeskanStartUpParams& params)
+{
+    return qvVeskanFacade::Create(frame->GetGraphicsViewHandle(), frame->GetMachineBarHandle(),
+                                  params, frame->GetHandle());
+}
+
+void qvVeskGuiController::ShowCoreView()
+{
+    wxWindow* view = static_cast<wxWindow*>(m_coreFacade->GetViewService()->GetViewHWND());
+    if (view != nullptr)
+        view->Show(true);
+}
+
+void qvVeskGuiController::RegisterNotificationHandler()
+{
+    m_notificationHandler =
+        misc::qvAutoPointer<qvVeskGuiNotificationHandler>(new qvVeskGuiNotificationHandler(this));
+    if (m_notificationHandler.IsNull())
+        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+    m_coreFacade->RegisterNotificationHandler(
+        misc::qvAutoPointer<qvVeskanPluginNotificationHandler>(m_notificationHandler));
+}
+
+void qvVeskGuiController::AfterCreateGUI()
+{
+    m_coreFacade->SetProcessRunner(m_processRunner);
+    m_coreFacade->SetMoveListTextPrecision(static_cast<uint16_t>(
+        m_coreFacade->GetDisplayUnitSystem() == 1 ? m_moveListPrecision
+                                                  : m_moveListInchPrecision));
+    UpdatePlayButton(true);
+    UpdateRestartButton(false);
+    UpdateGougeReportButton(false);
+    m_frame->RefreshVisibilityToolbar();
+    UpdateGUI(true);
+    UpdateFrameWindowEx();
+}
+
+void qvVeskGuiController::UpdateFrameWindow()
+{
+    if (m_frame == nullptr)
+        return;
+    m_frame->FocusGraphicsView();
+    m_frame->Show(true);
+    m_frame->Update();
+}
+
+void qvVeskGuiController::UpdateFrameWindowEx()
+{
+    UpdateFrameWindow();
+}
+
+void qvVeskGuiController::ForceToolbarsUpdate()
+{
+    if (m_frame != nullptr)
+        platform::kit::SendWindowMessage(m_frame->GetHandle(),
+                                         platform::kit::kMsgIdleUpdateCmdUI, 1, 0);
+}
+
+void qvVeskGuiController::ShutDown()
+{
+    // Once only: a frame that closed by itself already saved and ended the
+    // core, and a second save would write the settings without the core.
+    if (m_shutDownDone)
+        return;
+    m_shuttingDown = true;
+    m_updateTimer.Stop();
+    if (m_playing)
+        StopSimulation(false);
+    if (m_frame != nullptr)
+    {
+        ResetToolPathRepresentation();
+        SaveLayout();
+    }
+    if (m_guiCreated)
+    {
+        if (!m_presentation)
+            SaveIni(m_iniFileName);
+        SaveParams(m_params);
+    }
+    if (m_coreFacade != nullptr)
+        m_coreFacade->RegisterNotificationHandler(
+            misc::qvAutoPointer<qvVeskanPluginNotificationHandler>());
+    qvVeskanFacade::Destroy();
+    m_coreFacade = nullptr;
+    m_notificationHandler = misc::qvAutoPointer<qvVeskGuiNotificationHandler>();
+    if (m_frame != nullptr)
+    {
+        qvVeskFrame* frame = m_frame;
+        m_frame = nullptr;
+        m_guiCreated = false;
+        frame->SetCloseHandler(nullptr);
+        frame->Destroy();
+    }
+    m_shutDownDone = true;
+}
+
+void qvVeskGuiController::OnDestroy()
+{
+    ResetToolPathRepresentation();
+    m_frame = nullptr;
+    ShutDown();
+}

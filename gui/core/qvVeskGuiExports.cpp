@@ -1,0 +1,28 @@
+#include "gui/core/qvVeskGuiExports.h"
+
+#include "gui/core/qvVeskGuiFacade.h"
+
+qvVeskanGui* CreateVeskanGui()
+{
+    return qvVeskGuiFacade::ConstructFacade();
+}
+
+void FreeVeskanGui(qvVeskanGui* /*gui*/)
+{
+    qvVeskGuiFacade::Destroy();
+}
+
+BOOL FilterDllMsg(MSG* /*message*/)
+{
+    // The GUI runs on wx's own loop, which translates its messages itself: a
+    // host's message is never the library's to swallow.
+    return 0;
+}
+
+void LoadLayoutFromFile(const char* path)
+{
+    qvVeskGuiFacade* facade = qvVeskGuiFacade::GetSingleFacade();
+    if (facade == nullptr || path == nullptr)
+        return;
+    facade->LoadLayout(path, true);
+}

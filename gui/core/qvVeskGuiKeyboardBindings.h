@@ -1,0 +1,63 @@
+#pragma once
+
+#include "gui/core/qvVeskGuiApi.h"
+#include "outside/qvsimutil/qvActionKeyBinding.h"
+
+// The key bindings of the GUI's own eighteen actions.
+class QVGUI_API qvVeskGuiKeyboardBindings
+{
+public:
+    qvVeskGuiKeyboardBindings();
+    qvVeskGuiKeyboardBindings(const qvVeskGuiKeyboardBindings&) = default;
+    qvVeskGuiKeyboardBindings& operator=(const qvVeskGuiKeyboardBindings&) = default;
+    virtual ~qvVeskGuiKeyboardBindings();
+
+#define QV_GUI_BINDING(Name)                                                                       \
+    virtual void Set##Name(const misc::qvActionKeyBinding& binding) { m_##Name = binding; }        \
+    virtual const misc::qvActionKeyBinding& Get##Name() const { return m_##Name; }
+    QV_GUI_BINDING(ToolPathBackplotMode)
+    QV_GUI_BINDING(MaterialVerificationMode)
+    QV_GUI_BINDING(MachineKinematicMode)
+    QV_GUI_BINDING(ToolFocus)
+    QV_GUI_BINDING(WorkpieceFocus)
+    QV_GUI_BINDING(MachineFocus)
+    QV_GUI_BINDING(StepForward)
+    QV_GUI_BINDING(StepBackwards)
+    QV_GUI_BINDING(Run)
+    QV_GUI_BINDING(Stop)
+    QV_GUI_BINDING(Pause)
+    QV_GUI_BINDING(PreviousOpertaion)
+    QV_GUI_BINDING(NextOperation)
+    QV_GUI_BINDING(Restart)
+    QV_GUI_BINDING(Loop)
+    QV_GUI_BINDING(FastRun)
+    QV_GUI_BINDING(SpeedUp)
+    QV_GUI_BINDING(SpeedDown)
+#undef QV_GUI_BINDING
+
+    // Every binding to its default key, without modifier.
+    virtual void LoadHardcodedMap();
+
+    bool operator==(const qvVeskGuiKeyboardBindings& other) const;
+    bool operator!=(const qvVeskGuiKeyboardBindings& other) const { return !(*this == other); }
+
+private:
+    misc::qvActionKeyBinding m_ToolPathBackplotMode;
+    misc::qvActionKeyBinding m_MaterialVerificationMode;
+    misc::qvActionKeyBinding m_MachineKinematicMode;
+    misc::qvActionKeyBinding m_ToolFocus;
+    misc::qvActionKeyBinding m_WorkpieceFocus;
+    misc::qvActionKeyBinding m_MachineFocus;
+    misc::qvActionKeyBinding m_StepForward;
+    misc::qvActionKeyBinding m_StepBackwards;
+    misc::qvActionKeyBinding m_Run;
+    misc::qvActionKeyBinding m_Stop;
+    misc::qvActionKeyBinding m_Pause;
+    misc::qvActionKeyBinding m_PreviousOpertaion;
+    misc::qvActionKeyBinding m_NextOperation;
+    misc::qvActionKeyBinding m_Restart;
+    misc::qvActionKeyBinding m_Loop;
+    misc::qvActionKeyBinding m_FastRun;
+    misc::qvActionKeyBinding m_SpeedUp;
+    misc::qvActionKeyBinding m_SpeedDown;
+};
