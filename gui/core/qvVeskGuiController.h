@@ -123,8 +123,9 @@ public:
                                  const std::string& iniFile);
 
     // Playback and refresh as creation and shut-down need them.
-    int GetSimulationSpeed() const { return m_simulationSpeed + 12; }
-    void SetSimulationSpeed(int level);
+    // The core's speed -11..11; the UI's levels 1..23 are that plus 12.
+    short GetSimulationSpeed() const { return m_simulationSpeed; }
+    void SetSimulationSpeed(short level);
     void StopSimulation(bool force);
     void Restart();
     void UpdateUI(bool refreshReport);
@@ -175,6 +176,10 @@ private:
     void ShowCoreView();
     void RegisterNotificationHandler();
     SimModes DefaultMode() const;
+    // The record's keys, inside the caller's batch of writes to the file.
+    void SaveParamsTo(const qvVeskGuiControllerParams& params, const std::string& iniFile);
+    void ApplyFrameCustomizeFlags();
+    void RefreshModeToolbars();
 
     SimModes m_simMode;
     qvVeskGuiControllerParams m_params;

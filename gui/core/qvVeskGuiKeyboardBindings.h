@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "gui/core/qvVeskGuiApi.h"
 #include "outside/qvsimutil/qvActionKeyBinding.h"
 
@@ -37,6 +39,17 @@ public:
 
     // Every binding to its default key, without modifier.
     virtual void LoadHardcodedMap();
+    // The eighteen values under a key of the settings store; a missing or
+    // malformed value keeps the binding held.
+    virtual void SaveToRegistry(const char* registryKey);
+    virtual void LoadFromRegistry(const char* registryKey);
+
+    // One stored binding: 10 bytes, a 16-bit count 2, the key and the
+    // modifier as 32-bit words. Failures are silent.
+    static void SaveBindingValue(const std::string& registryKey, const std::string& valueName,
+                                 const misc::qvActionKeyBinding& binding);
+    static void LoadBindingValue(const std::string& registryKey, const std::string& valueName,
+                                 misc::qvActionKeyBinding& binding);
 
     bool operator==(const qvVeskGuiKeyboardBindings& other) const;
     bool operator!=(const qvVeskGuiKeyboardBindings& other) const { return !(*this == other); }

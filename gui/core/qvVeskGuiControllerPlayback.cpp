@@ -1,0 +1,104 @@
+// Playback and refresh as far as creation and shut-down need them; the
+// bars they refresh come with the frame's later windows.
+#include "gui/core/qvVeskGuiController.h"
+
+#include "gui/shell/qvVeskFrame.h"
+#include "outside/veskan/core/qvVeskanFacade.h"
+#include "platform/kit/qvKitMessages.h"
+
+#include <wx/utils.h>
+
+namespace
+{
+
+const short kMinSpeedLevel = 1;
+const short kMaxSpeedLevel = 23;
+const short kSpeedLevelOffset = 12;
+
+} // namespace
+
+void qvVeskGuiController::SetSimulationSpeed(short level)
+{
+    // A level outside the slider's range would give the core a speed it has not.
+    if (level < kMinSpeedLevel)
+        level = kMinSpeedLevel;
+    if (level > kMaxSpeedLevel)
+        level = kMaxSpeedLevel;
+    m_simulationSpeed = static_cast<short>(level - kSpeedLevelOffset);
+    if (m_coreFacade != nullptr)
+        m_coreFacade->SetSimulationSpeed(m_simulationSpeed);
+    if (m_frame != nullptr)
+        m_frame->SetSpeedSliderPosition(level);
+}
+
+void qvVeskGuiController::StopSimulation(bool /*force*/)
+{
+    if (m_simulationStarted && m_coreFacade != nullptr)
+        m_coreFacade->SetAutomaticRenderingScene(true);
+    if (m_fastRun && m_coreFacade != nullptr)
+        m_coreFacade->SetSimulationSpeed(m_simulationSpeed);
+    m_fastRun = false;
+    m_playing = false;
+    m_updateTimer.Stop();
+}
+
+void qvVeskGuiController::Restart()
+{
+    if (m_coreFacade == nullptr)
+        return;
+    wxBusyCursor wait;
+    m_coreFacade->RestartSimulation();
+}
+
+void qvVeskGuiController::UpdateGUI(bool force)
+{
+    if (m_lockUpdate)
+        return;
+    UpdateUI(force);
+}
+
+void qvVeskGuiController::UpdateUI(bool /*refreshReport*/)
+{
+    if (m_shuttingDown || m_coreFacade == nullptr)
+        return;
+    ForceToolbarsUpdate();
+}
+
+void qvVeskGuiController::UpdatePlayButton(bool /*playing*/) {}
+
+void qvVeskGuiController::UpdateRestartButton(bool /*highlighted*/) {}
+
+void qvVeskGuiController::UpdateGougeReportButton(bool /*highlighted*/) {}
+
+void qvVeskGuiController::ResetMovesSlider(int /*maximum*/) {}
+
+void qvVeskGuiController::ResetToolPathRepresentation() {}
+
+void qvVeskGuiController::SetMachinePath(const std::string& path)
+{
+    if (m_frame != nullptr)
+        m_frame->SetDocumentPath(path);
+}
+
+int qvVeskGuiController::Execute(qvIProgressProcess* process, qvIProgressHandler* handler)
+{
+    return m_processRunner->Run(process, handler);
+}
+
+qvIProgressHandler* qvVeskGuiController::CreateProgressDialog()
+{
+    return nullptr;
+}
+
+void qvVeskGuiController::RefreshModeToolbars()
+{
+    if (m_frame != nullptr)
+        m_frame->RefreshVisibilityToolbar();
+}
+
+void qvVeskGuiController::ApplyFrameCustomizeFlags()
+{
+    const qvVeskGuiLayoutParams& layout = m_params.GetLayoutParams();
+    m_frame->ApplyCustomizeFlags(layout.GetEnableToolbarCustomize(),
+                                 layout.GetEnableControlBarMenu());
+}

@@ -1,0 +1,310 @@
+// The settings file: the controller's own keys, the record and the core's
+// tool-path and user-interface state, and the simulation modes.
+#include "gui/core/qvVeskGuiController.h"
+
+#include <cstdlib>
+
+#include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvIniFileService.h"
+#include "gui/core/qvVeskGuiSettingsSections.h"
+#include "outside/veskan/core/qvIVeskinViewService.h"
+#include "outside/veskan/core/qvToolpathBaseManager.h"
+#include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanIniParams.h"
+#include "platform/qvPrivateProfile.h"
+
+namespace
+{
+
+const char* const kSection = "startup";
+const unsigned kIniBuffer = 255;
+// The UI's speed levels 1..23 are the core's speeds -11..11 plus 12.
+const int kMinCoreSpeed = -11;
+const int kMaxCoreSpeed = 11;
+
+std::string ReadString(const char* key, const char* defaultValue, const std::string& file)
+{
+    return misc::qvIniFileService::GetIniString(kSection, key, defaultValue, file, kIniBuffer);
+}
+
+bool ReadFlagNotZeroText(const char* key, const std::string& file)
+{
+    return ReadString(key, "0", file) != "0";
+}
+
+// A decimal integer; text that is none reads as 0, as the C library's
+// conversion does.
+long ReadDecimal(const char* key, const char* defaultValue, const std::string& file)
+{
+    const std::string text = ReadString(key, defaultValue, file);
+    return std::strtol(text.c_str(), nullptr, 10);
+}
+
+void Write(const char* key, const std::string& value, const std::string& file)
+{
+    misc::qvIniFileService::WriteIniString(kSection, key, value, file);
+}
+
+const char* ModeWord(qvVeskGuiController::SimModes mode)
+{
+    switch (mode)
+    {
+    case qvVeskGuiController::Kinematic:
+        return "kinematic";
+    case qvVeskGuiController::Backplot:
+        return "toolpath";
+    case qvVeskGuiController::Verification:
+        return "material";
+    }
+    return nullptr;
+}
+
+// Shown, hidden or transparent as the core's start-up state counts them.
+int ObjectState(bool shown, bool transparent)
+{
+    if (!shown)
+        return 0;
+    return transparent ? 2 : 1;
+}
+
+} // namespace
+
+void qvVeskGuiController::PreLoadIni(std::string iniFile)
+{
+    GuiFlags& flags = GetGuiFlags();
+    flags.allowExitToolbar = ReadFlagNotZeroText("allowexittoolbar", iniFile);
+    flags.tabsAlwaysOnTop = misc::qvIniFileService::GetIniInt(kSection, "tabsalwaysontop", 0,
+                                                              iniFile) != 0;
+    flags.largeIcons = misc::qvIniFileService::GetIniInt(kSection, "largeicons", 1, iniFile) != 0;
+    flags.statisticsType = misc::qvIniFileService::GetIniInt(kSection, "StatisticsType", 1, iniFile);
+    flags.moveListType = misc::qvIniFileService::GetIniInt(kSection, "MoveListType", 1, iniFile);
+}
+
+void qvVeskGuiController::LoadIni(std::string iniFile)
+{
+    m_hideMenu = ReadFlagNotZeroText("hidemenu", iniFile);
+    m_enforcedLayoutFile = ReadString("enforcedlayoutfilename", "", iniFile);
+    m_layoutFile = ReadString("layoutfilename", "", iniFile);
+    m_verifierModeLayoutFile = ReadString("verifiermodelayoutfilename", "", iniFile);
+    // Out-of-range speeds from a hand-edited file are held to the core's range.
+    long speed = ReadDecimal("simspeed", "0", iniFile);
+    if (speed < kMinCoreSpeed)
+        speed = kMinCoreSpeed;
+    if (speed > kMaxCoreSpeed)
+        speed = kMaxCoreSpeed;
+    m_simulationSpeed = static_cast<short>(speed);
+    m_moveListPrecision = static_cast<int>(ReadDecimal("movelistprec", "3", iniFile));
+    m_moveListInchPrecision = static_cast<int>(ReadDecimal("movelistINCHprec", "4", iniFile));
+
+    if (m_coreFacade == nullptr)
+        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+    misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
+        m_coreFacade->GetToolpathManager();
+    if (manager.IsNull())
+        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+    manager->PrepareColorSchemes(4);
+    manager->PrepareColorSchemes(5);
+
+    m_saveUIState = misc::qvIniFileService::GetIniInt(kSection, "saveuistate", 1, iniFile) != 0;
+    if (m_saveUIState)
+    {
+        m_wasVerifierEnabled = static_cast<int>(ReadDecimal("wasverifierenabled", "-1", iniFile));
+        const std::string mode = ReadString("simmode", "none", iniFile);
+        if (mode == "toolpath")
+            m_simMode = Backplot;
+        else if (mode == "material")
+            m_simMode = Verification;
+        else if (mode == "kinematic")
+            m_simMode = Kinematic;
+        else
+            m_simMode = DefaultMode();
+    }
+    else
+    {
+        m_simMode = DefaultMode();
+    }
+}
+
+void qvVeskGuiController::SaveIni(std::string iniFile)
+{
+    // Every key of one save reaches the file in one rewrite, or none does.
+    platform::PrivateProfileBatch batch(iniFile);
+    Write("hidemenu", m_hideMenu ? "1" : "0", iniFile);
+    Write("layoutfilename", m_layoutFile, iniFile);
+    Write("verifiermodelayoutfilename", m_verifierModeLayoutFile, iniFile);
+    Write("simspeed", misc::from_value(static_cast<int>(m_simulationSpeed)), iniFile);
+    Write("movelistprec", misc::from_value(m_moveListPrecision), iniFile);
+    Write("movelistINCHprec", misc::from_value(m_moveListInchPrecision), iniFile);
+    Write("allowexittoolbar", GetGuiFlags().allowExitToolbar ? "1" : "0", iniFile);
+    SaveParamsTo(m_params, iniFile);
+    if (m_coreFacade != nullptr)
+    {
+        misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
+            m_coreFacade->GetToolpathManager();
+        if (!manager.IsNull())
+            manager->WriteGraphicSettings(kSection, iniFile);
+    }
+    if (ReadString("saveuistate", "", iniFile).empty())
+        Write("saveuistate", "1", iniFile);
+    if (misc::qvIniFileService::GetIniBool(kSection, "saveuistate", false, iniFile))
+    {
+        if (const char* word = ModeWord(m_simMode))
+            Write("simmode", word, iniFile);
+        Write("wasverifierenabled", misc::from_value(m_wasVerifierEnabled), iniFile);
+        if (m_coreFacade != nullptr)
+        {
+            qvIVeskinViewService* view = m_coreFacade->GetViewService();
+            qvVeskanIniParams ui(iniFile, 1);
+            ui.SetShowTool(ObjectState(view->IsToolEnabled(), view->IsToolTransparent()));
+            ui.SetShowWorkpiece(
+                ObjectState(view->IsWorkpieceEnabled(), view->IsWorkpieceTransparent()));
+            ui.SetShowHousing(
+                ObjectState(view->IsMachineHousingEnabled(), view->IsMachineHousingTransparent()));
+            ui.SetShowStock(ObjectState(view->IsStockEnabled(), view->IsStockTransparent()));
+            ui.SetShowToolpath(m_coreFacade->IsToolpathEnabled());
+            ui.SetShowInitialStock(view->IsInitialStockEnabled());
+            ui.SetCoordinateSystemDisplayEnable(view->IsCompassShown());
+            ui.SetReferenceRulerDisplayEnabled(view->IsRulerShown());
+            ui.SetShowCenterPoint(view->IsCenterPointShown());
+            ui.SetShowMachineItemsInfo(view->IsMachineCenterPointShown());
+            ui.SetFocusTool(view->IsToolFocusEnabled());
+            ui.SetFocusWorkpiece(view->IsWorkAreaFocusEnabled());
+            ui.SetSimulationMetrics(m_coreFacade->GetSimulationMetrics());
+            ui.WriteVeskanIniParams(true);
+        }
+    }
+    const GuiFlags& flags = GetGuiFlags();
+    Write("largeicons", flags.largeIcons ? "1" : "0", iniFile);
+    Write("tabsalwaysontop", flags.tabsAlwaysOnTop ? "1" : "0", iniFile);
+    if (flags.statisticsType != 1)
+        Write("StatisticsType", misc::from_value(flags.statisticsType), iniFile);
+    if (flags.moveListType != 1)
+        Write("MoveListType", misc::from_value(flags.moveListType), iniFile);
+    batch.Commit();
+}
+
+void qvVeskGuiController::LoadParams(qvVeskGuiControllerParams& params)
+{
+    LoadSimulationSection(m_iniFileName, kSection, params);
+    LoadBackgroundSection(m_iniFileName, kSection, params);
+    LoadToolpathGraphicSection(m_iniFileName, kSection, params);
+    qvVeskGuiLayoutParams layout;
+    LoadLayoutSection(m_iniFileName, kSection, layout);
+    params.SetLayoutParams(layout);
+    if (m_frame != nullptr)
+        ApplyFrameCustomizeFlags();
+}
+
+void qvVeskGuiController::SaveParams(qvVeskGuiControllerParams& params)
+{
+    platform::PrivateProfileBatch batch(m_iniFileName);
+    SaveParamsTo(params, m_iniFileName);
+    batch.Commit();
+}
+
+void qvVeskGuiController::SaveParamsTo(const qvVeskGuiControllerParams& params,
+                                       const std::string& iniFile)
+{
+    SaveStopSection(iniFile, kSection, params);
+    SaveNotificationSection(iniFile, kSection, params);
+    SaveBackgroundSection(iniFile, kSection, params);
+    SaveToolTraceSection(iniFile, kSection, params);
+}
+
+void qvVeskGuiController::ReadLayoutFlags(const std::string& section,
+                                          qvVeskGuiLayoutParams& layout,
+                                          const std::string& iniFile)
+{
+    LoadLayoutSection(iniFile, section, layout);
+}
+
+void qvVeskGuiController::WriteLayoutFlags(const std::string& section,
+                                           const qvVeskGuiLayoutParams& layout,
+                                           const std::string& iniFile)
+{
+    platform::PrivateProfileBatch batch(iniFile);
+    SaveLayoutSection(iniFile, section, layout);
+    batch.Commit();
+}
+
+void qvVeskGuiController::ApplyFacadeSettings(const qvVeskGuiControllerParams& params)
+{
+    if (m_coreFacade == nullptr)
+        return;
+    qvIVeskinViewService* view = m_coreFacade->GetViewService();
+    view->SetBgGradientEnabled(params.GetGradientBackground());
+    view->SetBGColor(params.GetBackgroundColor());
+    view->SetBgGradientColor(params.GetBackgroundGradient());
+    view->SetAnimationLength(params.GetAnimationLength());
+    view->ShowRuler(params.GetRulerDisplayed());
+    view->SetRulerPosition(params.GetRulerPosition());
+    view->ShowCenterPoint(params.GetShowCenterPoint());
+    view->ShowMachineCenterPoint(params.GetShowMachineCenterPoint());
+    view->ShowCompass(params.GetCompassDisplayed());
+    view->SetCoordinateSystemPosition(params.GetCoordinateCrossPosition());
+    misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
+        m_coreFacade->GetToolpathManager();
+    if (manager.IsNull())
+        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+    tpgraphic::qvToolpathGraphicIniParams& graphic = manager->GetGraphicIniParams();
+    graphic.SetSegmentsBeforeTool(params.GetSegmentsBeforeTool());
+    graphic.SetSegmentsAfterTool(params.GetSegmentsAfterTool());
+    graphic.SetToolAxisLength(params.GetToolAxisLength());
+    graphic.SetToolAxisByRadius(params.GetToolAxisByRadius());
+    graphic.SetToolAxisColor(params.GetToolAxisColor());
+    graphic.SetToolTipColor(params.GetToolTipColor());
+    graphic.SetToolTipSize(params.GetToolTipSize());
+    manager->ApplyGraphicSettings();
+    view->RenderScene();
+}
+
+void qvVeskGuiController::ApplySimMode(bool forceVisibility)
+{
+    struct Visibility
+    {
+        bool tool, toolPath, workpiece, fixture, stock, housing, verification, collision;
+    };
+    const bool machineFocus = m_coreFacade != nullptr &&
+                              !m_coreFacade->GetViewService()->IsToolFocusEnabled() &&
+                              !m_coreFacade->GetViewService()->IsWorkAreaFocusEnabled();
+    Visibility shown = {false, false, false, false, false, false, false, false};
+    switch (m_simMode)
+    {
+    case Kinematic:
+        shown = {true, false, true, true, false, machineFocus, false, true};
+        break;
+    case Backplot:
+        shown = {true, true, true, true, false, machineFocus, false, true};
+        break;
+    case Verification:
+        shown = {true,         false, false, true, true,
+                 machineFocus, true,  m_params.GetEnableCCWhenVerifierEnabled()};
+        break;
+    }
+    ApplyFacadeSettings(m_params);
+    if (m_coreFacade == nullptr)
+        return;
+    qvIVeskinViewService* view = m_coreFacade->GetViewService();
+    if (forceVisibility)
+    {
+        view->EnableTool(shown.tool, false);
+        m_coreFacade->EnableToolpath(shown.toolPath);
+        view->EnableWorkpiece(shown.workpiece, false);
+        view->EnableFixture(shown.fixture, false);
+        view->EnableStock(shown.stock, false);
+        view->EnableInitialStock(false, false);
+        view->EnableMachineHousing(shown.housing, false);
+    }
+    m_coreFacade->EnableVerification(shown.verification, true);
+    if (m_coreFacade->IsCollisionControlEngineEnabled())
+        m_coreFacade->SetCollisionControlEnabled(shown.collision);
+}
+
+void qvVeskGuiController::ApplySimMode(SimModes mode)
+{
+    m_simMode = mode;
+    ApplySimMode(true);
+    Restart();
+    RefreshModeToolbars();
+}
