@@ -156,7 +156,7 @@ void qvVeskGuiController::SaveIni(std::string iniFile)
         {
             qvIVeskinViewService* view = m_coreFacade->GetViewService();
             qvVeskanIniParams ui(iniFile, 1);
-            ui.SetShowTool(ObjectState(view->IsToolEnabled(), view->IsToolTransparent()));
+            ui.SetShowTool(ObjectState(view->IsToolsEnabled(), view->IsToolsTransparent()));
             ui.SetShowWorkpiece(
                 ObjectState(view->IsWorkpieceEnabled(), view->IsWorkpieceTransparent()));
             ui.SetShowHousing(
@@ -167,7 +167,7 @@ void qvVeskGuiController::SaveIni(std::string iniFile)
             ui.SetCoordinateSystemDisplayEnable(view->IsCompassShown());
             ui.SetReferenceRulerDisplayEnabled(view->IsRulerShown());
             ui.SetShowCenterPoint(view->IsCenterPointShown());
-            ui.SetShowMachineItemsInfo(view->IsMachineCenterPointShown());
+            ui.SetShowMachineItemsInfo(view->IsMachineItemsInfoShown());
             ui.SetFocusTool(view->IsToolFocusEnabled());
             ui.SetFocusWorkpiece(view->IsWorkAreaFocusEnabled());
             ui.SetSimulationMetrics(m_coreFacade->GetSimulationMetrics());
@@ -288,7 +288,7 @@ void qvVeskGuiController::ApplySimMode(bool forceVisibility)
     qvIVeskinViewService* view = m_coreFacade->GetViewService();
     if (forceVisibility)
     {
-        view->EnableTool(shown.tool, false);
+        view->EnableTools(shown.tool, false);
         m_coreFacade->EnableToolpath(shown.toolPath);
         view->EnableWorkpiece(shown.workpiece, false);
         view->EnableFixture(shown.fixture, false);

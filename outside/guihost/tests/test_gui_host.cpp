@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/core/qvVeskanGui.h"
+#include "outside/guihost/qvGuiHost.h"
+#include "platform/qvDebugOutput.h"
+#include "platform/qvMessageBox.h"
+#include "testing/qvTempFolder.h"
+
+namespace test_gui_host
+{
+
+// The library as a host sees it, with what it writes to the debugger and
+// the boxes it shows.
+class GuiHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("QV_SETTINGS_HOME", m_settings.Path().c_str(), 1);
+        m_previousSink = platform::SetDebugSink([this](const std::string& line) {
+            m_debugLines.push_back(line);
+        });
+        m_previousBox = platform::SetMessageBoxHandler(
+            [this](const std::string&, const std::string& text, uint32_t) {
+                m_boxes.push_back(text);
+                return platform::MessageBoxAnswerOk;
+            });
+        ASSERT_TRUE(m_host.Load(QV_GUI_PATH)) << m_host.GetLastError();
+    }
+
+    void TearDown() override
+    {
+        m_host.FreeVeskanGui(nullptr);
+        m_host.Unload();
+        platform::SetMessageBoxHandler(m_previousBox);
+        platform::SetDebugSink(m_previousSink);
+    }
+
+    int CountLines(const std::string& line) const
+    {
+        int count = 0;
+        for (const std::string& written : m_debugLines)
+            count += written == line ? 1 : 0;
+        return count;
+    }
+
+    qvtest::TempFolder m_settings;
+    qvGuiHost m_host;
+    std::vector<std::string> m_debugLines;
+    std::vector<std::string> m_boxes;
+    platform::DebugSink m_previousSink;
+    platform::MessageBoxHandler m_previousBox;
+};
+
+TEST_F(GuiHostTest, OneFacadeUntilItIsFreedWhateverPointerIsGiven)
+{
+    qvVeskanGui* first = m_host.CreateVeskanGui();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(m_host.CreateVeskanGui(), first);
+    EXPECT_EQ(first->GetViewHWND(), nullptr);
+    EXPECT_EQ(first->GetCoreFacade(), nullptr);
+
+    m_host.FreeVeskanGui(reinterpret_cast<qvVeskanGui*>(0x1234));
+    EXPECT_EQ(CountLines("ZIDEZIVO: Destroy Application\n"), 1);
+    // Without a facade, freeing does nothing.
+    m_host.FreeVeskanGui(nullptr);
+    EXPECT_EQ(CountLines("ZIDEZIVO: Destroy Application\n"), 1);
+
+    ASSERT_NE(m_host.CreateVeskanGui(), nullptr);
+    m_host.FreeVeskanGui(nullptr);
+    EXPECT_EQ(CountLines("ZIDEZIVO: Destroy Application\n"), 2);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(GuiHostTest, LayoutFilesWithAndWithoutAFacade)
+{
+    const std::string missing = m_settings.File("none.layout");
+    m_host.LoadLayoutFromFile(missing.c_str());
+    EXPECT_TRUE(m_boxes.empty());
+
+    ASSERT_NE(m_host.CreateVeskanGui(), nullptr);
+    m_host.LoadLayoutFromFile(missing.c_str());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], "Error occured in program: \nFile " + missing + " does not exist.");
+}
+
+TEST_F(GuiHostTest, TheLibraryTracesItsResourcesAndFiltersNoMessage)
+{
+    qvVeskanGui* gui = m_host.CreateVeskanGui();
+    ASSERT_NE(gui, nullptr);
+    gui->InitializeResources(m_settings.File("absent_res.dll"));
+    EXPECT_EQ(CountLines("ZIDEZIVO: InitializeResources\n"), 1);
+    // A missing text file is reported once and the GUI goes on without texts.
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find("absent_res.dll"), std::string::npos);
+    EXPECT_EQ(m_host.FilterDllMsg(nullptr), 0);
+}
+
+TEST(GuiHostLoad, ALibraryWithoutTheExportsIsRefused)
+{
+    qvGuiHost host;
+    EXPECT_FALSE(host.Load("/nonexistent/libqvVeskDefGui.so"));
+    EXPECT_FALSE(host.GetLastError().empty());
+    EXPECT_EQ(host.CreateVeskanGui, nullptr);
+}
+
+} // namespace test_gui_host
