@@ -2,12 +2,18 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/post/qvResourceDll.h"
+#include "platform/qvMessageBox.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace
 {
 const char* const kErrorMessages = "ErrorMessages";
+const char* const kMessageBoxCaption = "Veskan";
+const char* const kCustomIconsName = "qvVeskanCustomIcons";
+
+std::atomic<bool> g_automationEnabled(false);
 } // namespace
 
 std::pair<int, std::string>
@@ -26,4 +32,24 @@ qvVeskanUtils::GetTranslatedErrorMessageBit(int id, const std::string& defaultTe
         }
     }
     return std::make_pair(id, defaultText);
+}
+
+int qvVeskanUtils::MessageBoxA(const std::string& text)
+{
+    return platform::ShowMessageBox(kMessageBoxCaption, text, platform::MessageBoxOk);
+}
+
+std::string qvVeskanUtils::GetCustomIconsResourceDLLFileName()
+{
+    return kCustomIconsName;
+}
+
+bool qvVeskanUtilsForAutomation::IsAutomationEnabled()
+{
+    return g_automationEnabled.load();
+}
+
+void qvVeskanUtilsForAutomation::SetAutomationEnabled(bool enabled)
+{
+    g_automationEnabled.store(enabled);
 }

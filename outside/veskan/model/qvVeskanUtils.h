@@ -12,4 +12,17 @@ public:
     // message the texts lack.
     static std::pair<int, std::string> GetTranslatedErrorMessageBit(int id,
                                                                     const std::string& defaultText);
+    // A modal box with the text and an OK button; returns the button pressed.
+    static int MessageBoxA(const std::string& text);
+    // The core name of the library of the customer's icons; callers add the
+    // folder and the extension.
+    static std::string GetCustomIconsResourceDLLFileName();
+};
+
+// Runs without a user: while enabled, the libraries show no notice boxes.
+class qvVeskanUtilsForAutomation
+{
+public:
+    static bool IsAutomationEnabled();
+    static void SetAutomationEnabled(bool enabled);
 };

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "foundation/geometry/qvTPoint2d.h"
+#include "outside/qvsimutil/qvColor.h"
+#include "outside/qvsimutil/qvColorGradient.h"
+#include "outside/veskan/core/qvVeskanView.h"
+#include "platform/qvWindowHandle.h"
+
+// The core's 3d view: its window, camera, what it shows and what the camera
+// follows, and the decorations drawn over the scene. Owned by the facade.
+// Screen positions of the ruler and the coordinate cross: 0 bottom left,
+// 1 bottom right, 2 bottom centre, 3 top left, 4 top right.
+class qvIVeskinViewService
+{
+public:
+    virtual ~qvIVeskinViewService() = default;
+
+    // The graphics window the facade was created for.
+    virtual HWND GetViewHWND() const = 0;
+    virtual void RenderScene() = 0;
+    virtual void SetSceneSize(int width, int height) = 0;
+    virtual int GetSceneWidth() const = 0;
+    virtual int GetSceneHeight() const = 0;
+
+    // Camera.
+    virtual void FitToScreen() = 0;
+    virtual void SetZoom(float zoom) = 0;
+    virtual float GetZoom() const = 0;
+    virtual void SetPan(cadcam::qvTPoint2d<float> pan) = 0;
+    virtual cadcam::qvTPoint2d<float> GetPan() const = 0;
+    virtual void SetCurrentView(const qvVeskanView& view) = 0;
+    virtual qvVeskanView GetCurrentView() const = 0;
+
+    // Manual mode: the user moves the machine axes by hand.
+    virtual void SetManualMode(bool on) = 0;
+    virtual bool IsInManualMode() const = 0;
+
+    // Objects shown, each optionally transparent; hidden objects are never
+    // transparent.
+    virtual void EnableMachineHousing(bool show, bool transparent) = 0;
+    virtual bool IsMachineHousingEnabled() const = 0;
+    virtual bool IsMachineHousingTransparent() const = 0;
+    virtual void EnableStock(bool show, bool transparent) = 0;
+    virtual bool IsStockEnabled() const = 0;
+    virtual bool IsStockTransparent() const = 0;
+    virtual void EnableInitialStock(bool show, bool transparent) = 0;
+    virtual bool IsInitialStockEnabled() const = 0;
+    virtual bool IsInitialStockTransparent() const = 0;
+    virtual void EnableWorkpiece(bool show, bool transparent) = 0;
+    virtual bool IsWorkpieceEnabled() const = 0;
+    virtual bool IsWorkpieceTransparent() const = 0;
+    virtual void EnableTools(bool show, bool transparent) = 0;
+    virtual bool IsToolsEnabled() const = 0;
+    virtual bool IsToolsTransparent() const = 0;
+    virtual void EnableFixture(bool show, bool transparent) = 0;
+    virtual bool IsFixtureEnabled() const = 0;
+    virtual bool IsFixtureTransparent() const = 0;
+    virtual void EnableToolpath(bool show, bool transparent) = 0;
+    virtual bool IsToolpathEnabled() const = 0;
+    virtual bool IsToolpathTransparent() const = 0;
+
+    // What the camera follows: the tool, the work area, or (neither) the
+    // whole machine. Turning one on turns the others off.
+    virtual void EnableToolFocus(bool on) = 0;
+    virtual bool IsToolFocusEnabled() const = 0;
+    virtual void EnableWorkAreaFocus(bool on) = 0;
+    virtual bool IsWorkAreaFocusEnabled() const = 0;
+    virtual void EnableMachineFocus(bool on) = 0;
+    virtual bool IsMachineFocusEnabled() const = 0;
+
+    // Background and decorations.
+    virtual void SetBgGradientEnabled(bool on) = 0;
+    virtual bool IsBgGradientEnabled() const = 0;
+    virtual void SetBGColor(const mmedia::qvColor& color) = 0;
+    virtual mmedia::qvColor GetBGColor() const = 0;
+    virtual void SetBgGradientColor(const mmedia::qvColorGradient& gradient) = 0;
+    virtual mmedia::qvColorGradient GetBgGradientColor() const = 0;
+    // Length of the camera's animated moves.
+    virtual void SetAnimationLength(unsigned length) = 0;
+    virtual unsigned GetAnimationLength() const = 0;
+    virtual void ShowRuler(bool show) = 0;
+    virtual bool IsRulerShown() const = 0;
+    virtual void SetRulerPosition(int position) = 0;
+    virtual int GetRulerPosition() const = 0;
+    virtual void ShowCenterPoint(bool show) = 0;
+    virtual bool IsCenterPointShown() const = 0;
+    virtual void ShowMachineCenterPoint(bool show) = 0;
+    virtual bool IsMachineCenterPointShown() const = 0;
+    virtual void ShowCompass(bool show) = 0;
+    virtual bool IsCompassShown() const = 0;
+    virtual void SetCoordinateSystemPosition(int position) = 0;
+    virtual int GetCoordinateSystemPosition() const = 0;
+    // Names and values of the machine items drawn beside them.
+    virtual void ShowMachineItemsInfo(bool show) = 0;
+    virtual bool IsMachineItemsInfoShown() const = 0;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace veskan
+{
+
+// The distance below which collision detection reports a contact, in mm.
+constexpr double kCollisionDetectionTolerance = 0.01;
+constexpr double kMillimetresPerInch = 25.4;
+
+} // namespace veskan

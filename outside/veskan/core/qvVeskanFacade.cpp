@@ -1,0 +1,172 @@
+#include "outside/veskan/core/qvVeskanFacade.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvFileSystem.h"
+#include "outside/veskan/core/qvVeskanCoreTolerances.h"
+#include "outside/veskan/core/qvVeskanViewService.h"
+
+namespace
+{
+
+struct TestHooks
+{
+    bool verifierPluginAvailable = false;
+    bool verifierAvailable = false;
+    bool collisionControlEngine = false;
+    int displayUnitSystem = qvVeskanFacade::kMetric;
+};
+
+// The one facade of the process and the hooks it is made with.
+std::mutex g_facadeMutex;
+qvVeskanFacade* g_facade = nullptr;
+TestHooks g_hooks;
+
+} // namespace
+
+qvVeskanFacade* qvVeskanFacade::Create(HWND graphics, HWND machineBar,
+                                       const qvVeskanStartUpParams& params, HWND frame)
+{
+    return Make(graphics, machineBar, params, frame);
+}
+
+qvVeskanFacade* qvVeskanFacade::CreatePresentationFacade(HWND graphics, HWND machineBar,
+                                                         const std::string& presentationFile,
+                                                         HWND frame)
+{
+    if (!misc::qvFileSystem::FileExists(presentationFile))
+        throw misc::qvException(0, "The presentation file does not exist: " + presentationFile,
+                                nullptr);
+    return Make(graphics, machineBar, qvVeskanStartUpParams(std::string()), frame);
+}
+
+qvVeskanFacade* qvVeskanFacade::Make(HWND graphics, HWND machineBar,
+                                     const qvVeskanStartUpParams& params, HWND frame)
+{
+    std::lock_guard<std::mutex> lock(g_facadeMutex);
+    if (g_facade != nullptr)
+        throw misc::qvException(0, "The core facade exists already.", nullptr);
+    g_facade = new qvVeskanFacade(graphics, machineBar, params, frame);
+    return g_facade;
+}
+
+void qvVeskanFacade::Destroy()
+{
+    qvVeskanFacade* facade = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_facadeMutex);
+        std::swap(facade, g_facade);
+    }
+    delete facade;
+}
+
+qvVeskanFacade* qvVeskanFacade::GetFacade()
+{
+    std::lock_guard<std::mutex> lock(g_facadeMutex);
+    return g_facade;
+}
+
+void qvVeskanFacade::SetVerifierPluginAvailableForTests(bool available)
+{
+    g_hooks.verifierPluginAvailable = available;
+}
+
+void qvVeskanFacade::SetVerifierAvailableForTests(bool available)
+{
+    g_hooks.verifierAvailable = available;
+}
+
+void qvVeskanFacade::SetCollisionControlEngineEnabledForTests(bool enabled)
+{
+    g_hooks.collisionControlEngine = enabled;
+}
+
+void qvVeskanFacade::SetDisplayUnitSystemForTests(int unitSystem)
+{
+    g_hooks.displayUnitSystem = unitSystem;
+}
+
+void qvVeskanFacade::ResetTestHooks()
+{
+    g_hooks = TestHooks();
+}
+
+qvVeskanFacade::qvVeskanFacade(HWND graphics, HWND machineBar, const qvVeskanStartUpParams& params,
+                               HWND frame)
+    : m_startUpParams(params), m_machineBar(machineBar), m_frame(frame),
+      m_view(new qvVeskanViewService(graphics)),
+      m_toolpathManager(new tpgraphic::qvToolpathBaseManager),
+      m_displayUnitSystem(g_hooks.displayUnitSystem),
+      m_verifierPluginAvailable(g_hooks.verifierPluginAvailable),
+      m_verifierAvailable(g_hooks.verifierAvailable),
+      m_collisionEngine(g_hooks.collisionControlEngine)
+{
+}
+
+qvVeskanFacade::~qvVeskanFacade() = default;
+
+void qvVeskanFacade::RegisterNotificationHandler(
+    misc::qvAutoPointer<qvVeskanPluginNotificationHandler> handler)
+{
+    m_handler = handler;
+}
+
+bool qvVeskanFacade::SetAutomaticRenderingScene(bool automatic)
+{
+    const bool previous = m_automaticRendering;
+    m_automaticRendering = automatic;
+    return previous;
+}
+
+void qvVeskanFacade::SetSimulationSpeed(short speed)
+{
+    m_simulationSpeed = std::clamp(speed, kMinSimulationSpeed, kMaxSimulationSpeed);
+}
+
+void qvVeskanFacade::RestartSimulation()
+{
+    // The handler may be replaced from inside its own reaction.
+    const misc::qvAutoPointer<qvVeskanPluginNotificationHandler> handler = m_handler;
+    if (!handler.IsNull())
+        handler->OnBeginRestart();
+    ++m_restartCount;
+    if (!handler.IsNull())
+        handler->OnRestart();
+}
+
+bool qvVeskanFacade::EnableVerification(bool enable, bool /*option*/)
+{
+    const bool previous = m_verifierEnabled;
+    m_verifierEnabled = enable && m_verifierAvailable;
+    return previous;
+}
+
+void qvVeskanFacade::SetCollisionControlEnabled(bool enabled)
+{
+    if (m_collisionEngine)
+        m_collisionControl = enabled;
+}
+
+double qvVeskanFacade::ComputeCollDetTolerance() const
+{
+    if (m_displayUnitSystem == kInch)
+        return veskan::kCollisionDetectionTolerance / veskan::kMillimetresPerInch;
+    return veskan::kCollisionDetectionTolerance;
+}
+
+bool qvVeskanFacade::IsToolpathEnabled() const
+{
+    return m_view->IsToolpathEnabled();
+}
+
+void qvVeskanFacade::EnableToolpath(bool enable)
+{
+    m_view->EnableToolpath(enable, false);
+}
+
+qvIVeskinViewService* qvVeskanFacade::GetViewService() const
+{
+    return m_view.get();
+}

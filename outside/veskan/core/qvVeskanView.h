@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/geometry/qvTPoint3d.h"
+
+// A camera orientation of the core's view: the direction the camera looks
+// in and the direction that is up on the screen.
+class qvVeskanView
+{
+public:
+    // The isometric view.
+    qvVeskanView() : m_direction(-1.0f, -1.0f, -1.0f), m_up(0.0f, 0.0f, 1.0f) {}
+    qvVeskanView(const cadcam::qvTPoint3d<float>& direction, const cadcam::qvTPoint3d<float>& up)
+        : m_direction(direction), m_up(up)
+    {
+    }
+
+    const cadcam::qvTPoint3d<float>& GetDirection() const { return m_direction; }
+    const cadcam::qvTPoint3d<float>& GetUp() const { return m_up; }
+
+    bool operator==(const qvVeskanView& other) const
+    {
+        return Same(m_direction, other.m_direction) && Same(m_up, other.m_up);
+    }
+    bool operator!=(const qvVeskanView& other) const { return !(*this == other); }
+
+private:
+    static bool Same(const cadcam::qvTPoint3d<float>& a, const cadcam::qvTPoint3d<float>& b)
+    {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    }
+
+    cadcam::qvTPoint3d<float> m_direction;
+    cadcam::qvTPoint3d<float> m_up;
+};

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "outside/veskan/core/qvIVeskinViewService.h"
+
+// The stand-in's view: it keeps every state it is given and records the
+// calls that change it, by name and in order, for the client's tests.
+class qvVeskanViewService : public qvIVeskinViewService
+{
+public:
+    explicit qvVeskanViewService(HWND window);
+
+    // Changing calls and RenderScene, in order.
+    const std::vector<std::string>& GetCalls() const { return m_calls; }
+    void ClearCalls() { m_calls.clear(); }
+    int GetRenderCount() const { return m_renderCount; }
+
+    HWND GetViewHWND() const override { return m_window; }
+    void RenderScene() override;
+    void SetSceneSize(int width, int height) override;
+    int GetSceneWidth() const override { return m_width; }
+    int GetSceneHeight() const override { return m_height; }
+
+    // Fitting resets the zoom and the pan.
+    void FitToScreen() override;
+    void SetZoom(float zoom) override;
+    float GetZoom() const override { return m_zoom; }
+    void SetPan(cadcam::qvTPoint2d<float> pan) override;
+    cadcam::qvTPoint2d<float> GetPan() const override { return m_pan; }
+    void SetCurrentView(const qvVeskanView& view) override;
+    qvVeskanView GetCurrentView() const override { return m_view; }
+
+    void SetManualMode(bool on) override;
+    bool IsInManualMode() const override { return m_manualMode; }
+
+    void EnableMachineHousing(bool show, bool transparent) override;
+    bool IsMachineHousingEnabled() const override { return m_housing.shown; }
+    bool IsMachineHousingTransparent() const override { return m_housing.transparent; }
+    void EnableStock(bool show, bool transparent) override;
+    bool IsStockEnabled() const override { return m_stock.shown; }
+    bool IsStockTransparent() const override { return m_stock.transparent; }
+    void EnableInitialStock(bool show, bool transparent) override;
+    bool IsInitialStockEnabled() const override { return m_initialStock.shown; }
+    bool IsInitialStockTransparent() const override { return m_initialStock.transparent; }
+    void EnableWorkpiece(bool show, bool transparent) override;
+    bool IsWorkpieceEnabled() const override { return m_workpiece.shown; }
+    bool IsWorkpieceTransparent() const override { return m_workpiece.transparent; }
+    void EnableTools(bool show, bool transparent) override;
+    bool IsToolsEnabled() const override { return m_tools.shown; }
+    bool IsToolsTransparent() const override { return m_tools.transparent; }
+    void EnableFixture(bool show, bool transparent) override;
+    bool IsFixtureEnabled() const override { return m_fixture.shown; }
+    bool IsFixtureTransparent() const override { return m_fixture.transparent; }
+    void EnableToolpath(bool show, bool transparent) override;
+    bool IsToolpathEnabled() const override { return m_toolpath.shown; }
+    bool IsToolpathTransparent() const override { return m_toolpath.transparent; }
+
+    void EnableToolFocus(bool on) override;
+    bool IsToolFocusEnabled() const override { return m_toolFocus; }
+    void EnableWorkAreaFocus(bool on) override;
+    bool IsWorkAreaFocusEnabled() const override { return m_workAreaFocus; }
+    void EnableMachineFocus(bool on) override;
+    bool IsMachineFocusEnabled() const override { return !m_toolFocus && !m_workAreaFocus; }
+
+    void SetBgGradientEnabled(bool on) override;
+    bool IsBgGradientEnabled() const override { return m_gradientEnabled; }
+    void SetBGColor(const mmedia::qvColor& color) override;
+    mmedia::qvColor GetBGColor() const override { return m_background; }
+    void SetBgGradientColor(const mmedia::qvColorGradient& gradient) override;
+    mmedia::qvColorGradient GetBgGradientColor() const override { return m_gradient; }
+    void SetAnimationLength(unsigned length) override;
+    unsigned GetAnimationLength() const override { return m_animationLength; }
+    void ShowRuler(bool show) override;
+    bool IsRulerShown() const override { return m_ruler; }
+    void SetRulerPosition(int position) override;
+    int GetRulerPosition() const override { return m_rulerPosition; }
+    void ShowCenterPoint(bool show) override;
+    bool IsCenterPointShown() const override { return m_centerPoint; }
+    void ShowMachineCenterPoint(bool show) override;
+    bool IsMachineCenterPointShown() const override { return m_machineCenterPoint; }
+    void ShowCompass(bool show) override;
+    bool IsCompassShown() const override { return m_compass; }
+    void SetCoordinateSystemPosition(int position) override;
+    int GetCoordinateSystemPosition() const override { return m_compassPosition; }
+    void ShowMachineItemsInfo(bool show) override;
+    bool IsMachineItemsInfoShown() const override { return m_machineItemsInfo; }
+
+private:
+    struct Visibility
+    {
+        bool shown;
+        bool transparent;
+    };
+
+    void Record(const char* call) { m_calls.emplace_back(call); }
+    void SetVisibility(const char* call, Visibility& object, bool show, bool transparent);
+
+    HWND m_window;
+    std::vector<std::string> m_calls;
+    int m_renderCount = 0;
+    int m_width = 0;
+    int m_height = 0;
+    float m_zoom = 1.0f;
+    cadcam::qvTPoint2d<float> m_pan;
+    qvVeskanView m_view;
+    bool m_manualMode = false;
+    Visibility m_housing = {true, false};
+    Visibility m_stock = {false, false};
+    Visibility m_initialStock = {false, false};
+    Visibility m_workpiece = {true, false};
+    Visibility m_tools = {true, false};
+    Visibility m_fixture = {true, false};
+    Visibility m_toolpath = {true, false};
+    bool m_toolFocus = false;
+    bool m_workAreaFocus = false;
+    bool m_gradientEnabled = true;
+    mmedia::qvColor m_background = mmedia::qvColor(1.0f, 1.0f, 1.0f);
+    mmedia::qvColorGradient m_gradient;
+    unsigned m_animationLength = 600;
+    bool m_ruler = true;
+    int m_rulerPosition = 1;
+    bool m_centerPoint = false;
+    bool m_machineCenterPoint = true;
+    bool m_compass = true;
+    int m_compassPosition = 0;
+    bool m_machineItemsInfo = false;
+};
