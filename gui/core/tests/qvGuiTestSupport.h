@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/qvMessageBox.h"
+
+namespace qvguitest
+{
+
+// Records the GUI's message boxes while alive and answers each with OK, or
+// with the answers given in order.
+class BoxRecorder
+{
+public:
+    BoxRecorder();
+    explicit BoxRecorder(std::vector<int> answers);
+    ~BoxRecorder();
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    const std::vector<std::string>& Texts() const { return m_texts; }
+
+private:
+    std::vector<std::string> m_texts;
+    std::vector<int> m_answers;
+    platform::MessageBoxHandler m_previous;
+};
+
+// The interface texts shipped with the GUI, loaded while alive.
+class ShippedTexts
+{
+public:
+    ShippedTexts();
+    ~ShippedTexts();
+    ShippedTexts(const ShippedTexts&) = delete;
+    ShippedTexts& operator=(const ShippedTexts&) = delete;
+};
+
+} // namespace qvguitest
