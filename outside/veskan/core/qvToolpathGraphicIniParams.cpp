@@ -1,0 +1,110 @@
+#include "outside/veskan/core/qvToolpathGraphicIniParams.h"
+
+#include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvException.h"
+#include "outside/veskan/core/qvVeskanIniParams.h"
+#include "platform/qvPrivateProfile.h"
+
+namespace tpgraphic
+{
+namespace
+{
+
+const int kDefaultDrawMode = 0;
+const unsigned kDefaultSegments = 10;
+const float kDefaultToolAxisLength = 10.0f;
+const float kDefaultToolTipSize = 1.0f;
+const mmedia::qvColor kDefaultToolAxisColor(1.0f, 1.0f, 0.0f);
+const mmedia::qvColor kDefaultToolTipColor(1.0f, 0.0f, 0.0f);
+
+// A missing key or a negative number keeps the value.
+void ReadUnsigned(const std::string& section, const std::string& key, const std::string& file,
+                  unsigned& value)
+{
+    const int read = qvVeskanIniParams::GetIniInt(section, key, -1, file);
+    if (read >= 0)
+        value = static_cast<unsigned>(read);
+}
+
+// A missing key or a text without a number keeps the value.
+void ReadFloat(const std::string& section, const std::string& key, const std::string& file,
+               float& value)
+{
+    const std::string text = qvVeskanIniParams::GetIniString(section, key, "", file);
+    if (text.empty())
+        return;
+    try
+    {
+        misc::StringToFloat(text, value);
+    }
+    catch (const misc::qvException&)
+    {
+    }
+}
+
+void ReadColor(const std::string& section, const std::string& prefix, const std::string& file,
+               mmedia::qvColor& color)
+{
+    float red = color.GetRed();
+    float green = color.GetGreen();
+    float blue = color.GetBlue();
+    ReadFloat(section, prefix + "Red", file, red);
+    ReadFloat(section, prefix + "Green", file, green);
+    ReadFloat(section, prefix + "Blue", file, blue);
+    color = mmedia::qvColor(red, green, blue);
+}
+
+void Write(const std::string& section, const std::string& key, const std::string& value,
+           const std::string& file)
+{
+    platform::WritePrivateProfileString(section, key, value, file);
+}
+
+void WriteColor(const std::string& section, const std::string& prefix, const mmedia::qvColor& color,
+                const std::string& file)
+{
+    Write(section, prefix + "Red", misc::from_value(color.GetRed()), file);
+    Write(section, prefix + "Green", misc::from_value(color.GetGreen()), file);
+    Write(section, prefix + "Blue", misc::from_value(color.GetBlue()), file);
+}
+
+} // namespace
+
+qvToolpathGraphicIniParams::qvToolpathGraphicIniParams()
+    : m_drawMode(kDefaultDrawMode), m_segmentsBeforeTool(kDefaultSegments),
+      m_segmentsAfterTool(kDefaultSegments), m_toolAxisLength(kDefaultToolAxisLength),
+      m_toolAxisByRadius(false), m_toolTipSize(kDefaultToolTipSize),
+      m_toolAxisColor(kDefaultToolAxisColor), m_toolTipColor(kDefaultToolTipColor)
+{
+}
+
+void qvToolpathGraphicIniParams::ReadIni(const std::string& section, const std::string& fileName)
+{
+    m_drawMode = qvVeskanIniParams::GetIniInt(section, "tpDrawMode", m_drawMode, fileName);
+    ReadUnsigned(section, "segmentsBeforeTool", fileName, m_segmentsBeforeTool);
+    ReadUnsigned(section, "segmentsAfterTool", fileName, m_segmentsAfterTool);
+    ReadFloat(section, "toolAxisLength", fileName, m_toolAxisLength);
+    m_toolAxisByRadius = qvVeskanIniParams::GetIniInt(section, "toolAxisByToolRadius",
+                                                      m_toolAxisByRadius, fileName) != 0;
+    ReadFloat(section, "tlTipSize", fileName, m_toolTipSize);
+    ReadColor(section, "tlAx", fileName, m_toolAxisColor);
+    ReadColor(section, "tlTip", fileName, m_toolTipColor);
+}
+
+void qvToolpathGraphicIniParams::WriteIni(const std::string& section,
+                                          const std::string& fileName) const
+{
+    // One rewrite of the file for all the keys.
+    platform::PrivateProfileBatch batch(fileName);
+    Write(section, "tpDrawMode", misc::from_value(m_drawMode), fileName);
+    Write(section, "segmentsBeforeTool", misc::from_value(m_segmentsBeforeTool), fileName);
+    Write(section, "segmentsAfterTool", misc::from_value(m_segmentsAfterTool), fileName);
+    Write(section, "toolAxisLength", misc::from_value(m_toolAxisLength), fileName);
+    Write(section, "toolAxisByToolRadius", m_toolAxisByRadius ? "1" : "0", fileName);
+    WriteColor(section, "tlAx", m_toolAxisColor, fileName);
+    WriteColor(section, "tlTip", m_toolTipColor, fileName);
+    Write(section, "tlTipSize", misc::from_value(m_toolTipSize), fileName);
+    batch.Commit();
+}
+
+} // namespace tpgraphic
