@@ -301,7 +301,7 @@ TEST_F(SettingsSections, EveryKeyReadsAndWritesAsTheTableSays)
     for (const Case& c : Cases())
     {
         SCOPED_TRACE(c.key + "=" + (c.fileText ? std::string(c.fileText).substr(0, 20) : "<none>"));
-        // Another section and another spelling of the key around it do not count.
+        // The same key in another section does not count.
         std::string text = "[defaults]\n" + c.key + "=decoy\n[startup]\n";
         if (c.fileText)
             text += c.key + "=" + c.fileText + "\n";
