@@ -6,11 +6,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -202,39 +205,10 @@ bool ReplaceFile(const std::string& fileName, const std::string& content)
     return ReplaceFileContent(target, content, 0666) == 0;
 }
 
-} // namespace
-
-std::string GetPrivateProfileString(const std::string& section, const std::string& key,
-                                    const std::string& defaultValue, size_t bufferSize,
-                                    const std::string& fileName)
+// The content with key=value set in the section, as the write leaves the file.
+std::string SetValue(const std::string& content, const std::string& section, const std::string& key,
+                     const std::string& value)
 {
-    std::string content;
-    if (fileName.empty() || !ReadContent(fileName, content))
-        return Cut(defaultValue, bufferSize);
-    const Location location = Find(SplitLines(content), Trim(section), Trim(key));
-    if (location.keyLine == kNone)
-        return Cut(defaultValue, bufferSize);
-    return Cut(StripQuotes(location.value), bufferSize);
-}
-
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& fileName)
-{
-    if (fileName.empty() || !IsWritable(section, key, value))
-        return false;
-
-    std::string content;
-    struct stat info;
-    if (::stat(fileName.c_str(), &info) == 0)
-    {
-        if (S_ISDIR(info.st_mode) || !ReadContent(fileName, content))
-            return false;
-    }
-    else if (errno != ENOENT)
-    {
-        return false;
-    }
-
     std::vector<std::string> lines = SplitLines(content);
     const std::string trimmedSection = Trim(section);
     const std::string trimmedKey = Trim(key);
@@ -253,7 +227,177 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     std::string output;
     for (const std::string& line : lines)
         output += line + "\n";
-    return ReplaceFile(fileName, output);
+    return output;
+}
+
+// How a file stands before a write: its content, or absent, or unusable (a
+// folder, unreadable, a path that cannot be looked at).
+enum class FileState
+{
+    Present,
+    Absent,
+    Unusable
+};
+
+FileState LoadForWrite(const std::string& fileName, std::string& content)
+{
+    content.clear();
+    struct stat info;
+    if (::stat(fileName.c_str(), &info) == 0)
+    {
+        if (S_ISDIR(info.st_mode) || !ReadContent(fileName, content))
+            return FileState::Unusable;
+        return FileState::Present;
+    }
+    return errno == ENOENT ? FileState::Absent : FileState::Unusable;
+}
+
+// Batches are matched by absolute path with links resolved, so that a
+// relative name or a link of the same file joins the batch.
+std::string BatchKey(const std::string& fileName)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path path = fs::absolute(fileName, error);
+    if (error)
+        return fileName;
+    fs::path resolved = fs::weakly_canonical(path, error);
+    return error ? path.lexically_normal().string() : resolved.string();
+}
+
+} // namespace
+
+struct PrivateProfileBatchState
+{
+    std::string key;
+    std::string fileName;
+    std::string content;
+    // The copy stands for a file (the file existed or a write was made).
+    bool present = false;
+    bool usable = true;
+    bool dirty = false;
+};
+
+namespace
+{
+
+// The open outer batches of this thread.
+thread_local std::vector<std::shared_ptr<PrivateProfileBatchState>> t_batches;
+
+std::shared_ptr<PrivateProfileBatchState> FindBatch(const std::string& fileName)
+{
+    if (t_batches.empty() || fileName.empty())
+        return nullptr;
+    const std::string key = BatchKey(fileName);
+    for (const auto& state : t_batches)
+    {
+        if (state->key == key)
+            return state;
+    }
+    return nullptr;
+}
+
+void RemoveBatch(const std::shared_ptr<PrivateProfileBatchState>& state)
+{
+    t_batches.erase(std::remove(t_batches.begin(), t_batches.end(), state), t_batches.end());
+}
+
+} // namespace
+
+PrivateProfileBatch::PrivateProfileBatch(const std::string& fileName)
+{
+    if (fileName.empty())
+        return;
+    m_state = FindBatch(fileName);
+    if (m_state)
+    {
+        m_joined = true;
+        m_savedContent = m_state->content;
+        m_savedPresent = m_state->present;
+        m_savedDirty = m_state->dirty;
+    }
+    else
+    {
+        m_state = std::make_shared<PrivateProfileBatchState>();
+        m_state->key = BatchKey(fileName);
+        m_state->fileName = fileName;
+        const FileState file = LoadForWrite(fileName, m_state->content);
+        m_state->present = file == FileState::Present;
+        m_state->usable = file != FileState::Unusable;
+        t_batches.push_back(m_state);
+    }
+    m_open = true;
+}
+
+PrivateProfileBatch::~PrivateProfileBatch()
+{
+    if (!m_open)
+        return;
+    if (m_joined)
+    {
+        m_state->content = m_savedContent;
+        m_state->present = m_savedPresent;
+        m_state->dirty = m_savedDirty;
+    }
+    else
+    {
+        RemoveBatch(m_state);
+    }
+}
+
+bool PrivateProfileBatch::Commit()
+{
+    if (!m_open)
+        return !m_state || m_joined;
+    m_open = false;
+    if (m_joined)
+        return true;
+    RemoveBatch(m_state);
+    if (!m_state->dirty)
+        return true;
+    return ReplaceFile(m_state->fileName, m_state->content);
+}
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, size_t bufferSize,
+                                    const std::string& fileName)
+{
+    std::string content;
+    if (const auto batch = FindBatch(fileName))
+    {
+        if (!batch->present || !batch->usable)
+            return Cut(defaultValue, bufferSize);
+        content = batch->content;
+    }
+    else if (fileName.empty() || !ReadContent(fileName, content))
+    {
+        return Cut(defaultValue, bufferSize);
+    }
+    const Location location = Find(SplitLines(content), Trim(section), Trim(key));
+    if (location.keyLine == kNone)
+        return Cut(defaultValue, bufferSize);
+    return Cut(StripQuotes(location.value), bufferSize);
+}
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& fileName)
+{
+    if (fileName.empty() || !IsWritable(section, key, value))
+        return false;
+
+    if (const auto batch = FindBatch(fileName))
+    {
+        if (!batch->usable)
+            return false;
+        batch->content = SetValue(batch->content, section, key, value);
+        batch->present = batch->dirty = true;
+        return true;
+    }
+
+    std::string content;
+    if (LoadForWrite(fileName, content) == FileState::Unusable)
+        return false;
+    return ReplaceFile(fileName, SetValue(content, section, key, value));
 }
 
 } // namespace platform

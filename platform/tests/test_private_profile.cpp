@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace test_private_profile
@@ -16,6 +18,7 @@ namespace
 {
 
 using platform::GetPrivateProfileString;
+using platform::PrivateProfileBatch;
 using platform::WritePrivateProfileString;
 
 namespace fs = std::filesystem;
@@ -266,6 +269,222 @@ TEST_F(PrivateProfileWrite, WritesThroughASymbolicLink)
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "w", m_file));
     EXPECT_TRUE(fs::is_symlink(m_file));
     EXPECT_EQ("[S]\nk=w\n", qvtest::ReadFileBytes(target));
+}
+
+class PrivateProfileBatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { qvtest::WriteFileBytes(m_file, kOriginal); }
+
+    std::string Content() const { return qvtest::ReadFileBytes(m_file); }
+    std::string Read(const std::string& section, const std::string& key) const
+    {
+        return GetPrivateProfileString(section, key, "<default>", 256, m_file);
+    }
+    ino_t Inode() const
+    {
+        struct stat info;
+        EXPECT_EQ(0, ::stat(m_file.c_str(), &info));
+        return info.st_ino;
+    }
+    // The writes of a save: a replaced key, a new key, a new section.
+    static void WriteSample(const std::string& file)
+    {
+        ASSERT_TRUE(WritePrivateProfileString("startup", "bgred", "0.917647", file));
+        ASSERT_TRUE(WritePrivateProfileString("STARTUP", "NewKey", "1", file));
+        ASSERT_TRUE(WritePrivateProfileString("defaults", "bgred", "0.000000", file));
+        ASSERT_TRUE(WritePrivateProfileString("startup", "bgred", "0.500000", file));
+    }
+
+    static constexpr const char* kOriginal = "; written by hand\n"
+                                             "[startup]\n"
+                                             "bgred=1.000000\n"
+                                             "; keep me\n"
+                                             "toolpathScheme=2\n"
+                                             "\n"
+                                             "[other]\n"
+                                             "x=1\n";
+    qvtest::TempFolder m_folder;
+    std::string m_file = m_folder.File("gui_settings.ini");
+};
+
+TEST_F(PrivateProfileBatchTest, CommitWritesWhatSingleWritesWouldAndKeepsTheRest)
+{
+    // The same writes made one by one on a copy are the oracle.
+    const std::string copy = m_folder.File("copy.ini");
+    qvtest::WriteFileBytes(copy, kOriginal);
+    WriteSample(copy);
+
+    {
+        PrivateProfileBatch batch(m_file);
+        EXPECT_FALSE(batch.IsJoined());
+        WriteSample(m_file);
+        EXPECT_EQ(kOriginal, Content());
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(qvtest::ReadFileBytes(copy), Content());
+    EXPECT_EQ("; written by hand\n[startup]\nbgred=0.500000\n; keep me\ntoolpathScheme=2\n"
+              "NewKey=1\n\n[other]\nx=1\n[defaults]\nbgred=0.000000\n",
+              Content());
+}
+
+TEST_F(PrivateProfileBatchTest, AbandonedBatchWritesNothing)
+{
+    {
+        PrivateProfileBatch batch(m_file);
+        WriteSample(m_file);
+    }
+    EXPECT_EQ(kOriginal, Content());
+    EXPECT_EQ("1.000000", Read("startup", "bgred"));
+
+    // Left by an exception.
+    try
+    {
+        PrivateProfileBatch batch(m_file);
+        WriteSample(m_file);
+        throw std::runtime_error("save failed");
+    }
+    catch (const std::runtime_error&)
+    {
+    }
+    EXPECT_EQ(kOriginal, Content());
+
+    // A missing file is not created; nor by a Commit with nothing pending.
+    const std::string missing = m_folder.File("missing.ini");
+    {
+        PrivateProfileBatch batch(missing);
+        ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", missing));
+        EXPECT_EQ("v", GetPrivateProfileString("s", "k", "", 10, missing));
+    }
+    {
+        PrivateProfileBatch batch(missing);
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(std::set<std::string>{"gui_settings.ini"}, qvtest::ListFolder(m_folder.Path()));
+}
+
+TEST_F(PrivateProfileBatchTest, FileIsReplacedOnceAtCommit)
+{
+    const ino_t before = Inode();
+    PrivateProfileBatch batch(m_file);
+    WriteSample(m_file);
+    WriteSample(m_file);
+    EXPECT_EQ(before, Inode());
+    EXPECT_EQ(kOriginal, Content());
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_NE(before, Inode());
+    EXPECT_EQ("0.500000", Read("startup", "bgred"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::set<std::string>{"gui_settings.ini"}, qvtest::ListFolder(m_folder.Path()));
+
+    // After Commit the batch is over: writes go straight to the file.
+    ASSERT_TRUE(WritePrivateProfileString("startup", "late", "1", m_file));
+    EXPECT_NE(std::string::npos, Content().find("late=1"));
+}
+
+TEST_F(PrivateProfileBatchTest, ReadsInsideTheBatchSeePendingValues)
+{
+    PrivateProfileBatch batch(m_file);
+    EXPECT_EQ("1.000000", Read("startup", "bgred"));
+    WriteSample(m_file);
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"startup", "bgred", "0.500000"},
+        {"Startup", "newkey", "1"},
+        {"defaults", "bgred", "0.000000"},
+        {"startup", "toolpathScheme", "2"},
+        {"other", "x", "1"},
+        {"startup", "missing", "<default>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(c.expected, Read(c.section, c.key));
+    }
+    // Another spelling of the same path and a link to it see the same copy.
+    const std::string link = m_folder.File("link.ini");
+    fs::create_symlink(m_file, link);
+    EXPECT_EQ("0.500000", GetPrivateProfileString("startup", "bgred", "", 20,
+                                                  m_folder.Path() + "/./sub/../gui_settings.ini"));
+    EXPECT_EQ("0.500000", GetPrivateProfileString("startup", "bgred", "", 20, link));
+    // Another thread reads and writes the file itself.
+    std::string seen;
+    std::thread other(
+        [&]
+        {
+            seen = GetPrivateProfileString("startup", "bgred", "", 20, m_file);
+            WritePrivateProfileString("other", "y", "2", m_file);
+        });
+    other.join();
+    EXPECT_EQ("1.000000", seen);
+    EXPECT_NE(std::string::npos, Content().find("y=2"));
+}
+
+TEST_F(PrivateProfileBatchTest, NestedBatchesJoinTheOuterOne)
+{
+    {
+        PrivateProfileBatch outer(m_file);
+        ASSERT_TRUE(WritePrivateProfileString("startup", "a", "outer", m_file));
+        {
+            PrivateProfileBatch inner(m_file);
+            EXPECT_TRUE(inner.IsJoined());
+            ASSERT_TRUE(WritePrivateProfileString("startup", "b", "kept", m_file));
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_EQ(kOriginal, Content());
+        {
+            // An inner batch left without Commit drops its own writes only.
+            PrivateProfileBatch inner(m_file);
+            ASSERT_TRUE(WritePrivateProfileString("startup", "a", "dropped", m_file));
+            ASSERT_TRUE(WritePrivateProfileString("startup", "c", "dropped", m_file));
+            EXPECT_EQ("dropped", Read("startup", "c"));
+        }
+        EXPECT_EQ("outer", Read("startup", "a"));
+        EXPECT_EQ("kept", Read("startup", "b"));
+        EXPECT_EQ("<default>", Read("startup", "c"));
+        // A batch of another file stands apart.
+        const std::string other = m_folder.File("other.ini");
+        PrivateProfileBatch separate(other);
+        EXPECT_FALSE(separate.IsJoined());
+        ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", other));
+        EXPECT_TRUE(separate.Commit());
+        EXPECT_EQ("[s]\nk=v\n", qvtest::ReadFileBytes(other));
+        EXPECT_EQ(kOriginal, Content());
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ("outer", Read("startup", "a"));
+    EXPECT_EQ("kept", Read("startup", "b"));
+    EXPECT_EQ("<default>", Read("startup", "c"));
+}
+
+TEST_F(PrivateProfileBatchTest, FailuresOfTheBatch)
+{
+    // A file that cannot be written reports at Commit.
+    const std::string unreachable = m_folder.File("no/such/dir.ini");
+    {
+        PrivateProfileBatch batch(unreachable);
+        EXPECT_TRUE(WritePrivateProfileString("s", "k", "v", unreachable));
+        EXPECT_FALSE(batch.Commit());
+    }
+    // A folder refuses the writes at once, as without a batch.
+    {
+        PrivateProfileBatch batch(m_folder.Path());
+        EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", m_folder.Path()));
+        EXPECT_TRUE(batch.Commit());
+    }
+    // Writes refused by the ini rules leave the copy alone.
+    {
+        PrivateProfileBatch batch(m_file);
+        EXPECT_FALSE(WritePrivateProfileString("startup", "bgred", "two\nlines", m_file));
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(kOriginal, Content());
+    EXPECT_FALSE(fs::exists(m_folder.File("no")));
 }
 
 } // namespace

@@ -2,49 +2,35 @@
 
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
-#include "foundation/misc/qvIniFileService.h"
+#include "outside/veskan/core/qvVeskanIniParams.h"
+#include "platform/qvPrivateProfile.h"
 
 namespace tpgraphic
 {
-
 namespace
 {
-const unsigned kValueLength = 256;
 
-std::string Read(const std::string& section, const std::string& key, const std::string& file)
-{
-    return misc::qvIniFileService::GetIniString(section, key, std::string(), file, kValueLength);
-}
+const int kDefaultDrawMode = 0;
+const unsigned kDefaultSegments = 10;
+const float kDefaultToolAxisLength = 10.0f;
+const float kDefaultToolTipSize = 1.0f;
+const mmedia::qvColor kDefaultToolAxisColor(1.0f, 1.0f, 0.0f);
+const mmedia::qvColor kDefaultToolTipColor(1.0f, 0.0f, 0.0f);
 
-// A missing or unreadable value keeps the default.
-void ReadInt(const std::string& section, const std::string& key, const std::string& file,
-             int& value)
-{
-    const std::string text = Read(section, key, file);
-    if (text.empty())
-        return;
-    try
-    {
-        misc::StringToInt(text, value);
-    }
-    catch (const misc::qvException&)
-    {
-    }
-}
-
+// A missing key or a negative number keeps the value.
 void ReadUnsigned(const std::string& section, const std::string& key, const std::string& file,
                   unsigned& value)
 {
-    int read = static_cast<int>(value);
-    ReadInt(section, key, file, read);
+    const int read = qvVeskanIniParams::GetIniInt(section, key, -1, file);
     if (read >= 0)
         value = static_cast<unsigned>(read);
 }
 
+// A missing key or a text without a number keeps the value.
 void ReadFloat(const std::string& section, const std::string& key, const std::string& file,
                float& value)
 {
-    const std::string text = Read(section, key, file);
+    const std::string text = qvVeskanIniParams::GetIniString(section, key, "", file);
     if (text.empty())
         return;
     try
@@ -71,56 +57,54 @@ void ReadColor(const std::string& section, const std::string& prefix, const std:
 void Write(const std::string& section, const std::string& key, const std::string& value,
            const std::string& file)
 {
-    misc::qvIniFileService::WriteIniString(section, key, value, file);
-}
-
-void WriteFloat(const std::string& section, const std::string& key, float value,
-                const std::string& file)
-{
-    Write(section, key, misc::from_value(value), file);
+    platform::WritePrivateProfileString(section, key, value, file);
 }
 
 void WriteColor(const std::string& section, const std::string& prefix, const mmedia::qvColor& color,
                 const std::string& file)
 {
-    WriteFloat(section, prefix + "Red", color.GetRed(), file);
-    WriteFloat(section, prefix + "Green", color.GetGreen(), file);
-    WriteFloat(section, prefix + "Blue", color.GetBlue(), file);
+    Write(section, prefix + "Red", misc::from_value(color.GetRed()), file);
+    Write(section, prefix + "Green", misc::from_value(color.GetGreen()), file);
+    Write(section, prefix + "Blue", misc::from_value(color.GetBlue()), file);
 }
+
 } // namespace
 
 qvToolpathGraphicIniParams::qvToolpathGraphicIniParams()
-    : m_drawMode(0), m_segmentsBeforeTool(0), m_segmentsAfterTool(0), m_toolAxisLength(10.0f),
-      m_toolAxisByRadius(false), m_toolTipSize(3.0f), m_toolAxisColor(1.0f, 0.0f, 0.0f),
-      m_toolTipColor(1.0f, 1.0f, 0.0f)
+    : m_drawMode(kDefaultDrawMode), m_segmentsBeforeTool(kDefaultSegments),
+      m_segmentsAfterTool(kDefaultSegments), m_toolAxisLength(kDefaultToolAxisLength),
+      m_toolAxisByRadius(false), m_toolTipSize(kDefaultToolTipSize),
+      m_toolAxisColor(kDefaultToolAxisColor), m_toolTipColor(kDefaultToolTipColor)
 {
 }
 
 void qvToolpathGraphicIniParams::ReadIni(const std::string& section, const std::string& fileName)
 {
-    ReadInt(section, "tpDrawMode", fileName, m_drawMode);
+    m_drawMode = qvVeskanIniParams::GetIniInt(section, "tpDrawMode", m_drawMode, fileName);
     ReadUnsigned(section, "segmentsBeforeTool", fileName, m_segmentsBeforeTool);
     ReadUnsigned(section, "segmentsAfterTool", fileName, m_segmentsAfterTool);
     ReadFloat(section, "toolAxisLength", fileName, m_toolAxisLength);
-    int byRadius = m_toolAxisByRadius ? 1 : 0;
-    ReadInt(section, "toolAxisByToolRadius", fileName, byRadius);
-    m_toolAxisByRadius = byRadius != 0;
+    m_toolAxisByRadius = qvVeskanIniParams::GetIniInt(section, "toolAxisByToolRadius",
+                                                      m_toolAxisByRadius, fileName) != 0;
+    ReadFloat(section, "tlTipSize", fileName, m_toolTipSize);
     ReadColor(section, "tlAx", fileName, m_toolAxisColor);
     ReadColor(section, "tlTip", fileName, m_toolTipColor);
-    ReadFloat(section, "tlTipSize", fileName, m_toolTipSize);
 }
 
 void qvToolpathGraphicIniParams::WriteIni(const std::string& section,
                                           const std::string& fileName) const
 {
+    // One rewrite of the file for all the keys.
+    platform::PrivateProfileBatch batch(fileName);
     Write(section, "tpDrawMode", misc::from_value(m_drawMode), fileName);
     Write(section, "segmentsBeforeTool", misc::from_value(m_segmentsBeforeTool), fileName);
     Write(section, "segmentsAfterTool", misc::from_value(m_segmentsAfterTool), fileName);
-    WriteFloat(section, "toolAxisLength", m_toolAxisLength, fileName);
+    Write(section, "toolAxisLength", misc::from_value(m_toolAxisLength), fileName);
     Write(section, "toolAxisByToolRadius", m_toolAxisByRadius ? "1" : "0", fileName);
     WriteColor(section, "tlAx", m_toolAxisColor, fileName);
     WriteColor(section, "tlTip", m_toolTipColor, fileName);
-    WriteFloat(section, "tlTipSize", m_toolTipSize, fileName);
+    Write(section, "tlTipSize", misc::from_value(m_toolTipSize), fileName);
+    batch.Commit();
 }
 
 } // namespace tpgraphic

@@ -1,85 +1,98 @@
 #include "outside/veskan/core/qvVeskanIniParams.h"
 
 #include "foundation/misc/qvConversions.h"
-#include "foundation/misc/qvException.h"
-#include "foundation/misc/qvIniFileService.h"
+#include "platform/qvPrivateProfile.h"
+
+#include <climits>
+#include <cstdlib>
 
 namespace
 {
+
 const char* const kSection = "startup";
-const unsigned kValueLength = 256;
+// Long enough for any path the options hold.
+const size_t kStringBufferSize = 4096;
+// No value can hold a line break, so this tells a missing key from any value.
+const char* const kMissing = "\n";
 
-void Write(const std::string& key, const std::string& value, const std::string& file)
+std::string Flag(bool value)
 {
-    misc::qvIniFileService::WriteIniString(kSection, key, value, file);
+    return value ? "1" : "0";
 }
 
-void WriteInt(const std::string& key, int value, const std::string& file)
+void Write(const std::string& key, const std::string& value, const std::string& fileName)
 {
-    Write(key, misc::IntToString(value), file);
+    platform::WritePrivateProfileString(kSection, key, value, fileName);
 }
+
 } // namespace
 
 qvVeskanIniParams::qvVeskanIniParams(const std::string& fileName, int kind)
     : m_fileName(fileName), m_kind(kind)
 {
     m_resourceFileName = GetIniString(kSection, "resourcefilename", "", fileName);
-    m_crtKeyFileName = GetIniString(kSection, "crtkeyfilename", "", fileName);
-    m_defKeyFileName = GetIniString(kSection, "defkeyfilename", "", fileName);
+    m_crtKeyFileName = GetIniString(kSection, "currentkeyfile", "", fileName);
+    m_defKeyFileName = GetIniString(kSection, "defaultkeyfile", "", fileName);
     m_autoLoad = GetIniInt(kSection, "autoload", 0, fileName) != 0;
-    m_machineFileName = GetIniString(kSection, "machinefilename", "", fileName);
-    m_ncFileName = GetIniString(kSection, "ncfilename", "", fileName);
+    m_machineFileName = GetIniString(kSection, "machinefile", "", fileName);
+    m_ncFileName = GetIniString(kSection, "ncfile", "", fileName);
     m_autoStart = GetIniInt(kSection, "autostart", 0, fileName) != 0;
 }
 
+// As the private-profile integer reader: the leading decimal number of the
+// value (0 when it has none), held to the int range.
 int qvVeskanIniParams::GetIniInt(const std::string& section, const std::string& key,
                                  int defaultValue, const std::string& fileName)
 {
     const std::string text =
-        misc::qvIniFileService::GetIniString(section, key, "", fileName, kValueLength);
-    int value = defaultValue;
-    if (text.empty())
-        return value;
-    try
-    {
-        misc::StringToInt(text, value);
-    }
-    catch (const misc::qvException&)
-    {
-        value = defaultValue;
-    }
-    return value;
+        platform::GetPrivateProfileString(section, key, kMissing, kStringBufferSize, fileName);
+    if (text == kMissing)
+        return defaultValue;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
 }
 
 std::string qvVeskanIniParams::GetIniString(const std::string& section, const std::string& key,
                                             const std::string& defaultValue,
                                             const std::string& fileName)
 {
-    return misc::qvIniFileService::GetIniString(section, key, defaultValue, fileName, kValueLength);
+    return platform::GetPrivateProfileString(section, key, defaultValue, kStringBufferSize,
+                                             fileName);
 }
 
 void qvVeskanIniParams::WriteVeskanIniParams(bool uiState) const
 {
+    // One rewrite of the file for all the keys.
+    platform::PrivateProfileBatch batch(m_fileName);
     Write("resourcefilename", m_resourceFileName, m_fileName);
-    Write("crtkeyfilename", m_crtKeyFileName, m_fileName);
-    Write("defkeyfilename", m_defKeyFileName, m_fileName);
-    WriteInt("autoload", m_autoLoad ? 1 : 0, m_fileName);
-    Write("machinefilename", m_machineFileName, m_fileName);
-    Write("ncfilename", m_ncFileName, m_fileName);
-    WriteInt("autostart", m_autoStart ? 1 : 0, m_fileName);
-    if (!uiState)
-        return;
-    WriteInt("showTool", m_showTool, m_fileName);
-    WriteInt("showWorkpiece", m_showWorkpiece, m_fileName);
-    WriteInt("showHousing", m_showHousing, m_fileName);
-    WriteInt("showStock", m_showStock, m_fileName);
-    WriteInt("showToolpath", m_showToolpath ? 1 : 0, m_fileName);
-    WriteInt("showInitialStock", m_showInitialStock ? 1 : 0, m_fileName);
-    WriteInt("showCompass", m_compass ? 1 : 0, m_fileName);
-    WriteInt("showRuler", m_ruler ? 1 : 0, m_fileName);
-    WriteInt("showCenter", m_centerPoint ? 1 : 0, m_fileName);
-    WriteInt("showMachineItemsInfo", m_machineItemsInfo ? 1 : 0, m_fileName);
-    WriteInt("focusTool", m_focusTool ? 1 : 0, m_fileName);
-    WriteInt("focusWorkpiece", m_focusWorkpiece ? 1 : 0, m_fileName);
-    WriteInt("SimulationMetrics", m_simulationMetrics, m_fileName);
+    Write("currentkeyfile", m_crtKeyFileName, m_fileName);
+    Write("defaultkeyfile", m_defKeyFileName, m_fileName);
+    Write("autoload", Flag(m_autoLoad), m_fileName);
+    Write("machinefile", m_machineFileName, m_fileName);
+    Write("ncfile", m_ncFileName, m_fileName);
+    Write("autostart", Flag(m_autoStart), m_fileName);
+    if (uiState)
+        WriteUiState();
+    batch.Commit();
+}
+
+void qvVeskanIniParams::WriteUiState() const
+{
+    Write("showTool", misc::from_value(m_showTool), m_fileName);
+    Write("showWorkpiece", misc::from_value(m_showWorkpiece), m_fileName);
+    Write("showHousing", misc::from_value(m_showHousing), m_fileName);
+    Write("showStock", misc::from_value(m_showStock), m_fileName);
+    Write("showToolpath", Flag(m_showToolpath), m_fileName);
+    Write("showInitialStock", Flag(m_showInitialStock), m_fileName);
+    Write("showCompass", Flag(m_compass), m_fileName);
+    Write("showRuler", Flag(m_ruler), m_fileName);
+    Write("showCenterPointCore", Flag(m_centerPoint), m_fileName);
+    Write("showMachineItemsInfo", Flag(m_machineItemsInfo), m_fileName);
+    Write("focusTool", Flag(m_focusTool), m_fileName);
+    Write("focusWorkpiece", Flag(m_focusWorkpiece), m_fileName);
+    Write("SimulationMetrics", misc::from_value(m_simulationMetrics), m_fileName);
 }

@@ -47,6 +47,8 @@ public:
     void WriteVeskanIniParams(bool uiState) const;
 
 private:
+    void WriteUiState() const;
+
     std::string m_fileName;
     int m_kind;
     std::string m_resourceFileName;
