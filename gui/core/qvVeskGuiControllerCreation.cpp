@@ -5,6 +5,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
 #include "gui/core/qvVeskExceptionHandler.h"
+#include "gui/core/qvVeskGuiFacade.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiNotificationHandler.h"
 #include "gui/core/qvVeskGuiStartUpParams.h"
@@ -20,7 +21,7 @@
 
 HWND qvVeskGuiController::GetFrameHandle() const
 {
-    return m_frame == nullptr ? nullptr : m_frame->GetHandle();
+    return m_frame == nullptr ? nullptr : m_frame->GetFrameHandle();
 }
 
 void qvVeskGuiController::CreateGUI(HWND parent, const std::string& resourceLibrary,
@@ -87,7 +88,7 @@ void qvVeskGuiController::CreatePresentationGUI(HWND host, const std::string& re
     CommonGUICreationCode(host);
     m_coreFacade = qvVeskanFacade::CreatePresentationFacade(
         m_frame->GetGraphicsViewHandle(), m_frame->GetMachineBarHandle(),
-        presentationFile.GetFilePath(), m_frame->GetHandle());
+        presentationFile.GetFilePath(), m_frame->GetFrameHandle());
     if (m_coreFacade->IsVerifierPluginAvailable())
         m_frame->CreateMaterialRemovalToolbar();
     ShowCoreView();
@@ -128,13 +129,26 @@ void qvVeskGuiController::CreateNewFrame(HWND host)
 
 qvVeskFrame* qvVeskGuiController::CreateFrame()
 {
-    return new qvVeskFrame(nullptr);
+    qvVeskFrame* frame = new qvVeskFrame;
+    if (!frame->Create())
+    {
+        delete frame;
+        throw misc::qvException(0, "The main frame could not be created.", nullptr);
+    }
+    return frame;
 }
 
 qvVeskFrameChild* qvVeskGuiController::CreateFrameChild(HWND host)
 {
-    qvVeskFrameChild* frame = new qvVeskFrameChild(host);
-    frame->AttachToHost(host);
+    qvVeskFrameChild* frame = new qvVeskFrameChild;
+    if (!frame->AttachToHost(host))
+    {
+        delete frame;
+        throw misc::qvException(0, "The frame could not be attached to its host window.",
+                                nullptr);
+    }
+    // Without its host the frame's exit ends the GUI.
+    frame->SetHostlessExitHandler([] { qvVeskGuiFacade::Destroy(); });
     return frame;
 }
 
@@ -153,7 +167,7 @@ qvVeskanFacade* qvVeskGuiController::CreateFacade(qvVeskFrame* frame,
                                                   const qvVeskanStartUpParams& params)
 {
     return qvVeskanFacade::Create(frame->GetGraphicsViewHandle(), frame->GetMachineBarHandle(),
-                                  params, frame->GetHandle());
+                                  params, frame->GetFrameHandle());
 }
 
 void qvVeskGuiController::ShowCoreView()
@@ -204,7 +218,7 @@ void qvVeskGuiController::UpdateFrameWindowEx()
 void qvVeskGuiController::ForceToolbarsUpdate()
 {
     if (m_frame != nullptr)
-        platform::kit::SendWindowMessage(m_frame->GetHandle(),
+        platform::kit::SendWindowMessage(m_frame->GetFrameHandle(),
                                          platform::kit::kMsgIdleUpdateCmdUI, 1, 0);
 }
 
@@ -218,22 +232,30 @@ void qvVeskGuiController::ShutDown()
     m_updateTimer.Stop();
     if (m_playing)
         StopSimulation(false);
+    // A save that fails is reported and the GUI still ends: the core and the
+    // frame never outlive their controller.
     if (m_frame != nullptr)
     {
-        ResetToolPathRepresentation();
-        SaveLayout();
+        RunReported([this] {
+            ResetToolPathRepresentation();
+            SaveLayout();
+        });
     }
     if (m_guiCreated)
     {
-        if (!m_presentation)
-            SaveIni(m_iniFileName);
-        SaveParams(m_params);
+        RunReported([this] {
+            if (!m_presentation)
+                SaveIni(m_iniFileName);
+            SaveParams(m_params);
+        });
     }
     if (m_coreFacade != nullptr)
+    {
         m_coreFacade->RegisterNotificationHandler(
             misc::qvAutoPointer<qvVeskanPluginNotificationHandler>());
-    qvVeskanFacade::Destroy();
-    m_coreFacade = nullptr;
+        qvVeskanFacade::Destroy();
+        m_coreFacade = nullptr;
+    }
     m_notificationHandler = misc::qvAutoPointer<qvVeskGuiNotificationHandler>();
     if (m_frame != nullptr)
     {
