@@ -84,4 +84,12 @@ std::string FindLoadedLibrary(const std::string& fileName)
     return search.found;
 }
 
+std::string GetModulePath(const void* address)
+{
+    Dl_info info;
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+        return std::string();
+    return info.dli_fname;
+}
+
 } // namespace platform

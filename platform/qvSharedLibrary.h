@@ -35,4 +35,8 @@ private:
 // last component, as "libLintrex.so"); empty when none is loaded.
 std::string FindLoadedLibrary(const std::string& fileName);
 
+// The path of the module (program or library) whose code or data holds the
+// address; empty when no module holds it.
+std::string GetModulePath(const void* address);
+
 } // namespace platform

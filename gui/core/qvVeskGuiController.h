@@ -138,14 +138,20 @@ public:
     void SetMachinePath(const std::string& path);
     int Execute(qvIProgressProcess* process, qvIProgressHandler* handler);
 
-    // Window layouts.
+    // Window layouts: the arrangement of each profile in the settings store,
+    // and layout files.
+    std::string GetLayoutProfile() const;
+    std::string GetLayoutRegistryBase() const;
+    std::string GetLayoutRegistry() const;
+    std::string GetPresentationLayout() const;
     void SaveLayout();
     void SaveLayout(const std::string& path);
+    void LoadLayout(bool fromRegistry);
     void LoadLayout(const std::string& path);
-    bool LoadDefaultLayout(const std::string& path);
-    void SwitchLayout();
+    bool LoadDefaultLayout(const std::string& file);
     bool LoadLayoutFromIni();
-    std::string GetLayoutRegistry() const;
+    void ResetLayout();
+    void SwitchLayout();
 
     // The settings flags that every window of the process reads.
     struct GuiFlags
@@ -167,6 +173,8 @@ protected:
     bool IsAutomationModeEnabled() const;
     void PreLoadIni(std::string iniFile);
     void LoadDefaultActionBindings();
+    void LoadActionBindings();
+    void SaveActionBindingsToRegistry();
 
 private:
     std::string GetAlternateResourceFileNameByCurrentModulePath();

@@ -7,7 +7,12 @@
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvIniFileService.h"
+#include "gui/analysis/qvBcgPropertySheet.h"
+#include "gui/analysis/qvBcgSettingsPages.h"
+#include "gui/core/qvVeskGuiNotificationHandler.h"
+#include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiSettingsSections.h"
+#include "platform/kit/qvKitDialogs.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -307,4 +312,66 @@ void qvVeskGuiController::ApplySimMode(SimModes mode)
     ApplySimMode(true);
     Restart();
     RefreshModeToolbars();
+}
+
+void qvVeskGuiController::ShowPlayPropsDialog()
+{
+    if (m_coreFacade == nullptr)
+        return;
+    qvVeskGuiControllerParams restore;
+    LoadParams(m_params);
+    m_params.SetCollisionControlEnabled(m_coreFacade->IsCollisionControlEnabled());
+    m_params.SetBetweenMovesCollisionControl(m_coreFacade->IsBetweenMovesCollCtrlEnabled());
+    m_params.SetCollisionTolerance(m_coreFacade->ComputeCollDetTolerance());
+    m_params.SetMetricUnits(m_coreFacade->GetDisplayUnitSystem() == 1);
+
+    std::string title;
+    try
+    {
+        title = GetResourceText(26, "VeskUI-PARAMPAGES");
+    }
+    catch (const misc::qvException&)
+    {
+        // Without the interface texts the sheet has no title.
+    }
+    qvBcgPropertySheet sheet(title, GetFrameHandle(), 0);
+    qvVeskGuiNotificationHandler* handler = m_notificationHandler.GetPointer();
+    qvBcgSimulationProcessPage simulation(handler, m_params,
+                                          m_coreFacade->IsCollisionControlEngineEnabled(),
+                                          m_simMode == Verification, m_iniFileName);
+
+    misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
+        m_coreFacade->GetToolpathManager();
+    if (manager.IsNull())
+        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+    tpgraphic::qvToolpathGraphicIniParams& graphic = manager->GetGraphicIniParams();
+    m_params.SetSegmentsBeforeTool(graphic.GetSegmentsBeforeTool());
+    m_params.SetSegmentsAfterTool(graphic.GetSegmentsAfterTool());
+    m_params.SetToolAxisLength(graphic.GetToolAxisLength());
+    m_params.SetToolAxisByRadius(graphic.GetToolAxisByRadius());
+    m_params.SetToolAxisColor(graphic.GetToolAxisColor());
+    m_params.SetToolTipColor(graphic.GetToolTipColor());
+    m_params.SetToolTipSize(graphic.GetToolTipSize());
+
+    qvBcgToolpathPropertyPage toolpath(handler, m_params, m_iniFileName);
+    restore = m_params;
+    qvBcgGraphicsBackgroundPage background(handler, m_params, m_iniFileName);
+    sheet.AddPage(&simulation);
+    sheet.AddPage(&background);
+    sheet.AddPage(&toolpath);
+    if (sheet.DoModal() == platform::kit::kKitSheetCancel)
+        m_params = restore;
+
+    SaveParams(m_params);
+    graphic.SetSegmentsBeforeTool(m_params.GetSegmentsBeforeTool());
+    graphic.SetSegmentsAfterTool(m_params.GetSegmentsAfterTool());
+    graphic.SetToolAxisLength(m_params.GetToolAxisLength());
+    graphic.SetToolAxisByRadius(m_params.GetToolAxisByRadius());
+    graphic.SetToolAxisColor(m_params.GetToolAxisColor());
+    graphic.SetToolTipColor(m_params.GetToolTipColor());
+    graphic.SetToolTipSize(m_params.GetToolTipSize());
+    graphic.WriteIni(kSection, m_iniFileName);
+    ApplyFacadeSettings(m_params);
+    if (m_simMode == Verification && m_coreFacade->IsCollisionControlEngineEnabled())
+        m_coreFacade->SetCollisionControlEnabled(m_params.GetEnableCCWhenVerifierEnabled());
 }

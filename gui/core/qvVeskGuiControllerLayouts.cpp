@@ -1,0 +1,156 @@
+// Window layouts: the arrangement of the frame kept in the settings store
+// per profile, and layout files.
+#include "gui/core/qvVeskGuiController.h"
+
+#include "foundation/misc/qvFileName.h"
+#include "foundation/misc/qvFileSystem.h"
+#include "gui/core/qvVeskExceptionHandler.h"
+#include "gui/core/qvVeskGuiLayoutFile.h"
+#include "gui/shell/qvVeskFrame.h"
+#include "outside/veskan/core/qvVeskanFacade.h"
+#include "platform/qvFiles.h"
+#include "platform/qvSettingsStore.h"
+#include "platform/qvSharedLibrary.h"
+
+namespace
+{
+
+const char* const kLayoutSection = "Veskan BCGCB v64";
+const char* const kPresentationLayoutName = "default.layout";
+
+// The folder of the GUI library itself.
+std::string LibraryFolder()
+{
+    const std::string library = platform::GetModulePath(reinterpret_cast<const void*>(&LibraryFolder));
+    if (library.empty())
+        return std::string();
+    misc::qvFileName path(library, false);
+    return path.GetFileDirectory();
+}
+
+} // namespace
+
+std::string qvVeskGuiController::GetLayoutProfile() const
+{
+    const bool verifier = m_coreFacade != nullptr && m_coreFacade->IsVerifierAvailable();
+    const std::string profile = verifier ? "verification" : "simulation";
+    return m_presentation ? "presentation\\" + profile : profile;
+}
+
+std::string qvVeskGuiController::GetLayoutRegistryBase() const
+{
+    return std::string(kLayoutSection) + "\\" + GetLayoutProfile();
+}
+
+std::string qvVeskGuiController::GetLayoutRegistry() const
+{
+    return GetRegistry() + GetLayoutRegistryBase();
+}
+
+std::string qvVeskGuiController::GetPresentationLayout() const
+{
+    const std::string folder = LibraryFolder();
+    return folder.empty() ? std::string() : folder + kPresentationLayoutName;
+}
+
+void qvVeskGuiController::SaveLayout()
+{
+    if (m_frame == nullptr)
+        return;
+    RunReported([this] {
+        m_frame->RecalcLayout();
+        WriteRegistry("ApplicationLook", m_frame->GetApplicationLook());
+        m_frame->SaveWorkspace(GetLayoutRegistry());
+        SaveActionBindingsToRegistry();
+    });
+}
+
+void qvVeskGuiController::LoadLayout(bool fromRegistry)
+{
+    if (m_frame == nullptr)
+        return;
+    RunReported([this, fromRegistry] {
+        if (!fromRegistry)
+            m_frame->RedockFloatingToolbars();
+        m_frame->LoadWorkspace(GetLayoutRegistry());
+        m_frame->ShowMenuBar(!m_hideMenu);
+        m_frame->RecalcLayout();
+        if (!m_presentation)
+            LoadActionBindings();
+    });
+}
+
+void qvVeskGuiController::SaveLayout(const std::string& path)
+{
+    SaveLayout();
+    RunReported([this, &path] { qvVeskGuiLayout::SaveLayoutFile(GetLayoutRegistry(), path); });
+}
+
+void qvVeskGuiController::LoadLayout(const std::string& path)
+{
+    // A file that cannot be read leaves the saved arrangement as it was.
+    if (RunReported([this, &path] { qvVeskGuiLayout::LoadLayoutFile(path, GetLayoutRegistry()); }))
+        LoadLayout(false);
+}
+
+bool qvVeskGuiController::LoadDefaultLayout(const std::string& file)
+{
+    if (file.empty())
+        return false;
+    std::string found;
+    if (misc::qvFileSystem::FileExists(file))
+        found = file;
+    else if (misc::qvFileSystem::FileExists(LibraryFolder() + file))
+        found = LibraryFolder() + file;
+    else if (misc::qvFileSystem::FileExists(platform::GetCurrentFolder() + "/" + file))
+        found = platform::GetCurrentFolder() + "/" + file;
+    if (found.empty())
+        return false;
+    LoadLayout(found);
+    return true;
+}
+
+bool qvVeskGuiController::LoadLayoutFromIni()
+{
+    if (m_coreFacade != nullptr && m_coreFacade->IsVerifierAvailable() &&
+        LoadDefaultLayout(m_verifierModeLayoutFile))
+        return true;
+    return LoadDefaultLayout(m_layoutFile);
+}
+
+void qvVeskGuiController::ResetLayout()
+{
+    if (m_presentation && misc::qvFileSystem::FileExists(GetPresentationLayout()))
+    {
+        LoadLayout(GetPresentationLayout());
+        return;
+    }
+    if (LoadLayoutFromIni())
+        return;
+    // Without a layout file the frame keeps the arrangement it was built with.
+    LoadLayout(false);
+}
+
+void qvVeskGuiController::SwitchLayout()
+{
+    if (platform::SettingsKey::Exists(GetLayoutRegistry()))
+        LoadLayout(true);
+    else
+        ResetLayout();
+}
+
+void qvVeskGuiController::SaveActionBindingsToRegistry()
+{
+    m_keyboardBindings.SaveToRegistry((GetRegistry() + "ActionBindings").c_str());
+}
+
+void qvVeskGuiController::LoadActionBindings()
+{
+    m_keyboardBindings.LoadFromRegistry((GetRegistry() + "ActionBindings").c_str());
+}
+
+void qvVeskGuiController::LoadDefaultActionBindings()
+{
+    // The core view's default key map joins these with the core's bindings.
+    m_keyboardBindings.LoadFromRegistry((GetRegistry() + "ActionBindings").c_str());
+}
