@@ -169,7 +169,7 @@ bool qvBcgFrame::LoadWorkspace(const std::string& settingsKeyPath)
         return false;
     if (!m_dockManager.LoadPerspective(perspective, false))
         return false;
-    // A toolbar's own record also serves a toolbar that the arrangement did not know.
+    // Each toolbar then takes its own record.
     for (const std::string& name : m_toolbarNames)
     {
         wxString info;

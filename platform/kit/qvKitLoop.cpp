@@ -147,6 +147,9 @@ void ReleaseWx()
         g_startedHere = false;
         wxTheApp->OnExit();
         wxEntryCleanup();
+        // Windows destroyed by the clean-up may have posted to a queue that no loop will see.
+        g_queue.clear();
+        g_drainScheduled = false;
     }
 }
 

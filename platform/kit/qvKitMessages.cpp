@@ -43,7 +43,8 @@ intptr_t DeliverMessage(wxWindow* window, unsigned number, uintptr_t wParam, int
 {
     if (number == kMsgIdleUpdateCmdUI)
     {
-        window->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        // As idle time does it: toolbars refresh their tools only then.
+        window->UpdateWindowUI(wxUPDATE_UI_RECURSE | wxUPDATE_UI_FROMIDLE);
         return 0;
     }
     qvKitMessageEvent event(number, wParam, lParam);
