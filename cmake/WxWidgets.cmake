@@ -10,3 +10,15 @@ if(NOT TARGET qv_wx)
   target_compile_options(qv_wx INTERFACE ${wxWidgets_CXX_FLAGS})
   target_link_libraries(qv_wx INTERFACE ${wxWidgets_LIBRARIES} OpenGL::GL)
 endif()
+
+# The wx headers nearly every GUI source parses, precompiled once per target.
+set(QV_WX_PCH_HEADERS
+  <wx/wx.h> <wx/aui/aui.h> <wx/glcanvas.h>
+  <algorithm> <cstdint> <functional> <map> <memory> <string> <utility> <vector>)
+
+# qv_wx_pch(<target> [<header>...]): a precompiled header of wx and the
+# standard headers, plus the target's own. Test programs pass
+# QV_WX_PCH_HEADERS to qv_batch_program's HEADERS instead.
+function(qv_wx_pch target)
+  target_precompile_headers(${target} PRIVATE ${QV_WX_PCH_HEADERS} ${ARGN})
+endfunction()

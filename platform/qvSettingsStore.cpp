@@ -364,10 +364,12 @@ std::string GetSettingsRoot()
     return home.empty() ? std::string() : home + "/.config";
 }
 
-uint32_t SettingsKey::Create(const std::string& path)
+namespace
 {
-    m_folder.clear();
-    std::vector<std::string> levels;
+
+// Splits a key path into its levels; false when a level is not a valid name.
+bool SplitKeyPath(const std::string& path, std::vector<std::string>& levels)
+{
     size_t start = 0;
     while (start <= path.size())
     {
@@ -378,11 +380,35 @@ uint32_t SettingsKey::Create(const std::string& path)
         if (!level.empty())
         {
             if (!IsValidKeyName(level))
-                return kSettingsInvalidParameter;
+                return false;
             levels.push_back(level);
         }
         start = end + 1;
     }
+    return true;
+}
+
+} // namespace
+
+bool SettingsKey::Exists(const std::string& path)
+{
+    std::vector<std::string> levels;
+    if (!SplitKeyPath(path, levels))
+        return false;
+    std::string folder = GetSettingsRoot();
+    if (folder.empty())
+        return false;
+    for (const std::string& level : levels)
+        folder += "/" + level;
+    return IsFolder(folder);
+}
+
+uint32_t SettingsKey::Create(const std::string& path)
+{
+    m_folder.clear();
+    std::vector<std::string> levels;
+    if (!SplitKeyPath(path, levels))
+        return kSettingsInvalidParameter;
 
     std::string folder = GetSettingsRoot();
     if (folder.empty())

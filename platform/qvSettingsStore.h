@@ -57,6 +57,9 @@ public:
     // Opens the key at path (levels separated by '\' or '/', relative to the
     // user's software key), creating every missing level.
     uint32_t Create(const std::string& path);
+    // Whether the key at path exists; creates nothing. A path with an invalid
+    // level names no key.
+    static bool Exists(const std::string& path);
     void Close();
     bool IsOpen() const { return !m_folder.empty(); }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -260,6 +261,36 @@ TEST_F(SettingsStore, Enumerations)
     EXPECT_TRUE(names.empty());
     ASSERT_EQ(kSettingsSuccess, leaf.ListValues(names));
     EXPECT_TRUE(names.empty());
+}
+
+TEST_F(SettingsStore, ExistsCreatesNothing)
+{
+    // Nothing at all yet: not even the root is made by asking.
+    EXPECT_FALSE(SettingsKey::Exists("C\\P"));
+    EXPECT_TRUE(fs::is_empty(m_root.Path()));
+
+    SettingsKey key;
+    ASSERT_EQ(kSettingsSuccess, key.Create("C\\P"));
+    qvtest::WriteFileBytes(m_root.Path() + "/C/P/stray-file", "x");
+    const std::set<std::string> before = qvtest::ListFolder(m_root.Path());
+
+    const std::pair<const char*, bool> cases[] = {
+        {"C\\P", true},
+        {"C/P", true},
+        {"\\C\\P\\", true},
+        {"C", true},
+        {"C\\P\\Q", false},
+        {"C\\Q\\P", false},
+        {"C\\P\\stray-file", false},
+        {"C\\P\\.values", false},
+        {"C\\..\\C\\P", false},
+    };
+    for (const auto& [path, exists] : cases)
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(exists, SettingsKey::Exists(path));
+    }
+    EXPECT_EQ(before, qvtest::ListFolder(m_root.Path()));
 }
 
 TEST_F(SettingsStore, Deletion)

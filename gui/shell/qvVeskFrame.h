@@ -1,0 +1,96 @@
+#pragma once
+
+#include "gui/core/qvVeskGuiControl.h"
+#include "platform/kit/qvBcgFrame.h"
+#include "platform/qvWindowHandle.h"
+
+#include <functional>
+
+namespace platform
+{
+namespace kit
+{
+class qvKitMessageEvent;
+} // namespace kit
+} // namespace platform
+
+class qvVeskBarMachine;
+class qvVeskViewGraphics;
+
+// The GUI's main frame: the graphics view in the centre, the machine bar and
+// the toolbars docked around it.
+class qvVeskFrame : public platform::kit::qvBcgFrame, public qvVeskGuiControl
+{
+public:
+    // Pane names.
+    static const char* const kPaneGraphicsView;
+    static const char* const kPaneMachineBar;
+    static const char* const kToolbarSimulation;
+    static const char* const kToolbarTools;
+    static const char* const kToolbarView;
+    static const char* const kToolbarFocus;
+    static const char* const kToolbarVisibility;
+    static const char* const kToolbarSimulationMode;
+    static const char* const kToolbarToolpathAnalysis;
+    static const char* const kToolbarExit;
+    static const char* const kToolbarMaterialRemoval;
+
+    // No window yet: Create makes it.
+    qvVeskFrame();
+    ~qvVeskFrame() override;
+
+    // Creates the top-level window, hidden, with its panes.
+    bool Create();
+
+    void SetGuiController(qvVeskGuiController* controller) override;
+
+    HWND GetFrameHandle();
+    HWND GetGraphicsViewHandle();
+    HWND GetMachineBarHandle();
+    qvVeskViewGraphics* GetGraphicsView() const { return m_viewGraphics; }
+    qvVeskBarMachine* GetMachineBar() const { return m_barMachine; }
+
+    // The window that hosts the GUI; null for a top-level frame.
+    virtual HWND GetHostWindow() const { return nullptr; }
+
+    // Adds the material-removal toolbar (once; later calls do nothing).
+    void CreateMaterialRemovalToolbar();
+    // Makes the visibility toolbar's buttons re-read their states.
+    void RefreshVisibilityToolbar();
+    // The speed level 1..23 the speed slider shows.
+    void SetSpeedSliderPosition(int level);
+    int GetSpeedSliderPosition() const { return m_speedLevel; }
+    // Customisation of the toolbars, and the bars' context menu.
+    void ApplyCustomizeFlags(bool customize, bool controlBarMenu);
+    bool IsCustomizeEnabled() const { return m_customize; }
+    bool IsControlBarMenuEnabled() const { return m_controlBarMenu; }
+    // Lets the frame keep its exit toolbar (the process-wide flag).
+    virtual void AllowExitToolbar();
+
+    // Run on the update message (the controller brings the frame up to date).
+    void SetFrameUpdateHandler(std::function<void()> handler);
+    // Run when the frame is closed, before its window goes.
+    void SetCloseHandler(std::function<void()> handler);
+
+protected:
+    // Creates the window with the style and parent given, then the panes.
+    bool CreateFrameWindow(wxWindow* parent, long style);
+    // Private messages; the base answers the update message.
+    virtual void OnKitMessage(platform::kit::qvKitMessageEvent& event);
+    // The main frame ends the GUI's loop when its window goes; a frame in a
+    // host window leaves the host's loop running.
+    bool m_endsLoopOnDestroy = true;
+
+private:
+    void CreatePanes();
+    void CreateToolbar(const char* name, const std::string& caption);
+    void OnClose(wxCloseEvent& event);
+
+    qvVeskViewGraphics* m_viewGraphics = nullptr;
+    qvVeskBarMachine* m_barMachine = nullptr;
+    int m_speedLevel = 12;
+    bool m_customize = false;
+    bool m_controlBarMenu = false;
+    std::function<void()> m_frameUpdateHandler;
+    std::function<void()> m_closeHandler;
+};

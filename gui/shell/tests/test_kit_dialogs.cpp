@@ -1,0 +1,157 @@
+#include "gui/shell/tests/qvShellTestSupport.h"
+#include "platform/kit/qvKitDialogs.h"
+#include "platform/qvMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace test_kit_dialogs
+{
+namespace
+{
+
+using namespace platform::kit;
+
+TEST(KitDialogs, MessageBoxRunnerIsScripted)
+{
+    std::vector<std::string> seen;
+    qvKitMessageBoxRunner previous = SetMessageBoxRunner(
+        [&seen](const std::string& caption, const std::string& text,
+                const qvKitMessageBoxButtons& buttons, int defaultResult)
+        {
+            seen.push_back(caption + "|" + text + "|" + std::to_string(defaultResult));
+            for (const auto& [label, result] : buttons)
+                seen.push_back(label + "=" + std::to_string(result));
+            return buttons.back().second;
+        });
+    EXPECT_FALSE(previous);
+    EXPECT_EQ(7,
+              RunMessageBox("Hinweis", "Weiter?", {{"&Ja", 5}, {"&Nein", 6}, {"Abbruch", 7}}, 6));
+    EXPECT_EQ((std::vector<std::string>{"Hinweis|Weiter?|6", "&Ja=5", "&Nein=6", "Abbruch=7"}),
+              seen);
+    EXPECT_TRUE(SetMessageBoxRunner(previous));
+}
+
+TEST(KitDialogs, PlatformBoxesGoThroughTheKitOnlyWithoutStderrMode)
+{
+    struct Case
+    {
+        uint32_t style;
+        std::vector<std::string> buttons;
+    };
+    const Case cases[] = {
+        {platform::MessageBoxOk | platform::MessageBoxIconInformation, {"OK=1"}},
+        {platform::MessageBoxOkCancel | platform::MessageBoxIconError, {"OK=1", "Cancel=2"}},
+    };
+    std::vector<std::string> seen;
+    qvKitMessageBoxRunner previous = SetMessageBoxRunner(
+        [&seen](const std::string&, const std::string&, const qvKitMessageBoxButtons& buttons,
+                int defaultResult)
+        {
+            EXPECT_EQ(platform::MessageBoxAnswerOk, defaultResult);
+            for (const auto& [label, result] : buttons)
+                seen.push_back(label + "=" + std::to_string(result));
+            return buttons.back().second;
+        });
+    {
+        qvshelltest::ScopedEnvironment mode("QV_MESSAGEBOX", nullptr);
+        ASSERT_TRUE(InstallMessageBoxHandler());
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(test.style);
+            seen.clear();
+            EXPECT_EQ(test.buttons.size() == 1 ? 1 : 2,
+                      platform::ShowMessageBox("Caption", "Text", test.style));
+            EXPECT_EQ(test.buttons, seen);
+        }
+        platform::SetMessageBoxHandler(platform::MessageBoxHandler());
+    }
+    {
+        qvshelltest::ScopedEnvironment mode("QV_MESSAGEBOX", "stderr");
+        qvshelltest::ScopedEnvironment answer("QV_MESSAGEBOX_ANSWER", "cancel");
+        EXPECT_FALSE(InstallMessageBoxHandler());
+        seen.clear();
+        // The box without UI answers, as QV_MESSAGEBOX_ANSWER says.
+        EXPECT_EQ(platform::MessageBoxAnswerCancel,
+                  platform::ShowMessageBox("Caption", "Text", platform::MessageBoxOkCancel));
+        EXPECT_TRUE(seen.empty());
+    }
+    SetMessageBoxRunner(previous);
+}
+
+TEST(KitDialogs, PropertySheetAndFileDialogRunnersAreScripted)
+{
+    for (int answer : {kKitSheetOk, kKitSheetCancel})
+    {
+        SCOPED_TRACE(answer);
+        std::vector<std::string> pages;
+        qvKitPropertySheetRunner previous = SetPropertySheetRunner(
+            [&](qvKitPropertySheetModel& sheet)
+            {
+                pages = sheet.pageTitles;
+                pages.insert(pages.begin(), sheet.title);
+                return answer;
+            });
+        qvKitPropertySheetModel sheet;
+        sheet.title = "Einstellungen";
+        sheet.pageTitles = {"Simulation Process", "Tool Path Backplot", "Graphics & Background"};
+        EXPECT_EQ(answer, RunPropertySheet(sheet));
+        EXPECT_EQ(answer, sheet.result);
+        EXPECT_EQ((std::vector<std::string>{"Einstellungen", "Simulation Process",
+                                            "Tool Path Backplot", "Graphics & Background"}),
+                  pages);
+        SetPropertySheetRunner(previous);
+    }
+
+    std::string request;
+    qvKitFileDialogRunner previous = SetFileDialogRunner(
+        [&request](bool open, const std::string& extension, const std::string& initial,
+                   const std::string& filter, std::string& path)
+        {
+            request = (open ? "open|" : "save|") + extension + "|" + initial + "|" + filter;
+            if (!open)
+                return kKitFileCancel;
+            path = "/data/a.layout";
+            return kKitFileOk;
+        });
+    std::string path = "kept";
+    EXPECT_EQ(kKitFileCancel, RunFileDialog(false, "layout", "b", "L (*.layout)|*.layout||", path));
+    EXPECT_EQ("save|layout|b|L (*.layout)|*.layout||", request);
+    EXPECT_EQ("kept", path);
+    EXPECT_EQ(kKitFileOk, RunFileDialog(true, "layout", "", "L|*.layout||", path));
+    EXPECT_EQ("/data/a.layout", path);
+    SetFileDialogRunner(previous);
+}
+
+TEST(KitDialogs, FilterAndDefaultExtension)
+{
+    const std::pair<const char*, const char*> filters[] = {
+        {"Layout (*.layout)|*.layout||", "Layout (*.layout)|*.layout"},
+        {"NC (*.nc;*.cl)|*.nc;*.cl|All|*.*||", "NC (*.nc;*.cl)|*.nc;*.cl|All|*.*"},
+        {"A|*.a", "A|*.a"},
+        {"", ""},
+    };
+    for (const auto& [filter, wildcard] : filters)
+    {
+        SCOPED_TRACE(filter);
+        EXPECT_EQ(wildcard, ToWxWildcard(filter));
+    }
+    const std::tuple<const char*, const char*, const char*> names[] = {
+        {"/d/name", "layout", "/d/name.layout"},
+        {"/d/name", ".layout", "/d/name.layout"},
+        {"/d/name.txt", "layout", "/d/name.txt"},
+        {"/d.x/name", "layout", "/d.x/name.layout"},
+        {"/d/name", "", "/d/name"},
+        {"/d/", "layout", "/d/"},
+    };
+    for (const auto& [path, extension, expected] : names)
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(expected, WithDefaultExtension(path, extension));
+    }
+}
+
+} // namespace
+} // namespace test_kit_dialogs

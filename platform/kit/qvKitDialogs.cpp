@@ -1,0 +1,231 @@
+#include "platform/kit/qvKitDialogs.h"
+
+#include "platform/qvMessageBox.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/propdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform
+{
+namespace kit
+{
+namespace
+{
+
+qvKitMessageBoxRunner g_messageBoxRunner;
+qvKitPropertySheetRunner g_propertySheetRunner;
+qvKitFileDialogRunner g_fileDialogRunner;
+
+wxString ToWx(const std::string& text)
+{
+    return wxString::FromUTF8(text.c_str());
+}
+
+wxWindow* DialogParent()
+{
+    return wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+// Boxes of more buttons than a message dialog takes are laid out by hand.
+int RunButtonDialog(const std::string& caption, const std::string& text,
+                    const qvKitMessageBoxButtons& buttons, int defaultResult)
+{
+    wxDialog dialog(DialogParent(), wxID_ANY, ToWx(caption));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(new wxStaticText(&dialog, wxID_ANY, ToWx(text)), 0, wxALL, 12);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    int escapeId = wxID_NONE;
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        const int id = wxID_HIGHEST + 1 + static_cast<int>(i);
+        auto* button = new wxButton(&dialog, id, ToWx(buttons[i].first));
+        button->Bind(wxEVT_BUTTON, [&dialog, id](wxCommandEvent&) { dialog.EndModal(id); });
+        row->Add(button, 0, wxALL, 4);
+        if (buttons[i].second == defaultResult)
+        {
+            button->SetDefault();
+            button->SetFocus();
+            escapeId = id;
+        }
+    }
+    column->Add(row, 0, wxALIGN_RIGHT | wxALL, 8);
+    dialog.SetSizerAndFit(column);
+    dialog.SetEscapeId(escapeId);
+    const int chosen = dialog.ShowModal() - (wxID_HIGHEST + 1);
+    if (chosen >= 0 && static_cast<size_t>(chosen) < buttons.size())
+        return buttons[chosen].second;
+    return defaultResult;
+}
+
+int RunWxMessageBox(const std::string& caption, const std::string& text,
+                    const qvKitMessageBoxButtons& buttons, int defaultResult)
+{
+    if (wxTheApp == nullptr || buttons.empty())
+        return defaultResult;
+    if (buttons.size() > 3)
+        return RunButtonDialog(caption, text, buttons, defaultResult);
+
+    // The dialog's standard buttons carry the box's own labels, in order.
+    static const int kIds[3][3] = {
+        {wxID_OK}, {wxID_OK, wxID_CANCEL}, {wxID_YES, wxID_NO, wxID_CANCEL}};
+    static const long kDefaults[3][3] = {{wxOK_DEFAULT},
+                                         {wxOK_DEFAULT, wxCANCEL_DEFAULT},
+                                         {wxYES_DEFAULT, wxNO_DEFAULT, wxCANCEL_DEFAULT}};
+    const size_t set = buttons.size() - 1;
+    long style = set == 0 ? wxOK : set == 1 ? wxOK | wxCANCEL : wxYES_NO | wxCANCEL;
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        if (buttons[i].second == defaultResult)
+            style |= kDefaults[set][i];
+    }
+    wxMessageDialog dialog(DialogParent(), ToWx(text), ToWx(caption), style);
+    if (set == 0)
+        dialog.SetOKLabel(ToWx(buttons[0].first));
+    else if (set == 1)
+        dialog.SetOKCancelLabels(ToWx(buttons[0].first), ToWx(buttons[1].first));
+    else
+        dialog.SetYesNoCancelLabels(ToWx(buttons[0].first), ToWx(buttons[1].first),
+                                    ToWx(buttons[2].first));
+    const int answer = dialog.ShowModal();
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        if (kIds[set][i] == answer)
+            return buttons[i].second;
+    }
+    return defaultResult;
+}
+
+int RunWxPropertySheet(qvKitPropertySheetModel& sheet)
+{
+    if (wxTheApp == nullptr)
+        return kKitSheetCancel;
+    wxPropertySheetDialog dialog(DialogParent(), wxID_ANY, ToWx(sheet.title));
+    dialog.CreateButtons(wxOK | wxCANCEL);
+    for (const std::string& title : sheet.pageTitles)
+        dialog.GetBookCtrl()->AddPage(new wxPanel(dialog.GetBookCtrl()), ToWx(title));
+    dialog.LayoutDialog();
+    return dialog.ShowModal() == wxID_OK ? kKitSheetOk : kKitSheetCancel;
+}
+
+int RunWxFileDialog(bool open, const std::string& defaultExtension, const std::string& initialName,
+                    const std::string& filter, std::string& path)
+{
+    if (wxTheApp == nullptr)
+        return kKitFileCancel;
+    const std::string wildcard = ToWxWildcard(filter);
+    const long style = open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+    const size_t slash = initialName.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : initialName.substr(0, slash);
+    const std::string name =
+        slash == std::string::npos ? initialName : initialName.substr(slash + 1);
+    wxFileDialog dialog(
+        DialogParent(), wxEmptyString, ToWx(folder), ToWx(name),
+        wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : ToWx(wildcard), style);
+    if (dialog.ShowModal() != wxID_OK)
+        return kKitFileCancel;
+    path = WithDefaultExtension(dialog.GetPath().utf8_string(), defaultExtension);
+    return kKitFileOk;
+}
+
+template <typename Runner> Runner Replace(Runner& slot, Runner runner)
+{
+    std::swap(slot, runner);
+    return runner;
+}
+
+} // namespace
+
+int RunMessageBox(const std::string& caption, const std::string& text,
+                  const qvKitMessageBoxButtons& buttons, int defaultResult)
+{
+    if (g_messageBoxRunner)
+        return g_messageBoxRunner(caption, text, buttons, defaultResult);
+    return RunWxMessageBox(caption, text, buttons, defaultResult);
+}
+
+qvKitMessageBoxRunner SetMessageBoxRunner(qvKitMessageBoxRunner runner)
+{
+    return Replace(g_messageBoxRunner, std::move(runner));
+}
+
+bool InstallMessageBoxHandler()
+{
+    const char* mode = std::getenv("QV_MESSAGEBOX");
+    if (mode != nullptr && std::strcmp(mode, "stderr") == 0)
+        return false;
+    SetMessageBoxHandler(
+        [](const std::string& caption, const std::string& text, uint32_t style)
+        {
+            if (wxTheApp == nullptr)
+            {
+                // No GUI (any more): the box without UI answers, this handler
+                // staying installed for when the GUI runs again.
+                MessageBoxHandler self = SetMessageBoxHandler(MessageBoxHandler());
+                const int answer = ShowMessageBox(caption, text, style);
+                SetMessageBoxHandler(self);
+                return answer;
+            }
+            qvKitMessageBoxButtons buttons = {{"OK", MessageBoxAnswerOk}};
+            if ((style & 0xFu) == MessageBoxOkCancel)
+                buttons.push_back({"Cancel", MessageBoxAnswerCancel});
+            return RunMessageBox(caption, text, buttons, MessageBoxAnswerOk);
+        });
+    return true;
+}
+
+int RunPropertySheet(qvKitPropertySheetModel& sheet)
+{
+    sheet.result = g_propertySheetRunner ? g_propertySheetRunner(sheet) : RunWxPropertySheet(sheet);
+    return sheet.result;
+}
+
+qvKitPropertySheetRunner SetPropertySheetRunner(qvKitPropertySheetRunner runner)
+{
+    return Replace(g_propertySheetRunner, std::move(runner));
+}
+
+int RunFileDialog(bool open, const std::string& defaultExtension, const std::string& initialName,
+                  const std::string& filter, std::string& path)
+{
+    if (g_fileDialogRunner)
+        return g_fileDialogRunner(open, defaultExtension, initialName, filter, path);
+    return RunWxFileDialog(open, defaultExtension, initialName, filter, path);
+}
+
+qvKitFileDialogRunner SetFileDialogRunner(qvKitFileDialogRunner runner)
+{
+    return Replace(g_fileDialogRunner, std::move(runner));
+}
+
+std::string ToWxWildcard(const std::string& filter)
+{
+    std::string wildcard = filter;
+    while (!wildcard.empty() && wildcard.back() == '|')
+        wildcard.pop_back();
+    return wildcard;
+}
+
+std::string WithDefaultExtension(const std::string& path, const std::string& extension)
+{
+    std::string ext = extension;
+    if (!ext.empty() && ext.front() == '.')
+        ext.erase(0, 1);
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (ext.empty() || name.empty() || name.find('.') != std::string::npos)
+        return path;
+    return path + "." + ext;
+}
+
+} // namespace kit
+} // namespace platform

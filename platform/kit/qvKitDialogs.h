@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform
+{
+namespace kit
+{
+
+// The kit's modal dialogs run through replaceable runners: each has a wx
+// default, and tests put scripted answers in its place. Each Set... returns
+// the runner it replaces; an empty runner restores the default.
+
+// A message box with its own buttons, each a label and the result it gives.
+typedef std::vector<std::pair<std::string, int>> qvKitMessageBoxButtons;
+typedef std::function<int(const std::string& caption, const std::string& text,
+                          const qvKitMessageBoxButtons& buttons, int defaultResult)>
+    qvKitMessageBoxRunner;
+
+// The result of the button pressed; defaultResult when the box is dismissed
+// otherwise, cannot be shown or has no buttons.
+int RunMessageBox(const std::string& caption, const std::string& text,
+                  const qvKitMessageBoxButtons& buttons, int defaultResult);
+qvKitMessageBoxRunner SetMessageBoxRunner(qvKitMessageBoxRunner runner);
+
+// Makes platform::ShowMessageBox show the kit's box (through the runner
+// above) while wx runs. With QV_MESSAGEBOX=stderr in the environment the box
+// without UI stays, for automation, and false is returned.
+bool InstallMessageBoxHandler();
+
+// What a property sheet shows and how it ended: 1 OK, 2 Cancel.
+struct qvKitPropertySheetModel
+{
+    std::string title;
+    std::vector<std::string> pageTitles;
+    int result = 0;
+};
+const int kKitSheetOk = 1;
+const int kKitSheetCancel = 2;
+
+typedef std::function<int(qvKitPropertySheetModel& sheet)> qvKitPropertySheetRunner;
+// Runs the sheet modally; the result is returned and kept in the model.
+int RunPropertySheet(qvKitPropertySheetModel& sheet);
+qvKitPropertySheetRunner SetPropertySheetRunner(qvKitPropertySheetRunner runner);
+
+// A file dialog: open or save, the extension added to a name typed without
+// one, the initial file name, and the filter "desc|pat;pat|desc|pat||".
+// Returns 1 with the chosen path, or 2 when cancelled (path unchanged).
+const int kKitFileOk = 1;
+const int kKitFileCancel = 2;
+typedef std::function<int(bool open, const std::string& defaultExtension,
+                          const std::string& initialName, const std::string& filter,
+                          std::string& path)>
+    qvKitFileDialogRunner;
+int RunFileDialog(bool open, const std::string& defaultExtension, const std::string& initialName,
+                  const std::string& filter, std::string& path);
+qvKitFileDialogRunner SetFileDialogRunner(qvKitFileDialogRunner runner);
+
+// The filter as wx takes it: the empty pairs that end the text are dropped.
+std::string ToWxWildcard(const std::string& filter);
+// The path with "." + extension appended when its file name has no extension.
+std::string WithDefaultExtension(const std::string& path, const std::string& extension);
+
+} // namespace kit
+} // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+
+// Shared by the kit's sources only.
+
+#include <wx/window.h>
+
+#include <cstdint>
+
+namespace platform
+{
+namespace kit
+{
+namespace detail
+{
+
+// Hands a message to the window now; the window's result, 0 when none.
+intptr_t DeliverMessage(wxWindow* window, unsigned number, uintptr_t wParam, intptr_t lParam);
+
+// Puts a message for a live window at the end of the thread's queue.
+bool QueueMessage(wxWindow* window, unsigned number, uintptr_t wParam, intptr_t lParam);
+
+} // namespace detail
+} // namespace kit
+} // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/qvWindowHandle.h"
+
+#include <cstdint>
+
+namespace platform
+{
+namespace kit
+{
+
+// Private window messages, with the numbers the GUI's windows expect.
+constexpr unsigned kMsgUser = 0x400;
+// Asks a settings page to take its defaults.
+constexpr unsigned kMsgPageDefaults = kMsgUser + 1;
+// Posted by a frame inside a host window to ask the host to close the GUI.
+constexpr unsigned kMsgChildExit = 1126;
+// Asks the main frame to bring itself up to date.
+constexpr unsigned kMsgUpdateFrame = 1144;
+// Selects a draw mode of the tool-path analysis bar (lParam).
+constexpr unsigned kMsgDrawMode = 0x470;
+// Makes a window and its children re-read their commands' states.
+constexpr unsigned kMsgIdleUpdateCmdUI = 0x0363;
+
+// Queues a message for the window; messages are delivered one after the
+// other in the order they were posted (quit requests included) by the
+// running loop. False when the window is not alive or no GUI runs.
+bool PostWindowMessage(HWND window, unsigned message, uintptr_t wParam, intptr_t lParam);
+
+// Delivers a message to the window at once and returns the window's result;
+// 0 when the window is not alive or did not answer.
+intptr_t SendWindowMessage(HWND window, unsigned message, uintptr_t wParam, intptr_t lParam);
+
+// Whether the handle names a window that exists and is not being destroyed.
+bool IsWindowAlive(HWND window);
+
+} // namespace kit
+} // namespace platform
