@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -225,6 +226,33 @@ std::string ResolvePathCase(const std::string& path)
         start = end + 1;
     }
     return built;
+}
+
+bool CreateTempFile(const std::string& folder, const std::string& prefix, std::string& path,
+                    std::string& errorText)
+{
+    std::string base = ToSystemPath(folder);
+    if (base.empty())
+    {
+        const char* const tmp = std::getenv("TMPDIR");
+        base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    }
+    if (base.back() != '/')
+        base += '/';
+    std::vector<char> name(base.begin(), base.end());
+    name.insert(name.end(), prefix.begin(), prefix.end());
+    const std::string pattern = "XXXXXX";
+    name.insert(name.end(), pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+    {
+        errorText = std::system_category().message(errno);
+        return false;
+    }
+    ::close(fd);
+    path = name.data();
+    return true;
 }
 
 std::string GetCurrentFolder()

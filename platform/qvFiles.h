@@ -77,6 +77,13 @@ private:
 // written lands in the existing folder. Backslashes are turned into '/'.
 std::string ResolvePathCase(const std::string& path);
 
+// Creates a new empty file named folder + "/" + prefix + six random
+// characters, readable and writable by the user only (mkstemp). An empty
+// folder is the system's temporary folder ($TMPDIR, else /tmp). On failure
+// false, with errorText saying why.
+bool CreateTempFile(const std::string& folder, const std::string& prefix, std::string& path,
+                    std::string& errorText);
+
 // The process's current folder, without a trailing separator.
 std::string GetCurrentFolder();
 

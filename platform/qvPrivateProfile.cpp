@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -377,6 +378,54 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     if (location.keyLine == kNone)
         return Cut(defaultValue, bufferSize);
     return Cut(StripQuotes(location.value), bufferSize);
+}
+
+int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                         const std::string& fileName)
+{
+    // Windows reads the value into a buffer of this size before converting it.
+    constexpr size_t kIntBufferSize = 30;
+    const std::string text = GetPrivateProfileString(section, key, "", kIntBufferSize, fileName);
+    if (text.empty())
+        return defaultValue;
+
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == '0')
+    {
+        const char prefix = text[i + 1];
+        if (prefix == 'x' || prefix == 'X')
+            base = 16;
+        else if (prefix == 'o' || prefix == 'O')
+            base = 8;
+        else if (prefix == 'b' || prefix == 'B')
+            base = 2;
+        if (base != 10)
+            i += 2;
+    }
+    uint32_t value = 0;
+    for (; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        unsigned digit = base;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        if (digit >= base)
+            break;
+        value = value * base + digit;
+    }
+    if (negative)
+        value = 0u - value;
+    return static_cast<int>(value);
 }
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,

@@ -16,6 +16,13 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
                                     const std::string& defaultValue, size_t bufferSize,
                                     const std::string& fileName);
 
+// The value as an integer, read as Windows reads it: blanks skipped, an
+// optional sign, then "0x", "0o" or "0b" for base 16, 8 or 2, else decimal,
+// up to the first other character, modulo 2^32. A missing file, section or
+// key, and an empty value, give the default.
+int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                         const std::string& fileName);
+
 // Writes key=value into the section, creating the file and the section when
 // missing and keeping the rest of the file. True only when the file was written.
 bool WritePrivateProfileString(const std::string& section, const std::string& key,

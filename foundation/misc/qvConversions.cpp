@@ -302,6 +302,11 @@ std::string from_value(const float& value, unsigned short precision)
     return FormatReal(static_cast<double>(value), precision);
 }
 
+std::string from_double_value(const double& value, int precision)
+{
+    return FormatReal(value, precision);
+}
+
 void to_value(const std::string& text, int& value)
 {
     ScanIntOrThrow(text, value);
@@ -375,7 +380,10 @@ std::string FloatToString(const float& value, int precision)
     return FormatReal(static_cast<double>(value), precision);
 }
 
-std::string from_ascii(const char* text) { return text != nullptr ? std::string(text) : ""; }
+std::string from_ascii(const char* text)
+{
+    return text != nullptr ? std::string(text) : "";
+}
 
 bool WideToAnsi(char16_t unit, char& result)
 {
@@ -395,14 +403,21 @@ std::string WideToAnsi(const char16_t* text, size_t count)
     for (size_t i = 0; i < count; ++i)
     {
         char c = 0;
-        result.push_back(WideToAnsi(text[i], c) ? c : static_cast<char>(platform::kAnsiDefaultChar));
+        result.push_back(WideToAnsi(text[i], c) ? c
+                                                : static_cast<char>(platform::kAnsiDefaultChar));
     }
     return result;
 }
 
-std::string WideToAnsi(const std::u16string& text) { return WideToAnsi(text.data(), text.size()); }
+std::string WideToAnsi(const std::u16string& text)
+{
+    return WideToAnsi(text.data(), text.size());
+}
 
-char16_t AnsiToWide(char c) { return platform::AnsiToUnit(static_cast<unsigned char>(c)); }
+char16_t AnsiToWide(char c)
+{
+    return platform::AnsiToUnit(static_cast<unsigned char>(c));
+}
 
 std::u16string AnsiToWide(const char* text, size_t count)
 {
@@ -415,7 +430,10 @@ std::u16string AnsiToWide(const char* text, size_t count)
     return result;
 }
 
-std::u16string AnsiToWide(const std::string& text) { return AnsiToWide(text.data(), text.size()); }
+std::u16string AnsiToWide(const std::string& text)
+{
+    return AnsiToWide(text.data(), text.size());
+}
 
 std::string ExtractFileName(const char* path)
 {

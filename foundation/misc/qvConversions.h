@@ -17,6 +17,10 @@ std::string from_value(const int64_t& value, unsigned short precision = 0);
 std::string from_value(const double& value, unsigned short precision = 0);
 std::string from_value(const float& value, unsigned short precision = 0);
 
+// The same text as from_value for a double: "%.<precision>f", six decimals
+// when the precision is 0; a negative precision throws qvmiscException 2576.
+std::string from_double_value(const double& value, int precision);
+
 // Text to numbers; unless exactly one value is scanned, qvmiscException 2579.
 // An unsigned int is read as a hexadecimal number.
 void to_value(const std::string& text, int& value);

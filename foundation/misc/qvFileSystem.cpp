@@ -1,6 +1,7 @@
 #include "foundation/misc/qvFileSystem.h"
 
 #include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvException.h"
 #include "platform/qvFiles.h"
 
 #include <cstdint>
@@ -56,6 +57,19 @@ std::string qvFileSystem::CreateUniqueFileName(const std::string& directory,
     for (uint64_t counter = 0; IsTaken(candidate); ++counter)
         candidate = base + from_value(counter) + suffix;
     return candidate;
+}
+
+std::string qvFileSystem::CreateTempFileName(const std::string& folder, const std::string& prefix)
+{
+    std::string path;
+    std::string reason;
+    if (!platform::CreateTempFile(folder, prefix, path, reason))
+    {
+        const std::string where = folder.empty() ? "the temporary folder" : "\"" + folder + "\"";
+        throw qvException(0, "A temporary file could not be created in " + where + ": " + reason,
+                          nullptr);
+    }
+    return path;
 }
 
 } // namespace misc

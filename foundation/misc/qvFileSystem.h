@@ -17,6 +17,11 @@ public:
     static std::string CreateUniqueFileName(const std::string& directory,
                                             const std::string& extension,
                                             const std::string& prefix);
+    // The path of a new empty file folder/prefix + six random characters,
+    // which no other caller gets; an empty folder is the system's temporary
+    // folder. Failure throws misc::qvException (code 0) saying why.
+    static std::string CreateTempFileName(const std::string& folder = std::string(),
+                                          const std::string& prefix = "qv");
 };
 
 } // namespace misc

@@ -30,6 +30,18 @@ std::string qvIniFileService::GetIniString(const std::string& section, const std
                                              MakeAbsolute(fileName));
 }
 
+int qvIniFileService::GetIniInt(const std::string& section, const std::string& key,
+                                int defaultValue, const std::string& fileName)
+{
+    return platform::GetPrivateProfileInt(section, key, defaultValue, MakeAbsolute(fileName));
+}
+
+bool qvIniFileService::GetIniBool(const std::string& section, const std::string& key,
+                                  bool defaultValue, const std::string& fileName)
+{
+    return GetIniInt(section, key, defaultValue ? 1 : 0, fileName) != 0;
+}
+
 bool qvIniFileService::WriteIniString(const std::string& section, const std::string& key,
                                       const std::string& value, const std::string& fileName)
 {

@@ -15,6 +15,16 @@ public:
     static std::string GetIniString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& fileName,
                                     unsigned bufferSize);
+    // The value as an integer, read as Windows reads it (an optional sign,
+    // decimal or "0x" hexadecimal, up to the first other character); the
+    // default when the file, the section or the key is missing or the value
+    // is empty.
+    static int GetIniInt(const std::string& section, const std::string& key, int defaultValue,
+                         const std::string& fileName);
+    // True for a nonzero integer value (GetIniInt), false for zero and for a
+    // text that does not start with a number.
+    static bool GetIniBool(const std::string& section, const std::string& key, bool defaultValue,
+                           const std::string& fileName);
     // True when the value was written.
     static bool WriteIniString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& fileName);

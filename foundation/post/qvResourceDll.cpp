@@ -1,5 +1,7 @@
 #include "foundation/post/qvResourceDll.h"
 
+#include "foundation/post/qvResourceTextFile.h"
+
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvmiscException.h"
 
@@ -108,6 +110,23 @@ void qvResourceDll::Load(qvResourceModule* module, const std::string& fileName,
     m_messages = messages;
 }
 
+void qvResourceDll::SetFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    UnloadLocked();
+    std::unique_ptr<qvResourceTextFile> texts = qvResourceTextFile::Read(path);
+    m_messages = texts->GetMessageMap();
+    m_fileName = path;
+    m_module = texts.get();
+    m_ownedModule = std::move(texts);
+}
+
+const void* qvResourceDll::GetResourceDllHandler() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_module;
+}
+
 void qvResourceDll::Unload()
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -121,6 +140,7 @@ void qvResourceDll::UnloadLocked()
     if (!m_module->Free())
         throw qvException(3602, "Failed to unload the resource file :" + m_fileName + "!", nullptr);
     m_module = nullptr;
+    m_ownedModule.reset();
 }
 
 std::string qvResourceDll::LoadStringResource(const qvResourceModule& module, uint32_t number,

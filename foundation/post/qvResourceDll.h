@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -71,9 +72,16 @@ public:
     // Holds the module (not owned; released by Unload) with its messages. A
     // module held before is unloaded first. fileName names it in errors.
     void Load(qvResourceModule* module, const std::string& fileName, const MessageMap& messages);
+    // Reads the interface texts of a text file (qvResourceTextFile) and holds
+    // them as the module, which the object then owns. A module held before is
+    // unloaded first; a file that is missing or not well-formed throws
+    // std::runtime_error naming the file, and no module is held afterwards.
+    void SetFile(const std::string& path);
     // Releases the module; failure throws misc::qvException 3602. Without a
     // module it does nothing.
     void Unload();
+    // Identifies the module held; null when there is none.
+    const void* GetResourceDllHandler() const;
 
     // The text of string `number` of the module, narrowed to the ANSI code page.
     static std::string LoadStringResource(const qvResourceModule& module, uint32_t number,
@@ -89,6 +97,8 @@ private:
     std::string m_defaultSection;
     std::string m_fileName;
     qvResourceModule* m_module;
+    // The module of SetFile; m_module points to it while it is held.
+    std::unique_ptr<qvResourceModule> m_ownedModule;
     // Errors are built on any thread; the object is shared by the process.
     mutable std::mutex m_lock;
 };

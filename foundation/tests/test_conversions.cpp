@@ -64,6 +64,28 @@ TEST(FromValue, RealsWithPrecision)
     EXPECT_EQ("0.1000000015", from_value(0.1f, 10));
 }
 
+TEST(FromValue, DoubleValueWithPrecision)
+{
+    const struct
+    {
+        double value;
+        int precision;
+        const char* text;
+    } cases[] = {
+        {8.0, 2, "8.00"},
+        {-1.25, 1, "-1.2"},
+        {0.5, 0, "0.500000"},
+        {123.456789, 3, "123.457"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.text, misc::from_double_value(c.value, c.precision));
+    }
+    ExpectMiscError(2576, "Conversion from value to string failed.",
+                    [] { misc::from_double_value(1.0, -1); });
+}
+
 TEST(FromValue, TextLongerThanTheBufferFails)
 {
     // 1e300 has 301 digits before the point: it fits with six decimals but

@@ -1,3 +1,4 @@
+#include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
 #include "foundation/misc/qvFileSystem.h"
 #include "foundation/misc/qvIniFileService.h"
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace test_file_names
@@ -373,6 +375,44 @@ TEST_F(FileSystem, UniqueNameWithoutExtensionOrDirectory)
     EXPECT_EQ(std::string::npos, bare.find('/'));
 }
 
+TEST_F(FileSystem, TempFileNamesAreNewEmptyFiles)
+{
+    const std::string first = qvFileSystem::CreateTempFileName(m_folder.Path(), "lay");
+    const std::string second = qvFileSystem::CreateTempFileName(m_folder.Path(), "lay");
+    EXPECT_NE(first, second);
+    for (const std::string& path : {first, second})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(m_folder.File(""), path.substr(0, m_folder.File("").size()));
+        EXPECT_EQ("lay", fs::path(path).filename().string().substr(0, 3));
+        EXPECT_TRUE(qvFileSystem::FileExists(path));
+        EXPECT_EQ(0u, fs::file_size(path));
+    }
+
+    // Without a folder the name lies in the system's temporary folder.
+    const std::string system = qvFileSystem::CreateTempFileName();
+    EXPECT_TRUE(qvFileSystem::FileExists(system));
+    EXPECT_EQ(fs::temp_directory_path(), fs::path(system).parent_path());
+    fs::remove(system);
+}
+
+TEST_F(FileSystem, TempFileNameInAMissingFolderThrows)
+{
+    const std::string folder = m_folder.File("none");
+    try
+    {
+        qvFileSystem::CreateTempFileName(folder);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const misc::qvException& e)
+    {
+        EXPECT_EQ(0u, e.GetErrorCode());
+        EXPECT_EQ("A temporary file could not be created in \"" + folder +
+                      "\": No such file or directory",
+                  e.GetErrorMessage());
+    }
+}
+
 // ---- ini files
 
 // Runs the test inside a folder and restores the current folder after.
@@ -429,6 +469,52 @@ TEST_F(IniFile, WriteFailureIsReported)
 {
     EXPECT_FALSE(qvIniFileService::WriteIniString("S", "k", "v", m_folder.File("none/x.ini")));
     EXPECT_EQ("d", qvIniFileService::GetIniString("S", "k", "d", m_folder.File("none/x.ini"), 9));
+}
+
+TEST_F(IniFile, IntegersAndBooleansFollowThePrivateProfileRules)
+{
+    const std::string file = m_folder.File("numbers.ini");
+    qvtest::WriteFileBytes(file, "[startup]\n"
+                                 "plain=42\n"
+                                 "negative = -7\n"
+                                 "plus=+3\n"
+                                 "hex=0x1F\n"
+                                 "trailing=12abc\n"
+                                 "word=yes\n"
+                                 "empty=\n"
+                                 "quoted=\"5\"\n"
+                                 "wide=4294967297\n"
+                                 "zero=0\n");
+    const struct
+    {
+        const char* key;
+        int value;
+        bool flag;
+    } cases[] = {
+        {"plain", 42, true},    {"negative", -7, true}, {"plus", 3, true},   {"hex", 31, true},
+        {"trailing", 12, true}, {"word", 0, false},     {"quoted", 5, true}, {"wide", 1, true},
+        {"zero", 0, false},     {"PLAIN", 42, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(c.value, qvIniFileService::GetIniInt("Startup", c.key, 99, file));
+        EXPECT_EQ(c.flag, qvIniFileService::GetIniBool("startup", c.key, true, file));
+        EXPECT_EQ(c.flag, qvIniFileService::GetIniBool("startup", c.key, false, file));
+    }
+    // An empty value, a missing key, section or file give the default.
+    for (const auto& place : {std::make_pair("startup", "empty"), std::make_pair("startup", "none"),
+                              std::make_pair("other", "plain")})
+    {
+        SCOPED_TRACE(place.second);
+        EXPECT_EQ(-3, qvIniFileService::GetIniInt(place.first, place.second, -3, file));
+        EXPECT_TRUE(qvIniFileService::GetIniBool(place.first, place.second, true, file));
+        EXPECT_FALSE(qvIniFileService::GetIniBool(place.first, place.second, false, file));
+    }
+    EXPECT_EQ(8, qvIniFileService::GetIniInt("startup", "plain", 8, m_folder.File("none.ini")));
+
+    // A bare name is taken from the current folder, as for strings.
+    EXPECT_EQ(42, qvIniFileService::GetIniInt("startup", "plain", 0, "numbers.ini"));
 }
 
 // ---- timer
