@@ -22,3 +22,10 @@ set(QV_WX_PCH_HEADERS
 function(qv_wx_pch target)
   target_precompile_headers(${target} PRIVATE ${QV_WX_PCH_HEADERS} ${ARGN})
 endfunction()
+
+# qv_display_program(<target>): every run of the test program, its listing
+# included, gets an X display (the one in DISPLAY, else a private Xvfb).
+function(qv_display_program target)
+  set_target_properties(${target} PROPERTIES
+    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-display)
+endfunction()

@@ -189,9 +189,3 @@ void qvVeskGuiController::CommonExceptionHandling(unsigned long messageId,
         text += " - " + detail;
     qvVeskExceptionHandler::HandleErr(misc::qvException(0, text, nullptr));
 }
-
-qvVeskGuiController::GuiFlags& qvVeskGuiController::GetGuiFlags()
-{
-    static GuiFlags flags;
-    return flags;
-}

@@ -153,17 +153,6 @@ public:
     void ResetLayout();
     void SwitchLayout();
 
-    // The settings flags that every window of the process reads.
-    struct GuiFlags
-    {
-        bool allowExitToolbar = false;
-        bool tabsAlwaysOnTop = false;
-        bool largeIcons = true;
-        int statisticsType = 1;
-        int moveListType = 1;
-    };
-    static GuiFlags& GetGuiFlags();
-
 protected:
     void CommonGUICreationCode(HWND host);
     void InitializeWorkspace();

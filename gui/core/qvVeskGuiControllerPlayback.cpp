@@ -4,6 +4,7 @@
 
 #include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/model/qvIProgressHandler.h"
 #include "platform/kit/qvKitMessages.h"
 
 #include <wx/utils.h>

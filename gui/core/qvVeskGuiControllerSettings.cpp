@@ -12,6 +12,7 @@
 #include "gui/core/qvVeskGuiNotificationHandler.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiSettingsSections.h"
+#include "gui/shell/qvVeskGuiFlags.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
@@ -77,13 +78,15 @@ int ObjectState(bool shown, bool transparent)
 
 void qvVeskGuiController::PreLoadIni(std::string iniFile)
 {
-    GuiFlags& flags = GetGuiFlags();
-    flags.allowExitToolbar = ReadFlagNotZeroText("allowexittoolbar", iniFile);
-    flags.tabsAlwaysOnTop = misc::qvIniFileService::GetIniInt(kSection, "tabsalwaysontop", 0,
-                                                              iniFile) != 0;
-    flags.largeIcons = misc::qvIniFileService::GetIniInt(kSection, "largeicons", 1, iniFile) != 0;
-    flags.statisticsType = misc::qvIniFileService::GetIniInt(kSection, "StatisticsType", 1, iniFile);
-    flags.moveListType = misc::qvIniFileService::GetIniInt(kSection, "MoveListType", 1, iniFile);
+    qvVeskGuiFlags::SetAllowExitToolbar(ReadFlagNotZeroText("allowexittoolbar", iniFile));
+    qvVeskGuiFlags::SetTabsAlwaysOnTop(
+        misc::qvIniFileService::GetIniInt(kSection, "tabsalwaysontop", 0, iniFile) != 0);
+    qvVeskGuiFlags::SetLargeIcons(
+        misc::qvIniFileService::GetIniInt(kSection, "largeicons", 1, iniFile) != 0);
+    qvVeskGuiFlags::SetStatisticsType(
+        platform::GetPrivateProfileInt(kSection, "StatisticsType", 1, iniFile));
+    qvVeskGuiFlags::SetMoveListType(
+        platform::GetPrivateProfileInt(kSection, "MoveListType", 1, iniFile));
 }
 
 void qvVeskGuiController::LoadIni(std::string iniFile)
@@ -141,7 +144,7 @@ void qvVeskGuiController::SaveIni(std::string iniFile)
     Write("simspeed", misc::from_value(static_cast<int>(m_simulationSpeed)), iniFile);
     Write("movelistprec", misc::from_value(m_moveListPrecision), iniFile);
     Write("movelistINCHprec", misc::from_value(m_moveListInchPrecision), iniFile);
-    Write("allowexittoolbar", GetGuiFlags().allowExitToolbar ? "1" : "0", iniFile);
+    Write("allowexittoolbar", qvVeskGuiFlags::GetAllowExitToolbar() ? "1" : "0", iniFile);
     SaveParamsTo(m_params, iniFile);
     if (m_coreFacade != nullptr)
     {
@@ -179,13 +182,15 @@ void qvVeskGuiController::SaveIni(std::string iniFile)
             ui.WriteVeskanIniParams(true);
         }
     }
-    const GuiFlags& flags = GetGuiFlags();
-    Write("largeicons", flags.largeIcons ? "1" : "0", iniFile);
-    Write("tabsalwaysontop", flags.tabsAlwaysOnTop ? "1" : "0", iniFile);
-    if (flags.statisticsType != 1)
-        Write("StatisticsType", misc::from_value(flags.statisticsType), iniFile);
-    if (flags.moveListType != 1)
-        Write("MoveListType", misc::from_value(flags.moveListType), iniFile);
+    Write("largeicons", qvVeskGuiFlags::GetLargeIcons() ? "1" : "0", iniFile);
+    Write("tabsalwaysontop", qvVeskGuiFlags::GetTabsAlwaysOnTop() ? "1" : "0", iniFile);
+    if (qvVeskGuiFlags::GetStatisticsType() != 1)
+        platform::WritePrivateProfileString(
+            kSection, "StatisticsType", misc::from_value(qvVeskGuiFlags::GetStatisticsType()),
+            iniFile);
+    if (qvVeskGuiFlags::GetMoveListType() != 1)
+        platform::WritePrivateProfileString(
+            kSection, "MoveListType", misc::from_value(qvVeskGuiFlags::GetMoveListType()), iniFile);
     batch.Commit();
 }
 

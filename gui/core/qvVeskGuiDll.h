@@ -10,10 +10,10 @@ class QVGUI_API qvVeskGuiDll : public platform::kit::qvKitApp
 {
 public:
     qvVeskGuiDll();
-    ~qvVeskGuiDll();
+    ~qvVeskGuiDll() override;
 
-    bool InitInstance();
-    int ExitInstance();
+    bool InitInstance() override;
+    int ExitInstance() override;
 
     // The library's one object.
     static qvVeskGuiDll& Instance();

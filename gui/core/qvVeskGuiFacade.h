@@ -60,6 +60,7 @@ protected:
     qvVeskGuiFacade();
     // Takes a controller made by a variant; null keeps the facade without one.
     explicit qvVeskGuiFacade(qvVeskGuiController* controller);
+    void SetController(qvVeskGuiController* controller) { m_controller = controller; }
     static void UpdateRegistryKeys();
 
 private:

@@ -1,5 +1,9 @@
 #include "gui/shell/qvVeskFrame.h"
 
+#include <wx/display.h>
+
+#include "gui/core/qvVeskGuiController.h"
+
 #include "gui/shell/qvVeskBarMachine.h"
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskViewGraphics.h"
@@ -62,6 +66,7 @@ bool qvVeskFrame::Create()
 
 bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
 {
+    m_applicationLook = qvVeskGuiController::ReadRegistry("ApplicationLook", kDefaultApplicationLook);
     if (!qvBcgFrame::Create(parent, wxEmptyString, wxDefaultPosition, kFrameSize, style))
         return false;
     Bind(platform::kit::QV_EVT_KIT_MESSAGE, &qvVeskFrame::OnKitMessage, this);
@@ -182,4 +187,43 @@ void qvVeskFrame::OnClose(wxCloseEvent&)
     if (handler)
         handler();
     Destroy();
+}
+
+void qvVeskFrame::FitToWorkArea()
+{
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display))
+                            .GetClientArea();
+    SetSize(0, 0, area.GetWidth(), area.GetHeight());
+    RecalcLayout();
+}
+
+void qvVeskFrame::FocusGraphicsView()
+{
+    if (m_viewGraphics != nullptr)
+        m_viewGraphics->SetFocus();
+}
+
+void qvVeskFrame::SetDocumentPath(const std::string& path)
+{
+    m_document.SetPathName(path);
+}
+
+void qvVeskFrame::RedockFloatingToolbars()
+{
+    RecalcLayout();
+    for (const std::string& name : GetToolbarNames())
+    {
+        wxAuiPaneInfo& pane = GetDockManager().GetPane(wxString::FromUTF8(name));
+        if (pane.IsOk() && pane.IsFloating())
+            pane.Dock();
+    }
+    RecalcLayout();
+}
+
+void qvVeskFrame::ShowMenuBar(bool show)
+{
+    wxMenuBar* menuBar = GetMenuBar();
+    if (menuBar != nullptr)
+        menuBar->Show(show);
 }

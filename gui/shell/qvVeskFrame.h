@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/core/qvVeskGuiControl.h"
+#include "gui/shell/qvVeskDocument.h"
 #include "platform/kit/qvBcgFrame.h"
 #include "platform/qvWindowHandle.h"
 
@@ -35,6 +36,8 @@ public:
     static const char* const kToolbarExit;
     static const char* const kToolbarMaterialRemoval;
 
+    static const int kDefaultApplicationLook = 36033;
+
     // No window yet: Create makes it.
     qvVeskFrame();
     ~qvVeskFrame() override;
@@ -67,6 +70,19 @@ public:
     // Lets the frame keep its exit toolbar (the process-wide flag).
     virtual void AllowExitToolbar();
 
+    // Places the frame on the whole work area of its display.
+    void FitToWorkArea();
+    void FocusGraphicsView();
+    // The path of the machine shown, as the document's path.
+    void SetDocumentPath(const std::string& path);
+    const qvVeskDocument& GetDocument() const { return m_document; }
+    // The application look, kept in the GUI's registry as "ApplicationLook".
+    int GetApplicationLook() const { return m_applicationLook; }
+    // Docks every floating toolbar back into the frame.
+    void RedockFloatingToolbars();
+    // The menu bar when the frame has one.
+    void ShowMenuBar(bool show);
+
     // Run on the update message (the controller brings the frame up to date).
     void SetFrameUpdateHandler(std::function<void()> handler);
     // Run when the frame is closed, before its window goes.
@@ -89,6 +105,8 @@ private:
     qvVeskViewGraphics* m_viewGraphics = nullptr;
     qvVeskBarMachine* m_barMachine = nullptr;
     int m_speedLevel = 12;
+    int m_applicationLook = kDefaultApplicationLook;
+    qvVeskDocument m_document;
     bool m_customize = false;
     bool m_controlBarMenu = false;
     std::function<void()> m_frameUpdateHandler;

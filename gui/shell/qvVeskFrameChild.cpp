@@ -70,6 +70,11 @@ bool qvVeskFrameChild::AttachToHost(HWND host)
     return true;
 }
 
+bool qvVeskFrameChild::CreateWithoutHost()
+{
+    return GetHandle() != nullptr || CreateFrameWindow(nullptr, kChildStyle);
+}
+
 void qvVeskFrameChild::FitToHost()
 {
     if (GetHandle() == nullptr || !IsWindowAlive(m_host))

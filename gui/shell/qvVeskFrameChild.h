@@ -16,6 +16,9 @@ public:
     // host from then on. False when the host is not a live window or the
     // window cannot be created.
     bool AttachToHost(HWND host);
+    // Creates the window with the hosted frame's style but no host: a
+    // caption-less frame of its own.
+    bool CreateWithoutHost();
     HWND GetHostWindow() const override { return m_host; }
 
     // Fits the frame to the host's client area; nothing without a live host.

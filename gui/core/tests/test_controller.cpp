@@ -18,10 +18,14 @@
 #include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskFrameChild.h"
+#include "gui/shell/zeltVeskFrame.h"
+#include "gui/core/zeltVeskGuiController.h"
+#include "platform/kit/qvKitMessages.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
+#include "outside/veskan/core/qvVeskanViewService.h"
 #include "platform/kit/qvKitApp.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
@@ -332,6 +336,25 @@ TEST_F(ControllerTest, AFrameInsideAHostWindowFollowsItsHostAndGoesWithTheGui)
     EXPECT_EQ(controller.GetFrame(), nullptr);
     EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u);
     host->Destroy();
+}
+
+TEST_F(ControllerTest, TheCustomerFrameIsHostedKeepsItsExitBarAndIsNotShownByTheGui)
+{
+    WriteText(m_ini, "[startup]\nallowexittoolbar=0\n");
+    zeltVeskGuiController controller;
+    Create(controller);
+    qvVeskFrame* frame = controller.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(dynamic_cast<zeltVeskFrame*>(frame), nullptr);
+    EXPECT_FALSE(frame->HasFlag(wxCAPTION));
+    EXPECT_TRUE(frame->HasPane(qvVeskFrame::kToolbarExit));
+    EXPECT_FALSE(frame->IsShown());
+    // The frame's own update message shows it.
+    platform::kit::SendWindowMessage(frame->GetFrameHandle(), platform::kit::kMsgUpdateFrame, 0,
+                                     0);
+    EXPECT_TRUE(frame->IsShown());
+    controller.ShutDown();
+    EXPECT_EQ(StartupKeys(m_ini).at("allowexittoolbar"), "1");
 }
 
 TEST_F(ControllerTest, TheControllersOwnKeys)

@@ -1,3 +1,4 @@
+#include "gui/core/qvVeskGuiDll.h"
 #include "platform/kit/qvKitApp.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,14 @@ namespace
 
 using platform::kit::qvKitApp;
 
-TEST(KitApp, TheLibrarysObjectKeepsItsIdentity)
+TEST(KitApp, TheLibrarysObjectIsTheKitsApplicationFromTheStart)
 {
-    EXPECT_EQ(nullptr, qvKitApp::GetInstance());
-    {
-        qvKitApp app;
-        EXPECT_EQ(&app, qvKitApp::GetInstance());
-        EXPECT_EQ("", app.GetRegistryKey());
-        app.SetRegistryKey("Quorvin\\qvVeskDefGUI.dll");
-        app.SetProfileName("qvVeskDefGUI.dll");
-        EXPECT_EQ("Quorvin\\qvVeskDefGUI.dll", app.GetRegistryKey());
-        EXPECT_EQ("qvVeskDefGUI.dll", app.GetProfileName());
-    }
-    EXPECT_EQ(nullptr, qvKitApp::GetInstance());
+    // In place as soon as the library is loaded, with the library's identity.
+    ASSERT_EQ(qvKitApp::GetInstance(), &qvVeskGuiDll::Instance());
+    EXPECT_EQ(qvKitApp::GetInstance()->GetRegistryKey(), "Quorvin\\qvVeskDefGUI.dll");
+    EXPECT_EQ(qvKitApp::GetInstance()->GetProfileName(), "qvVeskDefGUI.dll");
+    EXPECT_EQ(qvVeskGuiDll::Instance().GetWorkspaceVersionMajor(), 10);
+    EXPECT_EQ(qvVeskGuiDll::Instance().GetWorkspaceVersionMinor(), 21);
 }
 
 TEST(KitApp, HostIdentity)

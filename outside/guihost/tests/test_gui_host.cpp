@@ -33,7 +33,8 @@ protected:
 
     void TearDown() override
     {
-        m_host.FreeVeskanGui(nullptr);
+        if (m_host.FreeVeskanGui != nullptr)
+            m_host.FreeVeskanGui(nullptr);
         m_host.Unload();
         platform::SetMessageBoxHandler(m_previousBox);
         platform::SetDebugSink(m_previousSink);
@@ -97,6 +98,23 @@ TEST_F(GuiHostTest, TheLibraryTracesItsResourcesAndFiltersNoMessage)
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_NE(m_boxes[0].find("absent_res.dll"), std::string::npos);
     EXPECT_EQ(m_host.FilterDllMsg(nullptr), 0);
+}
+
+TEST_F(GuiHostTest, TheCustomerPairSharesTheOneFacade)
+{
+    qvVeskanGui* customer = m_host.CreateZeltVeskanGui();
+    ASSERT_NE(customer, nullptr);
+    EXPECT_EQ(m_host.CreateZeltVeskanGui(), customer);
+    EXPECT_EQ(m_host.CreateVeskanGui(), customer);
+    m_host.FreeZEltVeskanGui(nullptr);
+    EXPECT_EQ(CountLines("ZIDEZIVO: Destroy Application\n"), 1);
+    m_host.FreeZEltVeskanGui(nullptr);
+    EXPECT_EQ(CountLines("ZIDEZIVO: Destroy Application\n"), 1);
+
+    // A standard facade stays what it is for the customer's entry point.
+    qvVeskanGui* standard = m_host.CreateVeskanGui();
+    ASSERT_NE(standard, nullptr);
+    EXPECT_EQ(m_host.CreateZeltVeskanGui(), standard);
 }
 
 TEST(GuiHostLoad, ALibraryWithoutTheExportsIsRefused)

@@ -35,6 +35,14 @@ public:
                                                     const std::string& presentationFile,
                                                     HWND frame);
     // Ends the facade; without one it does nothing.
+    // The start-up parameters a saved presentation carries: the name of its
+    // interface texts. False, with params unchanged, for a file that is
+    // missing or not a presentation's parameters.
+    static bool ReadPresentationParamsBinFile(const std::string& path,
+                                              qvVeskanStartUpParams& params);
+    // Writes that file; false when it cannot be written.
+    static bool WritePresentationParamsBinFile(const std::string& path,
+                                               const qvVeskanStartUpParams& params);
     static void Destroy();
     // The facade, or null.
     static qvVeskanFacade* GetFacade();

@@ -1,0 +1,9 @@
+#include "gui/shell/zeltVeskFrame.h"
+
+#include "gui/shell/qvVeskGuiFlags.h"
+
+zeltVeskFrame::zeltVeskFrame()
+{
+    // Before the window and its toolbars exist, whatever the settings say.
+    qvVeskGuiFlags::SetAllowExitToolbar(true);
+}
