@@ -38,9 +38,9 @@ void qvBcgGraphicsBackgroundPage::OnDefaults()
     m_params.SetBackgroundColor(mmedia::qvColor(0.0f, 0.0f, 0.6f));
     m_params.SetGradientBackground(true);
     const float grey = 100.0f / 255.0f;
-    m_params.SetBackgroundGradient(mmedia::qvColorGradient(
-        mmedia::qvColorGradient::Horizontal, mmedia::qvColor(grey, grey, grey),
-        mmedia::qvColor(1.0f, 1.0f, 1.0f)));
+    m_params.SetBackgroundGradient(mmedia::qvColorGradient(mmedia::qvColorGradient::Horizontal,
+                                                           mmedia::qvColor(grey, grey, grey),
+                                                           mmedia::qvColor(1.0f, 1.0f, 1.0f)));
 }
 
 qvBcgToolpathPropertyPage::qvBcgToolpathPropertyPage(qvVeskGuiNotificationHandler* handler,

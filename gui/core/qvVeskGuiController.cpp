@@ -37,9 +37,9 @@ std::string BesideProgram(const std::string& fileName)
 qvVeskGuiController::qvVeskGuiController()
     : m_simMode(Backplot), m_notificationsEnabled(true), m_coreFacade(nullptr),
       m_collisionsPending(false), m_outOfRangePending(false), m_toolPathInitialized(false),
-      m_simulationStarted(false), m_fastRun(false), m_moveListLoaded(false),
-      m_machineLoaded(false), m_playing(false), m_lockUpdate(false), m_frame(nullptr),
-      m_playLoop(false), m_presentation(false), m_guiCreated(false), m_hideMenu(false),
+      m_simulationStarted(false), m_fastRun(false), m_moveListLoaded(false), m_machineLoaded(false),
+      m_playing(false), m_lockUpdate(false), m_frame(nullptr), m_playLoop(false),
+      m_presentation(false), m_guiCreated(false), m_hideMenu(false),
       m_iniFileName(BesideProgram(kSettingsFileName)), m_simulationSpeed(0),
       m_processRunner(new qvVeskDialogProcessRunner), m_moveListPrecision(3),
       m_moveListInchPrecision(4), m_saveUIState(false), m_gougeListValid(true),
@@ -122,8 +122,7 @@ void qvVeskGuiController::PrepareAlternateResourceFileName(const std::string& re
 
 qvVeskGuiController::SimModes qvVeskGuiController::DefaultMode() const
 {
-    return m_coreFacade != nullptr && m_coreFacade->IsVerifierAvailable() ? Verification
-                                                                          : Backplot;
+    return m_coreFacade != nullptr && m_coreFacade->IsVerifierAvailable() ? Verification : Backplot;
 }
 
 void qvVeskGuiController::SetDefaultMode()
@@ -139,8 +138,7 @@ bool qvVeskGuiController::IsAutomationModeEnabled() const
 std::string qvVeskGuiController::GetRegistry()
 {
     const qvVeskGuiDll& application = qvVeskGuiDll::Instance();
-    return "SOFTWARE\\" + application.GetRegistryKey() + "\\" + application.GetProfileName() +
-           "\\";
+    return "SOFTWARE\\" + application.GetRegistryKey() + "\\" + application.GetProfileName() + "\\";
 }
 
 void qvVeskGuiController::WriteRegistry(std::string name, int value)

@@ -144,8 +144,7 @@ qvVeskFrameChild* qvVeskGuiController::CreateFrameChild(HWND host)
     if (!frame->AttachToHost(host))
     {
         delete frame;
-        throw misc::qvException(0, "The frame could not be attached to its host window.",
-                                nullptr);
+        throw misc::qvException(0, "The frame could not be attached to its host window.", nullptr);
     }
     // Without its host the frame's exit ends the GUI.
     frame->SetHostlessExitHandler([] { qvVeskGuiFacade::Destroy(); });
@@ -155,12 +154,16 @@ qvVeskFrameChild* qvVeskGuiController::CreateFrameChild(HWND host)
 void qvVeskGuiController::WireFrame()
 {
     m_frame->SetFrameUpdateHandler([this] { RunReported([this] { UpdateFrameWindow(); }); });
-    m_frame->SetCloseHandler([this] {
-        RunReported([this] {
-            SaveLayout();
-            OnDestroy();
+    m_frame->SetCloseHandler(
+        [this]
+        {
+            RunReported(
+                [this]
+                {
+                    SaveLayout();
+                    OnDestroy();
+                });
         });
-    });
 }
 
 qvVeskanFacade* qvVeskGuiController::CreateFacade(qvVeskFrame* frame,
@@ -191,8 +194,7 @@ void qvVeskGuiController::AfterCreateGUI()
 {
     m_coreFacade->SetProcessRunner(m_processRunner);
     m_coreFacade->SetMoveListTextPrecision(static_cast<uint16_t>(
-        m_coreFacade->GetDisplayUnitSystem() == 1 ? m_moveListPrecision
-                                                  : m_moveListInchPrecision));
+        m_coreFacade->GetDisplayUnitSystem() == 1 ? m_moveListPrecision : m_moveListInchPrecision));
     UpdatePlayButton(true);
     UpdateRestartButton(false);
     UpdateGougeReportButton(false);
@@ -236,18 +238,22 @@ void qvVeskGuiController::ShutDown()
     // frame never outlive their controller.
     if (m_frame != nullptr)
     {
-        RunReported([this] {
-            ResetToolPathRepresentation();
-            SaveLayout();
-        });
+        RunReported(
+            [this]
+            {
+                ResetToolPathRepresentation();
+                SaveLayout();
+            });
     }
     if (m_guiCreated)
     {
-        RunReported([this] {
-            if (!m_presentation)
-                SaveIni(m_iniFileName);
-            SaveParams(m_params);
-        });
+        RunReported(
+            [this]
+            {
+                if (!m_presentation)
+                    SaveIni(m_iniFileName);
+                SaveParams(m_params);
+            });
     }
     if (m_coreFacade != nullptr)
     {

@@ -21,7 +21,8 @@ const char* const kPresentationLayoutName = "default.layout";
 // The folder of the GUI library itself.
 std::string LibraryFolder()
 {
-    const std::string library = platform::GetModulePath(reinterpret_cast<const void*>(&LibraryFolder));
+    const std::string library =
+        platform::GetModulePath(reinterpret_cast<const void*>(&LibraryFolder));
     if (library.empty())
         return std::string();
     misc::qvFileName path(library, false);
@@ -57,27 +58,31 @@ void qvVeskGuiController::SaveLayout()
 {
     if (m_frame == nullptr)
         return;
-    RunReported([this] {
-        m_frame->RecalcLayout();
-        WriteRegistry("ApplicationLook", m_frame->GetApplicationLook());
-        m_frame->SaveWorkspace(GetLayoutRegistry());
-        SaveActionBindingsToRegistry();
-    });
+    RunReported(
+        [this]
+        {
+            m_frame->RecalcLayout();
+            WriteRegistry("ApplicationLook", m_frame->GetApplicationLook());
+            m_frame->SaveWorkspace(GetLayoutRegistry());
+            SaveActionBindingsToRegistry();
+        });
 }
 
 void qvVeskGuiController::LoadLayout(bool fromRegistry)
 {
     if (m_frame == nullptr)
         return;
-    RunReported([this, fromRegistry] {
-        if (!fromRegistry)
-            m_frame->RedockFloatingToolbars();
-        m_frame->LoadWorkspace(GetLayoutRegistry());
-        m_frame->ShowMenuBar(!m_hideMenu);
-        m_frame->RecalcLayout();
-        if (!m_presentation)
-            LoadActionBindings();
-    });
+    RunReported(
+        [this, fromRegistry]
+        {
+            if (!fromRegistry)
+                m_frame->RedockFloatingToolbars();
+            m_frame->LoadWorkspace(GetLayoutRegistry());
+            m_frame->ShowMenuBar(!m_hideMenu);
+            m_frame->RecalcLayout();
+            if (!m_presentation)
+                LoadActionBindings();
+        });
 }
 
 void qvVeskGuiController::SaveLayout(const std::string& path)

@@ -13,11 +13,11 @@
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiSettingsSections.h"
 #include "gui/shell/qvVeskGuiFlags.h"
-#include "platform/kit/qvKitDialogs.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanIniParams.h"
+#include "platform/kit/qvKitDialogs.h"
 #include "platform/qvPrivateProfile.h"
 
 namespace
@@ -185,9 +185,9 @@ void qvVeskGuiController::SaveIni(std::string iniFile)
     Write("largeicons", qvVeskGuiFlags::GetLargeIcons() ? "1" : "0", iniFile);
     Write("tabsalwaysontop", qvVeskGuiFlags::GetTabsAlwaysOnTop() ? "1" : "0", iniFile);
     if (qvVeskGuiFlags::GetStatisticsType() != 1)
-        platform::WritePrivateProfileString(
-            kSection, "StatisticsType", misc::from_value(qvVeskGuiFlags::GetStatisticsType()),
-            iniFile);
+        platform::WritePrivateProfileString(kSection, "StatisticsType",
+                                            misc::from_value(qvVeskGuiFlags::GetStatisticsType()),
+                                            iniFile);
     if (qvVeskGuiFlags::GetMoveListType() != 1)
         platform::WritePrivateProfileString(
             kSection, "MoveListType", misc::from_value(qvVeskGuiFlags::GetMoveListType()), iniFile);
@@ -222,8 +222,7 @@ void qvVeskGuiController::SaveParamsTo(const qvVeskGuiControllerParams& params,
     SaveToolTraceSection(iniFile, kSection, params);
 }
 
-void qvVeskGuiController::ReadLayoutFlags(const std::string& section,
-                                          qvVeskGuiLayoutParams& layout,
+void qvVeskGuiController::ReadLayoutFlags(const std::string& section, qvVeskGuiLayoutParams& layout,
                                           const std::string& iniFile)
 {
     LoadLayoutSection(iniFile, section, layout);
@@ -288,8 +287,8 @@ void qvVeskGuiController::ApplySimMode(bool forceVisibility)
         shown = {true, true, true, true, false, machineFocus, false, true};
         break;
     case Verification:
-        shown = {true,         false, false, true, true,
-                 machineFocus, true,  m_params.GetEnableCCWhenVerifierEnabled()};
+        shown = {true, false,        false, true,
+                 true, machineFocus, true,  m_params.GetEnableCCWhenVerifierEnabled()};
         break;
     }
     ApplyFacadeSettings(m_params);

@@ -48,11 +48,13 @@ qvVeskGuiFacade::qvVeskGuiFacade(qvVeskGuiController* controller) : m_controller
 
 qvVeskGuiFacade::~qvVeskGuiFacade()
 {
-    RunReported([this] {
-        qvVeskGuiController* controller = m_controller;
-        m_controller = nullptr;
-        delete controller;
-    });
+    RunReported(
+        [this]
+        {
+            qvVeskGuiController* controller = m_controller;
+            m_controller = nullptr;
+            delete controller;
+        });
     GetGuiResourceDll().Unload();
     platform::kit::ReleaseWx();
 }
@@ -62,10 +64,12 @@ qvVeskGuiFacade* qvVeskGuiFacade::ConstructFacade()
     std::lock_guard<std::recursive_mutex> lock(m_singleFacadeCritSection);
     if (m_singleFacade == nullptr)
     {
-        RunReported([] {
-            UpdateRegistryKeys();
-            m_singleFacade = new qvVeskGuiFacade;
-        });
+        RunReported(
+            []
+            {
+                UpdateRegistryKeys();
+                m_singleFacade = new qvVeskGuiFacade;
+            });
     }
     return m_singleFacade;
 }
@@ -80,13 +84,15 @@ void qvVeskGuiFacade::Destroy()
     std::lock_guard<std::recursive_mutex> lock(m_singleFacadeCritSection);
     if (m_singleFacade == nullptr)
         return;
-    RunReported([] {
-        qvVeskGuiFacade* facade = m_singleFacade;
-        // Cleared first, so that a window closing inside finds no facade.
-        m_singleFacade = nullptr;
-        facade->DestroyApplication();
-        delete facade;
-    });
+    RunReported(
+        []
+        {
+            qvVeskGuiFacade* facade = m_singleFacade;
+            // Cleared first, so that a window closing inside finds no facade.
+            m_singleFacade = nullptr;
+            facade->DestroyApplication();
+            delete facade;
+        });
     m_singleFacade = nullptr;
 }
 
@@ -108,99 +114,114 @@ void qvVeskGuiFacade::UpdateRegistryKeys()
 
 void qvVeskGuiFacade::DestroyApplication()
 {
-    RunReported([this] {
-        Trace("Destroy Application");
-        if (m_controller != nullptr)
-            m_controller->ShutDown();
-    });
+    RunReported(
+        [this]
+        {
+            Trace("Destroy Application");
+            if (m_controller != nullptr)
+                m_controller->ShutDown();
+        });
 }
 
 void qvVeskGuiFacade::Initialize(HWND hostWindow, const std::string& settingsFile)
 {
-    RunReported([&] {
-        Trace("Initialize");
-        qvVeskanIniParams ini(settingsFile, 1);
-        const std::string resourceLibrary =
-            GetVeskanResourceFileFullName(misc::qvFileName(settingsFile, false),
-                                          ini.GetResourceFileName());
-        qvVeskanStartUpParams startUp(ini);
-        startUp.SetResourceFileName(resourceLibrary);
-        qvVeskGuiLayoutParams layout;
-        qvVeskGuiController::ReadLayoutFlags("startup", layout, settingsFile);
-        qvVeskGuiStartUpParams record(startUp, layout);
-        InitializeApplication(hostWindow, resourceLibrary, record, settingsFile);
-        Trace("qvVeskGuiFacade::Initialize");
-        if (GetCoreFacade() == nullptr)
-            throw misc::qvException(0, "Core facade uninitialized!", nullptr);
-    });
+    RunReported(
+        [&]
+        {
+            Trace("Initialize");
+            qvVeskanIniParams ini(settingsFile, 1);
+            const std::string resourceLibrary = GetVeskanResourceFileFullName(
+                misc::qvFileName(settingsFile, false), ini.GetResourceFileName());
+            qvVeskanStartUpParams startUp(ini);
+            startUp.SetResourceFileName(resourceLibrary);
+            qvVeskGuiLayoutParams layout;
+            qvVeskGuiController::ReadLayoutFlags("startup", layout, settingsFile);
+            qvVeskGuiStartUpParams record(startUp, layout);
+            InitializeApplication(hostWindow, resourceLibrary, record, settingsFile);
+            Trace("qvVeskGuiFacade::Initialize");
+            if (GetCoreFacade() == nullptr)
+                throw misc::qvException(0, "Core facade uninitialized!", nullptr);
+        });
 }
 
 void qvVeskGuiFacade::Initialize(HWND hostWindow, const qvVeskanStartUpParams& params)
 {
-    RunReported([&] {
-        qvVeskGuiLayoutParams layout;
-        qvVeskGuiStartUpParams record(params, layout);
-        InitializeApplication(hostWindow, params.GetResourceFileName(), record, "");
-    });
+    RunReported(
+        [&]
+        {
+            qvVeskGuiLayoutParams layout;
+            qvVeskGuiStartUpParams record(params, layout);
+            InitializeApplication(hostWindow, params.GetResourceFileName(), record, "");
+        });
 }
 
 void qvVeskGuiFacade::Initialize(HWND hostWindow, const qvVeskGuiStartUpParams& params)
 {
-    RunReported([&] {
-        InitializeApplication(hostWindow, params.GetStartUpParams().GetResourceFileName(), params,
-                              "");
-    });
+    RunReported(
+        [&]
+        {
+            InitializeApplication(hostWindow, params.GetStartUpParams().GetResourceFileName(),
+                                  params, "");
+        });
 }
 
 void qvVeskGuiFacade::InitializeApplication(HWND parent, const std::string& resourceLibrary,
                                             const qvVeskanStartUpParams& params,
                                             const std::string& settingsFile)
 {
-    RunReported([&] {
-        Trace("Initialize Application");
-        qvVeskGuiLayoutParams layout;
-        qvVeskGuiController::ReadLayoutFlags("startup", layout, settingsFile);
-        qvVeskGuiStartUpParams record(params, layout);
-        if (m_controller != nullptr)
-            m_controller->CreateGUI(parent, resourceLibrary, record, settingsFile);
-    });
+    RunReported(
+        [&]
+        {
+            Trace("Initialize Application");
+            qvVeskGuiLayoutParams layout;
+            qvVeskGuiController::ReadLayoutFlags("startup", layout, settingsFile);
+            qvVeskGuiStartUpParams record(params, layout);
+            if (m_controller != nullptr)
+                m_controller->CreateGUI(parent, resourceLibrary, record, settingsFile);
+        });
 }
 
 void qvVeskGuiFacade::InitializeApplication(HWND parent, const std::string& resourceLibrary,
                                             const qvVeskGuiStartUpParams& params,
                                             const std::string& settingsFile)
 {
-    RunReported([&] {
-        Trace("Initialize Application");
-        if (m_controller != nullptr)
-            m_controller->CreateGUI(parent, resourceLibrary, params, settingsFile);
-    });
+    RunReported(
+        [&]
+        {
+            Trace("Initialize Application");
+            if (m_controller != nullptr)
+                m_controller->CreateGUI(parent, resourceLibrary, params, settingsFile);
+        });
 }
 
 void qvVeskGuiFacade::InitializePresentation(HWND hostWindow, const char* parametersFile)
 {
-    RunReported([&] {
-        misc::qvFileName program(platform::GetExecutablePath(), false);
-        program.SetFileName(kResourceLibraryName);
-        std::string resource = program.GetFilePath();
-        const std::string parameters = parametersFile == nullptr ? "" : parametersFile;
-        qvVeskanStartUpParams presentation(kResourceLibraryName);
-        if (qvVeskanFacade::ReadPresentationParamsBinFile(parameters, presentation))
-            resource = presentation.GetResourceFileName();
-        qvVeskanStartUpParams startUp(resource);
-        misc::qvFileName parametersName(parameters, false);
-        InitializePresentation(hostWindow, startUp, parametersName);
-    });
+    RunReported(
+        [&]
+        {
+            misc::qvFileName program(platform::GetExecutablePath(), false);
+            program.SetFileName(kResourceLibraryName);
+            std::string resource = program.GetFilePath();
+            const std::string parameters = parametersFile == nullptr ? "" : parametersFile;
+            qvVeskanStartUpParams presentation(kResourceLibraryName);
+            if (qvVeskanFacade::ReadPresentationParamsBinFile(parameters, presentation))
+                resource = presentation.GetResourceFileName();
+            qvVeskanStartUpParams startUp(resource);
+            misc::qvFileName parametersName(parameters, false);
+            InitializePresentation(hostWindow, startUp, parametersName);
+        });
 }
 
 void qvVeskGuiFacade::InitializePresentation(HWND hostWindow, const qvVeskanStartUpParams& params,
                                              misc::qvFileName& parametersFile)
 {
-    RunReported([&] {
-        if (m_controller != nullptr)
-            m_controller->CreatePresentationGUI(hostWindow, params.GetResourceFileName(),
-                                                parametersFile);
-    });
+    RunReported(
+        [&]
+        {
+            if (m_controller != nullptr)
+                m_controller->CreatePresentationGUI(hostWindow, params.GetResourceFileName(),
+                                                    parametersFile);
+        });
 }
 
 std::string qvVeskGuiFacade::GetVeskanResourceFileFullName(const misc::qvFileName& settingsFile,
@@ -218,14 +239,18 @@ std::string qvVeskGuiFacade::GetVeskanResourceFileFullName(const misc::qvFileNam
 
 void qvVeskGuiFacade::RunApplication()
 {
-    RunReported([this] {
-        platform::kit::RunMessageLoop([this](long idleCount) {
-            // The controller's idle work comes with its refresh; the loop
-            // only needs to know when there is none.
-            (void)idleCount;
-            return false;
+    RunReported(
+        [this]
+        {
+            platform::kit::RunMessageLoop(
+                [this](long idleCount)
+                {
+                    // The controller's idle work comes with its refresh; the loop
+                    // only needs to know when there is none.
+                    (void)idleCount;
+                    return false;
+                });
         });
-    });
 }
 
 HWND qvVeskGuiFacade::GetViewHWND() const
@@ -251,10 +276,12 @@ qvIProgressHandler* qvVeskGuiFacade::CreateProgressDialog()
 void qvVeskGuiFacade::InitializeResources(const std::string& resourceLibrary)
 {
     Trace("InitializeResources");
-    RunReported([&] {
-        if (m_controller != nullptr)
-            m_controller->LoadResources(resourceLibrary);
-    });
+    RunReported(
+        [&]
+        {
+            if (m_controller != nullptr)
+                m_controller->LoadResources(resourceLibrary);
+        });
 }
 
 misc::qvAutoPointer<qvVeskGuiKeyboardBindings> qvVeskGuiFacade::GetKeyboardBindings()

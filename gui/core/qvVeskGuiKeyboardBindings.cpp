@@ -58,8 +58,8 @@ bool qvVeskGuiKeyboardBindings::operator==(const qvVeskGuiKeyboardBindings& othe
            m_Stop == other.m_Stop && m_Pause == other.m_Pause &&
            m_PreviousOpertaion == other.m_PreviousOpertaion &&
            m_NextOperation == other.m_NextOperation && m_Restart == other.m_Restart &&
-           m_Loop == other.m_Loop && m_FastRun == other.m_FastRun &&
-           m_SpeedUp == other.m_SpeedUp && m_SpeedDown == other.m_SpeedDown;
+           m_Loop == other.m_Loop && m_FastRun == other.m_FastRun && m_SpeedUp == other.m_SpeedUp &&
+           m_SpeedDown == other.m_SpeedDown;
 }
 
 void qvVeskGuiKeyboardBindings::SaveBindingValue(const std::string& registryKey,
@@ -133,17 +133,15 @@ void qvVeskGuiKeyboardBindings::LoadBindingValue(const std::string& registryKey,
 void qvVeskGuiKeyboardBindings::SaveToRegistry(const char* registryKey)
 {
     const std::string key = registryKey;
-    auto save = [&key](const char* name, const misc::qvActionKeyBinding& binding) {
-        SaveBindingValue(key, name, binding);
-    };
+    auto save = [&key](const char* name, const misc::qvActionKeyBinding& binding)
+    { SaveBindingValue(key, name, binding); };
     QV_GUI_BINDING_VALUES(save)
 }
 
 void qvVeskGuiKeyboardBindings::LoadFromRegistry(const char* registryKey)
 {
     const std::string key = registryKey;
-    auto load = [&key](const char* name, misc::qvActionKeyBinding& binding) {
-        LoadBindingValue(key, name, binding);
-    };
+    auto load = [&key](const char* name, misc::qvActionKeyBinding& binding)
+    { LoadBindingValue(key, name, binding); };
     QV_GUI_BINDING_VALUES(load)
 }

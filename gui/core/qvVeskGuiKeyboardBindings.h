@@ -15,8 +15,14 @@ public:
     virtual ~qvVeskGuiKeyboardBindings();
 
 #define QV_GUI_BINDING(Name)                                                                       \
-    virtual void Set##Name(const misc::qvActionKeyBinding& binding) { m_##Name = binding; }        \
-    virtual const misc::qvActionKeyBinding& Get##Name() const { return m_##Name; }
+    virtual void Set##Name(const misc::qvActionKeyBinding& binding)                                \
+    {                                                                                              \
+        m_##Name = binding;                                                                        \
+    }                                                                                              \
+    virtual const misc::qvActionKeyBinding& Get##Name() const                                      \
+    {                                                                                              \
+        return m_##Name;                                                                           \
+    }
     QV_GUI_BINDING(ToolPathBackplotMode)
     QV_GUI_BINDING(MaterialVerificationMode)
     QV_GUI_BINDING(MachineKinematicMode)
@@ -52,7 +58,10 @@ public:
                                  misc::qvActionKeyBinding& binding);
 
     bool operator==(const qvVeskGuiKeyboardBindings& other) const;
-    bool operator!=(const qvVeskGuiKeyboardBindings& other) const { return !(*this == other); }
+    bool operator!=(const qvVeskGuiKeyboardBindings& other) const
+    {
+        return !(*this == other);
+    }
 
 private:
     misc::qvActionKeyBinding m_ToolPathBackplotMode;

@@ -27,8 +27,7 @@ qvVeskFrameChild* zeltVeskGuiController::CreateFrameChild(HWND host)
     if (!frame->AttachToHost(host))
     {
         delete frame;
-        throw misc::qvException(0, "The frame could not be attached to its host window.",
-                                nullptr);
+        throw misc::qvException(0, "The frame could not be attached to its host window.", nullptr);
     }
     frame->SetHostlessExitHandler([] { qvVeskGuiFacade::Destroy(); });
     return frame;

@@ -15,10 +15,12 @@ qvVeskGuiFacade* zeltVeskGuiFacade::ConstructCustomerFacade()
     std::lock_guard<std::recursive_mutex> lock(m_singleFacadeCritSection);
     if (m_singleFacade == nullptr)
     {
-        RunReported([] {
-            UpdateRegistryKeys();
-            m_singleFacade = new zeltVeskGuiFacade;
-        });
+        RunReported(
+            []
+            {
+                UpdateRegistryKeys();
+                m_singleFacade = new zeltVeskGuiFacade;
+            });
     }
     return m_singleFacade;
 }

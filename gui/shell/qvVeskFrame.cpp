@@ -66,7 +66,8 @@ bool qvVeskFrame::Create()
 
 bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
 {
-    m_applicationLook = qvVeskGuiController::ReadRegistry("ApplicationLook", kDefaultApplicationLook);
+    m_applicationLook =
+        qvVeskGuiController::ReadRegistry("ApplicationLook", kDefaultApplicationLook);
     if (!qvBcgFrame::Create(parent, wxEmptyString, wxDefaultPosition, kFrameSize, style))
         return false;
     Bind(platform::kit::QV_EVT_KIT_MESSAGE, &qvVeskFrame::OnKitMessage, this);
@@ -192,8 +193,8 @@ void qvVeskFrame::OnClose(wxCloseEvent&)
 void qvVeskFrame::FitToWorkArea()
 {
     const int display = wxDisplay::GetFromWindow(this);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display))
-                            .GetClientArea();
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
     SetSize(0, 0, area.GetWidth(), area.GetHeight());
     RecalcLayout();
 }

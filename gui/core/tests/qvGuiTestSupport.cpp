@@ -11,7 +11,8 @@ BoxRecorder::BoxRecorder() : BoxRecorder(std::vector<int>()) {}
 BoxRecorder::BoxRecorder(std::vector<int> answers) : m_answers(std::move(answers))
 {
     m_previous = platform::SetMessageBoxHandler(
-        [this](const std::string&, const std::string& text, uint32_t) {
+        [this](const std::string&, const std::string& text, uint32_t)
+        {
             m_texts.push_back(text);
             const size_t index = m_texts.size() - 1;
             return index < m_answers.size() ? m_answers[index] : platform::MessageBoxAnswerOk;

@@ -16,11 +16,10 @@
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiStartUpParams.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
+#include "gui/core/zeltVeskGuiController.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskFrameChild.h"
 #include "gui/shell/zeltVeskFrame.h"
-#include "gui/core/zeltVeskGuiController.h"
-#include "platform/kit/qvKitMessages.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -29,6 +28,7 @@
 #include "platform/kit/qvKitApp.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
+#include "platform/kit/qvKitMessages.h"
 #include "platform/qvFiles.h"
 #include "platform/qvSettingsStore.h"
 #include "testing/qvTempFolder.h"
@@ -188,11 +188,16 @@ struct StartMode
     const char* wasVerifierEnabled;
 };
 
+void PrintTo(const StartMode& mode, std::ostream* out)
+{
+    *out << mode.name;
+}
+
 const StartMode kStartModes[] = {
     {"NoSavedStateWithVerifier", "saveuistate=0\n", true, qvVeskGuiController::Verification, true,
      nullptr},
-    {"NoSavedStateWithoutVerifier", "saveuistate=0\n", false, qvVeskGuiController::Backplot,
-     true, nullptr},
+    {"NoSavedStateWithoutVerifier", "saveuistate=0\n", false, qvVeskGuiController::Backplot, true,
+     nullptr},
     {"UnknownAvailabilityKeepsTheSavedMode", "simmode=kinematic\n", true,
      qvVeskGuiController::Kinematic, true, "1"},
     {"VerifierArrived", "simmode=toolpath\nwasverifierenabled=0\n", true,
@@ -238,9 +243,8 @@ TEST_P(StartModes, TheModeAndWhetherItsVisibilityIsForced)
 }
 
 INSTANTIATE_TEST_SUITE_P(Creation, StartModes, ::testing::ValuesIn(kStartModes),
-                         [](const ::testing::TestParamInfo<StartMode>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<StartMode>& info)
+                         { return std::string(info.param.name); });
 
 struct ModeVisibility
 {
@@ -350,8 +354,7 @@ TEST_F(ControllerTest, TheCustomerFrameIsHostedKeepsItsExitBarAndIsNotShownByThe
     EXPECT_TRUE(frame->HasPane(qvVeskFrame::kToolbarExit));
     EXPECT_FALSE(frame->IsShown());
     // The frame's own update message shows it.
-    platform::kit::SendWindowMessage(frame->GetFrameHandle(), platform::kit::kMsgUpdateFrame, 0,
-                                     0);
+    platform::kit::SendWindowMessage(frame->GetFrameHandle(), platform::kit::kMsgUpdateFrame, 0, 0);
     EXPECT_TRUE(frame->IsShown());
     controller.ShutDown();
     EXPECT_EQ(StartupKeys(m_ini).at("allowexittoolbar"), "1");
@@ -464,7 +467,8 @@ TEST_F(ControllerTest, CancellingTheSettingsRestoresTheRecordAndStillWritesIt)
     {
         SCOPED_TRACE(answer);
         auto previous = platform::kit::SetPropertySheetRunner(
-            [&](platform::kit::qvKitPropertySheetModel& sheet) {
+            [&](platform::kit::qvKitPropertySheetModel& sheet)
+            {
                 pages = sheet.pageTitles;
                 // The user's edits on the pages.
                 controller.GetParams().SetMoveStopCount(17);

@@ -62,6 +62,11 @@ void ReportCommonWithoutDetail()
     qvVeskGuiController::CommonExceptionHandling(131, "Not enough memory exception!", "");
 }
 
+void PrintTo(const BoxCase& box, std::ostream* out)
+{
+    *out << box.name;
+}
+
 const char* const kPrefix = "Error occured in program: \n";
 
 // Texts of the boxes with no interface texts loaded: the fixed English ones.
@@ -94,9 +99,8 @@ TEST_P(BoxTexts, OneBoxWithTheText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reporting, BoxTexts, ::testing::ValuesIn(kBoxCases),
-                         [](const ::testing::TestParamInfo<BoxCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<BoxCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST(GuiException, KindsGiveTheirFixedTextsWithCodeZero)
 {

@@ -52,15 +52,24 @@ TEST_F(KeyBindings, TheDefaultsAreTheWindowsKeysWithoutModifier)
         const misc::qvActionKeyBinding& binding;
         uint32_t key;
     } rows[] = {
-        {bindings.GetToolPathBackplotMode(), 'B'}, {bindings.GetMaterialVerificationMode(), 'V'},
-        {bindings.GetMachineKinematicMode(), 'K'}, {bindings.GetToolFocus(), 'T'},
-        {bindings.GetWorkpieceFocus(), 'W'},       {bindings.GetMachineFocus(), 'M'},
-        {bindings.GetStepForward(), 0x22},         {bindings.GetStepBackwards(), 0x21},
-        {bindings.GetRun(), 'R'},                  {bindings.GetStop(), 'S'},
-        {bindings.GetPause(), 'P'},                {bindings.GetPreviousOpertaion(), 0x08},
-        {bindings.GetNextOperation(), 0x0D},       {bindings.GetRestart(), 0x24},
-        {bindings.GetLoop(), 'L'},                 {bindings.GetFastRun(), 0x20},
-        {bindings.GetSpeedUp(), 0xBB},             {bindings.GetSpeedDown(), 0xBD},
+        {bindings.GetToolPathBackplotMode(), 'B'},
+        {bindings.GetMaterialVerificationMode(), 'V'},
+        {bindings.GetMachineKinematicMode(), 'K'},
+        {bindings.GetToolFocus(), 'T'},
+        {bindings.GetWorkpieceFocus(), 'W'},
+        {bindings.GetMachineFocus(), 'M'},
+        {bindings.GetStepForward(), 0x22},
+        {bindings.GetStepBackwards(), 0x21},
+        {bindings.GetRun(), 'R'},
+        {bindings.GetStop(), 'S'},
+        {bindings.GetPause(), 'P'},
+        {bindings.GetPreviousOpertaion(), 0x08},
+        {bindings.GetNextOperation(), 0x0D},
+        {bindings.GetRestart(), 0x24},
+        {bindings.GetLoop(), 'L'},
+        {bindings.GetFastRun(), 0x20},
+        {bindings.GetSpeedUp(), 0xBB},
+        {bindings.GetSpeedDown(), 0xBD},
     };
     for (const auto& row : rows)
     {
@@ -85,10 +94,10 @@ TEST_F(KeyBindings, AStoredValueIsACountOfTwoAndTwoWords)
 
 TEST_F(KeyBindings, OnlyWellFormedValuesOverlayTheBindingsHeld)
 {
-    Store("run", {3, 0, 0x42, 0, 0, 0, 2, 0, 0, 0});    // count 3
-    Store("stop", {2, 0, 0x42, 0, 0, 0, 2, 0, 0});      // cut short
-    Store("pause", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0});     // a stored 0 unbinds
-    Store("loop", {2, 0, 0x70, 0, 0, 0, 5, 0, 1, 0});   // modifier cut to 16 bits
+    Store("run", {3, 0, 0x42, 0, 0, 0, 2, 0, 0, 0});  // count 3
+    Store("stop", {2, 0, 0x42, 0, 0, 0, 2, 0, 0});    // cut short
+    Store("pause", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0});   // a stored 0 unbinds
+    Store("loop", {2, 0, 0x70, 0, 0, 0, 5, 0, 1, 0}); // modifier cut to 16 bits
     qvVeskGuiKeyboardBindings bindings;
     bindings.LoadFromRegistry(kKey);
     EXPECT_EQ(bindings.GetRun().GetBoundKey(), static_cast<uint32_t>('R'));

@@ -20,11 +20,11 @@ protected:
     void SetUp() override
     {
         setenv("QV_SETTINGS_HOME", m_settings.Path().c_str(), 1);
-        m_previousSink = platform::SetDebugSink([this](const std::string& line) {
-            m_debugLines.push_back(line);
-        });
+        m_previousSink = platform::SetDebugSink([this](const std::string& line)
+                                                { m_debugLines.push_back(line); });
         m_previousBox = platform::SetMessageBoxHandler(
-            [this](const std::string&, const std::string& text, uint32_t) {
+            [this](const std::string&, const std::string& text, uint32_t)
+            {
                 m_boxes.push_back(text);
                 return platform::MessageBoxAnswerOk;
             });
