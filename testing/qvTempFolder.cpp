@@ -1,5 +1,7 @@
 #include "testing/qvTempFolder.h"
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,6 +44,22 @@ std::set<std::string> ListFolder(const std::string& folder)
          std::filesystem::recursive_directory_iterator(folder))
         names.insert(std::filesystem::relative(entry.path(), folder).string());
     return names;
+}
+
+TempSettingsHome::TempSettingsHome()
+{
+    const char* old = std::getenv("QV_SETTINGS_HOME");
+    m_hadHome = old != nullptr;
+    m_oldHome = m_hadHome ? old : "";
+    ::setenv("QV_SETTINGS_HOME", m_folder.Path().c_str(), 1);
+}
+
+TempSettingsHome::~TempSettingsHome()
+{
+    if (m_hadHome)
+        ::setenv("QV_SETTINGS_HOME", m_oldHome.c_str(), 1);
+    else
+        ::unsetenv("QV_SETTINGS_HOME");
 }
 
 } // namespace qvtest

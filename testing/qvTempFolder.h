@@ -24,6 +24,25 @@ private:
     std::string m_path;
 };
 
+// The per-user settings store in a fresh temporary folder while alive: the
+// variable QV_SETTINGS_HOME points there and is put back afterwards.
+class TempSettingsHome
+{
+public:
+    TempSettingsHome();
+    ~TempSettingsHome();
+    TempSettingsHome(const TempSettingsHome&) = delete;
+    TempSettingsHome& operator=(const TempSettingsHome&) = delete;
+
+    const std::string& Path() const { return m_folder.Path(); }
+    std::string File(const std::string& name) const { return m_folder.File(name); }
+
+private:
+    TempFolder m_folder;
+    bool m_hadHome;
+    std::string m_oldHome;
+};
+
 // Whole-file helpers for byte fixtures.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -44,22 +44,11 @@ class ParamStorage : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("QV_SETTINGS_HOME");
-        m_hadHome = old != nullptr;
-        m_oldHome = m_hadHome ? old : "";
-        ::setenv("QV_SETTINGS_HOME", m_root.Path().c_str(), 1);
         m_storage = std::make_unique<qvWinRegParamStorage>(kCompany, kProduct, kSection);
         ASSERT_EQ(platform::kSettingsSuccess, m_raw.Create(kSectionPath));
     }
 
-    void TearDown() override
-    {
-        m_storage.reset();
-        if (m_hadHome)
-            ::setenv("QV_SETTINGS_HOME", m_oldHome.c_str(), 1);
-        else
-            ::unsetenv("QV_SETTINGS_HOME");
-    }
+    void TearDown() override { m_storage.reset(); }
 
     void SetRaw(const std::string& name, const std::string& bytes,
                 uint32_t type = platform::kSettingsTypeBinary)
@@ -81,9 +70,7 @@ protected:
         return bytes;
     }
 
-    qvtest::TempFolder m_root;
-    bool m_hadHome = false;
-    std::string m_oldHome;
+    qvtest::TempSettingsHome m_root;
     std::unique_ptr<qvWinRegParamStorage> m_storage;
     platform::SettingsKey m_raw;
 };

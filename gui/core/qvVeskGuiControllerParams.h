@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gui/core/qvVeskGuiLayoutParams.h"
-#include "outside/qvsimutil/qvColor.h"
+#include "foundation/misc/qvColor.h"
 #include "outside/qvsimutil/qvColorGradient.h"
 #include "outside/veskan/core/qvToolpathGraphicIniParams.h"
 

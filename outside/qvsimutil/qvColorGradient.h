@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outside/qvsimutil/qvColor.h"
+#include "foundation/misc/qvColor.h"
 
 namespace mmedia
 {

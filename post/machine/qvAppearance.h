@@ -3,27 +3,12 @@
 // Value types only: the kinematic objects hold appearances, so nothing here
 // may pull in GL.
 #include "foundation/misc/qvAutoPointer.h"
+#include "foundation/misc/qvColor.h"
 #include "foundation/misc/qvFileName.h"
 #include "post/machine/qvAppearanceApplierIntf.h"
 
 namespace mmedia
 {
-
-class qvColor
-{
-public:
-    qvColor() = default;
-    qvColor(float red, float green, float blue) : m_red(red), m_green(green), m_blue(blue) {}
-
-    float GetRed() const { return m_red; }
-    float GetGreen() const { return m_green; }
-    float GetBlue() const { return m_blue; }
-
-private:
-    float m_red = 0.0f;
-    float m_green = 0.0f;
-    float m_blue = 0.0f;
-};
 
 // A texture of an appearance: its texture matrix, its strength and its image.
 class qvAppearanceTexture

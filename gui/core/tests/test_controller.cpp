@@ -98,7 +98,6 @@ class ControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("QV_SETTINGS_HOME", m_folder.Path().c_str(), 1);
         ASSERT_TRUE(platform::kit::AcquireWx());
         qvVeskanFacade::ResetTestHooks();
         m_ini = m_folder.File("gui_settings.ini");
@@ -121,7 +120,7 @@ protected:
         platform::kit::PumpPending();
     }
 
-    qvtest::TempFolder m_folder;
+    qvtest::TempSettingsHome m_folder;
     std::string m_ini;
     BoxRecorder m_boxes;
 };

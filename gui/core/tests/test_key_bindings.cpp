@@ -17,8 +17,6 @@ const char* const kKey = "SOFTWARE\\Quorvin\\qvVeskDefGUI.dll\\qvVeskDefGUI.dll\
 class KeyBindings : public ::testing::Test
 {
 protected:
-    void SetUp() override { setenv("QV_SETTINGS_HOME", m_folder.Path().c_str(), 1); }
-
     std::vector<uint8_t> Stored(const std::string& name)
     {
         platform::SettingsKey key;
@@ -41,7 +39,7 @@ protected:
                   platform::kSettingsSuccess);
     }
 
-    qvtest::TempFolder m_folder;
+    qvtest::TempSettingsHome m_folder;
 };
 
 TEST_F(KeyBindings, TheDefaultsAreTheWindowsKeysWithoutModifier)

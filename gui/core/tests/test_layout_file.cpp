@@ -74,22 +74,6 @@ Bytes WithValueName(const Bytes& name)
 class LayoutFile : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* old = std::getenv("QV_SETTINGS_HOME");
-        m_hadHome = old != nullptr;
-        m_oldHome = m_hadHome ? old : "";
-        ::setenv("QV_SETTINGS_HOME", m_root.Path().c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (m_hadHome)
-            ::setenv("QV_SETTINGS_HOME", m_oldHome.c_str(), 1);
-        else
-            ::unsetenv("QV_SETTINGS_HOME");
-    }
-
     static void Set(const std::string& path, const std::string& name, uint32_t type,
                     const std::string& data)
     {
@@ -168,10 +152,8 @@ protected:
                     U32(0)});
     }
 
-    qvtest::TempFolder m_root;
+    qvtest::TempSettingsHome m_root;
     qvtest::TempFolder m_files;
-    bool m_hadHome = false;
-    std::string m_oldHome;
 };
 
 TEST_F(LayoutFile, WritesTheKeyByteForByte)

@@ -260,9 +260,6 @@ std::vector<Case> Cases()
 class SettingsSections : public ::testing::Test
 {
 protected:
-    void SetUp() override { ::setenv("QV_SETTINGS_HOME", m_folder.Path().c_str(), 1); }
-    void TearDown() override { ::unsetenv("QV_SETTINGS_HOME"); }
-
     // All readers, in the order the controller calls them.
     static Params LoadAll(const std::string& file, const std::string& section)
     {
@@ -291,7 +288,7 @@ protected:
         return platform::GetPrivateProfileString("startup", key, "<missing>", 1024, file);
     }
 
-    qvtest::TempFolder m_folder;
+    qvtest::TempSettingsHome m_folder;
     std::string m_file = m_folder.File("gui_settings.ini");
     std::string m_saved = m_folder.File("saved.ini");
 };

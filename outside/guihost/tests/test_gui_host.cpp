@@ -19,7 +19,6 @@ class GuiHostTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("QV_SETTINGS_HOME", m_settings.Path().c_str(), 1);
         m_previousSink = platform::SetDebugSink([this](const std::string& line)
                                                 { m_debugLines.push_back(line); });
         m_previousBox = platform::SetMessageBoxHandler(
@@ -48,7 +47,7 @@ protected:
         return count;
     }
 
-    qvtest::TempFolder m_settings;
+    qvtest::TempSettingsHome m_settings;
     qvGuiHost m_host;
     std::vector<std::string> m_debugLines;
     std::vector<std::string> m_boxes;

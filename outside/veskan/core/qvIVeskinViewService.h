@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/geometry/qvTPoint2d.h"
-#include "outside/qvsimutil/qvColor.h"
+#include "foundation/misc/qvColor.h"
 #include "outside/qvsimutil/qvColorGradient.h"
 #include "outside/veskan/core/qvVeskanView.h"
 #include "platform/qvWindowHandle.h"

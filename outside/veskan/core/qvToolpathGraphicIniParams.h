@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "outside/qvsimutil/qvColor.h"
+#include "foundation/misc/qvColor.h"
 
 namespace tpgraphic
 {

@@ -20,13 +20,10 @@ using tpgraphic::qvToolpathGraphicIniParams;
 class IniParams : public ::testing::Test
 {
 protected:
-    void SetUp() override { ::setenv("QV_SETTINGS_HOME", m_folder.Path().c_str(), 1); }
-    void TearDown() override { ::unsetenv("QV_SETTINGS_HOME"); }
-
     std::string Content() const { return qvtest::ReadFileBytes(m_file); }
     void Given(const std::string& text) const { qvtest::WriteFileBytes(m_file, text); }
 
-    qvtest::TempFolder m_folder;
+    qvtest::TempSettingsHome m_folder;
     std::string m_file = m_folder.File("gui_settings.ini");
 };
 

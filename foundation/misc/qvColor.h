@@ -3,7 +3,8 @@
 namespace mmedia
 {
 
-// A colour of three components 0 to 1.
+// A colour of three components 0 to 1: of machine appearances, the view
+// background and the tool-path graphic.
 class qvColor
 {
 public:
