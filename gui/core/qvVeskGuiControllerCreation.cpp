@@ -4,6 +4,7 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
+#include "foundation/misc/qvFileSystem.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiFacade.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
@@ -93,6 +94,11 @@ void qvVeskGuiController::CreatePresentationGUI(HWND host, const std::string& re
         m_frame->CreateMaterialRemovalToolbar();
     ShowCoreView();
     RegisterNotificationHandler();
+    const std::string layout = GetPresentationLayout();
+    if (!layout.empty() && misc::qvFileSystem::FileExists(layout))
+        LoadLayout(layout);
+    else
+        SwitchLayout();
     m_frame->FitToWorkArea();
     m_frame->SetTitle(m_coreFacade->GetCaption());
     LoadIni(m_iniFileName);

@@ -173,7 +173,12 @@ int RunMessageLoop(std::function<bool(long idleCount)> onIdle)
     {
         while (idle && !g_quitReached && !loop.Pending())
         {
-            if (!onIdle || !onIdle(idleCount++))
+            const bool callerWantsMore = onIdle && onIdle(idleCount++);
+            // wx's own idle work: its posted events (the message queue's
+            // deliveries among them) and the windows' update-UI events.
+            wxTheApp->ProcessPendingEvents();
+            const bool wxWantsMore = wxTheApp->ProcessIdle() || wxTheApp->HasPendingEvents();
+            if (!callerWantsMore && !wxWantsMore)
                 idle = false;
         }
         if (g_quitReached)

@@ -491,6 +491,16 @@ TEST_F(ControllerTest, CancellingTheSettingsRestoresTheRecordAndStillWritesIt)
     controller.ShutDown();
 }
 
+TEST_F(ControllerTest, TheGuisLoopRunsUntilItsQuitMessage)
+{
+    ASSERT_NE(qvVeskGuiFacade::ConstructFacade(), nullptr);
+    platform::kit::PostQuitMessage(0);
+    qvVeskGuiFacade::GetSingleFacade()->RunApplication();
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    qvVeskGuiFacade::Destroy();
+    EXPECT_EQ(qvVeskGuiFacade::GetSingleFacade(), nullptr);
+}
+
 TEST_F(ControllerTest, RegistryIdentityFollowsTheHost)
 {
     const struct

@@ -116,6 +116,44 @@ TEST_F(GuiHostTest, TheCustomerPairSharesTheOneFacade)
     EXPECT_EQ(m_host.CreateZeltVeskanGui(), standard);
 }
 
+TEST_F(GuiHostTest, WithoutItsTextsTheGuiIsNotCreated)
+{
+    const std::string settings = m_settings.File("gui_settings.ini");
+    qvtest::WriteFileBytes(settings, "[startup]\n");
+    qvVeskanGui* gui = m_host.CreateVeskanGui();
+    ASSERT_NE(gui, nullptr);
+    gui->Initialize(nullptr, settings);
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{
+                           "Error occured in program: \nResource file not be found, program "
+                           "execution will be aborted!"}));
+    EXPECT_EQ(CountLines("ZIDEZIVO: Initialize\n"), 1);
+    EXPECT_EQ(CountLines("ZIDEZIVO: Initialize Application\n"), 0);
+    EXPECT_EQ(gui->GetCoreFacade(), nullptr);
+    EXPECT_EQ(gui->GetViewHWND(), nullptr);
+}
+
+TEST_F(GuiHostTest, ASettingsFileWithItsTextsBesideItCreatesTheGui)
+{
+    const std::string settings = m_settings.File("gui_settings.ini");
+    qvtest::WriteFileBytes(settings, "[startup]\ndisablemenuloadnc=1\n");
+    qvtest::WriteFileBytes(m_settings.File("qvVeskan_res.dll"),
+                           qvtest::ReadFileBytes(QV_GUI_TEXTS_FILE));
+    qvVeskanGui* gui = m_host.CreateVeskanGui();
+    ASSERT_NE(gui, nullptr);
+    gui->Initialize(nullptr, settings);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_NE(gui->GetCoreFacade(), nullptr);
+    EXPECT_NE(gui->GetViewHWND(), nullptr);
+    EXPECT_EQ(CountLines("ZIDEZIVO: Initialize Application\n"), 1);
+    EXPECT_EQ(CountLines("ZIDEZIVO: qvVeskGuiFacade::Initialize\n"), 1);
+    m_host.FreeVeskanGui(gui);
+    // The layout flags read from the file are written back, with the others.
+    const std::string text = qvtest::ReadFileBytes(settings);
+    EXPECT_NE(text.find("disablemenuloadnc=1"), std::string::npos);
+    EXPECT_NE(text.find("disablemenumachine=0"), std::string::npos);
+    EXPECT_NE(text.find("saveuistate=1"), std::string::npos);
+}
+
 TEST(GuiHostLoad, ALibraryWithoutTheExportsIsRefused)
 {
     qvGuiHost host;
