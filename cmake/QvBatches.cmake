@@ -31,6 +31,11 @@ function(qv_batch_program target kind)
     message(FATAL_ERROR "qv_batch_program: kind is TEST or BENCH, not ${kind}")
   endif()
   target_precompile_headers(${target} PRIVATE ${headers} ${ARG_HEADERS})
+  if(kind STREQUAL "TEST")
+    # The test programs' own code needs no -O2: -O1 compiles it in two thirds
+    # of the time, and the libraries under test keep their -O2.
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
   # A batch includes its sources, so gcc takes their anonymous-namespace types
   # for a header's and warns of linkage that cannot clash here.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
