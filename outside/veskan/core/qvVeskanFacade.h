@@ -274,21 +274,41 @@ private:
         size_t m_operation = 0;
         size_t m_move = 0;
         int m_steps = 0;
+
+        bool operator==(const Position& other) const
+        {
+            return m_operation == other.m_operation && m_move == other.m_move &&
+                   m_steps == other.m_steps;
+        }
     };
 
     misc::qvAutoPointer<qvVeskanPluginNotificationHandler> Handler() const { return m_handler; }
     void SetStatus(int state);
     void MoveTo(const Position& position);
     Position StartPosition() const;
+    struct AxisViolation
+    {
+        size_t m_axis;
+        qvVeskanPluginNotificationHandler::oorType m_kind;
+        double m_value;
+    };
+
     bool IsAtEnd() const;
     void CheckOwnOperation(const opCollection::qvVeskanOperationIterator& operation) const;
-    // The values of the machine axes (or, without a machine, of the
-    // operation's) at the position.
-    std::vector<double> ValuesAt(const Position& position) const;
-    void ReportMoveEvents(const Position& position);
+    void RenderIfAutomatic();
+    // The move's axis values at the position, in the move's order.
+    std::vector<double> MoveValuesAt(const Position& position) const;
+    // Those values on the machine's axes, in millimetres.
+    std::vector<double> MachineValues(size_t operation, const std::vector<double>& values) const;
+    std::vector<AxisViolation> LimitViolations(size_t operation, size_t move) const;
+    // Tells what happens on entering the current move; false when a
+    // reaction paused, stopped or moved the position.
+    bool ReportMoveEvents();
     void ClearToolPath();
 
     Position m_position;
+    // Counts the changes of the position that were told or that replaced it.
+    unsigned m_positionChanges = 0;
     opCollection::qvVeskanOperationList m_operations;
     qvVeskanTimeBasedService m_timeBasedService;
     GraphicPointer m_graphic;

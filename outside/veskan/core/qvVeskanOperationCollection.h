@@ -101,7 +101,8 @@ public:
     uint32_t GetAdditionalInfo() const;
     // The marks belong to the loaded operations: every iterator sees them.
     void SetAdditionalInfo(uint32_t info) const;
-    const std::string& GetComment() const;
+    // The posted move's name.
+    std::string GetComment() const;
     // The comment with every occurrence of the separator removed.
     std::string GetCommentWithoutSeparators(const std::string& separator) const;
     const cadcam::qvEnrichedPostedMove& GetPostedMove() const;
