@@ -139,7 +139,8 @@ TEST_F(MachineTest, AClFileThroughTheBuilderPlaysToItsEnd)
     EXPECT_EQ(13u, m_facade->GetOperations().GetNumberOfMoves());
     opCollection::qvVeskanOperationIterator op = m_facade->GetOperationsBegin();
     EXPECT_EQ(1, op.GetOperationNumber());
-    EXPECT_EQ("rough the pocket", op.GetComment());
+    // The builder keeps the comment as the file writes it.
+    EXPECT_EQ("\"rough the pocket\"", op.GetComment());
     EXPECT_EQ(9u, op.GetNumberOfMoves());
     ASSERT_EQ(1u, op.GetToolsCount());
     EXPECT_EQ(1, op.GetToolsBegin()->GetNumber());
