@@ -485,6 +485,8 @@ protected:
 
     qvtest::TempSettingsHome m_folder;
     qvguitest::BoxRecorder m_boxes;
+    // Whatever a GUI loads is unloaded with these, for the tests after.
+    qvguitest::ShippedTexts m_texts;
 };
 
 TEST_F(ProcessRunTest, TheRunnerGoesThroughTheFacadesExecute)
