@@ -3,7 +3,8 @@
 #include "gui/core/qvVeskGuiApi.h"
 #include "outside/veskan/model/qvIProgressHandler.h"
 
-// Runs the core's processes for the GUI, under the handler it is given.
+// Runs the core's processes through the GUI facade's Execute; without a
+// facade nothing runs and 0 is returned.
 class QVGUI_API qvVeskDialogProcessRunner : public qvIProgressProcessRunner
 {
 public:

@@ -2,12 +2,21 @@
 // bars they refresh come with the frame's later windows.
 #include "gui/core/qvVeskGuiController.h"
 
+#include "foundation/misc/qvException.h"
+#include "gui/analysis/qvVeskDialogProgress.h"
+#include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "outside/qvsimutil/qvGLRenderingContextPreservingProgressHandlerDecorator.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/model/qvIProgressHandler.h"
+#include "outside/veskan/model/qvVeskanUtils.h"
 #include "platform/kit/qvKitMessages.h"
 
 #include <wx/utils.h>
+
+#include <exception>
+#include <memory>
+#include <new>
 
 namespace
 {
@@ -83,12 +92,52 @@ void qvVeskGuiController::SetMachinePath(const std::string& path)
 
 int qvVeskGuiController::Execute(qvIProgressProcess* process, qvIProgressHandler* handler)
 {
-    return m_processRunner->Run(process, handler);
+    // Notifications of the running task must not stop it with their boxes.
+    const bool restoreMessageBoxes = m_messageBoxesEnabled;
+    m_messageBoxesEnabled = false;
+    std::unique_ptr<qvIProgressHandler> ownHandler;
+    if (handler == nullptr)
+    {
+        ownHandler.reset(CreateProgressDialog());
+        handler = ownHandler.get();
+    }
+    if (process != nullptr)
+    {
+        try
+        {
+            process->Run(handler);
+        }
+        catch (const misc::qvException& e)
+        {
+            qvVeskanUtils::MessageBoxA(e.GetErrorMessage());
+        }
+        catch (const std::bad_alloc& e)
+        {
+            CommonExceptionHandling(131, "Not enough memory exception!", e.what());
+        }
+        catch (const std::exception& e)
+        {
+            CommonExceptionHandling(132, "Unknown std::exception has occurred!", e.what());
+        }
+        catch (...)
+        {
+            CommonExceptionHandling(16, "Unknown Exception occurred!", "");
+        }
+    }
+    // The frame and the view come back whatever the task did.
+    RunReported([handler] { handler->End(); });
+    ownHandler.reset();
+    if (restoreMessageBoxes)
+        m_messageBoxesEnabled = true;
+    return 0;
 }
 
 qvIProgressHandler* qvVeskGuiController::CreateProgressDialog()
 {
-    return nullptr;
+    // The view's GL context is private to the view; the dialog draws none of
+    // its own, so the hook stays empty.
+    return new mmedia::qvGLRenderingContextPreservingProgressHandlerDecorator(
+        new qvVeskDialogProgress(GetFrameHandle(), m_coreFacade));
 }
 
 void qvVeskGuiController::RefreshModeToolbars()

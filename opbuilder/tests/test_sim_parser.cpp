@@ -363,11 +363,16 @@ public:
     {
         calls.push_back("SetRange " + std::to_string(range));
     }
-    void SetPosition(unsigned int position) override
+    uint32_t SetPosition(unsigned int position) override
     {
         calls.push_back("SetPosition " + std::to_string(position));
+        return 0;
     }
-    void Step(int) override { calls.push_back("Step"); }
+    uint32_t Step(int) override
+    {
+        calls.push_back("Step");
+        return 0;
+    }
     void SetStepText(const char* text) override { calls.push_back(std::string("Text ") + text); }
     void SetCaption(const char*) override { calls.push_back("Caption"); }
     void Begin() override { calls.push_back("Begin"); }

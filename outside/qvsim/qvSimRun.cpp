@@ -135,16 +135,19 @@ public:
         m_range = range;
         m_bar.SetRange(range);
     }
-    void SetPosition(unsigned int position) override
+    // The host's bar keeps no time.
+    uint32_t SetPosition(unsigned int position) override
     {
         if (position > m_range)
             SetRange(position + 10);
         m_position = position;
         m_bar.SetPosition(position);
+        return 0;
     }
-    void Step(int steps) override
+    uint32_t Step(int steps) override
     {
-        SetPosition(static_cast<unsigned int>(std::max<int64_t>(0, int64_t(m_position) + steps)));
+        return SetPosition(
+            static_cast<unsigned int>(std::max<int64_t>(0, int64_t(m_position) + steps)));
     }
     // The bar keeps the host's own step name.
     void SetStepText(const char*) override {}

@@ -70,14 +70,14 @@ void qvGLRenderingContextPreservingProgressHandlerDecorator::SetRange(unsigned i
     Forward([range](qvIProgressHandler& inner) { inner.SetRange(range); });
 }
 
-void qvGLRenderingContextPreservingProgressHandlerDecorator::SetPosition(unsigned int position)
+uint32_t qvGLRenderingContextPreservingProgressHandlerDecorator::SetPosition(unsigned int position)
 {
-    Forward([position](qvIProgressHandler& inner) { inner.SetPosition(position); });
+    return Forward([position](qvIProgressHandler& inner) { return inner.SetPosition(position); });
 }
 
-void qvGLRenderingContextPreservingProgressHandlerDecorator::Step(int steps)
+uint32_t qvGLRenderingContextPreservingProgressHandlerDecorator::Step(int steps)
 {
-    Forward([steps](qvIProgressHandler& inner) { inner.Step(steps); });
+    return Forward([steps](qvIProgressHandler& inner) { return inner.Step(steps); });
 }
 
 void qvGLRenderingContextPreservingProgressHandlerDecorator::SetStepText(const char* text)

@@ -26,8 +26,8 @@ public:
 
     bool IsCanceled() override;
     void SetRange(unsigned int range) override;
-    void SetPosition(unsigned int position) override;
-    void Step(int steps) override;
+    uint32_t SetPosition(unsigned int position) override;
+    uint32_t Step(int steps) override;
     void SetStepText(const char* text) override;
     void SetCaption(const char* caption) override;
     void Begin() override;

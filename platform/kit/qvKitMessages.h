@@ -17,6 +17,9 @@ constexpr unsigned kMsgPageDefaults = kMsgUser + 1;
 constexpr unsigned kMsgChildExit = 1126;
 // Asks the main frame to bring itself up to date.
 constexpr unsigned kMsgUpdateFrame = 1144;
+// Tells the main frame that a long task ended: it updates its commands and
+// renders the scene again.
+constexpr unsigned kMsgTaskEnded = 1132;
 // Selects a draw mode of the tool-path analysis bar (lParam).
 constexpr unsigned kMsgDrawMode = 0x470;
 // Makes a window and its children re-read their commands' states.

@@ -36,11 +36,16 @@ public:
         if (m_throwOnRange)
             throw misc::qvException(7, "range refused", nullptr);
     }
-    void SetPosition(unsigned int position) override
+    uint32_t SetPosition(unsigned int position) override
     {
         m_log.push_back("SetPosition " + std::to_string(position));
+        return position + 1;
     }
-    void Step(int steps) override { m_log.push_back("Step " + std::to_string(steps)); }
+    uint32_t Step(int steps) override
+    {
+        m_log.push_back("Step " + std::to_string(steps));
+        return 7;
+    }
     void SetStepText(const char* text) override { m_log.push_back(std::string("Text ") + text); }
     void SetCaption(const char* caption) override
     {
@@ -68,8 +73,9 @@ TEST(ProgressDecorator, ForwardsEverySlotThenMakesTheViewCurrent)
         inner->m_canceled = true;
         EXPECT_TRUE(handler.IsCanceled());
         handler.SetRange(100);
-        handler.SetPosition(42);
-        handler.Step(-3);
+        // The inner handler's milliseconds come back unchanged.
+        EXPECT_EQ(43u, handler.SetPosition(42));
+        EXPECT_EQ(7u, handler.Step(-3));
         handler.SetStepText("step");
         handler.SetCaption("caption");
         handler.Begin();

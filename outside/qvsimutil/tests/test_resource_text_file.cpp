@@ -320,7 +320,7 @@ TEST_F(GuiTexts, EveryTextTheGuiLooksUpIsThere)
         // The machine model's errors read these when the GUI's texts are held.
         {"ErrorMessages", {10, 11, 12, 13, 48, 70}},
         {"qvVeskan", {5, 6, 9, 10, 12, 15, 23, 73, 74, 75, 77, 79, 112, 125, 176}},
-        {"MessageBox", {3, 4, 10}},
+        {"MessageBox", {3, 4, 9, 10, 11, 12}},
         {"VeskReport", {16, 18}},
         {"mdtree", {10}},
         {"ToolTypes", join({range(1, 21), {30, 40, 41}})},

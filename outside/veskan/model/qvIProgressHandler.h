@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The core's progress interfaces. The slot order is the core's: a process
 // and the dialog that runs it are built by different libraries.
 class qvIProgressHandler
@@ -8,9 +10,10 @@ public:
     // True once the user asked to stop.
     virtual bool IsCanceled() = 0;
     virtual void SetRange(unsigned int range) = 0;
-    // A position beyond the range widens the range to position + 10.
-    virtual void SetPosition(unsigned int position) = 0;
-    virtual void Step(int steps) = 0;
+    // A position beyond the range widens the range to position + 10. Both
+    // return the milliseconds since the previous position update.
+    virtual uint32_t SetPosition(unsigned int position) = 0;
+    virtual uint32_t Step(int steps) = 0;
     virtual void SetStepText(const char* text) = 0;
     virtual void SetCaption(const char* caption) = 0;
     virtual void Begin() = 0;

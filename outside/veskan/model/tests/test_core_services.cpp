@@ -88,8 +88,12 @@ class CountingHandler : public qvIProgressHandler
 public:
     bool IsCanceled() override { return ++calls > 1; }
     void SetRange(unsigned int value) override { range = value; }
-    void SetPosition(unsigned int value) override { position = value; }
-    void Step(int) override {}
+    uint32_t SetPosition(unsigned int value) override
+    {
+        position = value;
+        return 0;
+    }
+    uint32_t Step(int) override { return 0; }
     void SetStepText(const char*) override {}
     void SetCaption(const char*) override {}
     void Begin() override {}
