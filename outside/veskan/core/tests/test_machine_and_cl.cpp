@@ -29,8 +29,12 @@ class Progress : public qvIProgressHandler
 public:
     bool IsCanceled() override { return m_cancel; }
     void SetRange(unsigned range) override { m_calls.push_back("range " + std::to_string(range)); }
-    void SetPosition(unsigned at) override { m_calls.push_back("at " + std::to_string(at)); }
-    void Step(int) override {}
+    uint32_t SetPosition(unsigned at) override
+    {
+        m_calls.push_back("at " + std::to_string(at));
+        return 0;
+    }
+    uint32_t Step(int) override { return 0; }
     void SetStepText(const char*) override {}
     void SetCaption(const char*) override {}
     void Begin() override {}
