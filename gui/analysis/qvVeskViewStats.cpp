@@ -96,7 +96,7 @@ std::string qvVeskViewStats::GetValue(const std::string& group, const std::strin
 std::vector<std::string> qvVeskViewStats::GetGroupNames() const
 {
     std::vector<std::string> names;
-    for (wxPropertyGridConstIterator it = m_grid->GetIterator(wxPG_ITERATE_CATEGORIES); !it.AtEnd();
+    for (wxPropertyGridIterator it = m_grid->GetIterator(wxPG_ITERATE_CATEGORIES); !it.AtEnd();
          ++it)
         names.push_back((*it)->GetLabel().utf8_string());
     return names;

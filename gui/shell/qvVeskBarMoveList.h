@@ -1,11 +1,10 @@
 #pragma once
 
 #include "gui/core/qvVeskGuiControl.h"
+#include "gui/shell/qvVeskDialogMoveList.h"
+#include "gui/shell/qvVeskOperationList.h"
 
 #include <wx/splitter.h>
-
-class qvVeskDialogMoveList;
-class qvVeskOperationList;
 
 // The move-list bar: the operation list above, the move list below.
 class qvVeskBarMoveList : public wxSplitterWindow, public qvVeskGuiControl

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "gui/core/qvVeskGuiControl.h"
+#include "gui/shell/qvVeskMoveList.h"
 #include "outside/veskan/core/qvVeskanOperationCollection.h"
 
 #include <wx/panel.h>
 
-class qvVeskMoveList;
 class wxSlider;
 
 // The move list of the current operation: rows around the current move and
