@@ -40,7 +40,8 @@ bool operator==(const Row& row, const qvVeskReportRow& actual)
 // 3-4) and a report view in a hidden frame.
 class Report : public ::testing::Test
 {
-protected:
+public:
+    // Public: the table's cases reach them through the fixture.
     void SetUp() override
     {
         qvVeskanFacade::Destroy();
