@@ -19,7 +19,8 @@ const int kDrawModeCount = 3;
 qvVeskBarToolpathAnalysis::qvVeskBarToolpathAnalysis(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(200, 120))
 {
-    m_drawModes = new wxChoice(this, kDrawModeCommand);
+    // wx window ids stop below the command number.
+    m_drawModes = new wxChoice(this, wxID_ANY);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_drawModes, 0, wxEXPAND | wxALL, 2);
     SetSizer(sizer);

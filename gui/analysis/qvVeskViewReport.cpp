@@ -24,6 +24,12 @@ enum ReportColumn
     kColumnBlock
 };
 
+// Interface texts come in the ANSI code page.
+wxString FromAnsi(const std::string& text)
+{
+    return wxString(text.c_str(), wxCSConv(wxFONTENCODING_CP1252));
+}
+
 // The block of a move, 0 when the iterator stands at an end.
 unsigned BlockOf(const opCollection::qvVeskanComplexMoveIterator& move)
 {
@@ -90,7 +96,7 @@ void qvVeskViewReport::Refresh()
     for (const qvVeskReportRow& row : m_model.GetRows())
     {
         m_list->InsertItem(item, wxString::Format("%d", row.type));
-        m_list->SetItem(item, kColumnText, wxString::FromUTF8(row.text));
+        m_list->SetItem(item, kColumnText, FromAnsi(row.text));
         m_list->SetItem(item, kColumnOperation,
                         wxString::Format("%lu", static_cast<unsigned long>(row.operation)));
         m_list->SetItem(item, kColumnBlock, wxString::Format("%u", row.block));

@@ -26,6 +26,12 @@ wxString PropertyName(const std::string& group, const std::string& label)
     return wxString::FromUTF8(group + "." + label);
 }
 
+// Interface texts come in the ANSI code page.
+wxString FromAnsi(const std::string& text)
+{
+    return wxString(text.c_str(), wxCSConv(wxFONTENCODING_CP1252));
+}
+
 std::string Fixed(double value, int precision)
 {
     char buffer[64];
@@ -84,13 +90,17 @@ void qvVeskViewStats::SetValue(const std::string& group, const std::string& labe
 {
     wxPGProperty* property = m_grid->GetPropertyByName(PropertyName(group, label));
     if (property != nullptr)
-        property->SetValueFromString(wxString::FromUTF8(value));
+        property->SetValueFromString(FromAnsi(value));
 }
 
 std::string qvVeskViewStats::GetValue(const std::string& group, const std::string& label) const
 {
     wxPGProperty* property = m_grid->GetPropertyByName(PropertyName(group, label));
-    return property != nullptr ? property->GetValueAsString().utf8_string() : "";
+    if (property == nullptr)
+        return "";
+    const wxString value = property->GetValueAsString();
+    const wxScopedCharBuffer text = value.mb_str(wxCSConv(wxFONTENCODING_CP1252));
+    return std::string(text.data(), text.length());
 }
 
 std::vector<std::string> qvVeskViewStats::GetGroupNames() const

@@ -21,7 +21,8 @@ namespace
 using opCollection::qvVeskanComplexMoveIterator;
 using opCollection::qvVeskanOperationIterator;
 
-// Type, text, operation index and block of a row.
+// Type, text, operation index and block of a row. The shipped texts reach
+// the GUI in the ANSI code page.
 struct Row
 {
     int type;
@@ -126,25 +127,43 @@ TEST_F(Report, RowsCarryTheShippedTextsAtTheirMoves)
         {"out of range, the three kinds",
          [](Report& t)
          {
-             return t.m_report->AddOutOfRangeRow("X", 0, t.Operation(0), t.Move(0, 0), 0.0) + "|" +
-                    t.m_report->AddOutOfRangeRow("Y", 1, t.Operation(0), t.Move(0, 2), 0.0) + "|" +
-                    t.m_report->AddOutOfRangeRow("B", 2, t.Operation(2), t.Move(2, 0), 0.0);
+             // One after the other: the rows keep the order they were added in.
+             std::string texts =
+                 t.m_report->AddOutOfRangeRow("X", 0, t.Operation(0), t.Move(0, 0), 0.0);
+             texts += "|" + t.m_report->AddOutOfRangeRow("Y", 1, t.Operation(0), t.Move(0, 2), 0.0);
+             texts += "|" + t.m_report->AddOutOfRangeRow("B", 2, t.Operation(2), t.Move(2, 0), 0.0);
+             return texts;
          },
-         "Wertunterschreitung X|Wertüberschreitung Y|Unzulässiger Wert B",
+         "Wertunterschreitung X|Wert\xFC"
+         "berschreitung Y|Unzul\xE4"
+         "ssiger Wert B",
          {{3, "Wertunterschreitung X", 0, 0},
-          {4, "Wertüberschreitung Y", 0, 2},
-          {5, "Unzulässiger Wert B", 2, 3}}},
+          {4,
+           "Wert\xFC"
+           "berschreitung Y",
+           0, 2},
+          {5,
+           "Unzul\xE4"
+           "ssiger Wert B",
+           2, 3}}},
         {"verification failure bits 0 and 2",
          [](Report& t)
          {
-             return t.m_report->AddVerificationFailureRows(t.Operation(2), t.Move(2, 1), "T1",
-                                                           "Werkstück", 0.5, 0x5);
+             return t.m_report->AddVerificationFailureRows(t.Operation(2), t.Move(2, 1), "T1", "WS",
+                                                           0.5, 0x5);
          },
-         "Kollision zwischen Werkzeugschneide und Werkstück im Eilgang. (T1 - Werkstück)\n"
-         "Kollision zwischen Werkzeugschaft und Werkstück. (T1 - Werkstück)\n",
-         {{6, "Kollision zwischen Werkzeugschneide und Werkstück im Eilgang. (T1 - Werkstück)", 2,
-           4},
-          {8, "Kollision zwischen Werkzeugschaft und Werkstück. (T1 - Werkstück)", 2, 4}}},
+         "Kollision zwischen Werkzeugschneide und Werkst\xFC"
+         "ck im Eilgang. (T1 - WS)\n"
+         "Kollision zwischen Werkzeugschaft und Werkst\xFC"
+         "ck. (T1 - WS)\n",
+         {{6,
+           "Kollision zwischen Werkzeugschneide und Werkst\xFC"
+           "ck im Eilgang. (T1 - WS)",
+           2, 4},
+          {8,
+           "Kollision zwischen Werkzeugschaft und Werkst\xFC"
+           "ck. (T1 - WS)",
+           2, 4}}},
         {"verification failure bits 1 and 3",
          [](Report& t)
          {
@@ -152,9 +171,13 @@ TEST_F(Report, RowsCarryTheShippedTextsAtTheirMoves)
                                                            0.0, 0xA);
          },
          "Kollision zwischen Rohteil und Schaft (a - b)\n"
-         "Kollision zwischen Werkzeughalter und Werkstück. (a - b)\n",
+         "Kollision zwischen Werkzeughalter und Werkst\xFC"
+         "ck. (a - b)\n",
          {{7, "Kollision zwischen Rohteil und Schaft (a - b)", 0, 0},
-          {9, "Kollision zwischen Werkzeughalter und Werkstück. (a - b)", 0, 0}}},
+          {9,
+           "Kollision zwischen Werkzeughalter und Werkst\xFC"
+           "ck. (a - b)",
+           0, 0}}},
         {"no verification failure bit",
          [](Report& t) {
              return t.m_report->AddVerificationFailureRows(t.Operation(0), t.Move(0, 0), "a", "b",

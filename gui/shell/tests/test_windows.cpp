@@ -2,6 +2,7 @@
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/analysis/qvVeskViewStats.h"
 #include "gui/core/qvVeskGuiState.h"
+#include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvVeskBarAxisSliders.h"
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
@@ -309,6 +310,7 @@ TEST_F(Windows, DrawModeMessageSetsTheManagersDrawMode)
 
 TEST_F(Windows, StatisticsShowTheCurrentMoveAndTotals)
 {
+    qvguitest::ShippedTexts texts; // the tool's text
     qvVeskViewStats* stats = new qvVeskViewStats(m_frame);
     EXPECT_EQ((std::vector<std::string>{"Move", "Operation", "Totals", "Tool", "Axes"}),
               stats->GetGroupNames());
