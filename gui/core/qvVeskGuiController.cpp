@@ -47,6 +47,7 @@ qvVeskGuiController::qvVeskGuiController()
       m_verificationFailureReported(false), m_lastFailureNci(0), m_wasVerifierEnabled(-1),
       m_shutDownDone(false)
 {
+    m_updateTimer.SetTickHandler([this](long tick) { return OnTick(tick); });
 }
 
 qvVeskGuiController::~qvVeskGuiController()

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/geometry/qvTPoint2d.h"
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "gui/core/qvVeskGuiApi.h"
@@ -11,7 +12,10 @@
 #include "gui/core/qvVeskGuiKeyboardBindings.h"
 #include "gui/core/qvVeskGuiState.h"
 #include "gui/core/qvVeskGuiUpdateTimer.h"
+#include "outside/veskan/core/qvVeskanNotificationRecords.h"
+#include "outside/veskan/core/qvVeskanOperationCollection.h"
 #include "outside/veskan/core/qvVeskanPluginNotificationHandler.h"
+#include "outside/veskan/core/qvVeskanView.h"
 #include "platform/qvWindowHandle.h"
 
 class qvVeskanFacade;
@@ -122,21 +126,108 @@ public:
     static void WriteLayoutFlags(const std::string& section, const qvVeskGuiLayoutParams& layout,
                                  const std::string& iniFile);
 
-    // Playback and refresh as creation and shut-down need them.
+    // Playback.
+    void RunSimulation();
+    void PauseSimulation();
+    void StopSimulation(bool flag);
+    void Restart();
+    void SetPlayLoop(bool on);
+    bool IsPlayLoop() const { return m_playLoop; }
+    void SetFastSimulationsFlag(bool on) { m_fastRun = on; }
+    bool IsFastSimulationsFlagEnabled() const { return m_fastRun; }
     // The core's speed -11..11; the UI's levels 1..23 are that plus 12.
     short GetSimulationSpeed() const { return m_simulationSpeed; }
     void SetSimulationSpeed(short level);
-    void StopSimulation(bool force);
-    void Restart();
-    void UpdateUI(bool refreshReport);
-    void UpdateGUI(bool force);
-    void UpdatePlayButton(bool playing);
-    void UpdateRestartButton(bool highlighted);
-    void UpdateGougeReportButton(bool highlighted);
-    void ResetMovesSlider(int maximum);
-    void ResetToolPathRepresentation();
+    void SpeedUp();
+    void SpeedDown();
+    qvVeskanSimulationStatus GetSimulationStatus() const;
+
+    // Navigation and the core's data.
+    void GoNStepsBk(int n);
+    void GoNStepsFw(int n);
+    void GoToNextMove();
+    void GoToPrevMove();
+    void GoToNextOperation();
+    void GoToPrevOperation();
+    void SetCurrentOperation(opCollection::qvVeskanOperationIterator& operation);
+    void SetCurrentMove(opCollection::qvVeskanOperationIterator operation,
+                        opCollection::qvVeskanComplexMoveIterator move);
+    opCollection::qvVeskanOperationIterator GetOperationsBegin() const;
+    opCollection::qvVeskanOperationIterator GetOperationsEnd() const;
+    opCollection::qvVeskanOperationIterator GetCurrentOperation() const;
+    opCollection::qvVeskanComplexMoveIterator GetCurrentMove(double& completion) const;
+
+    // View, scene and visibility.
+    void FitToScreen();
+    void SetZoom(float zoom);
+    float GetZoom() const;
+    void SetPan(cadcam::qvTPoint2d<float> pan);
+    cadcam::qvTPoint2d<float> GetPan() const;
+    void SetCurrentView(const qvVeskanView& view);
+    qvVeskanView GetCurrentView() const;
+    void ForceGLSceneRedraw();
+    void SetGLSceneSize(int width, int height);
+    bool IsVeskanCoreInManualMode() const;
+    void ApplyAxisValue(const std::string& axis, const double& value);
     void SetMachinePath(const std::string& path);
+    bool SetNotifyCollision(bool on);
+    bool IsMachineHousingEnabled() const;
+    void EnableMachineHousing(bool show, bool transparent);
+    bool IsStockEnabled() const;
+    void EnableStock(bool show, bool transparent);
+    bool IsInitialStockEnabled() const;
+    void EnableInitialStock(bool show, bool transparent);
+    bool IsWorkpieceEnabled() const;
+    void EnableWorkpiece(bool show, bool transparent);
+    void EnableFixture(bool show, bool transparent);
+    bool IsToolEnabled() const;
+    void EnableTool(bool show, bool transparent);
+    bool IsToolpathEnabled() const;
+    void EnableToolpath(bool on);
+    bool IsToolFocusEnabled() const;
+    void EnableToolFocus(bool on);
+    bool IsWorkAreaFocusEnabled() const;
+    void EnableWorkAreaFocus(bool on);
+    bool IsMachineFocusEnabled() const;
+    void EnableMachineFocus(bool on);
+    bool IsCollControlEnabled() const;
+    void ToggleMachineEdit();
+    void MachineEdit(bool on);
+
+    // NC input.
+    void OnNCLoadButton();
+    void LoadToolPath(const std::string& path);
+    void LoadCLToolPath(const std::string& path);
+    void LoadBINToolPath(const std::string& path);
     int Execute(qvIProgressProcess* process, qvIProgressHandler* handler);
+    void SimulateAllAndWriteReport(const std::string& path);
+
+    // The refresh chain and the rules of the navigation commands.
+    void UpdateGUI(bool force);
+    void UpdateUI(bool refreshReport);
+    void UpdateReportWindow();
+    void CalculatePrevNextUI();
+    void CalculatePrevNextMoveUI();
+    bool IsNextMoveAvailable() const;
+    bool AreOperationsAvailable() const;
+    bool IsMoveListEmpty() const;
+    // One tick of the update timer; always -1, so the timer goes on.
+    int OnTick(long tick);
+    qvVeskGuiUpdateTimer& GetUpdateTimer() { return m_updateTimer; }
+
+    // Sliders, move list, axes and the tool text.
+    void SetMovesSliderPosition(int index);
+    void ResetMovesSlider(int maximum);
+    void UpdateMoveSliderPosition();
+    misc::qvAutoPointer<opCollection::qvVeskanComplexMove> GetCurrentMoveUsingTimeBasedInfo() const;
+    void UpdateMoveListContent();
+    void SetPrecision(int precision, bool refresh);
+    int GetPrecision() const;
+    void UpdateAxesRepresentation();
+    void UpdateAccessibleAxesValues();
+    void ResetToolPathRepresentation();
+    void UnloadToolpath();
+    static std::string GetToolText(opCollection::qvVeskanOperationIterator operation);
 
     // Window layouts: the arrangement of each profile in the settings store,
     // and layout files.
@@ -164,6 +255,11 @@ protected:
     void LoadDefaultActionBindings();
     void LoadActionBindings();
     void SaveActionBindingsToRegistry();
+    void AfterChangedOperation();
+    void AfterLoadToolPathInitialization();
+    void UpdatePlayButton(bool playing);
+    void UpdateRestartButton(bool highlighted);
+    void UpdateGougeReportButton(bool highlighted);
 
 private:
     std::string GetAlternateResourceFileNameByCurrentModulePath();
@@ -177,6 +273,15 @@ private:
     void SaveParamsTo(const qvVeskGuiControllerParams& params, const std::string& iniFile);
     void ApplyFrameCustomizeFlags();
     void RefreshModeToolbars();
+    void SetProgressSliderPosition(opCollection::qvVeskanComplexMoveIterator move);
+    void SetProgressSliderPosition(const opCollection::qvVeskanComplexMove& move);
+    void ResetProgressSlider();
+    void RebuildEventLines();
+    // The current operation exists and has moves.
+    bool HasCurrentMoves() const;
+    int MovesOfCurrentOperationMaximum() const;
+    // After each load road: the report and the slider's marks start empty.
+    void AfterLoadRoad();
 
     SimModes m_simMode;
     qvVeskGuiControllerParams m_params;
@@ -219,6 +324,7 @@ private:
     bool m_verificationFailureReported;
     unsigned m_lastFailureNci;
     int m_wasVerifierEnabled;
+    misc::qvAutoPointer<opCollection::qvVeskanOperationIterator> m_lastOperation;
     misc::qvAutoPointer<cadcam::qvTPoint3d<float>> m_lastToolTip;
     // ShutDown has run to its end.
     bool m_shutDownDone;

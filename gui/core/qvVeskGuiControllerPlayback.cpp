@@ -1,22 +1,19 @@
-// Playback and refresh as far as creation and shut-down need them; the
-// bars they refresh come with the frame's later windows.
+// Playback, navigation, view and visibility: the controller's side of the
+// simulation commands, each reported where it fails.
 #include "gui/core/qvVeskGuiController.h"
+
+#include <cmath>
 
 #include "foundation/misc/qvException.h"
 #include "gui/analysis/qvVeskDialogProgress.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "outside/qvsimutil/qvGLRenderingContextPreservingProgressHandlerDecorator.h"
+#include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/model/qvIProgressHandler.h"
-#include "outside/veskan/model/qvVeskanUtils.h"
-#include "platform/kit/qvKitMessages.h"
 
 #include <wx/utils.h>
-
-#include <exception>
-#include <memory>
-#include <new>
 
 namespace
 {
@@ -24,112 +21,491 @@ namespace
 const short kMinSpeedLevel = 1;
 const short kMaxSpeedLevel = 23;
 const short kSpeedLevelOffset = 12;
+// The core's speed in a fast run.
+const short kFastRunSpeed = 11;
+
+// Runs a member's body; what it throws is reported and the error value returned.
+template <class T, class Body> T Guarded(T errorValue, Body&& body)
+{
+    try
+    {
+        return body();
+    }
+    catch (const misc::qvException& e)
+    {
+        qvVeskExceptionHandler::HandleErr(e);
+    }
+    catch (...)
+    {
+        qvVeskExceptionHandler::HandleErr();
+    }
+    return errorValue;
+}
+
+template <class Body> void Guarded(Body&& body)
+{
+    Guarded(0,
+            [&body]
+            {
+                body();
+                return 0;
+            });
+}
 
 } // namespace
 
-void qvVeskGuiController::SetSimulationSpeed(short level)
+void qvVeskGuiController::RunSimulation()
 {
-    // A level outside the slider's range would give the core a speed it has not.
-    if (level < kMinSpeedLevel)
-        level = kMinSpeedLevel;
-    if (level > kMaxSpeedLevel)
-        level = kMaxSpeedLevel;
-    m_simulationSpeed = static_cast<short>(level - kSpeedLevelOffset);
-    if (m_coreFacade != nullptr)
-        m_coreFacade->SetSimulationSpeed(m_simulationSpeed);
-    if (m_frame != nullptr)
-        m_frame->SetSpeedSliderPosition(level);
+    Guarded(
+        [this]
+        {
+            if (m_coreFacade == nullptr)
+                return;
+            m_coreFacade->SetAutomaticRenderingScene(!m_fastRun);
+            m_playing = true;
+            UpdatePlayButton(false);
+            if (m_fastRun)
+                m_coreFacade->SetSimulationSpeed(kFastRunSpeed);
+            m_coreFacade->RunSimulation();
+            m_uiState.SetRunningState();
+            m_uiState.SetSpeedEnabled(!m_fastRun);
+            m_uiState.SetLoopEnabled(!m_fastRun);
+            UpdateUI(true);
+            m_updateTimer.Start();
+        });
 }
 
-void qvVeskGuiController::StopSimulation(bool /*force*/)
+void qvVeskGuiController::PauseSimulation()
 {
-    if (m_simulationStarted && m_coreFacade != nullptr)
-        m_coreFacade->SetAutomaticRenderingScene(true);
-    if (m_fastRun && m_coreFacade != nullptr)
-        m_coreFacade->SetSimulationSpeed(m_simulationSpeed);
-    m_fastRun = false;
-    m_playing = false;
-    m_updateTimer.Stop();
+    Guarded(
+        [this]
+        {
+            if (!m_playing || m_coreFacade == nullptr)
+                return;
+            m_coreFacade->SetAutomaticRenderingScene(true);
+            if (m_fastRun)
+                m_coreFacade->SetSimulationSpeed(m_simulationSpeed);
+            m_fastRun = false;
+            m_playing = false;
+            m_updateTimer.Stop();
+            m_coreFacade->PauseSimulation();
+            m_uiState.SetPausedState();
+            CalculatePrevNextUI();
+            UpdateUI(true);
+            ForceGLSceneRedraw();
+        });
+}
+
+void qvVeskGuiController::StopSimulation(bool flag)
+{
+    Guarded(
+        [this, flag]
+        {
+            if (m_simulationStarted && m_coreFacade != nullptr)
+                m_coreFacade->SetAutomaticRenderingScene(true);
+            if (m_fastRun && m_coreFacade != nullptr)
+                m_coreFacade->SetSimulationSpeed(m_simulationSpeed);
+            m_fastRun = false;
+            m_playing = false;
+            m_updateTimer.Stop();
+            if (m_coreFacade == nullptr || m_coreFacade->GetSimulationStatus().GetState() == 0)
+                return;
+            m_coreFacade->StopSimulation(flag);
+            m_uiState.SetStoppedState();
+            if (m_frame != nullptr)
+            {
+                CalculatePrevNextUI();
+                UpdateMoveListContent();
+                UpdateUI(true);
+            }
+            ForceGLSceneRedraw();
+        });
 }
 
 void qvVeskGuiController::Restart()
 {
+    Guarded(
+        [this]
+        {
+            if (m_coreFacade == nullptr)
+                return;
+            wxBusyCursor wait;
+            m_coreFacade->RestartSimulation();
+        });
+}
+
+void qvVeskGuiController::SetPlayLoop(bool on)
+{
+    m_playLoop = on;
+    UpdateGUI(true);
+}
+
+void qvVeskGuiController::SetSimulationSpeed(short level)
+{
+    Guarded(
+        [this, level]
+        {
+            // A level outside the slider's range would give the core a speed it has not.
+            const short bounded = std::max(kMinSpeedLevel, std::min(kMaxSpeedLevel, level));
+            m_simulationSpeed = static_cast<short>(bounded - kSpeedLevelOffset);
+            if (m_coreFacade != nullptr)
+                m_coreFacade->SetSimulationSpeed(m_simulationSpeed);
+            if (m_frame != nullptr)
+                m_frame->SetSpeedSliderPosition(bounded);
+        });
+}
+
+void qvVeskGuiController::SpeedUp()
+{
+    const short level = static_cast<short>(m_simulationSpeed + kSpeedLevelOffset);
+    if (level < kMaxSpeedLevel)
+        SetSimulationSpeed(static_cast<short>(level + 1));
+}
+
+void qvVeskGuiController::SpeedDown()
+{
+    const short level = static_cast<short>(m_simulationSpeed + kSpeedLevelOffset);
+    if (level > kMinSpeedLevel)
+        SetSimulationSpeed(static_cast<short>(level - 1));
+}
+
+qvVeskanSimulationStatus qvVeskGuiController::GetSimulationStatus() const
+{
+    return Guarded(qvVeskanSimulationStatus(),
+                   [this]
+                   {
+                       return m_coreFacade == nullptr ? qvVeskanSimulationStatus()
+                                                      : m_coreFacade->GetSimulationStatus();
+                   });
+}
+
+void qvVeskGuiController::GoNStepsBk(int n)
+{
+    Guarded(
+        [this, n]
+        {
+            m_coreFacade->GoNStepsBk(n);
+            UpdateGUI(true);
+        });
+}
+
+void qvVeskGuiController::GoNStepsFw(int n)
+{
+    Guarded(
+        [this, n]
+        {
+            m_coreFacade->GoNStepsFw(n);
+            UpdateGUI(true);
+        });
+}
+
+void qvVeskGuiController::GoToNextMove()
+{
+    Guarded(
+        [this]
+        {
+            m_coreFacade->GoToNextMove();
+            UpdateGUI(true);
+        });
+}
+
+void qvVeskGuiController::GoToPrevMove()
+{
+    Guarded(
+        [this]
+        {
+            m_coreFacade->GoToPrevMove();
+            UpdateGUI(true);
+        });
+}
+
+void qvVeskGuiController::GoToNextOperation()
+{
+    Guarded(
+        [this]
+        {
+            m_coreFacade->GoToNextOperation();
+            AfterChangedOperation();
+        });
+}
+
+void qvVeskGuiController::GoToPrevOperation()
+{
+    Guarded(
+        [this]
+        {
+            m_coreFacade->GoToPrevOperation();
+            AfterChangedOperation();
+        });
+}
+
+int qvVeskGuiController::MovesOfCurrentOperationMaximum() const
+{
+    const opCollection::qvVeskanOperationIterator operation = m_coreFacade->GetCurrentOperation();
+    if (operation == m_coreFacade->GetOperationsEnd())
+        return 0;
+    const unsigned moves = operation.GetNumberOfMoves();
+    return moves == 0 ? 0 : static_cast<int>(moves) - 1;
+}
+
+void qvVeskGuiController::AfterChangedOperation()
+{
+    ResetMovesSlider(MovesOfCurrentOperationMaximum());
+    SetMovesSliderPosition(0);
+    const opCollection::qvVeskanOperationIterator operation = m_coreFacade->GetCurrentOperation();
+    if (operation != m_coreFacade->GetOperationsEnd())
+        SetProgressSliderPosition(operation.GetMovesBegin());
+    UpdateGUI(true);
+}
+
+void qvVeskGuiController::SetCurrentOperation(opCollection::qvVeskanOperationIterator& operation)
+{
+    Guarded(
+        [this, &operation]
+        {
+            m_coreFacade->SetCurrentOperation(operation);
+            ResetMovesSlider(MovesOfCurrentOperationMaximum());
+            SetMovesSliderPosition(0);
+            UpdateGUI(true);
+        });
+}
+
+void qvVeskGuiController::SetCurrentMove(opCollection::qvVeskanOperationIterator operation,
+                                         opCollection::qvVeskanComplexMoveIterator move)
+{
+    Guarded(
+        [this, &operation, &move]
+        {
+            m_coreFacade->SetCurrentMove(operation, move);
+            int index = 0;
+            for (opCollection::qvVeskanComplexMoveIterator at = operation.GetMovesBegin();
+                 at != move && at != operation.GetMovesEnd(); ++at)
+                ++index;
+            ResetMovesSlider(MovesOfCurrentOperationMaximum());
+            SetMovesSliderPosition(index);
+            SetProgressSliderPosition(move);
+            UpdateGUI(true);
+        });
+}
+
+opCollection::qvVeskanOperationIterator qvVeskGuiController::GetOperationsBegin() const
+{
+    return m_coreFacade->GetOperationsBegin();
+}
+
+opCollection::qvVeskanOperationIterator qvVeskGuiController::GetOperationsEnd() const
+{
+    return m_coreFacade->GetOperationsEnd();
+}
+
+opCollection::qvVeskanOperationIterator qvVeskGuiController::GetCurrentOperation() const
+{
+    return m_coreFacade->GetCurrentOperation();
+}
+
+opCollection::qvVeskanComplexMoveIterator
+qvVeskGuiController::GetCurrentMove(double& completion) const
+{
+    return m_coreFacade->GetCurrentMove(completion);
+}
+
+void qvVeskGuiController::FitToScreen()
+{
+    Guarded([this] { m_coreFacade->GetViewService()->FitToScreen(); });
+}
+
+void qvVeskGuiController::SetZoom(float zoom)
+{
+    Guarded([this, zoom] { m_coreFacade->GetViewService()->SetZoom(zoom); });
+}
+
+float qvVeskGuiController::GetZoom() const
+{
+    return Guarded(1.0f, [this] { return m_coreFacade->GetViewService()->GetZoom(); });
+}
+
+void qvVeskGuiController::SetPan(cadcam::qvTPoint2d<float> pan)
+{
+    Guarded([this, pan] { m_coreFacade->GetViewService()->SetPan(pan); });
+}
+
+cadcam::qvTPoint2d<float> qvVeskGuiController::GetPan() const
+{
+    return Guarded(cadcam::qvTPoint2d<float>(0.0f, 0.0f),
+                   [this] { return m_coreFacade->GetViewService()->GetPan(); });
+}
+
+void qvVeskGuiController::SetCurrentView(const qvVeskanView& view)
+{
+    Guarded([this, &view] { m_coreFacade->GetViewService()->SetCurrentView(view); });
+}
+
+qvVeskanView qvVeskGuiController::GetCurrentView() const
+{
+    return Guarded(qvVeskanView(),
+                   [this] { return m_coreFacade->GetViewService()->GetCurrentView(); });
+}
+
+void qvVeskGuiController::ForceGLSceneRedraw()
+{
+    Guarded(
+        [this]
+        {
+            if (m_coreFacade != nullptr)
+                m_coreFacade->GetViewService()->RenderScene();
+        });
+}
+
+void qvVeskGuiController::SetGLSceneSize(int width, int height)
+{
+    Guarded(
+        [this, width, height]
+        {
+            if (m_coreFacade != nullptr)
+                m_coreFacade->GetViewService()->SetSceneSize(width, height);
+        });
+}
+
+bool qvVeskGuiController::IsVeskanCoreInManualMode() const
+{
+    return m_coreFacade != nullptr && m_coreFacade->GetViewService()->IsInManualMode();
+}
+
+void qvVeskGuiController::ApplyAxisValue(const std::string& axis, const double& value)
+{
+    Guarded(
+        [this, &axis, &value]
+        {
+            qvIVeskinViewService* view = m_coreFacade->GetViewService();
+            view->SetManualMode(true);
+            m_coreFacade->SetAxisValue(value, axis);
+            view->SetManualMode(false);
+        });
+}
+
+bool qvVeskGuiController::SetNotifyCollision(bool on)
+{
+    m_params.SetNotifyCollision(on);
+    return on;
+}
+
+#define QV_VISIBILITY(Query, Switch, CoreQuery, CoreSwitch)                                        \
+    bool qvVeskGuiController::Query() const                                                        \
+    {                                                                                              \
+        return Guarded(false, [this] { return m_coreFacade->GetViewService()->CoreQuery(); });     \
+    }                                                                                              \
+    void qvVeskGuiController::Switch(bool show, bool transparent)                                  \
+    {                                                                                              \
+        Guarded([this, show, transparent]                                                          \
+                { m_coreFacade->GetViewService()->CoreSwitch(show, transparent); });               \
+    }
+QV_VISIBILITY(IsMachineHousingEnabled, EnableMachineHousing, IsMachineHousingEnabled,
+              EnableMachineHousing)
+QV_VISIBILITY(IsStockEnabled, EnableStock, IsStockEnabled, EnableStock)
+QV_VISIBILITY(IsInitialStockEnabled, EnableInitialStock, IsInitialStockEnabled, EnableInitialStock)
+QV_VISIBILITY(IsWorkpieceEnabled, EnableWorkpiece, IsWorkpieceEnabled, EnableWorkpiece)
+QV_VISIBILITY(IsToolEnabled, EnableTool, IsToolsEnabled, EnableTools)
+#undef QV_VISIBILITY
+
+void qvVeskGuiController::EnableFixture(bool show, bool transparent)
+{
+    Guarded([this, show, transparent]
+            { m_coreFacade->GetViewService()->EnableFixture(show, transparent); });
+}
+
+bool qvVeskGuiController::IsToolpathEnabled() const
+{
+    return Guarded(false, [this] { return m_coreFacade->IsToolpathEnabled(); });
+}
+
+void qvVeskGuiController::EnableToolpath(bool on)
+{
+    Guarded([this, on] { m_coreFacade->EnableToolpath(on); });
+}
+
+bool qvVeskGuiController::IsToolFocusEnabled() const
+{
+    return Guarded(false, [this] { return m_coreFacade->GetViewService()->IsToolFocusEnabled(); });
+}
+
+void qvVeskGuiController::EnableToolFocus(bool on)
+{
+    Guarded(
+        [this, on]
+        {
+            m_coreFacade->GetViewService()->EnableToolFocus(on);
+            UpdateGUI(true);
+        });
+}
+
+bool qvVeskGuiController::IsWorkAreaFocusEnabled() const
+{
+    return Guarded(false,
+                   [this] { return m_coreFacade->GetViewService()->IsWorkAreaFocusEnabled(); });
+}
+
+void qvVeskGuiController::EnableWorkAreaFocus(bool on)
+{
+    Guarded(
+        [this, on]
+        {
+            m_coreFacade->GetViewService()->EnableWorkAreaFocus(on);
+            UpdateGUI(true);
+        });
+}
+
+bool qvVeskGuiController::IsMachineFocusEnabled() const
+{
+    return Guarded(false,
+                   [this]
+                   {
+                       qvIVeskinViewService* view = m_coreFacade->GetViewService();
+                       return !view->IsWorkAreaFocusEnabled() && !view->IsToolFocusEnabled();
+                   });
+}
+
+void qvVeskGuiController::EnableMachineFocus(bool on)
+{
+    Guarded(
+        [this, on]
+        {
+            m_coreFacade->GetViewService()->EnableMachineFocus(on);
+            UpdateGUI(true);
+        });
+}
+
+bool qvVeskGuiController::IsCollControlEnabled() const
+{
+    return Guarded(false, [this] { return m_coreFacade->IsCollisionControlEnabled(); });
+}
+
+void qvVeskGuiController::ToggleMachineEdit()
+{
     if (m_coreFacade == nullptr)
         return;
-    wxBusyCursor wait;
-    m_coreFacade->RestartSimulation();
+    if (m_coreFacade->GetSimulationStatus().GetState() == 2)
+        PauseSimulation();
+    MachineEdit(!m_coreFacade->IsMachineInEditMode());
 }
 
-void qvVeskGuiController::UpdateGUI(bool force)
+void qvVeskGuiController::MachineEdit(bool on)
 {
-    if (m_lockUpdate)
-        return;
-    UpdateUI(force);
+    m_uiState.SetMachineEditState(on);
+    m_coreFacade->EditMachineDefinition(on);
+    if (!on)
+    {
+        CalculatePrevNextUI();
+        const bool stopped = m_coreFacade->GetSimulationStatus().GetState() == 0;
+        m_uiState.SetOpenNcEnabled(stopped);
+        m_uiState.SetCreatePresentationEnabled(stopped);
+    }
+    UpdateUI(true);
 }
-
-void qvVeskGuiController::UpdateUI(bool /*refreshReport*/)
-{
-    if (m_shuttingDown || m_coreFacade == nullptr)
-        return;
-    ForceToolbarsUpdate();
-}
-
-void qvVeskGuiController::UpdatePlayButton(bool /*playing*/) {}
-
-void qvVeskGuiController::UpdateRestartButton(bool /*highlighted*/) {}
-
-void qvVeskGuiController::UpdateGougeReportButton(bool /*highlighted*/) {}
-
-void qvVeskGuiController::ResetMovesSlider(int /*maximum*/) {}
-
-void qvVeskGuiController::ResetToolPathRepresentation() {}
 
 void qvVeskGuiController::SetMachinePath(const std::string& path)
 {
     if (m_frame != nullptr)
         m_frame->SetDocumentPath(path);
-}
-
-int qvVeskGuiController::Execute(qvIProgressProcess* process, qvIProgressHandler* handler)
-{
-    // Notifications of the running task must not stop it with their boxes.
-    const bool restoreMessageBoxes = m_messageBoxesEnabled;
-    m_messageBoxesEnabled = false;
-    std::unique_ptr<qvIProgressHandler> ownHandler;
-    if (handler == nullptr)
-    {
-        ownHandler.reset(CreateProgressDialog());
-        handler = ownHandler.get();
-    }
-    if (process != nullptr)
-    {
-        try
-        {
-            process->Run(handler);
-        }
-        catch (const misc::qvException& e)
-        {
-            qvVeskanUtils::MessageBoxA(e.GetErrorMessage());
-        }
-        catch (const std::bad_alloc& e)
-        {
-            CommonExceptionHandling(131, "Not enough memory exception!", e.what());
-        }
-        catch (const std::exception& e)
-        {
-            CommonExceptionHandling(132, "Unknown std::exception has occurred!", e.what());
-        }
-        catch (...)
-        {
-            CommonExceptionHandling(16, "Unknown Exception occurred!", "");
-        }
-    }
-    // The frame and the view come back whatever the task did.
-    RunReported([handler] { handler->End(); });
-    ownHandler.reset();
-    if (restoreMessageBoxes)
-        m_messageBoxesEnabled = true;
-    return 0;
 }
 
 qvIProgressHandler* qvVeskGuiController::CreateProgressDialog()

@@ -5,39 +5,53 @@
 class qvVeskGuiUpdateTimer::Impl : public wxTimer
 {
 public:
-    void Notify() override
-    {
-        if (m_onTick)
-            m_onTick();
-    }
+    explicit Impl(qvVeskGuiUpdateTimer& owner) : m_owner(owner) {}
 
-    std::function<void()> m_onTick;
+    void Notify() override { m_owner.Tick(); }
+
+    qvVeskGuiUpdateTimer& m_owner;
+    std::function<int(long)> m_onTick;
+    long m_ticks = 0;
 };
 
-qvVeskGuiUpdateTimer::qvVeskGuiUpdateTimer() : m_impl(new Impl) {}
+qvVeskGuiUpdateTimer::qvVeskGuiUpdateTimer() : m_impl(new Impl(*this)) {}
 
 qvVeskGuiUpdateTimer::~qvVeskGuiUpdateTimer()
 {
     Stop();
 }
 
-void qvVeskGuiUpdateTimer::SetTickHandler(std::function<void()> onTick)
+void qvVeskGuiUpdateTimer::SetTickHandler(std::function<int(long)> onTick)
 {
     m_impl->m_onTick = std::move(onTick);
 }
 
 void qvVeskGuiUpdateTimer::Start()
 {
-    m_impl->Start(kPeriodMs);
+    if (!m_impl->IsRunning())
+        m_impl->Start(kPeriodMs);
 }
 
 void qvVeskGuiUpdateTimer::Stop()
 {
     if (m_impl->IsRunning())
         m_impl->Stop();
+    m_impl->m_ticks = 0;
 }
 
 bool qvVeskGuiUpdateTimer::IsRunning() const
 {
     return m_impl->IsRunning();
+}
+
+long qvVeskGuiUpdateTimer::GetTickCount() const
+{
+    return m_impl->m_ticks;
+}
+
+void qvVeskGuiUpdateTimer::Tick()
+{
+    ++m_impl->m_ticks;
+    if (m_impl->m_onTick && m_impl->m_onTick(m_impl->m_ticks) != -1)
+        Stop();
 }

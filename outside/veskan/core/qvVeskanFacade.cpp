@@ -135,6 +135,13 @@ void qvVeskanFacade::SetCollisionControlEnabled(bool enabled)
         m_collisionControl = enabled;
 }
 
+double qvVeskanFacade::GetTargetTolerance() const
+{
+    if (m_displayUnitSystem == kInch)
+        return veskan::kTargetTolerance / veskan::kMillimetresPerInch;
+    return veskan::kTargetTolerance;
+}
+
 double qvVeskanFacade::ComputeCollDetTolerance() const
 {
     if (m_displayUnitSystem == kInch)

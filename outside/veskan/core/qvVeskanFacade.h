@@ -246,6 +246,10 @@ public:
     bool IsToolpathEnabled() const;
     void EnableToolpath(bool enable);
     bool IsMachineInEditMode() const { return m_machineEditMode; }
+    // Switches the machine-definition edit mode.
+    void EditMachineDefinition(bool on) { m_machineEditMode = on; }
+    // The tolerance within which tool paths are posted, in the display units.
+    double GetTargetTolerance() const;
 
     misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> GetToolpathManager() const
     {

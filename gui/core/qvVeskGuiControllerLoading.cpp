@@ -1,0 +1,286 @@
+// NC input: the loading processes run under a progress handler, and the
+// GUI brought in step with a new tool path.
+#include "gui/core/qvVeskGuiController.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvFileName.h"
+#include "gui/analysis/qvVeskBarToolpathAnalysis.h"
+#include "gui/analysis/qvVeskViewReport.h"
+#include "gui/analysis/qvVeskViewStats.h"
+#include "gui/core/qvVeskExceptionHandler.h"
+#include "gui/core/qvVeskGuiLoadingProcesses.h"
+#include "gui/core/qvVeskGuiResources.h"
+#include "gui/shell/qvVeskBarMoveList.h"
+#include "gui/shell/qvVeskBarMoveSlider.h"
+#include "gui/shell/qvVeskBarSimulation.h"
+#include "gui/shell/qvVeskFrame.h"
+#include "opbuilder/qvVeskOperationBuilder.h"
+#include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanSerializationServices.h"
+#include "outside/veskan/model/qvIProgressHandler.h"
+#include "outside/veskan/model/qvVeskanSimulation.h"
+#include "outside/veskan/model/qvVeskanUtils.h"
+#include "platform/kit/qvKitDialogs.h"
+#include "platform/kit/qvKitMessages.h"
+
+namespace
+{
+
+typedef std::list<qvVeskanCADCAMInputOperation> OperationList;
+
+// The CL road: the builder posts the file for the core's machine; the units
+// it leaves are the file's.
+void LoadCLFile(qvVeskanFacade& core, const std::string& path)
+{
+    misc::qvAutoPointer<OperationList> operations(new OperationList);
+    measures::qvUnitsFactory::Units units =
+        static_cast<measures::qvUnitsFactory::Units>(core.GetDisplayUnitSystem());
+    qvVeskOperationBuilder::GetOperationsFromCLFile(
+        operations, units, path, core.GetMachineFileName(), cadcam::qvTPoint3d<double>(0, 0, 0),
+        static_cast<post::qvLTXParam::MachineLimits>(3), core.GetTargetTolerance(), "");
+    core.LoadOperations(*operations, static_cast<int>(units),
+                        misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
+}
+
+// A stored simulation object; the reader refuses a file that is not one.
+void LoadStoredSimulation(qvVeskanFacade& core, const std::string& path,
+                          qvIProgressHandler* handler)
+{
+    misc::qvAutoPointer<qvVeskanSimulation> simulation =
+        qvVeskanSerializationServices::RetrieveSimulationObject(path);
+    core.LoadSimulation(*simulation, handler);
+}
+
+// The extension of a path, lower-cased: the road does not depend on how the
+// file's name is spelled.
+std::string LowerExtension(const std::string& path)
+{
+    misc::qvFileName name(path, true);
+    std::string extension = name.GetFileExtention();
+    misc::ToLower(extension);
+    return extension;
+}
+
+} // namespace
+
+int CLFileLoadingProcess::Run(qvIProgressHandler* handler)
+{
+    handler->SetCaption("CL File Loading");
+    LoadCLFile(*m_core, m_path);
+    return 0;
+}
+
+int NCFileLoadingProcess::Run(qvIProgressHandler* handler)
+{
+    handler->SetCaption("NC File Loading");
+    const std::string extension = LowerExtension(m_path);
+    if (extension == "cl")
+    {
+        LoadCLFile(*m_core, m_path);
+    }
+    else if (extension == "sim")
+    {
+        OperationList operations =
+            qvVeskOperationBuilder::GetOperationsFromSimFile(m_path, handler);
+        m_core->LoadOperations(operations, m_core->GetDisplayUnitSystem(),
+                               misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
+    }
+    else
+    {
+        LoadStoredSimulation(*m_core, m_path, handler);
+    }
+    return 0;
+}
+
+int BINFileLoadingProcess::Run(qvIProgressHandler* handler)
+{
+    handler->SetCaption("BIN File Loading");
+    LoadStoredSimulation(*m_core, m_path, handler);
+    return 0;
+}
+
+int SimulationReportProcess::Run(qvIProgressHandler* handler)
+{
+    handler->SetCaption("Simulating all and generating report");
+    m_core->SimulateAllAndWriteReport(m_path, handler);
+    return 0;
+}
+
+void qvVeskGuiController::OnNCLoadButton()
+{
+    try
+    {
+        const std::string filter = GetResourceText(176, "qvVeskan") +
+                                   "(*.cl;*.sim;*.bin)|*.cl; *.sim; *.bin|" +
+                                   GetResourceText(23, "qvVeskan") + " (*.*)|*.*||";
+        std::string path;
+        if (platform::kit::RunFileDialog(true, "", "", filter, path) != platform::kit::kKitFileOk)
+            return;
+        if (m_coreFacade != nullptr && m_coreFacade->IsMachineInEditMode())
+            ToggleMachineEdit();
+        misc::qvFileName name(path, true);
+        // Compared without regard to case: "PART.SIM" is a simulation file.
+        const std::string extension = LowerExtension(path);
+        if (extension == "sim")
+            LoadToolPath(path);
+        else if (extension == "cl")
+            LoadCLToolPath(path);
+        else
+            LoadBINToolPath(path);
+    }
+    catch (const misc::qvException& e)
+    {
+        qvVeskExceptionHandler::HandleErr(e);
+    }
+    catch (...)
+    {
+        qvVeskExceptionHandler::HandleErr();
+    }
+}
+
+void qvVeskGuiController::AfterLoadRoad()
+{
+    if (m_frame == nullptr)
+        return;
+    m_frame->GetViewReport()->ClearReport();
+    m_frame->GetBarMoveSlider()->ClearEventMarks();
+}
+
+void qvVeskGuiController::LoadToolPath(const std::string& path)
+{
+    NCFileLoadingProcess process(m_coreFacade, path);
+    Execute(&process, nullptr);
+    AfterLoadRoad();
+}
+
+void qvVeskGuiController::LoadCLToolPath(const std::string& path)
+{
+    CLFileLoadingProcess process(m_coreFacade, path);
+    Execute(&process, nullptr);
+    AfterLoadRoad();
+}
+
+void qvVeskGuiController::LoadBINToolPath(const std::string& path)
+{
+    BINFileLoadingProcess process(m_coreFacade, path);
+    Execute(&process, nullptr);
+    AfterLoadRoad();
+}
+
+void qvVeskGuiController::SimulateAllAndWriteReport(const std::string& path)
+{
+    SimulationReportProcess process(m_coreFacade, path);
+    Execute(&process, nullptr);
+}
+
+int qvVeskGuiController::Execute(qvIProgressProcess* process, qvIProgressHandler* handler)
+{
+    const bool resume =
+        m_coreFacade != nullptr && m_coreFacade->GetSimulationStatus().GetState() == 2;
+    if (resume)
+        PauseSimulation();
+    const bool boxesWereEnabled = m_messageBoxesEnabled;
+    m_messageBoxesEnabled = false;
+    qvIProgressHandler* owned = nullptr;
+    if (handler == nullptr)
+        handler = owned = CreateProgressDialog();
+    if (process != nullptr && handler != nullptr)
+    {
+        try
+        {
+            process->Run(handler);
+        }
+        catch (const misc::qvException& e)
+        {
+            qvVeskanUtils::MessageBoxA(e.GetErrorMessage());
+        }
+        catch (const std::bad_alloc& e)
+        {
+            CommonExceptionHandling(131, "Not enough memory exception!", e.what());
+        }
+        catch (const std::exception& e)
+        {
+            CommonExceptionHandling(132, "Unknown std::exception has occurred!", e.what());
+        }
+        catch (...)
+        {
+            CommonExceptionHandling(16, "Unknown Exception occurred!", "");
+        }
+    }
+    if (handler != nullptr)
+        handler->End();
+    delete owned;
+    m_messageBoxesEnabled = boxesWereEnabled;
+    if (resume)
+        RunSimulation();
+    return 0;
+}
+
+void qvVeskGuiController::AfterLoadToolPathInitialization()
+{
+    try
+    {
+        m_moveListLoaded = true;
+        if (IsMoveListEmpty() || m_frame == nullptr)
+            return;
+        qvVeskBarMoveList* moveList = m_frame->GetBarMoveList();
+        moveList->GetMoveListDialog()->SetOperationsEnd(m_coreFacade->GetOperationsEnd());
+        moveList->GetOperationList()->Refill();
+        m_frame->GetBarSimulation()->RefreshStopConditions();
+        m_toolPathInitialized = true;
+        m_uiState.SetToolPathLoadedState();
+        UpdateAxesRepresentation();
+        ResetMovesSlider(MovesOfCurrentOperationMaximum());
+        SetMovesSliderPosition(0);
+        ResetProgressSlider();
+        SetProgressSliderPosition(m_coreFacade->GetOperations().GetTheFirstMove());
+        qvVeskViewReport* report = m_frame->GetViewReport();
+        report->ClearReport();
+        m_frame->GetBarMoveSlider()->ClearEventMarks();
+        m_gougeListValid = false;
+        UpdateGougeReportButton(true);
+        report->DropGougeEntries();
+        report->RefreshOperationRows(false);
+
+        double completion = 0.0;
+        const opCollection::qvVeskanComplexMoveIterator move =
+            m_coreFacade->GetCurrentMove(completion);
+        const opCollection::qvVeskanOperationIterator operation =
+            m_coreFacade->GetCurrentOperation();
+        if (m_collisionsPending)
+        {
+            for (const qvVeskanCollisionInformation& collision : m_pendingCollisions)
+                report->AddCollisionRow(collision, operation, move, completion);
+            m_frame->GetBarMoveSlider()->AddEventMark(1, move, completion);
+            m_pendingCollisions.clear();
+            m_collisionsPending = false;
+        }
+        if (m_outOfRangePending)
+        {
+            for (const OutOfRangeRecord& record : m_pendingOutOfRange)
+                report->AddOutOfRangeRow(record.axis, record.kind, operation, move, completion);
+            m_frame->GetBarMoveSlider()->AddEventMark(0, move, completion);
+            m_pendingOutOfRange.clear();
+            m_outOfRangePending = false;
+        }
+        m_frame->GetBarToolpathAnalysis()->SetToolpathManager(m_coreFacade->GetToolpathManager());
+        UpdateGUI(true);
+        m_frame->GetViewStats()->RebuildGroups();
+        m_frame->GetViewStats()->RefreshValues();
+        platform::kit::PostWindowMessage(
+            m_frame->GetBarToolpathAnalysis()->GetHandle(), platform::kit::kMsgDrawMode, 0,
+            static_cast<intptr_t>(m_params.GetToolpathGraphic().GetDrawMode()));
+    }
+    catch (const misc::qvException& e)
+    {
+        qvVeskExceptionHandler::HandleErr(e);
+    }
+    catch (...)
+    {
+        qvVeskExceptionHandler::HandleErr();
+    }
+}
