@@ -98,6 +98,9 @@ public:
     const std::string& GetResourceFileName() const { return m_resourceFileName; }
     bool IsGuiCreated() const { return m_guiCreated; }
     bool IsShuttingDown() const { return m_shuttingDown; }
+    bool IsMoveListLoaded() const { return m_moveListLoaded; }
+    bool IsToolPathInitialized() const { return m_toolPathInitialized; }
+    bool AreMessageBoxesEnabled() const { return m_messageBoxesEnabled; }
     bool GetPlayStatus() const { return m_playing; }
     void SetPlayStatus(bool playing) { m_playing = playing; }
     bool LockUpdate(bool lock);

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/misc/qvException.h"
+#include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiLayoutParams.h"
+#include "gui/core/qvVeskGuiResources.h"
+#include "gui/core/qvVeskGuiStartUpParams.h"
+#include "gui/core/tests/qvGuiTestSupport.h"
+#include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanStartUpParams.h"
+#include "outside/veskan/model/qvIProgressHandler.h"
+#include "platform/kit/qvKitDialogs.h"
+#include "platform/kit/qvKitLoop.h"
+#include "testing/qvTempFolder.h"
+
+namespace test_loading
+{
+
+using qvguitest::BoxRecorder;
+
+const std::string kData = QV_QVSIM_DATA_DIR;
+
+// A handler that records its End and its deletion.
+class RecordingHandler : public qvIProgressHandler
+{
+public:
+    explicit RecordingHandler(std::vector<std::string>& log) : m_log(log) {}
+    ~RecordingHandler() override { m_log.push_back("deleted"); }
+    bool IsCanceled() override { return false; }
+    void SetRange(unsigned) override {}
+    uint32_t SetPosition(unsigned) override { return 0; }
+    uint32_t Step(int) override { return 0; }
+    void SetStepText(const char*) override {}
+    void SetCaption(const char* caption) override { m_log.push_back(caption); }
+    void Begin() override {}
+    void End() override { m_log.push_back("end"); }
+    void SetOptions(int) override {}
+
+    std::vector<std::string>& m_log;
+};
+
+// Throws what it is given, or runs a step.
+class Process : public qvIProgressProcess
+{
+public:
+    explicit Process(std::function<void()> body) : m_body(std::move(body)) {}
+    int Run(qvIProgressHandler*) override
+    {
+        m_body();
+        return 0;
+    }
+    std::function<void()> m_body;
+};
+
+class Loading : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::kit::AcquireWx());
+        qvVeskanFacade::ResetTestHooks();
+        qvVeskanStartUpParams startUp(QV_GUI_TEXTS_FILE);
+        qvVeskGuiLayoutParams layout;
+        qvVeskGuiStartUpParams record(startUp, layout);
+        m_controller.CreateGUI(nullptr, QV_GUI_TEXTS_FILE, record, m_home.File("gui.ini"));
+        m_core = m_controller.GetCoreFacade();
+        ASSERT_NE(m_core, nullptr);
+        m_core->LoadMachineDefinition(kData + "/mill3x_small.xml", nullptr);
+    }
+
+    void TearDown() override
+    {
+        m_controller.ShutDown();
+        qvVeskanFacade::ResetTestHooks();
+        platform::kit::PumpPending();
+        platform::kit::ReleaseWx();
+    }
+
+    std::string Copy(const std::string& source, const std::string& name,
+                     const std::string& from = "", const std::string& to = "")
+    {
+        std::string text = qvtest::ReadFileBytes(source);
+        if (!from.empty())
+            text.replace(text.find(from), from.size(), to);
+        const std::string path = m_home.File(name);
+        qvtest::WriteFileBytes(path, text);
+        return path;
+    }
+
+    qvtest::TempSettingsHome m_home;
+    BoxRecorder m_boxes;
+    qvVeskGuiController m_controller;
+    qvVeskanFacade* m_core = nullptr;
+};
+
+TEST_F(Loading, ExecuteReportsEachKindOfFailureAndAlwaysEnds)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> body;
+        std::string box;
+    } rows[] = {
+        {"qvException", [] { throw misc::qvException(7, "broken file", nullptr); }, "broken file"},
+        {"bad_alloc", [] { throw std::bad_alloc(); },
+         "Error occured in program: \n" + GetResourceText(131, "ErrorMessages") +
+             " - std::bad_alloc"},
+        {"runtime_error", [] { throw std::runtime_error("odd"); },
+         "Error occured in program: \n" + GetResourceText(132, "ErrorMessages") + " - odd"},
+        {"int", [] { throw 3; },
+         "Error occured in program: \n" + GetResourceText(16, "ErrorMessages")},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> log;
+        BoxRecorder boxes;
+        RecordingHandler handler(log);
+        Process process(row.body);
+        EXPECT_EQ(m_controller.Execute(&process, &handler), 0);
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], row.box);
+        // The caller's handler ends and is kept.
+        EXPECT_EQ(log, std::vector<std::string>{"end"});
+        EXPECT_TRUE(m_controller.AreMessageBoxesEnabled());
+    }
+}
+
+TEST_F(Loading, ExecutePausesARunningSimulationAndHoldsTheBoxesBack)
+{
+    Copy(kData + "/pocket3x.cl", "part.cl");
+    m_controller.LoadToolPath(m_home.File("part.cl"));
+    ASSERT_FALSE(m_core->IsMoveListEmpty());
+    m_controller.RunSimulation();
+    bool pausedInside = false;
+    bool boxesInside = true;
+    Process process(
+        [&]
+        {
+            pausedInside = m_core->GetSimulationStatus().GetState() == 1;
+            boxesInside = m_controller.AreMessageBoxesEnabled();
+            throw misc::qvException(0, "failed load", nullptr);
+        });
+    m_controller.Execute(&process, nullptr);
+    EXPECT_TRUE(pausedInside);
+    EXPECT_FALSE(boxesInside);
+    // Resumed after the failure, boxes allowed again.
+    EXPECT_EQ(m_core->GetSimulationStatus().GetState(), 2);
+    EXPECT_TRUE(m_controller.AreMessageBoxesEnabled());
+    m_controller.StopSimulation(true);
+}
+
+TEST_F(Loading, TheRoadFollowsTheExtensionWhateverItsCase)
+{
+    const struct
+    {
+        std::string file;
+        std::string from, to;
+        int units;
+    } rows[] = {
+        {"part.Cl", "", "", 1},
+        {"inch.cl", "QV_UNITS_METRIC 1", "QV_UNITS_METRIC 0", 2},
+        {"PART.SIM", "", "", 1},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        const bool sim = row.file.find("SIM") != std::string::npos;
+        const std::string path =
+            Copy(kData + (sim ? "/slots3x.sim" : "/pocket3x.cl"), row.file, row.from, row.to);
+        m_controller.LoadToolPath(path);
+        EXPECT_TRUE(m_boxes.Texts().empty());
+        EXPECT_FALSE(m_core->IsMoveListEmpty());
+        EXPECT_EQ(m_core->GetToolPathUnitSystem(), row.units);
+    }
+}
+
+TEST_F(Loading, AForeignFileIsRefusedWithItsText)
+{
+    const std::string path = m_home.File("foreign.bin");
+    qvtest::WriteFileBytes(path, "not a stored simulation");
+    m_controller.LoadToolPath(path);
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_NE(m_boxes.Texts()[0].find("foreign.bin"), std::string::npos);
+    EXPECT_TRUE(m_core->IsMoveListEmpty());
+}
+
+TEST_F(Loading, TheOpenDialogAsksForNcFilesWithTheShippedTexts)
+{
+    std::string filter;
+    const std::string chosen = Copy(kData + "/slots3x.sim", "PART.SIM");
+    auto previous = platform::kit::SetFileDialogRunner(
+        [&](bool open, const std::string&, const std::string&, const std::string& given,
+            std::string& path)
+        {
+            EXPECT_TRUE(open);
+            filter = given;
+            path = chosen;
+            return platform::kit::kKitFileOk;
+        });
+    m_controller.OnNCLoadButton();
+    platform::kit::SetFileDialogRunner(previous);
+    EXPECT_EQ(filter, GetResourceText(176, "qvVeskan") + "(*.cl;*.sim;*.bin)|*.cl; *.sim; *.bin|" +
+                          GetResourceText(23, "qvVeskan") + " (*.*)|*.*||");
+    // Read as simulation text, though spelled in capitals.
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_FALSE(m_core->IsMoveListEmpty());
+}
+
+TEST_F(Loading, AnEmptyListSetsOnlyTheLoadedFlag)
+{
+    const std::string path = m_home.File("empty.cl");
+    qvtest::WriteFileBytes(path, "QV_UNITS_METRIC 1\n");
+    m_controller.LoadToolPath(path);
+    EXPECT_TRUE(m_core->IsMoveListEmpty());
+    EXPECT_TRUE(m_controller.IsMoveListLoaded());
+    EXPECT_FALSE(m_controller.IsToolPathInitialized());
+}
+
+} // namespace test_loading
