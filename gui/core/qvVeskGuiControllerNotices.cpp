@@ -63,8 +63,8 @@ void qvVeskGuiController::CollisionDetectedNotification(const qvVeskanCollisionI
         double completion = 0.0;
         const opCollection::qvVeskanComplexMoveIterator move = GetCurrentMove(completion);
         m_frame->GetBarMoveSlider()->AddEventMark(kMarkCollision, move, completion);
-        const std::string row =
-            m_frame->GetViewReport()->AddCollisionRow(info, GetCurrentOperation(), move, completion);
+        const std::string row = m_frame->GetViewReport()->AddCollisionRow(
+            info, GetCurrentOperation(), move, completion);
         if (m_params.GetNotifyCollision())
             SpecMsgBox(NotifyCollisionType, row + ContinueLine(), Text(12));
     }
@@ -122,8 +122,7 @@ void qvVeskGuiController::OutOfRangeNotification(
 
 void qvVeskGuiController::OnVerificationFailed(opCollection::qvVeskanOperationIterator op,
                                                opCollection::qvVeskanComplexMoveIterator move,
-                                               const std::string& first,
-                                               const std::string& second,
+                                               const std::string& first, const std::string& second,
                                                const double& completion, unsigned int kinds)
 {
     if (m_frame == nullptr)

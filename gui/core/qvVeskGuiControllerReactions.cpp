@@ -93,32 +93,36 @@ void qvVeskGuiController::OnSimulationPausedNotification()
 {
     m_simulationStarted = false;
     m_playing = false;
-    ReportedSteps([this] {
-        UpdatePlayButton(true);
-        m_uiState.SetPausedState();
-        CalculatePrevNextUI();
-        UpdateMoveListContent();
-        UpdateMoveSliderPosition();
-        UpdateUI(true);
-        m_updateTimer.Stop();
-    });
+    ReportedSteps(
+        [this]
+        {
+            UpdatePlayButton(true);
+            m_uiState.SetPausedState();
+            CalculatePrevNextUI();
+            UpdateMoveListContent();
+            UpdateMoveSliderPosition();
+            UpdateUI(true);
+            m_updateTimer.Stop();
+        });
 }
 
 void qvVeskGuiController::OnSimulationStoppedNotification()
 {
     m_simulationStarted = false;
     m_playing = false;
-    ReportedSteps([this] {
-        UpdatePlayButton(true);
-        m_updateTimer.Stop();
-        m_uiState.SetStoppedState();
-        if (m_frame == nullptr)
-            return;
-        CalculatePrevNextUI();
-        UpdateMoveListContent();
-        UpdateMoveSliderPosition();
-        UpdateUI(true);
-    });
+    ReportedSteps(
+        [this]
+        {
+            UpdatePlayButton(true);
+            m_updateTimer.Stop();
+            m_uiState.SetStoppedState();
+            if (m_frame == nullptr)
+                return;
+            CalculatePrevNextUI();
+            UpdateMoveListContent();
+            UpdateMoveSliderPosition();
+            UpdateUI(true);
+        });
 }
 
 void qvVeskGuiController::LastSimulationStepNotification()
@@ -157,8 +161,7 @@ void qvVeskGuiController::ApplyStopConditions(
     if (anyAxis)
     {
         const cadcam::qvTPoint3d<float> tip = m_coreFacade->GetToolTipInWorkpieceCoordinates();
-        const std::string* values[3] = {&p.GetXStopValue(), &p.GetYStopValue(),
-                                        &p.GetZStopValue()};
+        const std::string* values[3] = {&p.GetXStopValue(), &p.GetYStopValue(), &p.GetZStopValue()};
         for (int axis = 0; axis < 3; ++axis)
             if (valueSwitches[axis] && ReachesStopValue(tip[axis], *values[axis]))
                 StopSimulation(false);

@@ -82,11 +82,13 @@ void qvVeskGuiNotificationHandler::OnOutOfRangeEvent(const std::string& axis, co
 
 void qvVeskGuiNotificationHandler::OnSimulationError(misc::qvException e)
 {
-    Barrier(kGenericFallback, [&] {
-        // The box first: the simulation runs on until the user closes it.
-        qvVeskanUtils::MessageBoxA(e.GetCompleteErrorMessage());
-        m_controller->PauseSimulation();
-    });
+    Barrier(kGenericFallback,
+            [&]
+            {
+                // The box first: the simulation runs on until the user closes it.
+                qvVeskanUtils::MessageBoxA(e.GetCompleteErrorMessage());
+                m_controller->PauseSimulation();
+            });
 }
 
 void qvVeskGuiNotificationHandler::OnChangedSimulationState(qvVeskanSimulationStatus& status)
@@ -157,8 +159,7 @@ void qvVeskGuiNotificationHandler::OnChangedMachineDefinitionAxes()
 
 void qvVeskGuiNotificationHandler::OnMachineDefinitionInvalidated()
 {
-    Barrier(kGenericFallback,
-            [&] { m_controller->OnMachineDefinitionInvalidatedNotification(); });
+    Barrier(kGenericFallback, [&] { m_controller->OnMachineDefinitionInvalidatedNotification(); });
 }
 
 void qvVeskGuiNotificationHandler::OnNewMachineDefinitionLoaded()
@@ -184,9 +185,8 @@ void qvVeskGuiNotificationHandler::OnVerificationFailed(
     const std::string& first, const std::string& second, const double& completion,
     unsigned int kinds)
 {
-    Barrier(kGenericFallback, [&] {
-        m_controller->OnVerificationFailed(op, move, first, second, completion, kinds);
-    });
+    Barrier(kGenericFallback, [&]
+            { m_controller->OnVerificationFailed(op, move, first, second, completion, kinds); });
 }
 
 void qvVeskGuiNotificationHandler::OnGougeReport(qvVeskanGougeReport& report)

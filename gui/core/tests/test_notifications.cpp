@@ -285,23 +285,24 @@ TEST_P(BarrierTest, NothingReachesTheCoreAndTheUserSeesWhatFailed)
 
 INSTANTIATE_TEST_SUITE_P(
     Slots, BarrierTest,
-    ::testing::Values(
-        BarrierCase{"QvExceptionShowsItsCompleteMessage",
-                    []
-                    {
-                        const misc::qvException inner(2, "inner", nullptr);
-                        throw misc::qvException(1, "outer", &inner);
-                    },
-                    {"outer( inner )"}},
-        BarrierCase{"AnythingElseShowsText16", [] { throw 42; },
-                    {std::string(kBoxPrefix) + "Unbekannte Ausnahme! "}},
-        BarrierCase{"AFailingTextFetchShowsItsErrorThenTheFallback",
-                    []
-                    {
-                        GetGuiResourceDll().Unload();
-                        throw 42;
-                    },
-                    {kFetchError, std::string(kBoxPrefix) + "Unknown Exception occured!"}}),
+    ::testing::Values(BarrierCase{"QvExceptionShowsItsCompleteMessage",
+                                  []
+                                  {
+                                      const misc::qvException inner(2, "inner", nullptr);
+                                      throw misc::qvException(1, "outer", &inner);
+                                  },
+                                  {"outer( inner )"}},
+                      BarrierCase{"AnythingElseShowsText16",
+                                  [] { throw 42; },
+                                  {std::string(kBoxPrefix) + "Unbekannte Ausnahme! "}},
+                      BarrierCase{
+                          "AFailingTextFetchShowsItsErrorThenTheFallback",
+                          []
+                          {
+                              GetGuiResourceDll().Unload();
+                              throw 42;
+                          },
+                          {kFetchError, std::string(kBoxPrefix) + "Unknown Exception occured!"}}),
     [](const ::testing::TestParamInfo<BarrierCase>& info) { return info.param.name; });
 
 TEST_F(NotificationTest, AnyStatusButRunningAndPausedIsAStop)
@@ -491,16 +492,15 @@ INSTANTIATE_TEST_SUITE_P(
                  [](qvVeskGuiControllerParams& p) { StopAtX(p, "10.5"); }, Each(3), -1},
         StopCase{"ZLeavingByMoreThanAMillionthStops",
                  {{1, {1}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 5e-7f}, {3, 0, 1e-5f}}}},
-                 [](qvVeskGuiControllerParams& p) { p.SetEnableZStopChange(true); }, Each(4), 3},
+                 [](qvVeskGuiControllerParams& p) { p.SetEnableZStopChange(true); },
+                 Each(4),
+                 3},
         StopCase{"SameToolsInTheSameOrderGoOn", TwoOperations({1, 2}, {1, 2}),
-                 [](qvVeskGuiControllerParams& p) { p.SetStopOnToolChange(true); }, kAcrossTwo,
-                 -1},
+                 [](qvVeskGuiControllerParams& p) { p.SetStopOnToolChange(true); }, kAcrossTwo, -1},
         StopCase{"SameToolsInAnotherOrderStop", TwoOperations({1, 2}, {2, 1}),
-                 [](qvVeskGuiControllerParams& p) { p.SetStopOnToolChange(true); }, kAcrossTwo,
-                 2},
+                 [](qvVeskGuiControllerParams& p) { p.SetStopOnToolChange(true); }, kAcrossTwo, 2},
         StopCase{"AnotherToolCountStops", TwoOperations({1, 2}, {1}),
-                 [](qvVeskGuiControllerParams& p) { p.SetStopOnToolChange(true); }, kAcrossTwo,
-                 2},
+                 [](qvVeskGuiControllerParams& p) { p.SetStopOnToolChange(true); }, kAcrossTwo, 2},
         StopCase{"StopAtInModeZeroStopsAtTheOperationChange", TwoOperations({1}, {1}),
                  [](qvVeskGuiControllerParams& p)
                  {
@@ -648,11 +648,11 @@ INSTANTIATE_TEST_SUITE_P(
                    [](qvVeskanPluginNotificationHandler& h) { OutOfRange(h, "X", 0); },
                    "Wertunterschreitung", "Wertunterschreitung (X).\nSimulation fortsetzen?"},
         NoticeCase{"AboveTheMaximum", NotifyOutOfLimits,
-                   [](qvVeskanPluginNotificationHandler& h) { OutOfRange(h, "B", 1); },
-                   kAbove, std::string(kAbove) + " (B).\nSimulation fortsetzen?"},
+                   [](qvVeskanPluginNotificationHandler& h) { OutOfRange(h, "B", 1); }, kAbove,
+                   std::string(kAbove) + " (B).\nSimulation fortsetzen?"},
         NoticeCase{"AnInvalidValueFollowsNotifyMismatch", NotifyMismatch,
-                   [](qvVeskanPluginNotificationHandler& h) { OutOfRange(h, "Z", 2); },
-                   kInvalid, std::string(kInvalid) + " (Z).\nSimulation fortsetzen?"},
+                   [](qvVeskanPluginNotificationHandler& h) { OutOfRange(h, "Z", 2); }, kInvalid,
+                   std::string(kInvalid) + " (Z).\nSimulation fortsetzen?"},
         NoticeCase{"AnInvalidValueIgnoresNotifyOutOfLimits", NotifyOutOfLimits,
                    [](qvVeskanPluginNotificationHandler& h) { OutOfRange(h, "Z", 2); }, "", ""},
         NoticeCase{"ALimitIgnoresNotifyMismatch", NotifyMismatch,
@@ -800,8 +800,7 @@ TEST_F(NotificationTest, WithAMachineButNoToolPathEventsWaitInArrivalOrder)
     OutOfRange(Handler(), "Y", 1);
     Handler().OnCollisionEvent(qvVeskanCollisionInformation("second", "b", 0, 0));
     EXPECT_TRUE(m_notices.empty());
-    const std::vector<qvVeskanCollisionInformation>& pending =
-        m_controller->GetPendingCollisions();
+    const std::vector<qvVeskanCollisionInformation>& pending = m_controller->GetPendingCollisions();
     ASSERT_EQ(pending.size(), 2u);
     EXPECT_EQ(pending[0].GetFirstObjectCollidingComponentId(), "first");
     EXPECT_EQ(pending[1].GetFirstObjectCollidingComponentId(), "second");
