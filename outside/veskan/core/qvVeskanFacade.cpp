@@ -7,6 +7,8 @@
 #include "foundation/misc/qvFileSystem.h"
 #include "outside/veskan/core/qvVeskanCoreTolerances.h"
 #include "outside/veskan/core/qvVeskanViewService.h"
+#include "outside/veskan/model/qvVeskanMachineKinematics.h"
+#include "post/library/qvMachDef.h"
 
 namespace
 {
@@ -118,22 +120,6 @@ bool qvVeskanFacade::SetAutomaticRenderingScene(bool automatic)
     const bool previous = m_automaticRendering;
     m_automaticRendering = automatic;
     return previous;
-}
-
-void qvVeskanFacade::SetSimulationSpeed(short speed)
-{
-    m_simulationSpeed = std::clamp(speed, kMinSimulationSpeed, kMaxSimulationSpeed);
-}
-
-void qvVeskanFacade::RestartSimulation()
-{
-    // The handler may be replaced from inside its own reaction.
-    const misc::qvAutoPointer<qvVeskanPluginNotificationHandler> handler = m_handler;
-    if (!handler.IsNull())
-        handler->OnBeginRestart();
-    ++m_restartCount;
-    if (!handler.IsNull())
-        handler->OnRestart();
 }
 
 bool qvVeskanFacade::EnableVerification(bool enable, bool /*option*/)

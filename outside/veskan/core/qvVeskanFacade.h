@@ -1,18 +1,39 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/misc/qvAutoPointer.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
+#include "outside/veskan/core/qvVeskanAxis.h"
+#include "outside/veskan/core/qvVeskanOperationCollection.h"
 #include "outside/veskan/core/qvVeskanPluginNotificationHandler.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
+#include "outside/veskan/core/qvVeskanTimeBasedService.h"
+#include "outside/veskan/model/qvToolPathGraphic.h"
 #include "platform/qvWindowHandle.h"
 
+class qvIProgressHandler;
 class qvIProgressProcessRunner;
 class qvIVeskinViewService;
+class qvVeskanCADCAMInputOperation;
+class qvVeskanSimulation;
 class qvVeskanViewService;
+
+namespace post
+{
+class qvMachDef;
+} // namespace post
+
+namespace veskan
+{
+class qvMachineKinematics;
+} // namespace veskan
 
 // The machine-simulation core as its client sees it. One facade per
 // process, made by Create or CreatePresentationFacade and ended by Destroy;
@@ -26,6 +47,9 @@ public:
     // Bounds of the simulation speed.
     static constexpr short kMinSimulationSpeed = -11;
     static constexpr short kMaxSimulationSpeed = 11;
+    // Positions within a move are counted in these steps.
+    static constexpr int kStepsPerMove = 100;
+    typedef misc::qvAutoPointer<veskan::qvToolPathGraphic<float>> GraphicPointer;
 
     // Throw misc::qvException while a facade exists.
     static qvVeskanFacade* Create(HWND graphics, HWND machineBar,
@@ -89,15 +113,118 @@ public:
     uint16_t GetMoveListTextPrecision() const { return m_moveListPrecision; }
     // 1 by moves, 2 by time.
     int GetSimulationMetrics() const { return m_simulationMetrics; }
+    // Tells OnSimulationMetricsChanged when the value changes; values other
+    // than 1 and 2 throw misc::qvException.
+    void SetSimulationMetrics(int metrics);
     // Empty until a machine is loaded.
     const std::string& GetMachineFileName() const { return m_machineFileName; }
 
-    // Playback. The speed is clamped to kMinSimulationSpeed..kMaxSimulationSpeed.
+    // The machine. A definition that cannot be read throws misc::qvException
+    // and leaves no machine (OnMachineDefinitionInvalidated when one was
+    // loaded); one that is read tells OnNewMachineDefinitionLoaded. The
+    // handler is not used.
+    void LoadMachineDefinition(const std::string& path, qvIProgressHandler* handler);
+    bool IsMachineLoaded() const { return !m_machineAxes.empty(); }
+    // In the order of the kinematics: X, Y, Z, then the rotary axes.
+    const std::vector<qvVeskanAxis>& GetAvailableAxes() const { return m_machineAxes; }
+
+    // The tool path. A load replaces the operations, stands at the first
+    // move with completion 0 and tells OnNewToolPathLoaded; units are the
+    // tool path's (1 metric, 2 inch). The simulation's graphic is kept.
+    void LoadOperations(std::list<qvVeskanCADCAMInputOperation>& operations, int units,
+                        GraphicPointer graphic);
+    // Its operations with the display units; the handler is not used.
+    void LoadSimulation(qvVeskanSimulation& simulation, qvIProgressHandler* handler);
+    // Stops, drops the operations and tells OnToolPathInvalidated.
+    void UnloadToolpath();
+    int GetToolPathUnitSystem() const { return m_toolPathUnits; }
+    const GraphicPointer& GetToolpathGraphic() const { return m_graphic; }
+    bool IsMoveListEmpty() const { return m_operations.GetNumberOfMoves() == 0; }
+
+    // The position: an operation, one of its moves and how much of the move
+    // is done (0 to 1). An operation without moves stands at its moves' end.
+    const opCollection::qvVeskanOperationList& GetOperations() const { return m_operations; }
+    opCollection::qvVeskanOperationIterator GetOperationsBegin() const;
+    opCollection::qvVeskanOperationIterator GetOperationsEnd() const;
+    opCollection::qvVeskanOperationIterator GetCurrentOperation() const;
+    opCollection::qvVeskanComplexMoveIterator GetCurrentMove(double& completion) const;
+
+    // Navigation tells OnChangedToolPathPosition, then OnChangedOperation
+    // when the operation changed. An iterator of other operations than the
+    // loaded ones throws misc::qvException.
+    // To the operation's first move, completion 0.
+    void SetCurrentOperation(const opCollection::qvVeskanOperationIterator& operation);
+    // To the end of the move (completion 1).
+    void SetCurrentMove(const opCollection::qvVeskanOperationIterator& operation,
+                        const opCollection::qvVeskanComplexMoveIterator& move);
+    // A step forward completes the current move, or goes to the end of the
+    // next one; a step back goes to the end of the previous move, or to the
+    // start of the first. Operations without moves are stepped over.
+    void GoNStepsFw(int n);
+    void GoNStepsBk(int n);
+    void GoToNextMove() { GoNStepsFw(1); }
+    void GoToPrevMove() { GoNStepsBk(1); }
+    // To the first move of the next or previous operation, completion 0;
+    // nothing at the last or the first operation.
+    void GoToNextOperation();
+    void GoToPrevOperation();
+
+    // True when the moves carry no usable times.
+    bool GetIsInvalidTimeBasedInfo() const;
+    const qvVeskanTimeBasedService* GetTimeBasedService() const { return &m_timeBasedService; }
+
+    // The axis values at the position: those of the previous move's end
+    // moved towards the current move's by the completion. Machine axes take
+    // the operation's value of the same name (case ignored), 0 without one.
+    // An unknown name throws misc::qvException.
+    double GetAxisValue(const std::string& name) const;
+    // Puts an axis by hand until the position changes; tells
+    // OnChangedToolPathPosition. An unknown name throws misc::qvException.
+    void SetAxisValue(double value, const std::string& axis);
+    // The tool tip in workpiece coordinates through the machine's forward
+    // kinematics; without a machine the first three axis values.
+    cadcam::qvTPoint3d<float> GetToolTipInWorkpieceCoordinates() const;
+    // The move's axis values, one cell each, with the move-list precision.
+    void GetMoveListTextRow(std::vector<std::string>& cells,
+                            const opCollection::qvVeskanOperationIterator& operation,
+                            const opCollection::qvVeskanComplexMoveIterator& move) const;
+
+    // Playback. Every change of the status tells OnChangedSimulationState.
+    // Run does nothing without moves.
+    void RunSimulation();
+    void PauseSimulation();
+    // With rewind the position goes back to the first move.
+    void StopSimulation(bool rewind);
+    qvVeskanSimulationStatus GetSimulationStatus() const { return m_status; }
+    // The speed is clamped to kMinSimulationSpeed..kMaxSimulationSpeed.
     void SetSimulationSpeed(short speed);
     short GetSimulationSpeed() const { return m_simulationSpeed; }
-    // Tells the handler OnBeginRestart, then OnRestart.
+    // Steps (hundredths of a move) one tick advances at a speed s:
+    // round(10 * 2^(s/2)), at least 1; 10 at speed 0, 453 at 11.
+    static int GetStepsPerTick(short speed);
+    // The clock: while running, each tick advances the position. Entering a
+    // move reports its axes beyond the machine's limits (OnOutOfRangeEvent)
+    // and the events injected for it; then the tick tells
+    // OnChangedToolPathPosition and, when it changed, OnChangedOperation.
+    // Reaching the last move's end tells OnLastSimulationStepCompleted and
+    // then stops, unless the handler restarted or stopped. A handler that
+    // pauses ends the tick.
+    void Advance(int ticks);
+    // Rewinds to the first move between OnBeginRestart and OnRestart.
     void RestartSimulation();
     int GetRestartCount() const { return m_restartCount; }
+
+    // Events playback reports when it enters the move of the block number.
+    void InjectCollisionForTests(unsigned nci, const qvVeskanCollisionInformation& information);
+    void InjectVerificationFailureForTests(unsigned nci, const std::string& first,
+                                           const std::string& second, double completion,
+                                           unsigned kinds);
+
+    // Runs every move without notifications and writes a text report of
+    // the limit violations and injected events. The position is kept. The
+    // handler (may be null) gets the range and the positions; a cancel
+    // throws misc::qvException.
+    void SimulateAllAndWriteReport(const std::string& path, qvIProgressHandler* handler);
 
     // Verification: the plug-in gives the tool bar, the verifier the modes.
     bool IsVerifierPluginAvailable() const { return m_verifierPluginAvailable; }
@@ -133,6 +260,66 @@ private:
 
     static qvVeskanFacade* Make(HWND graphics, HWND machineBar, const qvVeskanStartUpParams& params,
                                 HWND frame);
+
+    struct InjectedVerification
+    {
+        std::string m_first;
+        std::string m_second;
+        double m_completion;
+        unsigned m_kinds;
+    };
+    // A place among the loaded moves.
+    struct Position
+    {
+        size_t m_operation = 0;
+        size_t m_move = 0;
+        int m_steps = 0;
+
+        bool operator==(const Position& other) const
+        {
+            return m_operation == other.m_operation && m_move == other.m_move &&
+                   m_steps == other.m_steps;
+        }
+    };
+
+    misc::qvAutoPointer<qvVeskanPluginNotificationHandler> Handler() const { return m_handler; }
+    void SetStatus(int state);
+    void MoveTo(const Position& position);
+    Position StartPosition() const;
+    struct AxisViolation
+    {
+        size_t m_axis;
+        qvVeskanPluginNotificationHandler::oorType m_kind;
+        double m_value;
+    };
+
+    bool IsAtEnd() const;
+    void CheckOwnOperation(const opCollection::qvVeskanOperationIterator& operation) const;
+    void RenderIfAutomatic();
+    // The move's axis values at the position, in the move's order.
+    std::vector<double> MoveValuesAt(const Position& position) const;
+    // Those values on the machine's axes, in millimetres.
+    std::vector<double> MachineValues(size_t operation, const std::vector<double>& values) const;
+    std::vector<AxisViolation> LimitViolations(size_t operation, size_t move) const;
+    // Tells what happens on entering the current move; false when a
+    // reaction paused, stopped or moved the position.
+    bool ReportMoveEvents();
+    void ClearToolPath();
+
+    Position m_position;
+    // Counts the changes of the position that were told or that replaced it.
+    unsigned m_positionChanges = 0;
+    opCollection::qvVeskanOperationList m_operations;
+    qvVeskanTimeBasedService m_timeBasedService;
+    GraphicPointer m_graphic;
+    int m_toolPathUnits = kMetric;
+    qvVeskanSimulationStatus m_status;
+    std::map<std::string, double> m_manualValues;
+    std::map<unsigned, std::vector<qvVeskanCollisionInformation>> m_injectedCollisions;
+    std::map<unsigned, std::vector<InjectedVerification>> m_injectedVerifications;
+    misc::qvAutoPointer<post::qvMachDef> m_machine;
+    std::unique_ptr<veskan::qvMachineKinematics> m_kinematics;
+    std::vector<qvVeskanAxis> m_machineAxes;
 
     qvVeskanStartUpParams m_startUpParams;
     HWND m_machineBar;

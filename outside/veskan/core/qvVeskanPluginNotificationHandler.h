@@ -7,6 +7,7 @@
 #include "foundation/geometry/qvTPoint3d.h"
 #include "foundation/misc/qvException.h"
 #include "outside/veskan/core/qvVeskanNotificationRecords.h"
+#include "outside/veskan/core/qvVeskanOperationCollection.h"
 
 class qvVeskanVerifier;
 
@@ -16,13 +17,20 @@ class qvVeskanVerifier;
 class qvVeskanPluginNotificationHandler
 {
 public:
+    // Why an axis value is out of range.
+    enum oorType
+    {
+        oorBelowMinimum = 0,
+        oorAboveMaximum = 1,
+        oorInvalidValue = 2
+    };
+
     virtual ~qvVeskanPluginNotificationHandler() = default;
 
     virtual void OnCollisionEvent(const qvVeskanCollisionInformation&) {}
-    // oorType: 0 below the axis range, 1 above it, 2 an invalid value.
-    virtual void OnOutOfRangeEvent(const std::string& /*axis*/, int /*oorType*/) {}
+    virtual void OnOutOfRangeEvent(const std::string& /*axis*/, const oorType& /*kind*/) {}
     virtual void OnSimulationError(misc::qvException) {}
-    virtual void OnChangedSimulationState(const qvVeskanSimulationStatus&) {}
+    virtual void OnChangedSimulationState(qvVeskanSimulationStatus&) {}
     virtual void OnLastSimulationStepCompleted() {}
     virtual void OnChangedToolPathPosition() {}
     virtual void OnChangedOperation() {}
@@ -36,12 +44,13 @@ public:
     // The client appends the files a presentation being written must carry.
     virtual void OnCreatePresentation(std::vector<qvVeskanDependence>&) {}
     // kinds: bits 0 to 3, one per kind of failure.
-    virtual void OnVerificationFailed(unsigned /*operation*/, unsigned /*move*/,
+    virtual void OnVerificationFailed(opCollection::qvVeskanOperationIterator /*operation*/,
+                                      opCollection::qvVeskanComplexMoveIterator /*move*/,
                                       const std::string& /*first*/, const std::string& /*second*/,
-                                      double /*completion*/, unsigned /*kinds*/)
+                                      const double& /*completion*/, unsigned int /*kinds*/)
     {
     }
-    virtual void OnGougeReport(const qvVeskanGougeReport&) {}
+    virtual void OnGougeReport(qvVeskanGougeReport&) {}
     virtual void OnGougeReportInvalidate() {}
     virtual void OnToolColorSchemeChanged() {}
     virtual void OnOperationColorSchemeChanged() {}

@@ -78,9 +78,10 @@ TEST(NotificationHandler, DefaultSlotsDoNothing)
     qvVeskanGougeReport report;
     EXPECT_NO_THROW({
         h.OnCollisionEvent(qvVeskanCollisionInformation("Spindle", "Table", 0.5, 1.5));
-        h.OnOutOfRangeEvent("X", 1);
+        h.OnOutOfRangeEvent("X", qvVeskanPluginNotificationHandler::oorAboveMaximum);
         h.OnSimulationError(misc::qvException(7, "failed", nullptr));
-        h.OnChangedSimulationState(qvVeskanSimulationStatus(qvVeskanSimulationStatus::Running));
+        qvVeskanSimulationStatus running(qvVeskanSimulationStatus::Running);
+        h.OnChangedSimulationState(running);
         h.OnLastSimulationStepCompleted();
         h.OnChangedToolPathPosition();
         h.OnChangedOperation();
@@ -92,7 +93,9 @@ TEST(NotificationHandler, DefaultSlotsDoNothing)
         h.OnMachineDefinitionInvalidated();
         h.OnNewMachineDefinitionLoaded();
         h.OnCreatePresentation(files);
-        h.OnVerificationFailed(1, 2, "Tool", "Fixture", 0.5, 3);
+        h.OnVerificationFailed(opCollection::qvVeskanOperationIterator(),
+                               opCollection::qvVeskanComplexMoveIterator(), "Tool", "Fixture", 0.5,
+                               3);
         h.OnGougeReport(report);
         h.OnGougeReportInvalidate();
         h.OnToolColorSchemeChanged();

@@ -1,0 +1,747 @@
+#include "outside/veskan/core/qvVeskanFacade.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "foundation/misc/qvException.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
+#include "outside/veskan/core/qvVeskanCoreTolerances.h"
+#include "outside/veskan/core/qvVeskanOperationStore.h"
+#include "outside/veskan/core/qvVeskanViewService.h"
+#include "outside/veskan/model/qvVeskanMachineKinematics.h"
+#include "outside/veskan/model/qvVeskanSimulation.h"
+#include "post/kernel/qvMachDefReader.h"
+#include "post/library/qv5axMachDef.h"
+#include "post/library/qvMachDef.h"
+
+namespace
+{
+
+typedef qvVeskanPluginNotificationHandler Handler;
+typedef misc::qvAutoPointer<Handler> HandlerPointer;
+
+// The translation axes of every machine kind come first.
+constexpr size_t kTranslationAxes = 3;
+// The transform that places an operation's tool on the spindle, by its length.
+const char* const kHolderTransformName = "holder_transform";
+
+[[noreturn]] void Refuse(const std::string& text)
+{
+    throw misc::qvException(0, text, nullptr);
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y)
+                      {
+                          return std::tolower(static_cast<unsigned char>(x)) ==
+                                 std::tolower(static_cast<unsigned char>(y));
+                      });
+}
+
+const std::vector<opCollection::qvVeskanStoredOperation>&
+StoredOperations(const opCollection::qvVeskanOperationList& list)
+{
+    return list.GetStore()->GetOperations();
+}
+
+} // namespace
+
+// --- the machine -----------------------------------------------------------
+
+void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressHandler*)
+{
+    misc::qvAutoPointer<post::qvMachDef> definition;
+    std::vector<qvVeskanAxis> axes;
+    try
+    {
+        const qvMachDefReader reader(path, "", false, false, qvMachDefReader::ReparentingsPointer(),
+                                     false, true, true);
+        const misc::qvAutoPointer<post::qvMachDef>& read = reader.GetMachDefBuilder().GetMachDef();
+        if (read.IsNull())
+            Refuse("The machine definition " + path + " defines no machine.");
+        read->Clone(definition);
+        const std::vector<std::string>& names = reader.GetMachDefBuilder().GetAxisNames();
+        const std::vector<veskan::qvMachineAxisLimit> limits =
+            veskan::GetMachineAxisLimits(*definition);
+        for (size_t i = 0; i < limits.size(); ++i)
+            axes.emplace_back(i < names.size() ? names[i] : "axis " + std::to_string(i + 1),
+                              i < kTranslationAxes ? qvVeskanAxis::Linear : qvVeskanAxis::Rotary,
+                              limits[i].m_min, limits[i].m_max);
+    }
+    catch (...)
+    {
+        // A machine that failed to load leaves none behind.
+        const bool hadMachine = IsMachineLoaded();
+        m_kinematics.reset();
+        m_machine = misc::qvAutoPointer<post::qvMachDef>();
+        m_machineAxes.clear();
+        m_machineFileName.clear();
+        m_manualValues.clear();
+        const HandlerPointer handler = Handler();
+        if (hadMachine && !handler.IsNull())
+            handler->OnMachineDefinitionInvalidated();
+        throw;
+    }
+    m_kinematics.reset();
+    m_machine = definition;
+    m_kinematics.reset(new veskan::qvMachineKinematics(*m_machine));
+    m_machineAxes = axes;
+    m_machineFileName = path;
+    m_manualValues.clear();
+    const HandlerPointer handler = Handler();
+    if (!handler.IsNull())
+        handler->OnNewMachineDefinitionLoaded();
+}
+
+// --- the tool path ---------------------------------------------------------
+
+void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& operations, int units,
+                                    GraphicPointer graphic)
+{
+    StopSimulation(false);
+    m_operations = opCollection::qvVeskanOperationList(
+        std::make_shared<opCollection::qvVeskanOperationStore>(operations));
+    m_timeBasedService = qvVeskanTimeBasedService(m_operations);
+    m_graphic = graphic;
+    m_toolPathUnits = units == kInch ? kInch : kMetric;
+    m_injectedCollisions.clear();
+    m_injectedVerifications.clear();
+    m_manualValues.clear();
+    m_position = StartPosition();
+    ++m_positionChanges;
+    const HandlerPointer handler = Handler();
+    if (!handler.IsNull())
+        handler->OnNewToolPathLoaded();
+}
+
+void qvVeskanFacade::LoadSimulation(qvVeskanSimulation& simulation, qvIProgressHandler*)
+{
+    std::list<qvVeskanCADCAMInputOperation> operations = simulation.GetOperations();
+    LoadOperations(operations, m_displayUnitSystem, simulation.GetToolpathGraphic());
+}
+
+void qvVeskanFacade::UnloadToolpath()
+{
+    StopSimulation(false);
+    ClearToolPath();
+    const HandlerPointer handler = Handler();
+    if (!handler.IsNull())
+        handler->OnToolPathInvalidated();
+}
+
+void qvVeskanFacade::ClearToolPath()
+{
+    m_operations = opCollection::qvVeskanOperationList();
+    m_timeBasedService = qvVeskanTimeBasedService(m_operations);
+    m_graphic = GraphicPointer();
+    m_injectedCollisions.clear();
+    m_injectedVerifications.clear();
+    m_manualValues.clear();
+    m_position = Position();
+    ++m_positionChanges;
+}
+
+// --- the position ----------------------------------------------------------
+
+opCollection::qvVeskanOperationIterator qvVeskanFacade::GetOperationsBegin() const
+{
+    return m_operations.begin();
+}
+
+opCollection::qvVeskanOperationIterator qvVeskanFacade::GetOperationsEnd() const
+{
+    return m_operations.end();
+}
+
+opCollection::qvVeskanOperationIterator qvVeskanFacade::GetCurrentOperation() const
+{
+    return opCollection::qvVeskanOperationIterator(m_operations.GetStore(), m_position.m_operation);
+}
+
+opCollection::qvVeskanComplexMoveIterator qvVeskanFacade::GetCurrentMove(double& completion) const
+{
+    completion = double(m_position.m_steps) / kStepsPerMove;
+    return opCollection::qvVeskanComplexMoveIterator(m_operations.GetStore(),
+                                                     m_position.m_operation, m_position.m_move);
+}
+
+qvVeskanFacade::Position qvVeskanFacade::StartPosition() const
+{
+    const auto& operations = StoredOperations(m_operations);
+    Position start;
+    for (size_t i = 0; i < operations.size(); ++i)
+        if (!operations[i].m_moves.empty())
+        {
+            start.m_operation = i;
+            return start;
+        }
+    return start;
+}
+
+namespace
+{
+
+// The next and the previous move of a position, across operations; false
+// when there is none.
+bool NextMove(const std::vector<opCollection::qvVeskanStoredOperation>& operations,
+              size_t& operation, size_t& move)
+{
+    if (operation < operations.size() && move + 1 < operations[operation].m_moves.size())
+    {
+        ++move;
+        return true;
+    }
+    for (size_t i = operation + 1; i < operations.size(); ++i)
+        if (!operations[i].m_moves.empty())
+        {
+            operation = i;
+            move = 0;
+            return true;
+        }
+    return false;
+}
+
+bool PreviousMove(const std::vector<opCollection::qvVeskanStoredOperation>& operations,
+                  size_t& operation, size_t& move)
+{
+    if (operation < operations.size() && move > 0 && move <= operations[operation].m_moves.size())
+    {
+        --move;
+        return true;
+    }
+    for (size_t i = std::min(operation, operations.size()); i-- > 0;)
+        if (!operations[i].m_moves.empty())
+        {
+            operation = i;
+            move = operations[i].m_moves.size() - 1;
+            return true;
+        }
+    return false;
+}
+
+bool IsOnMove(const std::vector<opCollection::qvVeskanStoredOperation>& operations,
+              size_t operation, size_t move)
+{
+    return operation < operations.size() && move < operations[operation].m_moves.size();
+}
+
+} // namespace
+
+bool qvVeskanFacade::IsAtEnd() const
+{
+    const auto& operations = StoredOperations(m_operations);
+    size_t operation = m_position.m_operation;
+    size_t move = m_position.m_move;
+    if (IsOnMove(operations, operation, move) && m_position.m_steps < kStepsPerMove)
+        return false;
+    return !NextMove(operations, operation, move);
+}
+
+void qvVeskanFacade::MoveTo(const Position& position)
+{
+    const size_t previousOperation = m_position.m_operation;
+    m_position = position;
+    m_manualValues.clear();
+    ++m_positionChanges;
+    const HandlerPointer handler = Handler();
+    if (!handler.IsNull())
+    {
+        handler->OnChangedToolPathPosition();
+        if (previousOperation != m_position.m_operation)
+            handler->OnChangedOperation();
+    }
+    RenderIfAutomatic();
+}
+
+void qvVeskanFacade::RenderIfAutomatic()
+{
+    if (m_automaticRendering && !m_renderLocked)
+        m_view->RenderScene();
+}
+
+void qvVeskanFacade::CheckOwnOperation(const opCollection::qvVeskanOperationIterator& op) const
+{
+    if (op.GetIndex() >= m_operations.GetNumberOfOperations() ||
+        op != opCollection::qvVeskanOperationIterator(m_operations.GetStore(), op.GetIndex()))
+        Refuse("The operation is not one of the loaded operations.");
+}
+
+void qvVeskanFacade::SetCurrentOperation(const opCollection::qvVeskanOperationIterator& operation)
+{
+    CheckOwnOperation(operation);
+    Position position;
+    position.m_operation = operation.GetIndex();
+    MoveTo(position);
+}
+
+void qvVeskanFacade::SetCurrentMove(const opCollection::qvVeskanOperationIterator& operation,
+                                    const opCollection::qvVeskanComplexMoveIterator& move)
+{
+    CheckOwnOperation(operation);
+    const auto& stored = StoredOperations(m_operations)[operation.GetIndex()];
+    const opCollection::qvVeskanComplexMoveIterator own(m_operations.GetStore(),
+                                                        operation.GetIndex(), move.GetMoveIndex());
+    if (move != own || (move.GetMoveIndex() >= stored.m_moves.size() && !stored.m_moves.empty()))
+        Refuse("The move is not one of the operation's moves.");
+    Position position;
+    position.m_operation = operation.GetIndex();
+    position.m_move = move.GetMoveIndex();
+    position.m_steps = stored.m_moves.empty() ? 0 : kStepsPerMove;
+    MoveTo(position);
+}
+
+void qvVeskanFacade::GoNStepsFw(int n)
+{
+    const auto& operations = StoredOperations(m_operations);
+    Position position = m_position;
+    for (int i = 0; i < n; ++i)
+    {
+        if (IsOnMove(operations, position.m_operation, position.m_move) &&
+            position.m_steps < kStepsPerMove)
+        {
+            position.m_steps = kStepsPerMove;
+            continue;
+        }
+        if (!NextMove(operations, position.m_operation, position.m_move))
+            break;
+        position.m_steps = kStepsPerMove;
+    }
+    if (!(position == m_position))
+        MoveTo(position);
+}
+
+void qvVeskanFacade::GoNStepsBk(int n)
+{
+    const auto& operations = StoredOperations(m_operations);
+    Position position = m_position;
+    for (int i = 0; i < n; ++i)
+    {
+        Position previous = position;
+        if (PreviousMove(operations, previous.m_operation, previous.m_move))
+        {
+            previous.m_steps = kStepsPerMove;
+            position = previous;
+        }
+        else if (IsOnMove(operations, position.m_operation, position.m_move) &&
+                 position.m_steps > 0)
+            position.m_steps = 0;
+        else
+            break;
+    }
+    if (!(position == m_position))
+        MoveTo(position);
+}
+
+void qvVeskanFacade::GoToNextOperation()
+{
+    if (m_position.m_operation + 1 >= m_operations.GetNumberOfOperations())
+        return;
+    Position position;
+    position.m_operation = m_position.m_operation + 1;
+    MoveTo(position);
+}
+
+void qvVeskanFacade::GoToPrevOperation()
+{
+    if (m_position.m_operation == 0 || m_operations.IsEmpty())
+        return;
+    Position position;
+    position.m_operation = m_position.m_operation - 1;
+    MoveTo(position);
+}
+
+void qvVeskanFacade::SetSimulationMetrics(int metrics)
+{
+    if (metrics != 1 && metrics != 2)
+        Refuse("The simulation metrics " + std::to_string(metrics) + " are neither 1 nor 2.");
+    if (metrics == m_simulationMetrics)
+        return;
+    m_simulationMetrics = metrics;
+    const HandlerPointer handler = Handler();
+    if (!handler.IsNull())
+        handler->OnSimulationMetricsChanged();
+}
+
+bool qvVeskanFacade::GetIsInvalidTimeBasedInfo() const
+{
+    return !m_operations.GetStore()->HasValidTimes();
+}
+
+// --- axis values -----------------------------------------------------------
+
+std::vector<double> qvVeskanFacade::MoveValuesAt(const Position& position) const
+{
+    const auto& operations = StoredOperations(m_operations);
+    size_t operation = position.m_operation;
+    size_t move = position.m_move;
+    double share = double(position.m_steps) / kStepsPerMove;
+    // An operation without moves stands where the one before it ended.
+    if (!IsOnMove(operations, operation, move))
+    {
+        share = 1.0;
+        if (!PreviousMove(operations, operation, move) && !NextMove(operations, operation, move))
+            return std::vector<double>();
+    }
+    const auto& stored = operations[operation];
+    const cadcam::qvEnrichedPostedMove& to = *stored.m_moves[move];
+    // The first move of an operation starts where it ends.
+    const cadcam::qvEnrichedPostedMove& from = move > 0 ? *stored.m_moves[move - 1] : to;
+    std::vector<double> values(to.GetAxisCount());
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const double a = from.GetAxisValue(i);
+        const double b = to.GetAxisValue(i);
+        values[i] = a + (b - a) * share;
+    }
+    return values;
+}
+
+std::vector<double> qvVeskanFacade::MachineValues(size_t operation,
+                                                  const std::vector<double>& values) const
+{
+    const auto& operations = StoredOperations(m_operations);
+    const std::vector<std::string> none;
+    const std::vector<std::string>& names =
+        operation < operations.size() ? operations[operation].m_operation.GetAxisNames() : none;
+    std::vector<double> machine(m_machineAxes.size(), 0.0);
+    for (size_t k = 0; k < m_machineAxes.size(); ++k)
+    {
+        size_t found = names.size();
+        for (size_t i = 0; i < names.size() && found == names.size(); ++i)
+            if (SameName(names[i], m_machineAxes[k].GetAxisName()))
+                found = i;
+        // Unnamed values are in the machine's order.
+        if (names.empty())
+            found = k;
+        if (found < values.size())
+            machine[k] = values[found];
+        // The machine works in millimetres.
+        if (m_toolPathUnits == kInch && m_machineAxes[k].GetAxisType() == qvVeskanAxis::Linear)
+            machine[k] *= veskan::kMillimetresPerInch;
+    }
+    return machine;
+}
+
+double qvVeskanFacade::GetAxisValue(const std::string& name) const
+{
+    for (const auto& manual : m_manualValues)
+        if (SameName(manual.first, name))
+            return manual.second;
+    for (size_t k = 0; k < m_machineAxes.size(); ++k)
+        if (SameName(m_machineAxes[k].GetAxisName(), name))
+            return MachineValues(m_position.m_operation, MoveValuesAt(m_position))[k];
+    const auto& operations = StoredOperations(m_operations);
+    if (m_position.m_operation < operations.size())
+    {
+        const std::vector<std::string>& names =
+            operations[m_position.m_operation].m_operation.GetAxisNames();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (SameName(names[i], name))
+            {
+                const std::vector<double> values = MoveValuesAt(m_position);
+                return i < values.size() ? values[i] : 0.0;
+            }
+    }
+    Refuse("The axis " + name + " is unknown.");
+}
+
+void qvVeskanFacade::SetAxisValue(double value, const std::string& axis)
+{
+    // Known names only.
+    GetAxisValue(axis);
+    const auto found = std::find_if(m_manualValues.begin(), m_manualValues.end(),
+                                    [&axis](const std::pair<const std::string, double>& entry)
+                                    { return SameName(entry.first, axis); });
+    if (found != m_manualValues.end())
+        found->second = value;
+    else
+        m_manualValues[axis] = value;
+    const HandlerPointer handler = Handler();
+    if (!handler.IsNull())
+        handler->OnChangedToolPathPosition();
+    RenderIfAutomatic();
+}
+
+namespace
+{
+
+// The tool length the operation was posted with, from the transform that
+// places its tool on the spindle; 0 without one.
+double PostedToolLength(const qvVeskanCADCAMInputOperation& operation,
+                        const post::qvMachDef& definition)
+{
+    for (const auto& entry : operation.GetTransforms())
+    {
+        if (entry.first.compare(0, std::char_traits<char>::length(kHolderTransformName),
+                                kHolderTransformName) != 0)
+            continue;
+        const cadcam::qvTPoint3d<double>& s = definition.GetSpindleDirection();
+        const double norm = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+        if (!(norm > 0.0))
+            return 0.0;
+        const auto& m = entry.second;
+        const double along = (m(0, 3) * s.x + m(1, 3) * s.y + m(2, 3) * s.z) / norm;
+        // 5-axis machines of configuration 0 have no tool term.
+        const bool forward =
+            definition.GetNumberOfAxes() == post::qvMachDef::AXES_5 &&
+            static_cast<const post::qv5axMachDef&>(definition).GetConfiguration() == 0;
+        return forward ? along : -along;
+    }
+    return 0.0;
+}
+
+} // namespace
+
+cadcam::qvTPoint3d<float> qvVeskanFacade::GetToolTipInWorkpieceCoordinates() const
+{
+    const std::vector<double> values = MoveValuesAt(m_position);
+    if (!m_kinematics)
+    {
+        float tip[kTranslationAxes] = {0.0f, 0.0f, 0.0f};
+        for (size_t i = 0; i < kTranslationAxes && i < values.size(); ++i)
+            tip[i] = static_cast<float>(values[i]);
+        return cadcam::qvTPoint3d<float>(tip[0], tip[1], tip[2]);
+    }
+    std::vector<double> machine = MachineValues(m_position.m_operation, values);
+    for (size_t k = 0; k < m_machineAxes.size(); ++k)
+        for (const auto& manual : m_manualValues)
+            if (SameName(manual.first, m_machineAxes[k].GetAxisName()))
+                machine[k] = manual.second;
+    const auto& operations = StoredOperations(m_operations);
+    double length = 0.0;
+    if (m_position.m_operation < operations.size())
+        length = PostedToolLength(operations[m_position.m_operation].m_operation, *m_machine);
+    if (m_toolPathUnits == kInch)
+        length *= veskan::kMillimetresPerInch;
+    const veskan::qvToolPose pose = m_kinematics->ComputeToolPose(
+        cadcam::qvTPoint3d<double>(), length, machine.data(), machine.size());
+    return cadcam::qvTPoint3d<float>(static_cast<float>(pose.m_tip.x),
+                                     static_cast<float>(pose.m_tip.y),
+                                     static_cast<float>(pose.m_tip.z));
+}
+
+void qvVeskanFacade::GetMoveListTextRow(std::vector<std::string>& cells,
+                                        const opCollection::qvVeskanOperationIterator& operation,
+                                        const opCollection::qvVeskanComplexMoveIterator& move) const
+{
+    cells.clear();
+    const unsigned count = move.GetAxisCount();
+    for (unsigned i = 0; i < count; ++i)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", int(m_moveListPrecision), move.GetAxisValue(i));
+        cells.push_back(text);
+    }
+    (void)operation;
+}
+
+// --- playback --------------------------------------------------------------
+
+void qvVeskanFacade::SetStatus(int state)
+{
+    if (m_status.GetState() == state)
+        return;
+    m_status = qvVeskanSimulationStatus(state);
+    qvVeskanSimulationStatus told = m_status;
+    const HandlerPointer handler = Handler();
+    if (!handler.IsNull())
+        handler->OnChangedSimulationState(told);
+}
+
+void qvVeskanFacade::RunSimulation()
+{
+    if (IsMoveListEmpty())
+        return;
+    SetStatus(qvVeskanSimulationStatus::Running);
+}
+
+void qvVeskanFacade::PauseSimulation()
+{
+    if (m_status.GetState() == qvVeskanSimulationStatus::Running)
+        SetStatus(qvVeskanSimulationStatus::Paused);
+}
+
+void qvVeskanFacade::StopSimulation(bool rewind)
+{
+    SetStatus(qvVeskanSimulationStatus::Stopped);
+    if (rewind && !IsMoveListEmpty())
+        MoveTo(StartPosition());
+}
+
+void qvVeskanFacade::SetSimulationSpeed(short speed)
+{
+    m_simulationSpeed = std::clamp(speed, kMinSimulationSpeed, kMaxSimulationSpeed);
+}
+
+int qvVeskanFacade::GetStepsPerTick(short speed)
+{
+    const short s = std::clamp(speed, kMinSimulationSpeed, kMaxSimulationSpeed);
+    const long steps = std::lround(10.0 * std::pow(2.0, s / 2.0));
+    return static_cast<int>(std::max(1L, steps));
+}
+
+void qvVeskanFacade::RestartSimulation()
+{
+    // The handler may be replaced from inside its own reaction.
+    const HandlerPointer handler = Handler();
+    if (!handler.IsNull())
+        handler->OnBeginRestart();
+    ++m_restartCount;
+    m_position = StartPosition();
+    m_manualValues.clear();
+    ++m_positionChanges;
+    if (!handler.IsNull())
+        handler->OnRestart();
+}
+
+void qvVeskanFacade::InjectCollisionForTests(unsigned nci,
+                                             const qvVeskanCollisionInformation& information)
+{
+    m_injectedCollisions[nci].push_back(information);
+}
+
+void qvVeskanFacade::InjectVerificationFailureForTests(unsigned nci, const std::string& first,
+                                                       const std::string& second, double completion,
+                                                       unsigned kinds)
+{
+    m_injectedVerifications[nci].push_back({first, second, completion, kinds});
+}
+
+std::vector<qvVeskanFacade::AxisViolation> qvVeskanFacade::LimitViolations(size_t operation,
+                                                                           size_t move) const
+{
+    std::vector<AxisViolation> violations;
+    if (m_machineAxes.empty())
+        return violations;
+    const cadcam::qvEnrichedPostedMove& posted =
+        *StoredOperations(m_operations)[operation].m_moves[move];
+    std::vector<double> values(posted.GetAxisCount());
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = posted.GetAxisValue(i);
+    const std::vector<double> machine = MachineValues(operation, values);
+    for (size_t k = 0; k < machine.size(); ++k)
+    {
+        const qvVeskanAxis& axis = m_machineAxes[k];
+        if (!std::isfinite(machine[k]))
+            violations.push_back({k, Handler::oorInvalidValue, machine[k]});
+        else if (machine[k] < axis.GetMinValue() - veskan::kAxisLimitTolerance)
+            violations.push_back({k, Handler::oorBelowMinimum, machine[k]});
+        else if (machine[k] > axis.GetMaxValue() + veskan::kAxisLimitTolerance)
+            violations.push_back({k, Handler::oorAboveMaximum, machine[k]});
+    }
+    return violations;
+}
+
+bool qvVeskanFacade::ReportMoveEvents()
+{
+    const unsigned changes = m_positionChanges;
+    const auto stillPlaying = [this, changes]()
+    {
+        return m_status.GetState() == qvVeskanSimulationStatus::Running &&
+               m_positionChanges == changes;
+    };
+    const Position at = m_position;
+    const HandlerPointer handler = Handler();
+    if (handler.IsNull())
+        return true;
+    for (const AxisViolation& violation : LimitViolations(at.m_operation, at.m_move))
+    {
+        const Handler::oorType kind = violation.m_kind;
+        handler->OnOutOfRangeEvent(m_machineAxes[violation.m_axis].GetAxisName(), kind);
+        if (!stillPlaying())
+            return false;
+    }
+    const opCollection::qvVeskanOperationList held = m_operations;
+    const unsigned nci =
+        StoredOperations(held)[at.m_operation].m_firstNci + static_cast<unsigned>(at.m_move);
+    // Copies: a reaction may load another tool path.
+    const auto collisions = m_injectedCollisions.find(nci);
+    const std::vector<qvVeskanCollisionInformation> toldCollisions =
+        collisions != m_injectedCollisions.end() ? collisions->second
+                                                 : std::vector<qvVeskanCollisionInformation>();
+    const auto failures = m_injectedVerifications.find(nci);
+    const std::vector<InjectedVerification> toldFailures =
+        failures != m_injectedVerifications.end() ? failures->second
+                                                  : std::vector<InjectedVerification>();
+    for (const qvVeskanCollisionInformation& information : toldCollisions)
+    {
+        handler->OnCollisionEvent(information);
+        if (!stillPlaying())
+            return false;
+    }
+    for (const InjectedVerification& failure : toldFailures)
+    {
+        const double completion = failure.m_completion;
+        handler->OnVerificationFailed(
+            opCollection::qvVeskanOperationIterator(held.GetStore(), at.m_operation),
+            opCollection::qvVeskanComplexMoveIterator(held.GetStore(), at.m_operation, at.m_move),
+            failure.m_first, failure.m_second, completion, failure.m_kinds);
+        if (!stillPlaying())
+            return false;
+    }
+    return true;
+}
+
+void qvVeskanFacade::Advance(int ticks)
+{
+    for (int tick = 0; tick < ticks; ++tick)
+    {
+        if (m_status.GetState() != qvVeskanSimulationStatus::Running)
+            return;
+        // A reaction may load other operations: these stay alive meanwhile.
+        const opCollection::qvVeskanOperationList held = m_operations;
+        const auto& operations = StoredOperations(held);
+        const size_t startOperation = m_position.m_operation;
+        const unsigned startChanges = m_positionChanges;
+        bool moved = false;
+        int budget = GetStepsPerTick(m_simulationSpeed);
+        while (budget > 0)
+        {
+            if (IsOnMove(operations, m_position.m_operation, m_position.m_move) &&
+                m_position.m_steps < kStepsPerMove)
+            {
+                const bool entering = m_position.m_steps == 0;
+                const int take = std::min(budget, kStepsPerMove - m_position.m_steps);
+                m_position.m_steps += take;
+                budget -= take;
+                moved = true;
+                m_manualValues.clear();
+                // Reported once: the steps are taken first. The handler may
+                // pause, stop or move the position.
+                if (entering && !ReportMoveEvents())
+                    break;
+                continue;
+            }
+            Position next = m_position;
+            if (!NextMove(operations, next.m_operation, next.m_move))
+                break;
+            next.m_steps = 0;
+            m_position = next;
+        }
+        const HandlerPointer handler = Handler();
+        // A position the handler set was told already.
+        if (moved && m_positionChanges == startChanges)
+        {
+            if (!handler.IsNull())
+            {
+                handler->OnChangedToolPathPosition();
+                if (m_position.m_operation != startOperation)
+                    handler->OnChangedOperation();
+            }
+            RenderIfAutomatic();
+        }
+        if (m_status.GetState() == qvVeskanSimulationStatus::Running && IsAtEnd())
+        {
+            const int restarts = m_restartCount;
+            if (!handler.IsNull())
+                handler->OnLastSimulationStepCompleted();
+            // A loop restarts from the reaction and plays on.
+            if (m_restartCount == restarts)
+                SetStatus(qvVeskanSimulationStatus::Stopped);
+        }
+    }
+}

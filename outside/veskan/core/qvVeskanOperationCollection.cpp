@@ -1,0 +1,418 @@
+#include "outside/veskan/core/qvVeskanOperationCollection.h"
+
+#include <cmath>
+
+#include "foundation/misc/qvException.h"
+#include "foundation/opbuilder/qvEnrichedTool.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
+#include "foundation/tools/qvRevolvedTool.h"
+#include "foundation/tools/qvToolVisitor.h"
+#include "outside/veskan/core/qvVeskanOperationStore.h"
+
+namespace opCollection
+{
+
+namespace
+{
+
+[[noreturn]] void Refuse(const std::string& text)
+{
+    throw misc::qvException(0, text, nullptr);
+}
+
+// The type numbers of the tool kinds.
+class ToolTypeVisitor : public cadcam::qvToolVisitor
+{
+public:
+    int m_type = qvVeskanTool::kUserDefinedType;
+
+    void Visit(const cadcam::qvWireTool&) override { m_type = qvVeskanTool::kWireType; }
+    void Visit(const cadcam::qvLatheTool&) override { m_type = qvVeskanTool::kTurningType; }
+    void Visit(const cadcam::qvGenericRevolvedTool&) override
+    {
+        m_type = qvVeskanTool::kUserDefinedType;
+    }
+    void Visit(const cadcam::qvConvexTipMill&) override { m_type = 21; }
+    void Visit(const cadcam::qvBarrelMill&) override { m_type = 20; }
+    void Visit(const cadcam::qvTapRH&) override { m_type = 4; }
+    void Visit(const cadcam::qvTapLH&) override { m_type = 5; }
+    void Visit(const cadcam::qvTaperMill&) override { m_type = 17; }
+    void Visit(const cadcam::qvSpotDrill&) override { m_type = 2; }
+    void Visit(const cadcam::qvSpherMill&) override { m_type = 11; }
+    void Visit(const cadcam::qvSlotMill&) override { m_type = 14; }
+    void Visit(const cadcam::qvReamer&) override { m_type = 6; }
+    void Visit(const cadcam::qvRadMill&) override { m_type = 15; }
+    void Visit(const cadcam::qvLolMill&) override { m_type = 18; }
+    void Visit(const cadcam::qvFaceMill&) override { m_type = 13; }
+    void Visit(const cadcam::qvEndMill&) override { m_type = 10; }
+    void Visit(const cadcam::qvDrill&) override { m_type = 3; }
+    void Visit(const cadcam::qvDoveMill&) override { m_type = 16; }
+    void Visit(const cadcam::qvCtrDrill&) override { m_type = 1; }
+    void Visit(const cadcam::qvCSink&) override { m_type = 9; }
+    void Visit(const cadcam::qvCntrBore&) override { m_type = 8; }
+    void Visit(const cadcam::qvChamferMill&) override { m_type = 12; }
+    void Visit(const cadcam::qvBullMill&) override { m_type = 19; }
+    void Visit(const cadcam::qvBoreBar&) override { m_type = 7; }
+    void Visit(const cadcam::qvRevolvedTool&) override { m_type = qvVeskanTool::kUserDefinedType; }
+};
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+const qvVeskanStoredOperation& OperationOf(const qvVeskanOperationStorePtr& store, size_t operation)
+{
+    if (!store || operation >= store->GetOperations().size())
+        Refuse("The operation iterator stands at the end of the operations.");
+    return store->GetOperations()[operation];
+}
+
+} // namespace
+
+qvVeskanTool::qvVeskanTool(const cadcam::qvEnrichedTool& tool)
+    : m_number(tool.GetNumber()), m_name(tool.GetName()), m_comment(tool.GetComment()),
+      m_commentLines(SplitLines(tool.GetComment()))
+{
+    if (tool.GetTool().IsNull())
+        return;
+    ToolTypeVisitor visitor;
+    tool.GetTool()->AcceptVisitor(visitor);
+    m_type = visitor.m_type;
+    if (const auto* revolved =
+            dynamic_cast<const cadcam::qvRevolvedTool*>(tool.GetTool().GetPointer()))
+        m_diameter = revolved->GetDiameter();
+}
+
+qvVeskanOperationStore::qvVeskanOperationStore(
+    const std::list<qvVeskanCADCAMInputOperation>& operations)
+{
+    m_operations.reserve(operations.size());
+    double time = 0.0;
+    for (const qvVeskanCADCAMInputOperation& operation : operations)
+    {
+        qvVeskanStoredOperation stored;
+        stored.m_operation = operation;
+        for (const cadcam::qvEnrichedTool& tool : operation.GetTools())
+            stored.m_tools.emplace_back(tool);
+        stored.m_firstNci = m_moveCount;
+        const misc::qvAutoPointer<cadcam::qvEnrichedPostedTP>& posted =
+            operation.GetEnrichedPostedTP();
+        if (!posted.IsNull())
+        {
+            stored.m_moves.reserve(posted->GetMoveCount());
+            for (const cadcam::qvEnrichedPostedMove& move : *posted)
+                stored.m_moves.push_back(&move);
+        }
+        stored.m_additionalInfo.assign(stored.m_moves.size(), 0u);
+        stored.m_times.reserve(stored.m_moves.size() + 1);
+        stored.m_times.push_back(time);
+        for (const cadcam::qvEnrichedPostedMove* move : stored.m_moves)
+        {
+            const double duration = move->GetTime();
+            if (!(std::isfinite(duration) && duration > 0.0))
+                m_validTimes = false;
+            else
+                time += duration;
+            stored.m_times.push_back(time);
+        }
+        m_moveCount += static_cast<unsigned>(stored.m_moves.size());
+        m_operations.push_back(std::move(stored));
+    }
+    m_totalTime = time;
+    if (m_moveCount == 0)
+        m_validTimes = false;
+}
+
+bool qvVeskanOperationStore::Locate(unsigned nci, size_t& operation, size_t& move) const
+{
+    if (nci >= m_moveCount)
+        return false;
+    // The first operation whose moves reach past the block number.
+    size_t low = 0;
+    size_t high = m_operations.size();
+    while (high - low > 1)
+    {
+        const size_t middle = (low + high) / 2;
+        if (m_operations[middle].m_firstNci <= nci)
+            low = middle;
+        else
+            high = middle;
+    }
+    while (nci - m_operations[low].m_firstNci >= m_operations[low].m_moves.size())
+        ++low;
+    operation = low;
+    move = nci - m_operations[low].m_firstNci;
+    return true;
+}
+
+qvVeskanToolIterator::qvVeskanToolIterator(const qvVeskanOperationStorePtr& store, size_t operation,
+                                           size_t tool)
+    : m_store(store), m_operation(operation), m_tool(tool)
+{
+}
+
+const qvVeskanTool& qvVeskanToolIterator::operator*() const
+{
+    const qvVeskanStoredOperation& stored = OperationOf(m_store, m_operation);
+    if (m_tool >= stored.m_tools.size())
+        Refuse("The tool iterator stands at the end of the tools.");
+    return stored.m_tools[m_tool];
+}
+
+qvVeskanToolIterator& qvVeskanToolIterator::operator++()
+{
+    if (m_store && m_operation < m_store->GetOperations().size() &&
+        m_tool < m_store->GetOperations()[m_operation].m_tools.size())
+        ++m_tool;
+    return *this;
+}
+
+qvVeskanToolIterator& qvVeskanToolIterator::operator--()
+{
+    if (m_tool > 0)
+        --m_tool;
+    return *this;
+}
+
+bool qvVeskanToolIterator::operator==(const qvVeskanToolIterator& other) const
+{
+    return m_store == other.m_store && m_operation == other.m_operation && m_tool == other.m_tool;
+}
+
+qvVeskanComplexMove::qvVeskanComplexMove(const qvVeskanOperationStorePtr& store, size_t operation,
+                                         size_t move)
+    : m_store(store), m_operation(operation), m_move(move)
+{
+}
+
+namespace
+{
+
+const qvVeskanStoredOperation& MoveOperation(const qvVeskanOperationStorePtr& store,
+                                             size_t operation, size_t move)
+{
+    const qvVeskanStoredOperation& stored = OperationOf(store, operation);
+    if (move >= stored.m_moves.size())
+        Refuse("The move iterator stands at the end of the operation's moves.");
+    return stored;
+}
+
+} // namespace
+
+unsigned qvVeskanComplexMove::GetNciNr() const
+{
+    return MoveOperation(m_store, m_operation, m_move).m_firstNci + static_cast<unsigned>(m_move);
+}
+
+unsigned qvVeskanComplexMove::GetAxisCount() const
+{
+    return GetPostedMove().GetAxisCount();
+}
+
+double qvVeskanComplexMove::GetAxisValue(size_t index) const
+{
+    const cadcam::qvEnrichedPostedMove& move = GetPostedMove();
+    if (index >= move.GetAxisCount())
+        Refuse("The move has no axis " + std::to_string(index) + ".");
+    return move.GetAxisValue(index);
+}
+
+double qvVeskanComplexMove::GetStartTime() const
+{
+    return MoveOperation(m_store, m_operation, m_move).m_times[m_move];
+}
+
+double qvVeskanComplexMove::GetEndTime() const
+{
+    return MoveOperation(m_store, m_operation, m_move).m_times[m_move + 1];
+}
+
+double qvVeskanComplexMove::GetFeedRate() const
+{
+    return GetPostedMove().GetFeedRate();
+}
+
+bool qvVeskanComplexMove::IsRapid() const
+{
+    return GetPostedMove().GetRapid();
+}
+
+uint32_t qvVeskanComplexMove::GetAdditionalInfo() const
+{
+    return MoveOperation(m_store, m_operation, m_move).m_additionalInfo[m_move];
+}
+
+void qvVeskanComplexMove::SetAdditionalInfo(uint32_t info) const
+{
+    MoveOperation(m_store, m_operation, m_move);
+    m_store->GetOperations()[m_operation].m_additionalInfo[m_move] = info;
+}
+
+std::string qvVeskanComplexMove::GetComment() const
+{
+    return GetPostedMove().GetName();
+}
+
+std::string qvVeskanComplexMove::GetCommentWithoutSeparators(const std::string& separator) const
+{
+    std::string text = GetPostedMove().GetName();
+    if (separator.empty())
+        return text;
+    for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, at))
+        text.erase(at, separator.size());
+    return text;
+}
+
+const cadcam::qvEnrichedPostedMove& qvVeskanComplexMove::GetPostedMove() const
+{
+    return *MoveOperation(m_store, m_operation, m_move).m_moves[m_move];
+}
+
+qvVeskanComplexMoveIterator& qvVeskanComplexMoveIterator::operator++()
+{
+    if (m_store && m_operation < m_store->GetOperations().size() &&
+        m_move < m_store->GetOperations()[m_operation].m_moves.size())
+        ++m_move;
+    return *this;
+}
+
+qvVeskanComplexMoveIterator& qvVeskanComplexMoveIterator::operator--()
+{
+    if (m_move > 0)
+        --m_move;
+    return *this;
+}
+
+bool qvVeskanComplexMoveIterator::operator==(const qvVeskanComplexMoveIterator& other) const
+{
+    return m_store == other.m_store && m_operation == other.m_operation && m_move == other.m_move;
+}
+
+qvVeskanOperationIterator::qvVeskanOperationIterator(const qvVeskanOperationStorePtr& store,
+                                                     size_t operation)
+    : m_store(store), m_operation(operation)
+{
+}
+
+qvVeskanOperationIterator& qvVeskanOperationIterator::operator++()
+{
+    if (m_store && m_operation < m_store->GetOperations().size())
+        ++m_operation;
+    return *this;
+}
+
+qvVeskanOperationIterator& qvVeskanOperationIterator::operator--()
+{
+    if (m_operation > 0)
+        --m_operation;
+    return *this;
+}
+
+bool qvVeskanOperationIterator::operator==(const qvVeskanOperationIterator& other) const
+{
+    return m_store == other.m_store && m_operation == other.m_operation;
+}
+
+long qvVeskanOperationIterator::GetOperationNumber() const
+{
+    return OperationOf(m_store, m_operation).m_operation.GetNumber();
+}
+
+const std::string& qvVeskanOperationIterator::GetComment() const
+{
+    return OperationOf(m_store, m_operation).m_operation.GetComment();
+}
+
+const std::vector<std::string>& qvVeskanOperationIterator::GetAxisNames() const
+{
+    return OperationOf(m_store, m_operation).m_operation.GetAxisNames();
+}
+
+size_t qvVeskanOperationIterator::GetToolsCount() const
+{
+    return OperationOf(m_store, m_operation).m_tools.size();
+}
+
+qvVeskanToolIterator qvVeskanOperationIterator::GetToolsBegin() const
+{
+    OperationOf(m_store, m_operation);
+    return qvVeskanToolIterator(m_store, m_operation, 0);
+}
+
+qvVeskanToolIterator qvVeskanOperationIterator::GetToolsEnd() const
+{
+    return qvVeskanToolIterator(m_store, m_operation, GetToolsCount());
+}
+
+unsigned qvVeskanOperationIterator::GetNumberOfMoves() const
+{
+    return static_cast<unsigned>(OperationOf(m_store, m_operation).m_moves.size());
+}
+
+qvVeskanComplexMoveIterator qvVeskanOperationIterator::GetMovesBegin() const
+{
+    OperationOf(m_store, m_operation);
+    return qvVeskanComplexMoveIterator(m_store, m_operation, 0);
+}
+
+qvVeskanComplexMoveIterator qvVeskanOperationIterator::GetMovesEnd() const
+{
+    return qvVeskanComplexMoveIterator(m_store, m_operation, GetNumberOfMoves());
+}
+
+qvVeskanOperationList::qvVeskanOperationList()
+    : m_store(std::make_shared<qvVeskanOperationStore>(std::list<qvVeskanCADCAMInputOperation>()))
+{
+}
+
+qvVeskanOperationList::qvVeskanOperationList(const qvVeskanOperationStorePtr& store)
+    : m_store(store)
+{
+}
+
+qvVeskanOperationIterator qvVeskanOperationList::begin() const
+{
+    return qvVeskanOperationIterator(m_store, 0);
+}
+
+qvVeskanOperationIterator qvVeskanOperationList::end() const
+{
+    return qvVeskanOperationIterator(m_store, GetNumberOfOperations());
+}
+
+size_t qvVeskanOperationList::GetNumberOfOperations() const
+{
+    return m_store->GetOperations().size();
+}
+
+unsigned qvVeskanOperationList::GetNumberOfMoves() const
+{
+    return m_store->GetMoveCount();
+}
+
+qvVeskanComplexMoveIterator qvVeskanOperationList::GetTheFirstMove() const
+{
+    const std::vector<qvVeskanStoredOperation>& operations = m_store->GetOperations();
+    if (operations.empty())
+        return qvVeskanComplexMoveIterator();
+    for (size_t i = 0; i < operations.size(); ++i)
+        if (!operations[i].m_moves.empty())
+            return qvVeskanComplexMoveIterator(m_store, i, 0);
+    return qvVeskanComplexMoveIterator(m_store, 0, 0);
+}
+
+} // namespace opCollection

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "outside/veskan/core/qvVeskanOperationCollection.h"
+#include "outside/veskan/model/qvVeskanCADCAMInputOperation.h"
+
+namespace opCollection
+{
+
+// One loaded operation with what its iterators read.
+struct qvVeskanStoredOperation
+{
+    qvVeskanCADCAMInputOperation m_operation;
+    std::vector<qvVeskanTool> m_tools;
+    // The posted moves stay where they are: the operation shares its path.
+    std::vector<const cadcam::qvEnrichedPostedMove*> m_moves;
+    std::vector<uint32_t> m_additionalInfo;
+    // The start time of each move and the end of the last.
+    std::vector<double> m_times;
+    // The block number of the first move.
+    unsigned m_firstNci = 0;
+};
+
+// The operations of one load; the iterators share it.
+class qvVeskanOperationStore
+{
+public:
+    explicit qvVeskanOperationStore(const std::list<qvVeskanCADCAMInputOperation>& operations);
+
+    const std::vector<qvVeskanStoredOperation>& GetOperations() const { return m_operations; }
+    std::vector<qvVeskanStoredOperation>& GetOperations() { return m_operations; }
+    unsigned GetMoveCount() const { return m_moveCount; }
+    double GetTotalTime() const { return m_totalTime; }
+    // A move without a positive, finite time makes the times unusable.
+    bool HasValidTimes() const { return m_validTimes; }
+    // The operation of the block number; false beyond the moves.
+    bool Locate(unsigned nci, size_t& operation, size_t& move) const;
+
+private:
+    std::vector<qvVeskanStoredOperation> m_operations;
+    unsigned m_moveCount = 0;
+    double m_totalTime = 0.0;
+    bool m_validTimes = true;
+};
+
+} // namespace opCollection
