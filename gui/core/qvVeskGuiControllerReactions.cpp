@@ -368,5 +368,6 @@ void qvVeskGuiController::OnSimulationMetricsChanged()
     if (m_frame != nullptr)
         m_frame->GetBarMoveSlider()->ClearEventMarks();
     RebuildEventLines();
-    UpdateMoveSliderPosition();
+    if (m_frame != nullptr)
+        m_frame->GetBarMoveSlider()->ShowCurrentMove();
 }

@@ -15,12 +15,15 @@
 #include "foundation/post/qvResourceDll.h"
 #include "foundation/tools/qvEnrichedPostedTP.h"
 #include "foundation/tools/qvMills.h"
+#include "gui/analysis/qvVeskViewReport.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiNotificationHandler.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiStartUpParams.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
+#include "gui/shell/qvVeskBarMoveSlider.h"
+#include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
@@ -207,6 +210,23 @@ protected:
         Core()->SetCurrentMove(OperationAt(operation), MoveAt(operation, move));
     }
     int CoreState() { return Core()->GetSimulationStatus().GetState(); }
+    // Event marks of a kind: 0 out of range, 1 collision, 2 verification.
+    size_t Marks(int kind)
+    {
+        return m_controller->GetFrame()->GetBarMoveSlider()->GetEventMarks(kind).size();
+    }
+    // Report rows of the types from..to.
+    size_t Rows(int from, int to)
+    {
+        size_t count = 0;
+        for (const qvVeskReportRow& row :
+             m_controller->GetFrame()->GetViewReport()->GetModel().GetRows())
+            count += row.type >= from && row.type <= to && !row.operationRow;
+        return count;
+    }
+    size_t CollisionRows() { return Rows(2, 2); }
+    size_t OutOfRangeRows() { return Rows(3, 5); }
+    size_t VerificationRows() { return Rows(6, 9); }
 
     qvtest::TempSettingsHome m_folder;
     std::string m_ini;
@@ -612,6 +632,9 @@ TEST_P(NoticeTest, TheBoxSaysWhatHappened)
     Load(FiveMoves());
     c.settings(m_controller->GetParams());
     c.event(Handler());
+    // The mark and the row come whether or not a box does.
+    EXPECT_EQ(Marks(0) + Marks(1), 1u);
+    EXPECT_EQ(Rows(2, 9), 1u);
     if (c.caption.empty())
     {
         EXPECT_TRUE(m_notices.empty());
@@ -752,6 +775,8 @@ TEST_F(NotificationTest, NoInAFastRunJumpsToTheFailureWhichThenAsksNoMore)
     // At that block: a mark and a row, no box.
     Handler().OnVerificationFailed(OperationAt(0), MoveAt(0, 3), "tool", "stock", 0.7, 1);
     EXPECT_EQ(m_notices.size(), 1u);
+    EXPECT_EQ(Marks(2), 2u);
+    EXPECT_EQ(VerificationRows(), 2u);
 
     // Once the position leaves the block, boxes come again.
     Visit(0, 4);
@@ -775,6 +800,12 @@ TEST_F(NotificationTest, UnderAutomationNoBoxAndNoPause)
     EXPECT_TRUE(m_notices.empty());
     EXPECT_TRUE(m_controller->GetPlayStatus());
     EXPECT_EQ(CoreState(), 2);
+    EXPECT_EQ(Marks(0), 1u);
+    EXPECT_EQ(Marks(1), 1u);
+    EXPECT_EQ(Marks(2), 1u);
+    EXPECT_EQ(CollisionRows(), 1u);
+    EXPECT_EQ(OutOfRangeRows(), 1u);
+    EXPECT_EQ(VerificationRows(), 1u);
 }
 
 TEST_F(NotificationTest, InManualModeTheBoxHasAnEmptyFirstLineAndNoPause)
@@ -789,6 +820,8 @@ TEST_F(NotificationTest, InManualModeTheBoxHasAnEmptyFirstLineAndNoPause)
     EXPECT_EQ(m_notices[0].caption, "Kollision erkannt");
     EXPECT_EQ(m_notices[0].text, "\nSimulation fortsetzen?");
     EXPECT_TRUE(m_playingDuringBox[0]);
+    EXPECT_EQ(Marks(1), 1u);
+    EXPECT_EQ(CollisionRows(), 0u);
 }
 
 TEST_F(NotificationTest, WithAMachineButNoToolPathEventsWaitInArrivalOrder)
@@ -808,10 +841,20 @@ TEST_F(NotificationTest, WithAMachineButNoToolPathEventsWaitInArrivalOrder)
     EXPECT_EQ(m_controller->GetPendingOutOfRange()[0].axis, "Y");
     EXPECT_EQ(m_controller->GetPendingOutOfRange()[0].kind, 1);
 
-    // The next tool path turns them into rows.
+    // The next tool path turns them into rows, in arrival order, with one
+    // mark each kind.
     Load(FiveMoves());
     EXPECT_TRUE(m_controller->GetPendingCollisions().empty());
     EXPECT_TRUE(m_controller->GetPendingOutOfRange().empty());
+    const std::vector<qvVeskanCollisionInformation>& rows =
+        m_controller->GetFrame()->GetViewReport()->GetCollisions();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].GetFirstObjectCollidingComponentId(), "first");
+    EXPECT_EQ(rows[1].GetFirstObjectCollidingComponentId(), "second");
+    EXPECT_EQ(Marks(1), 1u);
+    EXPECT_EQ(Marks(0), 1u);
+    EXPECT_EQ(OutOfRangeRows(), 1u);
+    EXPECT_TRUE(m_notices.empty());
 }
 
 TEST_F(NotificationTest, WithNeitherMachineNorToolPathEventsAreDropped)
