@@ -4,7 +4,14 @@
 
 #include "gui/core/qvVeskGuiController.h"
 
+#include "gui/analysis/qvVeskBarToolpathAnalysis.h"
+#include "gui/analysis/qvVeskViewReport.h"
+#include "gui/analysis/qvVeskViewStats.h"
+#include "gui/shell/qvVeskBarAxisSliders.h"
 #include "gui/shell/qvVeskBarMachine.h"
+#include "gui/shell/qvVeskBarMoveList.h"
+#include "gui/shell/qvVeskBarMoveSlider.h"
+#include "gui/shell/qvVeskBarSimulation.h"
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskViewGraphics.h"
 #include "platform/kit/qvKitLoop.h"
@@ -19,6 +26,13 @@ using platform::kit::ToHandle;
 
 const char* const qvVeskFrame::kPaneGraphicsView = "GraphicsView";
 const char* const qvVeskFrame::kPaneMachineBar = "MachineBar";
+const char* const qvVeskFrame::kPaneMoveSlider = "MoveSliderBar";
+const char* const qvVeskFrame::kPaneMoveList = "MoveListBar";
+const char* const qvVeskFrame::kPaneSimulation = "SimulationBar";
+const char* const qvVeskFrame::kPaneAxisSliders = "AxisSlidersBar";
+const char* const qvVeskFrame::kPaneReport = "ReportView";
+const char* const qvVeskFrame::kPaneStats = "StatisticsView";
+const char* const qvVeskFrame::kPaneToolpathAnalysis = "ToolpathAnalysisBar";
 const char* const qvVeskFrame::kToolbarSimulation = "Simulation";
 const char* const qvVeskFrame::kToolbarTools = "Tools";
 const char* const qvVeskFrame::kToolbarView = "View";
@@ -82,6 +96,20 @@ void qvVeskFrame::CreatePanes()
     AddPane(m_viewGraphics, kPaneGraphicsView, "", wxAUI_DOCK_CENTRE);
     m_barMachine = new qvVeskBarMachine(this);
     AddPane(m_barMachine, kPaneMachineBar, "Machine", wxAUI_DOCK_LEFT);
+    m_viewStats = new qvVeskViewStats(this);
+    AddPane(m_viewStats, kPaneStats, "Statistics", wxAUI_DOCK_LEFT);
+    m_barMoveList = new qvVeskBarMoveList(this);
+    AddPane(m_barMoveList, kPaneMoveList, "Move list", wxAUI_DOCK_RIGHT);
+    m_barAxisSliders = new qvVeskBarAxisSliders(this);
+    AddPane(m_barAxisSliders, kPaneAxisSliders, "Axes", wxAUI_DOCK_RIGHT);
+    m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis(this);
+    AddPane(m_barToolpathAnalysis, kPaneToolpathAnalysis, "Tool path analysis", wxAUI_DOCK_RIGHT);
+    m_barSimulation = new qvVeskBarSimulation(this);
+    AddPane(m_barSimulation, kPaneSimulation, "Simulation", wxAUI_DOCK_BOTTOM);
+    m_barMoveSlider = new qvVeskBarMoveSlider(this);
+    AddPane(m_barMoveSlider, kPaneMoveSlider, "Moves", wxAUI_DOCK_BOTTOM);
+    m_viewReport = new qvVeskViewReport(this);
+    AddPane(m_viewReport, kPaneReport, "Report", wxAUI_DOCK_BOTTOM);
     for (const char* const* name = StandardToolbars(); *name != nullptr; ++name)
         CreateToolbar(*name, *name);
     if (qvVeskGuiFlags::GetAllowExitToolbar())
@@ -101,8 +129,12 @@ void qvVeskFrame::SetGuiController(qvVeskGuiController* controller)
     qvVeskGuiControl::SetGuiController(controller);
     if (m_viewGraphics != nullptr)
         m_viewGraphics->SetGuiController(controller);
-    if (m_barMachine != nullptr)
-        m_barMachine->SetGuiController(controller);
+    qvVeskGuiControl* const windows[] = {m_barMachine,    m_barMoveSlider,      m_barMoveList,
+                                         m_barSimulation, m_barAxisSliders,     m_viewReport,
+                                         m_viewStats,     m_barToolpathAnalysis};
+    for (qvVeskGuiControl* window : windows)
+        if (window != nullptr)
+            window->SetGuiController(controller);
 }
 
 HWND qvVeskFrame::GetFrameHandle()
@@ -134,6 +166,26 @@ void qvVeskFrame::RefreshVisibilityToolbar()
     if (toolbar != nullptr)
         platform::kit::SendWindowMessage(ToHandle(toolbar), platform::kit::kMsgIdleUpdateCmdUI, 1,
                                          0);
+}
+
+void qvVeskFrame::UpdateObjectAvailability()
+{
+    // The visibility commands ask the controller which objects exist.
+    RefreshVisibilityToolbar();
+}
+
+void qvVeskFrame::SetCommandImage(int command, int imageCommand)
+{
+    m_commandImages[command] = imageCommand;
+    wxAuiToolBar* toolbar = FindToolbar(kToolbarSimulation);
+    if (toolbar != nullptr && toolbar->FindTool(command) != nullptr)
+        toolbar->Refresh();
+}
+
+int qvVeskFrame::GetCommandImage(int command) const
+{
+    const auto found = m_commandImages.find(command);
+    return found == m_commandImages.end() ? command : found->second;
 }
 
 void qvVeskFrame::SetSpeedSliderPosition(int level)

@@ -6,6 +6,7 @@
 #include "platform/qvWindowHandle.h"
 
 #include <functional>
+#include <map>
 
 namespace platform
 {
@@ -15,8 +16,15 @@ class qvKitMessageEvent;
 } // namespace kit
 } // namespace platform
 
+class qvVeskBarAxisSliders;
 class qvVeskBarMachine;
+class qvVeskBarMoveList;
+class qvVeskBarMoveSlider;
+class qvVeskBarSimulation;
+class qvVeskBarToolpathAnalysis;
 class qvVeskViewGraphics;
+class qvVeskViewReport;
+class qvVeskViewStats;
 
 // The GUI's main frame: the graphics view in the centre, the machine bar and
 // the toolbars docked around it.
@@ -26,6 +34,13 @@ public:
     // Pane names.
     static const char* const kPaneGraphicsView;
     static const char* const kPaneMachineBar;
+    static const char* const kPaneMoveSlider;
+    static const char* const kPaneMoveList;
+    static const char* const kPaneSimulation;
+    static const char* const kPaneAxisSliders;
+    static const char* const kPaneReport;
+    static const char* const kPaneStats;
+    static const char* const kPaneToolpathAnalysis;
     static const char* const kToolbarSimulation;
     static const char* const kToolbarTools;
     static const char* const kToolbarView;
@@ -52,6 +67,13 @@ public:
     HWND GetMachineBarHandle();
     qvVeskViewGraphics* GetGraphicsView() const { return m_viewGraphics; }
     qvVeskBarMachine* GetMachineBar() const { return m_barMachine; }
+    qvVeskBarMoveSlider* GetBarMoveSlider() const { return m_barMoveSlider; }
+    qvVeskBarMoveList* GetBarMoveList() const { return m_barMoveList; }
+    qvVeskBarSimulation* GetBarSimulation() const { return m_barSimulation; }
+    qvVeskBarAxisSliders* GetBarAxisSliders() const { return m_barAxisSliders; }
+    qvVeskViewReport* GetViewReport() const { return m_viewReport; }
+    qvVeskViewStats* GetViewStats() const { return m_viewStats; }
+    qvVeskBarToolpathAnalysis* GetBarToolpathAnalysis() const { return m_barToolpathAnalysis; }
 
     // The window that hosts the GUI; null for a top-level frame.
     virtual HWND GetHostWindow() const { return nullptr; }
@@ -60,6 +82,13 @@ public:
     void CreateMaterialRemovalToolbar();
     // Makes the visibility toolbar's buttons re-read their states.
     void RefreshVisibilityToolbar();
+    // Re-reads which machine objects exist and refreshes the toolbar of
+    // their commands.
+    void UpdateObjectAvailability();
+    // The button of the command shows the image of another command.
+    void SetCommandImage(int command, int imageCommand);
+    // The command whose image the button shows; the command itself until set.
+    int GetCommandImage(int command) const;
     // The speed level 1..23 the speed slider shows.
     void SetSpeedSliderPosition(int level);
     int GetSpeedSliderPosition() const { return m_speedLevel; }
@@ -104,6 +133,14 @@ private:
 
     qvVeskViewGraphics* m_viewGraphics = nullptr;
     qvVeskBarMachine* m_barMachine = nullptr;
+    qvVeskBarMoveSlider* m_barMoveSlider = nullptr;
+    qvVeskBarMoveList* m_barMoveList = nullptr;
+    qvVeskBarSimulation* m_barSimulation = nullptr;
+    qvVeskBarAxisSliders* m_barAxisSliders = nullptr;
+    qvVeskViewReport* m_viewReport = nullptr;
+    qvVeskViewStats* m_viewStats = nullptr;
+    qvVeskBarToolpathAnalysis* m_barToolpathAnalysis = nullptr;
+    std::map<int, int> m_commandImages;
     int m_speedLevel = 12;
     int m_applicationLook = kDefaultApplicationLook;
     qvVeskDocument m_document;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "gui/core/qvVeskGuiControl.h"
+
+#include <wx/panel.h>
+
+class wxCheckBox;
+class wxChoice;
+
+// The simulation bar: where the simulation stops on its own, by operation.
+class qvVeskBarSimulation : public wxPanel, public qvVeskGuiControl
+{
+public:
+    explicit qvVeskBarSimulation(wxWindow* parent);
+    ~qvVeskBarSimulation() override;
+
+    // Refills the operation box from the core, the current operation
+    // selected, and enables each stop condition by its check box.
+    void RefreshStopConditions();
+
+    wxChoice* GetOperationBox() const { return m_operations; }
+    wxCheckBox* GetStopAtOperation() const { return m_stopAtOperation; }
+
+private:
+    void EnableByCheckBoxes();
+
+    wxCheckBox* m_stopAtOperation = nullptr;
+    wxChoice* m_operations = nullptr;
+};
