@@ -170,6 +170,8 @@ protected:
     {
         qvVeskanUtilsForAutomation::SetAutomationEnabled(false);
         m_controller.reset();
+        // The GUI's texts outlive the GUI; later tests expect none.
+        GetGuiResourceDll().Unload();
         qvVeskanFacade::Destroy();
         qvVeskanFacade::ResetTestHooks();
         platform::kit::SetMessageBoxRunner(m_previousRunner);

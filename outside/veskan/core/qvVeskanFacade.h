@@ -49,6 +49,7 @@ public:
     static constexpr short kMaxSimulationSpeed = 11;
     // Positions within a move are counted in these steps.
     static constexpr int kStepsPerMove = 100;
+    static constexpr float kTargetTolerance = 0.01f;
     typedef misc::qvAutoPointer<veskan::qvToolPathGraphic<float>> GraphicPointer;
 
     // Throw misc::qvException while a facade exists.
@@ -252,6 +253,10 @@ public:
     bool IsToolpathEnabled() const;
     void EnableToolpath(bool enable);
     bool IsMachineInEditMode() const { return m_machineEditMode; }
+    // The stand-in keeps only the mode.
+    void EditMachineDefinition(bool edit) { m_machineEditMode = edit; }
+    // The tolerance the tool path is posted to, in mm.
+    float GetTargetTolerance() const { return kTargetTolerance; }
 
     misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> GetToolpathManager() const
     {
