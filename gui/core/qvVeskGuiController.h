@@ -247,6 +247,67 @@ public:
     void ResetLayout();
     void SwitchLayout();
 
+    // Reactions to the core's notifications and their notices.
+    // The kinds of notice boxes, each switched by its own setting.
+    enum NotificationType
+    {
+        NotifyCollisionType = 1,
+        NotifyOutOfLimitsType = 2,
+        NotifyMismatchType = 3,
+        NotifyVerificationType = 4
+    };
+
+    void OnSimulationStartedNotification();
+    void OnSimulationPausedNotification();
+    void OnSimulationStoppedNotification();
+    void LastSimulationStepNotification();
+    // Applies the stop conditions while the simulation runs.
+    void OnChangedToolPathPosition();
+    void OnOperationChange();
+    void OnChangedHeads();
+    void OnAxisChangedNotification();
+    void OnToolPathInvalidatedNotification();
+    void OnNewToolPathLoadedNotification();
+    void OnMachineDefinitionInvalidatedNotification();
+    void OnNewMachineDefinitionLoadedNotification();
+    void OnBeginRestart();
+    void OnRestart();
+    void OnGougeReport(const qvVeskanGougeReport& report);
+    void OnGougeReportInvalidate();
+    bool IsGougeListValid() const { return m_gougeListValid; }
+    void OnToolColorSchemeChanged();
+    void OnOperationColorSchemeChanged();
+    void OnChangedToolpathGraphic();
+    void OnVisibilityChanged();
+    void OnSimulationMetricsChanged();
+    void OnChangedVerifierSettings();
+
+    // A mark on the move slider, a report row and, when asked for, a box;
+    // kept until a tool path exists when only a machine is loaded.
+    void CollisionDetectedNotification(const qvVeskanCollisionInformation& info);
+    void OutOfRangeNotification(const std::string& axisName,
+                                const qvVeskanPluginNotificationHandler::oorType& kind);
+    void OnVerificationFailed(opCollection::qvVeskanOperationIterator op,
+                              opCollection::qvVeskanComplexMoveIterator move,
+                              const std::string& first, const std::string& second,
+                              const double& completion, unsigned int kinds);
+    const std::vector<qvVeskanCollisionInformation>& GetPendingCollisions() const
+    {
+        return m_pendingCollisions;
+    }
+    const std::vector<OutOfRangeRecord>& GetPendingOutOfRange() const
+    {
+        return m_pendingOutOfRange;
+    }
+    bool IsVerificationFailureReported() const { return m_verificationFailureReported; }
+    // A temporary file written for a presentation being saved; removed once
+    // the core has written the presentation.
+    void AddPresentationTempFile(const std::string& path);
+
+protected:
+    // The notice box: pauses, asks, and resumes or switches the notice off.
+    void SpecMsgBox(NotificationType type, std::string text, std::string caption);
+
 protected:
     void CommonGUICreationCode(HWND host);
     void InitializeWorkspace();
@@ -333,4 +394,11 @@ private:
     bool m_shutDownDone;
 
     static std::string m_alternateResourceFileName;
+
+    // Reactions to the core's notifications and their notices: helpers.
+    // Each met stop condition stops the run.
+    void ApplyStopConditions(const opCollection::qvVeskanOperationIterator& current);
+    bool HasLastOperationOtherThan(const opCollection::qvVeskanOperationIterator& current) const;
+    void DeletePresentationTempFiles();
+    std::vector<std::string> m_presentationTempFiles;
 };

@@ -226,6 +226,12 @@ public:
     // throws misc::qvException.
     void SimulateAllAndWriteReport(const std::string& path, qvIProgressHandler* handler);
 
+    // Writes a presentation into the folder at path (made when missing): the
+    // files that the handler's OnCreatePresentation lists, each under its
+    // stored name. The flag and the caption are the client's; failures throw
+    // misc::qvException.
+    void SaveAsExe(const std::string& path, bool flag, const std::string& caption);
+
     // Verification: the plug-in gives the tool bar, the verifier the modes.
     bool IsVerifierPluginAvailable() const { return m_verifierPluginAvailable; }
     bool IsVerifierAvailable() const { return m_verifierAvailable; }
