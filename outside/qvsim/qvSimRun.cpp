@@ -52,7 +52,6 @@ constexpr std::streamoff kTailBytes = 64 * 1024;
 constexpr size_t kProgressMoves = 4096;
 // The transform that places an operation's tool on the spindle, by its
 // length; a tool's own one carries a suffix.
-const char* const kHolderTransformName = "holder_transform";
 // The staged name of the simulation text of --sim-out.
 const char* const kSimTextName = "operations.sim";
 
@@ -314,32 +313,6 @@ std::vector<size_t> AxisOrder(const std::vector<std::string>& machineNames, size
     return order;
 }
 
-// The tool length the operation's tool was posted with, from the transform
-// that places it on the spindle; 0 without one.
-double PostedToolLength(const qvVeskanCADCAMInputOperation& operation,
-                        const post::qvMachDef& definition)
-{
-    for (const auto& entry : operation.GetTransforms())
-    {
-        if (entry.first.compare(0, std::char_traits<char>::length(kHolderTransformName),
-                                kHolderTransformName) != 0)
-            continue;
-        const cadcam::qvTPoint3d<double>& s = definition.GetSpindleDirection();
-        const double norm = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
-        if (!(norm > 0.0))
-            return 0.0;
-        const auto& m = entry.second;
-        const double along = (m(0, 3) * s.x + m(1, 3) * s.y + m(2, 3) * s.z) / norm;
-        // The holder is moved back along the spindle by the length, except on
-        // 5-axis machines of configuration 0, which have no tool term.
-        const bool forward =
-            definition.GetNumberOfAxes() == post::qvMachDef::AXES_5 &&
-            static_cast<const post::qv5axMachDef&>(definition).GetConfiguration() == 0;
-        return forward ? along : -along;
-    }
-    return 0.0;
-}
-
 const cadcam::qvEnrichedTool* CuttingTool(const qvVeskanCADCAMInputOperation& operation)
 {
     for (const cadcam::qvEnrichedTool& tool : operation.GetTools())
@@ -471,7 +444,7 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
             haveTip = false;
             tool = index;
         }
-        const double length = PostedToolLength(operation, machine) * scale;
+        const double length = veskan::PostedToolLength(operation, machine) * scale;
         const std::vector<size_t> order =
             AxisOrder(simMachine.m_axisNames, limits.size(), operation,
                       posted->GetFirstMove().GetAxisCount());

@@ -1,7 +1,14 @@
 #include "gui/core/tests/qvGuiTestSupport.h"
 
+#include <fstream>
+
 #include "foundation/post/qvResourceDll.h"
+#include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiResources.h"
+#include "gui/core/qvVeskGuiStartUpParams.h"
+#include "outside/veskan/core/qvVeskanStartUpParams.h"
+#include "platform/kit/qvKitLoop.h"
 
 namespace qvguitest
 {
@@ -32,6 +39,37 @@ ShippedTexts::ShippedTexts()
 ShippedTexts::~ShippedTexts()
 {
     GetGuiResourceDll().Unload();
+}
+
+std::map<std::string, std::string> StartupKeys(const std::string& path)
+{
+    std::map<std::string, std::string> keys;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    bool inStartup = false;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+        {
+            inStartup = line == "[startup]";
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (inStartup && equals != std::string::npos)
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return keys;
+}
+
+void CreateTestGui(qvVeskGuiController& controller, const std::string& iniFile, void* host)
+{
+    qvVeskanStartUpParams startUp(QV_GUI_TEXTS_FILE);
+    qvVeskGuiLayoutParams layout;
+    qvVeskGuiStartUpParams record(startUp, layout);
+    controller.CreateGUI(static_cast<HWND>(host), QV_GUI_TEXTS_FILE, record, iniFile);
+    platform::kit::PumpPending();
 }
 
 } // namespace qvguitest

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
+
+class qvVeskGuiController;
 
 #include "platform/qvMessageBox.h"
 
@@ -36,5 +39,13 @@ public:
     ShippedTexts(const ShippedTexts&) = delete;
     ShippedTexts& operator=(const ShippedTexts&) = delete;
 };
+
+// The keys of section "startup" of a settings file as it holds them.
+std::map<std::string, std::string> StartupKeys(const std::string& path);
+
+// Creates the controller's GUI as a top-level frame, or inside the host, with
+// the shipped texts and the settings file given.
+void CreateTestGui(qvVeskGuiController& controller, const std::string& iniFile,
+                   void* host = nullptr);
 
 } // namespace qvguitest

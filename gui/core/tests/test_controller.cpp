@@ -38,6 +38,8 @@
 namespace test_controller
 {
 
+using qvguitest::StartupKeys;
+
 using qvguitest::BoxRecorder;
 
 std::string ReadText(const std::string& path)
@@ -51,29 +53,6 @@ std::string ReadText(const std::string& path)
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-// The keys of section "startup" as the file holds them.
-std::map<std::string, std::string> StartupKeys(const std::string& path)
-{
-    std::map<std::string, std::string> keys;
-    std::istringstream lines(ReadText(path));
-    std::string line;
-    bool inStartup = false;
-    while (std::getline(lines, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[')
-        {
-            inStartup = line == "[startup]";
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (inStartup && equals != std::string::npos)
-            keys[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return keys;
 }
 
 // Counts the saves of the record and exposes what tests look at.
@@ -113,11 +92,7 @@ protected:
 
     void Create(qvVeskGuiController& controller, HWND host = nullptr)
     {
-        qvVeskanStartUpParams startUp(QV_GUI_TEXTS_FILE);
-        qvVeskGuiLayoutParams layout;
-        qvVeskGuiStartUpParams record(startUp, layout);
-        controller.CreateGUI(host, QV_GUI_TEXTS_FILE, record, m_ini);
-        platform::kit::PumpPending();
+        qvguitest::CreateTestGui(controller, m_ini, host);
     }
 
     qvtest::TempSettingsHome m_folder;

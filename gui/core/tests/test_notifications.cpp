@@ -38,6 +38,8 @@
 namespace test_notifications
 {
 
+using qvguitest::StartupKeys;
+
 using qvguitest::BoxRecorder;
 typedef qvVeskanPluginNotificationHandler::oorType OorType;
 typedef std::list<qvVeskanCADCAMInputOperation> OperationList;
@@ -98,28 +100,6 @@ OperationList Operations(const std::vector<OperationSpec>& specs)
 OperationList FiveMoves()
 {
     return Operations({{1, {1}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}}});
-}
-
-std::map<std::string, std::string> StartupKeys(const std::string& path)
-{
-    std::map<std::string, std::string> keys;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    bool inStartup = false;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[')
-        {
-            inStartup = line == "[startup]";
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (inStartup && equals != std::string::npos)
-            keys[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return keys;
 }
 
 // A notice box as the kit's runner saw it.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/post/qvResourceDll.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiResources.h"
@@ -37,10 +38,7 @@ protected:
     {
         ASSERT_TRUE(platform::kit::AcquireWx());
         qvVeskanFacade::ResetTestHooks();
-        qvVeskanStartUpParams startUp(QV_GUI_TEXTS_FILE);
-        qvVeskGuiLayoutParams layout;
-        qvVeskGuiStartUpParams record(startUp, layout);
-        m_controller.CreateGUI(nullptr, QV_GUI_TEXTS_FILE, record, m_home.File("gui.ini"));
+        qvguitest::CreateTestGui(m_controller, m_home.File("gui.ini"));
         m_core = m_controller.GetCoreFacade();
         ASSERT_NE(m_core, nullptr);
         core_fixtures::OperationList operations = core_fixtures::ThreeOperations();
@@ -52,6 +50,8 @@ protected:
     void TearDown() override
     {
         m_controller.ShutDown();
+        // The GUI's texts outlive the GUI; later tests expect none.
+        GetGuiResourceDll().Unload();
         qvVeskanFacade::ResetTestHooks();
         platform::kit::PumpPending();
         platform::kit::ReleaseWx();

@@ -24,7 +24,6 @@ typedef misc::qvAutoPointer<Handler> HandlerPointer;
 // The translation axes of every machine kind come first.
 constexpr size_t kTranslationAxes = 3;
 // The transform that places an operation's tool on the spindle, by its length.
-const char* const kHolderTransformName = "holder_transform";
 
 [[noreturn]] void Refuse(const std::string& text)
 {
@@ -469,31 +468,6 @@ void qvVeskanFacade::SetAxisValue(double value, const std::string& axis)
 namespace
 {
 
-// The tool length the operation was posted with, from the transform that
-// places its tool on the spindle; 0 without one.
-double PostedToolLength(const qvVeskanCADCAMInputOperation& operation,
-                        const post::qvMachDef& definition)
-{
-    for (const auto& entry : operation.GetTransforms())
-    {
-        if (entry.first.compare(0, std::char_traits<char>::length(kHolderTransformName),
-                                kHolderTransformName) != 0)
-            continue;
-        const cadcam::qvTPoint3d<double>& s = definition.GetSpindleDirection();
-        const double norm = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
-        if (!(norm > 0.0))
-            return 0.0;
-        const auto& m = entry.second;
-        const double along = (m(0, 3) * s.x + m(1, 3) * s.y + m(2, 3) * s.z) / norm;
-        // 5-axis machines of configuration 0 have no tool term.
-        const bool forward =
-            definition.GetNumberOfAxes() == post::qvMachDef::AXES_5 &&
-            static_cast<const post::qv5axMachDef&>(definition).GetConfiguration() == 0;
-        return forward ? along : -along;
-    }
-    return 0.0;
-}
-
 } // namespace
 
 cadcam::qvTPoint3d<float> qvVeskanFacade::GetToolTipInWorkpieceCoordinates() const
@@ -514,7 +488,8 @@ cadcam::qvTPoint3d<float> qvVeskanFacade::GetToolTipInWorkpieceCoordinates() con
     const auto& operations = StoredOperations(m_operations);
     double length = 0.0;
     if (m_position.m_operation < operations.size())
-        length = PostedToolLength(operations[m_position.m_operation].m_operation, *m_machine);
+        length =
+            veskan::PostedToolLength(operations[m_position.m_operation].m_operation, *m_machine);
     if (m_toolPathUnits == kInch)
         length *= veskan::kMillimetresPerInch;
     const veskan::qvToolPose pose = m_kinematics->ComputeToolPose(

@@ -3,6 +3,7 @@
 #include "foundation/geometry/qvGeometryTransforms.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/post/qvMatrixHelpers.h"
+#include "outside/veskan/model/qvVeskanCADCAMInputOperation.h"
 #include "post/library/qv3axMachDef.h"
 #include "post/library/qv4axKinematics.h"
 #include "post/library/qv4axMachDef.h"
@@ -151,6 +152,38 @@ std::vector<qvMachineAxisLimit> GetMachineAxisLimits(const post::qvMachDef& defi
         Refuse("the kinematics of 6-axis machines are not supported");
     }
     return limits;
+}
+
+namespace
+{
+
+// The prefix of the transforms that place a tool on the spindle.
+const char* const kHolderTransformName = "holder_transform";
+
+} // namespace
+
+double PostedToolLength(const qvVeskanCADCAMInputOperation& operation,
+                        const post::qvMachDef& definition)
+{
+    for (const auto& entry : operation.GetTransforms())
+    {
+        if (entry.first.compare(0, std::char_traits<char>::length(kHolderTransformName),
+                                kHolderTransformName) != 0)
+            continue;
+        const cadcam::qvTPoint3d<double>& s = definition.GetSpindleDirection();
+        const double norm = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+        if (!(norm > 0.0))
+            return 0.0;
+        const auto& m = entry.second;
+        const double along = (m(0, 3) * s.x + m(1, 3) * s.y + m(2, 3) * s.z) / norm;
+        // The holder is moved back along the spindle by the length, except on
+        // 5-axis machines of configuration 0, which have no tool term.
+        const bool forward =
+            definition.GetNumberOfAxes() == post::qvMachDef::AXES_5 &&
+            static_cast<const post::qv5axMachDef&>(definition).GetConfiguration() == 0;
+        return forward ? along : -along;
+    }
+    return 0.0;
 }
 
 } // namespace veskan

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class qvVeskanCADCAMInputOperation;
+
 namespace post
 {
 class qvMachDef;
@@ -35,6 +37,11 @@ struct qvMachineAxisLimit
 // the definition orders them (the 4-axis rotary; the 5-axis first, then
 // second). Lengths in the definition's units, angles in degrees. Too few
 // values for the kind, or a 6-axis machine, throw misc::qvException.
+// The tool length an operation's tool was posted with, from the transform
+// that places it on the spindle; 0 without one.
+double PostedToolLength(const qvVeskanCADCAMInputOperation& operation,
+                        const post::qvMachDef& definition);
+
 qvToolPose ComputeToolPose(const post::qvMachDef& definition,
                            const cadcam::qvTPoint3d<double>& partOrigin, double toolLength,
                            const double* axisValues, size_t count);
