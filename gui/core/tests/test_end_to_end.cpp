@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/post/qvResourceDll.h"
+#include "gui/analysis/qvVeskViewReport.h"
+#include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiResources.h"
+#include "gui/core/tests/qvGuiTestSupport.h"
+#include "gui/shell/qvVeskBarMoveSlider.h"
+#include "gui/shell/qvVeskFrame.h"
+#include "outside/veskan/core/qvVeskanFacade.h"
+#include "platform/kit/qvKitLoop.h"
+#include "testing/qvTempFolder.h"
+
+namespace test_end_to_end
+{
+
+const std::string kData = QV_QVSIM_DATA_DIR;
+
+// The whole road under a display: a machine and a CL file are loaded, the
+// simulation plays on the core's clock, reports the move beyond the X limit
+// and stops at the block asked for.
+TEST(EndToEnd, AMachineAndACLFileLoadPlayReportAndStopAtABlock)
+{
+    qvtest::TempSettingsHome home;
+    qvguitest::BoxRecorder boxes;
+    ASSERT_TRUE(platform::kit::AcquireWx());
+    qvVeskanFacade::ResetTestHooks();
+    {
+        qvVeskGuiController controller;
+        qvguitest::CreateTestGui(controller, home.File("gui_settings.ini"));
+        qvVeskanFacade* core = controller.GetCoreFacade();
+        ASSERT_NE(core, nullptr);
+        core->LoadMachineDefinition(kData + "/mill3x_small.xml", nullptr);
+
+        // The third move goes to X 520, beyond the machine's 500.
+        std::string cl = qvtest::ReadFileBytes(kData + "/pocket3x.cl");
+        const std::string far = "X245.000 Y162.000 Z-234.000 F600 BLK3";
+        ASSERT_NE(cl.find(far), std::string::npos);
+        cl.replace(cl.find(far), far.size(), "X520.000 Y162.000 Z-234.000 F600 BLK3");
+        qvtest::WriteFileBytes(home.File("part.cl"), cl);
+        controller.LoadToolPath(home.File("part.cl"));
+        ASSERT_TRUE(controller.IsToolPathInitialized());
+        ASSERT_FALSE(controller.IsMoveListEmpty());
+
+        qvVeskGuiControllerParams& params = controller.GetParams();
+        params.SetStopAtBlockId(true);
+        params.SetStopMode(1);
+        params.SetStopOperationNumber(1);
+        params.SetBlockId(6);
+        controller.RunSimulation();
+        core->Advance(2000);
+
+        // Stopped where the block is, not rewound.
+        EXPECT_EQ(core->GetSimulationStatus().GetState(), 0);
+        double completion = 0.0;
+        EXPECT_EQ(core->GetCurrentMove(completion).GetNciNr(), 6u);
+        EXPECT_FALSE(controller.GetPlayStatus());
+
+        qvVeskFrame* frame = controller.GetFrame();
+        EXPECT_EQ(frame->GetBarMoveSlider()->GetEventMarks(0).size(), 1u);
+        size_t outOfRange = 0;
+        for (const qvVeskReportRow& row : frame->GetViewReport()->GetModel().GetRows())
+        {
+            if (row.type >= 3 && row.type <= 5 && !row.operationRow)
+            {
+                ++outOfRange;
+                EXPECT_NE(row.text.find(" X"), std::string::npos) << row.text;
+            }
+        }
+        EXPECT_EQ(outOfRange, 1u);
+        controller.ShutDown();
+    }
+    GetGuiResourceDll().Unload();
+    qvVeskanFacade::ResetTestHooks();
+    platform::kit::PumpPending();
+    platform::kit::ReleaseWx();
+}
+
+} // namespace test_end_to_end
