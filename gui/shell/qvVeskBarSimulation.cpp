@@ -1,5 +1,7 @@
 #include "gui/shell/qvVeskBarSimulation.h"
 
+#include <wx/odcombo.h>
+
 #include "outside/veskan/core/qvVeskanFacade.h"
 
 #include <wx/checkbox.h>
@@ -10,7 +12,8 @@ qvVeskBarSimulation::qvVeskBarSimulation(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(250, 60))
 {
     m_stopAtOperation = new wxCheckBox(this, wxID_ANY, "Stop at operation");
-    m_operations = new wxChoice(this, wxID_ANY);
+    m_operations = new wxOwnerDrawnComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                            wxDefaultSize, 0, nullptr, wxCB_READONLY);
     wxBoxSizer* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(m_stopAtOperation, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     sizer->Add(m_operations, 1, wxEXPAND | wxALL, 2);
@@ -27,16 +30,20 @@ void qvVeskBarSimulation::RefreshStopConditions()
     const qvVeskanFacade* core = qvVeskanFacade::GetFacade();
     if (core != nullptr)
     {
+        wxArrayString names;
+        int selection = wxNOT_FOUND;
         const opCollection::qvVeskanOperationIterator current = core->GetCurrentOperation();
         for (opCollection::qvVeskanOperationIterator operation = core->GetOperationsBegin();
              operation != core->GetOperationsEnd(); ++operation)
         {
-            const int item =
-                m_operations->Append(wxString::Format("%ld %s", operation.GetOperationNumber(),
-                                                      wxString::FromUTF8(operation.GetComment())));
             if (operation == current)
-                m_operations->SetSelection(item);
+                selection = static_cast<int>(names.size());
+            names.Add(wxString::Format("%ld %s", operation.GetOperationNumber(),
+                                       wxString::FromUTF8(operation.GetComment())));
         }
+        m_operations->Set(names);
+        if (selection != wxNOT_FOUND)
+            m_operations->SetSelection(selection);
     }
     EnableByCheckBoxes();
 }

@@ -5,7 +5,7 @@
 #include <wx/panel.h>
 
 class wxCheckBox;
-class wxChoice;
+class wxOwnerDrawnComboBox;
 
 // The simulation bar: where the simulation stops on its own, by operation.
 class qvVeskBarSimulation : public wxPanel, public qvVeskGuiControl
@@ -18,12 +18,14 @@ public:
     // selected, and enables each stop condition by its check box.
     void RefreshStopConditions();
 
-    wxChoice* GetOperationBox() const { return m_operations; }
+    wxOwnerDrawnComboBox* GetOperationBox() const { return m_operations; }
     wxCheckBox* GetStopAtOperation() const { return m_stopAtOperation; }
 
 private:
     void EnableByCheckBoxes();
 
     wxCheckBox* m_stopAtOperation = nullptr;
-    wxChoice* m_operations = nullptr;
+    // Drawn by wx itself: GTK's own combo box takes linear time for each
+    // item it gets, too slow for ten thousand operations.
+    wxOwnerDrawnComboBox* m_operations = nullptr;
 };

@@ -1,0 +1,95 @@
+// The GUI's refresh on a large tool path: 10^4 operations of 100 moves each
+// on the core stand-in. Run it with a display (scripts/with-display).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "foundation/post/qvResourceDll.h"
+#include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiLayoutParams.h"
+#include "gui/core/qvVeskGuiResources.h"
+#include "gui/core/qvVeskGuiStartUpParams.h"
+#include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanStartUpParams.h"
+#include "outside/veskan/core/tests/core_fixtures.h"
+#include "platform/kit/qvKitLoop.h"
+#include "testing/qvTempFolder.h"
+
+namespace
+{
+
+const int kOperations = 10000;
+const int kMovesPerOperation = 100;
+
+class BigController : public qvVeskGuiController
+{
+public:
+    using qvVeskGuiController::AfterLoadToolPathInitialization;
+};
+
+core_fixtures::OperationList BigToolPath()
+{
+    core_fixtures::OperationList operations;
+    std::vector<core_fixtures::Move> moves(kMovesPerOperation);
+    for (int i = 0; i < kMovesPerOperation; ++i)
+        moves[i].values = {static_cast<float>(i), 10.0f, -5.0f};
+    for (int op = 0; op < kOperations; ++op)
+        operations.push_back(
+            core_fixtures::Operation(op + 1, "op", moves, {core_fixtures::EndMill(1, 8.0, "")}));
+    return operations;
+}
+
+// The GUI created once, the tool path loaded once, for both benchmarks.
+struct Gui
+{
+    Gui()
+    {
+        setenv("QV_SETTINGS_HOME", home.Path().c_str(), 1);
+        platform::kit::AcquireWx();
+        qvVeskanStartUpParams startUp(QV_GUI_TEXTS_FILE);
+        qvVeskGuiLayoutParams layout;
+        qvVeskGuiStartUpParams record(startUp, layout);
+        controller.CreateGUI(nullptr, QV_GUI_TEXTS_FILE, record, home.File("gui.ini"));
+        core_fixtures::OperationList operations = BigToolPath();
+        controller.GetCoreFacade()->LoadOperations(
+            operations, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
+    }
+
+    qvtest::TempFolder home;
+    BigController controller;
+};
+
+Gui& TheGui()
+{
+    static Gui* gui = new Gui;
+    return *gui;
+}
+
+void BM_AfterLoadToolPathInitialization(benchmark::State& state)
+{
+    Gui& gui = TheGui();
+    for (auto _ : state)
+        gui.controller.AfterLoadToolPathInitialization();
+    state.counters["moves"] = static_cast<double>(kOperations) * kMovesPerOperation;
+}
+BENCHMARK(BM_AfterLoadToolPathInitialization)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A tick of the timer while the simulation plays: the frame's refresh.
+void BM_TickUpdateGUI(benchmark::State& state)
+{
+    Gui& gui = TheGui();
+    gui.controller.AfterLoadToolPathInitialization();
+    qvVeskanFacade* core = gui.controller.GetCoreFacade();
+    core->SetSimulationSpeed(0);
+    core->RunSimulation();
+    for (auto _ : state)
+    {
+        core->Advance(1);
+        gui.controller.UpdateGUI(false);
+    }
+    core->StopSimulation(true);
+}
+BENCHMARK(BM_TickUpdateGUI)->Unit(benchmark::kMicrosecond);
+
+} // namespace
