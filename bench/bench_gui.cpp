@@ -45,8 +45,6 @@ struct Gui
 {
     Gui()
     {
-        setenv("QV_SETTINGS_HOME", home.Path().c_str(), 1);
-        platform::kit::AcquireWx();
         qvVeskanStartUpParams startUp(QV_GUI_TEXTS_FILE);
         qvVeskGuiLayoutParams layout;
         qvVeskGuiStartUpParams record(startUp, layout);
@@ -56,7 +54,18 @@ struct Gui
             operations, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
     }
 
+    // wx runs before the controller exists: its timer needs wx.
+    struct WxFirst
+    {
+        explicit WxFirst(const std::string& home)
+        {
+            setenv("QV_SETTINGS_HOME", home.c_str(), 1);
+            platform::kit::AcquireWx();
+        }
+    };
+
     qvtest::TempFolder home;
+    WxFirst wx{home.Path()};
     BigController controller;
 };
 
