@@ -61,17 +61,11 @@ public:
 
     qvVeskanOperationIterator Operation(size_t index) const
     {
-        qvVeskanOperationIterator operation = m_core->GetOperationsBegin();
-        for (size_t i = 0; i < index; ++i)
-            ++operation;
-        return operation;
+        return core_fixtures::OperationAt(*m_core, index);
     }
     qvVeskanComplexMoveIterator Move(size_t operation, size_t index) const
     {
-        qvVeskanComplexMoveIterator move = Operation(operation).GetMovesBegin();
-        for (size_t i = 0; i < index; ++i)
-            ++move;
-        return move;
+        return core_fixtures::MoveAt(*m_core, operation, index);
     }
     static qvVeskanGougeReport Gouges(const std::vector<qvVeskanGougeReport::Entry>& entries)
     {

@@ -27,6 +27,7 @@
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
+#include "outside/veskan/core/tests/core_fixtures.h"
 #include "outside/veskan/model/qvVeskanCADCAMInputOperation.h"
 #include "outside/veskan/model/qvVeskanUtils.h"
 #include "platform/kit/qvKitApp.h"
@@ -175,17 +176,11 @@ protected:
     // The move of an operation, by indexes.
     opCollection::qvVeskanOperationIterator OperationAt(size_t index)
     {
-        opCollection::qvVeskanOperationIterator operation = Core()->GetOperationsBegin();
-        for (size_t i = 0; i < index; ++i)
-            ++operation;
-        return operation;
+        return core_fixtures::OperationAt(*Core(), index);
     }
     opCollection::qvVeskanComplexMoveIterator MoveAt(size_t operation, size_t index)
     {
-        opCollection::qvVeskanComplexMoveIterator move = OperationAt(operation).GetMovesBegin();
-        for (size_t i = 0; i < index; ++i)
-            ++move;
-        return move;
+        return core_fixtures::MoveAt(*Core(), operation, index);
     }
     void Visit(size_t operation, size_t move)
     {

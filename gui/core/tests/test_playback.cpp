@@ -59,10 +59,7 @@ protected:
 
     opCollection::qvVeskanOperationIterator Operation(int index)
     {
-        opCollection::qvVeskanOperationIterator operation = m_core->GetOperationsBegin();
-        for (int i = 0; i < index; ++i)
-            ++operation;
-        return operation;
+        return core_fixtures::OperationAt(*m_core, static_cast<size_t>(index));
     }
 
     // The core at a move of an operation, with the completion given (0.5 or 1).

@@ -60,17 +60,11 @@ protected:
     }
     qvVeskanOperationIterator Operation(size_t index) const
     {
-        qvVeskanOperationIterator operation = m_core->GetOperationsBegin();
-        for (size_t i = 0; i < index; ++i)
-            ++operation;
-        return operation;
+        return core_fixtures::OperationAt(*m_core, index);
     }
     qvVeskanComplexMoveIterator Move(size_t operation, size_t index) const
     {
-        qvVeskanComplexMoveIterator move = Operation(operation).GetMovesBegin();
-        for (size_t i = 0; i < index; ++i)
-            ++move;
-        return move;
+        return core_fixtures::MoveAt(*m_core, operation, index);
     }
 
     qvVeskanFacade* m_core = nullptr;

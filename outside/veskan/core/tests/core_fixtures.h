@@ -93,6 +93,24 @@ inline OperationList ThreeOperations()
     return list;
 }
 
+// The loaded operation, and the move of an operation, by indexes.
+inline opCollection::qvVeskanOperationIterator OperationAt(const qvVeskanFacade& core, size_t index)
+{
+    opCollection::qvVeskanOperationIterator operation = core.GetOperationsBegin();
+    for (size_t i = 0; i < index; ++i)
+        ++operation;
+    return operation;
+}
+
+inline opCollection::qvVeskanComplexMoveIterator MoveAt(const qvVeskanFacade& core,
+                                                        size_t operation, size_t index)
+{
+    opCollection::qvVeskanComplexMoveIterator move = OperationAt(core, operation).GetMovesBegin();
+    for (size_t i = 0; i < index; ++i)
+        ++move;
+    return move;
+}
+
 // Records every notification as a short text, in order.
 class Recorder : public qvVeskanPluginNotificationHandler
 {

@@ -37,17 +37,11 @@ protected:
 
     qvVeskanOperationIterator Op(size_t index) const
     {
-        qvVeskanOperationIterator op = m_facade->GetOperationsBegin();
-        for (size_t i = 0; i < index; ++i)
-            ++op;
-        return op;
+        return core_fixtures::OperationAt(*m_facade, index);
     }
     void GoToMove(size_t operation, size_t move)
     {
-        qvVeskanComplexMoveIterator at = Op(operation).GetMovesBegin();
-        for (size_t i = 0; i < move; ++i)
-            ++at;
-        m_facade->SetCurrentMove(Op(operation), at);
+        m_facade->SetCurrentMove(Op(operation), core_fixtures::MoveAt(*m_facade, operation, move));
     }
     Events Take()
     {
