@@ -8,7 +8,6 @@
 
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
-#include <wx/wupdlock.h>
 
 namespace
 {
@@ -43,13 +42,49 @@ unsigned BlockOf(const opCollection::qvVeskanComplexMoveIterator& move)
     }
 }
 
+// The rows are read from the model when drawn: filling a list control row by
+// row measures every text, which takes seconds for ten thousand operations.
+class ReportList : public wxListCtrl
+{
+public:
+    ReportList(wxWindow* parent, const qvVeskReportModel& model)
+        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                     wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_VIRTUAL),
+          m_model(model)
+    {
+    }
+
+private:
+    wxString OnGetItemText(long item, long column) const override
+    {
+        const std::vector<qvVeskReportRow>& rows = m_model.GetRows();
+        if (item < 0 || static_cast<size_t>(item) >= rows.size())
+            return wxString();
+        const qvVeskReportRow& row = rows[static_cast<size_t>(item)];
+        switch (column)
+        {
+        case kColumnType:
+            return wxString::Format("%d", row.type);
+        case kColumnText:
+            return FromAnsi(row.text);
+        case kColumnOperation:
+            return wxString::Format("%lu", static_cast<unsigned long>(row.operation));
+        case kColumnBlock:
+            return wxString::Format("%u", row.block);
+        default:
+            return wxString();
+        }
+    }
+
+    const qvVeskReportModel& m_model;
+};
+
 } // namespace
 
 qvVeskViewReport::qvVeskViewReport(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(400, 200))
 {
-    m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                            wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_list = new ReportList(this, m_model);
     m_list->AppendColumn("Type", wxLIST_FORMAT_LEFT, 50);
     m_list->AppendColumn("Text", wxLIST_FORMAT_LEFT, 300);
     m_list->AppendColumn("Operation", wxLIST_FORMAT_RIGHT, 70);
@@ -63,10 +98,10 @@ qvVeskViewReport::~qvVeskViewReport() = default;
 
 void qvVeskViewReport::ClearReport()
 {
-    wxWindowUpdateLocker hold(m_list);
-    m_list->DeleteAllItems();
     m_model.Clear();
     m_collisions.clear();
+    m_list->SetItemCount(0);
+    m_list->Refresh();
 }
 
 void qvVeskViewReport::DropGougeEntries()
@@ -90,18 +125,8 @@ void qvVeskViewReport::DropGougeEntries()
 
 void qvVeskViewReport::Refresh()
 {
-    wxWindowUpdateLocker hold(m_list);
-    m_list->DeleteAllItems();
-    long item = 0;
-    for (const qvVeskReportRow& row : m_model.GetRows())
-    {
-        m_list->InsertItem(item, wxString::Format("%d", row.type));
-        m_list->SetItem(item, kColumnText, FromAnsi(row.text));
-        m_list->SetItem(item, kColumnOperation,
-                        wxString::Format("%lu", static_cast<unsigned long>(row.operation)));
-        m_list->SetItem(item, kColumnBlock, wxString::Format("%u", row.block));
-        ++item;
-    }
+    m_list->SetItemCount(static_cast<long>(m_model.GetRowCount()));
+    m_list->Refresh();
     wxPanel::Refresh();
 }
 

@@ -23,6 +23,11 @@ public:
     int GetMarkedRow() const { return m_marked; }
 
 private:
+    // A virtual list: cells are drawn from m_rows on demand, as inserting
+    // items one by one measures every text on each refresh.
+    wxString OnGetItemText(long item, long column) const override;
+
     std::vector<std::string> m_titles;
+    std::vector<std::vector<std::string>> m_rows;
     int m_marked = -1;
 };

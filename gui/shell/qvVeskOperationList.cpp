@@ -4,11 +4,9 @@
 #include "gui/core/qvVeskGuiState.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
-#include <wx/wupdlock.h>
-
 qvVeskOperationList::qvVeskOperationList(wxWindow* parent)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 120),
-                 wxLC_REPORT | wxLC_SINGLE_SEL)
+                 wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_VIRTUAL)
 {
     AppendColumn("Nr", wxLIST_FORMAT_RIGHT, 50);
     AppendColumn("Comment", wxLIST_FORMAT_LEFT, 160);
@@ -17,19 +15,36 @@ qvVeskOperationList::qvVeskOperationList(wxWindow* parent)
 
 void qvVeskOperationList::Refill()
 {
-    wxWindowUpdateLocker hold(this);
-    DeleteAllItems();
+    m_rows.clear();
     m_marked = -1;
-    const qvVeskanFacade* core = qvVeskanFacade::GetFacade();
-    if (core == nullptr)
-        return;
-    long item = 0;
-    for (opCollection::qvVeskanOperationIterator operation = core->GetOperationsBegin();
-         operation != core->GetOperationsEnd(); ++operation, ++item)
+    if (const qvVeskanFacade* core = qvVeskanFacade::GetFacade())
     {
-        InsertItem(item, wxString::Format("%ld", operation.GetOperationNumber()));
-        SetItem(item, 1, wxString::FromUTF8(operation.GetComment()));
-        SetItem(item, 2, wxString::Format("%u", operation.GetNumberOfMoves()));
+        for (opCollection::qvVeskanOperationIterator operation = core->GetOperationsBegin();
+             operation != core->GetOperationsEnd(); ++operation)
+            m_rows.push_back({operation.GetOperationNumber(), operation.GetComment(),
+                              operation.GetNumberOfMoves()});
+    }
+    // A virtual list keeps its selection by index; the rows are new.
+    SetItemState(-1, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    SetItemCount(static_cast<long>(m_rows.size()));
+    Refresh();
+}
+
+wxString qvVeskOperationList::OnGetItemText(long item, long column) const
+{
+    if (item < 0 || static_cast<size_t>(item) >= m_rows.size())
+        return wxString();
+    const Row& row = m_rows[static_cast<size_t>(item)];
+    switch (column)
+    {
+    case 0:
+        return wxString::Format("%ld", row.number);
+    case 1:
+        return wxString::FromUTF8(row.comment);
+    case 2:
+        return wxString::Format("%u", row.moves);
+    default:
+        return wxString();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gui/core/qvVeskGuiControl.h"
 
@@ -25,5 +26,17 @@ public:
     long GetMarkedRow() const { return m_marked; }
 
 private:
+    struct Row
+    {
+        long number;
+        std::string comment;
+        unsigned moves;
+    };
+
+    // Rows are drawn from m_rows on demand (a virtual list): filling ten
+    // thousand rows one by one measures every text and takes seconds.
+    wxString OnGetItemText(long item, long column) const override;
+
+    std::vector<Row> m_rows;
     long m_marked = -1;
 };
