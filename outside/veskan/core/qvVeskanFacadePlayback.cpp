@@ -14,6 +14,9 @@
 #include "post/kernel/qvMachDefReader.h"
 #include "post/library/qv5axMachDef.h"
 #include "post/library/qvMachDef.h"
+#include "post/machine/qvIMachineStream.h"
+#include "post/machine/qvV2XMLReader.h"
+#include "post/machine/qvVeskinMachDef.h"
 
 namespace
 {
@@ -66,10 +69,23 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
         const std::vector<std::string>& names = reader.GetMachDefBuilder().GetAxisNames();
         const std::vector<veskan::qvMachineAxisLimit> limits =
             veskan::GetMachineAxisLimits(*definition);
+        // The posting machine has no slider flags; the simulation's tree of
+        // the same file does. A name it does not list has a slider.
+        qvIMachineStream stream(path);
+        veskan::qvV2XMLReader treeReader(&stream, nullptr);
+        const misc::qvAutoPointer<veskan::qvVeskinMachDef> tree =
+            treeReader.Read(misc::qvAutoPointer<measures::qvUnitsFactory::Units>(), false, false);
+        const veskan::qvVeskinMachDef::SliderHiddenFlags hidden =
+            tree.IsNull() ? veskan::qvVeskinMachDef::SliderHiddenFlags()
+                          : tree->GetSliderHiddenFlags();
         for (size_t i = 0; i < limits.size(); ++i)
-            axes.emplace_back(i < names.size() ? names[i] : "axis " + std::to_string(i + 1),
-                              i < kTranslationAxes ? qvVeskanAxis::Linear : qvVeskanAxis::Rotary,
-                              limits[i].m_min, limits[i].m_max);
+        {
+            const std::string name = i < names.size() ? names[i] : "axis " + std::to_string(i + 1);
+            const auto flag = hidden.find(name);
+            axes.emplace_back(
+                name, i < kTranslationAxes ? qvVeskanAxis::Linear : qvVeskanAxis::Rotary,
+                limits[i].m_min, limits[i].m_max, flag != hidden.end() && flag->second);
+        }
     }
     catch (...)
     {

@@ -81,6 +81,41 @@ protected:
     misc::qvAutoPointer<Recorder> m_recorder;
 };
 
+// Only "true" (or no flag) gives an axis its slider; the flag of Y alone
+// changes.
+TEST_F(MachineTest, AnAxisWithoutSliderHasVisibilityRestrictions)
+{
+    const std::string original = qvtest::ReadFileBytes(kMachine);
+    const std::string yFlag = "maxvalue=\"400.0\" valuetype=\"cont\" show_slider=\"true\"";
+    ASSERT_NE(std::string::npos, original.find(yFlag));
+    struct Case
+    {
+        const char* flag;
+        bool restricted;
+    };
+    const Case cases[] = {{" show_slider=\"true\"", false},
+                          {"", false},
+                          {" show_slider=\"false\"", true},
+                          {" show_slider=\"TRUE\"", true},
+                          {" show_slider=\"\"", false}};
+    qvtest::TempFolder folder;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flag);
+        std::string text = original;
+        text.replace(text.find(yFlag), yFlag.size(),
+                     std::string("maxvalue=\"400.0\" valuetype=\"cont\"") + c.flag);
+        const std::string file = folder.File("machine.xml");
+        qvtest::WriteFileBytes(file, text);
+        m_facade->LoadMachineDefinition(file, nullptr);
+        const std::vector<qvVeskanAxis>& axes = m_facade->GetAvailableAxes();
+        ASSERT_EQ(3u, axes.size());
+        EXPECT_FALSE(axes[0].HasVisibilityRestrictions());
+        EXPECT_EQ(c.restricted, axes[1].HasVisibilityRestrictions());
+        EXPECT_FALSE(axes[2].HasVisibilityRestrictions());
+    }
+}
+
 TEST_F(MachineTest, AMachineGivesItsAxesAndLimits)
 {
     m_facade->LoadMachineDefinition(kMachine, nullptr);
