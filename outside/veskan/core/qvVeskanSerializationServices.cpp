@@ -13,6 +13,8 @@
 #include "foundation/tools/qvBITools.h"
 #include "foundation/tools/qvBOTools.h"
 #include "foundation/tools/qvEnrichedPostedTP.h"
+#include "foundation/tools/qvExtendedMoveAttribute.h"
+#include "outside/veskan/model/qvToolPathGraphic.h"
 #include "outside/veskan/model/qvVeskanSimulation.h"
 
 namespace
@@ -26,11 +28,16 @@ namespace
 // stop positions (u32 each), then a posted-path flag (u8) and, with it, the
 // move count, the axis count and the moves: the values (f32 each), flags
 // (u8: 1 rapid, 2 second flag), feed rate, spindle speed, time (f32),
-// kind (i32) and name. A tool is its name, comment, number (i64), profile
-// tolerance (f64) and the byte count of its tool record (0: no tool object)
-// with the record in the form of the binary tool writers.
+// kind (i32), name and (version 2) the move's attributes: a count, then each
+// as a kind (u8: 1 thread, 2 informative lines, 3 kept parts) with its data.
+// A tool is its name, comment, number (i64), profile tolerance (f64) and the
+// byte count of its tool record (0: no tool object) with the record in the
+// form of the binary tool writers. Version 2 ends with a graphic flag (u8)
+// and, with it, the tool-path graphic: units (i32), flag (u8) and its parts.
 const char kMark[8] = {'Q', 'V', 'S', 'I', 'M', 'O', 'B', 'J'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
+// Files of the first version have no attributes and no graphic.
+constexpr uint32_t kFirstVersion = 1;
 
 // The fewest bytes each kind of entry takes, to bound counts.
 constexpr uint64_t kTextBytes = 4;
@@ -41,6 +48,13 @@ constexpr uint64_t kPairBytes = 2 * kTextBytes;
 constexpr uint64_t kStopBytes = 4;
 constexpr uint64_t kMoveFixedBytes = 1 + 4 + 4 + 4 + 4 + kTextBytes;
 constexpr uint64_t kValueBytes = 4;
+constexpr uint64_t kAttributeBytes = 1 + 4;
+constexpr uint64_t kPointBytes = 3 * 4;
+constexpr uint64_t kColorBytes = 4 + 3 * 4 + 1;
+constexpr uint64_t kPartBytes = 4 + 4 + 3 * 4 + 4 + 4 + 3 * 4 + 4 + 4 + 4 + 1;
+constexpr uint8_t kThreadAttribute = 1;
+constexpr uint8_t kInfoAttribute = 2;
+constexpr uint8_t kKeepPartsAttribute = 3;
 constexpr uint8_t kRapidFlag = 1;
 constexpr uint8_t kSecondFlag = 2;
 constexpr size_t kMatrixSize = 4;
@@ -181,6 +195,216 @@ cadcam::qvEnrichedTool ReadTool(Reader& in)
     return cadcam::qvEnrichedTool(tool, name, comment, number, tolerance);
 }
 
+typedef veskan::qvToolPathGraphic<float> Graphic;
+
+// Writes one attribute by its kind.
+class AttributeWriter : public qvExtendedMoveAttributeVisitor
+{
+public:
+    explicit AttributeWriter(Writer& out) : m_out(out) {}
+
+    void Visit(qvThreadAttribute& attribute) override
+    {
+        Visit(static_cast<const qvThreadAttribute&>(attribute));
+    }
+    void Visit(const qvThreadAttribute& attribute) override
+    {
+        m_out.Put<uint8_t>(kThreadAttribute);
+        m_out.Put<double>(attribute.GetFirstValue());
+        m_out.Put<double>(attribute.GetSecondValue());
+        m_out.Put<uint8_t>((attribute.GetFirstFlag() ? 1 : 0) |
+                           (attribute.GetSecondFlag() ? 2 : 0));
+    }
+    void Visit(const qvAdditionalInfoAttribute& attribute) override
+    {
+        m_out.Put<uint8_t>(kInfoAttribute);
+        m_out.Count(
+            static_cast<size_t>(std::distance(attribute.GetTableBegin(), attribute.GetTableEnd())));
+        for (auto line = attribute.GetTableBegin(); line != attribute.GetTableEnd(); ++line)
+        {
+            m_out.Count(line->size());
+            for (const std::string& cell : *line)
+                m_out.Text(cell);
+        }
+    }
+    void Visit(const qvKeepPartsAttribute& attribute) override
+    {
+        m_out.Put<uint8_t>(kKeepPartsAttribute);
+        m_out.Count(attribute.GetPoints().size());
+        for (const cadcam::qvTPoint3d<float>& p : attribute.GetPoints())
+            WritePoint(p);
+    }
+    void Visit(const qvExtendedMoveAttribute&) override
+    {
+        throw misc::qvException(0, "A move attribute of no known kind cannot be stored.", nullptr);
+    }
+
+    void WritePoint(const cadcam::qvTPoint3d<float>& p)
+    {
+        m_out.Put<float>(p.x);
+        m_out.Put<float>(p.y);
+        m_out.Put<float>(p.z);
+    }
+
+private:
+    Writer& m_out;
+};
+
+void WriteAttributes(Writer& out, const cadcam::qvEnrichedPostedMove::AttributeList& attributes)
+{
+    out.Count(attributes.size());
+    AttributeWriter writer(out);
+    for (const misc::qvAutoPointer<qvExtendedMoveAttribute>& attribute : attributes)
+    {
+        if (attribute.IsNull())
+            throw misc::qvException(0, "An empty move attribute cannot be stored.", nullptr);
+        attribute->AcceptVisitor(writer);
+    }
+}
+
+cadcam::qvTPoint3d<float> ReadPoint(Reader& in)
+{
+    const float x = in.Get<float>();
+    const float y = in.Get<float>();
+    const float z = in.Get<float>();
+    return cadcam::qvTPoint3d<float>(x, y, z);
+}
+
+cadcam::qvEnrichedPostedMove::AttributeList ReadAttributes(Reader& in)
+{
+    cadcam::qvEnrichedPostedMove::AttributeList attributes;
+    for (uint32_t n = in.Count(kAttributeBytes); n > 0; --n)
+    {
+        const uint8_t kind = in.Get<uint8_t>();
+        if (kind == kThreadAttribute)
+        {
+            const double first = in.Get<double>();
+            const double second = in.Get<double>();
+            const uint8_t flags = in.Get<uint8_t>();
+            if (flags > 3)
+                in.Fail("is corrupt: a thread attribute has unknown flags");
+            qvThreadAttribute* thread = new qvThreadAttribute(first, second);
+            attributes.emplace_back(thread);
+            thread->SetFirstFlag((flags & 1) != 0);
+            thread->SetSecondFlag((flags & 2) != 0);
+        }
+        else if (kind == kInfoAttribute)
+        {
+            qvAdditionalInfoAttribute* info = new qvAdditionalInfoAttribute;
+            attributes.emplace_back(info);
+            for (uint32_t lines = in.Count(4); lines > 0; --lines)
+            {
+                std::vector<std::string> line(in.Count(kTextBytes));
+                for (std::string& cell : line)
+                    cell = in.Text();
+                info->AddLine(line);
+            }
+        }
+        else if (kind == kKeepPartsAttribute)
+        {
+            std::vector<cadcam::qvTPoint3d<float>> points(in.Count(kPointBytes));
+            for (cadcam::qvTPoint3d<float>& p : points)
+                p = ReadPoint(in);
+            attributes.emplace_back(new qvKeepPartsAttribute(points));
+        }
+        else
+        {
+            in.Fail("is corrupt: a move attribute has the unknown kind " + std::to_string(kind));
+        }
+    }
+    return attributes;
+}
+
+void WritePoints(Writer& out, const Graphic::PointList& points)
+{
+    out.Count(points.size());
+    AttributeWriter writer(out);
+    for (const Graphic::Point& p : points)
+        writer.WritePoint(p);
+}
+
+Graphic::PointList ReadPoints(Reader& in)
+{
+    Graphic::PointList points(in.Count(kPointBytes));
+    for (Graphic::Point& p : points)
+        p = ReadPoint(in);
+    return points;
+}
+
+void WriteGraphic(Writer& out, const Graphic& graphic)
+{
+    out.Put<int32_t>(graphic.GetUnits());
+    out.Put<uint8_t>(graphic.GetFlag() ? 1 : 0);
+    const Graphic::PartList& parts = *graphic.GetParts();
+    out.Count(parts.size());
+    for (const Graphic::qvToolPathGraphicPart& part : parts)
+    {
+        WritePoints(out, *part.m_points);
+        out.Count(part.m_colorMap->size());
+        for (const auto& entry : *part.m_colorMap)
+        {
+            out.Put<int32_t>(entry.first);
+            out.Put<float>(entry.second.m_red);
+            out.Put<float>(entry.second.m_green);
+            out.Put<float>(entry.second.m_blue);
+            out.Put<uint8_t>(entry.second.m_flag ? 1 : 0);
+        }
+        for (const Graphic::PointList& further : part.m_furtherPoints)
+            WritePoints(out, further);
+        out.Put<int32_t>(part.m_firstInt);
+        out.Put<int32_t>(part.m_secondInt);
+        AttributeWriter(out).WritePoint(part.m_floatTriple);
+        out.Put<float>(part.m_floatValue);
+        out.Put<int32_t>(part.m_thirdInt);
+        out.Put<int32_t>(part.m_fourthInt);
+        out.Put<uint8_t>(part.m_flag ? 1 : 0);
+    }
+}
+
+bool ReadFlag(Reader& in, const char* what)
+{
+    const uint8_t flag = in.Get<uint8_t>();
+    if (flag > 1)
+        in.Fail(std::string("is corrupt: ") + what + " is neither 0 nor 1");
+    return flag == 1;
+}
+
+misc::qvAutoPointer<Graphic> ReadGraphic(Reader& in)
+{
+    const int32_t units = in.Get<int32_t>();
+    if (units != measures::qvUnitsFactory::METRIC && units != measures::qvUnitsFactory::INCH)
+        in.Fail("is corrupt: the graphic's units are neither 1 nor 2");
+    const bool flag = ReadFlag(in, "a graphic flag");
+    Graphic::PartList parts;
+    for (uint32_t n = in.Count(kPartBytes); n > 0; --n)
+    {
+        Graphic::qvToolPathGraphicPart part(false);
+        *part.m_points = ReadPoints(in);
+        for (uint32_t colors = in.Count(kColorBytes); colors > 0; --colors)
+        {
+            const int32_t key = in.Get<int32_t>();
+            const float red = in.Get<float>();
+            const float green = in.Get<float>();
+            const float blue = in.Get<float>();
+            veskan::qvToolPathGraphicColor color(red, green, blue);
+            color.m_flag = ReadFlag(in, "a colour flag");
+            (*part.m_colorMap)[key] = color;
+        }
+        for (Graphic::PointList& further : part.m_furtherPoints)
+            further = ReadPoints(in);
+        part.m_firstInt = in.Get<int32_t>();
+        part.m_secondInt = in.Get<int32_t>();
+        part.m_floatTriple = ReadPoint(in);
+        part.m_floatValue = in.Get<float>();
+        part.m_thirdInt = in.Get<int32_t>();
+        part.m_fourthInt = in.Get<int32_t>();
+        part.m_flag = ReadFlag(in, "a part flag");
+        parts.push_back(part);
+    }
+    return misc::qvAutoPointer<Graphic>(
+        new Graphic(static_cast<measures::qvUnitsFactory::Units>(units), parts, flag));
+}
+
 void WriteOperation(Writer& out, const qvVeskanCADCAMInputOperation& operation)
 {
     out.Text(operation.GetHeaderAxisNames());
@@ -232,10 +456,11 @@ void WriteOperation(Writer& out, const qvVeskanCADCAMInputOperation& operation)
         out.Put<float>(move.GetTime());
         out.Put<int32_t>(move.GetKind());
         out.Text(move.GetName());
+        WriteAttributes(out, move.GetAttributes());
     }
 }
 
-qvVeskanCADCAMInputOperation ReadOperation(Reader& in)
+qvVeskanCADCAMInputOperation ReadOperation(Reader& in, uint32_t version)
 {
     qvVeskanCADCAMInputOperation operation;
     const std::string header = in.Text();
@@ -271,10 +496,7 @@ qvVeskanCADCAMInputOperation ReadOperation(Reader& in)
     for (unsigned& stop : stops)
         stop = in.Get<uint32_t>();
     misc::qvAutoPointer<cadcam::qvEnrichedPostedTP> posted;
-    const uint8_t hasPosted = in.Get<uint8_t>();
-    if (hasPosted > 1)
-        in.Fail("is corrupt: a posted-path flag is neither 0 nor 1");
-    if (hasPosted == 1)
+    if (ReadFlag(in, "a posted-path flag"))
     {
         const uint32_t moves = in.Get<uint32_t>();
         const uint32_t axes = in.Get<uint32_t>();
@@ -296,6 +518,8 @@ qvVeskanCADCAMInputOperation ReadOperation(Reader& in)
             move.SetTime(in.Get<float>());
             move.SetKind(in.Get<int32_t>());
             move.SetOptionalString(in.Text());
+            if (version > kFirstVersion)
+                move.SetAttributes(ReadAttributes(in));
             posted->AddMove(move);
         }
     }
@@ -322,15 +546,17 @@ qvVeskanSerializationServices::RetrieveSimulationObject(const std::string& path)
     const std::string body = bytes.substr(sizeof kMark);
     Reader in(body, path);
     const uint32_t version = in.Get<uint32_t>();
-    if (version != kVersion)
-        in.Fail("has version " + std::to_string(version) + "; this core reads version " +
-                std::to_string(kVersion));
+    if (version != kVersion && version != kFirstVersion)
+        in.Fail("has version " + std::to_string(version) + "; this core reads versions " +
+                std::to_string(kFirstVersion) + " to " + std::to_string(kVersion));
     std::list<qvVeskanCADCAMInputOperation> operations;
     for (uint32_t n = in.Count(kOperationBytes); n > 0; --n)
-        operations.push_back(ReadOperation(in));
+        operations.push_back(ReadOperation(in, version));
+    misc::qvAutoPointer<qvVeskanSimulation> simulation(new qvVeskanSimulation);
+    if (version > kFirstVersion && ReadFlag(in, "a graphic flag"))
+        simulation->SetToolpathGraphic(ReadGraphic(in));
     if (in.Left() != 0)
         in.Fail("is corrupt: bytes follow the last operation");
-    misc::qvAutoPointer<qvVeskanSimulation> simulation(new qvVeskanSimulation);
     simulation->SetOperations(operations);
     return simulation;
 }
@@ -344,6 +570,10 @@ void qvVeskanSerializationServices::StoreSimulationObject(const qvVeskanSimulati
     out.Count(simulation.GetOperations().size());
     for (const qvVeskanCADCAMInputOperation& operation : simulation.GetOperations())
         WriteOperation(out, operation);
+    const misc::qvAutoPointer<Graphic>& graphic = simulation.GetToolpathGraphic();
+    out.Put<uint8_t>(graphic.IsNull() ? 0 : 1);
+    if (!graphic.IsNull())
+        WriteGraphic(out, *graphic);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(out.m_bytes.data(), static_cast<std::streamsize>(out.m_bytes.size()));
     file.close();

@@ -70,6 +70,20 @@ qvToolPathGraphic<T>::qvToolPathGraphic(const cadcam::qvToolPath& toolPath)
     m_parts->push_back(BuildPart(toolPath));
 }
 
+template <class T>
+qvToolPathGraphic<T>::qvToolPathGraphic(measures::qvUnitsFactory::Units units,
+                                        const PartList& parts, bool flag)
+    : measures::qvMeasurable(units), m_pointCount(0), m_box(new Box()),
+      m_parts(new PartList(parts)), m_flag(flag)
+{
+    for (const qvToolPathGraphicPart& part : *m_parts)
+    {
+        for (const Point& p : *part.m_points)
+            m_box->AddPoint(p.x, p.y, p.z);
+        m_pointCount += static_cast<int>(part.m_points->size());
+    }
+}
+
 template <class T> qvToolPathGraphic<T>::~qvToolPathGraphic() = default;
 
 template <class T>

@@ -91,6 +91,9 @@ public:
 
     // One part of the tool path's moves, in the tool path's units.
     explicit qvToolPathGraphic(const cadcam::qvToolPath& toolPath);
+    // A stored graphic rebuilt from its parts; the box and the count are
+    // taken from their points.
+    qvToolPathGraphic(measures::qvUnitsFactory::Units units, const PartList& parts, bool flag);
     qvToolPathGraphic(const qvToolPathGraphic&) = delete;
     qvToolPathGraphic& operator=(const qvToolPathGraphic&) = delete;
     ~qvToolPathGraphic() override;
