@@ -312,8 +312,7 @@ private:
     // Those values on the machine's axes, in millimetres.
     std::vector<double> MachineValues(size_t operation, const std::vector<double>& values) const;
     // For each machine axis, the index of the operation's value that drives
-    // it, or kNoSource.
-    static constexpr size_t kNoSource = static_cast<size_t>(-1);
+    // it; an index beyond the values leaves the axis at 0.
     std::vector<size_t> AxisSources(size_t operation) const;
     void MachineValuesFrom(const std::vector<size_t>& sources, const double* values, size_t count,
                            std::vector<double>& machine) const;

@@ -424,7 +424,7 @@ std::vector<size_t> qvVeskanFacade::AxisSources(size_t operation) const
             if (SameName(names[i], m_machineAxes[k].GetAxisName()))
                 found = i;
         // Unnamed values are in the machine's order.
-        sources[k] = names.empty() ? k : found < names.size() ? found : kNoSource;
+        sources[k] = names.empty() ? k : found;
     }
     return sources;
 }
