@@ -275,6 +275,9 @@ void qvVeskGuiController::ShutDown()
         m_frame = nullptr;
         m_guiCreated = false;
         frame->SetCloseHandler(nullptr);
+        // wx deletes the frame later: its windows may still paint, and must
+        // not reach a controller that is gone by then.
+        frame->SetGuiController(nullptr);
         frame->Destroy();
     }
     m_shutDownDone = true;
@@ -283,6 +286,8 @@ void qvVeskGuiController::ShutDown()
 void qvVeskGuiController::OnDestroy()
 {
     ResetToolPathRepresentation();
+    if (m_frame != nullptr)
+        m_frame->SetGuiController(nullptr);
     m_frame = nullptr;
     ShutDown();
 }

@@ -1,8 +1,8 @@
 #include "platform/qvGL.h"
-#include <stdexcept>
 #include "platform/qvGLContext.h"
 #include "platform/qvOffscreenGL.h"
-
+#include "platform/qvWindowSurface.h"
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +294,42 @@ TEST_F(GLContextTest, ForwardingRecorderReachesTheDriver)
     EXPECT_EQ(recorder.Count("IsList"), 2u);
     EXPECT_EQ(recorder.Count("GenLists(1)"), 1u);
     EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+class FixedSurface : public qvWindowSurface
+{
+public:
+    bool MakeCurrent() override { return true; }
+    void SwapBuffers() override {}
+    int Width() const override { return 1; }
+    int Height() const override { return 1; }
+};
+
+TEST(WindowSurfaces, FoundByWindowUntilTheirOwnUnregistration)
+{
+    HWND const window = reinterpret_cast<HWND>(0x51);
+    HWND const other = reinterpret_cast<HWND>(0x52);
+    FixedSurface first;
+    FixedSurface second;
+    EXPECT_EQ(FindWindowSurface(window), nullptr);
+    RegisterWindowSurface(window, &first);
+    RegisterWindowSurface(nullptr, &second);
+    RegisterWindowSurface(other, nullptr);
+    EXPECT_EQ(FindWindowSurface(window), &first);
+    EXPECT_EQ(FindWindowSurface(other), nullptr);
+    EXPECT_EQ(FindWindowSurface(nullptr), nullptr);
+
+    // A replaced surface's unregistration leaves the new one.
+    RegisterWindowSurface(window, &second);
+    UnregisterWindowSurface(window, &first);
+    EXPECT_EQ(FindWindowSurface(window), &second);
+    UnregisterWindowSurface(window, &second);
+    EXPECT_EQ(FindWindowSurface(window), nullptr);
+
+    RegisterWindowSurface(window, &first);
+    UnregisterWindowSurface(window);
+    EXPECT_EQ(FindWindowSurface(window), nullptr);
+    UnregisterWindowSurface(window);
 }
 
 } // namespace

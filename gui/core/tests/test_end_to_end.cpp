@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <string>
+#include <vector>
 
 #include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvVeskViewReport.h"
@@ -9,7 +12,10 @@
 #include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskViewGraphics.h"
+#include "gui/shell/tests/qvShellTestSupport.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanViewService.h"
 #include "platform/kit/qvKitLoop.h"
 #include "testing/qvTempFolder.h"
 
@@ -70,6 +76,59 @@ TEST(EndToEnd, AMachineAndACLFileLoadPlayReportAndStopAtABlock)
             }
         }
         EXPECT_EQ(outOfRange, 1u);
+        controller.ShutDown();
+    }
+    GetGuiResourceDll().Unload();
+    qvVeskanFacade::ResetTestHooks();
+    platform::kit::PumpPending();
+    platform::kit::ReleaseWx();
+}
+
+// The graphics view's paint has the core draw its scene into it: after a
+// machine and a CL file are loaded, the window shows more than the core's
+// background, whose colour stays in the corners.
+TEST(EndToEnd, TheGraphicsViewPaintsTheCoresScene)
+{
+    qvtest::TempSettingsHome home;
+    qvguitest::BoxRecorder boxes;
+    ASSERT_TRUE(platform::kit::AcquireWx());
+    qvVeskanFacade::ResetTestHooks();
+    {
+        qvVeskGuiController controller;
+        qvguitest::CreateTestGui(controller, home.File("gui_settings.ini"));
+        qvVeskanFacade* core = controller.GetCoreFacade();
+        ASSERT_NE(core, nullptr);
+        qvVeskFrame* frame = controller.GetFrame();
+        frame->Show();
+        qvVeskViewGraphics* view = frame->GetGraphicsView();
+        ASSERT_TRUE(qvshelltest::PumpUntil([&] { return view->IsShownOnScreen(); }));
+        core->LoadMachineDefinition(kData + "/mill3x_small.xml", nullptr);
+        controller.LoadToolPath(kData + "/pocket3x.cl");
+        ASSERT_TRUE(controller.IsToolPathInitialized());
+        qvVeskanViewService* scene = static_cast<qvVeskanViewService*>(core->GetViewService());
+        scene->SetBgGradientEnabled(false);
+        scene->SetBGColor(mmedia::qvColor(0.2f, 0.4f, 0.6f));
+        platform::kit::PumpPending();
+
+        const int renders = scene->GetRenderCount();
+        view->Refresh();
+        view->Update();
+        ASSERT_TRUE(qvshelltest::PumpUntil([&] { return scene->GetRenderCount() > renders; }));
+        // The core left the view's context current with the frame it drew.
+        const wxSize size = view->GetClientSize();
+        std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * size.y * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const auto isBackground = [&](size_t i)
+        { return pixels[i] == 51 && pixels[i + 1] == 102 && pixels[i + 2] == 153; };
+        EXPECT_TRUE(isBackground(0));
+        EXPECT_TRUE(isBackground(pixels.size() - 4));
+        size_t drawn = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            if (!isBackground(i))
+                ++drawn;
+        EXPECT_GT(drawn, 100u);
         controller.ShutDown();
     }
     GetGuiResourceDll().Unload();

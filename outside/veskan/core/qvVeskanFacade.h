@@ -33,6 +33,7 @@ class qvMachDef;
 namespace veskan
 {
 class qvMachineKinematics;
+struct qvToolPose;
 } // namespace veskan
 
 // The machine-simulation core as its client sees it. One facade per
@@ -310,6 +311,22 @@ private:
     std::vector<double> MoveValuesAt(const Position& position) const;
     // Those values on the machine's axes, in millimetres.
     std::vector<double> MachineValues(size_t operation, const std::vector<double>& values) const;
+    // For each machine axis, the index of the operation's value that drives
+    // it; an index beyond the values leaves the axis at 0.
+    std::vector<size_t> AxisSources(size_t operation) const;
+    void MachineValuesFrom(const std::vector<size_t>& sources, const double* values, size_t count,
+                           std::vector<double>& machine) const;
+    // The tool at the position, manual values included; and at machine
+    // values (without a machine, the first three move values) with the
+    // operation's posted tool length.
+    veskan::qvToolPose CurrentToolPose() const;
+    double ToolLength(size_t operation) const;
+    veskan::qvToolPose ToolPoseFrom(const double* values, size_t count, double length) const;
+    // Hand the view what it draws: the machine box, the tool path (after a
+    // load or a new machine) and the tool (after each change of position).
+    void UpdateViewMachine();
+    void UpdateViewToolpath();
+    void UpdateViewTool();
     std::vector<AxisViolation> LimitViolations(size_t operation, size_t move) const;
     // Tells what happens on entering the current move; false when a
     // reaction paused, stopped or moved the position.

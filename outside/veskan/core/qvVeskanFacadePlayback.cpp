@@ -96,6 +96,9 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
         m_machineAxes.clear();
         m_machineFileName.clear();
         m_manualValues.clear();
+        UpdateViewMachine();
+        UpdateViewToolpath();
+        UpdateViewTool();
         const HandlerPointer handler = Handler();
         if (hadMachine && !handler.IsNull())
             handler->OnMachineDefinitionInvalidated();
@@ -107,6 +110,9 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
     m_machineAxes = axes;
     m_machineFileName = path;
     m_manualValues.clear();
+    UpdateViewMachine();
+    UpdateViewToolpath();
+    UpdateViewTool();
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
         handler->OnNewMachineDefinitionLoaded();
@@ -128,6 +134,8 @@ void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& ope
     m_manualValues.clear();
     m_position = StartPosition();
     ++m_positionChanges;
+    UpdateViewToolpath();
+    UpdateViewTool();
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
         handler->OnNewToolPathLoaded();
@@ -158,6 +166,8 @@ void qvVeskanFacade::ClearToolPath()
     m_manualValues.clear();
     m_position = Position();
     ++m_positionChanges;
+    UpdateViewToolpath();
+    UpdateViewTool();
 }
 
 // --- the position ----------------------------------------------------------
@@ -262,6 +272,7 @@ void qvVeskanFacade::MoveTo(const Position& position)
     m_position = position;
     m_manualValues.clear();
     ++m_positionChanges;
+    UpdateViewTool();
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
     {
@@ -415,14 +426,13 @@ std::vector<double> qvVeskanFacade::MoveValuesAt(const Position& position) const
     return values;
 }
 
-std::vector<double> qvVeskanFacade::MachineValues(size_t operation,
-                                                  const std::vector<double>& values) const
+std::vector<size_t> qvVeskanFacade::AxisSources(size_t operation) const
 {
     const auto& operations = StoredOperations(m_operations);
     const std::vector<std::string> none;
     const std::vector<std::string>& names =
         operation < operations.size() ? operations[operation].m_operation.GetAxisNames() : none;
-    std::vector<double> machine(m_machineAxes.size(), 0.0);
+    std::vector<size_t> sources(m_machineAxes.size());
     for (size_t k = 0; k < m_machineAxes.size(); ++k)
     {
         size_t found = names.size();
@@ -430,14 +440,30 @@ std::vector<double> qvVeskanFacade::MachineValues(size_t operation,
             if (SameName(names[i], m_machineAxes[k].GetAxisName()))
                 found = i;
         // Unnamed values are in the machine's order.
-        if (names.empty())
-            found = k;
-        if (found < values.size())
-            machine[k] = values[found];
+        sources[k] = names.empty() ? k : found;
+    }
+    return sources;
+}
+
+void qvVeskanFacade::MachineValuesFrom(const std::vector<size_t>& sources, const double* values,
+                                       size_t count, std::vector<double>& machine) const
+{
+    machine.assign(m_machineAxes.size(), 0.0);
+    for (size_t k = 0; k < m_machineAxes.size(); ++k)
+    {
+        if (sources[k] < count)
+            machine[k] = values[sources[k]];
         // The machine works in millimetres.
         if (m_toolPathUnits == kInch && m_machineAxes[k].GetAxisType() == qvVeskanAxis::Linear)
             machine[k] *= veskan::kMillimetresPerInch;
     }
+}
+
+std::vector<double> qvVeskanFacade::MachineValues(size_t operation,
+                                                  const std::vector<double>& values) const
+{
+    std::vector<double> machine;
+    MachineValuesFrom(AxisSources(operation), values.data(), values.size(), machine);
     return machine;
 }
 
@@ -475,44 +501,54 @@ void qvVeskanFacade::SetAxisValue(double value, const std::string& axis)
         found->second = value;
     else
         m_manualValues[axis] = value;
+    UpdateViewTool();
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
         handler->OnChangedToolPathPosition();
     RenderIfAutomatic();
 }
 
-namespace
-{
-
-} // namespace
-
 cadcam::qvTPoint3d<float> qvVeskanFacade::GetToolTipInWorkpieceCoordinates() const
+{
+    const cadcam::qvTPoint3d<double> tip = CurrentToolPose().m_tip;
+    return cadcam::qvTPoint3d<float>(static_cast<float>(tip.x), static_cast<float>(tip.y),
+                                     static_cast<float>(tip.z));
+}
+
+veskan::qvToolPose qvVeskanFacade::CurrentToolPose() const
 {
     const std::vector<double> values = MoveValuesAt(m_position);
     if (!m_kinematics)
-    {
-        float tip[kTranslationAxes] = {0.0f, 0.0f, 0.0f};
-        for (size_t i = 0; i < kTranslationAxes && i < values.size(); ++i)
-            tip[i] = static_cast<float>(values[i]);
-        return cadcam::qvTPoint3d<float>(tip[0], tip[1], tip[2]);
-    }
+        return ToolPoseFrom(values.data(), values.size(), 0.0);
     std::vector<double> machine = MachineValues(m_position.m_operation, values);
     for (size_t k = 0; k < m_machineAxes.size(); ++k)
         for (const auto& manual : m_manualValues)
             if (SameName(manual.first, m_machineAxes[k].GetAxisName()))
                 machine[k] = manual.second;
+    return ToolPoseFrom(machine.data(), machine.size(), ToolLength(m_position.m_operation));
+}
+
+double qvVeskanFacade::ToolLength(size_t operation) const
+{
     const auto& operations = StoredOperations(m_operations);
-    double length = 0.0;
-    if (m_position.m_operation < operations.size())
-        length =
-            veskan::PostedToolLength(operations[m_position.m_operation].m_operation, *m_machine);
-    if (m_toolPathUnits == kInch)
-        length *= veskan::kMillimetresPerInch;
-    const veskan::qvToolPose pose = m_kinematics->ComputeToolPose(
-        cadcam::qvTPoint3d<double>(), length, machine.data(), machine.size());
-    return cadcam::qvTPoint3d<float>(static_cast<float>(pose.m_tip.x),
-                                     static_cast<float>(pose.m_tip.y),
-                                     static_cast<float>(pose.m_tip.z));
+    if (m_machine.IsNull() || operation >= operations.size())
+        return 0.0;
+    const double length = veskan::PostedToolLength(operations[operation].m_operation, *m_machine);
+    return m_toolPathUnits == kInch ? length * veskan::kMillimetresPerInch : length;
+}
+
+veskan::qvToolPose qvVeskanFacade::ToolPoseFrom(const double* values, size_t count,
+                                                double length) const
+{
+    if (!m_kinematics)
+    {
+        veskan::qvToolPose pose;
+        pose.m_axis = cadcam::qvTPoint3d<double>(0.0, 0.0, 1.0);
+        for (size_t i = 0; i < kTranslationAxes && i < count; ++i)
+            pose.m_tip[static_cast<int>(i)] = static_cast<float>(values[i]);
+        return pose;
+    }
+    return m_kinematics->ComputeToolPose(cadcam::qvTPoint3d<double>(), length, values, count);
 }
 
 void qvVeskanFacade::GetMoveListTextRow(std::vector<std::string>& cells,
@@ -585,6 +621,7 @@ void qvVeskanFacade::RestartSimulation()
     m_position = StartPosition();
     m_manualValues.clear();
     ++m_positionChanges;
+    UpdateViewTool();
     if (!handler.IsNull())
         handler->OnRestart();
 }
@@ -701,6 +738,7 @@ void qvVeskanFacade::Advance(int ticks)
                 budget -= take;
                 moved = true;
                 m_manualValues.clear();
+                UpdateViewTool();
                 // Reported once: the steps are taken first. The handler may
                 // pause, stop or move the position.
                 if (entering && !ReportMoveEvents())

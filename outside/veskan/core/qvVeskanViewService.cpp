@@ -1,11 +1,51 @@
 #include "outside/veskan/core/qvVeskanViewService.h"
 
-qvVeskanViewService::qvVeskanViewService(HWND window) : m_window(window) {}
+#include <algorithm>
 
-void qvVeskanViewService::RenderScene()
+namespace
 {
-    Record("RenderScene");
-    ++m_renderCount;
+
+bool Same(const cadcam::qvTPoint3d<float>& a, const cadcam::qvTPoint3d<float>& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+void Include(const cadcam::qvTPoint3d<float>& point, bool& any, cadcam::qvTPoint3d<float>& low,
+             cadcam::qvTPoint3d<float>& high)
+{
+    if (!any)
+    {
+        low = high = point;
+        any = true;
+        return;
+    }
+    low.Set(std::min(low.x, point.x), std::min(low.y, point.y), std::min(low.z, point.z));
+    high.Set(std::max(high.x, point.x), std::max(high.y, point.y), std::max(high.z, point.z));
+}
+
+} // namespace
+
+void qvVeskanViewService::SetScene(const qvVeskanViewScene& scene)
+{
+    const bool newPath = scene.m_toolpath != m_scene.m_toolpath;
+    const bool newBox = scene.m_hasMachineBox != m_scene.m_hasMachineBox ||
+                        !Same(scene.m_machineMin, m_scene.m_machineMin) ||
+                        !Same(scene.m_machineMax, m_scene.m_machineMax);
+    m_scene = scene;
+    if (newPath)
+        ++m_toolpathVersion;
+    if (!newPath && !newBox)
+        return;
+    // Once per load, not per frame: a path may have a million points.
+    m_hasFitBounds = false;
+    if (m_scene.m_hasMachineBox)
+    {
+        Include(m_scene.m_machineMin, m_hasFitBounds, m_fitMin, m_fitMax);
+        Include(m_scene.m_machineMax, m_hasFitBounds, m_fitMin, m_fitMax);
+    }
+    if (m_scene.m_toolpath)
+        for (const cadcam::qvTPoint3d<float>& point : *m_scene.m_toolpath)
+            Include(point, m_hasFitBounds, m_fitMin, m_fitMax);
 }
 
 void qvVeskanViewService::SetSceneSize(int width, int height)

@@ -1,16 +1,51 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "outside/veskan/core/qvIVeskinViewService.h"
+#include "outside/veskan/core/qvVeskanViewScene.h"
+
+namespace platform
+{
+namespace gl
+{
+class qvWindowSurface;
+} // namespace gl
+} // namespace platform
 
 // The stand-in's view: it keeps every state it is given and records the
 // calls that change it, by name and in order, for the client's tests.
+// RenderScene draws the scene with GL into the surface registered for its
+// window (platform/qvWindowSurface.h); without one it only records.
+//
+// The camera is orthographic. It looks along the current view's direction
+// with the view's up on the screen's up. At zoom 1 without pan it shows the
+// fitted bounds centred: the box of the machine box and the tool path (not
+// the tool, so that the picture stands still while the tool moves), whose
+// projected half width and half height times kFitMargin just fit in the
+// window. Zoom z shows 1/z of that; the pan moves the scene right and up on
+// the screen, in workpiece units.
 class qvVeskanViewService : public qvIVeskinViewService
 {
 public:
+    // Room around the fitted bounds.
+    static constexpr float kFitMargin = 1.1f;
+    // The smallest half-size shown, in workpiece units: a scene of one point
+    // still has a scale.
+    static constexpr float kMinHalfSize = 1.0f;
+
     explicit qvVeskanViewService(HWND window);
+    ~qvVeskanViewService() override;
+    qvVeskanViewService(const qvVeskanViewService&) = delete;
+    qvVeskanViewService& operator=(const qvVeskanViewService&) = delete;
+
+    // The scene, from the facade: on loading and on each change of the
+    // position. Not the client's calls, so not recorded. A tool path other
+    // than the one held is drawn anew; the same one is not.
+    void SetScene(const qvVeskanViewScene& scene);
+    const qvVeskanViewScene& GetScene() const { return m_scene; }
 
     // Changing calls and RenderScene, in order.
     const std::vector<std::string>& GetCalls() const { return m_calls; }
@@ -94,10 +129,24 @@ private:
         bool transparent;
     };
 
+    // The tool path's display list and the context it lives in.
+    struct ToolpathList;
+
     void Record(const char* call) { m_calls.emplace_back(call); }
     void SetVisibility(const char* call, Visibility& object, bool show, bool transparent);
+    void Draw(platform::gl::qvWindowSurface& surface);
+    void DrawToolpath(platform::gl::qvWindowSurface& surface);
+    void ReleaseToolpathList();
 
     HWND m_window;
+    qvVeskanViewScene m_scene;
+    // Counts the tool paths handed over.
+    unsigned m_toolpathVersion = 0;
+    // The box of what the camera fits; empty without a box or a path.
+    bool m_hasFitBounds = false;
+    cadcam::qvTPoint3d<float> m_fitMin;
+    cadcam::qvTPoint3d<float> m_fitMax;
+    std::unique_ptr<ToolpathList> m_list;
     std::vector<std::string> m_calls;
     int m_renderCount = 0;
     int m_width = 0;
