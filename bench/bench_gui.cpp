@@ -10,6 +10,7 @@
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiStartUpParams.h"
+#include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
@@ -94,11 +95,26 @@ void BM_TickUpdateGUI(benchmark::State& state)
     core->RunSimulation();
     for (auto _ : state)
     {
+        // The core's own drawing of the scene is not the GUI's refresh.
+        state.PauseTiming();
         core->Advance(1);
+        state.ResumeTiming();
         gui.controller.UpdateGUI(false);
     }
     core->StopSimulation(true);
 }
 BENCHMARK(BM_TickUpdateGUI)->Unit(benchmark::kMicrosecond);
+
+// The core's drawing of the whole scene on the frame's canvas (Mesa's
+// software renderer under Xvfb): the machine box, 10^6 path points, the tool.
+void BM_CoreRenderScene(benchmark::State& state)
+{
+    Gui& gui = TheGui();
+    qvIVeskinViewService* view = gui.controller.GetCoreFacade()->GetViewService();
+    for (auto _ : state)
+        view->RenderScene();
+    state.counters["points"] = static_cast<double>(kOperations) * kMovesPerOperation;
+}
+BENCHMARK(BM_CoreRenderScene)->Unit(benchmark::kMillisecond);
 
 } // namespace
