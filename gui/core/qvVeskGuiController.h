@@ -93,6 +93,8 @@ public:
         m_keyboardBindings = bindings;
     }
     bool IsPresentation() const { return m_presentation; }
+    // The hot-key sheet over copies of every binding; OK puts them in use.
+    void ChangeGraphPluginKeyboardAndMouseBindingsDialog();
     SimModes GetSimMode() const { return m_simMode; }
     const std::string& GetIniFileName() const { return m_iniFileName; }
     const std::string& GetResourceFileName() const { return m_resourceFileName; }

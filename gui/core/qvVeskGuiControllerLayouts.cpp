@@ -7,7 +7,9 @@
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiLayoutFile.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanIniParams.h"
 #include "platform/qvFiles.h"
 #include "platform/qvSettingsStore.h"
 #include "platform/qvSharedLibrary.h"
@@ -17,6 +19,10 @@ namespace
 
 const char* const kLayoutSection = "Veskan BCGCB v64";
 const char* const kPresentationLayoutName = "default.layout";
+// The key of every action's binding, directly below the GUI's root.
+const char* const kActionBindingsKey = "ActionBindings";
+// The view's default key map beside the settings file.
+const char* const kDefaultKeyMapName = "default.keymap";
 
 // The folder of the GUI library itself.
 std::string LibraryFolder()
@@ -146,16 +152,56 @@ void qvVeskGuiController::SwitchLayout()
 
 void qvVeskGuiController::SaveActionBindingsToRegistry()
 {
-    m_keyboardBindings.SaveToRegistry((GetRegistry() + "ActionBindings").c_str());
+    const std::string key = GetRegistry() + kActionBindingsKey;
+    m_keyboardBindings.SaveToRegistry(key.c_str());
+    qvIVeskinViewService* view = m_coreFacade != nullptr ? m_coreFacade->GetViewService() : nullptr;
+    if (view == nullptr)
+        return;
+    qvVeskGuiKeyboardBindings::SaveToRegistry(key.c_str(), view->GetKeyboardBindings());
+    qvVeskGuiKeyboardBindings::SaveToRegistry(key.c_str(), view->GetMouseBindings());
 }
 
 void qvVeskGuiController::LoadActionBindings()
 {
-    m_keyboardBindings.LoadFromRegistry((GetRegistry() + "ActionBindings").c_str());
+    const std::string key = GetRegistry() + kActionBindingsKey;
+    m_keyboardBindings.LoadFromRegistry(key.c_str());
+    qvIVeskinViewService* view = m_coreFacade != nullptr ? m_coreFacade->GetViewService() : nullptr;
+    if (view == nullptr)
+        return;
+    qvVeskanKeyboardBindings keyboard = view->GetKeyboardBindings();
+    qvVeskGuiKeyboardBindings::LoadFromRegistry(key.c_str(), keyboard);
+    view->SetKeyboardBindings(keyboard);
+    qvVeskanMouseBindings mouse = view->GetMouseBindings();
+    qvVeskGuiKeyboardBindings::LoadFromRegistry(key.c_str(), mouse);
+    view->SetMouseBindings(mouse);
 }
 
 void qvVeskGuiController::LoadDefaultActionBindings()
 {
-    // The core view's default key map joins these with the core's bindings.
-    m_keyboardBindings.LoadFromRegistry((GetRegistry() + "ActionBindings").c_str());
+    qvIVeskinViewService* view = m_coreFacade != nullptr ? m_coreFacade->GetViewService() : nullptr;
+    const qvVeskanIniParams ini(m_iniFileName, 1);
+    misc::qvFileName keyMap(m_iniFileName, false);
+    keyMap.SetFileName(kDefaultKeyMapName);
+    std::string keyMapPath = keyMap.GetFilePath();
+    if (!ini.GetDefKeyFileName().empty())
+        keyMapPath = ini.GetDefKeyFileName();
+    if (view != nullptr && misc::qvFileSystem::FileExists(keyMapPath))
+    {
+        // A bad key map is reported and leaves the view's defaults; the
+        // start-up goes on with them.
+        RunReported([view, &keyMapPath]
+                    { view->SetGraphPluginDefaultKeyBindingsFromStdFile(keyMapPath); });
+        SaveActionBindingsToRegistry();
+    }
+
+    const std::string key = GetRegistry() + kActionBindingsKey;
+    m_keyboardBindings.LoadFromRegistry(key.c_str());
+    if (view == nullptr)
+        return;
+    qvVeskanKeyboardBindings keyboard = view->GetDefaultKeyboardBindings();
+    qvVeskGuiKeyboardBindings::LoadFromRegistry(key.c_str(), keyboard);
+    view->SetKeyboardBindings(keyboard);
+    qvVeskanMouseBindings mouse = view->GetDefaultMouseBindings();
+    qvVeskGuiKeyboardBindings::LoadFromRegistry(key.c_str(), mouse);
+    view->SetMouseBindings(mouse);
 }

@@ -11,6 +11,7 @@
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiStartUpParams.h"
+#include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanIniParams.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
@@ -141,6 +142,19 @@ void qvVeskGuiFacade::Initialize(HWND hostWindow, const std::string& settingsFil
             Trace("qvVeskGuiFacade::Initialize");
             if (GetCoreFacade() == nullptr)
                 throw misc::qvException(0, "Core facade uninitialized!", nullptr);
+
+            // The key map in use, beside the settings file unless the settings
+            // name one. A bad one is reported and the start-up goes on.
+            const char* const kCurrentKeyMapName = "current.keymap";
+            misc::qvFileName keyMap(settingsFile, false);
+            keyMap.SetFileName(kCurrentKeyMapName);
+            const std::string keyMapPath =
+                ini.GetCrtKeyFileName().empty() ? keyMap.GetFilePath() : ini.GetCrtKeyFileName();
+            RunReported(
+                [this, &keyMapPath] {
+                    GetCoreFacade()->GetViewService()->SetGraphPluginCurrentKeyBindingsFromStdFile(
+                        keyMapPath);
+                });
         });
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "outside/veskan/core/qvVeskanKeyboardBindings.h"
+#include "outside/veskan/core/qvVeskanMouseBindings.h"
 #include "platform/qvSettingsStore.h"
 
 namespace
@@ -144,4 +146,42 @@ void qvVeskGuiKeyboardBindings::LoadFromRegistry(const char* registryKey)
     auto load = [&key](const char* name, misc::qvActionKeyBinding& binding)
     { LoadBindingValue(key, name, binding); };
     QV_GUI_BINDING_VALUES(load)
+}
+
+// The core's bindings: each action's binding is taken from the object, the
+// stored value laid over it, and the result set back.
+#define QV_GUI_SAVE_CORE_VALUE(Member, name) SaveBindingValue(key, name, bindings.Get##Member());
+#define QV_GUI_LOAD_CORE_VALUE(Member, name)                                                       \
+    {                                                                                              \
+        misc::qvActionKeyBinding binding = bindings.Get##Member();                                 \
+        LoadBindingValue(key, name, binding);                                                      \
+        bindings.Set##Member(binding);                                                             \
+    }
+
+void qvVeskGuiKeyboardBindings::SaveToRegistry(const char* registryKey,
+                                               const qvVeskanKeyboardBindings& bindings)
+{
+    const std::string key = registryKey;
+    QV_VESKAN_KEYBOARD_ACTIONS(QV_GUI_SAVE_CORE_VALUE)
+}
+
+void qvVeskGuiKeyboardBindings::SaveToRegistry(const char* registryKey,
+                                               const qvVeskanMouseBindings& bindings)
+{
+    const std::string key = registryKey;
+    QV_VESKAN_MOUSE_ACTIONS(QV_GUI_SAVE_CORE_VALUE)
+}
+
+void qvVeskGuiKeyboardBindings::LoadFromRegistry(const char* registryKey,
+                                                 qvVeskanKeyboardBindings& bindings)
+{
+    const std::string key = registryKey;
+    QV_VESKAN_KEYBOARD_ACTIONS(QV_GUI_LOAD_CORE_VALUE)
+}
+
+void qvVeskGuiKeyboardBindings::LoadFromRegistry(const char* registryKey,
+                                                 qvVeskanMouseBindings& bindings)
+{
+    const std::string key = registryKey;
+    QV_VESKAN_MOUSE_ACTIONS(QV_GUI_LOAD_CORE_VALUE)
 }

@@ -5,6 +5,9 @@
 #include "gui/core/qvVeskGuiApi.h"
 #include "outside/qvsimutil/qvActionKeyBinding.h"
 
+class qvVeskanKeyboardBindings;
+class qvVeskanMouseBindings;
+
 // The key bindings of the GUI's own eighteen actions.
 class QVGUI_API qvVeskGuiKeyboardBindings
 {
@@ -49,6 +52,14 @@ public:
     // malformed value keeps the binding held.
     virtual void SaveToRegistry(const char* registryKey);
     virtual void LoadFromRegistry(const char* registryKey);
+
+    // The core view's 26 keyboard and 14 mouse values under the same key.
+    // Loading goes action by action: a stored value replaces the binding the
+    // object holds for its action, every other binding stays.
+    static void SaveToRegistry(const char* registryKey, const qvVeskanKeyboardBindings& bindings);
+    static void SaveToRegistry(const char* registryKey, const qvVeskanMouseBindings& bindings);
+    static void LoadFromRegistry(const char* registryKey, qvVeskanKeyboardBindings& bindings);
+    static void LoadFromRegistry(const char* registryKey, qvVeskanMouseBindings& bindings);
 
     // One stored binding: 10 bytes, a 16-bit count 2, the key and the
     // modifier as 32-bit words. Failures are silent.

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <string>
+
 #include "foundation/geometry/qvTPoint2d.h"
 #include "foundation/misc/qvColor.h"
 #include "outside/qvsimutil/qvColorGradient.h"
+#include "outside/veskan/core/qvVeskanKeyboardBindings.h"
+#include "outside/veskan/core/qvVeskanMouseBindings.h"
 #include "outside/veskan/core/qvVeskanView.h"
 #include "platform/qvWindowHandle.h"
 
@@ -93,4 +97,19 @@ public:
     // Names and values of the machine items drawn beside them.
     virtual void ShowMachineItemsInfo(bool show) = 0;
     virtual bool IsMachineItemsInfoShown() const = 0;
+
+    // Key and mouse bindings of the view's actions: the ones in use and the
+    // defaults they are reset to. Key maps are the files of qvVeskanKeyMap;
+    // a missing file gives false and changes nothing, a bad one throws
+    // misc::qvException and changes nothing.
+    virtual qvVeskanKeyboardBindings GetKeyboardBindings() const = 0;
+    virtual void SetKeyboardBindings(const qvVeskanKeyboardBindings& bindings) = 0;
+    virtual qvVeskanMouseBindings GetMouseBindings() const = 0;
+    virtual void SetMouseBindings(const qvVeskanMouseBindings& bindings) = 0;
+    virtual qvVeskanKeyboardBindings GetDefaultKeyboardBindings() const = 0;
+    virtual qvVeskanMouseBindings GetDefaultMouseBindings() const = 0;
+    // The file's bindings become the defaults; those in use stay.
+    virtual bool SetGraphPluginDefaultKeyBindingsFromStdFile(const std::string& path) = 0;
+    // The file's bindings are put in use; the defaults stay.
+    virtual bool SetGraphPluginCurrentKeyBindingsFromStdFile(const std::string& path) = 0;
 };

@@ -175,4 +175,28 @@ private:
     bool m_compass = true;
     int m_compassPosition = 0;
     bool m_machineItemsInfo = false;
+
+public:
+    // Key and mouse bindings (qvVeskanViewServiceBindings.cpp).
+    qvVeskanKeyboardBindings GetKeyboardBindings() const override { return m_keyboard; }
+    void SetKeyboardBindings(const qvVeskanKeyboardBindings& bindings) override;
+    qvVeskanMouseBindings GetMouseBindings() const override { return m_mouse; }
+    void SetMouseBindings(const qvVeskanMouseBindings& bindings) override;
+    qvVeskanKeyboardBindings GetDefaultKeyboardBindings() const override
+    {
+        return m_defaultKeyboard;
+    }
+    qvVeskanMouseBindings GetDefaultMouseBindings() const override { return m_defaultMouse; }
+    bool SetGraphPluginDefaultKeyBindingsFromStdFile(const std::string& path) override;
+    bool SetGraphPluginCurrentKeyBindingsFromStdFile(const std::string& path) override;
+
+private:
+    // The view's own defaults, in use until told otherwise.
+    static qvVeskanKeyboardBindings HardcodedKeyboard();
+    static qvVeskanMouseBindings HardcodedMouse();
+
+    qvVeskanKeyboardBindings m_keyboard = HardcodedKeyboard();
+    qvVeskanMouseBindings m_mouse = HardcodedMouse();
+    qvVeskanKeyboardBindings m_defaultKeyboard = HardcodedKeyboard();
+    qvVeskanMouseBindings m_defaultMouse = HardcodedMouse();
 };
