@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -21,9 +22,12 @@
 class qvIProgressHandler;
 class qvIProgressProcessRunner;
 class qvIVeskinViewService;
+class qvVerifierHost;
 class qvVeskanCADCAMInputOperation;
 class qvVeskanSimulation;
 class qvVeskanViewService;
+class qvVeskanVerifier;
+struct qvVeskanVerificationJob;
 
 namespace post
 {
@@ -33,6 +37,7 @@ class qvMachDef;
 namespace veskan
 {
 class qvMachineKinematics;
+struct qvToolPose;
 } // namespace veskan
 
 // The machine-simulation core as its client sees it. One facade per
@@ -71,8 +76,17 @@ public:
     // The facade, or null.
     static qvVeskanFacade* GetFacade();
 
-    // Availability of the parts the stand-in does not have, read by Create:
-    // tests set them before. All off, metric units, by default.
+    // The verification library a facade loads when it is made, by absolute
+    // path: the one the environment variable QV_VERIFIER_LIBRARY names when
+    // it is set (then no other, and nothing when it is relative), else the
+    // one beside the running program, else the one beside this library.
+    // Empty when there is none.
+    static std::string FindVerifierLibrary();
+
+    // Availability of the verifier and of the collision engine, and the
+    // display units, read by Create: tests set them before. The verifier's
+    // follows the loaded library unless a test sets it; the engine is off and
+    // the units metric by default.
     static void SetVerifierPluginAvailableForTests(bool available);
     static void SetVerifierAvailableForTests(bool available);
     static void SetCollisionControlEngineEnabledForTests(bool enabled);
@@ -233,10 +247,23 @@ public:
     void SaveAsExe(const std::string& path, bool flag, const std::string& caption);
 
     // Verification: the plug-in gives the tool bar, the verifier the modes.
+    // Both are there when the verification library was loaded.
     bool IsVerifierPluginAvailable() const { return m_verifierPluginAvailable; }
     bool IsVerifierAvailable() const { return m_verifierAvailable; }
     // Without a verifier verification stays off. Returns the previous state;
     // the option is the client's and has no effect in the stand-in.
+    // While verification is on, playback cuts the stock with every move it
+    // enters and those before it that the stock lacks, one move at a time:
+    // a stock is a box around the feed moves' tool tips widened by the
+    // largest tool radius, cut by each operation's first tool that has a
+    // tool object. The first cut of a stock tells OnVerificationStarted (the
+    // verifier and the count of loaded moves); a move whose tool parts
+    // collide tells OnVerificationFailed with the kinds of its collision
+    // mask, completion 1 (the verifier judges a move as a whole), the tool as
+    // "T<number>" and "stock". A position before a move the stock holds, a
+    // restart, another tool path or machine, or switching verification off
+    // give the stock back uncut. What the verifier throws is told as
+    // OnSimulationError and switches verification off.
     bool EnableVerification(bool enable, bool option);
     bool IsVerifierEnabled() const { return m_verifierEnabled; }
 
@@ -311,10 +338,36 @@ private:
     // Those values on the machine's axes, in millimetres.
     std::vector<double> MachineValues(size_t operation, const std::vector<double>& values) const;
     std::vector<AxisViolation> LimitViolations(size_t operation, size_t move) const;
+    // The pose at machine values, through the kinematics with the
+    // operation's tool length, in millimetres.
+    veskan::qvToolPose MachinePose(size_t operation, const std::vector<double>& machine) const;
     // Tells what happens on entering the current move; false when a
     // reaction paused, stopped or moved the position.
     bool ReportMoveEvents();
     void ClearToolPath();
+
+    // Verification.
+    void LoadVerifier();
+    bool IsVerifying() const { return m_verifier != nullptr && m_verifierEnabled; }
+    // The moves played at the position, counted from the first loaded one.
+    unsigned PlayedMoves(const Position& position) const;
+    // Cuts the played moves the stock lacks and tells what the verifier
+    // finds; false when a reaction paused, stopped or moved the position.
+    bool VerifyPlayedMoves(const std::function<bool()>& stillPlaying);
+    void StartVerification();
+    // Cuts one move; returns its collision mask.
+    unsigned CutMove(unsigned nci);
+    // The tool poses along a move, in millimetres; false when the move does
+    // not travel or places the tool nowhere.
+    bool MovePoses(size_t operation, size_t move, std::vector<veskan::qvToolPose>& poses) const;
+    // The pose at a move's values: without a machine the first three are
+    // the tip and the tool stands along z.
+    veskan::qvToolPose WorkpiecePose(size_t operation, const std::vector<double>& values) const;
+    std::unique_ptr<qvVeskanVerificationJob> MakeVerificationJob() const;
+    // The stock uncut again; with the job dropped it is sized anew.
+    void ResetVerification(bool dropJob);
+    // Runs verifier calls; what they throw is told and ends verification.
+    bool CallVerifier(const std::function<void()>& call);
 
     Position m_position;
     // Counts the changes of the position that were told or that replaced it.
@@ -350,6 +403,12 @@ private:
     bool m_verifierPluginAvailable;
     bool m_verifierAvailable;
     bool m_verifierEnabled = false;
+    std::unique_ptr<qvVerifierHost> m_verifierHost;
+    qvVeskanVerifier* m_verifier = nullptr;
+    std::unique_ptr<qvVeskanVerificationJob> m_verificationJob;
+    // The moves the stock is cut with, from the first loaded one.
+    unsigned m_verifiedMoves = 0;
+    bool m_verificationStarted = false;
     bool m_collisionEngine;
     bool m_collisionControl = true;
     bool m_machineEditMode = false;

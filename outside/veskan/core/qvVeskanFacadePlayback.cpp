@@ -80,6 +80,7 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
         m_machineAxes.clear();
         m_machineFileName.clear();
         m_manualValues.clear();
+        ResetVerification(true);
         const HandlerPointer handler = Handler();
         if (hadMachine && !handler.IsNull())
             handler->OnMachineDefinitionInvalidated();
@@ -91,6 +92,8 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
     m_machineAxes = axes;
     m_machineFileName = path;
     m_manualValues.clear();
+    // The tool stands elsewhere on another machine.
+    ResetVerification(true);
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
         handler->OnNewMachineDefinitionLoaded();
@@ -110,6 +113,7 @@ void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& ope
     m_injectedCollisions.clear();
     m_injectedVerifications.clear();
     m_manualValues.clear();
+    ResetVerification(true);
     m_position = StartPosition();
     ++m_positionChanges;
     const HandlerPointer handler = Handler();
@@ -140,6 +144,7 @@ void qvVeskanFacade::ClearToolPath()
     m_injectedCollisions.clear();
     m_injectedVerifications.clear();
     m_manualValues.clear();
+    ResetVerification(true);
     m_position = Position();
     ++m_positionChanges;
 }
@@ -246,6 +251,9 @@ void qvVeskanFacade::MoveTo(const Position& position)
     m_position = position;
     m_manualValues.clear();
     ++m_positionChanges;
+    // Back before a move the stock holds: it is cut anew from the start.
+    if (PlayedMoves(m_position) < m_verifiedMoves)
+        ResetVerification(false);
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
     {
@@ -485,18 +493,23 @@ cadcam::qvTPoint3d<float> qvVeskanFacade::GetToolTipInWorkpieceCoordinates() con
         for (const auto& manual : m_manualValues)
             if (SameName(manual.first, m_machineAxes[k].GetAxisName()))
                 machine[k] = manual.second;
-    const auto& operations = StoredOperations(m_operations);
-    double length = 0.0;
-    if (m_position.m_operation < operations.size())
-        length =
-            veskan::PostedToolLength(operations[m_position.m_operation].m_operation, *m_machine);
-    if (m_toolPathUnits == kInch)
-        length *= veskan::kMillimetresPerInch;
-    const veskan::qvToolPose pose = m_kinematics->ComputeToolPose(
-        cadcam::qvTPoint3d<double>(), length, machine.data(), machine.size());
+    const veskan::qvToolPose pose = MachinePose(m_position.m_operation, machine);
     return cadcam::qvTPoint3d<float>(static_cast<float>(pose.m_tip.x),
                                      static_cast<float>(pose.m_tip.y),
                                      static_cast<float>(pose.m_tip.z));
+}
+
+veskan::qvToolPose qvVeskanFacade::MachinePose(size_t operation,
+                                               const std::vector<double>& machine) const
+{
+    const auto& operations = StoredOperations(m_operations);
+    double length = 0.0;
+    if (operation < operations.size())
+        length = veskan::PostedToolLength(operations[operation].m_operation, *m_machine);
+    if (m_toolPathUnits == kInch)
+        length *= veskan::kMillimetresPerInch;
+    return m_kinematics->ComputeToolPose(cadcam::qvTPoint3d<double>(), length, machine.data(),
+                                         machine.size());
 }
 
 void qvVeskanFacade::GetMoveListTextRow(std::vector<std::string>& cells,
@@ -569,6 +582,7 @@ void qvVeskanFacade::RestartSimulation()
     m_position = StartPosition();
     m_manualValues.clear();
     ++m_positionChanges;
+    ResetVerification(false);
     if (!handler.IsNull())
         handler->OnRestart();
 }
@@ -621,15 +635,19 @@ bool qvVeskanFacade::ReportMoveEvents()
     };
     const Position at = m_position;
     const HandlerPointer handler = Handler();
+    if (!handler.IsNull())
+        for (const AxisViolation& violation : LimitViolations(at.m_operation, at.m_move))
+        {
+            const Handler::oorType kind = violation.m_kind;
+            handler->OnOutOfRangeEvent(m_machineAxes[violation.m_axis].GetAxisName(), kind);
+            if (!stillPlaying())
+                return false;
+        }
+    // The stock is cut without a handler too: it is drawn.
+    if (!VerifyPlayedMoves(stillPlaying))
+        return false;
     if (handler.IsNull())
         return true;
-    for (const AxisViolation& violation : LimitViolations(at.m_operation, at.m_move))
-    {
-        const Handler::oorType kind = violation.m_kind;
-        handler->OnOutOfRangeEvent(m_machineAxes[violation.m_axis].GetAxisName(), kind);
-        if (!stillPlaying())
-            return false;
-    }
     const opCollection::qvVeskanOperationList held = m_operations;
     const unsigned nci =
         StoredOperations(held)[at.m_operation].m_firstNci + static_cast<unsigned>(at.m_move);
