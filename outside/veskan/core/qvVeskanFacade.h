@@ -252,18 +252,17 @@ public:
     bool IsVerifierAvailable() const { return m_verifierAvailable; }
     // Without a verifier verification stays off. Returns the previous state;
     // the option is the client's and has no effect in the stand-in.
-    // While verification is on, playback cuts the stock with every move it
-    // enters and those before it that the stock lacks, one move at a time:
-    // a stock is a box around the feed moves' tool tips widened by the
-    // largest tool radius, cut by each operation's first tool that has a
-    // tool object. The first cut of a stock tells OnVerificationStarted (the
-    // verifier and the count of loaded moves); a move whose tool parts
-    // collide tells OnVerificationFailed with the kinds of its collision
-    // mask, completion 1 (the verifier judges a move as a whole), the tool as
-    // "T<number>" and "stock". A position before a move the stock holds, a
-    // restart, another tool path or machine, or switching verification off
-    // give the stock back uncut. What the verifier throws is told as
-    // OnSimulationError and switches verification off.
+    // While it is on, playback cuts the stock with each move it enters and
+    // the earlier ones the stock lacks, one move at a time, each operation
+    // with its first tool that has a tool object; an operation's first move
+    // does not travel and cuts nothing. The stock is the box of the feed
+    // moves' tool tips widened by the largest tool radius. Making a stock
+    // tells OnVerificationStarted (with the count of loaded moves); a move
+    // whose tool parts collide, OnVerificationFailed with its collision
+    // mask, completion 1 (a move is judged whole), "T<number>" and "stock".
+    // Going before a move the stock holds, restarting, another tool path or
+    // machine, or switching off give the stock back uncut. What the verifier
+    // throws is told as OnSimulationError and switches verification off.
     bool EnableVerification(bool enable, bool option);
     bool IsVerifierEnabled() const { return m_verifierEnabled; }
 

@@ -20,7 +20,6 @@
 #include "platform/qvDebugOutput.h"
 #include "platform/qvFiles.h"
 #include "platform/qvSharedLibrary.h"
-#include "post/library/qvMachDef.h"
 
 namespace
 {

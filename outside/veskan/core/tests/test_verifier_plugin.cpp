@@ -383,8 +383,9 @@ TEST_F(VerifierPlugin, TheStockIsTheBoxOfTheFeedMovesAndTheCutsTakeTheirVolume)
     EXPECT_NEAR(RemovedVolume(lanes), removed, RemovedWallArea(lanes) * cell);
 }
 
-// Going back before a move the stock holds gives the stock back uncut; the
-// next playback cuts it anew and tells the failures again.
+// Going back before a move the stock holds, or loading the moves anew,
+// gives the stock back uncut; the next playback cuts it anew and tells the
+// failures again.
 TEST_F(VerifierPlugin, RestartingOrSteppingBackResetsTheStock)
 {
     struct Case
@@ -395,6 +396,7 @@ TEST_F(VerifierPlugin, RestartingOrSteppingBackResetsTheStock)
     const Case cases[] = {
         {"restart", [](qvVeskanFacade& core) { core.RestartSimulation(); }},
         {"a step back", [](qvVeskanFacade& core) { core.GoToPrevMove(); }},
+        {"the job loaded again", [this](qvVeskanFacade&) { Load(kFailingJob); }},
     };
     Events once = {"29:12"};
     const Events failures = ExpectedFailures(kFailingJob);
