@@ -62,4 +62,24 @@ TempSettingsHome::~TempSettingsHome()
         ::unsetenv("QV_SETTINGS_HOME");
 }
 
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : m_name(name)
+{
+    const char* old = std::getenv(name);
+    m_wasSet = old != nullptr;
+    if (m_wasSet)
+        m_old = old;
+    if (value != nullptr)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (m_wasSet)
+        ::setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+        ::unsetenv(m_name.c_str());
+}
+
 } // namespace qvtest

@@ -43,6 +43,26 @@ private:
     std::string m_oldHome;
 };
 
+// An environment variable of this process (and of the programs it starts)
+// set, or unset with a null value, for the life of the object, then put back.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value);
+    ScopedEnvironment(const char* name, const std::string& value)
+        : ScopedEnvironment(name, value.c_str())
+    {
+    }
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    bool m_wasSet = false;
+    std::string m_old;
+};
+
 // Whole-file helpers for byte fixtures.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

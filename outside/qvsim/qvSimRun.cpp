@@ -4,9 +4,9 @@
 #include "foundation/misc/qvFileStreams.h"
 #include "foundation/opbuilder/qvEnrichedTool.h"
 #include "foundation/tools/qvEnrichedPostedTP.h"
-#include "foundation/tools/qvRevolvedTool.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
 #include "opbuilder/qvVeskanWriter.h"
+#include "outside/host/qvVerifierJobParts.h"
 #include "outside/hostkit/qvHostCommandLine.h"
 #include "outside/hostkit/qvHostOutputFolder.h"
 #include "outside/hostkit/qvHostProgressBar.h"
@@ -42,9 +42,6 @@ constexpr double kLimitTolerance = 1e-4;
 // The chordal tolerance of the posting.
 constexpr double kPostingTolerance = 0.01;
 constexpr double kInchToMillimetre = 25.4;
-// The largest turn of a rotary axis cut as one straight move, in degrees:
-// the chord of a 1 degree arc at 200 mm from the axis is 0.008 mm off it.
-constexpr double kRotaryStepDegrees = 1.0;
 constexpr size_t kTranslationAxes = 3;
 // The end of a CL file looked at for moves after its last operation.
 constexpr std::streamoff kTailBytes = 64 * 1024;
@@ -313,20 +310,6 @@ std::vector<size_t> AxisOrder(const std::vector<std::string>& machineNames, size
     return order;
 }
 
-const cadcam::qvEnrichedTool* CuttingTool(const qvVeskanCADCAMInputOperation& operation)
-{
-    for (const cadcam::qvEnrichedTool& tool : operation.GetTools())
-        if (!tool.GetTool().IsNull())
-            return &tool;
-    return nullptr;
-}
-
-double ToolRadius(const cadcam::qvTool& tool)
-{
-    const auto* revolved = dynamic_cast<const cadcam::qvRevolvedTool*>(&tool);
-    return revolved != nullptr ? 0.5 * revolved->GetDiameter() : 0.0;
-}
-
 // A posted move of the run's operations; its label is read when reported.
 struct PostedMoveAt
 {
@@ -391,20 +374,10 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
     qvVerifyJob& job = built.m_job;
     // A simulation text may number several tools alike: the name tells them apart.
     std::map<std::pair<long, std::string>, int32_t> toolIndex;
-    double largestRadius = 0.0;
+    qvFeedMoveStockBox stock;
     bool haveTip = false;
     P3 tip, axis;
     int32_t tool = -1;
-    float box[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
-    const auto include = [&box](const P3& p)
-    {
-        const float c[3] = {p.x, p.y, p.z};
-        for (int k = 0; k < 3; ++k)
-        {
-            box[k] = std::min(box[k], c[k]);
-            box[k + 3] = std::max(box[k + 3], c[k]);
-        }
-    };
     std::vector<double> values, previous, between;
     size_t done = 0;
     for (const qvVeskanCADCAMInputOperation& operation : input.m_operations)
@@ -414,7 +387,7 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
             operation.GetEnrichedPostedTP();
         if (posted.IsNull() || posted->IsEmpty())
             continue;
-        const cadcam::qvEnrichedTool* entry = CuttingTool(operation);
+        const cadcam::qvEnrichedTool* entry = FindCuttingTool(operation.GetTools());
         if (entry == nullptr)
             HostRefuse("cannot cut operation " + std::to_string(operation.GetNumber()) +
                        ": it has no tool");
@@ -425,14 +398,10 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
         {
             index = static_cast<int32_t>(job.m_tools.size());
             toolIndex[key] = index;
-            // The verifier takes every length as millimetres. The operations
-            // are this run's own, so their tools are converted in place.
-            if (entry->GetTool()->GetUnits() != measures::qvUnitsFactory::METRIC)
-                entry->GetTool()->SetUnits(measures::qvUnitsFactory::METRIC);
             job.m_tools.push_back(
-                {cadcam::qvConstToolPtr(entry->GetTool()), static_cast<int32_t>(entry->GetNumber()),
+                {MakeVerifierTool(entry->GetTool()), static_cast<int32_t>(entry->GetNumber()),
                  entry->GetComment().empty() ? entry->GetName() : entry->GetComment()});
-            largestRadius = std::max(largestRadius, ToolRadius(*entry->GetTool()));
+            stock.AddToolRadius(GetVerifierToolRadius(*job.m_tools.back().m_tool));
         }
         else
             index = found->second;
@@ -477,12 +446,9 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
             }
             // The axes move together: a move that turns a rotary axis is cut
             // in steps of the kinematics, as the tool tip follows an arc.
-            size_t steps = 1;
-            if (haveTip && previous.size() == values.size())
-                for (size_t i = kTranslationAxes; i < values.size(); ++i)
-                    steps = std::max(steps,
-                                     static_cast<size_t>(std::ceil(
-                                         std::fabs(values[i] - previous[i]) / kRotaryStepDegrees)));
+            const size_t steps = haveTip && previous.size() == values.size()
+                                     ? veskan::CountRotarySteps(previous, values)
+                                     : 1;
             for (size_t step = 1; step <= steps; ++step)
             {
                 if (step < steps)
@@ -508,10 +474,7 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
                     job.m_moves.push_back(cut);
                     built.m_cutMoves.push_back(here);
                     if (!rapid)
-                    {
-                        include(tip);
-                        include(to);
-                    }
+                        stock.AddFeedMove(tip, to);
                 }
                 tip = to;
                 axis = direction;
@@ -531,19 +494,12 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
         job.m_stock = options.m_stock;
     else
     {
-        if (box[0] > box[3])
+        if (!stock.HasFeedMove())
             HostRefuse("the input " + options.m_input + " has no feed move to size the stock by " +
                        "(give --stock)");
-        const float widen = static_cast<float>(largestRadius);
-        for (int k = 0; k < 3; ++k)
-        {
-            job.m_stock[k] = box[k] - widen;
-            job.m_stock[k + 3] = box[k + 3] + widen;
-            // A flat box is no stock.
-            if (!(job.m_stock[k] < job.m_stock[k + 3]))
-                HostRefuse("the feed moves of " + options.m_input +
-                           " span no volume (give --stock)");
-        }
+        job.m_stock = stock.GetBox();
+        if (!qvFeedMoveStockBox::SpansVolume(job.m_stock))
+            HostRefuse("the feed moves of " + options.m_input + " span no volume (give --stock)");
     }
     result.m_stockGiven = options.m_hasStock;
     result.m_stock = job.m_stock;

@@ -7,12 +7,15 @@
 #include "foundation/opbuilder/qvBinaryToolRecords.h"
 #include "foundation/post/qvToolPath.h"
 #include "outside/host/qvVerifierHost.h"
+#include "outside/host/qvVerifierJobParts.h"
+#include "outside/host/qvVerifierLibraryPath.h"
 #include "outside/hostkit/qvHostCommandLine.h"
 #include "outside/hostkit/qvHostOutputFolder.h"
 #include "outside/hostkit/qvHostProgressBar.h"
 #include "outside/qvverify/qvPngWriter.h"
 #include "outside/qvverify/qvStlReader.h"
 #include "outside/qvverify/qvVerifyReport.h"
+#include "platform/qvFiles.h"
 #include "platform/qvGL.h"
 #include "platform/qvOffscreenGL.h"
 #include "platform/qvPrivateProfile.h"
@@ -47,18 +50,12 @@ namespace
 typedef qvVeskanVerifier V;
 typedef cadcam::qvTPoint3d<float> P3;
 
-const char* const kLibraryName = "libqvVerifier.so";
 // Cuts handed to the verifier at once: big enough for its threads to share.
 constexpr size_t kCutBatch = 4096;
 // A gouge shallower than this part of a cell is the grid's, not the path's.
 constexpr float kGougeLimitCells = 0.2f;
 constexpr float kMinimumGougeLimit = 0.05f;
 constexpr double kInchToMillimetre = 25.4;
-
-MATH::Frame<float> FrameAt(const P3& position, const P3& axis)
-{
-    return MATH::Frame<float>(position, MATH::Quaternion<float>::FromDirection(axis, 0.0f));
-}
 
 // The verifier's progress reports on the host's bar, with the share of
 // moves handed over while cutting. The verifier reports from its own threads
@@ -389,8 +386,8 @@ void CutJob(V& verifier, const qvVerifyJob& job, qvVerifyResult& result, Progres
         }
         verifier.SetMoveID(static_cast<float>(move.m_moveId));
         verifier.BufferedCut(
-            FrameAt(move.m_from, move.m_hasFromAxis ? move.m_fromAxis : move.m_axis),
-            FrameAt(move.m_to, move.m_axis));
+            VerifierToolFrame(move.m_from, move.m_hasFromAxis ? move.m_fromAxis : move.m_axis),
+            VerifierToolFrame(move.m_to, move.m_axis));
         if (++buffered == kCutBatch)
             simulate();
     }
@@ -642,15 +639,8 @@ uint32_t StlTriangles(const std::string& path, uint64_t& bytes)
 
 std::string FindVerifierLibrary()
 {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (!error)
-    {
-        const fs::path beside = self.parent_path() / kLibraryName;
-        if (fs::exists(beside, error))
-            return beside.string();
-    }
-    return QV_VERIFIER_DEFAULT_PATH;
+    const std::string beside = FindVerifierLibraryBeside(platform::GetExecutablePath());
+    return beside.empty() ? QV_VERIFIER_DEFAULT_PATH : beside;
 }
 
 namespace

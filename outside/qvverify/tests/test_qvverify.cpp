@@ -271,22 +271,7 @@ size_t MiddleFinishingMove(const qvVerifyJob& job)
 }
 
 // Runs the program itself; returns its exit status and its stderr.
-// An environment variable of this process, and so of the programs it starts,
-// for the life of the object.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : m_name(name)
-    {
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() { ::unsetenv(m_name); }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* m_name;
-};
+using qvtest::ScopedEnvironment;
 
 int RunProgram(const std::vector<std::string>& arguments, std::string& errors,
                const std::string& folder)
@@ -978,7 +963,8 @@ TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
         {
             EXPECT_EQ("qvverify: " + c.text + "\n", errors);
         }
-        EXPECT_TRUE(ListFolder(work.Path()).empty()) << "written: " << *ListFolder(work.Path()).begin();
+        EXPECT_TRUE(ListFolder(work.Path()).empty())
+            << "written: " << *ListFolder(work.Path()).begin();
         EXPECT_EQ(before, ListFolder(logs));
         EXPECT_TRUE(ListFolder(elsewhere.Path()).empty());
     }

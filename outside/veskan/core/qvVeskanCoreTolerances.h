@@ -10,5 +10,9 @@ constexpr double kTargetTolerance = 0.01;
 constexpr double kMillimetresPerInch = 25.4;
 // Posted values are floats: a value this close to an axis limit is within it.
 constexpr double kAxisLimitTolerance = 1e-4;
+// The verifier's cell size: the stock's longest side in this many cells, but
+// no finer than the finest precision (mm), or a long stock fills the memory.
+constexpr double kVerificationCellsAlongStock = 500.0;
+constexpr double kFinestVerificationPrecision = 0.1;
 
 } // namespace veskan

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileSystem.h"
+#include "outside/host/qvVerifierHost.h"
 #include "outside/veskan/core/qvVeskanCoreTolerances.h"
+#include "outside/veskan/core/qvVeskanVerificationJob.h"
 #include "outside/veskan/core/qvVeskanViewService.h"
 #include "outside/veskan/model/qvVeskanMachineKinematics.h"
 #include "post/library/qvMachDef.h"
@@ -15,8 +18,9 @@ namespace
 
 struct TestHooks
 {
-    bool verifierPluginAvailable = false;
-    bool verifierAvailable = false;
+    // Unset: what the loaded library gives.
+    std::optional<bool> verifierPluginAvailable;
+    std::optional<bool> verifierAvailable;
     bool collisionControlEngine = false;
     int displayUnitSystem = qvVeskanFacade::kMetric;
 };
@@ -100,13 +104,16 @@ qvVeskanFacade::qvVeskanFacade(HWND graphics, HWND machineBar, const qvVeskanSta
     : m_startUpParams(params), m_machineBar(machineBar), m_frame(frame),
       m_view(new qvVeskanViewService(graphics)),
       m_toolpathManager(new tpgraphic::qvToolpathBaseManager),
-      m_displayUnitSystem(g_hooks.displayUnitSystem),
-      m_verifierPluginAvailable(g_hooks.verifierPluginAvailable),
-      m_verifierAvailable(g_hooks.verifierAvailable),
-      m_collisionEngine(g_hooks.collisionControlEngine)
+      m_displayUnitSystem(g_hooks.displayUnitSystem), m_verifierPluginAvailable(false),
+      m_verifierAvailable(false), m_collisionEngine(g_hooks.collisionControlEngine)
 {
+    LoadVerifier();
+    const bool loaded = m_verifier != nullptr;
+    m_verifierPluginAvailable = g_hooks.verifierPluginAvailable.value_or(loaded);
+    m_verifierAvailable = g_hooks.verifierAvailable.value_or(loaded);
 }
 
+// The host frees the verifier before it unloads the library.
 qvVeskanFacade::~qvVeskanFacade() = default;
 
 void qvVeskanFacade::RegisterNotificationHandler(
@@ -126,6 +133,8 @@ bool qvVeskanFacade::EnableVerification(bool enable, bool /*option*/)
 {
     const bool previous = m_verifierEnabled;
     m_verifierEnabled = enable && m_verifierAvailable;
+    if (previous && !m_verifierEnabled)
+        ResetVerification(false);
     return previous;
 }
 

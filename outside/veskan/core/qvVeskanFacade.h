@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -21,9 +22,12 @@
 class qvIProgressHandler;
 class qvIProgressProcessRunner;
 class qvIVeskinViewService;
+class qvVerifierHost;
 class qvVeskanCADCAMInputOperation;
 class qvVeskanSimulation;
 class qvVeskanViewService;
+class qvVeskanVerifier;
+struct qvVeskanVerificationJob;
 
 namespace post
 {
@@ -72,8 +76,17 @@ public:
     // The facade, or null.
     static qvVeskanFacade* GetFacade();
 
-    // Availability of the parts the stand-in does not have, read by Create:
-    // tests set them before. All off, metric units, by default.
+    // The verification library a facade loads when it is made, by absolute
+    // path: the one the environment variable QV_VERIFIER_LIBRARY names when
+    // it is set (then no other, and nothing when it is relative), else the
+    // one beside the running program, else the one beside this library.
+    // Empty when there is none.
+    static std::string FindVerifierLibrary();
+
+    // Availability of the verifier and of the collision engine, and the
+    // display units, read by Create: tests set them before. The verifier's
+    // follows the loaded library unless a test sets it; the engine is off and
+    // the units metric by default.
     static void SetVerifierPluginAvailableForTests(bool available);
     static void SetVerifierAvailableForTests(bool available);
     static void SetCollisionControlEngineEnabledForTests(bool enabled);
@@ -234,10 +247,22 @@ public:
     void SaveAsExe(const std::string& path, bool flag, const std::string& caption);
 
     // Verification: the plug-in gives the tool bar, the verifier the modes.
+    // Both are there when the verification library was loaded.
     bool IsVerifierPluginAvailable() const { return m_verifierPluginAvailable; }
     bool IsVerifierAvailable() const { return m_verifierAvailable; }
     // Without a verifier verification stays off. Returns the previous state;
     // the option is the client's and has no effect in the stand-in.
+    // While it is on, playback cuts the stock with each move it enters and
+    // the earlier ones the stock lacks, one move at a time, each operation
+    // with its first tool that has a tool object; an operation's first move
+    // does not travel and cuts nothing. The stock is the box of the feed
+    // moves' tool tips widened by the largest tool radius. Making a stock
+    // tells OnVerificationStarted (with the count of loaded moves); a move
+    // whose tool parts collide, OnVerificationFailed with its collision
+    // mask, completion 1 (a move is judged whole), "T<number>" and "stock".
+    // Going before a move the stock holds, restarting, another tool path or
+    // machine, or switching off give the stock back uncut. What the verifier
+    // throws is told as OnSimulationError and switches verification off.
     bool EnableVerification(bool enable, bool option);
     bool IsVerifierEnabled() const { return m_verifierEnabled; }
 
@@ -333,6 +358,29 @@ private:
     bool ReportMoveEvents();
     void ClearToolPath();
 
+    // Verification.
+    void LoadVerifier();
+    bool IsVerifying() const { return m_verifier != nullptr && m_verifierEnabled; }
+    // The moves played at the position, counted from the first loaded one.
+    unsigned PlayedMoves(const Position& position) const;
+    // Cuts the played moves the stock lacks and tells what the verifier
+    // finds; false when a reaction paused, stopped or moved the position.
+    bool VerifyPlayedMoves(const std::function<bool()>& stillPlaying);
+    void StartVerification();
+    // Cuts one move; returns its collision mask.
+    unsigned CutMove(unsigned nci);
+    // The tool poses along a move, in millimetres; false when the move does
+    // not travel or places the tool nowhere.
+    bool MovePoses(size_t operation, size_t move, std::vector<veskan::qvToolPose>& poses) const;
+    // The pose at a move's values: without a machine the first three are
+    // the tip and the tool stands along z.
+    veskan::qvToolPose WorkpiecePose(size_t operation, const std::vector<double>& values) const;
+    std::unique_ptr<qvVeskanVerificationJob> MakeVerificationJob() const;
+    // The stock uncut again; with the job dropped it is sized anew.
+    void ResetVerification(bool dropJob);
+    // Runs verifier calls; what they throw is told and ends verification.
+    bool CallVerifier(const std::function<void()>& call);
+
     Position m_position;
     // Counts the changes of the position that were told or that replaced it.
     unsigned m_positionChanges = 0;
@@ -367,6 +415,12 @@ private:
     bool m_verifierPluginAvailable;
     bool m_verifierAvailable;
     bool m_verifierEnabled = false;
+    std::unique_ptr<qvVerifierHost> m_verifierHost;
+    qvVeskanVerifier* m_verifier = nullptr;
+    std::unique_ptr<qvVeskanVerificationJob> m_verificationJob;
+    // The moves the stock is cut with, from the first loaded one.
+    unsigned m_verifiedMoves = 0;
+    bool m_verificationStarted = false;
     bool m_collisionEngine;
     bool m_collisionControl = true;
     bool m_machineEditMode = false;

@@ -96,6 +96,7 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
         m_machineAxes.clear();
         m_machineFileName.clear();
         m_manualValues.clear();
+        ResetVerification(true);
         UpdateViewMachine();
         UpdateViewToolpath();
         UpdateViewTool();
@@ -110,6 +111,8 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
     m_machineAxes = axes;
     m_machineFileName = path;
     m_manualValues.clear();
+    // The tool stands elsewhere on another machine.
+    ResetVerification(true);
     UpdateViewMachine();
     UpdateViewToolpath();
     UpdateViewTool();
@@ -132,6 +135,7 @@ void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& ope
     m_injectedCollisions.clear();
     m_injectedVerifications.clear();
     m_manualValues.clear();
+    ResetVerification(true);
     m_position = StartPosition();
     ++m_positionChanges;
     UpdateViewToolpath();
@@ -164,6 +168,7 @@ void qvVeskanFacade::ClearToolPath()
     m_injectedCollisions.clear();
     m_injectedVerifications.clear();
     m_manualValues.clear();
+    ResetVerification(true);
     m_position = Position();
     ++m_positionChanges;
     UpdateViewToolpath();
@@ -273,6 +278,9 @@ void qvVeskanFacade::MoveTo(const Position& position)
     m_manualValues.clear();
     ++m_positionChanges;
     UpdateViewTool();
+    // Back before a move the stock holds: it is cut anew from the start.
+    if (PlayedMoves(m_position) < m_verifiedMoves)
+        ResetVerification(false);
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
     {
@@ -622,6 +630,7 @@ void qvVeskanFacade::RestartSimulation()
     m_manualValues.clear();
     ++m_positionChanges;
     UpdateViewTool();
+    ResetVerification(false);
     if (!handler.IsNull())
         handler->OnRestart();
 }
@@ -674,15 +683,19 @@ bool qvVeskanFacade::ReportMoveEvents()
     };
     const Position at = m_position;
     const HandlerPointer handler = Handler();
+    if (!handler.IsNull())
+        for (const AxisViolation& violation : LimitViolations(at.m_operation, at.m_move))
+        {
+            const Handler::oorType kind = violation.m_kind;
+            handler->OnOutOfRangeEvent(m_machineAxes[violation.m_axis].GetAxisName(), kind);
+            if (!stillPlaying())
+                return false;
+        }
+    // The stock is cut without a handler too: it is drawn.
+    if (!VerifyPlayedMoves(stillPlaying))
+        return false;
     if (handler.IsNull())
         return true;
-    for (const AxisViolation& violation : LimitViolations(at.m_operation, at.m_move))
-    {
-        const Handler::oorType kind = violation.m_kind;
-        handler->OnOutOfRangeEvent(m_machineAxes[violation.m_axis].GetAxisName(), kind);
-        if (!stillPlaying())
-            return false;
-    }
     const opCollection::qvVeskanOperationList held = m_operations;
     const unsigned nci =
         StoredOperations(held)[at.m_operation].m_firstNci + static_cast<unsigned>(at.m_move);

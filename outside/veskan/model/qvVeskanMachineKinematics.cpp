@@ -10,6 +10,7 @@
 #include "post/library/qv5axKinematics.h"
 #include "post/library/qv5axMachDef.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace veskan
@@ -124,6 +125,20 @@ qvToolPose ComputeToolPose(const post::qvMachDef& definition, const Point& partO
                            double toolLength, const double* v, size_t count)
 {
     return qvMachineKinematics(definition).ComputeToolPose(partOrigin, toolLength, v, count);
+}
+
+size_t CountRotarySteps(const std::vector<double>& from, const std::vector<double>& to)
+{
+    // X, Y and Z come first in every kind.
+    constexpr size_t kTranslationAxes = 3;
+    size_t steps = 1;
+    for (size_t i = kTranslationAxes; i < from.size() && i < to.size(); ++i)
+    {
+        const double turn = std::fabs(to[i] - from[i]) / kRotaryStepDegrees;
+        if (std::isfinite(turn))
+            steps = std::max(steps, static_cast<size_t>(std::ceil(turn)));
+    }
+    return steps;
 }
 
 std::vector<qvMachineAxisLimit> GetMachineAxisLimits(const post::qvMachDef& definition)

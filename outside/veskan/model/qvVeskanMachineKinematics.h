@@ -67,4 +67,14 @@ private:
 // The machine's limits in the same order, as many as the kind has axes.
 std::vector<qvMachineAxisLimit> GetMachineAxisLimits(const post::qvMachDef& definition);
 
+// The largest turn of a rotary axis cut as one straight move, in degrees:
+// the chord of a 1 degree arc at 200 mm from the axis is 0.008 mm off it.
+constexpr double kRotaryStepDegrees = 1.0;
+
+// The straight pieces a move between two sets of axis values in the order
+// above is cut in, so that the tool tip follows the arc that turning the
+// rotary axes makes: one for each kRotaryStepDegrees of the largest turn, at
+// least one. Values that are no number count as no turn.
+size_t CountRotarySteps(const std::vector<double>& from, const std::vector<double>& to);
+
 } // namespace veskan

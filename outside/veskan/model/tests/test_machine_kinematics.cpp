@@ -171,4 +171,30 @@ TEST(MachineKinematics, TooFewValuesForTheKindAreRefused)
     }
 }
 
+TEST(MachineKinematics, RotaryTurnsAreCutInStepsOfADegree)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> from;
+        std::vector<double> to;
+        size_t steps;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"translation alone", {0, 0, 0}, {100, -50, 20}, 1},
+        {"no turn", {0, 0, 0, 30, 40}, {5, 0, 0, 30, 40}, 1},
+        {"a whole degree", {0, 0, 0, 10}, {0, 0, 0, 11}, 1},
+        {"a little more", {0, 0, 0, 10}, {0, 0, 0, 11.5}, 2},
+        {"the larger turn counts", {0, 0, 0, 0, 90}, {0, 0, 0, -2.5, 80}, 10},
+        {"no number is no turn", {0, 0, 0, nan, 0}, {0, 0, 0, 45, 3}, 3},
+        {"fewer values end the count", {0, 0, 0, 0, 0}, {0, 0, 0, 4}, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.steps, veskan::CountRotarySteps(c.from, c.to));
+    }
+}
+
 } // namespace test_machine_kinematics

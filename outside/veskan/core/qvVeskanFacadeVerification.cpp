@@ -1,0 +1,339 @@
+#include "outside/veskan/core/qvVeskanFacade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <map>
+
+#include "foundation/misc/qvException.h"
+#include "foundation/opbuilder/qvEnrichedTool.h"
+#include "foundation/tools/qvEnrichedPostedTP.h"
+#include "outside/host/qvVerifierHost.h"
+#include "outside/host/qvVerifierJobParts.h"
+#include "outside/host/qvVerifierLibraryPath.h"
+#include "outside/veskan/core/qvVeskanCoreTolerances.h"
+#include "outside/veskan/core/qvVeskanOperationStore.h"
+#include "outside/veskan/core/qvVeskanVerificationJob.h"
+#include "outside/veskan/model/qvVeskanMachineKinematics.h"
+#include "platform/qvDebugOutput.h"
+#include "platform/qvFiles.h"
+#include "platform/qvSharedLibrary.h"
+
+namespace
+{
+
+typedef qvVeskanPluginNotificationHandler Handler;
+typedef misc::qvAutoPointer<Handler> HandlerPointer;
+typedef cadcam::qvTPoint3d<float> P3;
+
+const char* const kVerifierLibraryVariable = "QV_VERIFIER_LIBRARY";
+// The second party of every failure told: the tool meets the stock.
+const char* const kStockName = "stock";
+// The verifier judges a move as a whole.
+constexpr double kFailureCompletion = 1.0;
+constexpr size_t kTranslationAxes = 3;
+// Its address lies in this library.
+const char kThisLibrary = 0;
+
+bool IsFinite(const cadcam::qvTPoint3d<double>& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+P3 ToFloat(const cadcam::qvTPoint3d<double>& p)
+{
+    return P3(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+}
+
+std::vector<double> PostedValues(const cadcam::qvEnrichedPostedMove& move)
+{
+    std::vector<double> values(move.GetAxisCount());
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = move.GetAxisValue(i);
+    return values;
+}
+
+float VerificationPrecision(const std::array<float, 6>& box)
+{
+    const double longest = std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2]});
+    return static_cast<float>(std::max(veskan::kFinestVerificationPrecision,
+                                       longest / veskan::kVerificationCellsAlongStock));
+}
+
+} // namespace
+
+std::string qvVeskanFacade::FindVerifierLibrary()
+{
+    const char* named = std::getenv(kVerifierLibraryVariable);
+    if (named != nullptr && *named != '\0')
+        return std::filesystem::path(named).is_absolute() ? std::string(named) : std::string();
+    const std::string besideProgram = FindVerifierLibraryBeside(platform::GetExecutablePath());
+    if (!besideProgram.empty())
+        return besideProgram;
+    return FindVerifierLibraryBeside(platform::GetModulePath(&kThisLibrary));
+}
+
+void qvVeskanFacade::LoadVerifier()
+{
+    const std::string path = FindVerifierLibrary();
+    if (path.empty())
+        return;
+    std::unique_ptr<qvVerifierHost> host(new qvVerifierHost);
+    if (!host->Load(path))
+    {
+        platform::OutputDebugString("The verifier " + path +
+                                    " is not loaded: " + host->GetLastError() + "\n");
+        return;
+    }
+    try
+    {
+        m_verifier = host->CreateVerifier();
+    }
+    catch (...)
+    {
+        m_verifier = nullptr;
+    }
+    if (m_verifier == nullptr)
+    {
+        platform::OutputDebugString("The verifier " + path + " made no verifier.\n");
+        return;
+    }
+    m_verifierHost = std::move(host);
+}
+
+unsigned qvVeskanFacade::PlayedMoves(const Position& position) const
+{
+    const auto& operations = m_operations.GetStore()->GetOperations();
+    if (position.m_operation >= operations.size())
+        return 0;
+    const opCollection::qvVeskanStoredOperation& operation = operations[position.m_operation];
+    if (position.m_move < operation.m_moves.size())
+        return operation.m_firstNci + static_cast<unsigned>(position.m_move) +
+               (position.m_steps > 0 ? 1u : 0u);
+    // At the end of an operation without moves.
+    return operation.m_firstNci + static_cast<unsigned>(operation.m_moves.size());
+}
+
+bool qvVeskanFacade::CallVerifier(const std::function<void()>& call)
+{
+    misc::qvException error(0, "The verifier failed.", nullptr);
+    try
+    {
+        call();
+        return true;
+    }
+    catch (const misc::qvException& e)
+    {
+        error = e;
+    }
+    catch (const std::exception& e)
+    {
+        error = misc::qvException(0, std::string("The verifier failed: ") + e.what(), nullptr);
+    }
+    catch (...)
+    {
+    }
+    // The stock is in no known state: the next start makes it anew.
+    m_verifierEnabled = false;
+    m_verifiedMoves = 0;
+    m_verificationStarted = false;
+    const HandlerPointer handler = Handler();
+    if (!handler.IsNull())
+        handler->OnSimulationError(error);
+    return false;
+}
+
+void qvVeskanFacade::ResetVerification(bool dropJob)
+{
+    if (dropJob)
+        m_verificationJob.reset();
+    const bool started = m_verificationStarted;
+    m_verifiedMoves = 0;
+    m_verificationStarted = false;
+    if (started && m_verifier != nullptr)
+        CallVerifier([this] { m_verifier->ResetToInitialStock(); });
+}
+
+bool qvVeskanFacade::VerifyPlayedMoves(const std::function<bool()>& stillPlaying)
+{
+    const unsigned played = PlayedMoves(m_position);
+    // A reaction may load other operations: these stay alive meanwhile.
+    const opCollection::qvVeskanOperationList held = m_operations;
+    while (IsVerifying() && m_verifiedMoves < played)
+    {
+        const HandlerPointer handler = Handler();
+        if (!m_verificationStarted)
+        {
+            if (!CallVerifier([this] { StartVerification(); }))
+                return stillPlaying();
+            if (!handler.IsNull())
+            {
+                handler->OnVerificationStarted(m_verifier, held.GetNumberOfMoves());
+                if (!stillPlaying())
+                    return false;
+            }
+            continue;
+        }
+        const unsigned nci = m_verifiedMoves;
+        unsigned kinds = 0;
+        if (!CallVerifier([this, nci, &kinds] { kinds = CutMove(nci); }))
+            return stillPlaying();
+        ++m_verifiedMoves;
+        size_t operation = 0, move = 0;
+        if (kinds == 0 || handler.IsNull() || !held.GetStore()->Locate(nci, operation, move))
+            continue;
+        const double completion = kFailureCompletion;
+        handler->OnVerificationFailed(
+            opCollection::qvVeskanOperationIterator(held.GetStore(), operation),
+            opCollection::qvVeskanComplexMoveIterator(held.GetStore(), operation, move),
+            m_verificationJob->m_toolName[operation], kStockName, completion, kinds);
+        if (!stillPlaying())
+            return false;
+    }
+    return true;
+}
+
+void qvVeskanFacade::StartVerification()
+{
+    if (!m_verificationJob)
+        m_verificationJob = MakeVerificationJob();
+    const qvVeskanVerificationJob& job = *m_verificationJob;
+    m_verifier->SetReset();
+    if (job.m_hasStock)
+    {
+        m_verifier->SetPrecision(VerificationPrecision(job.m_stock));
+        m_verifier->SetStockCube(job.m_stock[0], job.m_stock[1], job.m_stock[2], job.m_stock[3],
+                                 job.m_stock[4], job.m_stock[5]);
+        // The cutting edge cuts; every part is checked against the stock,
+        // the tools take both when they are set.
+        m_verifier->SetCuttingPart(true, false, false, false);
+        m_verifier->SetMoveModes(true, true, true, true);
+        if (!job.m_tools.empty())
+            m_verifier->SetTools(job.m_tools);
+    }
+    m_verificationStarted = true;
+}
+
+unsigned qvVeskanFacade::CutMove(unsigned nci)
+{
+    const qvVeskanVerificationJob& job = *m_verificationJob;
+    size_t operation = 0, move = 0;
+    if (!job.m_hasStock || !m_operations.GetStore()->Locate(nci, operation, move) ||
+        job.m_toolIndex[operation] < 0)
+        return 0;
+    std::vector<veskan::qvToolPose> poses;
+    if (!MovePoses(operation, move, poses))
+        return 0;
+    const opCollection::qvVeskanStoredOperation& stored =
+        m_operations.GetStore()->GetOperations()[operation];
+    m_verifier->SetCurrentCutTool(job.m_toolIndex[operation]);
+    m_verifier->SetRapidMode(stored.m_moves[move]->GetRapid());
+    m_verifier->SetMoveID(static_cast<float>(nci));
+    for (size_t k = 1; k < poses.size(); ++k)
+        m_verifier->BufferedCut(
+            VerifierToolFrame(ToFloat(poses[k - 1].m_tip), ToFloat(poses[k - 1].m_axis)),
+            VerifierToolFrame(ToFloat(poses[k].m_tip), ToFloat(poses[k].m_axis)));
+    qvVeskanVerifier::VerificationResultVector results;
+    m_verifier->SimulateBufferedCuts(results);
+    unsigned kinds = 0;
+    for (const qvVeskanVerifier::VerificationResult& result : results)
+        kinds |= static_cast<unsigned>(result.m_collisionMask);
+    return kinds;
+}
+
+veskan::qvToolPose qvVeskanFacade::WorkpiecePose(size_t operation,
+                                                 const std::vector<double>& values) const
+{
+    veskan::qvToolPose pose;
+    if (!m_kinematics)
+    {
+        // The first three values are the tip; the tool stands along z.
+        const double scale = m_toolPathUnits == kInch ? veskan::kMillimetresPerInch : 1.0;
+        double tip[kTranslationAxes] = {0.0, 0.0, 0.0};
+        for (size_t i = 0; i < kTranslationAxes && i < values.size(); ++i)
+            tip[i] = values[i] * scale;
+        pose.m_tip = cadcam::qvTPoint3d<double>(tip[0], tip[1], tip[2]);
+        pose.m_axis = cadcam::qvTPoint3d<double>(0.0, 0.0, 1.0);
+        return pose;
+    }
+    const std::vector<double> machine = MachineValues(operation, values);
+    return ToolPoseFrom(machine.data(), machine.size(), ToolLength(operation));
+}
+
+bool qvVeskanFacade::MovePoses(size_t operation, size_t move,
+                               std::vector<veskan::qvToolPose>& poses) const
+{
+    poses.clear();
+    // The first move of an operation starts where it ends.
+    if (move == 0)
+        return false;
+    const opCollection::qvVeskanStoredOperation& stored =
+        m_operations.GetStore()->GetOperations()[operation];
+    const std::vector<double> from = PostedValues(*stored.m_moves[move - 1]);
+    const std::vector<double> to = PostedValues(*stored.m_moves[move]);
+    const size_t steps = m_kinematics ? veskan::CountRotarySteps(MachineValues(operation, from),
+                                                                 MachineValues(operation, to))
+                                      : 1;
+    poses.push_back(WorkpiecePose(operation, from));
+    // The axes move together: the steps are taken between the values.
+    std::vector<double> between(to.size());
+    for (size_t step = 1; step < steps; ++step)
+    {
+        const double share = double(step) / double(steps);
+        for (size_t i = 0; i < to.size(); ++i)
+        {
+            const double a = i < from.size() ? from[i] : 0.0;
+            between[i] = a + (to[i] - a) * share;
+        }
+        poses.push_back(WorkpiecePose(operation, between));
+    }
+    poses.push_back(WorkpiecePose(operation, to));
+    for (const veskan::qvToolPose& pose : poses)
+        if (!IsFinite(pose.m_tip) || !IsFinite(pose.m_axis))
+            return false;
+    return true;
+}
+
+std::unique_ptr<qvVeskanVerificationJob> qvVeskanFacade::MakeVerificationJob() const
+{
+    std::unique_ptr<qvVeskanVerificationJob> job(new qvVeskanVerificationJob);
+    const auto& operations = m_operations.GetStore()->GetOperations();
+    // Operations may number several tools alike: the name tells them apart.
+    std::map<std::pair<long, std::string>, int32_t> places;
+    qvFeedMoveStockBox stock;
+    std::vector<veskan::qvToolPose> poses;
+    for (size_t o = 0; o < operations.size(); ++o)
+    {
+        const opCollection::qvVeskanStoredOperation& operation = operations[o];
+        const cadcam::qvEnrichedTool* tool = FindCuttingTool(operation.m_operation.GetTools());
+        job->m_toolIndex.push_back(-1);
+        job->m_toolName.push_back(std::string());
+        if (tool == nullptr)
+            continue;
+        const std::pair<long, std::string> key(tool->GetNumber(), tool->GetName());
+        const auto found = places.find(key);
+        if (found == places.end())
+        {
+            qvVeskanVerifier::ToolParameters parameters;
+            parameters.m_tool = MakeVerifierTool(tool->GetTool());
+            parameters.m_toolId = static_cast<int32_t>(tool->GetNumber());
+            stock.AddToolRadius(GetVerifierToolRadius(*parameters.m_tool));
+            places[key] = static_cast<int32_t>(job->m_tools.size());
+            job->m_tools.push_back(parameters);
+        }
+        job->m_toolIndex.back() = places[key];
+        job->m_toolName.back() = "T" + std::to_string(tool->GetNumber());
+        for (size_t m = 1; m < operation.m_moves.size(); ++m)
+            if (!operation.m_moves[m]->GetRapid() && MovePoses(o, m, poses))
+                for (size_t k = 1; k < poses.size(); ++k)
+                    stock.AddFeedMove(ToFloat(poses[k - 1].m_tip), ToFloat(poses[k].m_tip));
+    }
+    if (stock.HasFeedMove())
+    {
+        job->m_stock = stock.GetBox();
+        job->m_hasStock = qvFeedMoveStockBox::SpansVolume(job->m_stock);
+    }
+    return job;
+}
