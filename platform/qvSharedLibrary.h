@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform
 {
@@ -38,5 +39,22 @@ std::string FindLoadedLibrary(const std::string& fileName);
 // The path of the module (program or library) whose code or data holds the
 // address; empty when no module holds it.
 std::string GetModulePath(const void* address);
+
+// A library that a loaded module needs: the name it is needed by (its
+// soname) and the path it was loaded from.
+struct LoadedLibrary
+{
+    std::string name;
+    std::string path;
+};
+
+// The loaded libraries that the loaded library at this path needs, directly
+// or through the libraries it needs, each once, nearest first; empty when no
+// library is loaded from that path.
+std::vector<LoadedLibrary> GetLoadedDependencies(const std::string& libraryPath);
+
+// Whether the path lies in the system's own library folders, where every
+// machine that runs the system has its copy.
+bool IsSystemLibrary(const std::string& path);
 
 } // namespace platform

@@ -1,12 +1,18 @@
 #include "testing/qvRunProgram.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 extern char** environ;
 
@@ -71,6 +77,94 @@ int RunProgramIn(const std::vector<std::string>& arguments, const std::string& f
     if (!waited || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+ChildProgram::ChildProgram(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& variables)
+{
+    if (arguments.empty())
+        return;
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const std::string& variable : variables)
+            replaced = replaced || variable.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced)
+            environment.push_back(text);
+    }
+    environment.insert(environment.end(), variables.begin(), variables.end());
+    std::vector<char*> envp;
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    std::string errorFile = (std::filesystem::temp_directory_path() / "qvchild-XXXXXX").string();
+    const int errors = ::mkstemp(&errorFile[0]);
+    if (errors < 0)
+        return;
+    ::close(errors);
+    m_errorFile = errorFile;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, m_errorFile.c_str(), O_WRONLY | O_TRUNC, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned == 0)
+        m_id = pid;
+}
+
+ChildProgram::~ChildProgram()
+{
+    if (IsStarted() && IsRunning())
+    {
+        ::kill(static_cast<pid_t>(m_id), SIGKILL);
+        int status = 0;
+        ::waitpid(static_cast<pid_t>(m_id), &status, 0);
+    }
+    if (!m_errorFile.empty())
+    {
+        std::error_code error;
+        std::filesystem::remove(m_errorFile, error);
+    }
+}
+
+bool ChildProgram::IsRunning()
+{
+    if (!IsStarted() || m_ended)
+        return false;
+    int status = 0;
+    if (::waitpid(static_cast<pid_t>(m_id), &status, WNOHANG) != static_cast<pid_t>(m_id))
+        return true;
+    m_ended = true;
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+}
+
+int ChildProgram::Wait(double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (IsRunning())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return m_status;
+}
+
+std::string ChildProgram::GetErrors() const
+{
+    std::ifstream in(m_errorFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace qvtest

@@ -16,4 +16,34 @@ int RunProgram(const std::vector<std::string>& arguments);
 int RunProgramIn(const std::vector<std::string>& arguments, const std::string& folder,
                  std::string& errors);
 
+// A program started by its path, without a shell, with the arguments given
+// (the first is the program) and this process's environment with the
+// variables given ("NAME=value") put over it; its output is discarded, its
+// standard error kept. Still running as the object goes, it is killed.
+class ChildProgram
+{
+public:
+    ChildProgram(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& variables);
+    ~ChildProgram();
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    bool IsStarted() const { return m_id > 0; }
+    long GetId() const { return m_id; }
+    // Whether it has not ended yet.
+    bool IsRunning();
+    // Waits up to the time for its end: its exit status, or -1 when it did
+    // not end in time (it goes on running) or did not exit normally.
+    int Wait(double seconds);
+    // What it wrote to its standard error so far.
+    std::string GetErrors() const;
+
+private:
+    long m_id = -1;
+    bool m_ended = false;
+    int m_status = -1;
+    std::string m_errorFile;
+};
+
 } // namespace qvtest

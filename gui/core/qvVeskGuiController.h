@@ -334,6 +334,10 @@ private:
     void WireFrame();
     void ShowCoreView();
     void RegisterNotificationHandler();
+    // What CreatePresentationGUI does once the frame exists.
+    void CreatePresentationWindows(misc::qvFileName& presentationFile);
+    // With QV_GUI_CLOSE_AFTER_IDLE=1, closes the frame after the loop's first idle.
+    void CloseAfterFirstIdleWhenAsked();
     SimModes DefaultMode() const;
     // The record's keys, inside the caller's batch of writes to the file.
     void SaveParamsTo(const qvVeskGuiControllerParams& params, const std::string& iniFile);

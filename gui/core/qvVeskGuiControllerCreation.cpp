@@ -9,6 +9,7 @@
 #include "gui/core/qvVeskGuiFacade.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiNotificationHandler.h"
+#include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiStartUpParams.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskFrameChild.h"
@@ -19,6 +20,8 @@
 #include "platform/qvSettingsStore.h"
 
 #include <wx/window.h>
+
+#include <cstdlib>
 
 HWND qvVeskGuiController::GetFrameHandle() const
 {
@@ -87,6 +90,29 @@ void qvVeskGuiController::CreatePresentationGUI(HWND host, const std::string& re
     PrepareAlternateResourceFileName(resourceLibrary);
     LoadResources(resourceLibrary);
     CommonGUICreationCode(host);
+    try
+    {
+        CreatePresentationWindows(presentationFile);
+    }
+    catch (...)
+    {
+        // A presentation that cannot be shown ends with the box that reports
+        // it: without its frame the program's loop stops at once instead of
+        // waiting for a window that nobody sees.
+        if (m_frame != nullptr)
+        {
+            qvVeskFrame* frame = m_frame;
+            m_frame = nullptr;
+            frame->SetCloseHandler(nullptr);
+            frame->Destroy();
+        }
+        throw;
+    }
+    CloseAfterFirstIdleWhenAsked();
+}
+
+void qvVeskGuiController::CreatePresentationWindows(misc::qvFileName& presentationFile)
+{
     m_coreFacade = qvVeskanFacade::CreatePresentationFacade(
         m_frame->GetGraphicsViewHandle(), m_frame->GetMachineBarHandle(),
         presentationFile.GetFilePath(), m_frame->GetFrameHandle());
@@ -94,6 +120,9 @@ void qvVeskGuiController::CreatePresentationGUI(HWND host, const std::string& re
         m_frame->CreateMaterialRemovalToolbar();
     ShowCoreView();
     RegisterNotificationHandler();
+    // The core loaded the presentation's machine and simulation before the
+    // handler could hear of it.
+    AfterLoadToolPathInitialization();
     const std::string layout = GetPresentationLayout();
     if (!layout.empty() && misc::qvFileSystem::FileExists(layout))
         LoadLayout(layout);
@@ -103,7 +132,24 @@ void qvVeskGuiController::CreatePresentationGUI(HWND host, const std::string& re
     m_frame->SetTitle(m_coreFacade->GetCaption());
     LoadIni(m_iniFileName);
     ApplySimMode(false);
+    if (m_coreFacade->IsMachineLoaded())
+        OnNewMachineDefinitionLoadedNotification();
+    m_toolPathInitialized = false;
+    m_uiState.SetNoToolPathState();
+    ResetToolPathRepresentation();
+    AfterLoadToolPathInitialization();
     AfterCreateGUI();
+}
+
+void qvVeskGuiController::CloseAfterFirstIdleWhenAsked()
+{
+    // A test hook: QV_GUI_CLOSE_AFTER_IDLE=1 closes the frame as its user
+    // would, once the GUI's loop has run out of events for the first time.
+    const char* close = std::getenv("QV_GUI_CLOSE_AFTER_IDLE");
+    if (close == nullptr || std::string(close) != "1" || m_frame == nullptr)
+        return;
+    wxWindow* frame = m_frame;
+    frame->CallAfter([frame] { frame->Close(); });
 }
 
 void qvVeskGuiController::CommonGUICreationCode(HWND host)
@@ -199,6 +245,9 @@ void qvVeskGuiController::RegisterNotificationHandler()
 void qvVeskGuiController::AfterCreateGUI()
 {
     m_coreFacade->SetProcessRunner(m_processRunner);
+    // The core saves presentations with the program this library carries.
+    const qvVeskGuiResource program = FindGuiResource(kExeStubResourceType, kExeStubResourceId);
+    m_coreFacade->SetPresentationProgram(program.data, program.size, GetGuiLibraryPath());
     m_coreFacade->SetMoveListTextPrecision(static_cast<uint16_t>(
         m_coreFacade->GetDisplayUnitSystem() == 1 ? m_moveListPrecision : m_moveListInchPrecision));
     UpdatePlayButton(true);

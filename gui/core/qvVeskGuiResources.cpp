@@ -1,6 +1,16 @@
 #include "gui/core/qvVeskGuiResources.h"
 
 #include "foundation/post/qvResourceDll.h"
+#include "platform/qvSharedLibrary.h"
+
+namespace qvVeskGuiExeStub
+{
+
+// Generated at build time from the presentation program (EmbedBytes.cmake).
+extern const unsigned char kBytes[];
+extern const size_t kBytesSize;
+
+} // namespace qvVeskGuiExeStub
 
 misc::qvResourceDll& GetGuiResourceDll()
 {
@@ -26,4 +36,20 @@ std::string GetResourceTextOrLabel(int id, const std::string& section)
     {
     }
     return text;
+}
+
+qvVeskGuiResource FindGuiResource(const std::string& type, unsigned id)
+{
+    qvVeskGuiResource resource;
+    if (type == kExeStubResourceType && id == kExeStubResourceId)
+    {
+        resource.data = qvVeskGuiExeStub::kBytes;
+        resource.size = qvVeskGuiExeStub::kBytesSize;
+    }
+    return resource;
+}
+
+std::string GetGuiLibraryPath()
+{
+    return platform::GetModulePath(reinterpret_cast<const void*>(&GetGuiLibraryPath));
 }

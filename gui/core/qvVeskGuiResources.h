@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,3 +22,19 @@ QVGUI_API std::string GetResourceText(uint32_t id, const std::string& section);
 // The text, or "<section> # <id>" when it cannot be had (id -1 is never
 // looked up): windows then never show an empty label for a missing text.
 QVGUI_API std::string GetResourceTextOrLabel(int id, const std::string& section);
+
+// The presentation program, carried in the library as resource "EXESTUB" 168.
+constexpr const char* kExeStubResourceType = "EXESTUB";
+constexpr unsigned kExeStubResourceId = 168;
+
+// A resource built into the library: its bytes, which live as long as the
+// library; null and 0 for a resource the library does not have.
+struct qvVeskGuiResource
+{
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+};
+QVGUI_API qvVeskGuiResource FindGuiResource(const std::string& type, unsigned id);
+
+// The path of the GUI library itself; empty when it cannot be found.
+QVGUI_API std::string GetGuiLibraryPath();

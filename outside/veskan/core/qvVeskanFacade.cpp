@@ -38,16 +38,6 @@ qvVeskanFacade* qvVeskanFacade::Create(HWND graphics, HWND machineBar,
     return Make(graphics, machineBar, params, frame);
 }
 
-qvVeskanFacade* qvVeskanFacade::CreatePresentationFacade(HWND graphics, HWND machineBar,
-                                                         const std::string& presentationFile,
-                                                         HWND frame)
-{
-    if (!misc::qvFileSystem::FileExists(presentationFile))
-        throw misc::qvException(0, "The presentation file does not exist: " + presentationFile,
-                                nullptr);
-    return Make(graphics, machineBar, qvVeskanStartUpParams(std::string()), frame);
-}
-
 qvVeskanFacade* qvVeskanFacade::Make(HWND graphics, HWND machineBar,
                                      const qvVeskanStartUpParams& params, HWND frame)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -59,7 +60,11 @@ public:
     // Throw misc::qvException while a facade exists.
     static qvVeskanFacade* Create(HWND graphics, HWND machineBar,
                                   const qvVeskanStartUpParams& params, HWND frame);
-    // Also throws misc::qvException when the presentation file does not exist.
+    // From a saved presentation's parameters file: its texts, caption,
+    // machine and simulation (a file that is not a presentation's
+    // parameters gives a facade with none of them). Also throws
+    // misc::qvException when the file does not exist or what it names
+    // cannot be loaded; then no facade is left.
     static qvVeskanFacade* CreatePresentationFacade(HWND graphics, HWND machineBar,
                                                     const std::string& presentationFile,
                                                     HWND frame);
@@ -240,11 +245,19 @@ public:
     // throws misc::qvException.
     void SimulateAllAndWriteReport(const std::string& path, qvIProgressHandler* handler);
 
-    // Writes a presentation into the folder at path (made when missing): the
-    // files that the handler's OnCreatePresentation lists, each under its
-    // stored name. The flag and the caption are the client's; failures throw
-    // misc::qvException.
+    // Writes a presentation into the folder at path (made when missing), a
+    // folder that runs by itself: the presentation program (executable) and
+    // its parameters file, the library the program loads with the libraries
+    // it needs that are not the system's, the interface texts, the machine
+    // with the files it names, the loaded operations as a stored simulation,
+    // and the files that the handler's OnCreatePresentation lists, each
+    // under its stored name. The caption is the presentation's; the flag is
+    // the client's. Failures throw misc::qvException.
     void SaveAsExe(const std::string& path, bool flag, const std::string& caption);
+    // What a saved presentation runs: the program's bytes (not owned; they
+    // must outlive the facade) and the path of the library it loads.
+    void SetPresentationProgram(const unsigned char* bytes, size_t size,
+                                const std::string& libraryPath);
 
     // Verification: the plug-in gives the tool bar, the verifier the modes.
     // Both are there when the verification library was loaded.
@@ -424,4 +437,7 @@ private:
     bool m_collisionEngine;
     bool m_collisionControl = true;
     bool m_machineEditMode = false;
+    const unsigned char* m_presentationProgram = nullptr;
+    size_t m_presentationProgramSize = 0;
+    std::string m_presentationLibrary;
 };

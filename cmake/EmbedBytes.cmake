@@ -1,0 +1,22 @@
+# Writes the bytes of a file as a C++ array, so that a library carries a
+# program or a data file built beside it.
+#   cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -DNAMESPACE=<ns> -P EmbedBytes.cmake
+# The array is <ns>::kBytes, its length <ns>::kBytesSize.
+file(READ "${INPUT}" bytes HEX)
+string(LENGTH "${bytes}" digits)
+math(EXPR size "${digits} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
+string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n    " bytes "${bytes}")
+get_filename_component(name "${INPUT}" NAME)
+# Written beside and renamed, so that a build stopped half way leaves no
+# partial source that looks up to date.
+file(WRITE "${OUTPUT}.part"
+  "// Made by EmbedBytes.cmake from ${name}.\n"
+  "#include <cstddef>\n\n"
+  "namespace ${NAMESPACE}\n{\n\n"
+  "extern const unsigned char kBytes[];\n"
+  "extern const size_t kBytesSize;\n\n"
+  "const unsigned char kBytes[] = {\n    ${bytes}0x00};\n"
+  "const size_t kBytesSize = ${size};\n\n"
+  "} // namespace ${NAMESPACE}\n")
+file(RENAME "${OUTPUT}.part" "${OUTPUT}")

@@ -1,0 +1,177 @@
+#include "testing/qvXWindows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <thread>
+
+namespace qvtest
+{
+
+namespace
+{
+
+Display* Of(void* display)
+{
+    return static_cast<Display*>(display);
+}
+
+// The window's title: its UTF-8 name, else its plain one.
+std::string Title(Display* display, Window window)
+{
+    std::string title;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    if (XGetWindowProperty(display, window, name, 0, 4096, False, utf8, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr && type == utf8)
+        title.assign(reinterpret_cast<char*>(data), count);
+    if (data != nullptr)
+        XFree(data);
+    if (!title.empty())
+        return title;
+    char* plain = nullptr;
+    if (XFetchName(display, window, &plain) && plain != nullptr)
+    {
+        title = plain;
+        XFree(plain);
+    }
+    return title;
+}
+
+} // namespace
+
+XDisplay::XDisplay() : m_display(XOpenDisplay(nullptr)) {}
+
+XDisplay::~XDisplay()
+{
+    if (m_display != nullptr)
+        XCloseDisplay(Of(m_display));
+}
+
+bool XDisplay::HasWindowManager()
+{
+    if (m_display == nullptr)
+        return false;
+    Display* display = Of(m_display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool found =
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && count == 1;
+    if (data != nullptr)
+        XFree(data);
+    return found;
+}
+
+std::vector<XWindowState> XDisplay::FindWindows(const std::string& title)
+{
+    std::vector<XWindowState> found;
+    if (m_display == nullptr)
+        return found;
+    Display* display = Of(m_display);
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable || Title(display, children[i]) != title)
+            continue;
+        XWindowState state;
+        state.id = children[i];
+        state.x = attributes.x;
+        state.y = attributes.y;
+        state.width = attributes.width;
+        state.height = attributes.height;
+        state.title = title;
+        found.push_back(state);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+bool XDisplay::WaitForWindow(const std::string& title, double seconds, XWindowState& state)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do
+    {
+        const std::vector<XWindowState> windows = FindWindows(title);
+        if (!windows.empty())
+        {
+            state = windows.front();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+void XDisplay::GetWorkArea(int& x, int& y, int& width, int& height)
+{
+    x = y = width = height = 0;
+    if (m_display == nullptr)
+        return;
+    Display* display = Of(m_display);
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    x = 0;
+    y = 0;
+    width = attributes.width;
+    height = attributes.height;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom area = XInternAtom(display, "_NET_WORKAREA", False);
+    if (XGetWindowProperty(display, root, area, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr && format == 32 && count >= 4)
+    {
+        const long* values = reinterpret_cast<const long*>(data);
+        x = static_cast<int>(values[0]);
+        y = static_cast<int>(values[1]);
+        width = static_cast<int>(values[2]);
+        height = static_cast<int>(values[3]);
+    }
+    if (data != nullptr)
+        XFree(data);
+}
+
+bool XDisplay::RequestClose(unsigned long window)
+{
+    if (m_display == nullptr)
+        return false;
+    Display* display = Of(m_display);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XFlush(display);
+    return sent;
+}
+
+} // namespace qvtest

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qvtest
+{
+
+// A top-level window of the X display as the server sees it.
+struct XWindowState
+{
+    unsigned long id = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::string title;
+};
+
+// A connection to the display in $DISPLAY while alive, for tests that watch
+// the windows of another program.
+class XDisplay
+{
+public:
+    XDisplay();
+    ~XDisplay();
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    bool IsOpen() const { return m_display != nullptr; }
+    // Whether a window manager runs: it then owns the top-level windows'
+    // placement and frames them.
+    bool HasWindowManager();
+    // The mapped top-level windows with this title.
+    std::vector<XWindowState> FindWindows(const std::string& title);
+    // Waits up to the time for one; false when none came.
+    bool WaitForWindow(const std::string& title, double seconds, XWindowState& state);
+    // The work area the window manager announces, else the whole screen.
+    void GetWorkArea(int& x, int& y, int& width, int& height);
+    // Asks the window to close, as a window manager does for its user.
+    bool RequestClose(unsigned long window);
+
+private:
+    void* m_display = nullptr;
+};
+
+} // namespace qvtest
