@@ -136,7 +136,7 @@ TEST_F(PresentationTest, AFolderCarriesEverythingAndReadsBack)
     // The library the program loads and what it links from the build, none
     // of the system's.
     const std::set<std::string> libraries{"libqvVeskApp.so", "libqvVeskAppModel.so",
-                                          "libLintrex.so"};
+                                          "libLintrex.so", "libqvsimutil.so"};
     expected.insert(libraries.begin(), libraries.end());
     EXPECT_EQ(files, expected);
     EXPECT_EQ(Libraries(files), libraries);
