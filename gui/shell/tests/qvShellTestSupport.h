@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/kit/qvKitLoop.h"
+#include "testing/qvTempFolder.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -39,35 +40,6 @@ inline bool PumpReachesQuit(int rounds = 20)
     return false;
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_wasSet = old != nullptr;
-        if (m_wasSet)
-            m_old = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_wasSet)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string m_name;
-    bool m_wasSet = false;
-    std::string m_old;
-};
+using qvtest::ScopedEnvironment;
 
 } // namespace qvshelltest

@@ -68,7 +68,6 @@ public:
     static qvVeskanFacade* CreatePresentationFacade(HWND graphics, HWND machineBar,
                                                     const std::string& presentationFile,
                                                     HWND frame);
-    // Ends the facade; without one it does nothing.
     // The start-up parameters a saved presentation carries: the name of its
     // interface texts. False, with params unchanged, for a file that is
     // missing or not a presentation's parameters.
@@ -77,6 +76,7 @@ public:
     // Writes that file; false when it cannot be written.
     static bool WritePresentationParamsBinFile(const std::string& path,
                                                const qvVeskanStartUpParams& params);
+    // Ends the facade; without one it does nothing.
     static void Destroy();
     // The facade, or null.
     static qvVeskanFacade* GetFacade();
