@@ -1,22 +1,29 @@
 # Writes the bytes of a file as a C++ array, so that a library carries a
 # program or a data file built beside it.
-#   cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -DNAMESPACE=<ns> -P EmbedBytes.cmake
-# The array is <ns>::kBytes, its length <ns>::kBytesSize.
+#   cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -DNAMESPACE=<ns> [-DSYMBOL=<name>]
+#         -P EmbedBytes.cmake
+# The array is <ns>::<name> (kBytes by default), its length <ns>::<name>Size;
+# it ends with one 0 byte more than the file has, so a text can be read as a
+# C string.
+if(NOT SYMBOL)
+  set(SYMBOL kBytes)
+endif()
 file(READ "${INPUT}" bytes HEX)
 string(LENGTH "${bytes}" digits)
 math(EXPR size "${digits} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
+# Sixteen bytes a line keeps the file readable in a diff of the build folder.
 string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n    " bytes "${bytes}")
 get_filename_component(name "${INPUT}" NAME)
 # Written beside and renamed, so that a build stopped half way leaves no
 # partial source that looks up to date.
 file(WRITE "${OUTPUT}.part"
-  "// Made by EmbedBytes.cmake from ${name}.\n"
+  "// Made by EmbedBytes.cmake from ${name}; edit that file instead.\n"
   "#include <cstddef>\n\n"
   "namespace ${NAMESPACE}\n{\n\n"
-  "extern const unsigned char kBytes[];\n"
-  "extern const size_t kBytesSize;\n\n"
-  "const unsigned char kBytes[] = {\n    ${bytes}0x00};\n"
-  "const size_t kBytesSize = ${size};\n\n"
+  "extern const unsigned char ${SYMBOL}[];\n"
+  "extern const size_t ${SYMBOL}Size;\n\n"
+  "const unsigned char ${SYMBOL}[] = {\n    ${bytes}0x00};\n"
+  "const size_t ${SYMBOL}Size = ${size};\n\n"
   "} // namespace ${NAMESPACE}\n")
 file(RENAME "${OUTPUT}.part" "${OUTPUT}")
