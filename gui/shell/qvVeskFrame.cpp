@@ -2,7 +2,9 @@
 
 #include <wx/display.h>
 
+#include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiResources.h"
 
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
 #include "gui/analysis/qvVeskViewReport.h"
@@ -14,13 +16,18 @@
 #include "gui/shell/qvVeskBarSimulation.h"
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskViewGraphics.h"
+#include "platform/kit/qvKitCommands.h"
+#include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitMessageEvent.h"
 #include "platform/kit/qvKitMessages.h"
 #include "platform/kit/qvKitWindow.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/menu.h>
 
+using platform::kit::GetCommandOfWxId;
+using platform::kit::GetWxCommandId;
 using platform::kit::qvKitMessageEvent;
 using platform::kit::ToHandle;
 
@@ -86,6 +93,7 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
         return false;
     Bind(platform::kit::QV_EVT_KIT_MESSAGE, &qvVeskFrame::OnKitMessage, this);
     Bind(wxEVT_CLOSE_WINDOW, &qvVeskFrame::OnClose, this);
+    CreateMenus();
     CreatePanes();
     return true;
 }
@@ -93,23 +101,23 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
 void qvVeskFrame::CreatePanes()
 {
     m_viewGraphics = new qvVeskViewGraphics(this);
-    AddPane(m_viewGraphics, kPaneGraphicsView, "", wxAUI_DOCK_CENTRE);
+    AddBar(m_viewGraphics, kPaneGraphicsView, "", wxAUI_DOCK_CENTRE);
     m_barMachine = new qvVeskBarMachine(this);
-    AddPane(m_barMachine, kPaneMachineBar, "Machine", wxAUI_DOCK_LEFT);
+    AddBar(m_barMachine, kPaneMachineBar, "Machine", wxAUI_DOCK_LEFT);
     m_viewStats = new qvVeskViewStats(this);
-    AddPane(m_viewStats, kPaneStats, "Statistics", wxAUI_DOCK_LEFT);
+    AddBar(m_viewStats, kPaneStats, "Statistics", wxAUI_DOCK_LEFT);
     m_barMoveList = new qvVeskBarMoveList(this);
-    AddPane(m_barMoveList, kPaneMoveList, "Move list", wxAUI_DOCK_RIGHT);
+    AddBar(m_barMoveList, kPaneMoveList, "Move list", wxAUI_DOCK_RIGHT);
     m_barAxisSliders = new qvVeskBarAxisSliders(this);
-    AddPane(m_barAxisSliders, kPaneAxisSliders, "Axes", wxAUI_DOCK_RIGHT);
+    AddBar(m_barAxisSliders, kPaneAxisSliders, "Axes", wxAUI_DOCK_RIGHT);
     m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis(this);
-    AddPane(m_barToolpathAnalysis, kPaneToolpathAnalysis, "Tool path analysis", wxAUI_DOCK_RIGHT);
+    AddBar(m_barToolpathAnalysis, kPaneToolpathAnalysis, "Tool path analysis", wxAUI_DOCK_RIGHT);
     m_barSimulation = new qvVeskBarSimulation(this);
-    AddPane(m_barSimulation, kPaneSimulation, "Simulation", wxAUI_DOCK_BOTTOM);
+    AddBar(m_barSimulation, kPaneSimulation, "Simulation", wxAUI_DOCK_BOTTOM);
     m_barMoveSlider = new qvVeskBarMoveSlider(this);
-    AddPane(m_barMoveSlider, kPaneMoveSlider, "Moves", wxAUI_DOCK_BOTTOM);
+    AddBar(m_barMoveSlider, kPaneMoveSlider, "Moves", wxAUI_DOCK_BOTTOM);
     m_viewReport = new qvVeskViewReport(this);
-    AddPane(m_viewReport, kPaneReport, "Report", wxAUI_DOCK_BOTTOM);
+    AddBar(m_viewReport, kPaneReport, "Report", wxAUI_DOCK_BOTTOM);
     for (const char* const* name = StandardToolbars(); *name != nullptr; ++name)
         CreateToolbar(*name, *name);
     if (qvVeskGuiFlags::GetAllowExitToolbar())
@@ -117,11 +125,42 @@ void qvVeskFrame::CreatePanes()
     RecalcLayout();
 }
 
+void qvVeskFrame::AddBar(wxWindow* window, const char* name, const std::string& caption,
+                         int direction)
+{
+    if (AddPane(window, name, caption, direction))
+        m_titles[name] = caption;
+}
+
+void qvVeskFrame::CreateMenus()
+{
+    auto* layouts = new wxMenu;
+    layouts->Append(GetWxCommandId(kCommandResetLayout), "Reset to default");
+    layouts->AppendSeparator();
+    layouts->Append(GetWxCommandId(kCommandAllWindows), "&All windows");
+    layouts->Append(GetWxCommandId(kCommandGraphicsOnly), "&Graphics only");
+    layouts->AppendSeparator();
+    layouts->Append(GetWxCommandId(kCommandSaveLayout), "Save layout");
+    layouts->Append(GetWxCommandId(kCommandLoadLayout), "Load layout");
+    auto* menuBar = new wxMenuBar;
+    menuBar->Append(layouts, "&Layouts");
+    SetMenuBar(menuBar);
+    for (const int command : {kCommandResetLayout, kCommandAllWindows, kCommandGraphicsOnly,
+                              kCommandSaveLayout, kCommandLoadLayout})
+    {
+        Bind(wxEVT_MENU, &qvVeskFrame::OnLayoutCommand, this, GetWxCommandId(command));
+        Bind(wxEVT_UPDATE_UI, &qvVeskFrame::OnUpdateLayoutCommand, this, GetWxCommandId(command));
+    }
+}
+
 void qvVeskFrame::CreateToolbar(const char* name, const std::string& caption)
 {
     wxAuiToolBar* toolbar = AddToolbarPane(name, caption);
     if (toolbar != nullptr)
+    {
         toolbar->SetOverflowVisible(m_customize);
+        m_titles[name] = caption;
+    }
 }
 
 void qvVeskFrame::SetGuiController(qvVeskGuiController* controller)
@@ -277,6 +316,84 @@ void qvVeskFrame::RedockFloatingToolbars()
 void qvVeskFrame::ShowMenuBar(bool show)
 {
     wxMenuBar* menuBar = GetMenuBar();
-    if (menuBar != nullptr)
+    if (menuBar != nullptr && menuBar->IsShown() != show)
+    {
         menuBar->Show(show);
+        SendSizeEvent();
+    }
+}
+
+bool qvVeskFrame::IsMenuBarShown() const
+{
+    const wxMenuBar* menuBar = GetMenuBar();
+    return menuBar != nullptr && menuBar->IsShown();
+}
+
+void qvVeskFrame::RefreshBars()
+{
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
+}
+
+void qvVeskFrame::RetitleBars()
+{
+    for (const auto& title : m_titles)
+    {
+        wxAuiPaneInfo& pane = GetDockManager().GetPane(wxString::FromUTF8(title.first));
+        if (pane.IsOk())
+            pane.Caption(wxString::FromUTF8(title.second));
+    }
+}
+
+void qvVeskFrame::OnUpdateLayoutCommand(wxUpdateUIEvent& event)
+{
+    const qvVeskGuiController* controller = GetGuiController();
+    // Resetting is always offered; the others follow the host's layout flag.
+    event.Enable(controller != nullptr &&
+                 (GetCommandOfWxId(event.GetId()) == kCommandResetLayout ||
+                  controller->GetParams().GetLayoutParams().GetEnableMenuLayouts()));
+}
+
+void qvVeskFrame::OnLayoutCommand(wxCommandEvent& event)
+{
+    qvVeskGuiController* controller = GetGuiController();
+    if (controller == nullptr)
+        return;
+    switch (GetCommandOfWxId(event.GetId()))
+    {
+    case kCommandResetLayout:
+        controller->ResetLayout();
+        break;
+    case kCommandAllWindows:
+        controller->LoadLayoutAllWindows();
+        break;
+    case kCommandGraphicsOnly:
+        controller->LoadLayoutNoWindows();
+        break;
+    case kCommandSaveLayout:
+        ChooseLayoutFile(false);
+        break;
+    case kCommandLoadLayout:
+        ChooseLayoutFile(true);
+        break;
+    default:
+        return;
+    }
+    RecalcLayout();
+}
+
+void qvVeskFrame::ChooseLayoutFile(bool load)
+{
+    RunReported(
+        [this, load]
+        {
+            const std::string filter = GetResourceText(125, "qvVeskan") + "(*.layout)|*.layout||";
+            std::string path;
+            if (platform::kit::RunFileDialog(load, "layout", "", filter, path) !=
+                platform::kit::kKitFileOk)
+                return;
+            if (load)
+                GetGuiController()->LoadLayout(path);
+            else
+                GetGuiController()->SaveLayout(path);
+        });
 }
