@@ -49,11 +49,16 @@ const char* const qvVeskFrame::kToolbarSimulationMode = "SimulationMode";
 const char* const qvVeskFrame::kToolbarToolpathAnalysis = "ToolpathAnalysis";
 const char* const qvVeskFrame::kToolbarExit = "Exit";
 const char* const qvVeskFrame::kToolbarMaterialRemoval = "MaterialRemoval";
+const char* const qvVeskFrame::kMenuBar = "MenuBar";
 
 namespace
 {
 
 const wxSize kFrameSize(1024, 768);
+// The menu bar's own command: its button opens the "&Layouts" menu.
+const int kCommandLayoutsMenu = 35961;
+// Outside the toolbars' layer, so that the menu bar stands above them.
+const int kMenuBarLayer = 11;
 
 // The seven toolbars every frame has, in docking order.
 const char* const* StandardToolbars()
@@ -134,23 +139,45 @@ void qvVeskFrame::AddBar(wxWindow* window, const char* name, const std::string& 
 
 void qvVeskFrame::CreateMenus()
 {
-    auto* layouts = new wxMenu;
-    layouts->Append(GetWxCommandId(kCommandResetLayout), "Reset to default");
-    layouts->AppendSeparator();
-    layouts->Append(GetWxCommandId(kCommandAllWindows), "&All windows");
-    layouts->Append(GetWxCommandId(kCommandGraphicsOnly), "&Graphics only");
-    layouts->AppendSeparator();
-    layouts->Append(GetWxCommandId(kCommandSaveLayout), "Save layout");
-    layouts->Append(GetWxCommandId(kCommandLoadLayout), "Load layout");
-    auto* menuBar = new wxMenuBar;
-    menuBar->Append(layouts, "&Layouts");
-    SetMenuBar(menuBar);
+    m_layoutsMenu.reset(new wxMenu);
+    m_layoutsMenu->Append(GetWxCommandId(kCommandResetLayout), "Reset to default");
+    m_layoutsMenu->AppendSeparator();
+    m_layoutsMenu->Append(GetWxCommandId(kCommandAllWindows), "&All windows");
+    m_layoutsMenu->Append(GetWxCommandId(kCommandGraphicsOnly), "&Graphics only");
+    m_layoutsMenu->AppendSeparator();
+    m_layoutsMenu->Append(GetWxCommandId(kCommandSaveLayout), "Save layout");
+    m_layoutsMenu->Append(GetWxCommandId(kCommandLoadLayout), "Load layout");
     for (const int command : {kCommandResetLayout, kCommandAllWindows, kCommandGraphicsOnly,
                               kCommandSaveLayout, kCommandLoadLayout})
     {
         Bind(wxEVT_MENU, &qvVeskFrame::OnLayoutCommand, this, GetWxCommandId(command));
         Bind(wxEVT_UPDATE_UI, &qvVeskFrame::OnUpdateLayoutCommand, this, GetWxCommandId(command));
     }
+
+    // Not one of the toolbars: its buttons are the menus, never customised.
+    auto* menuBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT);
+    menuBar->SetName(kMenuBar);
+    const int layouts = GetWxCommandId(kCommandLayoutsMenu);
+    menuBar->AddTool(layouts, "&Layouts", wxNullBitmap);
+    menuBar->Realize();
+    menuBar->Bind(
+        wxEVT_TOOL, [this, menuBar](wxCommandEvent&) { menuBar->PopupMenu(m_layoutsMenu.get()); },
+        layouts);
+    wxAuiPaneInfo pane;
+    pane.Name(kMenuBar)
+        .Caption("Menu bar")
+        .ToolbarPane()
+        .Top()
+        .Layer(kMenuBarLayer)
+        .Row(0)
+        .Position(0);
+    if (!GetDockManager().AddPane(menuBar, pane))
+    {
+        menuBar->Destroy();
+        return;
+    }
+    m_titles[kMenuBar] = "Menu bar";
 }
 
 void qvVeskFrame::CreateToolbar(const char* name, const std::string& caption)
@@ -315,18 +342,19 @@ void qvVeskFrame::RedockFloatingToolbars()
 
 void qvVeskFrame::ShowMenuBar(bool show)
 {
-    wxMenuBar* menuBar = GetMenuBar();
-    if (menuBar != nullptr && menuBar->IsShown() != show)
-    {
-        menuBar->Show(show);
-        SendSizeEvent();
-    }
+    wxAuiPaneInfo& pane = GetDockManager().GetPane(kMenuBar);
+    if (!pane.IsOk())
+        return;
+    // Floated at its last floating place before it goes, as the kit does.
+    if (!show)
+        pane.Float();
+    pane.Show(show);
+    RecalcLayout();
 }
 
 bool qvVeskFrame::IsMenuBarShown() const
 {
-    const wxMenuBar* menuBar = GetMenuBar();
-    return menuBar != nullptr && menuBar->IsShown();
+    return IsPaneShown(kMenuBar);
 }
 
 void qvVeskFrame::RefreshBars()

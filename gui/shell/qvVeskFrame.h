@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace platform
 {
@@ -16,6 +17,7 @@ class qvKitMessageEvent;
 } // namespace kit
 } // namespace platform
 
+class wxMenu;
 class qvVeskBarAxisSliders;
 class qvVeskBarMachine;
 class qvVeskBarMoveList;
@@ -50,6 +52,8 @@ public:
     static const char* const kToolbarToolpathAnalysis;
     static const char* const kToolbarExit;
     static const char* const kToolbarMaterialRemoval;
+    // The menu bar is a bar of the workspace, as the kit keeps it.
+    static const char* const kMenuBar;
 
     static const int kDefaultApplicationLook = 36033;
     // Commands of the "&Layouts" menu.
@@ -115,7 +119,7 @@ public:
     int GetApplicationLook() const { return m_applicationLook; }
     // Docks every floating toolbar back into the frame.
     void RedockFloatingToolbars();
-    // The menu bar when the frame has one.
+    // Hiding floats the menu bar first, so that the docked bars close up.
     void ShowMenuBar(bool show);
     bool IsMenuBarShown() const;
     // After a layout was loaded: the toolbars' buttons and the menu bar
@@ -168,4 +172,5 @@ private:
     std::function<void()> m_closeHandler;
     // Each pane's title as the frame gave it.
     std::map<std::string, std::string> m_titles;
+    std::unique_ptr<wxMenu> m_layoutsMenu;
 };
