@@ -408,6 +408,8 @@ TEST_P(Choices, TheLayoutsMenuLoadsTheBuiltInLayoutForTheVerifier)
               HiddenPanes(frame));
 
     RunCommand(frame, row.command);
+    // A pane that the built-in layouts do not name is hidden by them: when the
+    // frame gains one, they are written again (qvMakeBuiltinLayouts).
     EXPECT_EQ(BuiltinBytes(row.layout),
               qvVeskGuiLayout::WriteLayoutKey(controller.GetLayoutRegistry()));
     EXPECT_EQ(row.hidden, HiddenPanes(frame));
