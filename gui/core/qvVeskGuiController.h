@@ -244,7 +244,13 @@ public:
     void SaveLayout(const std::string& path);
     void LoadLayout(bool fromRegistry);
     void LoadLayout(const std::string& path);
+    // A file found by name: as given, beside the GUI library, then in the
+    // current folder; false for an empty name or when none exists.
     bool LoadDefaultLayout(const std::string& file);
+    // A built-in layout; nothing when the library carries none of the id.
+    void LoadDefaultLayout(unsigned int resourceId);
+    void LoadLayoutAllWindows();
+    void LoadLayoutNoWindows();
     bool LoadLayoutFromIni();
     void ResetLayout();
     void SwitchLayout();

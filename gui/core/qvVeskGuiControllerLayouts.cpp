@@ -5,6 +5,7 @@
 #include "foundation/misc/qvFileName.h"
 #include "foundation/misc/qvFileSystem.h"
 #include "gui/core/qvVeskExceptionHandler.h"
+#include "gui/core/qvVeskGuiBuiltinLayouts.h"
 #include "gui/core/qvVeskGuiLayoutFile.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
@@ -35,11 +36,17 @@ std::string LibraryFolder()
     return path.GetFileDirectory();
 }
 
+// Asked at each call: the profile follows the verifier as it is now.
+bool IsVerifierAvailableNow(const qvVeskanFacade* core)
+{
+    return core != nullptr && core->IsVerifierAvailable();
+}
+
 } // namespace
 
 std::string qvVeskGuiController::GetLayoutProfile() const
 {
-    const bool verifier = m_coreFacade != nullptr && m_coreFacade->IsVerifierAvailable();
+    const bool verifier = IsVerifierAvailableNow(m_coreFacade);
     const std::string profile = verifier ? "verification" : "simulation";
     return m_presentation ? "presentation\\" + profile : profile;
 }
@@ -84,6 +91,10 @@ void qvVeskGuiController::LoadLayout(bool fromRegistry)
             if (!fromRegistry)
                 m_frame->RedockFloatingToolbars();
             m_frame->LoadWorkspace(GetLayoutRegistry());
+            m_frame->RefreshBars();
+            m_frame->RetitleBars();
+            // The menu bar is not the layout's: the settings decide after
+            // every load, whatever the saved arrangement showed.
             m_frame->ShowMenuBar(!m_hideMenu);
             m_frame->RecalcLayout();
             if (!m_presentation)
@@ -108,23 +119,46 @@ bool qvVeskGuiController::LoadDefaultLayout(const std::string& file)
 {
     if (file.empty())
         return false;
-    std::string found;
-    if (misc::qvFileSystem::FileExists(file))
-        found = file;
-    else if (misc::qvFileSystem::FileExists(LibraryFolder() + file))
-        found = LibraryFolder() + file;
-    else if (misc::qvFileSystem::FileExists(platform::GetCurrentFolder() + "/" + file))
-        found = platform::GetCurrentFolder() + "/" + file;
-    if (found.empty())
-        return false;
-    LoadLayout(found);
-    return true;
+    const std::string candidates[] = {file, LibraryFolder() + file,
+                                      platform::GetCurrentFolder() + "/" + file};
+    for (const std::string& candidate : candidates)
+    {
+        if (misc::qvFileSystem::FileExists(candidate))
+        {
+            LoadLayout(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+void qvVeskGuiController::LoadDefaultLayout(unsigned int resourceId)
+{
+    const qvVeskGuiLayout::BuiltinLayout* layout = qvVeskGuiLayout::FindBuiltinLayout(resourceId);
+    if (layout == nullptr)
+        return;
+    const std::vector<uint8_t> bytes(layout->data, layout->data + layout->size);
+    if (RunReported([this, &bytes] { qvVeskGuiLayout::ReadLayoutKey(bytes, GetLayoutRegistry()); }))
+        LoadLayout(false);
+}
+
+void qvVeskGuiController::LoadLayoutAllWindows()
+{
+    LoadDefaultLayout(IsVerifierAvailableNow(m_coreFacade)
+                          ? qvVeskGuiLayout::kLayoutAllWindowsVerifier
+                          : qvVeskGuiLayout::kLayoutAllWindows);
+}
+
+void qvVeskGuiController::LoadLayoutNoWindows()
+{
+    LoadDefaultLayout(IsVerifierAvailableNow(m_coreFacade)
+                          ? qvVeskGuiLayout::kLayoutNoWindowsVerifier
+                          : qvVeskGuiLayout::kLayoutNoWindows);
 }
 
 bool qvVeskGuiController::LoadLayoutFromIni()
 {
-    if (m_coreFacade != nullptr && m_coreFacade->IsVerifierAvailable() &&
-        LoadDefaultLayout(m_verifierModeLayoutFile))
+    if (IsVerifierAvailableNow(m_coreFacade) && LoadDefaultLayout(m_verifierModeLayoutFile))
         return true;
     return LoadDefaultLayout(m_layoutFile);
 }
@@ -138,8 +172,8 @@ void qvVeskGuiController::ResetLayout()
     }
     if (LoadLayoutFromIni())
         return;
-    // Without a layout file the frame keeps the arrangement it was built with.
-    LoadLayout(false);
+    LoadDefaultLayout(IsVerifierAvailableNow(m_coreFacade) ? qvVeskGuiLayout::kLayoutDefaultVerifier
+                                                           : qvVeskGuiLayout::kLayoutDefault);
 }
 
 void qvVeskGuiController::SwitchLayout()

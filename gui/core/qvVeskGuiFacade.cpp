@@ -126,6 +126,7 @@ void qvVeskGuiFacade::DestroyApplication()
 
 void qvVeskGuiFacade::Initialize(HWND hostWindow, const std::string& settingsFile)
 {
+    RenderingRestore restore;
     RunReported(
         [&]
         {
@@ -140,7 +141,8 @@ void qvVeskGuiFacade::Initialize(HWND hostWindow, const std::string& settingsFil
             qvVeskGuiStartUpParams record(startUp, layout);
             InitializeApplication(hostWindow, resourceLibrary, record, settingsFile);
             Trace("qvVeskGuiFacade::Initialize");
-            if (GetCoreFacade() == nullptr)
+            qvVeskanFacade* core = GetCoreFacade();
+            if (core == nullptr)
                 throw misc::qvException(0, "Core facade uninitialized!", nullptr);
 
             // The key map in use, beside the settings file unless the settings
@@ -155,7 +157,35 @@ void qvVeskGuiFacade::Initialize(HWND hostWindow, const std::string& settingsFil
                     GetCoreFacade()->GetViewService()->SetGraphPluginCurrentKeyBindingsFromStdFile(
                         keyMapPath);
                 });
+            AutoLoad(ini, *core, restore);
         });
+    // Also after a load that failed and was reported.
+    if (restore.pending && GetCoreFacade() != nullptr)
+        RunReported([&] { GetCoreFacade()->SetAutomaticRenderingScene(restore.previous); });
+}
+
+void qvVeskGuiFacade::AutoLoad(const qvVeskanIniParams& ini, qvVeskanFacade& core,
+                               RenderingRestore& restore)
+{
+    const std::string& machine = ini.GetMachineDefinitionFileName();
+    if (!ini.GetAutoLoad() || !misc::qvFileSystem::FileExists(machine))
+        return;
+    Trace("Load Machine Definition");
+    // The scene is drawn once at the end, not after every part of the loads.
+    restore.previous = core.SetAutomaticRenderingScene(false);
+    restore.pending = true;
+    core.LoadMachineDefinition(machine, nullptr);
+    SetMachinePath(machine);
+    const std::string& toolPath = ini.GetNCFileName();
+    if (!misc::qvFileSystem::FileExists(toolPath))
+        return;
+    Trace("Load Tool Path");
+    if (m_controller != nullptr)
+        m_controller->LoadToolPath(toolPath);
+    restore.pending = false;
+    core.SetAutomaticRenderingScene(restore.previous);
+    if (ini.GetAutoStart())
+        core.RunSimulation();
 }
 
 void qvVeskGuiFacade::Initialize(HWND hostWindow, const qvVeskanStartUpParams& params)

@@ -7,6 +7,7 @@
 #include "gui/core/qvVeskGuiApi.h"
 #include "gui/core/qvVeskanGui.h"
 
+class qvVeskanIniParams;
 class qvVeskGuiController;
 class qvVeskGuiKeyboardBindings;
 
@@ -64,8 +65,18 @@ protected:
     static void UpdateRegistryKeys();
 
 private:
+    // The automatic rendering to put back once the start-up loads are over.
+    struct RenderingRestore
+    {
+        bool pending = false;
+        bool previous = false;
+    };
+
     std::string GetVeskanResourceFileFullName(const misc::qvFileName& settingsFile,
                                               const std::string& givenName);
+    // The machine, then the tool path, that the settings file asks to load at
+    // start, and the start of the simulation.
+    void AutoLoad(const qvVeskanIniParams& ini, qvVeskanFacade& core, RenderingRestore& restore);
 
     qvVeskGuiController* m_controller;
 };

@@ -198,9 +198,17 @@ std::string ShownName(const std::string& name)
     return shown;
 }
 
-bool IsPlainName(const std::string& name)
+// A value name may hold any byte but the zero that ends it in the store.
+bool IsValueName(const std::string& name)
 {
-    return name != "." && name.find("..") == std::string::npos &&
+    return name.find('\0') == std::string::npos;
+}
+
+// A key name is one level: no separator, and neither of the names that
+// point at the level itself or above it.
+bool IsKeyName(const std::string& name)
+{
+    return name != "." && name != ".." &&
            name.find_first_of(std::string("\\/\0", 3)) == std::string::npos;
 }
 
@@ -262,9 +270,12 @@ private:
         return text;
     }
 
-    // kind names the owner in error texts; maxLength is the store's limit.
-    std::string TakeName(const char* kind, size_t maxLength)
+    // A key's name or a value's, each within the store's limit.
+    std::string TakeName(bool isKey)
     {
+        const char* const kind = isKey ? "key" : "value";
+        const size_t maxLength =
+            isKey ? platform::kSettingsMaxKeyName : platform::kSettingsMaxValueName;
         uint64_t length = TakeUint8();
         if (length == kLongLength)
         {
@@ -279,7 +290,7 @@ private:
                  " characters; the longest the settings accept is " + std::to_string(maxLength) +
                  ".");
         const std::string name = TakeBytes(static_cast<size_t>(length));
-        if (!IsPlainName(name))
+        if (!(isKey ? IsKeyName(name) : IsValueName(name)))
             Fail(std::string("The layout file names a ") + kind + " \"" + ShownName(name) +
                  "\" that is not a plain name.");
         return name;
@@ -296,7 +307,7 @@ private:
         key.values.resize(valueCount);
         for (ScratchValue& value : key.values)
         {
-            value.name = TakeName("value", platform::kSettingsMaxValueName);
+            value.name = TakeName(false);
             value.type = TakeUint32();
             const uint32_t size = TakeUint32();
             if (size > Left())
@@ -309,7 +320,7 @@ private:
         key.subKeys.resize(subKeyCount);
         for (ScratchKey& subKey : key.subKeys)
         {
-            subKey.name = TakeName("key", platform::kSettingsMaxKeyName);
+            subKey.name = TakeName(true);
             if (subKey.name.empty())
                 Fail("The layout file names a key with an empty name.");
             ParseKey(subKey, depth + 1);

@@ -2,7 +2,9 @@
 
 #include <wx/display.h>
 
+#include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiResources.h"
 
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
 #include "gui/analysis/qvVeskViewReport.h"
@@ -14,13 +16,18 @@
 #include "gui/shell/qvVeskBarSimulation.h"
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskViewGraphics.h"
+#include "platform/kit/qvKitCommands.h"
+#include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitMessageEvent.h"
 #include "platform/kit/qvKitMessages.h"
 #include "platform/kit/qvKitWindow.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/menu.h>
 
+using platform::kit::GetCommandOfWxId;
+using platform::kit::GetWxCommandId;
 using platform::kit::qvKitMessageEvent;
 using platform::kit::ToHandle;
 
@@ -42,11 +49,16 @@ const char* const qvVeskFrame::kToolbarSimulationMode = "SimulationMode";
 const char* const qvVeskFrame::kToolbarToolpathAnalysis = "ToolpathAnalysis";
 const char* const qvVeskFrame::kToolbarExit = "Exit";
 const char* const qvVeskFrame::kToolbarMaterialRemoval = "MaterialRemoval";
+const char* const qvVeskFrame::kMenuBar = "MenuBar";
 
 namespace
 {
 
 const wxSize kFrameSize(1024, 768);
+// The menu bar's own command: its button opens the "&Layouts" menu.
+const int kCommandLayoutsMenu = 35961;
+// Outside the toolbars' layer, so that the menu bar stands above them.
+const int kMenuBarLayer = 11;
 
 // The seven toolbars every frame has, in docking order.
 const char* const* StandardToolbars()
@@ -86,6 +98,7 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
         return false;
     Bind(platform::kit::QV_EVT_KIT_MESSAGE, &qvVeskFrame::OnKitMessage, this);
     Bind(wxEVT_CLOSE_WINDOW, &qvVeskFrame::OnClose, this);
+    CreateMenus();
     CreatePanes();
     return true;
 }
@@ -93,23 +106,23 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
 void qvVeskFrame::CreatePanes()
 {
     m_viewGraphics = new qvVeskViewGraphics(this);
-    AddPane(m_viewGraphics, kPaneGraphicsView, "", wxAUI_DOCK_CENTRE);
+    AddBar(m_viewGraphics, kPaneGraphicsView, "", wxAUI_DOCK_CENTRE);
     m_barMachine = new qvVeskBarMachine(this);
-    AddPane(m_barMachine, kPaneMachineBar, "Machine", wxAUI_DOCK_LEFT);
+    AddBar(m_barMachine, kPaneMachineBar, "Machine", wxAUI_DOCK_LEFT);
     m_viewStats = new qvVeskViewStats(this);
-    AddPane(m_viewStats, kPaneStats, "Statistics", wxAUI_DOCK_LEFT);
+    AddBar(m_viewStats, kPaneStats, "Statistics", wxAUI_DOCK_LEFT);
     m_barMoveList = new qvVeskBarMoveList(this);
-    AddPane(m_barMoveList, kPaneMoveList, "Move list", wxAUI_DOCK_RIGHT);
+    AddBar(m_barMoveList, kPaneMoveList, "Move list", wxAUI_DOCK_RIGHT);
     m_barAxisSliders = new qvVeskBarAxisSliders(this);
-    AddPane(m_barAxisSliders, kPaneAxisSliders, "Axes", wxAUI_DOCK_RIGHT);
+    AddBar(m_barAxisSliders, kPaneAxisSliders, "Axes", wxAUI_DOCK_RIGHT);
     m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis(this);
-    AddPane(m_barToolpathAnalysis, kPaneToolpathAnalysis, "Tool path analysis", wxAUI_DOCK_RIGHT);
+    AddBar(m_barToolpathAnalysis, kPaneToolpathAnalysis, "Tool path analysis", wxAUI_DOCK_RIGHT);
     m_barSimulation = new qvVeskBarSimulation(this);
-    AddPane(m_barSimulation, kPaneSimulation, "Simulation", wxAUI_DOCK_BOTTOM);
+    AddBar(m_barSimulation, kPaneSimulation, "Simulation", wxAUI_DOCK_BOTTOM);
     m_barMoveSlider = new qvVeskBarMoveSlider(this);
-    AddPane(m_barMoveSlider, kPaneMoveSlider, "Moves", wxAUI_DOCK_BOTTOM);
+    AddBar(m_barMoveSlider, kPaneMoveSlider, "Moves", wxAUI_DOCK_BOTTOM);
     m_viewReport = new qvVeskViewReport(this);
-    AddPane(m_viewReport, kPaneReport, "Report", wxAUI_DOCK_BOTTOM);
+    AddBar(m_viewReport, kPaneReport, "Report", wxAUI_DOCK_BOTTOM);
     for (const char* const* name = StandardToolbars(); *name != nullptr; ++name)
         CreateToolbar(*name, *name);
     if (qvVeskGuiFlags::GetAllowExitToolbar())
@@ -117,11 +130,64 @@ void qvVeskFrame::CreatePanes()
     RecalcLayout();
 }
 
+void qvVeskFrame::AddBar(wxWindow* window, const char* name, const std::string& caption,
+                         int direction)
+{
+    if (AddPane(window, name, caption, direction))
+        m_titles[name] = caption;
+}
+
+void qvVeskFrame::CreateMenus()
+{
+    m_layoutsMenu.reset(new wxMenu);
+    m_layoutsMenu->Append(GetWxCommandId(kCommandResetLayout), "Reset to default");
+    m_layoutsMenu->AppendSeparator();
+    m_layoutsMenu->Append(GetWxCommandId(kCommandAllWindows), "&All windows");
+    m_layoutsMenu->Append(GetWxCommandId(kCommandGraphicsOnly), "&Graphics only");
+    m_layoutsMenu->AppendSeparator();
+    m_layoutsMenu->Append(GetWxCommandId(kCommandSaveLayout), "Save layout");
+    m_layoutsMenu->Append(GetWxCommandId(kCommandLoadLayout), "Load layout");
+    for (const int command : {kCommandResetLayout, kCommandAllWindows, kCommandGraphicsOnly,
+                              kCommandSaveLayout, kCommandLoadLayout})
+    {
+        Bind(wxEVT_MENU, &qvVeskFrame::OnLayoutCommand, this, GetWxCommandId(command));
+        Bind(wxEVT_UPDATE_UI, &qvVeskFrame::OnUpdateLayoutCommand, this, GetWxCommandId(command));
+    }
+
+    // Not one of the toolbars: its buttons are the menus, never customised.
+    auto* menuBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT);
+    menuBar->SetName(kMenuBar);
+    const int layouts = GetWxCommandId(kCommandLayoutsMenu);
+    menuBar->AddTool(layouts, "&Layouts", wxNullBitmap);
+    menuBar->Realize();
+    menuBar->Bind(
+        wxEVT_TOOL, [this, menuBar](wxCommandEvent&) { menuBar->PopupMenu(m_layoutsMenu.get()); },
+        layouts);
+    wxAuiPaneInfo pane;
+    pane.Name(kMenuBar)
+        .Caption("Menu bar")
+        .ToolbarPane()
+        .Top()
+        .Layer(kMenuBarLayer)
+        .Row(0)
+        .Position(0);
+    if (!GetDockManager().AddPane(menuBar, pane))
+    {
+        menuBar->Destroy();
+        return;
+    }
+    m_titles[kMenuBar] = "Menu bar";
+}
+
 void qvVeskFrame::CreateToolbar(const char* name, const std::string& caption)
 {
     wxAuiToolBar* toolbar = AddToolbarPane(name, caption);
     if (toolbar != nullptr)
+    {
         toolbar->SetOverflowVisible(m_customize);
+        m_titles[name] = caption;
+    }
 }
 
 void qvVeskFrame::SetGuiController(qvVeskGuiController* controller)
@@ -276,7 +342,86 @@ void qvVeskFrame::RedockFloatingToolbars()
 
 void qvVeskFrame::ShowMenuBar(bool show)
 {
-    wxMenuBar* menuBar = GetMenuBar();
-    if (menuBar != nullptr)
-        menuBar->Show(show);
+    wxAuiPaneInfo& pane = GetDockManager().GetPane(kMenuBar);
+    if (!pane.IsOk())
+        return;
+    // Floated at its last floating place before it goes, as the kit does.
+    if (!show)
+        pane.Float();
+    pane.Show(show);
+    RecalcLayout();
+}
+
+bool qvVeskFrame::IsMenuBarShown() const
+{
+    return IsPaneShown(kMenuBar);
+}
+
+void qvVeskFrame::RefreshBars()
+{
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
+}
+
+void qvVeskFrame::RetitleBars()
+{
+    for (const auto& title : m_titles)
+    {
+        wxAuiPaneInfo& pane = GetDockManager().GetPane(wxString::FromUTF8(title.first));
+        if (pane.IsOk())
+            pane.Caption(wxString::FromUTF8(title.second));
+    }
+}
+
+void qvVeskFrame::OnUpdateLayoutCommand(wxUpdateUIEvent& event)
+{
+    const qvVeskGuiController* controller = GetGuiController();
+    // Resetting is always offered; the others follow the host's layout flag.
+    event.Enable(controller != nullptr &&
+                 (GetCommandOfWxId(event.GetId()) == kCommandResetLayout ||
+                  controller->GetParams().GetLayoutParams().GetEnableMenuLayouts()));
+}
+
+void qvVeskFrame::OnLayoutCommand(wxCommandEvent& event)
+{
+    qvVeskGuiController* controller = GetGuiController();
+    if (controller == nullptr)
+        return;
+    switch (GetCommandOfWxId(event.GetId()))
+    {
+    case kCommandResetLayout:
+        controller->ResetLayout();
+        break;
+    case kCommandAllWindows:
+        controller->LoadLayoutAllWindows();
+        break;
+    case kCommandGraphicsOnly:
+        controller->LoadLayoutNoWindows();
+        break;
+    case kCommandSaveLayout:
+        ChooseLayoutFile(false);
+        break;
+    case kCommandLoadLayout:
+        ChooseLayoutFile(true);
+        break;
+    default:
+        return;
+    }
+    RecalcLayout();
+}
+
+void qvVeskFrame::ChooseLayoutFile(bool load)
+{
+    RunReported(
+        [this, load]
+        {
+            const std::string filter = GetResourceText(125, "qvVeskan") + "(*.layout)|*.layout||";
+            std::string path;
+            if (platform::kit::RunFileDialog(load, "layout", "", filter, path) !=
+                platform::kit::kKitFileOk)
+                return;
+            if (load)
+                GetGuiController()->LoadLayout(path);
+            else
+                GetGuiController()->SaveLayout(path);
+        });
 }

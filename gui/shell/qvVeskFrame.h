@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace platform
 {
@@ -16,6 +17,7 @@ class qvKitMessageEvent;
 } // namespace kit
 } // namespace platform
 
+class wxMenu;
 class qvVeskBarAxisSliders;
 class qvVeskBarMachine;
 class qvVeskBarMoveList;
@@ -50,8 +52,16 @@ public:
     static const char* const kToolbarToolpathAnalysis;
     static const char* const kToolbarExit;
     static const char* const kToolbarMaterialRemoval;
+    // The menu bar is a bar of the workspace, as the kit keeps it.
+    static const char* const kMenuBar;
 
     static const int kDefaultApplicationLook = 36033;
+    // Commands of the "&Layouts" menu.
+    static const int kCommandResetLayout = 35972;
+    static const int kCommandAllWindows = 35960;
+    static const int kCommandGraphicsOnly = 35959;
+    static const int kCommandSaveLayout = 35967;
+    static const int kCommandLoadLayout = 35968;
 
     // No window yet: Create makes it.
     qvVeskFrame();
@@ -109,8 +119,14 @@ public:
     int GetApplicationLook() const { return m_applicationLook; }
     // Docks every floating toolbar back into the frame.
     void RedockFloatingToolbars();
-    // The menu bar when the frame has one.
+    // Hiding floats the menu bar first, so that the docked bars close up.
     void ShowMenuBar(bool show);
+    bool IsMenuBarShown() const;
+    // After a layout was loaded: the toolbars' buttons and the menu bar
+    // re-read their states, and every bar takes its own title again (a
+    // layout carries the titles it was saved with).
+    void RefreshBars();
+    void RetitleBars();
 
     // Run on the update message (the controller brings the frame up to date).
     void SetFrameUpdateHandler(std::function<void()> handler);
@@ -128,8 +144,14 @@ protected:
 
 private:
     void CreatePanes();
+    void CreateMenus();
     void CreateToolbar(const char* name, const std::string& caption);
+    void AddBar(wxWindow* window, const char* name, const std::string& caption, int direction);
     void OnClose(wxCloseEvent& event);
+    void OnLayoutCommand(wxCommandEvent& event);
+    void OnUpdateLayoutCommand(wxUpdateUIEvent& event);
+    // Save layout and Load layout: a layout file chosen in the file dialog.
+    void ChooseLayoutFile(bool load);
 
     qvVeskViewGraphics* m_viewGraphics = nullptr;
     qvVeskBarMachine* m_barMachine = nullptr;
@@ -148,4 +170,7 @@ private:
     bool m_controlBarMenu = false;
     std::function<void()> m_frameUpdateHandler;
     std::function<void()> m_closeHandler;
+    // Each pane's title as the frame gave it.
+    std::map<std::string, std::string> m_titles;
+    std::unique_ptr<wxMenu> m_layoutsMenu;
 };

@@ -16,6 +16,7 @@
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiStartUpParams.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
+#include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
 #include "outside/veskan/model/qvIProgressHandler.h"

@@ -176,6 +176,41 @@ TEST_F(LayoutFile, ReadsTheFixtureIntoValuesOfTheirTypes)
     EXPECT_EQ(Fixture(), WriteLayoutKey("Other\\Profile"));
 }
 
+TEST_F(LayoutFile, NestedKeysAndALongValueNameByteForByte)
+{
+    const std::string longName(300, 'n');
+    Set("Soft\\Tree", "S", platform::kSettingsTypeString, std::string("x\0", 2));
+    Set("Soft\\Tree\\A", longName, platform::kSettingsTypeBinary, "\xAB");
+    Set("Soft\\Tree\\A\\B", "D", platform::kSettingsTypeDword, Dword(0x01020304));
+    const Bytes fixture = Cat({U32(1),
+                               {1, 'S'},
+                               U32(1),
+                               U32(2),
+                               {'x', 0},
+                               U32(1),
+                               {1, 'A'},
+                               U32(1),
+                               // 300 characters: 0xFF, then 300 as a u16.
+                               {0xFF, 0x2C, 0x01},
+                               Raw(longName),
+                               U32(3),
+                               U32(1),
+                               {0xAB},
+                               U32(1),
+                               {1, 'B'},
+                               U32(1),
+                               {1, 'D'},
+                               U32(4),
+                               U32(4),
+                               {0x04, 0x03, 0x02, 0x01},
+                               U32(0)});
+    ASSERT_EQ(366u, fixture.size());
+    EXPECT_EQ(fixture, WriteLayoutKey("Soft\\Tree"));
+    ReadLayoutKey(fixture, "Soft\\Back");
+    EXPECT_EQ("3:\xAB", Get("Soft\\Back\\A", longName));
+    EXPECT_EQ(fixture, WriteLayoutKey("Soft\\Back"));
+}
+
 TEST_F(LayoutFile, MissingKeyWritesNothingAndIsNotCreated)
 {
     Set("Soft", "v", platform::kSettingsTypeDword, Dword(1));
@@ -314,8 +349,6 @@ TEST_F(LayoutFile, BadInputIsRefusedAndChangesNothing)
          "The layout file names a key \"a/b\" that is not a plain name."},
         {"key dot dot", WithKeyName(Str("..")),
          "The layout file names a key \"..\" that is not a plain name."},
-        {"key with dot dot inside", WithKeyName(Str("x..y")),
-         "The layout file names a key \"x..y\" that is not a plain name."},
         {"key dot", WithKeyName(Str(".")),
          "The layout file names a key \".\" that is not a plain name."},
         {"key with zero", WithKeyName(Str(std::string("a\0b", 3))),
@@ -324,8 +357,6 @@ TEST_F(LayoutFile, BadInputIsRefusedAndChangesNothing)
         {"key name too long", WithKeyName(Str(std::string(256, 'k'))),
          "The layout file names a key of 256 characters; the longest the settings accept is "
          "255."},
-        {"value with backslash", WithValueName(Str("v\\w")),
-         "The layout file names a value \"v\\w\" that is not a plain name."},
         {"value with zero", WithValueName(Str(std::string("v\0", 2))),
          "The layout file names a value \"v\\x00\" that is not a plain name."},
         {"value name too long", WithValueName(Str(std::string(0xFFFE, 'v'))),
@@ -351,6 +382,23 @@ TEST_F(LayoutFile, BadInputIsRefusedAndChangesNothing)
                                                c.text);
         EXPECT_EQ(before, Snapshot());
     }
+}
+
+TEST_F(LayoutFile, NamesTheStoreKeepsAreTaken)
+{
+    // Value names are not paths: only the zero is refused. Key names are one
+    // level each, and dots inside a level are part of its name.
+    const Bytes bytes =
+        Cat({U32(3),     Str("v\\w"), U32(4),    U32(4),      U32(1), Str("a/b"), U32(4),
+             U32(4),     U32(2),      Str(".."), U32(4),      U32(4), U32(3),     U32(2),
+             Str("..."), U32(0),      U32(0),    Str("x..y"), U32(0), U32(0)});
+    ReadLayoutKey(bytes, "Soft\\Names");
+    EXPECT_EQ("4:" + Dword(1), Get("Soft\\Names", "v\\w"));
+    EXPECT_EQ("4:" + Dword(2), Get("Soft\\Names", "a/b"));
+    EXPECT_EQ("4:" + Dword(3), Get("Soft\\Names", ".."));
+    EXPECT_TRUE(SettingsKey::Exists("Soft\\Names\\x..y"));
+    EXPECT_TRUE(SettingsKey::Exists("Soft\\Names\\..."));
+    EXPECT_EQ(bytes, WriteLayoutKey("Soft\\Names"));
 }
 
 TEST_F(LayoutFile, WriteFailureHalfWayIsUndone)

@@ -112,8 +112,15 @@ void qvVeskanFacade::RegisterNotificationHandler(
     m_handler = handler;
 }
 
+void qvVeskanFacade::Record(const char* call)
+{
+    m_calls.push_back(std::string(call) + (m_automaticRendering ? "" : " (rendering off)"));
+}
+
 bool qvVeskanFacade::SetAutomaticRenderingScene(bool automatic)
 {
+    m_calls.push_back(automatic ? "SetAutomaticRenderingScene(1)"
+                                : "SetAutomaticRenderingScene(0)");
     const bool previous = m_automaticRendering;
     m_automaticRendering = automatic;
     return previous;

@@ -116,6 +116,12 @@ public:
     HWND GetMachineBarHWND() const { return m_machineBar; }
     HWND GetFrameHWND() const { return m_frame; }
 
+    // The calls that load, start and switch the automatic rendering, by name
+    // and in order, for the client's tests: "SetAutomaticRenderingScene(0)" or
+    // "(1)", and "LoadMachineDefinition", "LoadOperations" and "RunSimulation",
+    // each followed by " (rendering off)" while the automatic rendering is off.
+    const std::vector<std::string>& GetCalls() const { return m_calls; }
+
     // Rendering.
     void SetRenderLock(bool locked) { m_renderLocked = locked; }
     bool IsRenderLocked() const { return m_renderLocked; }
@@ -440,4 +446,7 @@ private:
     const unsigned char* m_presentationProgram = nullptr;
     size_t m_presentationProgramSize = 0;
     std::string m_presentationLibrary;
+    std::vector<std::string> m_calls;
+
+    void Record(const char* call);
 };

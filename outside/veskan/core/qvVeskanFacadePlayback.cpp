@@ -56,6 +56,7 @@ StoredOperations(const opCollection::qvVeskanOperationList& list)
 
 void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressHandler*)
 {
+    Record("LoadMachineDefinition");
     misc::qvAutoPointer<post::qvMachDef> definition;
     std::vector<qvVeskanAxis> axes;
     try
@@ -126,6 +127,7 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
 void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& operations, int units,
                                     GraphicPointer graphic)
 {
+    Record("LoadOperations");
     StopSimulation(false);
     m_operations = opCollection::qvVeskanOperationList(
         std::make_shared<opCollection::qvVeskanOperationStore>(operations));
@@ -589,6 +591,7 @@ void qvVeskanFacade::SetStatus(int state)
 
 void qvVeskanFacade::RunSimulation()
 {
+    Record("RunSimulation");
     if (IsMoveListEmpty())
         return;
     SetStatus(qvVeskanSimulationStatus::Running);
