@@ -8,12 +8,8 @@
 if(NOT SYMBOL)
   set(SYMBOL kBytes)
 endif()
-file(READ "${INPUT}" bytes HEX)
-string(LENGTH "${bytes}" digits)
-math(EXPR size "${digits} / 2")
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
-# Sixteen bytes a line keeps the file readable in a diff of the build folder.
-string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n    " bytes "${bytes}")
+include(${CMAKE_CURRENT_LIST_DIR}/QvHexBytes.cmake)
+qv_hex_bytes("${INPUT}" bytes size)
 get_filename_component(name "${INPUT}" NAME)
 # Written beside and renamed, so that a build stopped half way leaves no
 # partial source that looks up to date.

@@ -2,6 +2,7 @@
 # that the GUI library carries them without reading files at run time.
 #   cmake -DINPUTS=<file>,<file>... -DOUTPUT=<file.cpp> -P EmbedLayouts.cmake
 # Each file's name begins with its id ("409-all-windows-verifier.layout").
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QvHexBytes.cmake)
 string(REPLACE "," ";" inputs "${INPUTS}")
 set(arrays "")
 set(entries "")
@@ -11,11 +12,7 @@ foreach(input IN LISTS inputs)
   if(id STREQUAL "")
     message(FATAL_ERROR "EmbedLayouts: ${name} does not begin with its id")
   endif()
-  file(READ "${input}" bytes HEX)
-  string(LENGTH "${bytes}" digits)
-  math(EXPR size "${digits} / 2")
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
-  string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n    " bytes "${bytes}")
+  qv_hex_bytes("${input}" bytes size)
   string(APPEND arrays "// ${name}\nconst unsigned char kLayout${id}[${size}] = {\n    ${bytes}};\n\n")
   string(APPEND entries "    {${id}, kLayout${id}, ${size}},\n")
 endforeach()
