@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace qvtest
@@ -46,6 +47,30 @@ std::string Title(Display* display, Window window)
     return title;
 }
 
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The process that made the window, 0 when it does not say.
+long ProcessOf(Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom pid = XInternAtom(display, "_NET_WM_PID", False);
+    long process = 0;
+    if (XGetWindowProperty(display, window, pid, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr && format == 32 && count == 1)
+        process = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    if (data != nullptr)
+        XFree(data);
+    return process;
+}
+
 } // namespace
 
 XDisplay::XDisplay() : m_display(XOpenDisplay(nullptr)) {}
@@ -76,7 +101,21 @@ bool XDisplay::HasWindowManager()
     return found;
 }
 
-std::vector<XWindowState> XDisplay::FindWindows(const std::string& title)
+std::vector<XWindowState> XDisplay::FindWindows(const std::string& title, long process)
+{
+    std::vector<XWindowState> found;
+    for (const XWindowState& state : Windows(process))
+        if (state.title == title)
+            found.push_back(state);
+    return found;
+}
+
+std::vector<XWindowState> XDisplay::FindWindowsOf(long process)
+{
+    return Windows(process);
+}
+
+std::vector<XWindowState> XDisplay::Windows(long process)
 {
     std::vector<XWindowState> found;
     if (m_display == nullptr)
@@ -92,7 +131,9 @@ std::vector<XWindowState> XDisplay::FindWindows(const std::string& title)
     {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) ||
-            attributes.map_state != IsViewable || Title(display, children[i]) != title)
+            attributes.map_state != IsViewable)
+            continue;
+        if (process != 0 && ProcessOf(display, children[i]) != process)
             continue;
         XWindowState state;
         state.id = children[i];
@@ -100,7 +141,7 @@ std::vector<XWindowState> XDisplay::FindWindows(const std::string& title)
         state.y = attributes.y;
         state.width = attributes.width;
         state.height = attributes.height;
-        state.title = title;
+        state.title = Title(display, children[i]);
         found.push_back(state);
     }
     if (children != nullptr)
@@ -108,12 +149,13 @@ std::vector<XWindowState> XDisplay::FindWindows(const std::string& title)
     return found;
 }
 
-bool XDisplay::WaitForWindow(const std::string& title, double seconds, XWindowState& state)
+bool XDisplay::WaitForWindow(const std::string& title, double seconds, XWindowState& state,
+                             long process)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     do
     {
-        const std::vector<XWindowState> windows = FindWindows(title);
+        const std::vector<XWindowState> windows = FindWindows(title, process);
         if (!windows.empty())
         {
             state = windows.front();
@@ -172,6 +214,59 @@ bool XDisplay::RequestClose(unsigned long window)
     const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
     XFlush(display);
     return sent;
+}
+
+long XDisplay::CountScreenPixels(int red, int green, int blue, int tolerance)
+{
+    if (m_display == nullptr)
+        return -1;
+    return CountWindowPixels(DefaultRootWindow(Of(m_display)), red, green, blue, tolerance);
+}
+
+long XDisplay::CountWindowPixels(unsigned long window, int red, int green, int blue, int tolerance)
+{
+    if (m_display == nullptr)
+        return -1;
+    Display* display = Of(m_display);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return -1;
+    // A window that went or reaches beyond the screen is an X error, not
+    // the end of the test program.
+    XSync(display, False);
+    const XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (image == nullptr)
+        return -1;
+    // The masks tell where each channel sits, whatever the visual.
+    auto channel = [](unsigned long pixel, unsigned long mask)
+    {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+        const unsigned long value = (pixel & mask) >> shift;
+        const unsigned long top = mask >> shift;
+        return static_cast<int>(value * 255 / top);
+    };
+    long count = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const int r = channel(pixel, image->red_mask);
+            const int g = channel(pixel, image->green_mask);
+            const int b = channel(pixel, image->blue_mask);
+            if (std::abs(r - red) <= tolerance && std::abs(g - green) <= tolerance &&
+                std::abs(b - blue) <= tolerance)
+                ++count;
+        }
+    XDestroyImage(image);
+    return count;
 }
 
 } // namespace qvtest

@@ -31,16 +31,28 @@ public:
     // Whether a window manager runs: it then owns the top-level windows'
     // placement and frames them.
     bool HasWindowManager();
-    // The mapped top-level windows with this title.
-    std::vector<XWindowState> FindWindows(const std::string& title);
+    // The mapped top-level windows with this title; with a process id, only
+    // that process's (by the _NET_WM_PID it sets), so that tests sharing one
+    // display see their own windows only.
+    std::vector<XWindowState> FindWindows(const std::string& title, long process = 0);
+    // The mapped top-level windows of the process, whatever their titles.
+    std::vector<XWindowState> FindWindowsOf(long process);
     // Waits up to the time for one; false when none came.
-    bool WaitForWindow(const std::string& title, double seconds, XWindowState& state);
+    bool WaitForWindow(const std::string& title, double seconds, XWindowState& state,
+                       long process = 0);
     // The work area the window manager announces, else the whole screen.
     void GetWorkArea(int& x, int& y, int& width, int& height);
     // Asks the window to close, as a window manager does for its user.
     bool RequestClose(unsigned long window);
+    // The screen's pixels (a screenshot of the root window) within the
+    // tolerance of the colour, per channel; -1 when the screen cannot be read.
+    long CountScreenPixels(int red, int green, int blue, int tolerance);
+    // The same within one window.
+    long CountWindowPixels(unsigned long window, int red, int green, int blue, int tolerance);
 
 private:
+    std::vector<XWindowState> Windows(long process);
+
     void* m_display = nullptr;
 };
 

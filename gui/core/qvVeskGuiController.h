@@ -344,6 +344,10 @@ private:
     void CreatePresentationWindows(misc::qvFileName& presentationFile);
     // With QV_GUI_CLOSE_AFTER_IDLE=1, closes the frame after the loop's first idle.
     void CloseAfterFirstIdleWhenAsked();
+    // With QV_GUI_CLOSE_AFTER_LAST_STEP=1, closes it once the simulation
+    // stopped after its last step.
+    void CloseAfterLastStepWhenAsked();
+    void CloseWhenAsked(const char* variable);
     SimModes DefaultMode() const;
     // The record's keys, inside the caller's batch of writes to the file.
     void SaveParamsTo(const qvVeskGuiControllerParams& params, const std::string& iniFile);

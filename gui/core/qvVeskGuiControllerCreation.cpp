@@ -141,15 +141,25 @@ void qvVeskGuiController::CreatePresentationWindows(misc::qvFileName& presentati
     AfterCreateGUI();
 }
 
-void qvVeskGuiController::CloseAfterFirstIdleWhenAsked()
+void qvVeskGuiController::CloseWhenAsked(const char* variable)
 {
-    // A test hook: QV_GUI_CLOSE_AFTER_IDLE=1 closes the frame as its user
-    // would, once the GUI's loop has run out of events for the first time.
-    const char* close = std::getenv("QV_GUI_CLOSE_AFTER_IDLE");
+    // Test hooks: the variable set to 1 closes the frame as its user would,
+    // once the GUI's loop has run out of events.
+    const char* close = std::getenv(variable);
     if (close == nullptr || std::string(close) != "1" || m_frame == nullptr)
         return;
     wxWindow* frame = m_frame;
     frame->CallAfter([frame] { frame->Close(); });
+}
+
+void qvVeskGuiController::CloseAfterFirstIdleWhenAsked()
+{
+    CloseWhenAsked("QV_GUI_CLOSE_AFTER_IDLE");
+}
+
+void qvVeskGuiController::CloseAfterLastStepWhenAsked()
+{
+    CloseWhenAsked("QV_GUI_CLOSE_AFTER_LAST_STEP");
 }
 
 void qvVeskGuiController::CommonGUICreationCode(HWND host)

@@ -134,6 +134,7 @@ void qvVeskGuiController::LastSimulationStepNotification()
     }
     UpdateMoveListContent();
     StopSimulation(false);
+    CloseAfterLastStepWhenAsked();
 }
 
 bool qvVeskGuiController::HasLastOperationOtherThan(

@@ -133,12 +133,13 @@ TEST_F(PresentationFolder, ShowsItsFrameOverTheWorkAreaAndClosesFromTheDisplay)
     ASSERT_TRUE(display.IsOpen());
     if (display.HasWindowManager())
         GTEST_SKIP() << "a window manager places and frames the windows of this display";
-    ASSERT_TRUE(display.FindWindows(kCaption).empty());
     qvtest::TempFolder settings;
     std::unique_ptr<qvtest::ChildProgram> child = Start(File(kProgram), settings);
     ASSERT_TRUE(child->IsStarted());
+    // Other tests may show windows of the same caption on the same display.
+    const long process = child->GetId();
     qvtest::XWindowState frame;
-    ASSERT_TRUE(display.WaitForWindow(kCaption, kTimeout, frame)) << child->GetErrors();
+    ASSERT_TRUE(display.WaitForWindow(kCaption, kTimeout, frame, process)) << child->GetErrors();
 
     int x = 0, y = 0, width = 0, height = 0;
     display.GetWorkArea(x, y, width, height);
@@ -146,7 +147,7 @@ TEST_F(PresentationFolder, ShowsItsFrameOverTheWorkAreaAndClosesFromTheDisplay)
     for (int i = 0; i < 100 && (frame.width != width || frame.height != height); ++i)
     {
         child->Wait(0.05);
-        display.WaitForWindow(kCaption, 1.0, frame);
+        display.WaitForWindow(kCaption, 1.0, frame, process);
     }
     EXPECT_EQ(frame.x, 0);
     EXPECT_EQ(frame.y, 0);
@@ -165,7 +166,7 @@ TEST_F(PresentationFolder, ShowsItsFrameOverTheWorkAreaAndClosesFromTheDisplay)
 
     ASSERT_TRUE(display.RequestClose(frame.id));
     EXPECT_EQ(child->Wait(kTimeout), 0) << child->GetErrors();
-    EXPECT_TRUE(display.FindWindows(kCaption).empty());
+    EXPECT_TRUE(display.FindWindows(kCaption, process).empty());
 }
 
 // A presentation whose machine cannot be read reports it and ends instead of
