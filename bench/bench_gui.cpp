@@ -62,6 +62,8 @@ struct Gui
         {
             setenv("QV_SETTINGS_HOME", home.c_str(), 1);
             platform::kit::AcquireWx();
+            // The benchmark gives the ticks it measures.
+            qvVeskanFacade::ReplaceClockForTests(true);
         }
     };
 

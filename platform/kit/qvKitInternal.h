@@ -19,6 +19,11 @@ intptr_t DeliverMessage(wxWindow* window, unsigned number, uintptr_t wParam, int
 // Puts a message for a live window at the end of the thread's queue.
 bool QueueMessage(wxWindow* window, unsigned number, uintptr_t wParam, intptr_t lParam);
 
+// The loop timers run on wx timers from the first AcquireWx to the last
+// ReleaseWx; removing stops them.
+void InstallTimerProvider();
+void RemoveTimerProvider();
+
 } // namespace detail
 } // namespace kit
 } // namespace platform

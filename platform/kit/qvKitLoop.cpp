@@ -132,6 +132,7 @@ bool AcquireWx()
         g_startedHere = true;
     }
     ++g_users;
+    detail::InstallTimerProvider();
     return true;
 }
 
@@ -139,6 +140,8 @@ void ReleaseWx()
 {
     if (g_users == 0 || --g_users > 0)
         return;
+    // Before wx ends: its timers go with it.
+    detail::RemoveTimerProvider();
     g_queue.clear();
     g_drainScheduled = false;
     g_quitReached = false;

@@ -137,4 +137,63 @@ TEST(EndToEnd, TheGraphicsViewPaintsTheCoresScene)
     platform::kit::ReleaseWx();
 }
 
+// Lets the core's clock run for one test of a program that replaces it.
+class OwnClock
+{
+public:
+    OwnClock() { qvVeskanFacade::ReplaceClockForTests(false); }
+    ~OwnClock() { qvVeskanFacade::ReplaceClockForTests(true); }
+    OwnClock(const OwnClock&) = delete;
+    OwnClock& operator=(const OwnClock&) = delete;
+};
+
+// Run plays a CL file to its last move on the core's own clock while the
+// window loop runs; the test gives no tick.
+TEST(EndToEnd, RunPlaysACLFileToItsLastMoveOnTheCoresClock)
+{
+    qvtest::TempSettingsHome home;
+    qvguitest::BoxRecorder boxes;
+    ASSERT_TRUE(platform::kit::AcquireWx());
+    qvVeskanFacade::ResetTestHooks();
+    {
+        OwnClock clock;
+        qvVeskGuiController controller;
+        qvguitest::CreateTestGui(controller, home.File("gui_settings.ini"));
+        qvVeskanFacade* core = controller.GetCoreFacade();
+        ASSERT_NE(core, nullptr);
+        core->LoadMachineDefinition(kData + "/mill3x_small.xml", nullptr);
+        controller.LoadToolPath(kData + "/pocket3x.cl");
+        ASSERT_TRUE(controller.IsToolPathInitialized());
+        unsigned lastNci = 0;
+        size_t moves = 0;
+        for (auto op = core->GetOperationsBegin(); op != core->GetOperationsEnd(); ++op)
+            for (auto move = op.GetMovesBegin(); move != op.GetMovesEnd(); ++move, ++moves)
+                lastNci = move.GetNciNr();
+        ASSERT_GT(moves, 5u);
+
+        // The fastest level: several moves a tick.
+        controller.SetSimulationSpeed(23);
+        controller.RunSimulation();
+        ASSERT_EQ(core->GetSimulationStatus().GetState(), qvVeskanSimulationStatus::Running);
+        double completion = 1.0;
+        const unsigned firstNci = core->GetCurrentMove(completion).GetNciNr();
+        // Nothing played before the loop ran.
+        EXPECT_EQ(completion, 0.0);
+        ASSERT_TRUE(qvshelltest::PumpUntil(
+            [core]
+            { return core->GetSimulationStatus().GetState() == qvVeskanSimulationStatus::Stopped; },
+            20000));
+        EXPECT_NE(firstNci, lastNci);
+        EXPECT_EQ(core->GetCurrentMove(completion).GetNciNr(), lastNci);
+        EXPECT_DOUBLE_EQ(completion, 1.0);
+        EXPECT_FALSE(controller.GetPlayStatus());
+        EXPECT_TRUE(boxes.Texts().empty());
+        controller.ShutDown();
+    }
+    GetGuiResourceDll().Unload();
+    qvVeskanFacade::ResetTestHooks();
+    platform::kit::PumpPending();
+    platform::kit::ReleaseWx();
+}
+
 } // namespace test_end_to_end

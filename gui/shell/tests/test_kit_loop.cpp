@@ -3,6 +3,7 @@
 #include "platform/kit/qvKitMessageEvent.h"
 #include "platform/kit/qvKitMessages.h"
 #include "platform/kit/qvKitWindow.h"
+#include "platform/qvLoopTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test_kit_loop
@@ -185,6 +188,63 @@ TEST_F(KitLoop, UsersOfWxAreCounted)
     ReleaseWx();
     // The test program's own use keeps it running.
     EXPECT_TRUE(IsWxRunning());
+}
+
+// Pumps the loop for a while.
+void PumpFor(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        PumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+TEST_F(KitLoop, LoopTimersTickOnTheLoopUntilStoppedEvenFromTheirOwnTick)
+{
+    ASSERT_NE(platform::GetTimerProvider(), nullptr);
+    // Another user of wx leaves the timers to the program's.
+    ASSERT_TRUE(AcquireWx());
+    ReleaseWx();
+    ASSERT_NE(platform::GetTimerProvider(), nullptr);
+
+    const std::thread::id loopThread = std::this_thread::get_id();
+    platform::qvLoopTimer timer;
+    int ticks = 0;
+    bool onLoopThread = true;
+    ASSERT_TRUE(timer.Start(10,
+                            [&]
+                            {
+                                onLoopThread =
+                                    onLoopThread && std::this_thread::get_id() == loopThread;
+                                if (++ticks == 3)
+                                    timer.Stop();
+                            }));
+    EXPECT_TRUE(timer.IsRunning());
+    EXPECT_TRUE(qvshelltest::PumpUntil([&] { return ticks >= 3; }));
+    EXPECT_FALSE(timer.IsRunning());
+    PumpFor(100);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(onLoopThread);
+
+    // Restarted from its own tick with a new tick, then stopped from outside.
+    int firstTicks = 0;
+    int secondTicks = 0;
+    ASSERT_TRUE(timer.Start(10,
+                            [&]
+                            {
+                                ++firstTicks;
+                                timer.Start(10, [&] { ++secondTicks; });
+                            }));
+    EXPECT_TRUE(qvshelltest::PumpUntil([&] { return secondTicks >= 2; }));
+    EXPECT_EQ(firstTicks, 1);
+    EXPECT_TRUE(timer.IsRunning());
+    timer.Stop();
+    EXPECT_FALSE(timer.IsRunning());
+    const int stoppedAt = secondTicks;
+    PumpFor(100);
+    EXPECT_EQ(secondTicks, stoppedAt);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "outside/veskan/core/qvVeskanFacade.h"
 #include "platform/kit/qvKitLoop.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,13 @@ namespace test_main
 class WxEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { ASSERT_TRUE(platform::kit::AcquireWx()) << "no X display"; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::kit::AcquireWx()) << "no X display";
+        // The tests give the core's ticks with Advance; a test of the clock
+        // lets it run for itself.
+        qvVeskanFacade::ReplaceClockForTests(true);
+    }
     void TearDown() override
     {
         platform::kit::ReleaseWx();

@@ -18,6 +18,7 @@
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
 #include "outside/veskan/core/qvVeskanTimeBasedService.h"
 #include "outside/veskan/model/qvToolPathGraphic.h"
+#include "platform/qvLoopTimer.h"
 #include "platform/qvWindowHandle.h"
 
 class qvIProgressHandler;
@@ -97,6 +98,9 @@ public:
     static void SetCollisionControlEngineEnabledForTests(bool enabled);
     static void SetDisplayUnitSystemForTests(int unitSystem);
     static void ResetTestHooks();
+    // With the clock replaced, Run starts no clock: the test's Advance is
+    // the only time. ResetTestHooks keeps it; a test program sets it once.
+    static void ReplaceClockForTests(bool replaced);
 
     qvVeskanFacade(const qvVeskanFacade&) = delete;
     qvVeskanFacade& operator=(const qvVeskanFacade&) = delete;
@@ -227,13 +231,16 @@ public:
     // Steps (hundredths of a move) one tick advances at a speed s:
     // round(10 * 2^(s/2)), at least 1; 10 at speed 0, 453 at 11.
     static int GetStepsPerTick(short speed);
-    // The clock: while running, each tick advances the position. Entering a
-    // move reports its axes beyond the machine's limits (OnOutOfRangeEvent)
-    // and the events injected for it; then the tick tells
-    // OnChangedToolPathPosition and, when it changed, OnChangedOperation.
-    // Reaching the last move's end tells OnLastSimulationStepCompleted and
-    // then stops, unless the handler restarted or stopped. A handler that
-    // pauses ends the tick.
+    // The clock: while running, a tick every kClockPeriodMs on the window
+    // loop's timer (none without one); Advance gives ticks by hand. A tick
+    // that throws stops the simulation and is told as OnSimulationError.
+    static constexpr unsigned kClockPeriodMs = 50;
+    // Each tick advances the position. Entering a move reports its axes
+    // beyond the machine's limits (OnOutOfRangeEvent) and the events
+    // injected for it; then the tick tells OnChangedToolPathPosition and,
+    // when it changed, OnChangedOperation. Reaching the last move's end
+    // tells OnLastSimulationStepCompleted and then stops, unless the handler
+    // restarted or stopped. A handler that pauses ends the tick.
     void Advance(int ticks);
     // Rewinds to the first move between OnBeginRestart and OnRestart.
     void RestartSimulation();
@@ -339,6 +346,9 @@ private:
 
     misc::qvAutoPointer<qvVeskanPluginNotificationHandler> Handler() const { return m_handler; }
     void SetStatus(int state);
+    // Runs the clock exactly while the simulation runs.
+    void FollowStatusWithClock();
+    void ClockTick();
     void MoveTo(const Position& position);
     Position StartPosition() const;
     struct AxisViolation
@@ -447,6 +457,9 @@ private:
     size_t m_presentationProgramSize = 0;
     std::string m_presentationLibrary;
     std::vector<std::string> m_calls;
+    bool m_inClockTick = false;
+    // Last: stopped first when the facade goes.
+    platform::qvLoopTimer m_clock;
 
     void Record(const char* call);
 };

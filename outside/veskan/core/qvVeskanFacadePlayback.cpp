@@ -583,6 +583,7 @@ void qvVeskanFacade::SetStatus(int state)
     if (m_status.GetState() == state)
         return;
     m_status = qvVeskanSimulationStatus(state);
+    FollowStatusWithClock();
     qvVeskanSimulationStatus told = m_status;
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
@@ -595,6 +596,8 @@ void qvVeskanFacade::RunSimulation()
     if (IsMoveListEmpty())
         return;
     SetStatus(qvVeskanSimulationStatus::Running);
+    // Also when running already: the clock may have been wanting a timer.
+    FollowStatusWithClock();
 }
 
 void qvVeskanFacade::PauseSimulation()
