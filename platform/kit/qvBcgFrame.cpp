@@ -72,11 +72,13 @@ qvBcgFrame::qvBcgFrame()
     Bind(wxEVT_MENU_OPEN, &qvBcgFrame::OnMenuOpen, this);
     Bind(wxEVT_MENU_HIGHLIGHT, &qvBcgFrame::OnMenuHighlight, this);
     Bind(wxEVT_MENU_CLOSE, &qvBcgFrame::OnMenuClose, this);
-    Bind(wxEVT_DESTROY, &qvBcgFrame::OnWindowDestroy, this);
 }
 
 qvBcgFrame::~qvBcgFrame()
 {
+    // No command reaches a target once the window goes.
+    m_commandTargets.clear();
+    m_commandTargets.shrink_to_fit();
     // The manager lets go of the frame before its panes are destroyed.
     m_dockManager.UnInit();
 }
@@ -379,16 +381,6 @@ void qvBcgFrame::OnMenuClose(wxMenuEvent& event)
     // What the popup covered is drawn again at once.
     Refresh();
     Update();
-}
-
-void qvBcgFrame::OnWindowDestroy(wxWindowDestroyEvent& event)
-{
-    event.Skip();
-    if (event.GetEventObject() == this)
-    {
-        m_commandTargets.clear();
-        m_commandTargets.shrink_to_fit();
-    }
 }
 
 } // namespace kit

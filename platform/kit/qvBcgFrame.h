@@ -115,7 +115,6 @@ private:
     void OnMenuOpen(wxMenuEvent& event);
     void OnMenuHighlight(wxMenuEvent& event);
     void OnMenuClose(wxMenuEvent& event);
-    void OnWindowDestroy(wxWindowDestroyEvent& event);
 
     wxAuiManager m_dockManager;
     std::vector<std::string> m_toolbarNames;
