@@ -128,8 +128,8 @@ void qvBcgScrollContainer::Layout(int cx, int cy)
     if (m_content == nullptr)
         return;
     m_busy = true;
-    int horizontalPosition = m_horizontalBar != nullptr ? m_horizontalBar->GetThumbPosition() : 0;
-    int verticalPosition = m_verticalBar != nullptr ? m_verticalBar->GetThumbPosition() : 0;
+    int horizontalPosition = m_horizontalBar != nullptr ? m_horizontalPosition : 0;
+    int verticalPosition = m_verticalBar != nullptr ? m_verticalPosition : 0;
 
     const int v = GetVerticalBarWidth();
     const int h = GetHorizontalBarHeight();
@@ -188,6 +188,8 @@ void qvBcgScrollContainer::Layout(int cx, int cy)
     else
         verticalPosition = 0;
 
+    m_horizontalPosition = horizontalPosition;
+    m_verticalPosition = verticalPosition;
     m_content->Move(-horizontalPosition, -verticalPosition, wxSIZE_ALLOW_MINUS_ONE);
     m_busy = false;
 }
@@ -210,7 +212,10 @@ void qvBcgScrollContainer::Scroll(int code, int position, wxScrollBar* bar, bool
     const int minimum = 0;
     const int maximum = bar->GetRange();
     const int page = bar->GetPageSize();
-    const int current = bar->GetThumbPosition();
+    // The toolkit's bar may have moved itself already: the position the
+    // content shows is the one scrolled from.
+    int& stored = horizontal ? m_horizontalPosition : m_verticalPosition;
+    const int current = stored;
     int next = current;
     switch (code)
     {
@@ -241,6 +246,7 @@ void qvBcgScrollContainer::Scroll(int code, int position, wxScrollBar* bar, bool
     next = std::max(minimum, std::min(next, maximum - page));
     if (next == current || maximum - page <= minimum)
         return;
+    stored = next;
     bar->SetScrollbar(next, page, maximum, page);
     const wxPoint at = m_content->GetPosition();
     if (horizontal)

@@ -76,6 +76,9 @@ private:
     wxScrollBar* m_horizontalBar = nullptr;
     wxScrollBar* m_verticalBar = nullptr;
     wxPanel* m_container = nullptr;
+    // Where the content is scrolled to.
+    int m_horizontalPosition = 0;
+    int m_verticalPosition = 0;
     int m_contentWidth = 0;
     int m_contentHeight = 0;
     wxWindow* m_content = nullptr;
