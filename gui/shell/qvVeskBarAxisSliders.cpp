@@ -5,9 +5,9 @@
 
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiState.h"
+#include "platform/kit/qvBcgSlider.h"
 
 #include <wx/sizer.h>
-#include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
@@ -79,7 +79,10 @@ void qvVeskBarAxisSliders::Rebuild(const qvVeskGuiState& state)
             row.maximum = axis->maximum;
             grid->Add(new wxStaticText(m_panel, wxID_ANY, wxString::FromUTF8(axis->name)), 0,
                       wxALIGN_CENTER_VERTICAL);
-            row.slider = new wxSlider(m_panel, wxID_ANY, 0, 0, kSliderSteps);
+            row.slider =
+                new platform::kit::qvBcgSlider(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                               platform::kit::qvBcgSlider::TBS_NOTICKS);
+            row.slider->SetRange(0, kSliderSteps);
             grid->Add(row.slider, 1, wxEXPAND);
             row.value = new wxStaticText(m_panel, wxID_ANY, "");
             grid->Add(row.value, 0, wxALIGN_CENTER_VERTICAL);
@@ -102,7 +105,7 @@ void qvVeskBarAxisSliders::SetRowValue(Row& row, double value)
     row.value->SetLabel(text);
     const double span = row.maximum - row.minimum;
     const double fraction = span > 0.0 ? (value - row.minimum) / span : 0.0;
-    row.slider->SetValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * kSliderSteps + 0.5));
+    row.slider->SetPos(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * kSliderSteps + 0.5));
 }
 
 std::string qvVeskBarAxisSliders::GetValueText(size_t row) const
@@ -112,7 +115,7 @@ std::string qvVeskBarAxisSliders::GetValueText(size_t row) const
 
 int qvVeskBarAxisSliders::GetSliderPosition(size_t row) const
 {
-    return row < m_rows.size() ? m_rows[row].slider->GetValue() : 0;
+    return row < m_rows.size() ? m_rows[row].slider->GetPos() : 0;
 }
 
 bool qvVeskBarAxisSliders::IsPanelShown() const

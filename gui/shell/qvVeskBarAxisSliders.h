@@ -8,7 +8,13 @@
 #include <wx/scrolwin.h>
 
 class qvVeskGuiState;
-class wxSlider;
+namespace platform
+{
+namespace kit
+{
+class qvBcgSlider;
+} // namespace kit
+} // namespace platform
 class wxStaticText;
 
 // The axis bar: one slider row per visible machine axis, linear axes first
@@ -25,7 +31,7 @@ public:
         int type = 0;
         double minimum = 0.0;
         double maximum = 0.0;
-        wxSlider* slider = nullptr;
+        platform::kit::qvBcgSlider* slider = nullptr;
         wxStaticText* value = nullptr;
     };
 

@@ -6,14 +6,16 @@
 #include "gui/core/qvVeskGuiState.h"
 #include "gui/shell/qvVeskMoveList.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
+#include "platform/kit/qvBcgSlider.h"
 
 #include <wx/sizer.h>
-#include <wx/slider.h>
 
 qvVeskDialogMoveList::qvVeskDialogMoveList(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 200))
 {
-    m_slider = new wxSlider(this, wxID_ANY, 0, 0, 1);
+    m_slider = new platform::kit::qvBcgSlider(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                              platform::kit::qvBcgSlider::TBS_NOTICKS);
+    m_slider->SetRange(0, 1);
     m_list = new qvVeskMoveList(this);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_slider, 0, wxEXPAND | wxALL, 2);
@@ -25,7 +27,7 @@ qvVeskDialogMoveList::~qvVeskDialogMoveList() = default;
 
 void qvVeskDialogMoveList::SetSliderPosition(int index)
 {
-    m_slider->SetValue(index);
+    m_slider->SetPos(index);
 }
 
 void qvVeskDialogMoveList::ResetSlider(int maximum)
@@ -37,12 +39,12 @@ void qvVeskDialogMoveList::ResetSlider(int maximum)
 
 int qvVeskDialogMoveList::GetSliderPosition() const
 {
-    return m_slider->GetValue();
+    return m_slider->GetPos();
 }
 
 int qvVeskDialogMoveList::GetSliderMaximum() const
 {
-    return m_slider->IsEnabled() ? m_slider->GetMax() : 0;
+    return m_slider->IsEnabled() ? m_slider->GetRangeMax() : 0;
 }
 
 void qvVeskDialogMoveList::SetOperationsEnd(opCollection::qvVeskanOperationIterator end)

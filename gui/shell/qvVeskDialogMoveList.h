@@ -8,7 +8,13 @@
 
 #include <wx/panel.h>
 
-class wxSlider;
+namespace platform
+{
+namespace kit
+{
+class qvBcgSlider;
+} // namespace kit
+} // namespace platform
 
 // The move list of the current operation: rows around the current move and
 // a slider over the operation's moves.
@@ -38,7 +44,7 @@ public:
 private:
     void ShowRows();
 
-    wxSlider* m_slider = nullptr;
+    platform::kit::qvBcgSlider* m_slider = nullptr;
     qvVeskMoveList* m_list = nullptr;
     opCollection::qvVeskanOperationIterator m_operationsEnd;
     // The rows shown: their operation, moves and the current one's row.

@@ -37,5 +37,9 @@ intptr_t SendWindowMessage(HWND window, unsigned message, uintptr_t wParam, intp
 // Whether the handle names a window that exists and is not being destroyed.
 bool IsWindowAlive(HWND window);
 
+// Grows the window by one pixel and back, then repaints it at once, so that
+// its children lay themselves out again. Nothing for a window not alive.
+void RefreshWindowLayout(HWND window);
+
 } // namespace kit
 } // namespace platform

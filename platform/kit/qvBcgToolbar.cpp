@@ -1,0 +1,67 @@
+#include "platform/kit/qvBcgToolbar.h"
+
+#include "platform/kit/qvKitCommands.h"
+#include "platform/kit/qvKitMessages.h"
+#include "platform/kit/qvKitWindow.h"
+
+namespace platform
+{
+namespace kit
+{
+
+qvBcgToolbar::qvBcgToolbar() = default;
+
+qvBcgToolbar::qvBcgToolbar(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
+                           long style)
+{
+    Create(parent, id, position, size, style);
+}
+
+qvBcgToolbar::~qvBcgToolbar() = default;
+
+bool qvBcgToolbar::Create(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
+                          long style)
+{
+    if (!wxAuiToolBar::Create(parent, id, position, size, style))
+        return false;
+    // Runs before the toolbar's own motion handling, which shows the tip.
+    Bind(wxEVT_MOTION, &qvBcgToolbar::OnMotion, this);
+    return true;
+}
+
+std::string qvBcgToolbar::GetButtonText(unsigned command)
+{
+    return std::to_string(command);
+}
+
+wxString qvBcgToolbar::GetToolTipText(int toolId)
+{
+    const int command = GetCommandOfWxId(toolId);
+    const std::string text = GetButtonText(static_cast<unsigned>(command >= 0 ? command : toolId));
+    if (!text.empty())
+        return wxString::FromUTF8(text.c_str());
+    const auto own = m_ownHelp.find(toolId);
+    return own != m_ownHelp.end() ? own->second : GetToolShortHelp(toolId);
+}
+
+void qvBcgToolbar::OnMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    const wxAuiToolBarItem* tool = FindToolByPosition(event.GetX(), event.GetY());
+    if (tool == nullptr || tool->GetId() == wxID_ANY)
+        return;
+    const int id = tool->GetId();
+    if (m_ownHelp.find(id) == m_ownHelp.end())
+        m_ownHelp[id] = GetToolShortHelp(id);
+    const wxString tip = GetToolTipText(id);
+    if (tip != GetToolShortHelp(id))
+        SetToolShortHelp(id, tip);
+}
+
+void qvBcgToolbar::UpdateButtons()
+{
+    SendWindowMessage(ToHandle(this), kMsgIdleUpdateCmdUI, 1, 0);
+}
+
+} // namespace kit
+} // namespace platform
