@@ -235,6 +235,7 @@ void SetToolbarButtonImage(wxAuiToolBar& toolbar, int command, int image, bool u
 
 void ApplyToolbarImages(wxAuiToolBar& toolbar)
 {
+    const std::vector<wxBitmap>& main = KitLists()[kKitImagesMain];
     const std::vector<wxBitmap>& cold = KitLists()[kKitImagesCold];
     const std::vector<wxBitmap>& disabled = KitLists()[kKitImagesDisabled];
     for (size_t i = 0; i < toolbar.GetToolCount(); ++i)
@@ -245,6 +246,9 @@ void ApplyToolbarImages(wxAuiToolBar& toolbar)
             continue;
         if (static_cast<size_t>(image) < cold.size())
             button->SetBitmap(cold[image]);
+        // The highlighted image shows under the mouse.
+        if (static_cast<size_t>(image) < main.size())
+            button->SetHoverBitmap(main[image]);
         if (static_cast<size_t>(image) < disabled.size())
             button->SetDisabledBitmap(disabled[image]);
     }

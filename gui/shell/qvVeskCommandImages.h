@@ -63,7 +63,7 @@ int GetToolbarButtonImage(const wxAuiToolBar& toolbar, int command);
 // image when user is true) and shows it.
 void SetToolbarButtonImage(wxAuiToolBar& toolbar, int command, int image, bool user = false);
 // Shows the kit lists' images on the toolbar's buttons: normal from the cold
-// list, disabled from the disabled list.
+// list, under the mouse from the main list, disabled from the disabled list.
 void ApplyToolbarImages(wxAuiToolBar& toolbar);
 
 // The command of a menu item's or tool's wx id (ids of commands past wx's

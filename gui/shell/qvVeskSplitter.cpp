@@ -1,5 +1,6 @@
 #include "gui/shell/qvVeskSplitter.h"
 
+#include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitMessageEvent.h"
 
 #include <algorithm>
@@ -10,6 +11,11 @@ namespace
 const int kDefaultRowHeight = 100;
 
 } // namespace
+
+int qvVeskSplitter::GetPaneWindowId(int row, int column)
+{
+    return platform::kit::GetWxCommandId(GetPaneId(row, column));
+}
 
 qvVeskSplitter::qvVeskSplitter(bool fixed) : m_fixed(fixed) {}
 
@@ -35,7 +41,7 @@ bool qvVeskSplitter::CreateStatic(wxWindow* parent, int rows, int columns, int i
 wxWindow* qvVeskSplitter::GetPane(int row, int column) const
 {
     for (wxWindow* child : GetChildren())
-        if (child->GetId() == GetPaneId(row, column))
+        if (child->GetId() == GetPaneWindowId(row, column))
             return child;
     return nullptr;
 }
@@ -69,11 +75,11 @@ void qvVeskSplitter::HideRow(int row)
         if (hidden != nullptr)
         {
             hidden->Hide();
-            hidden->SetId(GetPaneId(m_rows, column));
+            hidden->SetId(GetPaneWindowId(m_rows, column));
         }
         for (int below = row + 1; below < m_rows; ++below)
             if (wxWindow* pane = GetPane(below, column))
-                pane->SetId(GetPaneId(below - 1, column));
+                pane->SetId(GetPaneWindowId(below - 1, column));
     }
     --m_rows;
     m_rowHeights[static_cast<size_t>(m_rows)] = m_rowHeights[static_cast<size_t>(row)];
@@ -94,9 +100,9 @@ void qvVeskSplitter::ShowRow()
             parked->Show();
         for (int row = rows - 2; row >= hiddenRow; --row)
             if (wxWindow* pane = GetPane(row, column))
-                pane->SetId(GetPaneId(row + 1, column));
+                pane->SetId(GetPaneWindowId(row + 1, column));
         if (parked != nullptr)
-            parked->SetId(GetPaneId(hiddenRow, column));
+            parked->SetId(GetPaneWindowId(hiddenRow, column));
     }
     RecalcLayout();
 }

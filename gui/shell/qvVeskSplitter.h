@@ -31,9 +31,11 @@ public:
     ~qvVeskSplitter() override;
 
     // A static split of rows x columns; the panes are made by the caller as
-    // children with the ids of GetPaneId.
+    // children with the ids of GetPaneWindowId.
     bool CreateStatic(wxWindow* parent, int rows, int columns, int id = wxID_ANY);
     static int GetPaneId(int row, int column) { return kFirstPaneId + 16 * row + column; }
+    // The wx id that carries the pane id (wx takes no id that large).
+    static int GetPaneWindowId(int row, int column);
     wxWindow* GetPane(int row, int column) const;
 
     int GetRowCount() const { return m_rows; }

@@ -86,6 +86,12 @@ wxSize qvVeskToolbar::GetDefaultButtonSize() const
     return wxSize(image.x + kButtonPadding, image.y + kButtonPadding);
 }
 
+void qvVeskToolbar::SetLayoutOrientation(int orientation)
+{
+    SetOrientation(orientation);
+    UpdateSliderButtons();
+}
+
 void qvVeskToolbar::UpdateSliderButtons()
 {
     m_laidOutOrientation = m_orientation;

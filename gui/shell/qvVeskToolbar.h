@@ -32,6 +32,9 @@ public:
     qvVeskToolbarSpeed* FindSpeedButton(int command) const;
 
     bool IsHorizontal() const { return m_orientation == wxHORIZONTAL; }
+    // Turns the toolbar (wxHORIZONTAL or wxVERTICAL), as docking on a side
+    // does, and its slider buttons with it.
+    void SetLayoutOrientation(int orientation);
     // The size of a plain button, which slider buttons take across the toolbar.
     wxSize GetDefaultButtonSize() const;
     // Sizes the slider buttons for the toolbar's orientation and lays the
