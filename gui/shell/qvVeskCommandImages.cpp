@@ -10,6 +10,7 @@
 #include <wx/imaglist.h>
 #include <wx/imagpng.h>
 #include <wx/menu.h>
+#include <wx/module.h>
 #include <wx/mstream.h>
 #include <wx/toplevel.h>
 
@@ -158,6 +159,26 @@ int TranslateButtonList(std::vector<qvVeskMenuButton>& buttons, int counter)
     }
     return counter;
 }
+
+// The lists' bitmaps go before wx does.
+class qvVeskCommandImagesModule : public wxModule
+{
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override
+    {
+        for (std::vector<wxBitmap>& list : KitLists())
+            list.clear();
+        for (std::vector<wxBitmap>& list : MasterLists())
+            list.clear();
+        LoadedResources().clear();
+    }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(qvVeskCommandImagesModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(qvVeskCommandImagesModule, wxModule);
 
 void RecordImage(const wxAuiToolBarItem& button, int command)
 {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
@@ -100,6 +101,24 @@ TEST_F(Toolbars, TheSpeedButtonTakesThePlaceOfItsCommandAndTurnsWithTheToolbar)
     toolbar->SetLayoutOrientation(wxHORIZONTAL);
     EXPECT_FALSE(speed->GetSlider()->HasFlag(wxSL_VERTICAL));
     EXPECT_EQ(speed->GetSlider()->GetValue(), 15);
+}
+
+TEST_F(Toolbars, DockingOnASideTurnsTheSlider)
+{
+    wxAuiManager manager(m_frame);
+    qvVeskToolbar* toolbar = MakeControlToolbar();
+    qvVeskToolbarSpeed* speed = toolbar->ReplaceButton(qvVeskToolbarSpeed::kCommand,
+                                                       std::make_unique<qvVeskToolbarSpeed>());
+    ASSERT_NE(speed, nullptr);
+    speed->SetSpeedLevel(9);
+    manager.AddPane(toolbar, wxAuiPaneInfo().Name("control").ToolbarPane().Left());
+    manager.Update();
+    m_frame->Show();
+    EXPECT_TRUE(qvshelltest::PumpUntil(
+        [&] { return speed->GetSlider()->HasFlag(wxSL_VERTICAL) && !toolbar->IsHorizontal(); }));
+    EXPECT_EQ(speed->GetSlider()->GetValue(), 9);
+    EXPECT_EQ(speed->GetSlider()->GetMax(), 23);
+    manager.UnInit();
 }
 
 TEST_F(Toolbars, ALevelSetWithoutSliderIsShownByTheNextSlider)
