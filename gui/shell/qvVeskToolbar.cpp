@@ -4,8 +4,6 @@
 #include "gui/shell/qvVeskCommandTable.h"
 #include "gui/shell/qvVeskToolbarSpeed.h"
 
-#include <wx/aui/floatpane.h>
-#include <wx/aui/framemanager.h>
 #include <wx/slider.h>
 
 namespace
@@ -20,14 +18,11 @@ qvVeskToolbar::qvVeskToolbar()
 {
     Bind(wxEVT_MOTION, &qvVeskToolbar::OnMotion, this);
     Bind(wxEVT_IDLE, &qvVeskToolbar::OnIdleCheck, this);
-    Bind(wxEVT_SCROLL_CHANGED, &qvVeskToolbar::OnSliderScroll, this);
-    Bind(wxEVT_SCROLL_THUMBTRACK, &qvVeskToolbar::OnSliderScroll, this);
-    Bind(wxEVT_SCROLL_THUMBRELEASE, &qvVeskToolbar::OnSliderScroll, this);
 }
 
 qvVeskToolbar::~qvVeskToolbar()
 {
-    // The sliders are children: they go with the window, not again.
+    // The sliders go while the toolbar still holds them as its children.
     for (std::unique_ptr<qvVeskToolbarSpeed>& button : m_sliderButtons)
         button->OnChangeParentWnd(nullptr);
 }
@@ -134,20 +129,4 @@ void qvVeskToolbar::OnIdleCheck(wxIdleEvent& event)
     if (m_orientation != m_laidOutOrientation && !m_sliderButtons.empty())
         UpdateSliderButtons();
     event.Skip();
-}
-
-void qvVeskToolbar::OnSliderScroll(wxScrollEvent& event)
-{
-    event.Skip();
-    // A floating toolbar stands in a frame of its own, where the event stops:
-    // it is sent on to the window the toolbar belongs to.
-    auto* floating = dynamic_cast<wxAuiFloatingFrame*>(GetParent());
-    if (floating == nullptr || floating->GetOwnerManager() == nullptr ||
-        dynamic_cast<wxSlider*>(event.GetEventObject()) == nullptr)
-        return;
-    wxWindow* owner = floating->GetOwnerManager()->GetManagedWindow();
-    if (owner == nullptr)
-        return;
-    wxScrollEvent copy(event);
-    owner->GetEventHandler()->ProcessEvent(copy);
 }

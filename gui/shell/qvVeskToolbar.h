@@ -11,7 +11,8 @@ class qvVeskToolbarSpeed;
 // The toolbars of the main frame. A button's tool tip is the text that
 // GetButtonText gives its command, the command table's by default; an empty
 // text leaves the kit's own (the button's label). Slider buttons (the speed
-// button) live on the toolbar as controls and follow its orientation.
+// button) live on the toolbar as controls and follow its orientation; their
+// scroll events reach the frame by themselves, docked or floating.
 class qvVeskToolbar : public wxAuiToolBar
 {
 public:
@@ -47,7 +48,6 @@ public:
 private:
     void OnMotion(wxMouseEvent& event);
     void OnIdleCheck(wxIdleEvent& event);
-    void OnSliderScroll(wxScrollEvent& event);
 
     std::vector<std::unique_ptr<qvVeskToolbarSpeed>> m_sliderButtons;
     int m_laidOutOrientation = wxHORIZONTAL;

@@ -162,6 +162,7 @@ TEST_F(Commands, TextsComeFromTheirSectionsOrShowTheirLabel)
         {"an empty text stays empty", GetCommandText(35778), ""},
         {"missing text", GetResourceTextOrLabel(999, "VeskCommand"), "VeskCommand # 999"},
         {"-1 is never asked", GetResourceTextOrLabel(-1, "VeskCommand"), "VeskCommand # -1"},
+        {"though it has a text", GetResourceText(4294967295u, "VeskCommand"), "asked"},
         {"menu bar title", GetMenuBarText(0), "Bar"},
         {"first popup", GetMenuBarText(1), "P1"},
         {"third popup", GetMenuBarText(3), "P3"},

@@ -121,6 +121,34 @@ TEST_F(Toolbars, DockingOnASideTurnsTheSlider)
     manager.UnInit();
 }
 
+TEST_F(Toolbars, SpeedScrollsReachTheFrameOnceDockedOrFloating)
+{
+    wxAuiManager manager(m_frame);
+    qvVeskToolbar* toolbar = MakeControlToolbar();
+    qvVeskToolbarSpeed* speed = toolbar->ReplaceButton(qvVeskToolbarSpeed::kCommand,
+                                                       std::make_unique<qvVeskToolbarSpeed>());
+    ASSERT_NE(speed, nullptr);
+    manager.AddPane(toolbar, wxAuiPaneInfo().Name("control").ToolbarPane().Top());
+    manager.Update();
+    int reached = 0;
+    m_frame->Bind(wxEVT_SCROLL_CHANGED, [&](wxScrollEvent&) { ++reached; });
+    const auto scroll = [&]
+    {
+        wxScrollEvent event(wxEVT_SCROLL_CHANGED, speed->GetSlider()->GetId(), 5, wxHORIZONTAL);
+        event.SetEventObject(speed->GetSlider());
+        speed->GetSlider()->GetEventHandler()->ProcessEvent(event);
+    };
+    scroll();
+    EXPECT_EQ(reached, 1);
+    manager.GetPane("control").Float();
+    manager.Update();
+    ASSERT_NE(toolbar->GetParent(), m_frame);
+    reached = 0;
+    scroll();
+    EXPECT_EQ(reached, 1);
+    manager.UnInit();
+}
+
 TEST_F(Toolbars, ALevelSetWithoutSliderIsShownByTheNextSlider)
 {
     auto owned = std::make_unique<qvVeskToolbarSpeed>();
