@@ -3,6 +3,8 @@
 #include "foundation/post/qvResourceDll.h"
 #include "platform/qvSharedLibrary.h"
 
+#include <algorithm>
+
 namespace qvVeskGuiExeStub
 {
 
@@ -11,6 +13,21 @@ extern const unsigned char kBytes[];
 extern const size_t kBytesSize;
 
 } // namespace qvVeskGuiExeStub
+
+namespace qvVeskGuiImages
+{
+
+// Generated at build time from the shell's images, sorted by id.
+struct Entry
+{
+    unsigned id;
+    const unsigned char* data;
+    size_t size;
+};
+extern const Entry kEntries[];
+extern const size_t kEntryCount;
+
+} // namespace qvVeskGuiImages
 
 misc::qvResourceDll& GetGuiResourceDll()
 {
@@ -45,6 +62,18 @@ qvVeskGuiResource FindGuiResource(const std::string& type, unsigned id)
     {
         resource.data = qvVeskGuiExeStub::kBytes;
         resource.size = qvVeskGuiExeStub::kBytesSize;
+    }
+    else if (type == kPngResourceType)
+    {
+        const qvVeskGuiImages::Entry* end = qvVeskGuiImages::kEntries + qvVeskGuiImages::kEntryCount;
+        const qvVeskGuiImages::Entry* found =
+            std::lower_bound(qvVeskGuiImages::kEntries, end, id,
+                             [](const qvVeskGuiImages::Entry& e, unsigned key) { return e.id < key; });
+        if (found != end && found->id == id)
+        {
+            resource.data = found->data;
+            resource.size = found->size;
+        }
     }
     return resource;
 }
