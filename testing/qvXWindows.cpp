@@ -73,12 +73,18 @@ long ProcessOf(Display* display, Window window)
 
 } // namespace
 
-XDisplay::XDisplay() : m_display(XOpenDisplay(nullptr)) {}
+XDisplay::XDisplay() : m_display(XOpenDisplay(nullptr))
+{
+    // Windows of other programs come and go between two requests; an X
+    // error about one that went must not end the test program.
+    m_previousHandler = reinterpret_cast<void*>(XSetErrorHandler(IgnoreErrors));
+}
 
 XDisplay::~XDisplay()
 {
     if (m_display != nullptr)
         XCloseDisplay(Of(m_display));
+    XSetErrorHandler(reinterpret_cast<XErrorHandler>(m_previousHandler));
 }
 
 bool XDisplay::HasWindowManager()
@@ -223,6 +229,14 @@ long XDisplay::CountScreenPixels(int red, int green, int blue, int tolerance)
     return CountWindowPixels(DefaultRootWindow(Of(m_display)), red, green, blue, tolerance);
 }
 
+void XDisplay::Raise(unsigned long window)
+{
+    if (m_display == nullptr)
+        return;
+    XRaiseWindow(Of(m_display), window);
+    XSync(Of(m_display), False);
+}
+
 long XDisplay::CountWindowPixels(unsigned long window, int red, int green, int blue, int tolerance)
 {
     if (m_display == nullptr)
@@ -231,14 +245,11 @@ long XDisplay::CountWindowPixels(unsigned long window, int red, int green, int b
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
         return -1;
-    // A window that went or reaches beyond the screen is an X error, not
-    // the end of the test program.
-    XSync(display, False);
-    const XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+    // What the screen shows of the window: raise it first when others may
+    // lie above it. Errors (a window that went) are ignored by the handler
+    // set while this object lives.
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    XSync(display, False);
-    XSetErrorHandler(previous);
     if (image == nullptr)
         return -1;
     // The masks tell where each channel sits, whatever the visual.

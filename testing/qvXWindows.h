@@ -47,13 +47,17 @@ public:
     // The screen's pixels (a screenshot of the root window) within the
     // tolerance of the colour, per channel; -1 when the screen cannot be read.
     long CountScreenPixels(int red, int green, int blue, int tolerance);
-    // The same within one window.
+    // Puts the window above the others, so that what it draws next can be
+    // read back from the screen.
+    void Raise(unsigned long window);
+    // The same within one window, as the screen shows it.
     long CountWindowPixels(unsigned long window, int red, int green, int blue, int tolerance);
 
 private:
     std::vector<XWindowState> Windows(long process);
 
     void* m_display = nullptr;
+    void* m_previousHandler = nullptr;
 };
 
 } // namespace qvtest

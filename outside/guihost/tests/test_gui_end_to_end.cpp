@@ -47,16 +47,21 @@ TEST(GuiEndToEnd, AHostStartsLoadsPlaysToTheEndAndCloses)
     qvtest::ChildProgram host({QV_GUI_HOST_RUN, QV_GUI_PATH, settings},
                               {"QV_GUI_CLOSE_AFTER_LAST_STEP=1", "QV_MESSAGEBOX=stderr"});
     ASSERT_TRUE(host.IsStarted());
-    // While it plays, its windows show the tool path in its colour (other
-    // tests may draw on the same display at the same time).
+    // While it plays, its windows show the tool path in its colour. Other
+    // tests may show windows on the same display at the same time, so ours
+    // is raised and read once the core's clock has drawn it again.
     long most = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (host.IsRunning() && std::chrono::steady_clock::now() < deadline)
     {
         for (const qvtest::XWindowState& window : display.FindWindowsOf(host.GetId()))
+        {
+            display.Raise(window.id);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
             most = std::max(
                 most, display.CountWindowPixels(window.id, kPathRed, kPathGreen, kPathBlue, 12));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_EQ(0, host.Wait(30)) << host.GetErrors();
     // No box was shown (they go to standard error here).
