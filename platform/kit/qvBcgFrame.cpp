@@ -1,6 +1,13 @@
 #include "platform/kit/qvBcgFrame.h"
 
+#include "platform/kit/qvKitCommands.h"
+#include "platform/kit/qvKitMessages.h"
+#include "platform/kit/qvKitWindow.h"
 #include "platform/qvSettingsStore.h"
+
+#include <wx/menu.h>
+
+#include <algorithm>
 
 namespace platform
 {
@@ -34,6 +41,16 @@ bool ReadString(const SettingsKey& key, const std::string& name, wxString& value
     return true;
 }
 
+// The Exit command: no bar or pane may take it from the frame.
+const int kCommandAppExit = 0xE141;
+
+template <class T> void RemoveFirst(std::vector<T>& items, const T& item)
+{
+    const auto found = std::find(items.begin(), items.end(), item);
+    if (found != items.end())
+        items.erase(found);
+}
+
 } // namespace
 
 const char* const qvBcgFrame::kPerspectiveValue = "Perspective";
@@ -52,6 +69,7 @@ bool qvBcgFrame::Create(wxWindow* parent, const wxString& title, const wxPoint& 
     if (!wxFrame::Create(parent, wxID_ANY, title, position, size, style))
         return false;
     m_dockManager.SetManagedWindow(this);
+    Bind(wxEVT_MENU_HIGHLIGHT, &qvBcgFrame::OnMenuHighlight, this);
     return true;
 }
 
@@ -133,6 +151,114 @@ bool qvBcgFrame::IsPaneShown(const std::string& name) const
 void qvBcgFrame::RecalcLayout()
 {
     m_dockManager.Update();
+}
+
+void qvBcgFrame::AddCommandTarget(wxWindow* target)
+{
+    m_commandTargets.push_back(target);
+}
+
+void qvBcgFrame::RemoveCommandTarget(wxWindow* target)
+{
+    RemoveFirst(m_commandTargets, target);
+}
+
+bool qvBcgFrame::TryBefore(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_MENU && type != wxEVT_UPDATE_UI)
+        return wxFrame::TryBefore(event);
+    if (type == wxEVT_MENU && GetCommandOfWxId(event.GetId()) == kCommandAppExit)
+        return wxFrame::TryBefore(event);
+    for (wxWindow* target : std::vector<wxWindow*>(m_commandTargets))
+    {
+        // A target may be gone; it is skipped, never touched.
+        if (!IsWindowAlive(ToHandle(target)) || target == this)
+            continue;
+        // Only the target's own handlers: the event must not climb back here.
+        if (target->GetEventHandler()->ProcessEventLocally(event))
+            return true;
+    }
+    return wxFrame::TryBefore(event);
+}
+
+void qvBcgFrame::AddView(wxWindow* view, int command)
+{
+    m_views.push_back(view);
+    m_viewCommands.push_back(command);
+}
+
+void qvBcgFrame::RemoveView(wxWindow* view)
+{
+    const auto found = std::find(m_views.begin(), m_views.end(), view);
+    if (found == m_views.end())
+        return;
+    m_viewCommands.erase(m_viewCommands.begin() + (found - m_views.begin()));
+    m_views.erase(found);
+}
+
+wxString qvBcgFrame::GetViewCaption(wxWindow* view)
+{
+    const wxAuiPaneInfo& pane = m_dockManager.GetPane(view);
+    return pane.IsOk() ? pane.caption : view->GetLabel();
+}
+
+void qvBcgFrame::OnShowPopupMenu(wxMenu* popup)
+{
+    if (popup == nullptr || m_windowMenuPlaceholder == 0 || popup->GetMenuItemCount() == 0)
+        return;
+    wxMenuItem* last = popup->FindItemByPosition(popup->GetMenuItemCount() - 1);
+    if (GetCommandOfWxId(last->GetId()) != m_windowMenuPlaceholder)
+        return;
+    popup->Destroy(last);
+    for (size_t i = 0; i < m_views.size(); ++i)
+    {
+        if (m_viewCommands[i] != 0 && IsWindowAlive(ToHandle(m_views[i])))
+            popup->Append(GetWxCommandId(m_viewCommands[i]), GetViewCaption(m_views[i]));
+    }
+    // Items no handler serves show disabled.
+    popup->UpdateUI(this);
+}
+
+void qvBcgFrame::AddPromptCallback(PromptCallback callback)
+{
+    m_promptCallbacks.push_back(callback);
+}
+
+void qvBcgFrame::RemovePromptCallback(PromptCallback callback)
+{
+    RemoveFirst(m_promptCallbacks, callback);
+}
+
+std::string qvBcgFrame::GetPromptText(int command) const
+{
+    for (PromptCallback callback : m_promptCallbacks)
+    {
+        std::string text;
+        callback(command, text);
+        if (!text.empty())
+            return text;
+    }
+    return std::string();
+}
+
+void qvBcgFrame::OnMenuHighlight(wxMenuEvent& event)
+{
+    const int command = GetCommandOfWxId(event.GetMenuId());
+    const std::string text = command == -1 ? std::string() : GetPromptText(command);
+    if (text.empty())
+    {
+        event.Skip();
+        return;
+    }
+    DoGiveHelp(ToWx(text), true);
+}
+
+void qvBcgFrame::UpdateAfterLayout()
+{
+    if (m_layoutCallback != nullptr)
+        m_layoutCallback();
+    OnAfterLayout();
 }
 
 std::string qvBcgFrame::GetToolbarValueName(const std::string& toolbarName)
