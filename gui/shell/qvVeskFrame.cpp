@@ -93,11 +93,10 @@ const ToolbarRecord kToolbars[] = {
 const size_t kStandardToolbarCount = 7;
 
 // Toolbars dock in this order, one after the other in the top row.
-const char* const kDockOrder[] = {qvVeskFrame::kToolbarVisibility, qvVeskFrame::kToolbarView,
-                                  qvVeskFrame::kToolbarSettings,   qvVeskFrame::kToolbarControl,
-                                  qvVeskFrame::kToolbarFocus,      qvVeskFrame::kToolbarModes,
-                                  qvVeskFrame::kToolbarToolpath,   qvVeskFrame::kToolbarExit,
-                                  qvVeskFrame::kToolbarVerifier};
+const char* const kDockOrder[] = {
+    qvVeskFrame::kToolbarVisibility, qvVeskFrame::kToolbarView,  qvVeskFrame::kToolbarSettings,
+    qvVeskFrame::kToolbarControl,    qvVeskFrame::kToolbarFocus, qvVeskFrame::kToolbarModes,
+    qvVeskFrame::kToolbarToolpath,   qvVeskFrame::kToolbarExit,  qvVeskFrame::kToolbarVerifier};
 
 const ToolbarRecord* FindToolbarRecord(const std::string& name)
 {
@@ -170,7 +169,7 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
     if (qvVeskGuiFlags::GetAllowExitToolbar())
         CreateToolbar(kToolbarExit);
     // One field, for the commands' prompts.
-    wxFrame::CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0xE801);
+    wxFrame::CreateStatusBar(1);
     // Commands of the machine and of these bars reach them first.
     AddCommandTarget(m_barToolpathAnalysis);
     AddCommandTarget(m_barSimulation);
@@ -196,14 +195,12 @@ void qvVeskFrame::CreatePanes()
     m_barMoveList->SetId(kIdBarMoveList);
     AddBar(m_barMoveList, kPaneMoveList, GetCommandText(kIdBarMoveList), wxAUI_DOCK_RIGHT);
     m_barSimulation = new qvVeskBarSimulation(this);
-    AddBar(m_barSimulation, kPaneSimulation, GetCommandText(kTextBarSimulation),
-           wxAUI_DOCK_BOTTOM);
+    AddBar(m_barSimulation, kPaneSimulation, GetCommandText(kTextBarSimulation), wxAUI_DOCK_BOTTOM);
     m_barAxisSliders = new qvVeskBarAxisSliders(this);
     AddBar(m_barAxisSliders, kPaneAxisSliders, GetCommandText(kTextBarAxisSliders),
            wxAUI_DOCK_RIGHT);
     m_barMoveSlider = new qvVeskBarMoveSlider(this);
-    AddBar(m_barMoveSlider, kPaneMoveSlider, GetCommandText(kTextBarMoveSlider),
-           wxAUI_DOCK_BOTTOM);
+    AddBar(m_barMoveSlider, kPaneMoveSlider, GetCommandText(kTextBarMoveSlider), wxAUI_DOCK_BOTTOM);
     m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis(this);
     m_barToolpathAnalysis->SetId(kIdBarToolpathAnalysis);
     AddBar(m_barToolpathAnalysis, kPaneToolpathAnalysis, GetCommandText(kIdBarToolpathAnalysis),
@@ -286,10 +283,9 @@ void qvVeskFrame::SetGuiController(qvVeskGuiController* controller)
 {
     qvVeskGuiControl::SetGuiController(controller);
     // The report first and once more at the end: it reaches the others.
-    qvVeskGuiControl* const windows[] = {m_viewReport,     m_barMoveList,         m_barSimulation,
-                                         m_barAxisSliders, m_barMoveSlider,       m_barToolpathAnalysis,
-                                         m_viewGraphics,   m_barMachine,          m_viewStats,
-                                         m_viewReport};
+    qvVeskGuiControl* const windows[] = {
+        m_viewReport,          m_barMoveList,  m_barSimulation, m_barAxisSliders, m_barMoveSlider,
+        m_barToolpathAnalysis, m_viewGraphics, m_barMachine,    m_viewStats,      m_viewReport};
     for (qvVeskGuiControl* window : windows)
         if (window != nullptr)
             window->SetGuiController(controller);

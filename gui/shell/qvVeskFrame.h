@@ -57,32 +57,32 @@ public:
     // The menu bar is a bar of the workspace, as the kit keeps it.
     static const char* const kMenuBar;
 
-    static const int kDefaultApplicationLook = 36033;
+    static constexpr int kDefaultApplicationLook = 36033;
     // Commands of the "&Layouts" menu.
-    static const int kCommandResetLayout = 35972;
-    static const int kCommandAllWindows = 35960;
-    static const int kCommandGraphicsOnly = 35959;
-    static const int kCommandSaveLayout = 35967;
-    static const int kCommandLoadLayout = 35968;
+    static constexpr int kCommandResetLayout = 35972;
+    static constexpr int kCommandAllWindows = 35960;
+    static constexpr int kCommandGraphicsOnly = 35959;
+    static constexpr int kCommandSaveLayout = 35967;
+    static constexpr int kCommandLoadLayout = 35968;
     // The Settings > Toolbars list: its first item, and the Exit toolbar's.
-    static const int kCommandToolbarsList = 37366;
-    static const int kCommandToolbarExit = 37373;
+    static constexpr int kCommandToolbarsList = 37366;
+    static constexpr int kCommandToolbarExit = 37373;
     // The last item of the Windows menu, where the views are listed.
-    static const int kCommandOtherBars = 36042;
+    static constexpr int kCommandOtherBars = 36042;
     // Window ids of the docking windows; their captions are these commands' texts.
-    static const int kIdViewReport = 1192;
-    static const int kIdViewMachine = 1191;
-    static const int kIdViewStats = 1221;
-    static const int kIdBarToolpathAnalysis = 2067;
-    static const int kIdBarMoveList = 1194;
-    static const int kTextBarSimulation = 1225;
-    static const int kTextBarAxisSliders = 1195;
-    static const int kTextBarMoveSlider = 1196;
+    static constexpr int kIdViewReport = 1192;
+    static constexpr int kIdViewMachine = 1191;
+    static constexpr int kIdViewStats = 1221;
+    static constexpr int kIdBarToolpathAnalysis = 2067;
+    static constexpr int kIdBarMoveList = 1194;
+    static constexpr int kTextBarSimulation = 1225;
+    static constexpr int kTextBarAxisSliders = 1195;
+    static constexpr int kTextBarMoveSlider = 1196;
     // Machine-definition node types the visibility commands depend on.
-    static const int kNodeMachineHousing = 3;
-    static const int kNodeWorkpiece = 6;
-    static const int kNodeStock = 7;
-    static const int kNodeInitialStock = 9;
+    static constexpr int kNodeMachineHousing = 3;
+    static constexpr int kNodeWorkpiece = 6;
+    static constexpr int kNodeStock = 7;
+    static constexpr int kNodeInitialStock = 9;
 
     // No window yet: Create makes it.
     qvVeskFrame();

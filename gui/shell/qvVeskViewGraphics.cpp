@@ -31,8 +31,7 @@ wxGLAttributes ViewAttributes()
 // Until the core draws.
 const wxColour kBackground(64, 72, 96);
 
-template <class Command>
-std::unique_ptr<qvVeskGuiCommand> Make(qvVeskGuiController* controller)
+template <class Command> std::unique_ptr<qvVeskGuiCommand> Make(qvVeskGuiController* controller)
 {
     return std::make_unique<Command>(controller);
 }
@@ -182,8 +181,7 @@ void qvVeskViewGraphics::ClearCommands()
     m_registrations.clear();
 }
 
-void qvVeskViewGraphics::AddCommand(const qvVeskGuiKeyboardBindings& bindings,
-                                    BindingGetter getter,
+void qvVeskViewGraphics::AddCommand(const qvVeskGuiKeyboardBindings& bindings, BindingGetter getter,
                                     std::unique_ptr<qvVeskGuiCommand> command)
 {
     m_registrations.push_back(Registration{&bindings, getter, std::move(command)});

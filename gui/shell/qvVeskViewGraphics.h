@@ -24,8 +24,7 @@ class qvVeskViewGraphics : public wxGLCanvas, public qvVeskGuiControl
 public:
     // The binding of a command, read again at every key press so that
     // changed bindings take effect at once.
-    using BindingGetter =
-        const misc::qvActionKeyBinding& (qvVeskGuiKeyboardBindings::*)() const;
+    using BindingGetter = const misc::qvActionKeyBinding& (qvVeskGuiKeyboardBindings::*)() const;
 
     explicit qvVeskViewGraphics(wxWindow* parent);
     ~qvVeskViewGraphics() override;

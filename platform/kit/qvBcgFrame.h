@@ -83,7 +83,6 @@ public:
     void SetModuleState(void* state) { m_moduleState = state; }
     void* GetModuleState() const { return m_moduleState; }
 
-
     // The workspace: the panes' arrangement and each toolbar's own state, kept
     // as values of the settings key at the path. Save gives false when the
     // key cannot be written; Load gives false, changing nothing, when nothing

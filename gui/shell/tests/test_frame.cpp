@@ -22,13 +22,10 @@ namespace
 
 using namespace platform::kit;
 
-const std::vector<std::string> kStandardToolbars = {qvVeskFrame::kToolbarControl,
-                                                    qvVeskFrame::kToolbarSettings,
-                                                    qvVeskFrame::kToolbarView,
-                                                    qvVeskFrame::kToolbarFocus,
-                                                    qvVeskFrame::kToolbarVisibility,
-                                                    qvVeskFrame::kToolbarModes,
-                                                    qvVeskFrame::kToolbarToolpath};
+const std::vector<std::string> kStandardToolbars = {
+    qvVeskFrame::kToolbarControl, qvVeskFrame::kToolbarSettings,   qvVeskFrame::kToolbarView,
+    qvVeskFrame::kToolbarFocus,   qvVeskFrame::kToolbarVisibility, qvVeskFrame::kToolbarModes,
+    qvVeskFrame::kToolbarToolpath};
 
 class Frame : public ::testing::Test
 {
