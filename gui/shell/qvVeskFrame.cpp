@@ -9,6 +9,7 @@
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanMDef.h"
+#include "outside/veskan/model/qvVeskanUtils.h"
 
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
 #include "gui/analysis/qvVeskViewReport.h"
@@ -29,6 +30,7 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
+#include <wx/slider.h>
 
 using platform::kit::GetCommandOfWxId;
 using platform::kit::GetWxCommandId;
@@ -140,6 +142,9 @@ qvVeskFrame::qvVeskFrame() = default;
 
 qvVeskFrame::~qvVeskFrame()
 {
+    // The windows are still there: wx destroys them after this.
+    if (m_viewReport != nullptr)
+        m_viewReport->ClearReport();
     // As the window goes for good (not on a close that may be refused).
     if (m_endsLoopOnDestroy && m_viewGraphics != nullptr)
         platform::kit::PostQuitMessage(0);
@@ -160,6 +165,7 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
     Bind(wxEVT_CLOSE_WINDOW, &qvVeskFrame::OnClose, this);
     Bind(wxEVT_IDLE, &qvVeskFrame::OnIdle, this);
     Bind(wxEVT_MENU_OPEN, &qvVeskFrame::OnMenuOpen, this);
+    Bind(wxEVT_SLIDER, &qvVeskFrame::OnSlider, this);
     // The client area first: the view and the docking windows.
     CreatePanes();
     AddPromptCallback(&FramePrompt);
@@ -167,12 +173,19 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
     for (size_t i = 0; i < kStandardToolbarCount; ++i)
         CreateToolbar(kToolbars[i].name);
     if (qvVeskGuiFlags::GetAllowExitToolbar())
+    {
         CreateToolbar(kToolbarExit);
+        // The Exit toolbar may always be customised.
+        wxAuiToolBar* exitToolbar = FindToolbar(kToolbarExit);
+        if (exitToolbar != nullptr)
+            exitToolbar->SetOverflowVisible(true);
+    }
     // One field, for the commands' prompts.
     wxFrame::CreateStatusBar(1);
     // Commands of the machine and of these bars reach them first.
     AddCommandTarget(m_barToolpathAnalysis);
     AddCommandTarget(m_barSimulation);
+    EnableFullScreenCommand();
     SetWindowMenuPlaceholder(kCommandOtherBars);
     RecalcLayout();
     return true;
@@ -465,6 +478,38 @@ void qvVeskFrame::OnUpdateFrameTitle()
     const wxString text = wxString::FromUTF8(title);
     if (GetTitle() != text)
         SetTitle(text);
+}
+
+void qvVeskFrame::ShowResourceErrorMessage()
+{
+    RunReported([] { qvVeskanUtils::MessageBoxA(GetResourceText(6, "ErrorMessages")); });
+}
+
+void qvVeskFrame::EnableFullScreenCommand()
+{
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowFullScreen(!IsFullScreen()); },
+        GetWxCommandId(kCommandFullScreen));
+}
+
+void qvVeskFrame::SetToolpathManager(misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager)
+{
+    if (m_barToolpathAnalysis != nullptr)
+        m_barToolpathAnalysis->SetToolpathManager(manager);
+}
+
+void qvVeskFrame::OnSlider(wxCommandEvent& event)
+{
+    event.Skip();
+    // Only a slider on one of the frame's toolbars is the speed's; the bars'
+    // sliders keep their own meaning.
+    const auto* slider = dynamic_cast<wxSlider*>(event.GetEventObject());
+    qvVeskGuiController* controller = GetGuiController();
+    if (slider == nullptr || controller == nullptr ||
+        dynamic_cast<wxAuiToolBar*>(slider->GetParent()) == nullptr ||
+        slider->GetParent()->GetParent() != this)
+        return;
+    controller->SetSimulationSpeed(static_cast<short>(slider->GetValue()));
 }
 
 void qvVeskFrame::OnIdle(wxIdleEvent& event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/misc/qvAutoPointer.h"
 #include "gui/core/qvVeskGuiControl.h"
 #include "gui/shell/qvVeskDocument.h"
 #include "platform/kit/qvBcgFrame.h"
@@ -18,8 +19,14 @@ class qvKitMessageEvent;
 } // namespace platform
 
 class wxIdleEvent;
+class wxCommandEvent;
 class wxMenu;
 class wxMenuEvent;
+namespace tpgraphic
+{
+class qvToolpathBaseManager;
+} // namespace tpgraphic
+
 class qvVeskBarAxisSliders;
 class qvVeskBarMachine;
 class qvVeskBarMoveList;
@@ -69,6 +76,7 @@ public:
     static constexpr int kCommandToolbarExit = 37373;
     // The last item of the Windows menu, where the views are listed.
     static constexpr int kCommandOtherBars = 36042;
+    static constexpr int kCommandFullScreen = 35938;
     // Window ids of the docking windows; their captions are these commands' texts.
     static constexpr int kIdViewReport = 1192;
     static constexpr int kIdViewMachine = 1191;
@@ -148,6 +156,13 @@ public:
     void OnShowPopupMenu(wxMenu* popup) override;
     // Asks the frame, through its queue, to update the commands and render.
     void PostUpdateUI();
+    // Tells the user that the interface texts cannot be read.
+    virtual void ShowResourceErrorMessage();
+    // Makes the full-screen command switch the frame to full screen and back.
+    virtual void EnableFullScreenCommand();
+    wxAuiToolBar* GetToolpathToolbar() const { return FindToolbar(kToolbarToolpath); }
+    // The core's tool-path manager, for the tool-path analysis bar.
+    void SetToolpathManager(misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager);
     // The title: the core's caption, else the document's title.
     void OnUpdateFrameTitle();
 
@@ -189,6 +204,8 @@ private:
     void CreateMenus();
     void CreateToolbar(const char* name);
     void OnIdle(wxIdleEvent& event);
+    // A slider of a toolbar sets the simulation speed.
+    void OnSlider(wxCommandEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void AddBar(wxWindow* window, const char* name, const std::string& caption, int direction);
     void OnClose(wxCloseEvent& event);

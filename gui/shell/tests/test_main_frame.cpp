@@ -21,6 +21,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/menu.h>
+#include <wx/slider.h>
 
 #include <algorithm>
 #include <string>
@@ -469,6 +470,55 @@ TEST_F(ControlledFrame, ClosingSavesTheLayoutAndEndsTheController)
     EXPECT_EQ(nullptr, m_controller.GetCoreFacade());
     EXPECT_TRUE(platform::SettingsKey::Exists(key));
     PumpPending();
+}
+
+TEST_F(ControlledFrame, AToolbarSliderSetsTheSpeedAndABarSliderDoesNot)
+{
+    wxAuiToolBar* control = m_frame->FindToolbar(qvVeskFrame::kToolbarControl);
+    auto* onToolbar = new wxSlider(control, wxID_ANY, 12, 1, 23);
+    auto* inBar = new wxSlider(m_frame->GetPaneWindow(qvVeskFrame::kPaneSimulation), wxID_ANY,
+                               12, 1, 23);
+    const auto move = [](wxSlider* slider, int value)
+    {
+        slider->SetValue(value);
+        wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+        event.SetEventObject(slider);
+        event.SetInt(value);
+        slider->GetEventHandler()->ProcessEvent(event);
+    };
+    const struct
+    {
+        const char* name;
+        wxSlider* slider;
+        int value;
+        short speed;
+    } cases[] = {{"toolbar to 5", onToolbar, 5, -7},
+                 {"bar leaves it", inBar, 20, -7},
+                 {"toolbar to 23", onToolbar, 23, 11}};
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        move(row.slider, row.value);
+        EXPECT_EQ(row.speed, m_controller.GetSimulationSpeed());
+    }
+    onToolbar->Destroy();
+    inBar->Destroy();
+}
+
+TEST_F(ControlledFrame, TheResourceErrorAndTheFullScreenCommand)
+{
+    {
+        qvguitest::BoxRecorder boxes;
+        m_frame->ShowResourceErrorMessage();
+        EXPECT_EQ(std::vector<std::string>{GetResourceText(6, "ErrorMessages")}, boxes.Texts());
+    }
+    EXPECT_FALSE(m_frame->IsFullScreen());
+    wxCommandEvent command(wxEVT_MENU, GetWxCommandId(qvVeskFrame::kCommandFullScreen));
+    command.SetEventObject(m_frame);
+    m_frame->GetEventHandler()->ProcessEvent(command);
+    EXPECT_TRUE(m_frame->IsFullScreen());
+    m_frame->GetEventHandler()->ProcessEvent(command);
+    EXPECT_FALSE(m_frame->IsFullScreen());
 }
 
 // A pane's rectangle on the screen.
