@@ -260,6 +260,17 @@ TEST_F(GraphicsView, AFailingCommandShowsOneBoxAndTheRestStillRun)
     }
 }
 
+TEST_F(GraphicsView, KeysPressedElsewhereRunNothing)
+{
+    Bind(&qvVeskGuiKeyboardBindings::SetToolFocus, kKeyF);
+    wxWindow* bar = m_controller.GetFrame()->GetPaneWindow(qvVeskFrame::kPaneSimulation);
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = 'F';
+    event.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(event);
+    EXPECT_TRUE(FocusCalls().empty());
+}
+
 TEST_F(GraphicsView, OnlyANonEmptySizeReachesTheCore)
 {
     const struct

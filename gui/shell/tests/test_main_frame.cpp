@@ -476,8 +476,8 @@ TEST_F(ControlledFrame, AToolbarSliderSetsTheSpeedAndABarSliderDoesNot)
 {
     wxAuiToolBar* control = m_frame->FindToolbar(qvVeskFrame::kToolbarControl);
     auto* onToolbar = new wxSlider(control, wxID_ANY, 12, 1, 23);
-    auto* inBar = new wxSlider(m_frame->GetPaneWindow(qvVeskFrame::kPaneSimulation), wxID_ANY,
-                               12, 1, 23);
+    auto* inBar =
+        new wxSlider(m_frame->GetPaneWindow(qvVeskFrame::kPaneSimulation), wxID_ANY, 12, 1, 23);
     const auto move = [](wxSlider* slider, int value)
     {
         slider->SetValue(value);
