@@ -211,6 +211,15 @@ TEST_F(MainFrame, TheToolbarsListFollowsTheExitFlagAndTheIconSize)
     }
 }
 
+TEST_F(MainFrame, ExitIsEnabledByTheExitFlag)
+{
+    qvVeskFrame* frame = MakeFrame();
+    EXPECT_FALSE(frame->IsExitEnabled());
+    frame->AllowExitToolbar();
+    EXPECT_TRUE(qvVeskGuiFlags::GetAllowExitToolbar());
+    EXPECT_TRUE(frame->IsExitEnabled());
+}
+
 TEST_F(MainFrame, TheWindowMenuListsOnlyViewsWithACommand)
 {
     qvVeskFrame* frame = MakeFrame();
