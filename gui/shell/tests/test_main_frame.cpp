@@ -220,6 +220,26 @@ TEST_F(MainFrame, ExitIsEnabledByTheExitFlag)
     EXPECT_TRUE(frame->IsExitEnabled());
 }
 
+int g_layoutCalls = 0;
+void CountLayout()
+{
+    ++g_layoutCalls;
+}
+
+TEST_F(MainFrame, UpdateAfterLayoutRunsTheCallbackWhenSet)
+{
+    qvVeskFrame* frame = MakeFrame();
+    g_layoutCalls = 0;
+    frame->UpdateAfterLayout();
+    EXPECT_EQ(0, g_layoutCalls);
+    frame->SetLayoutCallback(&CountLayout);
+    frame->UpdateAfterLayout();
+    EXPECT_EQ(1, g_layoutCalls);
+    frame->SetLayoutCallback(nullptr);
+    frame->UpdateAfterLayout();
+    EXPECT_EQ(1, g_layoutCalls);
+}
+
 TEST_F(MainFrame, TheWindowMenuListsOnlyViewsWithACommand)
 {
     qvVeskFrame* frame = MakeFrame();
@@ -512,6 +532,18 @@ TEST_F(ControlledFrame, AToolbarSliderSetsTheSpeedAndABarSliderDoesNot)
     }
     onToolbar->Destroy();
     inBar->Destroy();
+}
+
+TEST_F(ControlledFrame, CustomisationFollowsTheControllersLayoutSettings)
+{
+    const bool allowed = m_controller.GetParams().GetLayoutParams().GetEnableToolbarCustomize();
+    m_frame->ApplyCustomizationSettings(!allowed, false);
+    m_frame->ApplyCustomizationSettings();
+    EXPECT_EQ(allowed, m_frame->IsCustomizeEnabled());
+    EXPECT_EQ(m_controller.GetParams().GetLayoutParams().GetEnableControlBarMenu(),
+              m_frame->IsControlBarMenuEnabled());
+    for (const char* toolbar : {qvVeskFrame::kToolbarControl, qvVeskFrame::kToolbarToolpath})
+        EXPECT_EQ(allowed, m_frame->FindToolbar(toolbar)->GetOverflowVisible()) << toolbar;
 }
 
 TEST_F(ControlledFrame, TheResourceErrorAndTheFullScreenCommand)
