@@ -13,6 +13,7 @@
 #include "gui/core/qvVeskGuiStartUpParams.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskFrameChild.h"
+#include "gui/shell/qvVeskViewGraphics.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
@@ -45,7 +46,7 @@ void qvVeskGuiController::CreateGUI(HWND parent, const std::string& resourceLibr
     if (m_coreFacade == nullptr)
         throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
     if (m_coreFacade->IsVerifierPluginAvailable())
-        m_frame->CreateMaterialRemovalToolbar();
+        m_frame->CreateVerifierToolbar();
     ShowCoreView();
     RegisterNotificationHandler();
     ResetMovesSlider(0);
@@ -117,7 +118,7 @@ void qvVeskGuiController::CreatePresentationWindows(misc::qvFileName& presentati
         m_frame->GetGraphicsViewHandle(), m_frame->GetMachineBarHandle(),
         presentationFile.GetFilePath(), m_frame->GetFrameHandle());
     if (m_coreFacade->IsVerifierPluginAvailable())
-        m_frame->CreateMaterialRemovalToolbar();
+        m_frame->CreateVerifierToolbar();
     ShowCoreView();
     RegisterNotificationHandler();
     // The core loaded the presentation's machine and simulation before the
@@ -263,7 +264,8 @@ void qvVeskGuiController::AfterCreateGUI()
     UpdatePlayButton(true);
     UpdateRestartButton(false);
     UpdateGougeReportButton(false);
-    m_frame->RefreshVisibilityToolbar();
+    m_frame->GetGraphicsView()->RegisterCommands(m_keyboardBindings);
+    m_frame->UpdateVisibilityButtons();
     UpdateGUI(true);
     UpdateFrameWindowEx();
 }

@@ -91,8 +91,9 @@ void qvVeskGuiController::LoadLayout(bool fromRegistry)
             if (!fromRegistry)
                 m_frame->RedockFloatingToolbars();
             m_frame->LoadWorkspace(GetLayoutRegistry());
-            m_frame->RefreshBars();
-            m_frame->RetitleBars();
+            m_frame->ApplyResourceTexts();
+            m_frame->SetBarCaptions();
+            m_frame->UpdateAfterLayout();
             // The menu bar is not the layout's: the settings decide after
             // every load, whatever the saved arrangement showed.
             m_frame->ShowMenuBar(!m_hideMenu);

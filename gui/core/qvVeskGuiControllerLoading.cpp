@@ -267,7 +267,7 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
             m_pendingOutOfRange.clear();
             m_outOfRangePending = false;
         }
-        m_frame->GetBarToolpathAnalysis()->SetToolpathManager(m_coreFacade->GetToolpathManager());
+        m_frame->SetToolpathManager(m_coreFacade->GetToolpathManager());
         UpdateGUI(true);
         m_frame->GetViewStats()->RebuildGroups();
         m_frame->GetViewStats()->RefreshValues();

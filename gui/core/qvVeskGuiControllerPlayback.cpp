@@ -151,7 +151,7 @@ void qvVeskGuiController::SetSimulationSpeed(short level)
             if (m_coreFacade != nullptr)
                 m_coreFacade->SetSimulationSpeed(m_simulationSpeed);
             if (m_frame != nullptr)
-                m_frame->SetSpeedSliderPosition(bounded);
+                m_frame->SetSpeedButton(bounded);
         });
 }
 
@@ -519,12 +519,10 @@ qvIProgressHandler* qvVeskGuiController::CreateProgressDialog()
 void qvVeskGuiController::RefreshModeToolbars()
 {
     if (m_frame != nullptr)
-        m_frame->RefreshVisibilityToolbar();
+        m_frame->UpdateVisibilityButtons();
 }
 
 void qvVeskGuiController::ApplyFrameCustomizeFlags()
 {
-    const qvVeskGuiLayoutParams& layout = m_params.GetLayoutParams();
-    m_frame->ApplyCustomizeFlags(layout.GetEnableToolbarCustomize(),
-                                 layout.GetEnableControlBarMenu());
+    m_frame->ApplyCustomizationSettings();
 }

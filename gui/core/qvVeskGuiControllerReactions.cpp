@@ -360,7 +360,7 @@ void qvVeskGuiController::OnChangedToolpathGraphic()
 void qvVeskGuiController::OnVisibilityChanged()
 {
     if (m_frame != nullptr)
-        m_frame->RefreshVisibilityToolbar();
+        m_frame->UpdateVisibilityButtons();
 }
 
 void qvVeskGuiController::OnSimulationMetricsChanged()

@@ -4,7 +4,12 @@
 
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiResources.h"
+#include "outside/veskan/core/qvIVeskinViewService.h"
+#include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanMDef.h"
+#include "outside/veskan/model/qvVeskanUtils.h"
 
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
 #include "gui/analysis/qvVeskViewReport.h"
@@ -25,6 +30,7 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
+#include <wx/slider.h>
 
 using platform::kit::GetCommandOfWxId;
 using platform::kit::GetWxCommandId;
@@ -40,15 +46,15 @@ const char* const qvVeskFrame::kPaneAxisSliders = "AxisSlidersBar";
 const char* const qvVeskFrame::kPaneReport = "ReportView";
 const char* const qvVeskFrame::kPaneStats = "StatisticsView";
 const char* const qvVeskFrame::kPaneToolpathAnalysis = "ToolpathAnalysisBar";
-const char* const qvVeskFrame::kToolbarSimulation = "Simulation";
-const char* const qvVeskFrame::kToolbarTools = "Tools";
+const char* const qvVeskFrame::kToolbarControl = "Control";
+const char* const qvVeskFrame::kToolbarSettings = "Settings";
 const char* const qvVeskFrame::kToolbarView = "View";
 const char* const qvVeskFrame::kToolbarFocus = "Focus";
 const char* const qvVeskFrame::kToolbarVisibility = "Visibility";
-const char* const qvVeskFrame::kToolbarSimulationMode = "SimulationMode";
-const char* const qvVeskFrame::kToolbarToolpathAnalysis = "ToolpathAnalysis";
+const char* const qvVeskFrame::kToolbarModes = "Modes";
+const char* const qvVeskFrame::kToolbarToolpath = "Toolpath";
 const char* const qvVeskFrame::kToolbarExit = "Exit";
-const char* const qvVeskFrame::kToolbarMaterialRemoval = "MaterialRemoval";
+const char* const qvVeskFrame::kToolbarVerifier = "Verifier";
 const char* const qvVeskFrame::kMenuBar = "MenuBar";
 
 namespace
@@ -60,18 +66,75 @@ const int kCommandLayoutsMenu = 35961;
 // Outside the toolbars' layer, so that the menu bar stands above them.
 const int kMenuBarLayer = 11;
 
-// The seven toolbars every frame has, in docking order.
-const char* const* StandardToolbars()
+// A toolbar: its resources (small, which is also its window id, and
+// large), its caption text and its entry in the Toolbars list.
+struct ToolbarRecord
 {
-    static const char* const names[] = {qvVeskFrame::kToolbarSimulation,
-                                        qvVeskFrame::kToolbarTools,
-                                        qvVeskFrame::kToolbarView,
-                                        qvVeskFrame::kToolbarFocus,
-                                        qvVeskFrame::kToolbarVisibility,
-                                        qvVeskFrame::kToolbarSimulationMode,
-                                        qvVeskFrame::kToolbarToolpathAnalysis,
-                                        nullptr};
-    return names;
+    const char* name;
+    int small;
+    int large;
+    int caption;
+    int listCommand;
+};
+
+// In creation order; the Verifier toolbar comes later, when the core has
+// a verifier.
+const ToolbarRecord kToolbars[] = {
+    {qvVeskFrame::kToolbarControl, 178, 188, 178, 37366},
+    {qvVeskFrame::kToolbarSettings, 180, 189, 180, 37367},
+    {qvVeskFrame::kToolbarView, 143, 186, 143, 37370},
+    {qvVeskFrame::kToolbarFocus, 416, 192, 416, 37369},
+    {qvVeskFrame::kToolbarVisibility, 146, 187, 146, 37371},
+    {qvVeskFrame::kToolbarModes, 486, 197, 486, 37368},
+    {qvVeskFrame::kToolbarToolpath, 582, 198, 582, 37372},
+    {qvVeskFrame::kToolbarExit, 485, 196, 36269, qvVeskFrame::kCommandToolbarExit},
+    {qvVeskFrame::kToolbarVerifier, 536, 200, 536, 37374},
+};
+
+// The seven toolbars every frame has, then Exit and Verifier.
+const size_t kStandardToolbarCount = 7;
+
+// Toolbars dock in this order, one after the other in the top row.
+const char* const kDockOrder[] = {
+    qvVeskFrame::kToolbarVisibility, qvVeskFrame::kToolbarView,  qvVeskFrame::kToolbarSettings,
+    qvVeskFrame::kToolbarControl,    qvVeskFrame::kToolbarFocus, qvVeskFrame::kToolbarModes,
+    qvVeskFrame::kToolbarToolpath,   qvVeskFrame::kToolbarExit,  qvVeskFrame::kToolbarVerifier};
+
+const ToolbarRecord* FindToolbarRecord(const std::string& name)
+{
+    for (const ToolbarRecord& record : kToolbars)
+        if (name == record.name)
+            return &record;
+    return nullptr;
+}
+
+// A caption by its text id in "VeskCommand" ("VeskCommand # <id>" when the
+// text is missing).
+std::string CaptionText(int id)
+{
+    return GetResourceTextOrLabel(id, "VeskCommand");
+}
+
+// The prompt of a command: its tool-tip text, empty when it has none (so
+// that the next callback may answer).
+void FramePrompt(unsigned command, std::string& text)
+{
+    try
+    {
+        text = GetResourceText(static_cast<uint32_t>(command), "VeskTip");
+    }
+    catch (...)
+    {
+        text.clear();
+    }
+}
+
+int DockPosition(const std::string& name)
+{
+    for (size_t i = 0; i < sizeof kDockOrder / sizeof kDockOrder[0]; ++i)
+        if (name == kDockOrder[i])
+            return static_cast<int>(i);
+    return 0;
 }
 
 } // namespace
@@ -80,6 +143,9 @@ qvVeskFrame::qvVeskFrame() = default;
 
 qvVeskFrame::~qvVeskFrame()
 {
+    // The windows are still there: wx destroys them after this.
+    if (m_viewReport != nullptr)
+        m_viewReport->ClearReport();
     // As the window goes for good (not on a close that may be refused).
     if (m_endsLoopOnDestroy && m_viewGraphics != nullptr)
         platform::kit::PostQuitMessage(0);
@@ -98,8 +164,31 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
         return false;
     Bind(platform::kit::QV_EVT_KIT_MESSAGE, &qvVeskFrame::OnKitMessage, this);
     Bind(wxEVT_CLOSE_WINDOW, &qvVeskFrame::OnClose, this);
-    CreateMenus();
+    Bind(wxEVT_IDLE, &qvVeskFrame::OnIdle, this);
+    Bind(wxEVT_MENU_OPEN, &qvVeskFrame::OnMenuOpen, this);
+    Bind(wxEVT_SLIDER, &qvVeskFrame::OnSlider, this);
+    // The client area first: the view and the docking windows.
     CreatePanes();
+    AddPromptCallback(&FramePrompt);
+    CreateMenus();
+    for (size_t i = 0; i < kStandardToolbarCount; ++i)
+        CreateToolbar(kToolbars[i].name);
+    if (qvVeskGuiFlags::GetAllowExitToolbar())
+    {
+        CreateToolbar(kToolbarExit);
+        // The Exit toolbar may always be customised.
+        wxAuiToolBar* exitToolbar = FindToolbar(kToolbarExit);
+        if (exitToolbar != nullptr)
+            exitToolbar->SetOverflowVisible(true);
+    }
+    // One field, for the commands' prompts.
+    wxFrame::CreateStatusBar(1);
+    // Commands of the machine and of these bars reach them first.
+    AddCommandTarget(m_barToolpathAnalysis);
+    AddCommandTarget(m_barSimulation);
+    EnableFullScreenCommand();
+    SetWindowMenuPlaceholder(kCommandOtherBars);
+    RecalcLayout();
     return true;
 }
 
@@ -108,26 +197,28 @@ void qvVeskFrame::CreatePanes()
     m_viewGraphics = new qvVeskViewGraphics(this);
     AddBar(m_viewGraphics, kPaneGraphicsView, "", wxAUI_DOCK_CENTRE);
     m_barMachine = new qvVeskBarMachine(this);
-    AddBar(m_barMachine, kPaneMachineBar, "Machine", wxAUI_DOCK_LEFT);
+    m_barMachine->SetId(kIdViewMachine);
+    AddBar(m_barMachine, kPaneMachineBar, CaptionText(kIdViewMachine), wxAUI_DOCK_LEFT);
     m_viewStats = new qvVeskViewStats(this);
-    AddBar(m_viewStats, kPaneStats, "Statistics", wxAUI_DOCK_LEFT);
-    m_barMoveList = new qvVeskBarMoveList(this);
-    AddBar(m_barMoveList, kPaneMoveList, "Move list", wxAUI_DOCK_RIGHT);
-    m_barAxisSliders = new qvVeskBarAxisSliders(this);
-    AddBar(m_barAxisSliders, kPaneAxisSliders, "Axes", wxAUI_DOCK_RIGHT);
-    m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis(this);
-    AddBar(m_barToolpathAnalysis, kPaneToolpathAnalysis, "Tool path analysis", wxAUI_DOCK_RIGHT);
-    m_barSimulation = new qvVeskBarSimulation(this);
-    AddBar(m_barSimulation, kPaneSimulation, "Simulation", wxAUI_DOCK_BOTTOM);
-    m_barMoveSlider = new qvVeskBarMoveSlider(this);
-    AddBar(m_barMoveSlider, kPaneMoveSlider, "Moves", wxAUI_DOCK_BOTTOM);
+    m_viewStats->SetId(kIdViewStats);
+    AddBar(m_viewStats, kPaneStats, CaptionText(kIdViewStats), wxAUI_DOCK_LEFT);
     m_viewReport = new qvVeskViewReport(this);
-    AddBar(m_viewReport, kPaneReport, "Report", wxAUI_DOCK_BOTTOM);
-    for (const char* const* name = StandardToolbars(); *name != nullptr; ++name)
-        CreateToolbar(*name, *name);
-    if (qvVeskGuiFlags::GetAllowExitToolbar())
-        CreateToolbar(kToolbarExit, kToolbarExit);
-    RecalcLayout();
+    m_viewReport->SetId(kIdViewReport);
+    AddBar(m_viewReport, kPaneReport, CaptionText(kIdViewReport), wxAUI_DOCK_BOTTOM);
+    m_barMoveList = new qvVeskBarMoveList(this);
+    m_barMoveList->SetId(kIdBarMoveList);
+    AddBar(m_barMoveList, kPaneMoveList, CaptionText(kIdBarMoveList), wxAUI_DOCK_RIGHT);
+    m_barSimulation = new qvVeskBarSimulation(this);
+    AddBar(m_barSimulation, kPaneSimulation, CaptionText(kTextBarSimulation), wxAUI_DOCK_BOTTOM);
+    m_barAxisSliders = new qvVeskBarAxisSliders(this);
+    AddBar(m_barAxisSliders, kPaneAxisSliders, CaptionText(kTextBarAxisSliders), wxAUI_DOCK_RIGHT);
+    m_barMoveSlider = new qvVeskBarMoveSlider(this);
+    AddBar(m_barMoveSlider, kPaneMoveSlider, CaptionText(kTextBarMoveSlider), wxAUI_DOCK_BOTTOM);
+    m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis(this);
+    m_barToolpathAnalysis->SetId(kIdBarToolpathAnalysis);
+    AddBar(m_barToolpathAnalysis, kPaneToolpathAnalysis, CaptionText(kIdBarToolpathAnalysis),
+           wxAUI_DOCK_RIGHT);
+    m_viewGraphics->Refresh();
 }
 
 void qvVeskFrame::AddBar(wxWindow* window, const char* name, const std::string& caption,
@@ -180,24 +271,34 @@ void qvVeskFrame::CreateMenus()
     m_titles[kMenuBar] = "Menu bar";
 }
 
-void qvVeskFrame::CreateToolbar(const char* name, const std::string& caption)
+void qvVeskFrame::CreateToolbar(const char* name)
 {
-    wxAuiToolBar* toolbar = AddToolbarPane(name, caption);
-    if (toolbar != nullptr)
-    {
-        toolbar->SetOverflowVisible(m_customize);
-        m_titles[name] = caption;
-    }
+    const ToolbarRecord* record = FindToolbarRecord(name);
+    // Captioned, at first, by the text of its window id.
+    wxAuiToolBar* toolbar = AddToolbarPane(name, CaptionText(record->small));
+    if (toolbar == nullptr)
+        return;
+    toolbar->SetId(record->small);
+    toolbar->SetOverflowVisible(m_customize);
+    GetDockManager().GetPane(toolbar).Position(DockPosition(name));
+    m_titles[name] = CaptionText(record->caption);
+}
+
+int qvVeskFrame::GetToolbarResource(const std::string& toolbar) const
+{
+    const ToolbarRecord* record = FindToolbarRecord(toolbar);
+    if (record == nullptr)
+        return 0;
+    return qvVeskGuiFlags::GetLargeIcons() ? record->large : record->small;
 }
 
 void qvVeskFrame::SetGuiController(qvVeskGuiController* controller)
 {
     qvVeskGuiControl::SetGuiController(controller);
-    if (m_viewGraphics != nullptr)
-        m_viewGraphics->SetGuiController(controller);
-    qvVeskGuiControl* const windows[] = {m_barMachine,    m_barMoveSlider,      m_barMoveList,
-                                         m_barSimulation, m_barAxisSliders,     m_viewReport,
-                                         m_viewStats,     m_barToolpathAnalysis};
+    // The report first and once more at the end: it reaches the others.
+    qvVeskGuiControl* const windows[] = {
+        m_viewReport,          m_barMoveList,  m_barSimulation, m_barAxisSliders, m_barMoveSlider,
+        m_barToolpathAnalysis, m_viewGraphics, m_barMachine,    m_viewStats,      m_viewReport};
     for (qvVeskGuiControl* window : windows)
         if (window != nullptr)
             window->SetGuiController(controller);
@@ -218,15 +319,15 @@ HWND qvVeskFrame::GetMachineBarHandle()
     return m_barMachine != nullptr ? ToHandle(m_barMachine) : nullptr;
 }
 
-void qvVeskFrame::CreateMaterialRemovalToolbar()
+void qvVeskFrame::CreateVerifierToolbar()
 {
-    if (HasPane(kToolbarMaterialRemoval))
+    if (HasPane(kToolbarVerifier))
         return;
-    CreateToolbar(kToolbarMaterialRemoval, kToolbarMaterialRemoval);
+    CreateToolbar(kToolbarVerifier);
     RecalcLayout();
 }
 
-void qvVeskFrame::RefreshVisibilityToolbar()
+void qvVeskFrame::UpdateVisibilityButtons()
 {
     wxAuiToolBar* toolbar = FindToolbar(kToolbarVisibility);
     if (toolbar != nullptr)
@@ -234,16 +335,57 @@ void qvVeskFrame::RefreshVisibilityToolbar()
                                          0);
 }
 
+bool qvVeskFrame::IsMachineNodeTypeAvailable(int nodeType) const
+{
+    const qvVeskGuiController* controller = GetGuiController();
+    qvVeskanFacade* core = controller != nullptr ? controller->GetCoreFacade() : nullptr;
+    qvVeskanMDef* mdef = core != nullptr ? core->GetMDef() : nullptr;
+    if (mdef == nullptr)
+        return false;
+    std::vector<std::string> names;
+    switch (nodeType)
+    {
+    case kNodeMachineHousing:
+        names = mdef->GetMachineHousing();
+        break;
+    case kNodeWorkpiece:
+        names = mdef->GetWorkpieces();
+        break;
+    case kNodeStock:
+        names = mdef->GetStocks();
+        break;
+    case kNodeInitialStock:
+        names = mdef->GetInitialStocks();
+        break;
+    default:
+        break;
+    }
+    for (const std::string& name : names)
+    {
+        // The node goes back to the core however the read ends.
+        std::unique_ptr<qvVeskanMDefNode, void (*)(qvVeskanMDefNode*)> node(
+            qvVeskanMDefNode::Alloc(), &qvVeskanMDefNode::Free);
+        node->SetName(name);
+        node->SetType(nodeType);
+        mdef->GetNodeData(*node);
+        if (node->HasGeometry())
+            return true;
+    }
+    return false;
+}
+
 void qvVeskFrame::UpdateObjectAvailability()
 {
-    // The visibility commands ask the controller which objects exist.
-    RefreshVisibilityToolbar();
+    m_bWorkpieceAvailable = IsMachineNodeTypeAvailable(kNodeWorkpiece);
+    m_bInitialStockAvailable = IsMachineNodeTypeAvailable(kNodeInitialStock);
+    m_bMachineHousingAvailable = IsMachineNodeTypeAvailable(kNodeMachineHousing);
+    UpdateVisibilityButtons();
 }
 
 void qvVeskFrame::SetCommandImage(int command, int imageCommand)
 {
     m_commandImages[command] = imageCommand;
-    wxAuiToolBar* toolbar = FindToolbar(kToolbarSimulation);
+    wxAuiToolBar* toolbar = FindToolbar(kToolbarControl);
     if (toolbar != nullptr && toolbar->FindTool(command) != nullptr)
         toolbar->Refresh();
 }
@@ -254,22 +396,126 @@ int qvVeskFrame::GetCommandImage(int command) const
     return found == m_commandImages.end() ? command : found->second;
 }
 
-void qvVeskFrame::SetSpeedSliderPosition(int level)
+void qvVeskFrame::SetSpeedButton(int level)
 {
     m_speedLevel = level;
 }
 
-void qvVeskFrame::ApplyCustomizeFlags(bool customize, bool controlBarMenu)
+void qvVeskFrame::ApplyCustomizationSettings()
+{
+    const qvVeskGuiController* controller = GetGuiController();
+    if (controller == nullptr)
+        return;
+    const qvVeskGuiLayoutParams& layout = controller->GetParams().GetLayoutParams();
+    ApplyCustomizationSettings(layout.GetEnableToolbarCustomize(),
+                               layout.GetEnableControlBarMenu());
+}
+
+void qvVeskFrame::ApplyCustomizationSettings(bool customize, bool controlBarMenu)
 {
     m_customize = customize;
     m_controlBarMenu = controlBarMenu;
-    for (const char* const* name = StandardToolbars(); *name != nullptr; ++name)
+    for (size_t i = 0; i < kStandardToolbarCount; ++i)
     {
-        wxAuiToolBar* toolbar = FindToolbar(*name);
+        wxAuiToolBar* toolbar = FindToolbar(kToolbars[i].name);
         if (toolbar != nullptr)
             toolbar->SetOverflowVisible(customize);
     }
     RecalcLayout();
+}
+
+bool qvVeskFrame::IsExitEnabled() const
+{
+    const qvVeskGuiController* controller = GetGuiController();
+    return (controller != nullptr && controller->IsPresentation()) ||
+           qvVeskGuiFlags::GetAllowExitToolbar();
+}
+
+void qvVeskFrame::OnShowPopupMenu(wxMenu* popup)
+{
+    if (popup != nullptr && popup->GetMenuItemCount() > 0 &&
+        GetCommandOfWxId(popup->FindItemByPosition(0)->GetId()) == kCommandToolbarsList)
+    {
+        const bool large = qvVeskGuiFlags::GetLargeIcons();
+        wxMenuItem* exitItem = nullptr;
+        for (wxMenuItem* item : popup->GetMenuItems())
+        {
+            const int command = GetCommandOfWxId(item->GetId());
+            for (const ToolbarRecord& record : kToolbars)
+                if (record.listCommand == command)
+                    item->SetItemLabel(
+                        wxString::FromUTF8(CaptionText(large ? record.large : record.small)));
+            if (command == kCommandToolbarExit)
+                exitItem = item;
+        }
+        if (exitItem != nullptr && !qvVeskGuiFlags::GetAllowExitToolbar())
+            popup->Destroy(exitItem);
+    }
+    PrepareWindowMenu(popup);
+}
+
+void qvVeskFrame::OnMenuOpen(wxMenuEvent& event)
+{
+    event.Skip();
+    if (event.GetMenu() != nullptr && event.IsPopup())
+        OnShowPopupMenu(event.GetMenu());
+}
+
+void qvVeskFrame::PostUpdateUI()
+{
+    if (GetHandle() != nullptr)
+        platform::kit::PostWindowMessage(ToHandle(this), platform::kit::kMsgTaskEnded, 0, 0);
+}
+
+void qvVeskFrame::OnUpdateFrameTitle()
+{
+    const qvVeskGuiController* controller = GetGuiController();
+    std::string title;
+    if (controller != nullptr && controller->GetCoreFacade() != nullptr)
+        title = controller->GetCoreFacade()->GetCaption();
+    if (title.empty())
+        title = m_document.GetTitle();
+    const wxString text = wxString::FromUTF8(title);
+    if (GetTitle() != text)
+        SetTitle(text);
+}
+
+void qvVeskFrame::ShowResourceErrorMessage()
+{
+    RunReported([] { qvVeskanUtils::MessageBoxA(GetResourceText(6, "ErrorMessages")); });
+}
+
+void qvVeskFrame::EnableFullScreenCommand()
+{
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowFullScreen(!IsFullScreen()); },
+        GetWxCommandId(kCommandFullScreen));
+}
+
+void qvVeskFrame::SetToolpathManager(misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager)
+{
+    if (m_barToolpathAnalysis != nullptr)
+        m_barToolpathAnalysis->SetToolpathManager(manager);
+}
+
+void qvVeskFrame::OnSlider(wxCommandEvent& event)
+{
+    event.Skip();
+    // Only a slider on one of the frame's toolbars is the speed's; the bars'
+    // sliders keep their own meaning.
+    const auto* slider = dynamic_cast<wxSlider*>(event.GetEventObject());
+    qvVeskGuiController* controller = GetGuiController();
+    if (slider == nullptr || controller == nullptr ||
+        dynamic_cast<wxAuiToolBar*>(slider->GetParent()) == nullptr ||
+        slider->GetParent()->GetParent() != this)
+        return;
+    controller->SetSimulationSpeed(static_cast<short>(slider->GetValue()));
+}
+
+void qvVeskFrame::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    OnUpdateFrameTitle();
 }
 
 void qvVeskFrame::AllowExitToolbar()
@@ -289,7 +535,9 @@ void qvVeskFrame::SetCloseHandler(std::function<void()> handler)
 
 void qvVeskFrame::OnKitMessage(qvKitMessageEvent& event)
 {
-    if (event.GetNumber() == platform::kit::kMsgUpdateFrame)
+    switch (event.GetNumber())
+    {
+    case platform::kit::kMsgUpdateFrame:
     {
         // A copy: the handler may replace itself.
         const std::function<void()> handler = m_frameUpdateHandler;
@@ -297,7 +545,25 @@ void qvVeskFrame::OnKitMessage(qvKitMessageEvent& event)
             handler();
         return;
     }
-    event.Skip();
+    case platform::kit::kMsgTaskEnded:
+    {
+        qvVeskGuiController* controller = GetGuiController();
+        if (controller == nullptr)
+            return;
+        controller->UpdateUI(true);
+        // The controller may have let go of the frame meanwhile.
+        qvVeskanFacade* core = controller->GetCoreFacade();
+        if (core != nullptr)
+            RunReported([core] { core->GetViewService()->RenderScene(); });
+        return;
+    }
+    case platform::kit::kMsgRepaintAll:
+        Refresh(true);
+        Update();
+        return;
+    default:
+        event.Skip();
+    }
 }
 
 void qvVeskFrame::OnClose(wxCloseEvent&)
@@ -357,12 +623,12 @@ bool qvVeskFrame::IsMenuBarShown() const
     return IsPaneShown(kMenuBar);
 }
 
-void qvVeskFrame::RefreshBars()
+void qvVeskFrame::ApplyResourceTexts()
 {
     UpdateWindowUI(wxUPDATE_UI_RECURSE);
 }
 
-void qvVeskFrame::RetitleBars()
+void qvVeskFrame::SetBarCaptions()
 {
     for (const auto& title : m_titles)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/misc/qvAutoPointer.h"
 #include "gui/core/qvVeskGuiControl.h"
 #include "gui/shell/qvVeskDocument.h"
 #include "platform/kit/qvBcgFrame.h"
@@ -17,7 +18,15 @@ class qvKitMessageEvent;
 } // namespace kit
 } // namespace platform
 
+class wxIdleEvent;
+class wxCommandEvent;
 class wxMenu;
+class wxMenuEvent;
+namespace tpgraphic
+{
+class qvToolpathBaseManager;
+} // namespace tpgraphic
+
 class qvVeskBarAxisSliders;
 class qvVeskBarMachine;
 class qvVeskBarMoveList;
@@ -43,25 +52,45 @@ public:
     static const char* const kPaneReport;
     static const char* const kPaneStats;
     static const char* const kPaneToolpathAnalysis;
-    static const char* const kToolbarSimulation;
-    static const char* const kToolbarTools;
+    static const char* const kToolbarControl;
+    static const char* const kToolbarSettings;
     static const char* const kToolbarView;
     static const char* const kToolbarFocus;
     static const char* const kToolbarVisibility;
-    static const char* const kToolbarSimulationMode;
-    static const char* const kToolbarToolpathAnalysis;
+    static const char* const kToolbarModes;
+    static const char* const kToolbarToolpath;
     static const char* const kToolbarExit;
-    static const char* const kToolbarMaterialRemoval;
+    static const char* const kToolbarVerifier;
     // The menu bar is a bar of the workspace, as the kit keeps it.
     static const char* const kMenuBar;
 
-    static const int kDefaultApplicationLook = 36033;
+    static constexpr int kDefaultApplicationLook = 36033;
     // Commands of the "&Layouts" menu.
-    static const int kCommandResetLayout = 35972;
-    static const int kCommandAllWindows = 35960;
-    static const int kCommandGraphicsOnly = 35959;
-    static const int kCommandSaveLayout = 35967;
-    static const int kCommandLoadLayout = 35968;
+    static constexpr int kCommandResetLayout = 35972;
+    static constexpr int kCommandAllWindows = 35960;
+    static constexpr int kCommandGraphicsOnly = 35959;
+    static constexpr int kCommandSaveLayout = 35967;
+    static constexpr int kCommandLoadLayout = 35968;
+    // The Settings > Toolbars list: its first item, and the Exit toolbar's.
+    static constexpr int kCommandToolbarsList = 37366;
+    static constexpr int kCommandToolbarExit = 37373;
+    // The last item of the Windows menu, where the views are listed.
+    static constexpr int kCommandOtherBars = 36042;
+    static constexpr int kCommandFullScreen = 35938;
+    // Window ids of the docking windows; their captions are these commands' texts.
+    static constexpr int kIdViewReport = 1192;
+    static constexpr int kIdViewMachine = 1191;
+    static constexpr int kIdViewStats = 1221;
+    static constexpr int kIdBarToolpathAnalysis = 2067;
+    static constexpr int kIdBarMoveList = 1194;
+    static constexpr int kTextBarSimulation = 1225;
+    static constexpr int kTextBarAxisSliders = 1195;
+    static constexpr int kTextBarMoveSlider = 1196;
+    // Machine-definition node types the visibility commands depend on.
+    static constexpr int kNodeMachineHousing = 3;
+    static constexpr int kNodeWorkpiece = 6;
+    static constexpr int kNodeStock = 7;
+    static constexpr int kNodeInitialStock = 9;
 
     // No window yet: Create makes it.
     qvVeskFrame();
@@ -88,26 +117,54 @@ public:
     // The window that hosts the GUI; null for a top-level frame.
     virtual HWND GetHostWindow() const { return nullptr; }
 
-    // Adds the material-removal toolbar (once; later calls do nothing).
-    void CreateMaterialRemovalToolbar();
+    // Adds the Verifier toolbar (once; later calls do nothing).
+    void CreateVerifierToolbar();
     // Makes the visibility toolbar's buttons re-read their states.
-    void RefreshVisibilityToolbar();
-    // Re-reads which machine objects exist and refreshes the toolbar of
-    // their commands.
+    void UpdateVisibilityButtons();
+    // Re-reads which machine objects have something to show and refreshes
+    // the toolbar of their commands.
     void UpdateObjectAvailability();
+    // Whether a node of that type has geometry; false without a controller,
+    // a core or a machine definition.
+    bool IsMachineNodeTypeAvailable(int nodeType) const;
+    bool IsWorkpieceAvailable() const { return m_bWorkpieceAvailable; }
+    bool IsInitialStockAvailable() const { return m_bInitialStockAvailable; }
+    bool IsMachineHousingAvailable() const { return m_bMachineHousingAvailable; }
     // The button of the command shows the image of another command.
     void SetCommandImage(int command, int imageCommand);
     // The command whose image the button shows; the command itself until set.
     int GetCommandImage(int command) const;
-    // The speed level 1..23 the speed slider shows.
-    void SetSpeedSliderPosition(int level);
-    int GetSpeedSliderPosition() const { return m_speedLevel; }
-    // Customisation of the toolbars, and the bars' context menu.
-    void ApplyCustomizeFlags(bool customize, bool controlBarMenu);
+    // The speed level 1..23 the speed button shows.
+    void SetSpeedButton(int level);
+    int GetSpeedButtonLevel() const { return m_speedLevel; }
+    // Customisation of the toolbars, and the bars' context menu, as the
+    // controller's layout settings allow them.
+    void ApplyCustomizationSettings();
+    void ApplyCustomizationSettings(bool customize, bool controlBarMenu);
     bool IsCustomizeEnabled() const { return m_customize; }
     bool IsControlBarMenuEnabled() const { return m_controlBarMenu; }
     // Lets the frame keep its exit toolbar (the process-wide flag).
     virtual void AllowExitToolbar();
+    // A presentation, or a frame allowed its exit toolbar, may be left.
+    virtual bool IsExitEnabled() const;
+
+    // The resource a toolbar's buttons come from (large or small, by the
+    // large-icons flag); 0 for an unknown toolbar.
+    int GetToolbarResource(const std::string& toolbar) const;
+    // The Toolbars list captions its items as the toolbars; without the
+    // exit-toolbar flag it has no Exit item. Then the window menu.
+    void OnShowPopupMenu(wxMenu* popup);
+    // Asks the frame, through its queue, to update the commands and render.
+    void PostUpdateUI();
+    // Tells the user that the interface texts cannot be read.
+    virtual void ShowResourceErrorMessage();
+    // Makes the full-screen command switch the frame to full screen and back.
+    virtual void EnableFullScreenCommand();
+    wxAuiToolBar* GetToolpathToolbar() const { return FindToolbar(kToolbarToolpath); }
+    // The core's tool-path manager, for the tool-path analysis bar.
+    void SetToolpathManager(misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager);
+    // The title: the core's caption, else the document's title.
+    void OnUpdateFrameTitle();
 
     // Places the frame on the whole work area of its display.
     void FitToWorkArea();
@@ -123,10 +180,10 @@ public:
     void ShowMenuBar(bool show);
     bool IsMenuBarShown() const;
     // After a layout was loaded: the toolbars' buttons and the menu bar
-    // re-read their states, and every bar takes its own title again (a
+    // take their texts again, and every bar takes its own title again (a
     // layout carries the titles it was saved with).
-    void RefreshBars();
-    void RetitleBars();
+    void ApplyResourceTexts();
+    void SetBarCaptions();
 
     // Run on the update message (the controller brings the frame up to date).
     void SetFrameUpdateHandler(std::function<void()> handler);
@@ -145,7 +202,11 @@ protected:
 private:
     void CreatePanes();
     void CreateMenus();
-    void CreateToolbar(const char* name, const std::string& caption);
+    void CreateToolbar(const char* name);
+    void OnIdle(wxIdleEvent& event);
+    // A slider of a toolbar sets the simulation speed.
+    void OnSlider(wxCommandEvent& event);
+    void OnMenuOpen(wxMenuEvent& event);
     void AddBar(wxWindow* window, const char* name, const std::string& caption, int direction);
     void OnClose(wxCloseEvent& event);
     void OnLayoutCommand(wxCommandEvent& event);
@@ -163,6 +224,9 @@ private:
     qvVeskViewStats* m_viewStats = nullptr;
     qvVeskBarToolpathAnalysis* m_barToolpathAnalysis = nullptr;
     std::map<int, int> m_commandImages;
+    bool m_bWorkpieceAvailable = true;
+    bool m_bInitialStockAvailable = true;
+    bool m_bMachineHousingAvailable = true;
     int m_speedLevel = 12;
     int m_applicationLook = kDefaultApplicationLook;
     qvVeskDocument m_document;

@@ -3,6 +3,7 @@
 #include "platform/kit/qvKitMessages.h"
 #include "platform/kit/qvKitWindow.h"
 
+#include <wx/statusbr.h>
 #include <wx/toplevel.h>
 
 using platform::kit::IsWindowAlive;
@@ -88,7 +89,10 @@ void qvVeskFrameChild::FitToHost()
     // A window not yet shown has no borders of its own.
     const wxPoint border =
         IsShownOnScreen() ? ClientToScreen(wxPoint(0, 0)) - GetScreenPosition() : wxPoint(0, 0);
-    const wxSize extra = GetSize() - GetClientSize();
+    wxSize extra = GetSize() - GetClientSize();
+    // The status bar lies inside the frame's area, not around it.
+    if (GetStatusBar() != nullptr && GetStatusBar()->IsShown())
+        extra.y -= GetStatusBar()->GetSize().y;
     SetSize(wxRect(hostOrigin - border, hostClient + extra));
 }
 

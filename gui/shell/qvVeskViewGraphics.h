@@ -4,14 +4,28 @@
 
 #include <wx/glcanvas.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
+
+class qvVeskGuiCommand;
+class qvVeskGuiKeyboardBindings;
+namespace misc
+{
+class qvActionKeyBinding;
+}
 
 // The graphics view: the OpenGL window the core draws its scene in. It
 // offers itself to the core as the surface of its window; while there is no
-// core it shows its background colour.
+// core it shows its background colour. Bound keys pressed in it run the
+// GUI's playback and view commands.
 class qvVeskViewGraphics : public wxGLCanvas, public qvVeskGuiControl
 {
 public:
+    // The binding of a command, read again at every key press so that
+    // changed bindings take effect at once.
+    using BindingGetter = const misc::qvActionKeyBinding& (qvVeskGuiKeyboardBindings::*)() const;
+
     explicit qvVeskViewGraphics(wxWindow* parent);
     ~qvVeskViewGraphics() override;
 
@@ -19,14 +33,43 @@ public:
     // window cannot draw yet (not shown).
     bool Render();
 
+    // Makes the eighteen commands anew with the view's controller, each
+    // bound through the bindings object (not owned).
+    void RegisterCommands(const qvVeskGuiKeyboardBindings& bindings);
+    void ClearCommands();
+    // One registration more, tried after those made before; the view owns
+    // the command.
+    void AddCommand(const qvVeskGuiKeyboardBindings& bindings, BindingGetter getter,
+                    std::unique_ptr<qvVeskGuiCommand> command);
+    size_t GetCommandCount() const { return m_registrations.size(); }
+
+    // Runs every enabled command bound to the key with exactly these
+    // modifiers (Shift 1, Ctrl 2, Alt 4), in registration order.
+    void DispatchKey(uint32_t virtualKey, uint32_t modifiers);
+
+    bool HasFocusFlag() const { return m_hasFocus; }
+
 private:
     // The window's surface as the core finds it.
     class Surface;
+    struct Registration
+    {
+        const qvVeskGuiKeyboardBindings* bindings;
+        BindingGetter getter;
+        std::unique_ptr<qvVeskGuiCommand> command;
+    };
 
     // Makes the view's context current; false while it cannot draw.
     bool MakeContextCurrent();
     void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnMouseMove(wxMouseEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
 
     std::unique_ptr<wxGLContext> m_context;
     std::unique_ptr<Surface> m_surface;
+    std::vector<Registration> m_registrations;
+    bool m_hasFocus = false;
 };

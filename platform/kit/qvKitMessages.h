@@ -20,6 +20,8 @@ constexpr unsigned kMsgUpdateFrame = 1144;
 // Tells the main frame that a long task ended: it updates its commands and
 // renders the scene again.
 constexpr unsigned kMsgTaskEnded = 1132;
+// Repaints the main frame and all its windows at once.
+constexpr unsigned kMsgRepaintAll = 0x467;
 // Selects a draw mode of the tool-path analysis bar (lParam).
 constexpr unsigned kMsgDrawMode = 0x470;
 // Makes a window and its children re-read their commands' states.

@@ -81,7 +81,7 @@ void Write(const Layout& layout, const std::filesystem::path& folder)
     if (!frame->Create())
         throw std::runtime_error("the frame could not be created");
     if (layout.verifier)
-        frame->CreateMaterialRemovalToolbar();
+        frame->CreateVerifierToolbar();
     Arrange(*frame, layout.windows);
     const std::string key = std::string(kScratchKey) + "\\" + std::to_string(layout.id);
     if (!frame->SaveWorkspace(key))

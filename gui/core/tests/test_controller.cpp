@@ -391,7 +391,7 @@ TEST_F(ControllerTest, SpeedsOutsideTheCoresRangeAreHeldToIt)
         Create(controller);
         EXPECT_EQ(controller.GetSimulationSpeed(), row.speed);
         EXPECT_EQ(controller.GetCoreFacade()->GetSimulationSpeed(), row.speed);
-        EXPECT_EQ(controller.GetFrame()->GetSpeedSliderPosition(), row.speed + 12);
+        EXPECT_EQ(controller.GetFrame()->GetSpeedButtonLevel(), row.speed + 12);
         controller.ShutDown();
         EXPECT_EQ(StartupKeys(m_ini).at("simspeed"), std::to_string(row.speed));
     }

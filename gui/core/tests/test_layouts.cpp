@@ -414,7 +414,7 @@ TEST_P(Choices, TheLayoutsMenuLoadsTheBuiltInLayoutForTheVerifier)
               qvVeskGuiLayout::WriteLayoutKey(controller.GetLayoutRegistry()));
     EXPECT_EQ(row.hidden, HiddenPanes(frame));
     EXPECT_TRUE(frame.IsPaneShown(qvVeskFrame::kPaneGraphicsView));
-    EXPECT_EQ(frame.HasPane(qvVeskFrame::kToolbarMaterialRemoval), row.verifier);
+    EXPECT_EQ(frame.HasPane(qvVeskFrame::kToolbarVerifier), row.verifier);
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 

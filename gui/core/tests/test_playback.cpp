@@ -147,7 +147,7 @@ TEST_F(Playback, SpeedLevelsStayWithinTheSlidersRange)
             m_controller.SpeedDown();
         EXPECT_EQ(m_controller.GetSimulationSpeed() + 12, row.level);
         EXPECT_EQ(m_core->GetSimulationSpeed(), row.level - 12);
-        EXPECT_EQ(m_controller.GetFrame()->GetSpeedSliderPosition(), row.level);
+        EXPECT_EQ(m_controller.GetFrame()->GetSpeedButtonLevel(), row.level);
     }
 }
 

@@ -22,13 +22,10 @@ namespace
 
 using namespace platform::kit;
 
-const std::vector<std::string> kStandardToolbars = {qvVeskFrame::kToolbarSimulation,
-                                                    qvVeskFrame::kToolbarTools,
-                                                    qvVeskFrame::kToolbarView,
-                                                    qvVeskFrame::kToolbarFocus,
-                                                    qvVeskFrame::kToolbarVisibility,
-                                                    qvVeskFrame::kToolbarSimulationMode,
-                                                    qvVeskFrame::kToolbarToolpathAnalysis};
+const std::vector<std::string> kStandardToolbars = {
+    qvVeskFrame::kToolbarControl, qvVeskFrame::kToolbarSettings,   qvVeskFrame::kToolbarView,
+    qvVeskFrame::kToolbarFocus,   qvVeskFrame::kToolbarVisibility, qvVeskFrame::kToolbarModes,
+    qvVeskFrame::kToolbarToolpath};
 
 class Frame : public ::testing::Test
 {
@@ -69,7 +66,7 @@ TEST_F(Frame, CreatesItsViewBarAndToolbars)
         EXPECT_TRUE(frame->GetDockManager().GetPane(name).IsToolbar());
     }
     EXPECT_FALSE(frame->HasPane(qvVeskFrame::kToolbarExit));
-    EXPECT_FALSE(frame->HasPane(qvVeskFrame::kToolbarMaterialRemoval));
+    EXPECT_FALSE(frame->HasPane(qvVeskFrame::kToolbarVerifier));
 
     wxWindow* view = ToWindow(frame->GetGraphicsViewHandle());
     EXPECT_EQ(frame->GetGraphicsView(), view);
@@ -133,25 +130,25 @@ TEST_F(Frame, MaterialRemovalToolbarAndCustomisation)
     for (const std::string& name : kStandardToolbars)
         EXPECT_FALSE(frame->FindToolbar(name)->GetOverflowVisible()) << name;
 
-    frame->ApplyCustomizeFlags(true, true);
+    frame->ApplyCustomizationSettings(true, true);
     EXPECT_TRUE(frame->IsCustomizeEnabled());
     EXPECT_TRUE(frame->IsControlBarMenuEnabled());
     for (const std::string& name : kStandardToolbars)
         EXPECT_TRUE(frame->FindToolbar(name)->GetOverflowVisible()) << name;
 
-    frame->CreateMaterialRemovalToolbar();
-    frame->CreateMaterialRemovalToolbar();
+    frame->CreateVerifierToolbar();
+    frame->CreateVerifierToolbar();
     std::vector<std::string> expected = kStandardToolbars;
-    expected.push_back(qvVeskFrame::kToolbarMaterialRemoval);
+    expected.push_back(qvVeskFrame::kToolbarVerifier);
     EXPECT_EQ(expected, frame->GetToolbarNames());
-    EXPECT_TRUE(frame->FindToolbar(qvVeskFrame::kToolbarMaterialRemoval)->GetOverflowVisible());
+    EXPECT_TRUE(frame->FindToolbar(qvVeskFrame::kToolbarVerifier)->GetOverflowVisible());
 
-    frame->ApplyCustomizeFlags(false, false);
+    frame->ApplyCustomizationSettings(false, false);
     EXPECT_FALSE(frame->FindToolbar(qvVeskFrame::kToolbarView)->GetOverflowVisible());
     EXPECT_FALSE(frame->IsControlBarMenuEnabled());
 
-    frame->SetSpeedSliderPosition(23);
-    EXPECT_EQ(23, frame->GetSpeedSliderPosition());
+    frame->SetSpeedButton(23);
+    EXPECT_EQ(23, frame->GetSpeedButtonLevel());
 }
 
 TEST_F(Frame, VisibilityToolbarRefreshUpdatesItsButtons)
@@ -164,7 +161,7 @@ TEST_F(Frame, VisibilityToolbarRefreshUpdatesItsButtons)
     int updates = 0;
     frame->Bind(
         wxEVT_UPDATE_UI, [&updates](wxUpdateUIEvent&) { ++updates; }, toolId);
-    frame->RefreshVisibilityToolbar();
+    frame->UpdateVisibilityButtons();
     EXPECT_GE(updates, 1);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/statusbr.h>
+
 #include <wx/frame.h>
 
 #include <vector>
@@ -50,7 +52,15 @@ protected:
         PumpPending();
     }
 
-    bool FitsHost() const { return ScreenClientRect(m_child) == ScreenClientRect(m_host); }
+    // The frame's client area and its status bar cover the host's client area.
+    wxRect ChildArea() const
+    {
+        wxRect child = ScreenClientRect(m_child);
+        if (m_child->GetStatusBar() != nullptr)
+            child.height += m_child->GetStatusBar()->GetSize().y;
+        return child;
+    }
+    bool FitsHost() const { return ChildArea() == ScreenClientRect(m_host); }
 
     wxFrame* m_host = nullptr;
     qvVeskFrameChild* m_child = nullptr;
@@ -69,11 +79,10 @@ TEST_F(FrameChild, FitsTheHostsClientAreaAndFollowsIt)
     m_child->FitToHost();
     EXPECT_TRUE(qvshelltest::PumpUntil([&] { return FitsHost(); }))
         << "child " << ScreenClientRect(m_child).x << "," << ScreenClientRect(m_child).y;
-    EXPECT_EQ(wxSize(600, 400), m_child->GetClientSize());
+    EXPECT_EQ(wxSize(600, 400), ChildArea().GetSize());
 
     m_host->SetClientSize(500, 300);
-    EXPECT_TRUE(
-        qvshelltest::PumpUntil([&] { return m_child->GetClientSize() == wxSize(500, 300); }));
+    EXPECT_TRUE(qvshelltest::PumpUntil([&] { return ChildArea().GetSize() == wxSize(500, 300); }));
     EXPECT_TRUE(FitsHost());
 
     const wxPoint before = ScreenClientRect(m_child).GetTopLeft();

@@ -66,7 +66,7 @@ TEST_F(Workspace, SavedArrangementComesBackInAnotherFrame)
     ASSERT_TRUE(loaded->LoadWorkspace(kKeyPath));
     EXPECT_FALSE(loaded->IsPaneShown(qvVeskFrame::kPaneMachineBar));
     EXPECT_FALSE(loaded->IsPaneShown(qvVeskFrame::kToolbarFocus));
-    EXPECT_TRUE(loaded->IsPaneShown(qvVeskFrame::kToolbarTools));
+    EXPECT_TRUE(loaded->IsPaneShown(qvVeskFrame::kToolbarSettings));
     EXPECT_EQ(1, loaded->GetDockManager().GetPane(qvVeskFrame::kToolbarView).dock_row);
     EXPECT_EQ(saved->GetDockManager().SavePerspective(),
               loaded->GetDockManager().SavePerspective());

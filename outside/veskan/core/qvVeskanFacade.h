@@ -13,6 +13,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
 #include "outside/veskan/core/qvVeskanAxis.h"
+#include "outside/veskan/core/qvVeskanMDef.h"
 #include "outside/veskan/core/qvVeskanOperationCollection.h"
 #include "outside/veskan/core/qvVeskanPluginNotificationHandler.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
@@ -304,6 +305,8 @@ public:
     bool IsToolpathEnabled() const;
     void EnableToolpath(bool enable);
     bool IsMachineInEditMode() const { return m_machineEditMode; }
+    // The machine definition's nodes; the facade owns it.
+    qvVeskanMDef* GetMDef() { return &m_mdef; }
     // Switches the machine-definition edit mode.
     void EditMachineDefinition(bool on) { m_machineEditMode = on; }
     // The tolerance within which tool paths are posted, in the display units.
@@ -453,6 +456,7 @@ private:
     bool m_collisionEngine;
     bool m_collisionControl = true;
     bool m_machineEditMode = false;
+    qvVeskanMDef m_mdef;
     const unsigned char* m_presentationProgram = nullptr;
     size_t m_presentationProgramSize = 0;
     std::string m_presentationLibrary;
