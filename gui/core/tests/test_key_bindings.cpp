@@ -17,6 +17,7 @@
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanKeyMap.h"
+#include "outside/veskan/core/tests/binding_fixtures.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/qvFiles.h"
 #include "platform/qvSettingsStore.h"
@@ -158,23 +159,7 @@ std::vector<qvActionKeyBinding> All(const qvVeskGuiKeyboardBindings& b)
             b.GetSpeedDown()};
 }
 
-std::vector<qvActionKeyBinding> All(const qvVeskanKeyboardBindings& b)
-{
-    std::vector<qvActionKeyBinding> all;
-#define QV_TEST_COLLECT(Member, name) all.push_back(b.Get##Member());
-    QV_VESKAN_KEYBOARD_ACTIONS(QV_TEST_COLLECT)
-#undef QV_TEST_COLLECT
-    return all;
-}
-
-std::vector<qvActionKeyBinding> All(const qvVeskanMouseBindings& b)
-{
-    std::vector<qvActionKeyBinding> all;
-#define QV_TEST_COLLECT(Member, name) all.push_back(b.Get##Member());
-    QV_VESKAN_MOUSE_ACTIONS(QV_TEST_COLLECT)
-#undef QV_TEST_COLLECT
-    return all;
-}
+using core_fixtures::All;
 
 // The names of the 58 values in the order they are written: the GUI's, the
 // core view's keys, the core view's mouse buttons.

@@ -7,6 +7,7 @@
 
 #include "outside/veskan/core/qvVeskanKeyMap.h"
 #include "outside/veskan/core/qvVeskanViewService.h"
+#include "outside/veskan/core/tests/binding_fixtures.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvTempFolder.h"
 
@@ -18,23 +19,7 @@ using misc::qvActionKeyBinding;
 HWND const kWindow = reinterpret_cast<HWND>(0x40);
 const char* const kSource = "k.keymap";
 
-std::vector<qvActionKeyBinding> All(const qvVeskanKeyboardBindings& keyboard)
-{
-    std::vector<qvActionKeyBinding> all;
-#define QV_TEST_COLLECT(Member, name) all.push_back(keyboard.Get##Member());
-    QV_VESKAN_KEYBOARD_ACTIONS(QV_TEST_COLLECT)
-#undef QV_TEST_COLLECT
-    return all;
-}
-
-std::vector<qvActionKeyBinding> All(const qvVeskanMouseBindings& mouse)
-{
-    std::vector<qvActionKeyBinding> all;
-#define QV_TEST_COLLECT(Member, name) all.push_back(mouse.Get##Member());
-    QV_VESKAN_MOUSE_ACTIONS(QV_TEST_COLLECT)
-#undef QV_TEST_COLLECT
-    return all;
-}
+using core_fixtures::All;
 
 std::set<std::pair<uint32_t, uint16_t>> Combinations(const std::vector<qvActionKeyBinding>& all)
 {
