@@ -19,23 +19,49 @@ Display* Of(void* display)
     return static_cast<Display*>(display);
 }
 
+// A property of a window as the server gives it; freed with the object.
+// Items of format 32 come as longs.
+class Property
+{
+public:
+    Property(Display* display, Window window, const char* name, long length, Atom type)
+    {
+        Atom atom = XInternAtom(display, name, False);
+        unsigned long after = 0;
+        if (XGetWindowProperty(display, window, atom, 0, length, False, type, &m_type, &m_format,
+                               &m_count, &after, &m_data) != Success)
+            m_data = nullptr;
+    }
+    ~Property()
+    {
+        if (m_data != nullptr)
+            XFree(m_data);
+    }
+    Property(const Property&) = delete;
+    Property& operator=(const Property&) = delete;
+
+    bool IsRead() const { return m_data != nullptr; }
+    Atom GetType() const { return m_type; }
+    int GetFormat() const { return m_format; }
+    unsigned long GetCount() const { return m_count; }
+    const unsigned char* GetData() const { return m_data; }
+    const long* GetLongs() const { return reinterpret_cast<const long*>(m_data); }
+
+private:
+    Atom m_type = None;
+    int m_format = 0;
+    unsigned long m_count = 0;
+    unsigned char* m_data = nullptr;
+};
+
 // The window's title: its UTF-8 name, else its plain one.
 std::string Title(Display* display, Window window)
 {
     std::string title;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    if (XGetWindowProperty(display, window, name, 0, 4096, False, utf8, &type, &format, &count,
-                           &after, &data) == Success &&
-        data != nullptr && type == utf8)
-        title.assign(reinterpret_cast<char*>(data), count);
-    if (data != nullptr)
-        XFree(data);
+    const Property name(display, window, "_NET_WM_NAME", 4096, utf8);
+    if (name.IsRead() && name.GetType() == utf8)
+        title.assign(reinterpret_cast<const char*>(name.GetData()), name.GetCount());
     if (!title.empty())
         return title;
     char* plain = nullptr;
@@ -55,20 +81,10 @@ int IgnoreErrors(Display*, XErrorEvent*)
 // The process that made the window, 0 when it does not say.
 long ProcessOf(Display* display, Window window)
 {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const Atom pid = XInternAtom(display, "_NET_WM_PID", False);
-    long process = 0;
-    if (XGetWindowProperty(display, window, pid, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data != nullptr && format == 32 && count == 1)
-        process = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-    if (data != nullptr)
-        XFree(data);
-    return process;
+    const Property pid(display, window, "_NET_WM_PID", 1, XA_CARDINAL);
+    if (pid.IsRead() && pid.GetFormat() == 32 && pid.GetCount() == 1)
+        return pid.GetLongs()[0];
+    return 0;
 }
 
 } // namespace
@@ -92,19 +108,9 @@ bool XDisplay::HasWindowManager()
     if (m_display == nullptr)
         return false;
     Display* display = Of(m_display);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool found =
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && count == 1;
-    if (data != nullptr)
-        XFree(data);
-    return found;
+    const Property check(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", 1,
+                         XA_WINDOW);
+    return check.IsRead() && check.GetCount() == 1;
 }
 
 std::vector<XWindowState> XDisplay::FindWindows(const std::string& title, long process)
@@ -185,24 +191,15 @@ void XDisplay::GetWorkArea(int& x, int& y, int& width, int& height)
     y = 0;
     width = attributes.width;
     height = attributes.height;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const Atom area = XInternAtom(display, "_NET_WORKAREA", False);
-    if (XGetWindowProperty(display, root, area, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data != nullptr && format == 32 && count >= 4)
+    const Property area(display, root, "_NET_WORKAREA", 4, XA_CARDINAL);
+    if (area.IsRead() && area.GetFormat() == 32 && area.GetCount() >= 4)
     {
-        const long* values = reinterpret_cast<const long*>(data);
+        const long* values = area.GetLongs();
         x = static_cast<int>(values[0]);
         y = static_cast<int>(values[1]);
         width = static_cast<int>(values[2]);
         height = static_cast<int>(values[3]);
     }
-    if (data != nullptr)
-        XFree(data);
 }
 
 bool XDisplay::RequestClose(unsigned long window)
