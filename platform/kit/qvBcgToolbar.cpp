@@ -9,25 +9,20 @@ namespace platform
 namespace kit
 {
 
-qvBcgToolbar::qvBcgToolbar() = default;
+qvBcgToolbar::qvBcgToolbar()
+{
+    // Runs before the toolbar's own motion handling, which shows the tip.
+    Bind(wxEVT_MOTION, &qvBcgToolbar::OnMotion, this);
+}
 
 qvBcgToolbar::qvBcgToolbar(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
                            long style)
+    : qvBcgToolbar()
 {
     Create(parent, id, position, size, style);
 }
 
 qvBcgToolbar::~qvBcgToolbar() = default;
-
-bool qvBcgToolbar::Create(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
-                          long style)
-{
-    if (!wxAuiToolBar::Create(parent, id, position, size, style))
-        return false;
-    // Runs before the toolbar's own motion handling, which shows the tip.
-    Bind(wxEVT_MOTION, &qvBcgToolbar::OnMotion, this);
-    return true;
-}
 
 std::string qvBcgToolbar::GetButtonText(unsigned command)
 {
@@ -36,12 +31,16 @@ std::string qvBcgToolbar::GetButtonText(unsigned command)
 
 wxString qvBcgToolbar::GetToolTipText(int toolId)
 {
+    const wxAuiToolBarItem* tool = FindTool(toolId);
+    if (tool == nullptr)
+        return wxString();
     const int command = GetCommandOfWxId(toolId);
     const std::string text = GetButtonText(static_cast<unsigned>(command >= 0 ? command : toolId));
     if (!text.empty())
         return wxString::FromUTF8(text.c_str());
     const auto own = m_ownHelp.find(toolId);
-    return own != m_ownHelp.end() ? own->second : GetToolShortHelp(toolId);
+    const wxString help = own != m_ownHelp.end() ? own->second : tool->GetShortHelp();
+    return help.empty() ? tool->GetLabel() : help;
 }
 
 void qvBcgToolbar::OnMotion(wxMouseEvent& event)

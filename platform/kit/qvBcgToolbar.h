@@ -11,22 +11,22 @@ namespace kit
 {
 
 // The toolbars' base: a button's tool tip is the text GetButtonText gives
-// for its command, or the toolbar's own short help when that is empty.
+// for its command, or the toolbar's own tip when that is empty: the button's
+// short help, else its label.
 class qvBcgToolbar : public wxAuiToolBar
 {
 public:
+    // No window yet. wxAuiToolBar::Create makes it: callers may hold a plain
+    // wxAuiToolBar, so the toolbar needs no Create of its own.
     qvBcgToolbar();
     qvBcgToolbar(wxWindow* parent, int id, const wxPoint& position = wxDefaultPosition,
                  const wxSize& size = wxDefaultSize, long style = wxAUI_TB_DEFAULT_STYLE);
     ~qvBcgToolbar() override;
 
-    bool Create(wxWindow* parent, int id, const wxPoint& position = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxAUI_TB_DEFAULT_STYLE);
-
     // The default is the command written as a decimal number.
     virtual std::string GetButtonText(unsigned command);
-    // What the tool's tip shows.
-    wxString GetToolTipText(int toolId);
+    // What the tool's tip shows; empty for a tool the toolbar does not have.
+    virtual wxString GetToolTipText(int toolId);
 
     // Every button asks for its command's state again, now.
     void UpdateButtons();
