@@ -12,11 +12,16 @@ namespace
 // Around a button's image, as the toolbar's art draws it.
 const int kButtonPadding = 7;
 
+// Both kinds of shell toolbar show the command table's texts.
+std::string CommandTableText(unsigned command)
+{
+    return GetCommandTextOrEmpty(static_cast<int>(command));
+}
+
 } // namespace
 
 qvVeskToolbar::qvVeskToolbar()
 {
-    Bind(wxEVT_MOTION, &qvVeskToolbar::OnMotion, this);
     Bind(wxEVT_IDLE, &qvVeskToolbar::OnIdleCheck, this);
 }
 
@@ -29,19 +34,19 @@ qvVeskToolbar::~qvVeskToolbar()
 
 std::string qvVeskToolbar::GetButtonText(unsigned command)
 {
-    return GetCommandTextOrEmpty(static_cast<int>(command));
+    return CommandTableText(command);
+}
+
+wxString qvVeskToolbar::GetToolTipText(int toolId)
+{
+    if (qvVeskToolbarSpeed* speed = FindSpeedButton(GetCommandOfItemId(toolId)))
+        return wxString::FromUTF8(speed->GetToolTipText());
+    return qvBcgToolbar::GetToolTipText(toolId);
 }
 
 std::string qvVeskToolbar::GetButtonToolTip(int command)
 {
-    if (qvVeskToolbarSpeed* speed = FindSpeedButton(command))
-        return speed->GetToolTipText();
-    const wxAuiToolBarItem* button = FindTool(GetItemIdOfCommand(command));
-    if (button == nullptr)
-        return std::string();
-    const std::string text = GetButtonText(static_cast<unsigned>(command));
-    // The kit's own tip is the button's label.
-    return text.empty() ? button->GetLabel().utf8_string() : text;
+    return GetToolTipText(GetItemIdOfCommand(command)).utf8_string();
 }
 
 qvVeskToolbarSpeed* qvVeskToolbar::ReplaceButton(int command,
@@ -108,25 +113,15 @@ void qvVeskToolbar::UpdateSliderButtons()
         button->OnMove(GetToolRect(GetItemIdOfCommand(button->GetCommand())));
 }
 
-void qvVeskToolbar::UpdateButtons()
-{
-    UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
-}
-
-void qvVeskToolbar::OnMotion(wxMouseEvent& event)
-{
-    // The tip is asked for as the mouse comes over a button.
-    wxAuiToolBarItem* button = FindToolByPosition(event.GetX(), event.GetY());
-    if (button != nullptr && button->GetKind() != wxITEM_SEPARATOR)
-        button->SetShortHelp(
-            wxString::FromUTF8(GetButtonToolTip(GetCommandOfItemId(button->GetId()))));
-    event.Skip();
-}
-
 void qvVeskToolbar::OnIdleCheck(wxIdleEvent& event)
 {
     // The dock turns the toolbar on its own time.
     if (m_orientation != m_laidOutOrientation && !m_sliderButtons.empty())
         UpdateSliderButtons();
     event.Skip();
+}
+
+std::string qvVeskToolbarBar::GetButtonText(unsigned command)
+{
+    return CommandTableText(command);
 }

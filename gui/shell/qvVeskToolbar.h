@@ -1,6 +1,6 @@
 #pragma once
 
-#include <wx/aui/auibar.h>
+#include "platform/kit/qvBcgToolbar.h"
 
 #include <memory>
 #include <string>
@@ -8,20 +8,21 @@
 
 class qvVeskToolbarSpeed;
 
-// The toolbars of the main frame. A button's tool tip is the text that
-// GetButtonText gives its command, the command table's by default; an empty
-// text leaves the kit's own (the button's label). Slider buttons (the speed
-// button) live on the toolbar as controls and follow its orientation; their
-// scroll events reach the frame by themselves, docked or floating.
-class qvVeskToolbar : public wxAuiToolBar
+// The toolbars of the main frame. A button's tool tip is the command table's
+// text of its command; a command without one shows the kit's own tip. Slider
+// buttons (the speed button) live on the toolbar as controls and follow its
+// orientation; their scroll events reach the frame by themselves, docked or
+// floating.
+class qvVeskToolbar : public platform::kit::qvBcgToolbar
 {
 public:
     // No window yet: CreateToolbar (qvVeskCommandImages.h) makes it.
     qvVeskToolbar();
     ~qvVeskToolbar() override;
 
-    // The tool-tip text of a command's button.
-    virtual std::string GetButtonText(unsigned command);
+    std::string GetButtonText(unsigned command) override;
+    // A slider button's tip is its own.
+    wxString GetToolTipText(int toolId) override;
     // The tool tip the button of the command shows; empty when there is none.
     std::string GetButtonToolTip(int command);
 
@@ -42,11 +43,7 @@ public:
     // toolbar out again; runs by itself when the orientation changes.
     void UpdateSliderButtons();
 
-    // Refreshes the commands' states of every button now.
-    void UpdateButtons();
-
 private:
-    void OnMotion(wxMouseEvent& event);
     void OnIdleCheck(wxIdleEvent& event);
 
     std::vector<std::unique_ptr<qvVeskToolbarSpeed>> m_sliderButtons;
@@ -55,6 +52,12 @@ private:
 
 // A toolbar inside a bar or view: never saved with the workspace, nor listed
 // among the frame's toolbars; its buttons always come from its resource.
-class qvVeskToolbarBar : public qvVeskToolbar
+// Its tips are the command table's, as the frame's toolbars'.
+class qvVeskToolbarBar : public platform::kit::qvBcgToolbarBar
 {
+public:
+    // No window yet: CreateToolbar (qvVeskCommandImages.h) makes it.
+    qvVeskToolbarBar() = default;
+
+    std::string GetButtonText(unsigned command) override;
 };
