@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +191,65 @@ TEST_F(Toolbars, TheSpeedTipIsTheToolTipTextElseTheCommandText)
         toolbar->ReplaceButton(qvVeskToolbarSpeed::kCommand,
                                std::make_unique<qvVeskToolbarSpeed>());
         EXPECT_EQ(toolbar->GetButtonToolTip(qvVeskToolbarSpeed::kCommand), c.expected);
+        toolbar->Destroy();
+    }
+}
+
+TEST_F(Toolbars, ShellToolbarsTipTheTableTextElseTheKitsOwnAndTellTheWorkspace)
+{
+    std::ofstream(m_folder.File("table.txt")) << "[VeskCommand]\n1=CmdRun\n";
+    GetGuiResourceDll().SetFile(m_folder.File("table.txt"));
+    struct Kind
+    {
+        const char* name;
+        std::function<platform::kit::qvBcgToolbar*()> make;
+        bool keepsState;
+        bool listed;
+    };
+    const Kind kinds[] = {
+        {"frame toolbar", [] { return new qvVeskToolbar; }, true, true},
+        {"toolbar bar", [] { return new qvVeskToolbarBar; }, false, false},
+    };
+    // 35775 is in the resource and the table; 1234 and 1235 are in neither.
+    struct Button
+    {
+        int command;
+        const char* label;
+        const char* help;
+        std::string tip;
+    };
+    const Button buttons[] = {
+        {35775, nullptr, nullptr, "CmdRun"},
+        {1234, "own label", "", "own label"},
+        {1235, "own label", "own help", "own help"},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        platform::kit::qvBcgToolbar* toolbar = kind.make();
+        CreateToolbar(*toolbar, m_frame, 178, 178);
+        for (const Button& button : buttons)
+            if (button.label != nullptr)
+                toolbar->AddTool(GetItemIdOfCommand(button.command), button.label, wxBitmap(16, 16),
+                                 button.help);
+        toolbar->Realize();
+        toolbar->SetSize(toolbar->GetBestSize());
+        EXPECT_EQ(toolbar->KeepsStateInWorkspace(), kind.keepsState);
+        EXPECT_EQ(toolbar->IsListedInToolbars(), kind.listed);
+        for (const Button& button : buttons)
+        {
+            SCOPED_TRACE(button.command);
+            const int id = GetItemIdOfCommand(button.command);
+            EXPECT_EQ(toolbar->GetToolTipText(id).utf8_string(), button.tip);
+            // What the user sees once the mouse comes over the button.
+            const wxRect rect = toolbar->GetToolRect(id);
+            ASSERT_FALSE(rect.IsEmpty());
+            wxMouseEvent motion(wxEVT_MOTION);
+            motion.SetPosition(rect.GetPosition() + wxPoint(2, 2));
+            motion.SetEventObject(toolbar);
+            toolbar->GetEventHandler()->ProcessEvent(motion);
+            EXPECT_EQ(toolbar->GetToolShortHelp(id).utf8_string(), button.tip);
+        }
         toolbar->Destroy();
     }
 }
