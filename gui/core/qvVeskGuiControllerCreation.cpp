@@ -23,6 +23,7 @@
 #include <wx/window.h>
 
 #include <cstdlib>
+#include <memory>
 
 HWND qvVeskGuiController::GetFrameHandle() const
 {
@@ -192,23 +193,19 @@ void qvVeskGuiController::CreateNewFrame(HWND host)
 
 qvVeskFrame* qvVeskGuiController::CreateFrame()
 {
-    qvVeskFrame* frame = new qvVeskFrame;
+    // A frame whose creation failed or threw goes with its windows.
+    std::unique_ptr<qvVeskFrame> frame(new qvVeskFrame);
     if (!frame->Create())
-    {
-        delete frame;
         throw misc::qvException(0, "The main frame could not be created.", nullptr);
-    }
-    return frame;
+    return frame.release();
 }
 
 qvVeskFrameChild* qvVeskGuiController::CreateFrameChild(HWND host)
 {
-    qvVeskFrameChild* frame = new qvVeskFrameChild;
-    if (!frame->AttachToHost(host))
-    {
-        delete frame;
+    std::unique_ptr<qvVeskFrameChild> owned(new qvVeskFrameChild);
+    if (!owned->AttachToHost(host))
         throw misc::qvException(0, "The frame could not be attached to its host window.", nullptr);
-    }
+    qvVeskFrameChild* frame = owned.release();
     // Without its host the frame's exit ends the GUI.
     frame->SetHostlessExitHandler([] { qvVeskGuiFacade::Destroy(); });
     return frame;

@@ -19,7 +19,13 @@
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskBarSimulation.h"
+#include "gui/shell/qvVeskCommandImages.h"
+#include "gui/shell/qvVeskCommandTable.h"
 #include "gui/shell/qvVeskGuiFlags.h"
+#include "gui/shell/qvVeskMenuBar.h"
+#include "gui/shell/qvVeskMenuResources.h"
+#include "gui/shell/qvVeskToolbar.h"
+#include "gui/shell/qvVeskToolbarSpeed.h"
 #include "gui/shell/qvVeskViewGraphics.h"
 #include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitDialogs.h"
@@ -61,8 +67,24 @@ namespace
 {
 
 const wxSize kFrameSize(1024, 768);
-// The menu bar's own command: its button opens the "&Layouts" menu.
-const int kCommandLayoutsMenu = 35961;
+const int kIdMenuBar = 0xE806;
+// Buttons whose images the controller swaps, and the commands of the images.
+const int kCommandRun = 35775;
+const int kCommandPause = 35776;
+const int kCommandRestart = 36211;
+const int kImageRestartHighlighted = 37365;
+const int kCommandGougeReport = 37384;
+const int kImageGougeReportHighlighted = 37385;
+// The Visibility toolbar's buttons that drop down a Show/Transparent/Hide menu.
+const int kCommandToolVisibility = 35939;
+const int kCommandWorkpieceVisibility = 35818;
+const int kCommandStockVisibility = 35921;
+const int kCommandMachineHousingVisibility = 35918;
+// The two image toolbars' resources, small and large.
+const int kToolbarImagesA = 406;
+const int kToolbarImagesALarge = 191;
+const int kToolbarImagesB = 403;
+const int kToolbarImagesBLarge = 190;
 // Outside the toolbars' layer, so that the menu bar stands above them.
 const int kMenuBarLayer = 11;
 
@@ -160,6 +182,7 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
 {
     m_applicationLook =
         qvVeskGuiController::ReadRegistry("ApplicationLook", kDefaultApplicationLook);
+    m_alternateResourcesFileName = qvVeskGuiController::GetAlternateResourcesFileName();
     if (!qvBcgFrame::Create(parent, wxEmptyString, wxDefaultPosition, kFrameSize, style))
         return false;
     Bind(platform::kit::QV_EVT_KIT_MESSAGE, &qvVeskFrame::OnKitMessage, this);
@@ -167,58 +190,127 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
     Bind(wxEVT_IDLE, &qvVeskFrame::OnIdle, this);
     Bind(wxEVT_MENU_OPEN, &qvVeskFrame::OnMenuOpen, this);
     Bind(wxEVT_SLIDER, &qvVeskFrame::OnSlider, this);
-    // The client area first: the view and the docking windows.
-    CreatePanes();
-    AddPromptCallback(&FramePrompt);
-    CreateMenus();
-    for (size_t i = 0; i < kStandardToolbarCount; ++i)
-        CreateToolbar(kToolbars[i].name);
-    if (qvVeskGuiFlags::GetAllowExitToolbar())
+    for (const int command : {kCommandResetLayout, kCommandAllWindows, kCommandGraphicsOnly,
+                              kCommandSaveLayout, kCommandLoadLayout})
     {
-        CreateToolbar(kToolbarExit);
-        // The Exit toolbar may always be customised.
-        wxAuiToolBar* exitToolbar = FindToolbar(kToolbarExit);
-        if (exitToolbar != nullptr)
-            exitToolbar->SetOverflowVisible(true);
+        Bind(wxEVT_MENU, &qvVeskFrame::OnLayoutCommand, this, GetWxCommandId(command));
+        Bind(wxEVT_UPDATE_UI, &qvVeskFrame::OnUpdateLayoutCommand, this, GetWxCommandId(command));
     }
-    // One field, for the commands' prompts.
-    wxFrame::CreateStatusBar(1);
-    // Commands of the machine and of these bars reach them first.
-    AddCommandTarget(m_barToolpathAnalysis);
-    AddCommandTarget(m_barSimulation);
-    EnableFullScreenCommand();
-    SetWindowMenuPlaceholder(kCommandOtherBars);
+    if (OnCreate() != 0)
+        return false;
     RecalcLayout();
     return true;
 }
 
-void qvVeskFrame::CreatePanes()
+int qvVeskFrame::OnCreate()
+{
+    if (!OnCreateClient())
+        return -1;
+    AddPromptCallback(&FramePrompt);
+    if (!CreateMenuBar())
+        return -1;
+
+    // Each toolbar from its large or small resource, captioned by its id.
+    const auto make = [this](const char* name)
+    {
+        const ToolbarRecord* record = FindToolbarRecord(name);
+        return MakeToolbar(record->small, record->large, record->small);
+    };
+    m_toolbarControl = make(kToolbarControl);
+    m_toolbarSettings = make(kToolbarSettings);
+    m_toolbarView = make(kToolbarView);
+    m_toolbarFocus = make(kToolbarFocus);
+    m_toolbarVisibility = make(kToolbarVisibility);
+    m_toolbarModes = make(kToolbarModes);
+    m_toolbarToolpath = make(kToolbarToolpath);
+    // Two toolbars that only bring the images of buttons no toolbar shows.
+    qvVeskToolbar* imagesA = MakeToolbar(kToolbarImagesA, kToolbarImagesALarge, kToolbarImagesA);
+    qvVeskToolbar* imagesB = MakeToolbar(kToolbarImagesB, kToolbarImagesBLarge, kToolbarImagesB);
+    m_toolbarExit = make(kToolbarExit);
+
+    for (qvVeskToolbar* toolbar :
+         {m_toolbarControl, m_toolbarSettings, m_toolbarView, m_toolbarFocus, m_toolbarVisibility,
+          m_toolbarModes, m_toolbarToolpath, imagesA, imagesB, m_toolbarExit})
+        TranslateToolbarButtons(*toolbar, true);
+    LoadCommandImages(nullptr, m_alternateResourcesFileName);
+
+    m_imagePause = GetToolbarButtonImage(*imagesB, kCommandPause);
+    m_imageRun = GetToolbarButtonImage(*m_toolbarControl, kCommandRun);
+    m_imageRestart = GetToolbarButtonImage(*m_toolbarControl, kCommandRestart);
+    m_imageRestartHighlighted = GetToolbarButtonImage(*imagesB, kImageRestartHighlighted);
+    m_imageGougeReportHighlighted = GetToolbarButtonImage(*imagesB, kImageGougeReportHighlighted);
+    imagesA->Destroy();
+    imagesB->Destroy();
+    const bool exitToolbar = qvVeskGuiFlags::GetAllowExitToolbar();
+    if (!exitToolbar)
+    {
+        m_toolbarExit->Destroy();
+        m_toolbarExit = nullptr;
+    }
+    // The speed slider in place of its button, as the kit resets the toolbar.
+    m_toolbarControl->ReplaceButton(qvVeskToolbarSpeed::kCommand,
+                                    std::make_unique<qvVeskToolbarSpeed>());
+
+    CreateStatusBar();
+    DockBars();
+    if (exitToolbar)
+    {
+        DockToolbar(m_toolbarExit, kToolbarExit);
+        // The Exit toolbar may always be customised.
+        m_toolbarExit->SetOverflowVisible(true);
+    }
+    EnableFullScreenCommand();
+    // Commands of the machine and of these bars reach them first.
+    AddCommandTarget(m_barToolpathAnalysis);
+    AddCommandTarget(m_barSimulation);
+    SetWindowMenuPlaceholder(kCommandOtherBars);
+    return 0;
+}
+
+bool qvVeskFrame::OnCreateClient()
 {
     m_viewGraphics = new qvVeskViewGraphics(this);
-    AddBar(m_viewGraphics, kPaneGraphicsView, "", wxAUI_DOCK_CENTRE);
+    if (!AddPane(m_viewGraphics, kPaneGraphicsView, "", wxAUI_DOCK_CENTRE))
+        return false;
     m_barMachine = new qvVeskBarMachine(this);
     m_barMachine->SetId(kIdViewMachine);
-    AddBar(m_barMachine, kPaneMachineBar, CaptionText(kIdViewMachine), wxAUI_DOCK_LEFT);
     m_viewStats = new qvVeskViewStats(this);
     m_viewStats->SetId(kIdViewStats);
-    AddBar(m_viewStats, kPaneStats, CaptionText(kIdViewStats), wxAUI_DOCK_LEFT);
     m_viewReport = new qvVeskViewReport(this);
     m_viewReport->SetId(kIdViewReport);
-    AddBar(m_viewReport, kPaneReport, CaptionText(kIdViewReport), wxAUI_DOCK_BOTTOM);
     m_barMoveList = new qvVeskBarMoveList(this);
     m_barMoveList->SetId(kIdBarMoveList);
-    AddBar(m_barMoveList, kPaneMoveList, CaptionText(kIdBarMoveList), wxAUI_DOCK_RIGHT);
     m_barSimulation = new qvVeskBarSimulation(this);
-    AddBar(m_barSimulation, kPaneSimulation, CaptionText(kTextBarSimulation), wxAUI_DOCK_BOTTOM);
     m_barAxisSliders = new qvVeskBarAxisSliders(this);
-    AddBar(m_barAxisSliders, kPaneAxisSliders, CaptionText(kTextBarAxisSliders), wxAUI_DOCK_RIGHT);
     m_barMoveSlider = new qvVeskBarMoveSlider(this);
-    AddBar(m_barMoveSlider, kPaneMoveSlider, CaptionText(kTextBarMoveSlider), wxAUI_DOCK_BOTTOM);
     m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis(this);
     m_barToolpathAnalysis->SetId(kIdBarToolpathAnalysis);
-    AddBar(m_barToolpathAnalysis, kPaneToolpathAnalysis, CaptionText(kIdBarToolpathAnalysis),
-           wxAUI_DOCK_RIGHT);
     m_viewGraphics->Refresh();
+    return true;
+}
+
+void qvVeskFrame::DockBars()
+{
+    m_wndMenuBar->Show();
+    for (const char* name : kDockOrder)
+    {
+        qvVeskToolbar** toolbar = ToolbarMember(name);
+        if (toolbar != nullptr && *toolbar != nullptr && name != std::string(kToolbarExit) &&
+            name != std::string(kToolbarVerifier))
+            DockToolbar(*toolbar, name);
+    }
+    AddBar(m_barMoveList, kPaneMoveList, CaptionText(kIdBarMoveList), wxAUI_DOCK_BOTTOM);
+    AddBar(m_barAxisSliders, kPaneAxisSliders, CaptionText(kTextBarAxisSliders),
+           wxAUI_DOCK_BOTTOM);
+    AddBar(m_viewReport, kPaneReport, CaptionText(kIdViewReport), wxAUI_DOCK_LEFT);
+    AddBar(m_barMachine, kPaneMachineBar, CaptionText(kIdViewMachine), wxAUI_DOCK_LEFT);
+    AddBar(m_viewStats, kPaneStats, CaptionText(kIdViewStats), wxAUI_DOCK_LEFT);
+    AddBar(m_barToolpathAnalysis, kPaneToolpathAnalysis, CaptionText(kIdBarToolpathAnalysis),
+           wxAUI_DOCK_LEFT);
+    AddBar(m_barSimulation, kPaneSimulation, CaptionText(kTextBarSimulation), wxAUI_DOCK_LEFT);
+    AddBar(m_barMoveSlider, kPaneMoveSlider, CaptionText(kTextBarMoveSlider), wxAUI_DOCK_BOTTOM);
+    // Nearer the view than the move list.
+    GetDockManager().GetPane(m_barMoveSlider).Row(1);
 }
 
 void qvVeskFrame::AddBar(wxWindow* window, const char* name, const std::string& caption,
@@ -228,60 +320,77 @@ void qvVeskFrame::AddBar(wxWindow* window, const char* name, const std::string& 
         m_titles[name] = caption;
 }
 
-void qvVeskFrame::CreateMenus()
+bool qvVeskFrame::CreateMenuBar()
 {
-    m_layoutsMenu.reset(new wxMenu);
-    m_layoutsMenu->Append(GetWxCommandId(kCommandResetLayout), "Reset to default");
-    m_layoutsMenu->AppendSeparator();
-    m_layoutsMenu->Append(GetWxCommandId(kCommandAllWindows), "&All windows");
-    m_layoutsMenu->Append(GetWxCommandId(kCommandGraphicsOnly), "&Graphics only");
-    m_layoutsMenu->AppendSeparator();
-    m_layoutsMenu->Append(GetWxCommandId(kCommandSaveLayout), "Save layout");
-    m_layoutsMenu->Append(GetWxCommandId(kCommandLoadLayout), "Load layout");
-    for (const int command : {kCommandResetLayout, kCommandAllWindows, kCommandGraphicsOnly,
-                              kCommandSaveLayout, kCommandLoadLayout})
+    m_wndMenuBar = new qvVeskMenuBar;
+    if (!m_wndMenuBar->Create(this, GetWxCommandId(kIdMenuBar)))
     {
-        Bind(wxEVT_MENU, &qvVeskFrame::OnLayoutCommand, this, GetWxCommandId(command));
-        Bind(wxEVT_UPDATE_UI, &qvVeskFrame::OnUpdateLayoutCommand, this, GetWxCommandId(command));
+        delete m_wndMenuBar;
+        m_wndMenuBar = nullptr;
+        return false;
     }
-
-    // Not one of the toolbars: its buttons are the menus, never customised.
-    auto* menuBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                     wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT);
-    menuBar->SetName(kMenuBar);
-    const int layouts = GetWxCommandId(kCommandLayoutsMenu);
-    menuBar->AddTool(layouts, "&Layouts", wxNullBitmap);
-    menuBar->Realize();
-    menuBar->Bind(
-        wxEVT_TOOL, [this, menuBar](wxCommandEvent&) { menuBar->PopupMenu(m_layoutsMenu.get()); },
-        layouts);
+    const std::string caption = GetMenuBarText(0);
+    m_wndMenuBar->SetLabel(wxString::FromUTF8(caption));
+    m_wndMenuBar->SetDefaultMenu(*LoadMenuResource(qvVeskMenus::kMainMenu));
     wxAuiPaneInfo pane;
     pane.Name(kMenuBar)
-        .Caption("Menu bar")
+        .Caption(wxString::FromUTF8(caption))
         .ToolbarPane()
         .Top()
         .Layer(kMenuBarLayer)
         .Row(0)
         .Position(0);
-    if (!GetDockManager().AddPane(menuBar, pane))
+    if (!GetDockManager().AddPane(m_wndMenuBar, pane))
     {
-        menuBar->Destroy();
-        return;
+        m_wndMenuBar->Destroy();
+        m_wndMenuBar = nullptr;
+        return false;
     }
-    m_titles[kMenuBar] = "Menu bar";
+    m_titles[kMenuBar] = caption;
+    return true;
 }
 
-void qvVeskFrame::CreateToolbar(const char* name)
+qvVeskToolbar* qvVeskFrame::MakeToolbar(int small, int large, int controlId)
+{
+    auto* toolbar = new qvVeskToolbar;
+    try
+    {
+        CreateToolbar(*toolbar, this, qvVeskGuiFlags::GetLargeIcons() ? large : small, controlId);
+    }
+    catch (...)
+    {
+        // Not created: the object is the frame's to delete.
+        delete toolbar;
+        throw;
+    }
+    toolbar->SetOverflowVisible(m_customize);
+    return toolbar;
+}
+
+void qvVeskFrame::DockToolbar(qvVeskToolbar* toolbar, const char* name)
 {
     const ToolbarRecord* record = FindToolbarRecord(name);
-    // Captioned, at first, by the text of its window id.
-    wxAuiToolBar* toolbar = AddToolbarPane(name, CaptionText(record->small));
-    if (toolbar == nullptr)
+    if (!AddToolbarPane(toolbar, name, CaptionText(record->small)))
         return;
-    toolbar->SetId(record->small);
-    toolbar->SetOverflowVisible(m_customize);
     GetDockManager().GetPane(toolbar).Position(DockPosition(name));
     m_titles[name] = CaptionText(record->caption);
+}
+
+qvVeskToolbar** qvVeskFrame::ToolbarMember(const std::string& name)
+{
+    qvVeskToolbar** const members[] = {&m_toolbarControl, &m_toolbarSettings, &m_toolbarView,
+                                       &m_toolbarFocus,   &m_toolbarVisibility, &m_toolbarModes,
+                                       &m_toolbarToolpath, &m_toolbarExit,    &m_toolbarVerifier};
+    for (size_t i = 0; i < sizeof kToolbars / sizeof kToolbars[0]; ++i)
+        if (name == kToolbars[i].name)
+            return members[i];
+    return nullptr;
+}
+
+qvVeskToolbar* qvVeskFrame::GetToolbar(const std::string& name) const
+{
+    qvVeskToolbar** member = const_cast<qvVeskFrame*>(this)->ToolbarMember(name);
+    return member != nullptr ? *member : nullptr;
 }
 
 int qvVeskFrame::GetToolbarResource(const std::string& toolbar) const
@@ -321,18 +430,25 @@ HWND qvVeskFrame::GetMachineBarHandle()
 
 void qvVeskFrame::CreateVerifierToolbar()
 {
-    if (HasPane(kToolbarVerifier))
+    if (m_toolbarVerifier != nullptr)
         return;
-    CreateToolbar(kToolbarVerifier);
+    const ToolbarRecord* record = FindToolbarRecord(kToolbarVerifier);
+    m_toolbarVerifier = MakeToolbar(record->small, record->large, record->small);
+    TranslateToolbarButtons(*m_toolbarVerifier, true);
+    DockToolbar(m_toolbarVerifier, kToolbarVerifier);
+    const qvVeskGuiController* controller = GetGuiController();
+    if (controller != nullptr &&
+        controller->GetParams().GetLayoutParams().GetEnableToolbarCustomize())
+        m_toolbarVerifier->SetOverflowVisible(true);
+    LoadCommandImages(nullptr, "");
+    m_imageGougeReport = GetToolbarButtonImage(*m_toolbarVerifier, kCommandGougeReport);
     RecalcLayout();
 }
 
 void qvVeskFrame::UpdateVisibilityButtons()
 {
-    wxAuiToolBar* toolbar = FindToolbar(kToolbarVisibility);
-    if (toolbar != nullptr)
-        platform::kit::SendWindowMessage(ToHandle(toolbar), platform::kit::kMsgIdleUpdateCmdUI, 1,
-                                         0);
+    if (m_toolbarVisibility != nullptr)
+        m_toolbarVisibility->UpdateButtons();
 }
 
 bool qvVeskFrame::IsMachineNodeTypeAvailable(int nodeType) const
@@ -382,12 +498,40 @@ void qvVeskFrame::UpdateObjectAvailability()
     UpdateVisibilityButtons();
 }
 
+int qvVeskFrame::GetCommandImageIndex(int imageCommand) const
+{
+    switch (imageCommand)
+    {
+    case kCommandRun:
+        return m_imageRun;
+    case kCommandPause:
+        return m_imagePause;
+    case kCommandRestart:
+        return m_imageRestart;
+    case kImageRestartHighlighted:
+        return m_imageRestartHighlighted;
+    case kCommandGougeReport:
+        return m_imageGougeReport;
+    case kImageGougeReportHighlighted:
+        return m_imageGougeReportHighlighted;
+    default:
+        return -1;
+    }
+}
+
 void qvVeskFrame::SetCommandImage(int command, int imageCommand)
 {
     m_commandImages[command] = imageCommand;
-    wxAuiToolBar* toolbar = FindToolbar(kToolbarControl);
-    if (toolbar != nullptr && toolbar->FindTool(command) != nullptr)
-        toolbar->Refresh();
+    const int image = GetCommandImageIndex(imageCommand);
+    // The gouge report's button is the Verifier toolbar's, the others the
+    // Control toolbar's.
+    qvVeskToolbar* toolbar =
+        command == kCommandGougeReport ? m_toolbarVerifier : m_toolbarControl;
+    if (toolbar == nullptr || image < 0 || toolbar->FindTool(GetWxCommandId(command)) == nullptr)
+        return;
+    SetToolbarButtonImage(*toolbar, command, image);
+    toolbar->Refresh();
+    toolbar->Update();
 }
 
 int qvVeskFrame::GetCommandImage(int command) const
@@ -398,7 +542,22 @@ int qvVeskFrame::GetCommandImage(int command) const
 
 void qvVeskFrame::SetSpeedButton(int level)
 {
-    m_speedLevel = level;
+    qvVeskToolbarSpeed* button = m_toolbarControl != nullptr
+                                     ? m_toolbarControl->FindSpeedButton(qvVeskToolbarSpeed::kCommand)
+                                     : nullptr;
+    if (button != nullptr)
+        button->SetSpeedLevel(level);
+}
+
+int qvVeskFrame::GetSpeedButtonLevel() const
+{
+    return qvVeskToolbarSpeed::GetProcessSpeedLevel();
+}
+
+bool qvVeskFrame::CreateStatusBar()
+{
+    // One field, for the commands' prompts.
+    return wxFrame::CreateStatusBar(1) != nullptr;
 }
 
 void qvVeskFrame::ApplyCustomizationSettings()
@@ -625,7 +784,67 @@ bool qvVeskFrame::IsMenuBarShown() const
 
 void qvVeskFrame::ApplyResourceTexts()
 {
+    for (qvVeskToolbar* toolbar :
+         {m_toolbarControl, m_toolbarSettings, m_toolbarView, m_toolbarFocus, m_toolbarVisibility,
+          m_toolbarModes, m_toolbarToolpath, m_toolbarVerifier, m_toolbarExit})
+        if (toolbar != nullptr)
+            TranslateToolbarButtons(*toolbar, false);
+    if (m_wndMenuBar != nullptr)
+        m_wndMenuBar->TranslateButtons();
     UpdateWindowUI(wxUPDATE_UI_RECURSE);
+}
+
+void qvVeskFrame::OnAfterLayout()
+{
+    if (m_toolbarVisibility == nullptr)
+        return;
+    const struct
+    {
+        int command;
+        int menu;
+    } buttons[] = {{kCommandToolVisibility, qvVeskMenus::kToolVisibility},
+                   {kCommandWorkpieceVisibility, qvVeskMenus::kWorkpieceVisibility},
+                   {kCommandStockVisibility, qvVeskMenus::kStockVisibility},
+                   {kCommandMachineHousingVisibility, qvVeskMenus::kMachineHousingVisibility}};
+    for (const auto& button : buttons)
+    {
+        // The button keeps its place, image and text and drops its menu down.
+        const int id = GetWxCommandId(button.command);
+        if (m_toolbarVisibility->FindTool(id) == nullptr)
+            continue;
+        std::unique_ptr<wxMenu> menu = LoadMenuResource(button.menu);
+        TranslateMenu(*menu);
+        m_visibilityMenus[button.command] = std::move(menu);
+        m_toolbarVisibility->SetToolDropDown(id, true);
+    }
+    if (!m_visibilityMenusBound)
+    {
+        m_toolbarVisibility->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN,
+                                  &qvVeskFrame::OnVisibilityDropDown, this);
+        m_visibilityMenusBound = true;
+    }
+    m_toolbarVisibility->Realize();
+}
+
+wxMenu* qvVeskFrame::GetVisibilityMenu(int command) const
+{
+    const auto found = m_visibilityMenus.find(command);
+    return found == m_visibilityMenus.end() ? nullptr : found->second.get();
+}
+
+void qvVeskFrame::OnVisibilityDropDown(wxAuiToolBarEvent& event)
+{
+    wxMenu* menu = GetVisibilityMenu(GetCommandOfWxId(event.GetId()));
+    // A click on the button itself runs its command.
+    if (menu == nullptr || !event.IsDropDownClicked())
+    {
+        event.Skip();
+        return;
+    }
+    m_toolbarVisibility->SetToolSticky(event.GetId(), true);
+    const wxRect rect = m_toolbarVisibility->GetToolRect(event.GetId());
+    m_toolbarVisibility->PopupMenu(menu, rect.GetBottomLeft());
+    m_toolbarVisibility->SetToolSticky(event.GetId(), false);
 }
 
 void qvVeskFrame::SetBarCaptions()

@@ -6,6 +6,7 @@
 #include "platform/kit/qvBcgFrame.h"
 #include "platform/qvWindowHandle.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,12 +23,15 @@ class wxIdleEvent;
 class wxCommandEvent;
 class wxMenu;
 class wxMenuEvent;
+class wxAuiToolBarEvent;
 namespace tpgraphic
 {
 class qvToolpathBaseManager;
 } // namespace tpgraphic
 
 class qvVeskBarAxisSliders;
+class qvVeskMenuBar;
+class qvVeskToolbar;
 class qvVeskBarMachine;
 class qvVeskBarMoveList;
 class qvVeskBarMoveSlider;
@@ -119,6 +123,12 @@ public:
 
     // Adds the Verifier toolbar (once; later calls do nothing).
     void CreateVerifierToolbar();
+    // The creation sequence, run once the window exists; 0 when it went
+    // through, -1 when a part of the frame could not be made. A toolbar that
+    // cannot be made throws qvVeskException.
+    virtual int OnCreate();
+    // The status bar: one field for the commands' prompts.
+    virtual bool CreateStatusBar();
     // Makes the visibility toolbar's buttons re-read their states.
     void UpdateVisibilityButtons();
     // Re-reads which machine objects have something to show and refreshes
@@ -130,13 +140,18 @@ public:
     bool IsWorkpieceAvailable() const { return m_bWorkpieceAvailable; }
     bool IsInitialStockAvailable() const { return m_bInitialStockAvailable; }
     bool IsMachineHousingAvailable() const { return m_bMachineHousingAvailable; }
-    // The button of the command shows the image of another command.
+    // The button of the command shows the image of another command: one of
+    // the six images the frame read from its toolbars (Run, Pause, Restart,
+    // Restart highlighted, gouge report, gouge report highlighted).
     void SetCommandImage(int command, int imageCommand);
+    // The kit image index the frame keeps for a command's button image; -1
+    // for a command it keeps none for.
+    int GetCommandImageIndex(int imageCommand) const;
     // The command whose image the button shows; the command itself until set.
     int GetCommandImage(int command) const;
     // The speed level 1..23 the speed button shows.
     void SetSpeedButton(int level);
-    int GetSpeedButtonLevel() const { return m_speedLevel; }
+    int GetSpeedButtonLevel() const;
     // Customisation of the toolbars, and the bars' context menu, as the
     // controller's layout settings allow them.
     void ApplyCustomizationSettings();
@@ -160,7 +175,10 @@ public:
     virtual void ShowResourceErrorMessage();
     // Makes the full-screen command switch the frame to full screen and back.
     virtual void EnableFullScreenCommand();
-    wxAuiToolBar* GetToolpathToolbar() const { return FindToolbar(kToolbarToolpath); }
+    qvVeskToolbar* GetToolpathToolbar() const { return m_toolbarToolpath; }
+    // A toolbar of the frame by its name; null when its window does not exist.
+    qvVeskToolbar* GetToolbar(const std::string& name) const;
+    qvVeskMenuBar* GetVeskMenuBar() const { return m_wndMenuBar; }
     // The core's tool-path manager, for the tool-path analysis bar.
     void SetToolpathManager(misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager);
     // The title: the core's caption, else the document's title.
@@ -184,6 +202,12 @@ public:
     // layout carries the titles it was saved with).
     void ApplyResourceTexts();
     void SetBarCaptions();
+    // After a layout was loaded: the tool, workpiece, stock and machine-housing
+    // buttons drop down their Show/Transparent/Hide menus.
+    void OnAfterLayout() override;
+    // The menu the visibility button of the command drops down; null before
+    // a layout was loaded.
+    wxMenu* GetVisibilityMenu(int command) const;
 
     // Run on the update message (the controller brings the frame up to date).
     void SetFrameUpdateHandler(std::function<void()> handler);
@@ -199,11 +223,18 @@ protected:
     // host window leaves the host's loop running.
     bool m_endsLoopOnDestroy = true;
 
+    // The client area: the graphics view and the docking windows.
+    virtual bool OnCreateClient();
+
 private:
-    void CreatePanes();
-    void CreateMenus();
-    void CreateToolbar(const char* name);
+    bool CreateMenuBar();
+    // Creates the toolbar's window from its resource, captioned by its id.
+    qvVeskToolbar* MakeToolbar(int small, int large, int controlId);
+    void DockToolbar(qvVeskToolbar* toolbar, const char* name);
+    void DockBars();
+    qvVeskToolbar** ToolbarMember(const std::string& name);
     void OnIdle(wxIdleEvent& event);
+    void OnVisibilityDropDown(wxAuiToolBarEvent& event);
     // A slider of a toolbar sets the simulation speed.
     void OnSlider(wxCommandEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
@@ -223,11 +254,30 @@ private:
     qvVeskViewReport* m_viewReport = nullptr;
     qvVeskViewStats* m_viewStats = nullptr;
     qvVeskBarToolpathAnalysis* m_barToolpathAnalysis = nullptr;
+    qvVeskMenuBar* m_wndMenuBar = nullptr;
+    qvVeskToolbar* m_toolbarControl = nullptr;
+    qvVeskToolbar* m_toolbarSettings = nullptr;
+    qvVeskToolbar* m_toolbarView = nullptr;
+    qvVeskToolbar* m_toolbarFocus = nullptr;
+    qvVeskToolbar* m_toolbarVisibility = nullptr;
+    qvVeskToolbar* m_toolbarModes = nullptr;
+    qvVeskToolbar* m_toolbarToolpath = nullptr;
+    qvVeskToolbar* m_toolbarExit = nullptr;
+    qvVeskToolbar* m_toolbarVerifier = nullptr;
+    // Kit image indices of the buttons whose image the controller swaps.
+    int32_t m_imagePause = 0;
+    int32_t m_imageRun = 0;
+    int32_t m_imageRestart = 0;
+    int32_t m_imageRestartHighlighted = 0;
+    int32_t m_imageGougeReport = 0;
+    int32_t m_imageGougeReportHighlighted = 0;
+    std::string m_alternateResourcesFileName;
     std::map<int, int> m_commandImages;
+    std::map<int, std::unique_ptr<wxMenu>> m_visibilityMenus;
+    bool m_visibilityMenusBound = false;
     bool m_bWorkpieceAvailable = true;
     bool m_bInitialStockAvailable = true;
     bool m_bMachineHousingAvailable = true;
-    int m_speedLevel = 12;
     int m_applicationLook = kDefaultApplicationLook;
     qvVeskDocument m_document;
     bool m_customize = false;
@@ -236,5 +286,4 @@ private:
     std::function<void()> m_closeHandler;
     // Each pane's title as the frame gave it.
     std::map<std::string, std::string> m_titles;
-    std::unique_ptr<wxMenu> m_layoutsMenu;
 };

@@ -110,9 +110,22 @@ wxAuiToolBar* qvBcgFrame::AddToolbarPane(const std::string& name, const std::str
         return nullptr;
     auto* toolbar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_OVERFLOW);
-    toolbar->SetName(ToWx(name));
     toolbar->SetOverflowVisible(false);
     toolbar->Realize();
+    if (!AddToolbarPane(toolbar, name, caption))
+    {
+        toolbar->Destroy();
+        return nullptr;
+    }
+    return toolbar;
+}
+
+bool qvBcgFrame::AddToolbarPane(wxAuiToolBar* toolbar, const std::string& name,
+                                const std::string& caption)
+{
+    if (toolbar == nullptr || HasPane(name))
+        return false;
+    toolbar->SetName(ToWx(name));
     // Toolbars stand side by side in the top row, in the order they are added.
     wxAuiPaneInfo pane;
     pane.Name(ToWx(name))
@@ -122,12 +135,9 @@ wxAuiToolBar* qvBcgFrame::AddToolbarPane(const std::string& name, const std::str
         .Row(0)
         .Position(static_cast<int>(m_toolbarNames.size()));
     if (!m_dockManager.AddPane(toolbar, pane))
-    {
-        toolbar->Destroy();
-        return nullptr;
-    }
+        return false;
     m_toolbarNames.push_back(name);
-    return toolbar;
+    return true;
 }
 
 bool qvBcgFrame::HasPane(const std::string& name) const

@@ -44,6 +44,9 @@ public:
     // Creates an empty toolbar docked at the top as a toolbar pane; null when
     // the name is taken.
     wxAuiToolBar* AddToolbarPane(const std::string& name, const std::string& caption);
+    // Docks a toolbar made elsewhere (a child window of the frame) at the top
+    // as a toolbar pane; false, leaving the toolbar alone, when the name is taken.
+    bool AddToolbarPane(wxAuiToolBar* toolbar, const std::string& name, const std::string& caption);
 
     bool HasPane(const std::string& name) const;
     wxWindow* GetPaneWindow(const std::string& name) const;

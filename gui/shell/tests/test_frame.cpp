@@ -3,6 +3,7 @@
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskViewGraphics.h"
 #include "gui/shell/tests/qvShellTestSupport.h"
+#include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitMessages.h"
 #include "platform/kit/qvKitWindow.h"
@@ -22,9 +23,10 @@ namespace
 
 using namespace platform::kit;
 
+// In their docking order.
 const std::vector<std::string> kStandardToolbars = {
-    qvVeskFrame::kToolbarControl, qvVeskFrame::kToolbarSettings,   qvVeskFrame::kToolbarView,
-    qvVeskFrame::kToolbarFocus,   qvVeskFrame::kToolbarVisibility, qvVeskFrame::kToolbarModes,
+    qvVeskFrame::kToolbarVisibility, qvVeskFrame::kToolbarView,  qvVeskFrame::kToolbarSettings,
+    qvVeskFrame::kToolbarControl,    qvVeskFrame::kToolbarFocus, qvVeskFrame::kToolbarModes,
     qvVeskFrame::kToolbarToolpath};
 
 class Frame : public ::testing::Test
@@ -154,10 +156,8 @@ TEST_F(Frame, MaterialRemovalToolbarAndCustomisation)
 TEST_F(Frame, VisibilityToolbarRefreshUpdatesItsButtons)
 {
     qvVeskFrame* frame = MakeFrame();
-    wxAuiToolBar* toolbar = frame->FindToolbar(qvVeskFrame::kToolbarVisibility);
-    const int toolId = 35939;
-    toolbar->AddTool(toolId, "Tool", wxBitmap(16, 16));
-    toolbar->Realize();
+    const int toolId = GetWxCommandId(35939);
+    ASSERT_NE(nullptr, frame->FindToolbar(qvVeskFrame::kToolbarVisibility)->FindTool(toolId));
     int updates = 0;
     frame->Bind(
         wxEVT_UPDATE_UI, [&updates](wxUpdateUIEvent&) { ++updates; }, toolId);

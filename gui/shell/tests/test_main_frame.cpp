@@ -1,8 +1,14 @@
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
+#include "gui/shell/qvVeskCommandImages.h"
+#include "gui/shell/qvVeskCommandTable.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskGuiFlags.h"
+#include "gui/shell/qvVeskMenuBar.h"
+#include "gui/shell/qvVeskToolbar.h"
+#include "gui/shell/qvVeskToolbarResources.h"
+#include "gui/shell/qvVeskToolbarSpeed.h"
 #include "gui/shell/qvVeskViewGraphics.h"
 #include "gui/shell/tests/qvShellTestSupport.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -25,6 +31,8 @@
 #include <wx/slider.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -239,6 +247,227 @@ TEST_F(MainFrame, UpdateAfterLayoutRunsTheCallbackWhenSet)
     frame->SetLayoutCallback(nullptr);
     frame->UpdateAfterLayout();
     EXPECT_EQ(1, g_layoutCalls);
+}
+
+// The commands of a toolbar's buttons, separators as 0.
+std::vector<int> ButtonCommands(const wxAuiToolBar& toolbar)
+{
+    std::vector<int> commands;
+    for (size_t i = 0; i < toolbar.GetToolCount(); ++i)
+    {
+        const wxAuiToolBarItem* item = toolbar.FindToolByIndex(static_cast<int>(i));
+        commands.push_back(item->GetKind() == wxITEM_SEPARATOR ? 0
+                                                               : GetCommandOfItemId(item->GetId()));
+    }
+    return commands;
+}
+
+std::vector<int> ResourceCommands(int resource)
+{
+    std::vector<int> commands;
+    for (const qvVeskToolbarButtonResource& button : FindToolbarResource(resource)->buttons)
+        commands.push_back(button.kind == qvVeskToolbarButtonResource::kSeparator ? 0
+                                                                                  : button.command);
+    return commands;
+}
+
+TEST_F(MainFrame, EachToolbarCarriesTheButtonsOfItsResource)
+{
+    for (const bool large : {false, true})
+    {
+        SCOPED_TRACE(large ? "large" : "small");
+        qvVeskGuiFlags::SetLargeIcons(large);
+        qvVeskFrame* frame = MakeFrame();
+        for (const char* name :
+             {qvVeskFrame::kToolbarControl, qvVeskFrame::kToolbarSettings,
+              qvVeskFrame::kToolbarView, qvVeskFrame::kToolbarFocus,
+              qvVeskFrame::kToolbarVisibility, qvVeskFrame::kToolbarModes,
+              qvVeskFrame::kToolbarToolpath})
+        {
+            SCOPED_TRACE(name);
+            qvVeskToolbar* toolbar = frame->GetToolbar(name);
+            ASSERT_NE(nullptr, toolbar);
+            EXPECT_EQ(toolbar, frame->FindToolbar(name));
+            std::vector<int> expected = ResourceCommands(frame->GetToolbarResource(name));
+            std::vector<int> shown = ButtonCommands(*toolbar);
+            if (name == std::string(qvVeskFrame::kToolbarControl))
+            {
+                // The speed slider stands in its button's place.
+                const auto at = std::find(expected.begin(), expected.end(), 35965);
+                ASSERT_NE(expected.end(), at);
+                wxAuiToolBarItem* item =
+                    toolbar->FindToolByIndex(static_cast<int>(at - expected.begin()));
+                ASSERT_NE(nullptr, item->GetWindow());
+                ASSERT_NE(nullptr, toolbar->FindSpeedButton(35965));
+                EXPECT_EQ(toolbar->FindSpeedButton(35965)->GetSlider(), item->GetWindow());
+                shown[at - expected.begin()] = 35965;
+            }
+            EXPECT_EQ(expected, shown);
+            const int size = large ? 24 : 16;
+            EXPECT_EQ(wxSize(size, size), toolbar->GetToolBitmapSize());
+            // Every plain button shows a picture of that size.
+            for (size_t i = 0; i < toolbar->GetToolCount(); ++i)
+            {
+                const wxAuiToolBarItem* item = toolbar->FindToolByIndex(static_cast<int>(i));
+                if (item->GetKind() == wxITEM_NORMAL || item->GetKind() == wxITEM_CHECK)
+                {
+                    EXPECT_EQ(wxSize(size, size), item->GetBitmap().GetSize())
+                        << GetCommandOfItemId(item->GetId());
+                }
+            }
+        }
+        frame->Destroy();
+        PumpPending();
+        m_frame = nullptr;
+    }
+}
+
+// The pixels of a bitmap, to tell images apart.
+std::vector<unsigned char> Pixels(const wxBitmap& bitmap)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    return std::vector<unsigned char>(image.GetData(),
+                                      image.GetData() + image.GetWidth() * image.GetHeight() * 3);
+}
+
+TEST_F(MainFrame, TheSwappedButtonImagesAreTheImagesOfTheirCommands)
+{
+    qvVeskFrame* frame = MakeFrame();
+    frame->CreateVerifierToolbar();
+    qvVeskToolbar* control = frame->GetToolbar(qvVeskFrame::kToolbarControl);
+    qvVeskToolbar* verifier = frame->GetToolbar(qvVeskFrame::kToolbarVerifier);
+    ASSERT_NE(nullptr, verifier);
+    EXPECT_EQ(GetToolbarButtonImage(*control, 35775), frame->GetCommandImageIndex(35775));
+    EXPECT_EQ(GetToolbarButtonImage(*control, 36211), frame->GetCommandImageIndex(36211));
+    EXPECT_EQ(GetToolbarButtonImage(*verifier, 37384), frame->GetCommandImageIndex(37384));
+    EXPECT_EQ(-1, frame->GetCommandImageIndex(35777));
+    // The six images are six pictures: each its command's own.
+    const std::vector<wxBitmap>& cold = GetKitToolbarImages(kKitImagesCold);
+    std::vector<std::vector<unsigned char>> seen;
+    for (const int command : {35775, 35776, 36211, 37365, 37384, 37385})
+    {
+        SCOPED_TRACE(command);
+        const int image = frame->GetCommandImageIndex(command);
+        ASSERT_GE(image, 0);
+        ASSERT_LT(static_cast<size_t>(image), cold.size());
+        int ids[6];
+        GetCommandImageIds(command, ids[0], ids[1], ids[2], ids[3], ids[4], ids[5]);
+        wxImage own;
+        ASSERT_TRUE(LoadGuiPng(ids[0], own));
+        EXPECT_EQ(Pixels(wxBitmap(own)), Pixels(cold[image]));
+        EXPECT_EQ(seen.end(), std::find(seen.begin(), seen.end(), Pixels(cold[image])));
+        seen.push_back(Pixels(cold[image]));
+    }
+
+    const struct
+    {
+        int button;
+        int image;
+        qvVeskToolbar* toolbar;
+    } swaps[] = {{35775, 35776, control},  {35775, 35775, control},  {36211, 37365, control},
+                 {37384, 37385, verifier}, {37384, 37384, verifier}};
+    for (const auto& swap : swaps)
+    {
+        SCOPED_TRACE(std::to_string(swap.button) + " shows " + std::to_string(swap.image));
+        frame->SetCommandImage(swap.button, swap.image);
+        EXPECT_EQ(swap.image, frame->GetCommandImage(swap.button));
+        const wxAuiToolBarItem* item = swap.toolbar->FindTool(GetItemIdOfCommand(swap.button));
+        ASSERT_NE(nullptr, item);
+        EXPECT_EQ(Pixels(cold[frame->GetCommandImageIndex(swap.image)]), Pixels(item->GetBitmap()));
+    }
+}
+
+TEST_F(MainFrame, TheMenuBarHoldsTheMainMenuNumberedAsItsTexts)
+{
+    qvguitest::ShippedTexts texts;
+    qvVeskFrame* frame = MakeFrame();
+    qvVeskMenuBar* bar = frame->GetVeskMenuBar();
+    ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(bar, frame->GetPaneWindow(qvVeskFrame::kMenuBar));
+    EXPECT_EQ(GetMenuBarText(0), bar->GetLabel().utf8_string());
+    // The popups in the order of the shipped popup texts: the menu's shape
+    // and the numbering agree.
+    std::vector<std::string> popups;
+    const std::function<void(const std::vector<qvVeskMenuButton>&)> walk =
+        [&](const std::vector<qvVeskMenuButton>& buttons)
+    {
+        for (const qvVeskMenuButton& button : buttons)
+            if (!button.items.empty())
+            {
+                popups.push_back(button.text);
+                walk(button.items);
+            }
+    };
+    walk(bar->GetButtons());
+    const std::vector<std::string> expected = {
+        "&Datei",      "&Ansicht",      "Standardansichten", "Werkzeug",      "Werkstück",
+        "Rohteil",     "Maschinengehäuse", "Fokus",          "Simulationsmodus", "Werkzeugbahn",
+        "Punkte",      "Darstellung",   "&Maschine",         "&Steuerung",    "&Einstellungen",
+        "Symbolleisten", "Fenster",     "Layouts",           "Erscheinungsbild", "&Hilfe"};
+    EXPECT_EQ(expected, popups);
+
+    // The Toolbars list starts with its marker, the Windows menu ends with the
+    // views' placeholder.
+    const qvVeskMenuButton& settings = bar->GetButtons()[4];
+    ASSERT_EQ(std::string("&Einstellungen"), settings.text);
+    const auto popup = [&](const std::string& text) -> const qvVeskMenuButton&
+    {
+        for (const qvVeskMenuButton& item : settings.items)
+            if (item.text == text)
+                return item;
+        static const qvVeskMenuButton none;
+        return none;
+    };
+    ASSERT_FALSE(popup("Symbolleisten").items.empty());
+    EXPECT_EQ(qvVeskFrame::kCommandToolbarsList, popup("Symbolleisten").items.front().command);
+    ASSERT_FALSE(popup("Fenster").items.empty());
+    EXPECT_EQ(qvVeskFrame::kCommandOtherBars, popup("Fenster").items.back().command);
+    EXPECT_EQ(qvVeskFrame::kCommandLoadLayout, popup("Layouts").items.back().command);
+}
+
+TEST_F(MainFrame, AfterALayoutTheVisibilityButtonsDropDownTheirMenus)
+{
+    qvVeskFrame* frame = MakeFrame();
+    qvVeskToolbar* toolbar = frame->GetToolbar(qvVeskFrame::kToolbarVisibility);
+    const struct
+    {
+        int button;
+        std::vector<int> items;
+    } cases[] = {{35939, {37321, 37322, 37323}},
+                 {35818, {37324, 37325, 37326}},
+                 {35921, {37340, 37341, 37342}},
+                 {35918, {37362, 37363, 37364}}};
+    std::map<int, std::vector<unsigned char>> images;
+    for (const auto& row : cases)
+    {
+        EXPECT_EQ(nullptr, frame->GetVisibilityMenu(row.button));
+        const wxAuiToolBarItem* item = toolbar->FindTool(GetItemIdOfCommand(row.button));
+        ASSERT_NE(nullptr, item);
+        EXPECT_FALSE(item->HasDropDown());
+        images[row.button] = Pixels(item->GetBitmap());
+    }
+    const size_t count = toolbar->GetToolCount();
+    frame->UpdateAfterLayout();
+    frame->UpdateAfterLayout();
+    EXPECT_EQ(count, toolbar->GetToolCount());
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.button);
+        const wxAuiToolBarItem* item = toolbar->FindTool(GetItemIdOfCommand(row.button));
+        ASSERT_NE(nullptr, item);
+        EXPECT_TRUE(item->HasDropDown());
+        EXPECT_EQ(images[row.button], Pixels(item->GetBitmap()));
+        const wxMenu* menu = frame->GetVisibilityMenu(row.button);
+        ASSERT_NE(nullptr, menu);
+        std::vector<int> items;
+        for (const wxMenuItem* entry : menu->GetMenuItems())
+            items.push_back(GetCommandOfItemId(entry->GetId()));
+        EXPECT_EQ(row.items, items);
+        // Translated: each item's text is its command's menu text.
+        EXPECT_EQ("VeskMenu # 131", menu->FindItemByPosition(0)->GetItemLabel().utf8_string());
+    }
+    // The other buttons stay plain.
+    EXPECT_FALSE(toolbar->FindTool(GetItemIdOfCommand(35819))->HasDropDown());
 }
 
 TEST_F(MainFrame, TheWindowMenuListsOnlyViewsWithACommand)
