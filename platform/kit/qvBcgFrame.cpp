@@ -662,7 +662,7 @@ void qvBcgFrame::OnMenuOpen(wxMenuEvent& event)
 
 void qvBcgFrame::OnPaneClose(wxAuiManagerEvent& event)
 {
-    event.Skip();
+    // Not skipped: the manager would hand a skipped event to the frame again.
     const wxAuiPaneInfo* pane = event.GetPane();
     if (pane == nullptr)
         return;
