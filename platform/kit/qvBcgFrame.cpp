@@ -9,7 +9,10 @@
 
 #include <wx/menu.h>
 
+#include <wx/aui/auibook.h>
+
 #include <algorithm>
+#include <utility>
 
 namespace platform
 {
@@ -63,6 +66,15 @@ bool KeepsState(wxWindow* window)
     return toolbar == nullptr || toolbar->KeepsStateInWorkspace();
 }
 
+// Pages keep their fixed order, so tabs neither move nor split.
+constexpr long kTabbedBarStyle =
+    wxAUI_NB_TOP | wxAUI_NB_SCROLL_BUTTONS | wxAUI_NB_CLOSE_ON_ACTIVE_TAB;
+
+bool IsDockingPane(const wxAuiPaneInfo& pane)
+{
+    return pane.IsOk() && !pane.IsToolbar() && pane.dock_direction != wxAUI_DOCK_CENTRE;
+}
+
 } // namespace
 
 const char* const qvBcgFrame::kPerspectiveValue = "Perspective";
@@ -72,6 +84,7 @@ qvBcgFrame::qvBcgFrame()
     Bind(wxEVT_MENU_OPEN, &qvBcgFrame::OnMenuOpen, this);
     Bind(wxEVT_MENU_HIGHLIGHT, &qvBcgFrame::OnMenuHighlight, this);
     Bind(wxEVT_MENU_CLOSE, &qvBcgFrame::OnMenuClose, this);
+    Bind(wxEVT_AUI_PANE_CLOSE, &qvBcgFrame::OnPaneClose, this);
 }
 
 qvBcgFrame::~qvBcgFrame()
@@ -142,13 +155,18 @@ bool qvBcgFrame::AddToolbarPane(wxAuiToolBar* toolbar, const std::string& name,
 
 bool qvBcgFrame::HasPane(const std::string& name) const
 {
-    return const_cast<wxAuiManager&>(m_dockManager).GetPane(ToWx(name)).IsOk();
+    return const_cast<wxAuiManager&>(m_dockManager).GetPane(ToWx(name)).IsOk() ||
+           FindTabbedBar(name) != nullptr;
 }
 
 wxWindow* qvBcgFrame::GetPaneWindow(const std::string& name) const
 {
     const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_dockManager).GetPane(ToWx(name));
-    return pane.IsOk() ? pane.window : nullptr;
+    if (pane.IsOk())
+        return pane.window;
+    const TabbedBar* bar = FindTabbedBar(name);
+    const TabbedPage* page = bar != nullptr ? FindPage(*bar, name) : nullptr;
+    return page != nullptr ? page->window : nullptr;
 }
 
 wxAuiToolBar* qvBcgFrame::FindToolbar(const std::string& name) const
@@ -163,6 +181,13 @@ wxAuiToolBar* qvBcgFrame::FindToolbar(const std::string& name) const
 
 bool qvBcgFrame::ShowPane(const std::string& name, bool show)
 {
+    TabbedBar* bar = FindTabbedBar(name);
+    if (bar != nullptr && bar->name != name)
+    {
+        ShowPage(*bar, name, show, false);
+        m_dockManager.Update();
+        return true;
+    }
     wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(name));
     if (!pane.IsOk())
         return false;
@@ -173,8 +198,258 @@ bool qvBcgFrame::ShowPane(const std::string& name, bool show)
 
 bool qvBcgFrame::IsPaneShown(const std::string& name) const
 {
-    const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_dockManager).GetPane(ToWx(name));
+    auto& manager = const_cast<wxAuiManager&>(m_dockManager);
+    const TabbedBar* bar = FindTabbedBar(name);
+    if (bar != nullptr && bar->name != name)
+        return bar->notebook->GetPageIndex(FindPage(*bar, name)->window) != wxNOT_FOUND &&
+               manager.GetPane(ToWx(bar->name)).IsShown();
+    const wxAuiPaneInfo& pane = manager.GetPane(ToWx(name));
     return pane.IsOk() && pane.IsShown();
+}
+
+bool qvBcgFrame::ActivatePane(const std::string& name)
+{
+    TabbedBar* bar = FindTabbedBar(name);
+    if (bar == nullptr || bar->name == name)
+        return ShowPane(name, true);
+    ShowPage(*bar, name, true, true);
+    m_dockManager.Update();
+    return true;
+}
+
+std::string qvBcgFrame::GetTabbedBarName(const std::string& firstPageName)
+{
+    return "Tabs-" + firstPageName;
+}
+
+bool qvBcgFrame::AttachAsTab(const std::string& name, const std::string& target, bool activate)
+{
+    // A page is no pane of the manager, so this also refuses pages.
+    const wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(name));
+    if (name == target || !IsDockingPane(pane) || IsTabbedBar(name))
+        return false;
+    TabbedPage page{name, pane.window, pane.caption, pane.icon};
+    if (FindTabbedBar(target) == nullptr)
+    {
+        const std::string barName = GetTabbedBarName(target);
+        if (!IsDockingPane(m_dockManager.GetPane(ToWx(target))) || HasPane(barName))
+            return false;
+        // Positions are settled first: the new pane then sorts where the
+        // target stood.
+        m_dockManager.Update();
+        wxAuiPaneInfo place = m_dockManager.GetPane(ToWx(target));
+        TabbedPage first{target, place.window, place.caption, place.icon};
+        auto* notebook = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition,
+                                           first.window->GetSize(), kTabbedBarStyle);
+        m_dockManager.DetachPane(first.window);
+        notebook->AddPage(first.window, first.caption, true, first.icon);
+        // A floating target's frame went with it; the manager makes another.
+        place.frame = nullptr;
+        place.Name(ToWx(barName)).Caption(first.caption).Icon(wxBitmapBundle());
+        m_dockManager.AddPane(notebook, place);
+        notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &qvBcgFrame::OnTabClose, this);
+        notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &qvBcgFrame::OnTabChanged, this);
+        m_tabbedBars.push_back(TabbedBar{barName, notebook, {first}});
+    }
+    TabbedBar& bar = *FindTabbedBar(target);
+    m_dockManager.DetachPane(page.window);
+    bar.pages.push_back(page);
+    // Attaching leaves the bar shown or hidden as it was.
+    const bool barShown = m_dockManager.GetPane(ToWx(bar.name)).IsShown();
+    ShowPage(bar, name, true, activate);
+    m_dockManager.GetPane(ToWx(bar.name)).Show(barShown);
+    m_dockManager.Update();
+    return true;
+}
+
+std::vector<std::string> qvBcgFrame::GetTabbedPages(const std::string& anyPageOrTabbedBarName) const
+{
+    std::vector<std::string> names;
+    if (const TabbedBar* bar = FindTabbedBar(anyPageOrTabbedBarName))
+    {
+        for (const TabbedPage& page : bar->pages)
+            names.push_back(page.name);
+    }
+    return names;
+}
+
+std::string qvBcgFrame::GetTabbedBarOf(const std::string& name) const
+{
+    const TabbedBar* bar = FindTabbedBar(name);
+    return bar != nullptr && bar->name != name ? bar->name : std::string();
+}
+
+void qvBcgFrame::SetPaneIcon(const std::string& name, const wxIcon& icon)
+{
+    const wxBitmapBundle bundle = icon.IsOk() ? wxBitmapBundle(icon) : wxBitmapBundle();
+    TabbedBar* bar = FindTabbedBar(name);
+    if (bar != nullptr && bar->name != name)
+    {
+        for (TabbedPage& page : bar->pages)
+        {
+            if (page.name != name)
+                continue;
+            page.icon = bundle;
+            const int index = bar->notebook->GetPageIndex(page.window);
+            if (index != wxNOT_FOUND)
+                bar->notebook->SetPageBitmap(static_cast<size_t>(index), bundle);
+        }
+        return;
+    }
+    wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(name));
+    if (!pane.IsOk())
+        return;
+    pane.Icon(bundle);
+    m_dockManager.Update();
+}
+
+wxIcon qvBcgFrame::GetPaneIcon(const std::string& name) const
+{
+    const TabbedBar* bar = FindTabbedBar(name);
+    const TabbedPage* page = bar != nullptr && bar->name != name ? FindPage(*bar, name) : nullptr;
+    const wxBitmapBundle& icon =
+        page != nullptr ? page->icon
+                        : const_cast<wxAuiManager&>(m_dockManager).GetPane(ToWx(name)).icon;
+    return icon.IsOk() ? icon.GetIcon(wxDefaultSize) : wxIcon();
+}
+
+bool qvBcgFrame::OnCloseDockingBar(wxWindow*)
+{
+    return true;
+}
+
+qvBcgFrame::TabbedBar* qvBcgFrame::FindTabbedBar(const std::string& pageOrBarName)
+{
+    return const_cast<TabbedBar*>(std::as_const(*this).FindTabbedBar(pageOrBarName));
+}
+
+const qvBcgFrame::TabbedBar* qvBcgFrame::FindTabbedBar(const std::string& pageOrBarName) const
+{
+    for (const TabbedBar& bar : m_tabbedBars)
+    {
+        if (bar.name == pageOrBarName || FindPage(bar, pageOrBarName) != nullptr)
+            return &bar;
+    }
+    return nullptr;
+}
+
+qvBcgFrame::TabbedBar* qvBcgFrame::FindTabbedBarOf(const wxAuiNotebook* notebook)
+{
+    for (TabbedBar& bar : m_tabbedBars)
+    {
+        if (bar.notebook == notebook)
+            return &bar;
+    }
+    return nullptr;
+}
+
+const qvBcgFrame::TabbedPage* qvBcgFrame::FindPage(const TabbedBar& bar, const std::string& name)
+{
+    for (const TabbedPage& page : bar.pages)
+    {
+        if (page.name == name)
+            return &page;
+    }
+    return nullptr;
+}
+
+bool qvBcgFrame::IsTabbedBar(const std::string& name) const
+{
+    const TabbedBar* bar = FindTabbedBar(name);
+    return bar != nullptr && bar->name == name;
+}
+
+void qvBcgFrame::ShowPage(TabbedBar& bar, const std::string& name, bool show, bool select)
+{
+    const TabbedPage& page = *FindPage(bar, name);
+    wxAuiNotebook& notebook = *bar.notebook;
+    wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(bar.name));
+    int index = notebook.GetPageIndex(page.window);
+    if (show)
+    {
+        if (index == wxNOT_FOUND)
+        {
+            // Back among the shown pages that come before it.
+            size_t place = 0;
+            for (const TabbedPage& other : bar.pages)
+            {
+                if (&other == &page)
+                    break;
+                if (notebook.GetPageIndex(other.window) != wxNOT_FOUND)
+                    ++place;
+            }
+            wxWindow* selected = notebook.GetCurrentPage();
+            notebook.InsertPage(place, page.window, page.caption, false, page.icon);
+            if (!select && selected != nullptr)
+                notebook.ChangeSelection(static_cast<size_t>(notebook.GetPageIndex(selected)));
+            index = static_cast<int>(place);
+        }
+        if (select || notebook.GetSelection() == wxNOT_FOUND)
+            notebook.ChangeSelection(static_cast<size_t>(index));
+        pane.Show();
+    }
+    else if (index != wxNOT_FOUND)
+    {
+        notebook.RemovePage(static_cast<size_t>(index));
+        page.window->Hide();
+        if (notebook.GetPageCount() == 0)
+            pane.Hide();
+    }
+    UpdateTabbedCaption(bar);
+}
+
+void qvBcgFrame::UpdateTabbedCaption(TabbedBar& bar)
+{
+    const wxWindow* selected = bar.notebook->GetCurrentPage();
+    for (const TabbedPage& page : bar.pages)
+    {
+        if (page.window == selected)
+            m_dockManager.GetPane(ToWx(bar.name)).Caption(page.caption);
+    }
+}
+
+std::string qvBcgFrame::SaveTabs(const TabbedBar& bar) const
+{
+    std::string value;
+    for (const TabbedPage& page : bar.pages)
+    {
+        const bool shown = bar.notebook->GetPageIndex(page.window) != wxNOT_FOUND;
+        const bool selected = shown && bar.notebook->GetCurrentPage() == page.window;
+        if (!value.empty())
+            value += ';';
+        value += page.name + ':' + (selected ? '2' : shown ? '1' : '0');
+    }
+    return value;
+}
+
+void qvBcgFrame::LoadTabs(TabbedBar& bar, const std::string& value)
+{
+    // The arrangement already said whether the bar shows.
+    wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(bar.name));
+    const bool barShown = pane.IsShown();
+    std::string selected;
+    size_t start = 0;
+    while (start <= value.size())
+    {
+        size_t end = value.find(';', start);
+        if (end == std::string::npos)
+            end = value.size();
+        const std::string entry = value.substr(start, end - start);
+        start = end + 1;
+        const size_t colon = entry.rfind(':');
+        if (colon == std::string::npos || colon + 2 != entry.size())
+            continue;
+        const std::string name = entry.substr(0, colon);
+        const char state = entry[colon + 1];
+        if (FindPage(bar, name) == nullptr || state < '0' || state > '2')
+            continue;
+        ShowPage(bar, name, state != '0', false);
+        if (state == '2')
+            selected = name;
+    }
+    if (!selected.empty())
+        ShowPage(bar, selected, true, true);
+    pane.Show(barShown && bar.notebook->GetPageCount() > 0);
 }
 
 void qvBcgFrame::RecalcLayout()
@@ -201,6 +476,8 @@ bool qvBcgFrame::SaveWorkspace(const std::string& settingsKeyPath)
                 WriteString(key, GetToolbarValueName(name), m_dockManager.SavePaneInfo(pane)) &&
                 written;
     }
+    for (const TabbedBar& bar : m_tabbedBars)
+        written = WriteString(key, bar.name, ToWx(SaveTabs(bar))) && written;
     return written;
 }
 
@@ -224,6 +501,14 @@ bool qvBcgFrame::LoadWorkspace(const std::string& settingsKeyPath)
         if (pane.IsOk() && KeepsState(pane.window) &&
             ReadString(key, GetToolbarValueName(name), info))
             m_dockManager.LoadPaneInfo(info, pane);
+    }
+    for (TabbedBar& bar : m_tabbedBars)
+    {
+        wxString tabs;
+        if (ReadString(key, bar.name, tabs))
+            LoadTabs(bar, tabs.utf8_string());
+        // The stored caption may be of another page than the selected one.
+        UpdateTabbedCaption(bar);
     }
     m_dockManager.Update();
     return true;
@@ -383,6 +668,67 @@ void qvBcgFrame::OnMenuOpen(wxMenuEvent& event)
 {
     event.Skip();
     PrepareWindowMenu(event.GetMenu());
+}
+
+void qvBcgFrame::OnPaneClose(wxAuiManagerEvent& event)
+{
+    // Not skipped: the manager would hand a skipped event to the frame again.
+    const wxAuiPaneInfo* pane = event.GetPane();
+    if (pane == nullptr)
+        return;
+    const std::string name = pane->name.utf8_string();
+    if (!IsTabbedBar(name))
+    {
+        if (!OnCloseDockingBar(pane->window))
+            event.Veto();
+        return;
+    }
+    // Each page is asked; the bar stays with the pages that refuse.
+    TabbedBar& bar = *FindTabbedBar(name);
+    bool kept = false;
+    for (const TabbedPage& page : bar.pages)
+    {
+        if (bar.notebook->GetPageIndex(page.window) == wxNOT_FOUND)
+            continue;
+        if (OnCloseDockingBar(page.window))
+            ShowPage(bar, page.name, false, false);
+        else
+            kept = true;
+    }
+    if (kept)
+    {
+        event.Veto();
+        m_dockManager.Update();
+    }
+}
+
+void qvBcgFrame::OnTabClose(wxAuiNotebookEvent& event)
+{
+    // The notebook would destroy the page; it is hidden instead.
+    event.Veto();
+    TabbedBar* bar = FindTabbedBarOf(dynamic_cast<wxAuiNotebook*>(event.GetEventObject()));
+    if (bar == nullptr || event.GetSelection() < 0)
+        return;
+    wxWindow* window = bar->notebook->GetPage(static_cast<size_t>(event.GetSelection()));
+    for (const TabbedPage& page : bar->pages)
+    {
+        if (page.window == window && OnCloseDockingBar(window))
+        {
+            ShowPage(*bar, page.name, false, false);
+            m_dockManager.Update();
+            return;
+        }
+    }
+}
+
+void qvBcgFrame::OnTabChanged(wxAuiNotebookEvent& event)
+{
+    event.Skip();
+    TabbedBar* bar = FindTabbedBarOf(dynamic_cast<wxAuiNotebook*>(event.GetEventObject()));
+    if (bar == nullptr)
+        return;
+    UpdateTabbedCaption(*bar);
+    m_dockManager.Update();
 }
 
 void qvBcgFrame::OnMenuClose(wxMenuEvent& event)

@@ -2,6 +2,7 @@
 
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
+#include <wx/icon.h>
 
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ public:
     // as a toolbar pane; false, leaving the toolbar alone, when the name is taken.
     bool AddToolbarPane(wxAuiToolBar* toolbar, const std::string& name, const std::string& caption);
 
+    // Pages of tabbed bars count as panes here and in the show functions.
     bool HasPane(const std::string& name) const;
     wxWindow* GetPaneWindow(const std::string& name) const;
     // Null when no toolbar has that name.
@@ -56,8 +58,38 @@ public:
     const std::vector<std::string>& GetToolbarNames() const { return m_toolbarNames; }
 
     // Shows or hides a pane and lays the frame out again; false for an unknown name.
+    // A hidden page leaves its notebook (its window stays) and comes back at
+    // its own place among the pages; the tabbed bar hides with its last page
+    // and shows with its first.
     bool ShowPane(const std::string& name, bool show);
+    // A page: in its notebook, and the tabbed bar shown.
     bool IsPaneShown(const std::string& name) const;
+    // Shows a pane; a page is also selected.
+    bool ActivatePane(const std::string& name);
+
+    // Makes the docking pane `name` a page of the tabbed bar of `target` (a
+    // pane, a page or a tabbed bar). A target not yet tabbed becomes the
+    // first page of a new tabbed bar, the pane "Tabs-" + its name, which
+    // takes the target's place and shown state. The new page is shown, and
+    // selected when `activate`. The tabbed bar's caption is its selected
+    // page's. False, changing nothing, for unknown names, toolbars, the
+    // centre pane, a tabbed bar, the pane itself or a pane already a page.
+    bool AttachAsTab(const std::string& name, const std::string& target, bool activate);
+    // All pages, shown or not, in their fixed order; empty when the name is
+    // neither a page nor a tabbed bar.
+    std::vector<std::string> GetTabbedPages(const std::string& anyPageOrTabbedBarName) const;
+    // Empty when the name is not a page.
+    std::string GetTabbedBarOf(const std::string& name) const;
+
+    // The pane's small icon, also its tab's bitmap for a page; an invalid
+    // icon clears it.
+    void SetPaneIcon(const std::string& name, const wxIcon& icon);
+    // Invalid when none was set.
+    wxIcon GetPaneIcon(const std::string& name) const;
+
+    // Asked before the user closes a docking bar, for every page of a
+    // tabbed bar that closes; false keeps the bar.
+    virtual bool OnCloseDockingBar(wxWindow* bar);
 
     // Lays the panes out after changes.
     void RecalcLayout();
@@ -66,6 +98,11 @@ public:
     // as values of the settings key at the path. Save gives false when the
     // key cannot be written; Load gives false, changing nothing, when nothing
     // is stored there.
+    // Each tabbed bar adds a string value named after it: its pages in
+    // order as "name:state" joined by ';', state 0 hidden, 1 shown, 2 shown
+    // and selected (e.g. "Report:1;Stats:2;Machine:0"). Loading applies the
+    // pages it lists and leaves the others, and every page when the value
+    // is missing, as they are.
     bool SaveWorkspace(const std::string& settingsKeyPath);
     bool LoadWorkspace(const std::string& settingsKeyPath);
 
@@ -110,6 +147,7 @@ public:
     // Names of the workspace's values.
     static const char* const kPerspectiveValue;
     static std::string GetToolbarValueName(const std::string& toolbarName);
+    static std::string GetTabbedBarName(const std::string& firstPageName);
 
 protected:
     bool TryBefore(wxEvent& event) override;
@@ -118,8 +156,36 @@ private:
     void OnMenuOpen(wxMenuEvent& event);
     void OnMenuHighlight(wxMenuEvent& event);
     void OnMenuClose(wxMenuEvent& event);
+    void OnPaneClose(wxAuiManagerEvent& event);
+    void OnTabClose(wxAuiNotebookEvent& event);
+    void OnTabChanged(wxAuiNotebookEvent& event);
+
+    // A page keeps what it had as a pane while it is out of the manager.
+    struct TabbedPage
+    {
+        std::string name;
+        wxWindow* window;
+        wxString caption;
+        wxBitmapBundle icon;
+    };
+    struct TabbedBar
+    {
+        std::string name;
+        wxAuiNotebook* notebook;
+        std::vector<TabbedPage> pages;
+    };
+    TabbedBar* FindTabbedBar(const std::string& pageOrBarName);
+    const TabbedBar* FindTabbedBar(const std::string& pageOrBarName) const;
+    TabbedBar* FindTabbedBarOf(const wxAuiNotebook* notebook);
+    static const TabbedPage* FindPage(const TabbedBar& bar, const std::string& name);
+    bool IsTabbedBar(const std::string& name) const;
+    void ShowPage(TabbedBar& bar, const std::string& name, bool show, bool select);
+    void UpdateTabbedCaption(TabbedBar& bar);
+    std::string SaveTabs(const TabbedBar& bar) const;
+    void LoadTabs(TabbedBar& bar, const std::string& value);
 
     wxAuiManager m_dockManager;
+    std::vector<TabbedBar> m_tabbedBars;
     std::vector<std::string> m_toolbarNames;
     unsigned m_windowMenuPlaceholder = 0;
     std::vector<wxWindow*> m_commandTargets;

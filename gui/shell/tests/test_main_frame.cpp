@@ -1,3 +1,4 @@
+#include "foundation/post/qvResourceDll.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
