@@ -3,6 +3,7 @@
 #include "gui/core/qvVeskGuiResources.h"
 #include "platform/kit/qvKitMessageEvent.h"
 #include "platform/kit/qvKitMessages.h"
+#include "platform/kit/qvKitText.h"
 #include "platform/kit/qvKitWindow.h"
 
 #include <wx/app.h>
@@ -26,13 +27,12 @@ qvBcgHotKeysSheet::Driver g_driver;
 // Interface texts come in the ANSI code page.
 wxString ToWx(const std::string& text)
 {
-    return wxString(text.c_str(), wxCSConv(wxFONTENCODING_CP1252));
+    return platform::kit::FromAnsi(text);
 }
 
 std::string FromWx(const wxString& text)
 {
-    const wxScopedCharBuffer bytes = text.mb_str(wxCSConv(wxFONTENCODING_CP1252));
-    return std::string(bytes.data(), bytes.length());
+    return platform::kit::ToAnsi(text);
 }
 
 wxListCtrl* ToList(HWND list)

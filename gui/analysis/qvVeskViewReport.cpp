@@ -5,6 +5,7 @@
 #include "foundation/misc/qvException.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
+#include "platform/kit/qvKitText.h"
 
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
@@ -24,10 +25,7 @@ enum ReportColumn
 };
 
 // Interface texts come in the ANSI code page.
-wxString FromAnsi(const std::string& text)
-{
-    return wxString(text.c_str(), wxCSConv(wxFONTENCODING_CP1252));
-}
+using platform::kit::FromAnsi;
 
 // The block of a move, 0 when the iterator stands at an end.
 unsigned BlockOf(const opCollection::qvVeskanComplexMoveIterator& move)

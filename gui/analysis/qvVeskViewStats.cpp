@@ -6,6 +6,7 @@
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiState.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
+#include "platform/kit/qvKitText.h"
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
@@ -27,10 +28,7 @@ wxString PropertyName(const std::string& group, const std::string& label)
 }
 
 // Interface texts come in the ANSI code page.
-wxString FromAnsi(const std::string& text)
-{
-    return wxString(text.c_str(), wxCSConv(wxFONTENCODING_CP1252));
-}
+using platform::kit::FromAnsi;
 
 std::string Fixed(double value, int precision)
 {
@@ -99,8 +97,7 @@ std::string qvVeskViewStats::GetValue(const std::string& group, const std::strin
     if (property == nullptr)
         return "";
     const wxString value = property->GetValueAsString();
-    const wxScopedCharBuffer text = value.mb_str(wxCSConv(wxFONTENCODING_CP1252));
-    return std::string(text.data(), text.length());
+    return platform::kit::ToAnsi(value);
 }
 
 std::vector<std::string> qvVeskViewStats::GetGroupNames() const

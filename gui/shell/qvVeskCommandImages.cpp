@@ -5,6 +5,7 @@
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskToolbarResources.h"
 #include "platform/kit/qvKitCommands.h"
+#include "platform/kit/qvKitText.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/imaglist.h>
@@ -129,7 +130,7 @@ int TranslateMenuItems(wxMenu& menu, int counter)
         wxMenuItem* item = menu.FindItemByPosition(position);
         if (item->IsSubMenu())
         {
-            item->SetItemLabel(wxString::FromUTF8(GetMenuBarText(counter)));
+            item->SetItemLabel(platform::kit::FromAnsi(GetMenuBarText(counter)));
             counter = TranslateMenuItems(*item->GetSubMenu(), counter + 1);
             continue;
         }
@@ -137,8 +138,8 @@ int TranslateMenuItems(wxMenu& menu, int counter)
             continue;
         const qvVeskCommandRecord* record = FindCommandRecord(GetCommandOfItemId(item->GetId()));
         if (record != nullptr && (*record)[kColumnText] != -1)
-            item->SetItemLabel(
-                wxString::FromUTF8(GetResourceTextOrLabel((*record)[kColumnText], kSectionMenu)));
+            item->SetItemLabel(platform::kit::FromAnsi(
+                GetResourceTextOrLabel((*record)[kColumnText], kSectionMenu)));
     }
     return counter;
 }
@@ -305,7 +306,7 @@ void TranslateToolbarButtons(wxAuiToolBar& toolbar, bool recordImages)
         const int command = GetCommandOfItemId(button->GetId());
         const qvVeskCommandRecord* record = FindCommandRecord(command);
         if (record != nullptr && (*record)[kColumnText] != -1)
-            button->SetLabel(wxString::FromUTF8(
+            button->SetLabel(platform::kit::FromAnsi(
                 GetResourceTextOrLabel((*record)[kColumnText], kSectionCommand)));
         // Only plain buttons: separators carry no image.
         if (recordImages && button->GetKind() != wxITEM_SEPARATOR)
@@ -324,7 +325,7 @@ void TranslateToolbarButtonsWith(wxAuiToolBar& toolbar, const qvVeskTextFunction
             continue;
         const int command = GetCommandOfItemId(button->GetId());
         if (text)
-            button->SetLabel(wxString::FromUTF8(text(command)));
+            button->SetLabel(platform::kit::FromAnsi(text(command)));
         if (recordImages)
             RecordImage(*button, command);
     }
@@ -338,7 +339,7 @@ void SetDialogTexts(wxWindow& dialog, const qvVeskDialogText* pairs, size_t size
         wxWindow* control = dialog.FindWindow(pairs[i].control);
         if (control != nullptr)
             control->SetLabel(
-                wxString::FromUTF8(GetResourceTextOrLabel(pairs[i].text, kSectionDialog)));
+                platform::kit::FromAnsi(GetResourceTextOrLabel(pairs[i].text, kSectionDialog)));
     }
 }
 
@@ -391,7 +392,7 @@ void CreateToolbar(wxAuiToolBar& toolbar, wxWindow* parent, int resourceId, int 
         SetButtonImage(*tool, image++);
     }
     ApplyToolbarImages(toolbar);
-    toolbar.SetLabel(wxString::FromUTF8(GetCommandText(controlId)));
+    toolbar.SetLabel(platform::kit::FromAnsi(GetCommandText(controlId)));
     toolbar.Realize();
 }
 

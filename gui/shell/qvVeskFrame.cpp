@@ -32,6 +32,7 @@
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitMessageEvent.h"
 #include "platform/kit/qvKitMessages.h"
+#include "platform/kit/qvKitText.h"
 #include "platform/kit/qvKitWindow.h"
 
 #include <wx/aui/auibar.h>
@@ -253,6 +254,7 @@ int qvVeskFrame::OnCreate()
 
     CreateStatusBar();
     DockBars();
+    SetPaneIcons();
     if (exitToolbar)
     {
         DockToolbar(m_toolbarExit, kToolbarExit);
@@ -299,18 +301,37 @@ void qvVeskFrame::DockBars()
             name != std::string(kToolbarVerifier))
             DockToolbar(*toolbar, name);
     }
+    // The move list at the bottom, the axis sliders a hidden tab of it.
     AddBar(m_barMoveList, kPaneMoveList, CaptionText(kIdBarMoveList), wxAUI_DOCK_BOTTOM);
-    AddBar(m_barAxisSliders, kPaneAxisSliders, CaptionText(kTextBarAxisSliders),
-           wxAUI_DOCK_BOTTOM);
+    AddBar(m_barAxisSliders, kPaneAxisSliders, CaptionText(kTextBarAxisSliders), wxAUI_DOCK_BOTTOM);
+    AttachAsTab(kPaneAxisSliders, kPaneMoveList, false);
+    ShowPane(kPaneAxisSliders, false);
+    // The report with the machine, the statistics, the tool-path analysis and
+    // the simulation as its tabs.
     AddBar(m_viewReport, kPaneReport, CaptionText(kIdViewReport), wxAUI_DOCK_LEFT);
     AddBar(m_barMachine, kPaneMachineBar, CaptionText(kIdViewMachine), wxAUI_DOCK_LEFT);
     AddBar(m_viewStats, kPaneStats, CaptionText(kIdViewStats), wxAUI_DOCK_LEFT);
     AddBar(m_barToolpathAnalysis, kPaneToolpathAnalysis, CaptionText(kIdBarToolpathAnalysis),
            wxAUI_DOCK_LEFT);
     AddBar(m_barSimulation, kPaneSimulation, CaptionText(kTextBarSimulation), wxAUI_DOCK_LEFT);
-    AddBar(m_barMoveSlider, kPaneMoveSlider, CaptionText(kTextBarMoveSlider), wxAUI_DOCK_BOTTOM);
+    for (const char* tab : {kPaneMachineBar, kPaneStats, kPaneToolpathAnalysis, kPaneSimulation})
+        AttachAsTab(tab, kPaneReport, false);
     // Nearer the view than the move list.
+    AddBar(m_barMoveSlider, kPaneMoveSlider, CaptionText(kTextBarMoveSlider), wxAUI_DOCK_BOTTOM);
     GetDockManager().GetPane(m_barMoveSlider).Row(1);
+}
+
+void qvVeskFrame::SetPaneIcons()
+{
+    const struct
+    {
+        const char* pane;
+        int icon;
+    } icons[] = {{kPaneReport, 312},           {kPaneMachineBar, 309}, {kPaneStats, 404},
+                 {kPaneToolpathAnalysis, 444}, {kPaneMoveList, 310},   {kPaneAxisSliders, 313},
+                 {kPaneMoveSlider, 314},       {kPaneSimulation, 445}};
+    for (const auto& icon : icons)
+        SetPaneIcon(icon.pane, LoadPngIcon(icon.icon));
 }
 
 void qvVeskFrame::AddBar(wxWindow* window, const char* name, const std::string& caption,
@@ -330,11 +351,11 @@ bool qvVeskFrame::CreateMenuBar()
         return false;
     }
     const std::string caption = GetMenuBarText(0);
-    m_wndMenuBar->SetLabel(wxString::FromUTF8(caption));
+    m_wndMenuBar->SetLabel(platform::kit::FromAnsi(caption));
     m_wndMenuBar->SetDefaultMenu(*LoadMenuResource(qvVeskMenus::kMainMenu));
     wxAuiPaneInfo pane;
     pane.Name(kMenuBar)
-        .Caption(wxString::FromUTF8(caption))
+        .Caption(platform::kit::FromAnsi(caption))
         .ToolbarPane()
         .Top()
         .Layer(kMenuBarLayer)
@@ -378,9 +399,10 @@ void qvVeskFrame::DockToolbar(qvVeskToolbar* toolbar, const char* name)
 
 qvVeskToolbar** qvVeskFrame::ToolbarMember(const std::string& name)
 {
-    qvVeskToolbar** const members[] = {&m_toolbarControl, &m_toolbarSettings, &m_toolbarView,
-                                       &m_toolbarFocus,   &m_toolbarVisibility, &m_toolbarModes,
-                                       &m_toolbarToolpath, &m_toolbarExit,    &m_toolbarVerifier};
+    qvVeskToolbar** const members[] = {
+        &m_toolbarControl,  &m_toolbarSettings,   &m_toolbarView,
+        &m_toolbarFocus,    &m_toolbarVisibility, &m_toolbarModes,
+        &m_toolbarToolpath, &m_toolbarExit,       &m_toolbarVerifier};
     for (size_t i = 0; i < sizeof kToolbars / sizeof kToolbars[0]; ++i)
         if (name == kToolbars[i].name)
             return members[i];
@@ -525,8 +547,7 @@ void qvVeskFrame::SetCommandImage(int command, int imageCommand)
     const int image = GetCommandImageIndex(imageCommand);
     // The gouge report's button is the Verifier toolbar's, the others the
     // Control toolbar's.
-    qvVeskToolbar* toolbar =
-        command == kCommandGougeReport ? m_toolbarVerifier : m_toolbarControl;
+    qvVeskToolbar* toolbar = command == kCommandGougeReport ? m_toolbarVerifier : m_toolbarControl;
     if (toolbar == nullptr || image < 0 || toolbar->FindTool(GetWxCommandId(command)) == nullptr)
         return;
     SetToolbarButtonImage(*toolbar, command, image);
@@ -542,9 +563,10 @@ int qvVeskFrame::GetCommandImage(int command) const
 
 void qvVeskFrame::SetSpeedButton(int level)
 {
-    qvVeskToolbarSpeed* button = m_toolbarControl != nullptr
-                                     ? m_toolbarControl->FindSpeedButton(qvVeskToolbarSpeed::kCommand)
-                                     : nullptr;
+    qvVeskToolbarSpeed* button =
+        m_toolbarControl != nullptr
+            ? m_toolbarControl->FindSpeedButton(qvVeskToolbarSpeed::kCommand)
+            : nullptr;
     if (button != nullptr)
         button->SetSpeedLevel(level);
 }
@@ -603,7 +625,7 @@ void qvVeskFrame::OnShowPopupMenu(wxMenu* popup)
             for (const ToolbarRecord& record : kToolbars)
                 if (record.listCommand == command)
                     item->SetItemLabel(
-                        wxString::FromUTF8(CaptionText(large ? record.large : record.small)));
+                        platform::kit::FromAnsi(CaptionText(large ? record.large : record.small)));
             if (command == kCommandToolbarExit)
                 exitItem = item;
         }
@@ -634,6 +656,7 @@ void qvVeskFrame::OnUpdateFrameTitle()
         title = controller->GetCoreFacade()->GetCaption();
     if (title.empty())
         title = m_document.GetTitle();
+    // The caption names the machine's file, as the file system spells it.
     const wxString text = wxString::FromUTF8(title);
     if (GetTitle() != text)
         SetTitle(text);
@@ -815,6 +838,8 @@ void qvVeskFrame::OnAfterLayout()
         std::unique_ptr<wxMenu> menu = LoadMenuResource(button.menu);
         TranslateMenu(*menu);
         m_visibilityMenus[button.command] = std::move(menu);
+        // A menu button is a plain one: wx lets no check button drop down.
+        m_toolbarVisibility->FindTool(id)->SetKind(wxITEM_NORMAL);
         m_toolbarVisibility->SetToolDropDown(id, true);
     }
     if (!m_visibilityMenusBound)
@@ -850,11 +875,8 @@ void qvVeskFrame::OnVisibilityDropDown(wxAuiToolBarEvent& event)
 void qvVeskFrame::SetBarCaptions()
 {
     for (const auto& title : m_titles)
-    {
-        wxAuiPaneInfo& pane = GetDockManager().GetPane(wxString::FromUTF8(title.first));
-        if (pane.IsOk())
-            pane.Caption(wxString::FromUTF8(title.second));
-    }
+        SetPaneCaption(title.first, title.second);
+    RecalcLayout();
 }
 
 void qvVeskFrame::OnUpdateLayoutCommand(wxUpdateUIEvent& event)

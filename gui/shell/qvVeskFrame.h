@@ -232,6 +232,7 @@ private:
     qvVeskToolbar* MakeToolbar(int small, int large, int controlId);
     void DockToolbar(qvVeskToolbar* toolbar, const char* name);
     void DockBars();
+    void SetPaneIcons();
     qvVeskToolbar** ToolbarMember(const std::string& name);
     void OnIdle(wxIdleEvent& event);
     void OnVisibilityDropDown(wxAuiToolBarEvent& event);

@@ -1,4 +1,5 @@
 #include "gui/shell/qvVeskMenuBar.h"
+#include "platform/kit/qvKitText.h"
 
 #include <wx/menu.h>
 
@@ -13,7 +14,7 @@ std::vector<qvVeskMenuButton> ButtonsOf(const wxMenu& menu)
     for (const wxMenuItem* item : menu.GetMenuItems())
     {
         qvVeskMenuButton button;
-        button.text = item->GetItemLabel().utf8_string();
+        button.text = platform::kit::ToAnsi(item->GetItemLabel());
         if (item->IsSubMenu())
             button.items = ButtonsOf(*item->GetSubMenu());
         else
@@ -31,12 +32,12 @@ void FillMenu(wxMenu& menu, const std::vector<qvVeskMenuButton>& buttons)
         {
             auto* sub = new wxMenu;
             FillMenu(*sub, button.items);
-            menu.AppendSubMenu(sub, wxString::FromUTF8(button.text));
+            menu.AppendSubMenu(sub, platform::kit::FromAnsi(button.text));
         }
         else if (button.command == 0)
             menu.AppendSeparator();
         else
-            menu.Append(GetItemIdOfCommand(button.command), wxString::FromUTF8(button.text));
+            menu.Append(GetItemIdOfCommand(button.command), platform::kit::FromAnsi(button.text));
     }
 }
 
@@ -106,7 +107,7 @@ void qvVeskMenuBar::RebuildTools()
         if (button.items.empty() && button.command == 0)
             AddSeparator();
         else
-            AddTool(id, wxString::FromUTF8(button.text), wxNullBitmap);
+            AddTool(id, platform::kit::FromAnsi(button.text), wxNullBitmap);
     }
     Realize();
 }

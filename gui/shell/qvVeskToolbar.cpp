@@ -3,6 +3,7 @@
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskCommandTable.h"
 #include "gui/shell/qvVeskToolbarSpeed.h"
+#include "platform/kit/qvKitText.h"
 
 #include <wx/slider.h>
 
@@ -40,13 +41,13 @@ std::string qvVeskToolbar::GetButtonText(unsigned command)
 wxString qvVeskToolbar::GetToolTipText(int toolId)
 {
     if (qvVeskToolbarSpeed* speed = FindSpeedButton(GetCommandOfItemId(toolId)))
-        return wxString::FromUTF8(speed->GetToolTipText());
+        return platform::kit::FromAnsi(speed->GetToolTipText());
     return qvBcgToolbar::GetToolTipText(toolId);
 }
 
 std::string qvVeskToolbar::GetButtonToolTip(int command)
 {
-    return GetToolTipText(GetItemIdOfCommand(command)).utf8_string();
+    return platform::kit::ToAnsi(GetToolTipText(GetItemIdOfCommand(command)));
 }
 
 qvVeskToolbarSpeed* qvVeskToolbar::ReplaceButton(int command,

@@ -2,6 +2,7 @@
 
 #include "platform/kit/qvBcgFrame.h"
 #include "platform/kit/qvKitMessages.h"
+#include "platform/kit/qvKitText.h"
 #include "platform/kit/qvKitWindow.h"
 
 #include <wx/dcclient.h>
@@ -16,7 +17,7 @@ namespace
 
 wxString ToWx(const std::string& text)
 {
-    return wxString::FromUTF8(text.c_str());
+    return FromAnsi(text);
 }
 
 // The frame offers its menu for a click on the bar itself; a click on one

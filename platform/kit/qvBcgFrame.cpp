@@ -4,6 +4,7 @@
 #include "platform/kit/qvBcgToolbar.h"
 #include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitMessages.h"
+#include "platform/kit/qvKitText.h"
 #include "platform/kit/qvKitWindow.h"
 #include "platform/qvSettingsStore.h"
 
@@ -21,9 +22,10 @@ namespace kit
 namespace
 {
 
+// The kit's narrow texts are the system's: in the ANSI code page.
 wxString ToWx(const std::string& text)
 {
-    return wxString::FromUTF8(text.c_str());
+    return FromAnsi(text);
 }
 
 bool WriteString(SettingsKey& key, const std::string& name, const wxString& value)
@@ -313,6 +315,39 @@ wxIcon qvBcgFrame::GetPaneIcon(const std::string& name) const
     return icon.IsOk() ? icon.GetIcon(wxDefaultSize) : wxIcon();
 }
 
+void qvBcgFrame::SetPaneCaption(const std::string& name, const std::string& caption)
+{
+    TabbedBar* bar = FindTabbedBar(name);
+    if (bar != nullptr && bar->name != name)
+    {
+        for (TabbedPage& page : bar->pages)
+        {
+            if (page.name != name)
+                continue;
+            page.caption = ToWx(caption);
+            const int index = bar->notebook->GetPageIndex(page.window);
+            if (index != wxNOT_FOUND)
+                bar->notebook->SetPageText(static_cast<size_t>(index), page.caption);
+        }
+        UpdateTabbedCaption(*bar);
+        m_dockManager.Update();
+        return;
+    }
+    wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(name));
+    if (pane.IsOk())
+        pane.Caption(ToWx(caption));
+}
+
+std::string qvBcgFrame::GetPaneCaption(const std::string& name) const
+{
+    const TabbedBar* bar = FindTabbedBar(name);
+    const TabbedPage* page = bar != nullptr && bar->name != name ? FindPage(*bar, name) : nullptr;
+    if (page != nullptr)
+        return ToAnsi(page->caption);
+    const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_dockManager).GetPane(ToWx(name));
+    return pane.IsOk() ? ToAnsi(pane.caption) : std::string();
+}
+
 bool qvBcgFrame::OnCloseDockingBar(wxWindow*)
 {
     return true;
@@ -562,7 +597,7 @@ std::string qvBcgFrame::GetMessageString(unsigned command) const
     const wxMenuBar* menuBar = GetMenuBar();
     const wxMenuItem* item =
         menuBar != nullptr ? menuBar->FindItem(GetWxCommandId(static_cast<int>(command))) : nullptr;
-    return item != nullptr ? item->GetHelp().utf8_string() : std::string();
+    return item != nullptr ? ToAnsi(item->GetHelp()) : std::string();
 }
 
 void qvBcgFrame::OnMenuHighlight(wxMenuEvent& event)
@@ -573,7 +608,7 @@ void qvBcgFrame::OnMenuHighlight(wxMenuEvent& event)
         event.Skip();
         return;
     }
-    DoGiveHelp(wxString::FromUTF8(GetMessageString(static_cast<unsigned>(ToCommand(id)))), true);
+    DoGiveHelp(FromAnsi(GetMessageString(static_cast<unsigned>(ToCommand(id)))), true);
 }
 
 void qvBcgFrame::UpdateAfterLayout()

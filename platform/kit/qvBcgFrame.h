@@ -87,6 +87,11 @@ public:
     // Invalid when none was set.
     wxIcon GetPaneIcon(const std::string& name) const;
 
+    // The pane's caption; a page's is its tab's text, and its tabbed bar's
+    // caption while it is selected. Empty for an unknown name.
+    void SetPaneCaption(const std::string& name, const std::string& caption);
+    std::string GetPaneCaption(const std::string& name) const;
+
     // Asked before the user closes a docking bar, for every page of a
     // tabbed bar that closes; false keeps the bar.
     virtual bool OnCloseDockingBar(wxWindow* bar);

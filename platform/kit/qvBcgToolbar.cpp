@@ -2,6 +2,7 @@
 
 #include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitMessages.h"
+#include "platform/kit/qvKitText.h"
 #include "platform/kit/qvKitWindow.h"
 
 namespace platform
@@ -37,7 +38,7 @@ wxString qvBcgToolbar::GetToolTipText(int toolId)
     const int command = GetCommandOfWxId(toolId);
     const std::string text = GetButtonText(static_cast<unsigned>(command >= 0 ? command : toolId));
     if (!text.empty())
-        return wxString::FromUTF8(text.c_str());
+        return FromAnsi(text);
     const auto own = m_ownHelp.find(toolId);
     const wxString help = own != m_ownHelp.end() ? own->second : tool->GetShortHelp();
     return help.empty() ? tool->GetLabel() : help;

@@ -1,5 +1,6 @@
 #include "platform/kit/qvKitDialogs.h"
 
+#include "platform/kit/qvKitText.h"
 #include "platform/qvMessageBox.h"
 
 #include <wx/app.h>
@@ -26,9 +27,15 @@ qvKitMessageBoxRunner g_messageBoxRunner;
 qvKitPropertySheetRunner g_propertySheetRunner;
 qvKitFileDialogRunner g_fileDialogRunner;
 
+// Texts are in the ANSI code page, paths are the file system's.
 wxString ToWx(const std::string& text)
 {
-    return wxString::FromUTF8(text.c_str());
+    return FromAnsi(text);
+}
+
+wxString FromPath(const std::string& path)
+{
+    return wxString::FromUTF8(path.c_str());
 }
 
 wxWindow* DialogParent()
@@ -129,7 +136,7 @@ int RunWxFileDialog(bool open, const std::string& defaultExtension, const std::s
     const std::string name =
         slash == std::string::npos ? initialName : initialName.substr(slash + 1);
     wxFileDialog dialog(
-        DialogParent(), wxEmptyString, ToWx(folder), ToWx(name),
+        DialogParent(), wxEmptyString, FromPath(folder), FromPath(name),
         wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : ToWx(wildcard), style);
     if (dialog.ShowModal() != wxID_OK)
         return kKitFileCancel;

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -56,21 +57,33 @@ const Layout kLayouts[] = {
 
 const char* const kScratchKey = "qvMakeBuiltinLayouts";
 
+bool Shown(const std::string& name, Windows windows)
+{
+    if (windows == Windows::None)
+        return false;
+    return !(windows == Windows::AllButSimulation && name == qvVeskFrame::kPaneSimulation);
+}
+
 void Arrange(qvVeskFrame& frame, Windows windows)
 {
+    // The docking bars, a tabbed bar for its pages; toolbars and the view
+    // always show.
+    std::vector<std::string> bars;
     wxAuiPaneInfoArray& panes = frame.GetDockManager().GetAllPanes();
     for (size_t i = 0; i < panes.GetCount(); ++i)
     {
-        wxAuiPaneInfo& pane = panes.Item(i);
-        const bool dockingBar = !pane.IsToolbar() && pane.dock_direction != wxAUI_DOCK_CENTRE;
+        const wxAuiPaneInfo& pane = panes.Item(i);
         const std::string name = pane.name.ToStdString();
-        bool shown = true;
-        if (dockingBar && windows == Windows::None)
-            shown = false;
-        if (windows == Windows::AllButSimulation && name == qvVeskFrame::kPaneSimulation)
-            shown = false;
-        pane.Show(shown);
+        if (pane.IsToolbar() || pane.dock_direction == wxAUI_DOCK_CENTRE)
+            frame.ShowPane(name, true);
+        else if (frame.GetTabbedPages(name).empty())
+            bars.push_back(name);
+        else
+            for (const std::string& page : frame.GetTabbedPages(name))
+                bars.push_back(page);
     }
+    for (const std::string& name : bars)
+        frame.ShowPane(name, Shown(name, windows));
     frame.RecalcLayout();
 }
 

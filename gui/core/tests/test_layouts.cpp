@@ -111,8 +111,14 @@ Names HiddenPanes(qvVeskFrame& frame)
     wxAuiPaneInfoArray& panes = frame.GetDockManager().GetAllPanes();
     for (size_t i = 0; i < panes.GetCount(); ++i)
     {
-        if (!panes.Item(i).IsShown())
-            hidden.insert(panes.Item(i).name.ToStdString());
+        const std::string name = panes.Item(i).name.ToStdString();
+        // A tabbed bar stands for its pages.
+        const std::vector<std::string> pages = frame.GetTabbedPages(name);
+        if (pages.empty() && !panes.Item(i).IsShown())
+            hidden.insert(name);
+        for (const std::string& page : pages)
+            if (!frame.IsPaneShown(page))
+                hidden.insert(page);
     }
     return hidden;
 }

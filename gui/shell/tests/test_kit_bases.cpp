@@ -8,6 +8,7 @@
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitMessages.h"
+#include "platform/kit/qvKitText.h"
 #include "platform/kit/qvKitWindow.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +374,34 @@ protected:
     }
     RoutingFrame* m_frame = nullptr;
 };
+
+// The system's texts are Windows-1252 bytes: each byte is its own
+// character, and a character the code page lacks comes back as '?'.
+TEST(KitText, TextsCrossInTheAnsiCodePage)
+{
+    const struct
+    {
+        const char* name;
+        std::string ansi;
+        std::wstring wide;
+    } cases[] = {
+        {"ascii", "Layouts", L"Layouts"},
+        {"umlauts",
+         "Werkst\xFC"
+         "ck Maschinengeh\xE4use",
+         L"Werkst\u00FCck Maschinengeh\u00E4use"},
+        {"upper half", "\x80\x9F\xA0\xFF", L"\u20AC\u0178\u00A0\u00FF"},
+        {"unassigned bytes", "\x81\x8D", L"\u0081\u008D"},
+        {"empty", "", L""},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(wxString(row.wide), FromAnsi(row.ansi));
+        EXPECT_EQ(row.ansi, ToAnsi(wxString(row.wide)));
+    }
+    EXPECT_EQ("a?b?", ToAnsi(wxString(L"a\u0416b\U0001F600")));
+}
 
 TEST_F(KitFrame, CommandsTryTheTargetsBeforeTheFrame)
 {

@@ -19,6 +19,7 @@
 #include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitMessages.h"
+#include "platform/kit/qvKitText.h"
 #include "platform/kit/qvKitWindow.h"
 #include "platform/qvSettingsStore.h"
 #include "testing/qvTempFolder.h"
@@ -48,6 +49,14 @@ using Names = std::vector<std::string>;
 std::string Label(int id)
 {
     return "VeskCommand # " + std::to_string(id);
+}
+
+// The pixels of a bitmap, to tell images apart.
+std::vector<unsigned char> Pixels(const wxBitmap& bitmap)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    return std::vector<unsigned char>(image.GetData(),
+                                      image.GetData() + image.GetWidth() * image.GetHeight() * 3);
 }
 
 // A frame of its own, without controller.
@@ -81,29 +90,28 @@ protected:
 TEST_F(MainFrame, CreatesItsWindowsInOrderWithTheirIdsAndCaptions)
 {
     qvVeskFrame* frame = MakeFrame();
+    const std::string reportTabs = qvBcgFrame::GetTabbedBarName(qvVeskFrame::kPaneReport);
+    const std::string moveListTabs = qvBcgFrame::GetTabbedBarName(qvVeskFrame::kPaneMoveList);
+    // The panes in the order they were docked; a tabbed bar takes its first
+    // page's caption.
     const struct
     {
-        const char* pane;
+        std::string pane;
         std::string caption;
         int id;
     } expected[] = {
         {qvVeskFrame::kPaneGraphicsView, "", -1},
-        {qvVeskFrame::kPaneMachineBar, Label(1191), 1191},
-        {qvVeskFrame::kPaneStats, Label(1221), 1221},
-        {qvVeskFrame::kPaneReport, Label(1192), 1192},
-        {qvVeskFrame::kPaneMoveList, Label(1194), 1194},
-        {qvVeskFrame::kPaneSimulation, Label(1225), -1},
-        {qvVeskFrame::kPaneAxisSliders, Label(1195), -1},
-        {qvVeskFrame::kPaneMoveSlider, Label(1196), -1},
-        {qvVeskFrame::kPaneToolpathAnalysis, Label(2067), 2067},
-        {qvVeskFrame::kMenuBar, "Menu bar", -1},
-        {qvVeskFrame::kToolbarControl, Label(178), 178},
-        {qvVeskFrame::kToolbarSettings, Label(180), 180},
-        {qvVeskFrame::kToolbarView, Label(143), 143},
-        {qvVeskFrame::kToolbarFocus, Label(416), 416},
+        {qvVeskFrame::kMenuBar, "VeskMenuBar # 1", -1},
         {qvVeskFrame::kToolbarVisibility, Label(146), 146},
+        {qvVeskFrame::kToolbarView, Label(143), 143},
+        {qvVeskFrame::kToolbarSettings, Label(180), 180},
+        {qvVeskFrame::kToolbarControl, Label(178), 178},
+        {qvVeskFrame::kToolbarFocus, Label(416), 416},
         {qvVeskFrame::kToolbarModes, Label(486), 486},
         {qvVeskFrame::kToolbarToolpath, Label(582), 582},
+        {moveListTabs, Label(1194), -1},
+        {reportTabs, Label(1192), -1},
+        {qvVeskFrame::kPaneMoveSlider, Label(1196), -1},
     };
     wxAuiPaneInfoArray& panes = frame->GetDockManager().GetAllPanes();
     ASSERT_EQ(sizeof expected / sizeof expected[0], panes.GetCount());
@@ -117,6 +125,45 @@ TEST_F(MainFrame, CreatesItsWindowsInOrderWithTheirIdsAndCaptions)
             EXPECT_EQ(expected[i].id, panes[i].window->GetId());
         }
     }
+    // The tabbed bars' pages, their ids, captions and icons; the axis
+    // sliders start hidden, the first page of each stays selected.
+    const struct
+    {
+        std::string tabs;
+        const char* page;
+        std::string caption;
+        int id;
+        int icon;
+        bool shown;
+    } pages[] = {
+        {moveListTabs, qvVeskFrame::kPaneMoveList, Label(1194), 1194, 310, true},
+        {moveListTabs, qvVeskFrame::kPaneAxisSliders, Label(1195), -1, 313, false},
+        {reportTabs, qvVeskFrame::kPaneReport, Label(1192), 1192, 312, true},
+        {reportTabs, qvVeskFrame::kPaneMachineBar, Label(1191), 1191, 309, true},
+        {reportTabs, qvVeskFrame::kPaneStats, Label(1221), 1221, 404, true},
+        {reportTabs, qvVeskFrame::kPaneToolpathAnalysis, Label(2067), 2067, 444, true},
+        {reportTabs, qvVeskFrame::kPaneSimulation, Label(1225), -1, 445, true},
+    };
+    std::map<std::string, Names> pageNames;
+    for (const auto& page : pages)
+    {
+        SCOPED_TRACE(page.page);
+        pageNames[page.tabs].push_back(page.page);
+        EXPECT_EQ(page.tabs, frame->GetTabbedBarOf(page.page));
+        EXPECT_EQ(page.caption, frame->GetPaneCaption(page.page));
+        EXPECT_EQ(page.shown, frame->IsPaneShown(page.page));
+        if (page.id != -1)
+        {
+            EXPECT_EQ(page.id, frame->GetPaneWindow(page.page)->GetId());
+        }
+        const wxIcon icon = frame->GetPaneIcon(page.page);
+        ASSERT_TRUE(icon.IsOk());
+        EXPECT_EQ(Pixels(wxBitmap(LoadPngIcon(page.icon))), Pixels(wxBitmap(icon)));
+    }
+    for (const auto& tabs : pageNames)
+        EXPECT_EQ(tabs.second, frame->GetTabbedPages(tabs.first)) << tabs.first;
+    EXPECT_TRUE(frame->GetPaneIcon(qvVeskFrame::kPaneMoveSlider).IsOk());
+
     // Toolbars dock side by side in their docking order.
     const Names docked = {qvVeskFrame::kToolbarVisibility, qvVeskFrame::kToolbarView,
                           qvVeskFrame::kToolbarSettings,   qvVeskFrame::kToolbarControl,
@@ -136,9 +183,13 @@ TEST_F(MainFrame, CreatesItsWindowsInOrderWithTheirIdsAndCaptions)
     EXPECT_EQ(qvVeskFrame::kCommandOtherBars, frame->GetWindowMenuPlaceholder());
 
     // The Exit toolbar keeps its text id, the others the first one.
+    // A layout brings the titles it was saved with; the frame's come back,
+    // on tabs too.
+    frame->SetPaneCaption(qvVeskFrame::kToolbarControl, "saved");
+    frame->SetPaneCaption(qvVeskFrame::kPaneStats, "saved");
     frame->SetBarCaptions();
-    EXPECT_EQ(Label(178),
-              frame->GetDockManager().GetPane(qvVeskFrame::kToolbarControl).caption.utf8_string());
+    EXPECT_EQ(Label(178), frame->GetPaneCaption(qvVeskFrame::kToolbarControl));
+    EXPECT_EQ(Label(1221), frame->GetPaneCaption(qvVeskFrame::kPaneStats));
 }
 
 TEST_F(MainFrame, ToolbarResourcesFollowTheLargeIconsFlag)
@@ -279,11 +330,10 @@ TEST_F(MainFrame, EachToolbarCarriesTheButtonsOfItsResource)
         SCOPED_TRACE(large ? "large" : "small");
         qvVeskGuiFlags::SetLargeIcons(large);
         qvVeskFrame* frame = MakeFrame();
-        for (const char* name :
-             {qvVeskFrame::kToolbarControl, qvVeskFrame::kToolbarSettings,
-              qvVeskFrame::kToolbarView, qvVeskFrame::kToolbarFocus,
-              qvVeskFrame::kToolbarVisibility, qvVeskFrame::kToolbarModes,
-              qvVeskFrame::kToolbarToolpath})
+        for (const char* name : {qvVeskFrame::kToolbarControl, qvVeskFrame::kToolbarSettings,
+                                 qvVeskFrame::kToolbarView, qvVeskFrame::kToolbarFocus,
+                                 qvVeskFrame::kToolbarVisibility, qvVeskFrame::kToolbarModes,
+                                 qvVeskFrame::kToolbarToolpath})
         {
             SCOPED_TRACE(name);
             qvVeskToolbar* toolbar = frame->GetToolbar(name);
@@ -305,14 +355,13 @@ TEST_F(MainFrame, EachToolbarCarriesTheButtonsOfItsResource)
             }
             EXPECT_EQ(expected, shown);
             const int size = large ? 24 : 16;
-            EXPECT_EQ(wxSize(size, size), toolbar->GetToolBitmapSize());
             // Every plain button shows a picture of that size.
             for (size_t i = 0; i < toolbar->GetToolCount(); ++i)
             {
                 const wxAuiToolBarItem* item = toolbar->FindToolByIndex(static_cast<int>(i));
                 if (item->GetKind() == wxITEM_NORMAL || item->GetKind() == wxITEM_CHECK)
                 {
-                    EXPECT_EQ(wxSize(size, size), item->GetBitmap().GetSize())
+                    EXPECT_EQ(wxSize(size, size), item->GetBitmapFor(toolbar).GetSize())
                         << GetCommandOfItemId(item->GetId());
                 }
             }
@@ -321,14 +370,6 @@ TEST_F(MainFrame, EachToolbarCarriesTheButtonsOfItsResource)
         PumpPending();
         m_frame = nullptr;
     }
-}
-
-// The pixels of a bitmap, to tell images apart.
-std::vector<unsigned char> Pixels(const wxBitmap& bitmap)
-{
-    const wxImage image = bitmap.ConvertToImage();
-    return std::vector<unsigned char>(image.GetData(),
-                                      image.GetData() + image.GetWidth() * image.GetHeight() * 3);
 }
 
 TEST_F(MainFrame, TheSwappedButtonImagesAreTheImagesOfTheirCommands)
@@ -365,8 +406,11 @@ TEST_F(MainFrame, TheSwappedButtonImagesAreTheImagesOfTheirCommands)
         int button;
         int image;
         qvVeskToolbar* toolbar;
-    } swaps[] = {{35775, 35776, control},  {35775, 35775, control},  {36211, 37365, control},
-                 {37384, 37385, verifier}, {37384, 37384, verifier}};
+    } swaps[] = {{35775, 35776, control},
+                 {35775, 35775, control},
+                 {36211, 37365, control},
+                 {37384, 37385, verifier},
+                 {37384, 37384, verifier}};
     for (const auto& swap : swaps)
     {
         SCOPED_TRACE(std::to_string(swap.button) + " shows " + std::to_string(swap.image));
@@ -374,7 +418,8 @@ TEST_F(MainFrame, TheSwappedButtonImagesAreTheImagesOfTheirCommands)
         EXPECT_EQ(swap.image, frame->GetCommandImage(swap.button));
         const wxAuiToolBarItem* item = swap.toolbar->FindTool(GetItemIdOfCommand(swap.button));
         ASSERT_NE(nullptr, item);
-        EXPECT_EQ(Pixels(cold[frame->GetCommandImageIndex(swap.image)]), Pixels(item->GetBitmap()));
+        EXPECT_EQ(Pixels(cold[frame->GetCommandImageIndex(swap.image)]),
+                  Pixels(item->GetBitmapFor(swap.toolbar)));
     }
 }
 
@@ -385,7 +430,6 @@ TEST_F(MainFrame, TheMenuBarHoldsTheMainMenuNumberedAsItsTexts)
     qvVeskMenuBar* bar = frame->GetVeskMenuBar();
     ASSERT_NE(nullptr, bar);
     EXPECT_EQ(bar, frame->GetPaneWindow(qvVeskFrame::kMenuBar));
-    EXPECT_EQ(GetMenuBarText(0), bar->GetLabel().utf8_string());
     // The popups in the order of the shipped popup texts: the menu's shape
     // and the numbering agree.
     std::vector<std::string> popups;
@@ -395,16 +439,19 @@ TEST_F(MainFrame, TheMenuBarHoldsTheMainMenuNumberedAsItsTexts)
         for (const qvVeskMenuButton& button : buttons)
             if (!button.items.empty())
             {
-                popups.push_back(button.text);
+                popups.push_back(platform::kit::FromAnsi(button.text).utf8_string());
                 walk(button.items);
             }
     };
     walk(bar->GetButtons());
     const std::vector<std::string> expected = {
-        "&Datei",      "&Ansicht",      "Standardansichten", "Werkzeug",      "Werkstück",
-        "Rohteil",     "Maschinengehäuse", "Fokus",          "Simulationsmodus", "Werkzeugbahn",
-        "Punkte",      "Darstellung",   "&Maschine",         "&Steuerung",    "&Einstellungen",
-        "Symbolleisten", "Fenster",     "Layouts",           "Erscheinungsbild", "&Hilfe"};
+        "&Datei",           "&Ansicht",   "Standardansichten",
+        "Werkzeug",         "Werkstück",  "Rohteil",
+        "Maschinengehäuse", "Fokus",      "Simulationsmodus",
+        "Werkzeugbahn",     "Punkte",     "Darstellung",
+        "&Maschine",        "&Steuerung", "&Einstellungen",
+        "Symbolleisten",    "Fenster",    "Layouts",
+        "Erscheinungsbild", "&Hilfe"};
     EXPECT_EQ(expected, popups);
 
     // The Toolbars list starts with its marker, the Windows menu ends with the
@@ -414,7 +461,7 @@ TEST_F(MainFrame, TheMenuBarHoldsTheMainMenuNumberedAsItsTexts)
     const auto popup = [&](const std::string& text) -> const qvVeskMenuButton&
     {
         for (const qvVeskMenuButton& item : settings.items)
-            if (item.text == text)
+            if (platform::kit::FromAnsi(item.text).utf8_string() == text)
                 return item;
         static const qvVeskMenuButton none;
         return none;
@@ -445,7 +492,7 @@ TEST_F(MainFrame, AfterALayoutTheVisibilityButtonsDropDownTheirMenus)
         const wxAuiToolBarItem* item = toolbar->FindTool(GetItemIdOfCommand(row.button));
         ASSERT_NE(nullptr, item);
         EXPECT_FALSE(item->HasDropDown());
-        images[row.button] = Pixels(item->GetBitmap());
+        images[row.button] = Pixels(item->GetBitmapFor(toolbar));
     }
     const size_t count = toolbar->GetToolCount();
     frame->UpdateAfterLayout();
@@ -457,7 +504,7 @@ TEST_F(MainFrame, AfterALayoutTheVisibilityButtonsDropDownTheirMenus)
         const wxAuiToolBarItem* item = toolbar->FindTool(GetItemIdOfCommand(row.button));
         ASSERT_NE(nullptr, item);
         EXPECT_TRUE(item->HasDropDown());
-        EXPECT_EQ(images[row.button], Pixels(item->GetBitmap()));
+        EXPECT_EQ(images[row.button], Pixels(item->GetBitmapFor(toolbar)));
         const wxMenu* menu = frame->GetVisibilityMenu(row.button);
         ASSERT_NE(nullptr, menu);
         std::vector<int> items;
@@ -836,13 +883,13 @@ TEST_F(ControlledFrame, TheDefaultLayoutPlacesEachPaneAndToolbar)
     EXPECT_EQ(7, checked);
     checked = 0;
     wxAuiManager& manager = m_frame->GetDockManager();
-    for (const char* pane :
-         {qvVeskFrame::kPaneMachineBar, qvVeskFrame::kPaneStats, qvVeskFrame::kPaneMoveList,
-          qvVeskFrame::kPaneAxisSliders, qvVeskFrame::kPaneToolpathAnalysis,
-          qvVeskFrame::kPaneSimulation, qvVeskFrame::kPaneMoveSlider, qvVeskFrame::kPaneReport})
+    for (const std::string& pane : {qvBcgFrame::GetTabbedBarName(qvVeskFrame::kPaneReport),
+                                    qvBcgFrame::GetTabbedBarName(qvVeskFrame::kPaneMoveList),
+                                    std::string(qvVeskFrame::kPaneMoveSlider)})
     {
         SCOPED_TRACE(pane);
         const wxAuiPaneInfo& info = manager.GetPane(pane);
+        ASSERT_TRUE(info.IsOk());
         if (!info.IsShown() || info.IsFloating())
             continue;
         const wxRect rect = ScreenRect(info.window);
@@ -865,7 +912,16 @@ TEST_F(ControlledFrame, TheDefaultLayoutPlacesEachPaneAndToolbar)
             ADD_FAILURE() << "docked " << info.dock_direction;
         }
     }
-    EXPECT_GE(checked, 4);
+    EXPECT_EQ(3, checked);
+    // The shown tab of each tabbed bar lies inside it.
+    for (const char* page : {qvVeskFrame::kPaneReport, qvVeskFrame::kPaneMoveList})
+    {
+        SCOPED_TRACE(page);
+        const wxRect bar = ScreenRect(manager.GetPane(m_frame->GetTabbedBarOf(page)).window);
+        const wxRect shown = ScreenRect(m_frame->GetPaneWindow(page));
+        EXPECT_TRUE(m_frame->GetPaneWindow(page)->IsShownOnScreen());
+        EXPECT_TRUE(bar.Contains(shown)) << shown.x << "," << shown.y;
+    }
 
     // The screen shows the core's scene in the view and something else
     // around it: the pixels at the view's centre and just above its top

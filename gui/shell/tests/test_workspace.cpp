@@ -51,7 +51,7 @@ TEST_F(Workspace, SavedArrangementComesBackInAnotherFrame)
     saved->RecalcLayout();
     ASSERT_TRUE(saved->SaveWorkspace(kKeyPath));
 
-    // One value for the arrangement and one per toolbar.
+    // One value for the arrangement, one per toolbar and one per tabbed bar.
     SettingsKey key;
     ASSERT_EQ(platform::kSettingsSuccess, key.Create(kKeyPath));
     std::vector<std::string> values;
@@ -59,6 +59,8 @@ TEST_F(Workspace, SavedArrangementComesBackInAnotherFrame)
     std::vector<std::string> expected = {qvVeskFrame::kPerspectiveValue};
     for (const std::string& name : saved->GetToolbarNames())
         expected.push_back(qvVeskFrame::GetToolbarValueName(name));
+    expected.push_back(qvVeskFrame::GetTabbedBarName(qvVeskFrame::kPaneMoveList));
+    expected.push_back(qvVeskFrame::GetTabbedBarName(qvVeskFrame::kPaneReport));
     EXPECT_EQ(expected, values);
 
     qvVeskFrame* loaded = MakeFrame();
