@@ -212,7 +212,7 @@ void qvVeskFrame::CreatePanes()
     AddBar(m_barSimulation, kPaneSimulation, CaptionText(kTextBarSimulation), wxAUI_DOCK_BOTTOM);
     m_barAxisSliders = new qvVeskBarAxisSliders(this);
     AddBar(m_barAxisSliders, kPaneAxisSliders, CaptionText(kTextBarAxisSliders), wxAUI_DOCK_RIGHT);
-    m_barMoveSlider = new qvVeskBarMoveSlider(this);
+    m_barMoveSlider = new qvVeskBarMoveSlider(this, CaptionText(kTextBarMoveSlider));
     AddBar(m_barMoveSlider, kPaneMoveSlider, CaptionText(kTextBarMoveSlider), wxAUI_DOCK_BOTTOM);
     m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis(this);
     m_barToolpathAnalysis->SetId(kIdBarToolpathAnalysis);
