@@ -106,6 +106,8 @@ public:
     bool GetPlayStatus() const { return m_playing; }
     void SetPlayStatus(bool playing) { m_playing = playing; }
     bool LockUpdate(bool lock);
+    // Set while the controller shows a modal message.
+    bool IsUpdateLocked() const { return m_lockUpdate; }
 
     qvIProgressHandler* CreateProgressDialog();
     void CreatePresentation(const std::string& exePath, bool flag, std::string caption);

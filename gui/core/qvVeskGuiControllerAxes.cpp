@@ -12,6 +12,7 @@
 #include "gui/shell/qvVeskBarAxisSliders.h"
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
+#include "gui/shell/qvVeskSliderMove.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
@@ -30,25 +31,25 @@ void qvVeskGuiController::ResetMovesSlider(int maximum)
 void qvVeskGuiController::SetProgressSliderPosition(opCollection::qvVeskanComplexMoveIterator move)
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveSlider()->SetProgressPosition(*move);
+        m_frame->GetBarMoveSlider()->SetSliderPosition(*move);
 }
 
 void qvVeskGuiController::SetProgressSliderPosition(const opCollection::qvVeskanComplexMove& move)
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveSlider()->SetProgressPosition(move);
+        m_frame->GetBarMoveSlider()->SetSliderPosition(move);
 }
 
 void qvVeskGuiController::ResetProgressSlider()
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveSlider()->GetSlider()->Reset();
+        m_frame->GetBarMoveSlider()->GetSlider()->Rebuild();
 }
 
 void qvVeskGuiController::RebuildEventLines()
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveSlider()->GetSlider()->RebuildEventLines();
+        m_frame->GetBarMoveSlider()->GetSlider()->RebuildEvents();
 }
 
 bool qvVeskGuiController::HasCurrentMoves() const
@@ -198,7 +199,7 @@ void qvVeskGuiController::ResetToolPathRepresentation()
     moveList->GetMoveList()->Clear();
     m_frame->GetBarMoveList()->GetOperationList()->Refill();
     m_frame->GetViewReport()->ClearReport();
-    m_frame->GetBarMoveSlider()->ClearEventMarks();
+    m_frame->GetBarMoveSlider()->ClearEvents();
     m_frame->GetViewStats()->Reset();
 }
 

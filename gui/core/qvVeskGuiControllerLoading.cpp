@@ -147,7 +147,7 @@ void qvVeskGuiController::AfterLoadRoad()
     if (m_frame == nullptr)
         return;
     m_frame->GetViewReport()->ClearReport();
-    m_frame->GetBarMoveSlider()->ClearEventMarks();
+    m_frame->GetBarMoveSlider()->ClearEvents();
 }
 
 void qvVeskGuiController::LoadToolPath(const std::string& path)
@@ -240,7 +240,7 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         SetProgressSliderPosition(m_coreFacade->GetOperations().GetTheFirstMove());
         qvVeskViewReport* report = m_frame->GetViewReport();
         report->ClearReport();
-        m_frame->GetBarMoveSlider()->ClearEventMarks();
+        m_frame->GetBarMoveSlider()->ClearEvents();
         m_gougeListValid = false;
         UpdateGougeReportButton(true);
         report->DropGougeEntries();
@@ -255,7 +255,7 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         {
             for (const qvVeskanCollisionInformation& collision : m_pendingCollisions)
                 report->AddCollisionRow(collision, operation, move, completion);
-            m_frame->GetBarMoveSlider()->AddEventMark(1, move, completion);
+            m_frame->GetBarMoveSlider()->AddCollisionEvent(move, completion);
             m_pendingCollisions.clear();
             m_collisionsPending = false;
         }
@@ -263,7 +263,7 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         {
             for (const OutOfRangeRecord& record : m_pendingOutOfRange)
                 report->AddOutOfRangeRow(record.axis, record.kind, operation, move, completion);
-            m_frame->GetBarMoveSlider()->AddEventMark(0, move, completion);
+            m_frame->GetBarMoveSlider()->AddOutOfRangeEvent(move, completion);
             m_pendingOutOfRange.clear();
             m_outOfRangePending = false;
         }

@@ -18,11 +18,6 @@
 namespace
 {
 
-// Kinds of the move slider's event marks.
-const int kMarkOutOfRange = 0;
-const int kMarkCollision = 1;
-const int kMarkVerification = 2;
-
 // The box's results: the Windows values of its three buttons.
 const int kAnswerShowAll = 5;
 const int kAnswerYes = 6;
@@ -62,7 +57,7 @@ void qvVeskGuiController::CollisionDetectedNotification(const qvVeskanCollisionI
     {
         double completion = 0.0;
         const opCollection::qvVeskanComplexMoveIterator move = GetCurrentMove(completion);
-        m_frame->GetBarMoveSlider()->AddEventMark(kMarkCollision, move, completion);
+        m_frame->GetBarMoveSlider()->AddCollisionEvent(move, completion);
         const std::string row = m_frame->GetViewReport()->AddCollisionRow(
             info, GetCurrentOperation(), move, completion);
         if (m_params.GetNotifyCollision())
@@ -83,7 +78,7 @@ void qvVeskGuiController::OutOfRangeNotification(
     {
         double completion = 0.0;
         const opCollection::qvVeskanComplexMoveIterator move = GetCurrentMove(completion);
-        m_frame->GetBarMoveSlider()->AddEventMark(kMarkOutOfRange, move, completion);
+        m_frame->GetBarMoveSlider()->AddOutOfRangeEvent(move, completion);
         m_frame->GetViewReport()->AddOutOfRangeRow(axisName, kind, GetCurrentOperation(), move,
                                                    completion);
         NotificationType type = NotifyOutOfLimitsType;
@@ -128,7 +123,7 @@ void qvVeskGuiController::OnVerificationFailed(opCollection::qvVeskanOperationIt
     if (m_frame == nullptr)
         return;
     const bool wasFast = m_fastRun;
-    m_frame->GetBarMoveSlider()->AddEventMark(kMarkVerification, move, completion);
+    m_frame->GetBarMoveSlider()->AddVerificationEvent(move, completion);
     const std::string rows = m_frame->GetViewReport()->AddVerificationFailureRows(
         op, move, first, second, completion, kinds);
 

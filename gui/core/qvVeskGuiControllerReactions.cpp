@@ -290,7 +290,7 @@ void qvVeskGuiController::OnBeginRestart()
         qvVeskViewReport* report = m_frame->GetViewReport();
         report->DropGougeEntries();
         report->ClearReport();
-        m_frame->GetBarMoveSlider()->ClearEventMarks();
+        m_frame->GetBarMoveSlider()->ClearEvents();
     }
     m_gougeListValid = false;
     if (m_frame != nullptr)
@@ -367,8 +367,8 @@ void qvVeskGuiController::OnSimulationMetricsChanged()
 {
     ResetProgressSlider();
     if (m_frame != nullptr)
-        m_frame->GetBarMoveSlider()->ClearEventMarks();
+        m_frame->GetBarMoveSlider()->ClearEvents();
     RebuildEventLines();
     if (m_frame != nullptr)
-        m_frame->GetBarMoveSlider()->ShowCurrentMove();
+        m_frame->GetBarMoveSlider()->UpdatePositionFromCore();
 }

@@ -11,4 +11,12 @@ constexpr float kStopChangeTolerance = 1e-6f;
 // around 10.5) stop as typed.
 constexpr float kStopValueResolutionUnits = 4.0f;
 
+// A move slider segment's values per pixel this close to 0 show its start
+// on every pixel.
+constexpr double kSliderScaleZero = 1e-12;
+// A trackbar range wider than 32 bits by more than this factor is scaled.
+constexpr double kSliderRangeFactorMinimum = 1.000000000001;
+// A range factor this close to 0 or 1 leaves the range unscaled.
+constexpr double kSliderRangeFactorTolerance = 1e-12;
+
 } // namespace veskgui

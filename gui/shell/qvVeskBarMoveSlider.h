@@ -1,11 +1,13 @@
 #pragma once
 
-#include <vector>
+#include <string>
 
 #include "gui/core/qvVeskGuiControl.h"
-#include "gui/shell/qvVeskSliderMove.h"
+#include "platform/kit/qvBcgBar.h"
 
-#include <wx/panel.h>
+class qvVeskSliderMove;
+class wxScrollEvent;
+class wxSizeEvent;
 
 namespace opCollection
 {
@@ -13,34 +15,40 @@ class qvVeskanComplexMove;
 class qvVeskanComplexMoveIterator;
 } // namespace opCollection
 
-// The bar of the move slider: where the simulation stands in the whole tool
-// path and where it found events.
-class qvVeskBarMoveSlider : public wxPanel, public qvVeskGuiControl
+// The docking bar of the move slider: what the controller talks to about
+// the playback position and the events found.
+class qvVeskBarMoveSlider : public platform::kit::qvBcgBar, public qvVeskGuiControl
 {
 public:
-    // Mark kinds.
-    static const int kOutOfRange = 0;
-    static const int kCollision = 1;
-    static const int kVerificationFailure = 2;
+    static constexpr int kCommandId = 1196;
+    static constexpr int kTemplateId = 402;
+    static constexpr int kSliderId = 2051;
 
-    explicit qvVeskBarMoveSlider(wxWindow* parent);
+    // No window yet: Create makes it.
+    qvVeskBarMoveSlider();
+    qvVeskBarMoveSlider(platform::kit::qvBcgFrame* frame, const std::string& caption);
     ~qvVeskBarMoveSlider() override;
 
+    bool InitializeBar() override;
     void SetGuiController(qvVeskGuiController* controller) override;
 
-    void AddEventMark(int kind, opCollection::qvVeskanComplexMoveIterator move, double completion);
-    void ClearEventMarks();
-    void SetProgressPosition(const opCollection::qvVeskanComplexMove& move);
+    void AddOutOfRangeEvent(opCollection::qvVeskanComplexMoveIterator move, double factor);
+    void AddCollisionEvent(opCollection::qvVeskanComplexMoveIterator move, double factor);
+    void AddVerificationEvent(opCollection::qvVeskanComplexMoveIterator move, double factor);
+    void ClearEvents();
+    // Only when the state differs.
     void EnableSlider(bool enable);
-    // Places the slider at the controller's current move; nothing while the
-    // slider has no ranges.
-    void ShowCurrentMove();
+    void SetSliderPosition(opCollection::qvVeskanComplexMoveIterator move);
+    void SetSliderPosition(const opCollection::qvVeskanComplexMove& move);
+    // The slider at the core's current move; nothing while it has no scale.
+    void UpdatePositionFromCore();
+
     qvVeskSliderMove* GetSlider() const { return m_slider; }
 
-    const std::vector<double>& GetEventMarks(int kind) const { return m_slider->GetMarks(kind); }
-    double GetProgressPosition() const { return m_slider->GetPosition(); }
-    bool IsSliderEnabled() const { return m_slider->IsEnabled(); }
-
 private:
+    void OnSize(wxSizeEvent& event);
+    void OnScroll(wxScrollEvent& event);
+
     qvVeskSliderMove* m_slider = nullptr;
+    bool m_vertical = false;
 };

@@ -284,7 +284,7 @@ bool qvVeskFrame::OnCreateClient()
     m_barMoveList->SetId(kIdBarMoveList);
     m_barSimulation = new qvVeskBarSimulation(this);
     m_barAxisSliders = new qvVeskBarAxisSliders(this);
-    m_barMoveSlider = new qvVeskBarMoveSlider(this);
+    m_barMoveSlider = new qvVeskBarMoveSlider(this, CaptionText(kTextBarMoveSlider));
     m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis(this);
     m_barToolpathAnalysis->SetId(kIdBarToolpathAnalysis);
     m_viewGraphics->Refresh();

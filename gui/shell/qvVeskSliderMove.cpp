@@ -1,151 +1,312 @@
 #include "gui/shell/qvVeskSliderMove.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "foundation/misc/qvAutoPointer.h"
+#include "foundation/misc/qvException.h"
+#include "gui/analysis/qvVeskViewReport.h"
+#include "gui/core/qvVeskGuiController.h"
+#include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dc.h>
 
 namespace
 {
 
-const int kMarkKinds = 3;
-const int kMargin = 4;
-const std::vector<int> kNoTypes;
-const std::vector<double> kNoMarks;
-// Out of range, collision, verification failure.
-const wxColour kMarkColours[kMarkKinds] = {wxColour(230, 160, 0), wxColour(220, 0, 0),
-                                           wxColour(160, 0, 200)};
+typedef misc::qvAutoPointer<opCollection::qvVeskanComplexMove> MovePointer;
+
+// Segment bands and ticks above the thumb, event stripes below it.
+const int kBandRoom = 3;
+const int kTickLength = 5;
+const int kStripeGap = 4;
+const int kStripeThickness = 7;
+const int kStripeSpacing = 11;
+const uint32_t kEventColour = 0x0000FF;
+
+// The report's event types drawn on each line, in this order.
+const struct
+{
+    int key;
+    int type;
+} kEventTypes[] = {{0, 3}, {0, 4}, {0, 5}, {1, 2}, {2, 6}, {2, 7}, {2, 8}, {2, 9}};
+
+wxColour FromColorRef(uint32_t colour)
+{
+    return wxColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+const MovePointer& Checked(const MovePointer& move)
+{
+    if (move.IsNull())
+        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+    return move;
+}
 
 } // namespace
 
-qvVeskSliderMove::qvVeskSliderMove(wxWindow* parent)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(400, 24))
+qvVeskSliderMove::qvVeskSliderMove() = default;
+
+qvVeskSliderMove::qvVeskSliderMove(wxWindow* parent, int id, const wxPoint& position,
+                                   const wxSize& size, long trackbarStyle)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &qvVeskSliderMove::OnPaint, this);
-    RebuildEventLines();
+    Create(parent, id, position, size, trackbarStyle);
 }
 
 qvVeskSliderMove::~qvVeskSliderMove() = default;
 
-void qvVeskSliderMove::Reset()
+bool qvVeskSliderMove::Create(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
+                              long trackbarStyle)
 {
-    m_intervals.clear();
-    const qvVeskanFacade* core = qvVeskanFacade::GetFacade();
-    if (core != nullptr)
+    if (!qvVeskSliderMoveBase::Create(parent, id, position, size, trackbarStyle))
+        return false;
+    SetThumbThickness(kThumbThickness);
+    return true;
+}
+
+void qvVeskSliderMove::ReadGeometry(int& pixelOffset, int& pixelLength)
+{
+    m_vertical = IsVertical();
+    const wxRect channel = GetChannelRect();
+    m_thumb = GetThumbRect();
+    const int extent = m_vertical ? m_thumb.height : m_thumb.width;
+    pixelOffset = (m_vertical ? channel.y : channel.x) + extent / 2;
+    pixelLength = (m_vertical ? channel.height : channel.width) - extent;
+}
+
+void qvVeskSliderMove::Rebuild()
+{
+    qvVeskanFacade* core = m_guiController != nullptr ? m_guiController->GetCoreFacade() : nullptr;
+    m_timeBased = core != nullptr && core->GetSimulationMetrics() == 2;
+    m_hasTime = false;
+    m_timeStep = 1.0;
+    m_scale.Clear();
+    int pixelOffset = 0;
+    int pixelLength = 0;
+    ReadGeometry(pixelOffset, pixelLength);
+    const opCollection::qvVeskanOperationList operations =
+        core != nullptr ? core->GetOperations() : opCollection::qvVeskanOperationList();
+    if (core != nullptr && !operations.IsEmpty() && !core->IsMoveListEmpty())
     {
-        m_byTime = core->GetSimulationMetrics() == 2;
-        double end = 0.0;
-        for (opCollection::qvVeskanOperationIterator operation = core->GetOperationsBegin();
-             operation != core->GetOperationsEnd(); ++operation)
+        m_firstBlock = operations.GetTheFirstMove().GetNciNr();
+        double lastTime = 0.0;
+        if (m_timeBased)
         {
-            const unsigned count = operation.GetNumberOfMoves();
-            Interval interval(end, end);
-            if (!m_byTime)
-            {
-                interval.second = end + count;
-            }
-            else if (count > 0)
-            {
-                opCollection::qvVeskanComplexMoveIterator last = operation.GetMovesEnd();
-                --last;
-                interval = Interval(operation.GetMovesBegin().GetStartTime(), last.GetEndTime());
-            }
-            m_intervals.push_back(interval);
-            end = interval.second;
+            lastTime = operations.GetTheLastMove().GetAbsoluteTime();
+            // Without a time the scale stays empty rather than dividing by 0.
+            m_hasTime = std::isfinite(lastTime) && lastTime > 0.0;
+            m_timeStep = m_hasTime ? lastTime / kTimeSteps : 1.0;
         }
+        std::vector<qvVeskSliderScale::Segment> segments;
+        uint64_t total = 0;
+        if (!m_timeBased)
+        {
+            std::vector<uint64_t> counts;
+            for (opCollection::qvVeskanOperationIterator operation = operations.begin();
+                 operation != operations.end(); ++operation)
+                counts.push_back(operation.GetNumberOfMoves());
+            segments = qvVeskSliderScale::SegmentsOfCounts(counts, total);
+        }
+        else if (m_hasTime)
+        {
+            std::vector<qvVeskSliderScale::OperationValues> values;
+            for (opCollection::qvVeskanOperationIterator operation = operations.begin();
+                 operation != operations.end(); ++operation)
+            {
+                qvVeskSliderScale::OperationValues value;
+                value.hasMoves = operation.GetNumberOfMoves() > 0;
+                if (value.hasMoves)
+                {
+                    opCollection::qvVeskanComplexMoveIterator last = operation.GetMovesEnd();
+                    --last;
+                    value.first = ValueOfMove(*operation.GetMovesBegin());
+                    value.last = ValueOfMove(*last);
+                }
+                values.push_back(value);
+            }
+            segments = qvVeskSliderScale::SegmentsOfValues(values, total);
+        }
+        m_scale.Rebuild(std::move(segments), total, m_timeBased, pixelOffset, pixelLength);
     }
-    m_position = m_intervals.empty() ? 0.0 : m_intervals.front().first;
-    Refresh();
-}
-
-void qvVeskSliderMove::RebuildEventLines()
-{
-    m_eventLineTypes.clear();
-    m_eventLineTypes[0] = {3, 4, 5};
-    m_eventLineTypes[1] = {2};
-    m_eventLineTypes[2] = {6, 7, 8, 9};
-}
-
-const std::vector<int>& qvVeskSliderMove::GetEventLineTypes(int kind) const
-{
-    const auto found = m_eventLineTypes.find(kind);
-    return found == m_eventLineTypes.end() ? kNoTypes : found->second;
-}
-
-double qvVeskSliderMove::ValueOf(const opCollection::qvVeskanComplexMove& move,
-                                 double completion) const
-{
-    if (m_byTime)
-        return move.GetStartTime() + completion * move.GetTime();
-    const size_t operation = move.GetOperationIndex();
-    if (operation >= m_intervals.size())
-        return 0.0;
-    return m_intervals[operation].first + static_cast<double>(move.GetMoveIndex()) + completion;
-}
-
-void qvVeskSliderMove::SetPosition(double position)
-{
-    if (position == m_position)
-        return;
-    m_position = position;
-    Refresh();
-}
-
-void qvVeskSliderMove::AddMark(int kind, double position)
-{
-    m_marks[kind].push_back(position);
-    Refresh();
-}
-
-void qvVeskSliderMove::ClearMarks()
-{
-    m_marks.clear();
+    SetRange64(0, m_scale.GetRangeMaximum(), false);
     Refresh();
     Update();
 }
 
-const std::vector<double>& qvVeskSliderMove::GetMarks(int kind) const
+uint64_t qvVeskSliderMove::ValueOfMove(const opCollection::qvVeskanComplexMove& move) const
 {
-    const auto found = m_marks.find(kind);
-    return found == m_marks.end() ? kNoMarks : found->second;
-}
-
-double qvVeskSliderMove::ToPixel(double value, int width) const
-{
-    const double first = m_intervals.front().first;
-    const double length = m_intervals.back().second - first;
-    if (length <= 0.0)
-        return kMargin;
-    return kMargin + (value - first) / length * (width - 2 * kMargin);
-}
-
-void qvVeskSliderMove::OnPaint(wxPaintEvent&)
-{
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetBackgroundColour()));
-    dc.Clear();
-    const wxSize size = GetClientSize();
-    const int middle = size.y / 2;
-    dc.SetPen(wxPen(IsEnabled() ? *wxBLACK : *wxLIGHT_GREY));
-    dc.DrawLine(kMargin, middle, size.x - kMargin, middle);
-    if (m_intervals.empty())
-        return;
-    for (const Interval& interval : m_intervals)
+    if (!m_timeBased)
     {
-        const int x = static_cast<int>(ToPixel(interval.first, size.x));
-        dc.DrawLine(x, middle - 4, x, middle + 5);
+        const unsigned block = move.GetNciNr();
+        return block > m_firstBlock ? block - m_firstBlock : 0;
     }
-    for (const auto& kind : m_marks)
+    if (!m_hasTime)
+        return 0;
+    return static_cast<uint64_t>(std::max(0.0, move.GetAbsoluteTime() / m_timeStep));
+}
+
+uint64_t qvVeskSliderMove::ValueOfBlock(unsigned block, double completion) const
+{
+    if (!m_timeBased)
+        return block > m_firstBlock ? block - m_firstBlock : 0;
+    if (!m_hasTime)
+        return 0;
+    const qvVeskanFacade* core =
+        m_guiController != nullptr ? m_guiController->GetCoreFacade() : nullptr;
+    if (core == nullptr)
+        return 0;
+    const MovePointer move =
+        core->GetTimeBasedService()->GetComplexMoveFromNciNrCompletionFactor(block, completion);
+    return ValueOfMove(*Checked(move));
+}
+
+misc::qvAutoPointer<opCollection::qvVeskanComplexMove>
+qvVeskSliderMove::GetComplexMoveFromScaledInt(uint64_t value) const
+{
+    const qvVeskanFacade* core =
+        m_guiController != nullptr ? m_guiController->GetCoreFacade() : nullptr;
+    if (!m_timeBased || !m_hasTime || core == nullptr)
+        throw misc::qvException(
+            0,
+            "qvVeskSliderMove::GetComplexMoveFromScaledInt - Should not arrive here unless is "
+            "TimeBased",
+            nullptr);
+    return core->GetTimeBasedService()->GetComplexMoveFromTimeStamp(m_timeStep *
+                                                                    static_cast<double>(value));
+}
+
+double qvVeskSliderMove::TimeOfValue(uint64_t value) const
+{
+    if (!m_timeBased)
+        return static_cast<double>(value);
+    return static_cast<float>(Checked(GetComplexMoveFromScaledInt(value))->GetAbsoluteTime());
+}
+
+uint64_t qvVeskSliderMove::BlockOfValue(uint64_t value) const
+{
+    if (!m_timeBased)
+        return value;
+    return Checked(GetComplexMoveFromScaledInt(value))->GetNciNr();
+}
+
+uint64_t qvVeskSliderMove::PositionToValue(uint64_t position) const
+{
+    return m_scale.PositionToValue(position);
+}
+
+int64_t qvVeskSliderMove::PositionToMoveNumber(uint64_t position) const
+{
+    return static_cast<int64_t>(BlockOfValue(PositionToValue(position)));
+}
+
+uint64_t qvVeskSliderMove::ValueToPosition(uint64_t value) const
+{
+    return m_scale.ValueToPosition(value);
+}
+
+void qvVeskSliderMove::SetValue(uint64_t value)
+{
+    ShowPosition(m_scale.MapsPositions() ? ValueToPosition(value) : value);
+}
+
+void qvVeskSliderMove::SetSliderPosition(const opCollection::qvVeskanComplexMove& move)
+{
+    SetValue(ValueOfMove(move));
+}
+
+void qvVeskSliderMove::SetSliderPosition(opCollection::qvVeskanComplexMoveIterator move)
+{
+    SetValue(ValueOfMove(*move));
+}
+
+void qvVeskSliderMove::AddEventRange(int key, uint64_t first, uint64_t last)
+{
+    // Marks arrive during playback: the next paint shows them.
+    if (m_eventLines.Add(key, first, last))
+        Refresh();
+}
+
+void qvVeskSliderMove::AddEventMark(int key, opCollection::qvVeskanComplexMoveIterator move,
+                                    double completion)
+{
+    const uint64_t value = ValueOfBlock(move->GetNciNr(), completion);
+    AddEventRange(key, value, value);
+}
+
+void qvVeskSliderMove::RebuildEvents()
+{
+    if (m_guiController == nullptr || m_guiController->GetFrame() == nullptr)
+        return;
+    const qvVeskViewReport* report = m_guiController->GetFrame()->GetViewReport();
+    if (report == nullptr)
+        return;
+    const std::vector<qvVeskReportRow>& rows = report->GetModel().GetRows();
+    for (const auto& pair : kEventTypes)
     {
-        dc.SetPen(wxPen(kMarkColours[(kind.first % kMarkKinds + kMarkKinds) % kMarkKinds]));
-        for (double mark : kind.second)
+        for (const qvVeskReportRow& row : rows)
         {
-            const int x = static_cast<int>(ToPixel(mark, size.x));
-            dc.DrawLine(x, 1, x, size.y - 1);
+            if (row.type != pair.type || row.operationRow)
+                continue;
+            AddEventRange(pair.key, ValueOfBlock(row.block, 1.0), ValueOfBlock(row.block, 1.0));
         }
     }
-    dc.SetBrush(*wxBLUE_BRUSH);
-    dc.SetPen(*wxBLACK_PEN);
-    const int x = static_cast<int>(ToPixel(m_position, size.x));
-    dc.DrawRectangle(x - 3, middle - 6, 7, 13);
+}
+
+void qvVeskSliderMove::ClearEvents()
+{
+    m_eventLines.Clear();
+    Refresh();
+}
+
+bool qvVeskSliderMove::DrawTicks(wxDC& dc)
+{
+    const std::vector<int>& boundaries = m_scale.GetBoundaries();
+    if (boundaries.empty())
+        return false;
+    m_thumb = GetThumbRect();
+    m_vertical = IsVertical();
+    const std::vector<qvVeskSliderScale::Segment>& segments = m_scale.GetSegments();
+    const size_t n = segments.size();
+    // Along the channel from a to b (exclusive), across from c over d pixels.
+    const auto fill = [&dc, this](int a, int b, int c, int d, uint32_t colour)
+    {
+        if (b <= a || d <= 0)
+            return;
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(FromColorRef(colour)));
+        if (m_vertical)
+            dc.DrawRectangle(c, a, d, b - a);
+        else
+            dc.DrawRectangle(a, c, b - a, d);
+    };
+    const int before = m_vertical ? m_thumb.x : m_thumb.y;
+    const int after = m_vertical ? m_thumb.x + m_thumb.width : m_thumb.y + m_thumb.height;
+
+    for (size_t i = 0; i < n; ++i)
+        fill(boundaries[i] + 1, boundaries[i + 1], before - kBandRoom, kBandRoom,
+             segments[i].colour);
+    for (const int boundary : boundaries)
+        fill(boundary, boundary + 1, before - kTickLength, kTickLength, 0x000000);
+
+    const auto pixel = [this](uint64_t value)
+    {
+        uint64_t position = ValueToPosition(value);
+        if (IsRangeScaled())
+            position = static_cast<uint64_t>(position / GetRangeFactor());
+        return static_cast<int>(std::min<uint64_t>(position, 1u << 30)) + m_scale.GetPixelOffset();
+    };
+    int across = after + kStripeGap;
+    for (const auto& line : m_eventLines.GetLines())
+    {
+        fill(boundaries[0], boundaries[n] + 1, across, kStripeThickness, line.second.colour);
+        for (const auto& interval : line.second.intervals)
+        {
+            fill(pixel(interval.second.Start()), pixel(interval.second.End()) + 1, across,
+                 kStripeThickness, kEventColour);
+        }
+        across += kStripeSpacing;
+    }
+    return true;
 }

@@ -1,55 +1,89 @@
 #pragma once
 
-#include <map>
-#include <utility>
-#include <vector>
+#include <cstdint>
 
-#include "gui/core/qvVeskGuiControl.h"
+#include "gui/shell/qvVeskSliderEventLines.h"
+#include "gui/shell/qvVeskSliderMoveBase.h"
+#include "gui/shell/qvVeskSliderScale.h"
 
-#include <wx/panel.h>
+#include <wx/gdicmn.h>
+
+namespace misc
+{
+template <class T> class qvAutoPointer;
+} // namespace misc
 
 namespace opCollection
 {
-class qvVeskanComplexMove;
+class qvVeskanComplexMoveIterator;
 } // namespace opCollection
 
-// The move slider: the whole tool path on one scale, one interval per
-// operation, counted in moves or, when the core measures by time, in
-// seconds; a thumb at the position and lines at the events found.
-class qvVeskSliderMove : public wxPanel, public qvVeskGuiControl
+// The slider over all operations of the loaded tool path, by move or by
+// time: a coloured segment per operation and the event stripes below the
+// thumb.
+class qvVeskSliderMove : public qvVeskSliderMoveBase
 {
 public:
-    typedef std::pair<double, double> Interval;
+    // Across the channel: room for the bands above and the stripes below.
+    static constexpr int kThumbThickness = 14;
+    // Time-based values are this many steps of the last move's time.
+    static constexpr double kTimeSteps = 32768.0;
 
-    explicit qvVeskSliderMove(wxWindow* parent);
+    qvVeskSliderMove();
+    qvVeskSliderMove(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
+                     long trackbarStyle = 0);
     ~qvVeskSliderMove() override;
 
-    // Recomputes the intervals from the core's operations and repaints.
-    void Reset();
-    // Which report entry types the lines of each mark kind stand for.
-    void RebuildEventLines();
+    bool Create(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
+                long trackbarStyle = 0);
 
-    bool HasRanges() const { return !m_intervals.empty(); }
-    const std::vector<Interval>& GetIntervals() const { return m_intervals; }
-    const std::vector<int>& GetEventLineTypes(int kind) const;
-    // The place of a point within a move on the scale; 0 without ranges.
-    double ValueOf(const opCollection::qvVeskanComplexMove& move, double completion) const;
+    // Segments, range and pixel boundaries from the core's operations.
+    void Rebuild();
 
-    void SetPosition(double position);
-    double GetPosition() const { return m_position; }
+    using qvVeskSliderMoveBase::SetSliderPosition;
+    void SetSliderPosition(const opCollection::qvVeskanComplexMove& move) override;
+    virtual void SetSliderPosition(opCollection::qvVeskanComplexMoveIterator move);
+    void SetValue(uint64_t value);
+    void SliderHook() override {}
+    int64_t PositionToMoveNumber(uint64_t position) const override;
+    uint64_t ValueToPosition(uint64_t value) const override;
+    uint64_t PositionToValue(uint64_t position) const;
 
-    void AddMark(int kind, double position);
-    void ClearMarks();
-    const std::vector<double>& GetMarks(int kind) const;
+    // The mapping between moves and values.
+    uint64_t ValueOfMove(const opCollection::qvVeskanComplexMove& move) const;
+    uint64_t ValueOfBlock(unsigned block, double completion) const;
+    misc::qvAutoPointer<opCollection::qvVeskanComplexMove>
+    GetComplexMoveFromScaledInt(uint64_t value) const;
+    double TimeOfValue(uint64_t value) const;
+    uint64_t BlockOfValue(uint64_t value) const;
+
+    // Event lines.
+    void AddEventMark(int key, opCollection::qvVeskanComplexMoveIterator move, double completion);
+    // Adds the report's events; the lines are not cleared first.
+    void RebuildEvents();
+    void ClearEvents();
+    const qvVeskSliderEventLines& GetEventLines() const { return m_eventLines; }
+
+    bool DrawTicks(wxDC& dc) override;
+
+    bool IsTimeBased() const { return m_timeBased; }
+    bool HasTime() const { return m_hasTime; }
+    double GetTimeStep() const { return m_timeStep; }
+    const qvVeskSliderScale& GetScale() const { return m_scale; }
 
 private:
-    void OnPaint(wxPaintEvent& event);
-    double ToPixel(double value, int width) const;
+    void AddEventRange(int key, uint64_t first, uint64_t last);
+    // The channel and thumb as the trackbar has them now.
+    void ReadGeometry(int& pixelOffset, int& pixelLength);
 
-    std::vector<Interval> m_intervals;
-    // By time: the intervals are in seconds.
-    bool m_byTime = false;
-    double m_position = 0.0;
-    std::map<int, std::vector<int>> m_eventLineTypes;
-    std::map<int, std::vector<double>> m_marks;
+    bool m_timeBased = false;
+    bool m_hasTime = false;
+    // Seconds per value; a double keeps the last move's value exact.
+    double m_timeStep = 1.0;
+    // Values count moves from the first loaded one.
+    unsigned m_firstBlock = 0;
+    qvVeskSliderScale m_scale;
+    wxRect m_thumb;
+    bool m_vertical = false;
+    qvVeskSliderEventLines m_eventLines;
 };

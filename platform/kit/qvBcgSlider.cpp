@@ -121,6 +121,12 @@ void qvBcgSlider::SetTicFreq(int frequency)
     Refresh();
 }
 
+void qvBcgSlider::SetThumbThickness(int thickness)
+{
+    m_thumbThickness = std::max(0, thickness);
+    Refresh();
+}
+
 wxRect qvBcgSlider::GetChannelRect() const
 {
     const wxSize client = GetClientSize();
@@ -129,7 +135,7 @@ wxRect qvBcgSlider::GetChannelRect() const
     const int across = IsVertical() ? client.x : client.y;
     const int start = kChannelMargin;
     const int length = std::max(0, along - 2 * kChannelMargin);
-    const int middle = across / 2;
+    const int middle = m_thumbThickness > 0 ? kTickRoom + m_thumbThickness / 2 : across / 2;
     const int side = middle - kChannelThickness / 2;
     return IsVertical() ? wxRect(side, start, kChannelThickness, length)
                         : wxRect(start, side, length, kChannelThickness);
@@ -151,7 +157,8 @@ wxRect qvBcgSlider::GetThumbRect() const
                 range +
             0.5L);
     // The thumb keeps the tick room free on both of its sides.
-    const int thickness = std::max(1, across - 2 * kTickRoom);
+    const int thickness =
+        m_thumbThickness > 0 ? m_thumbThickness : std::max(1, across - 2 * kTickRoom);
     return IsVertical() ? wxRect(kTickRoom, channelStart + offset, thickness, kThumbLength)
                         : wxRect(channelStart + offset, kTickRoom, kThumbLength, thickness);
 }

@@ -69,6 +69,11 @@ public:
     void SetTicFreq(int frequency);
     int GetTicFreq() const { return m_tickFrequency; }
 
+    // The thumb's extent across the channel, the channel centred on it; 0
+    // fills the control but the tick room on both sides.
+    void SetThumbThickness(int thickness);
+    int GetThumbThickness() const { return m_thumbThickness; }
+
     // In client coordinates, as drawn.
     wxRect GetChannelRect() const;
     wxRect GetThumbRect() const;
@@ -116,6 +121,7 @@ private:
     int m_pageSize = 20;
     int m_lineSize = 1;
     int m_tickFrequency = 1;
+    int m_thumbThickness = 0;
     bool m_hasFocus = false;
     bool m_hot = false;
     bool m_dragging = false;

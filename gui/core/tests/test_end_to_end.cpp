@@ -12,6 +12,7 @@
 #include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskSliderMove.h"
 #include "gui/shell/qvVeskViewGraphics.h"
 #include "gui/shell/tests/qvShellTestSupport.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -65,7 +66,9 @@ TEST(EndToEnd, AMachineAndACLFileLoadPlayReportAndStopAtABlock)
         EXPECT_FALSE(controller.GetPlayStatus());
 
         qvVeskFrame* frame = controller.GetFrame();
-        EXPECT_EQ(frame->GetBarMoveSlider()->GetEventMarks(0).size(), 1u);
+        EXPECT_EQ(
+            frame->GetBarMoveSlider()->GetSlider()->GetEventLines().GetLine(0)->intervals.size(),
+            1u);
         size_t outOfRange = 0;
         for (const qvVeskReportRow& row : frame->GetViewReport()->GetModel().GetRows())
         {

@@ -24,6 +24,7 @@
 #include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskSliderMove.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
@@ -187,10 +188,16 @@ protected:
         Core()->SetCurrentMove(OperationAt(operation), MoveAt(operation, move));
     }
     int CoreState() { return Core()->GetSimulationStatus().GetState(); }
-    // Event marks of a kind: 0 out of range, 1 collision, 2 verification.
+    // Intervals on the event line of a kind: 0 out of range, 1 collision,
+    // 2 verification; marks on one block make one.
     size_t Marks(int kind)
     {
-        return m_controller->GetFrame()->GetBarMoveSlider()->GetEventMarks(kind).size();
+        return m_controller->GetFrame()
+            ->GetBarMoveSlider()
+            ->GetSlider()
+            ->GetEventLines()
+            .GetLine(kind)
+            ->intervals.size();
     }
     // Report rows of the types from..to.
     size_t Rows(int from, int to)
@@ -749,10 +756,10 @@ TEST_F(NotificationTest, NoInAFastRunJumpsToTheFailureWhichThenAsksNoMore)
     EXPECT_EQ(Core()->GetCurrentMove(completion), MoveAt(0, 3));
     EXPECT_TRUE(m_controller->IsVerificationFailureReported());
 
-    // At that block: a mark and a row, no box.
+    // At that block: a row, no box; the mark falls on the first one's.
     Handler().OnVerificationFailed(OperationAt(0), MoveAt(0, 3), "tool", "stock", 0.7, 1);
     EXPECT_EQ(m_notices.size(), 1u);
-    EXPECT_EQ(Marks(2), 2u);
+    EXPECT_EQ(Marks(2), 1u);
     EXPECT_EQ(VerificationRows(), 2u);
 
     // Once the position leaves the block, boxes come again.

@@ -71,65 +71,6 @@ protected:
     wxFrame* m_frame = nullptr;
 };
 
-TEST_F(Windows, MoveSliderRangesFollowTheOperations)
-{
-    typedef qvVeskSliderMove::Interval Interval;
-    qvVeskBarMoveSlider* bar = new qvVeskBarMoveSlider(m_frame);
-    qvVeskSliderMove* slider = bar->GetSlider();
-    EXPECT_FALSE(slider->HasRanges());
-
-    struct Case
-    {
-        int metrics;
-        std::vector<Interval> intervals;
-        // Where the move of block 1 halfway and the first move of the last
-        // operation stand.
-        double halfwaySecond;
-        double lastStart;
-    };
-    // Times: 1, 2, 3 seconds, then 1.5 and 0.5; the empty operation has none.
-    const Case cases[] = {
-        {1, {{0, 3}, {3, 3}, {3, 5}}, 1.5, 3.0},
-        {2, {{0, 6}, {6, 6}, {6, 8}}, 2.0, 6.0},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.metrics);
-        m_core->SetSimulationMetrics(c.metrics);
-        slider->Reset();
-        EXPECT_EQ(c.intervals, slider->GetIntervals());
-        bar->AddEventMark(qvVeskBarMoveSlider::kCollision, Move(0, 1), 0.5);
-        bar->AddEventMark(qvVeskBarMoveSlider::kOutOfRange, Move(2, 0), 0.0);
-        bar->AddEventMark(qvVeskBarMoveSlider::kCollision, Move(2, 0), 0.0);
-        EXPECT_EQ((std::vector<double>{c.halfwaySecond, c.lastStart}),
-                  bar->GetEventMarks(qvVeskBarMoveSlider::kCollision));
-        EXPECT_EQ((std::vector<double>{c.lastStart}),
-                  bar->GetEventMarks(qvVeskBarMoveSlider::kOutOfRange));
-        EXPECT_TRUE(bar->GetEventMarks(qvVeskBarMoveSlider::kVerificationFailure).empty());
-        bar->SetProgressPosition(*Move(2, 0));
-        EXPECT_EQ(c.lastStart, bar->GetProgressPosition());
-
-        bar->ClearEventMarks();
-        for (int kind = 0; kind < 3; ++kind)
-            EXPECT_TRUE(bar->GetEventMarks(kind).empty()) << kind;
-    }
-
-    // Without operations there are no ranges, and a position is not taken.
-    Load({});
-    slider->Reset();
-    EXPECT_FALSE(slider->HasRanges());
-
-    bar->EnableSlider(false);
-    EXPECT_FALSE(bar->IsSliderEnabled());
-    bar->EnableSlider(true);
-    EXPECT_TRUE(bar->IsSliderEnabled());
-
-    slider->RebuildEventLines();
-    EXPECT_EQ((std::vector<int>{3, 4, 5}), slider->GetEventLineTypes(0));
-    EXPECT_EQ((std::vector<int>{2}), slider->GetEventLineTypes(1));
-    EXPECT_EQ((std::vector<int>{6, 7, 8, 9}), slider->GetEventLineTypes(2));
-}
-
 TEST_F(Windows, MoveListShowsTheRowsAroundTheCurrentMove)
 {
     // One operation of 30 moves along X, then the fixtures' first one.

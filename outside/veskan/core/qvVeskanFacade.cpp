@@ -126,8 +126,10 @@ bool qvVeskanFacade::SetAutomaticRenderingScene(bool automatic)
     return previous;
 }
 
-bool qvVeskanFacade::EnableVerification(bool enable, bool /*option*/)
+bool qvVeskanFacade::EnableVerification(bool enable, bool option)
 {
+    m_navigationCalls.push_back("EnableVerification(" + std::to_string(enable ? 1 : 0) + ", " +
+                                std::to_string(option ? 1 : 0) + ")");
     const bool previous = m_verifierEnabled;
     m_verifierEnabled = enable && m_verifierAvailable;
     if (previous && !m_verifierEnabled)

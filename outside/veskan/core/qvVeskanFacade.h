@@ -126,6 +126,11 @@ public:
     // "(1)", and "LoadMachineDefinition", "LoadOperations" and "RunSimulation",
     // each followed by " (rendering off)" while the automatic rendering is off.
     const std::vector<std::string>& GetCalls() const { return m_calls; }
+    // The playback calls of the client, for its tests: "GoNStepsFw(3)",
+    // "GoNStepsBk(1)", "EnableVerification(0, 1)", "SetCurrentMove(2, 0)"
+    // (operation and move index).
+    const std::vector<std::string>& GetNavigationCalls() const { return m_navigationCalls; }
+    void ClearNavigationCalls() { m_navigationCalls.clear(); }
 
     // Rendering.
     void SetRenderLock(bool locked) { m_renderLocked = locked; }
@@ -461,6 +466,7 @@ private:
     size_t m_presentationProgramSize = 0;
     std::string m_presentationLibrary;
     std::vector<std::string> m_calls;
+    std::vector<std::string> m_navigationCalls;
     bool m_inClockTick = false;
     // Last: stopped first when the facade goes.
     platform::qvLoopTimer m_clock;

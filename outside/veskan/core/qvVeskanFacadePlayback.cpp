@@ -317,6 +317,8 @@ void qvVeskanFacade::SetCurrentOperation(const opCollection::qvVeskanOperationIt
 void qvVeskanFacade::SetCurrentMove(const opCollection::qvVeskanOperationIterator& operation,
                                     const opCollection::qvVeskanComplexMoveIterator& move)
 {
+    m_navigationCalls.push_back("SetCurrentMove(" + std::to_string(operation.GetIndex()) + ", " +
+                                std::to_string(move.GetMoveIndex()) + ")");
     CheckOwnOperation(operation);
     const auto& stored = StoredOperations(m_operations)[operation.GetIndex()];
     const opCollection::qvVeskanComplexMoveIterator own(m_operations.GetStore(),
@@ -332,6 +334,7 @@ void qvVeskanFacade::SetCurrentMove(const opCollection::qvVeskanOperationIterato
 
 void qvVeskanFacade::GoNStepsFw(int n)
 {
+    m_navigationCalls.push_back("GoNStepsFw(" + std::to_string(n) + ")");
     const auto& operations = StoredOperations(m_operations);
     Position position = m_position;
     for (int i = 0; i < n; ++i)
@@ -352,6 +355,7 @@ void qvVeskanFacade::GoNStepsFw(int n)
 
 void qvVeskanFacade::GoNStepsBk(int n)
 {
+    m_navigationCalls.push_back("GoNStepsBk(" + std::to_string(n) + ")");
     const auto& operations = StoredOperations(m_operations);
     Position position = m_position;
     for (int i = 0; i < n; ++i)

@@ -415,4 +415,13 @@ qvVeskanComplexMoveIterator qvVeskanOperationList::GetTheFirstMove() const
     return qvVeskanComplexMoveIterator(m_store, 0, 0);
 }
 
+qvVeskanComplexMoveIterator qvVeskanOperationList::GetTheLastMove() const
+{
+    const std::vector<qvVeskanStoredOperation>& operations = m_store->GetOperations();
+    for (size_t i = operations.size(); i-- > 0;)
+        if (!operations[i].m_moves.empty())
+            return qvVeskanComplexMoveIterator(m_store, i, operations[i].m_moves.size() - 1);
+    return GetTheFirstMove();
+}
+
 } // namespace opCollection

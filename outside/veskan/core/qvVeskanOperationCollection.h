@@ -96,6 +96,8 @@ public:
     double GetStartTime() const;
     double GetEndTime() const;
     double GetTime() const { return GetEndTime() - GetStartTime(); }
+    // Where the tool path stands when the move is done: its end time.
+    double GetAbsoluteTime() const { return GetEndTime(); }
     double GetFeedRate() const;
     bool IsRapid() const;
     uint32_t GetAdditionalInfo() const;
@@ -184,6 +186,9 @@ public:
     // end of the first operation's moves, and without operations a default
     // iterator.
     qvVeskanComplexMoveIterator GetTheFirstMove() const;
+    // The last move of the last operation with moves; without moves the
+    // first move's iterator as above.
+    qvVeskanComplexMoveIterator GetTheLastMove() const;
 
     const qvVeskanOperationStorePtr& GetStore() const { return m_store; }
 
