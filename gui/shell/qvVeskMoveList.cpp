@@ -13,6 +13,7 @@
 #include "platform/kit/qvBcgSlider.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 #include <wx/settings.h>
 
@@ -288,6 +289,8 @@ void qvVeskMoveList::SetupFonts()
     m_layout.SetFontHeight(height);
     m_boldFont = m_font.Bold();
     m_boldFont.SetWeight(wxFONTWEIGHT_SEMIBOLD);
+    for (std::unordered_map<std::string, TextImage>& texts : m_texts)
+        texts.clear();
 }
 
 void qvVeskMoveList::SetColumns(const std::string& axisOrder)
@@ -362,23 +365,56 @@ void qvVeskMoveList::RepaintNow()
     wxWindow::Update();
 }
 
+qvVeskMoveList::TextImage& qvVeskMoveList::Text(wxDC& dc, TextStyle style, const std::string& text)
+{
+    TextImage& image = m_texts[style][text];
+    if (image.height == 0 && !text.empty())
+    {
+        const bool bold = style == kCurrentText || style == kFocusedText;
+        const wxFont& font = bold ? m_boldFont : m_font;
+        wxCoord width = 0;
+        wxCoord height = 0;
+        dc.GetTextExtent(wxString::FromUTF8(text), &width, &height, nullptr, nullptr, &font);
+        image.width = width;
+        image.height = height;
+    }
+    return image;
+}
+
+void qvVeskMoveList::DrawTextImage(wxDC& dc, TextStyle style, const std::string& text, int x, int y)
+{
+    TextImage& image = Text(dc, style, text);
+    if (image.width <= 0 || image.height <= 0)
+        return;
+    if (!image.bitmap.IsOk())
+    {
+        static const uint32_t grounds[kTextStyles] = {kClientRgb, kHeaderRgb, kBandRgb,
+                                                      kBandFocusedRgb};
+        const bool bold = style == kCurrentText || style == kFocusedText;
+        image.bitmap.Create(image.width, image.height, 24);
+        wxMemoryDC picture(image.bitmap);
+        picture.SetBackground(wxBrush(Colour(grounds[style])));
+        picture.Clear();
+        picture.SetFont(bold ? m_boldFont : m_font);
+        picture.SetTextForeground(Colour(style == kFocusedText ? kHighlightTextRgb : kTextRgb));
+        picture.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        picture.DrawText(wxString::FromUTF8(text), 0, 0);
+    }
+    dc.DrawBitmap(image.bitmap, x, y, false);
+}
+
 void qvVeskMoveList::Paint(wxDC& dc)
 {
     if (IsCollapsed())
         return;
+    if (!m_font.IsOk())
+        SetupFonts();
+    for (std::unordered_map<std::string, TextImage>& texts : m_texts)
+        if (texts.size() > kMaxTextImages)
+            texts.clear();
     const wxSize client = GetClientSize();
-    const wxFont& font = m_font.IsOk() ? m_font : GetFont();
-    const wxFont& bold = m_boldFont.IsOk() ? m_boldFont : font;
-    dc.SetFont(font);
-    m_layout.MeasureColumns(
-        [&dc, &font, &bold](const std::string& text, bool isBold)
-        {
-            wxCoord width = 0;
-            wxCoord height = 0;
-            dc.GetTextExtent(wxString::FromUTF8(text), &width, &height, nullptr, nullptr,
-                             isBold ? &bold : &font);
-            return static_cast<int>(width);
-        });
+    m_layout.MeasureColumns([this, &dc](const std::string& text, bool bold)
+                            { return Text(dc, bold ? kCurrentText : kPlainText, text).width; });
 
     const int header = m_layout.GetHeaderHeight();
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -409,27 +445,25 @@ void qvVeskMoveList::Paint(wxDC& dc)
         dc.DrawRectangle(ToRect(band).Deflate(Layout::kBandOverhang));
     }
 
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    const wxColour text = Colour(kTextRgb);
-    const wxColour highlight = Colour(kHighlightTextRgb);
+    // Texts are not clipped: one may run past its cell as the core made it.
     for (size_t c = 0; c < columns.size(); ++c)
     {
-        dc.SetFont(font);
-        dc.SetTextForeground(text);
-        dc.DrawLabel(wxString::FromUTF8(columns[c].name), ToRect(m_layout.GetHeaderTextBox(c)),
-                     wxALIGN_CENTRE);
+        const Box box = m_layout.GetHeaderTextBox(c);
+        const TextImage& name = Text(dc, kHeaderText, columns[c].name);
+        DrawTextImage(dc, kHeaderText, columns[c].name, box.x + (box.width - name.width) / 2,
+                      box.y + (box.height - name.height) / 2);
         for (size_t r = 0; r < rows.size(); ++r)
         {
             const Row& row = rows[r];
             if (row.mismatch ? c != 0 || row.cells.empty() : c >= row.cells.size())
                 continue;
-            const bool isCurrent = static_cast<int>(r) == current;
-            dc.SetFont(isCurrent ? bold : font);
-            dc.SetTextForeground(isCurrent && m_focused ? highlight : text);
+            const TextStyle style = static_cast<int>(r) != current ? kPlainText
+                                    : m_focused                    ? kFocusedText
+                                                                   : kCurrentText;
             const Box cell = m_layout.GetCellBox(c, static_cast<int>(r));
-            // Not clipped: the text may run past its cell as the core made it.
-            dc.DrawText(wxString::FromUTF8(row.cells[c]), cell.x,
-                        cell.y + (cell.height - dc.GetCharHeight()) / 2);
+            const TextImage& text = Text(dc, style, row.cells[c]);
+            DrawTextImage(dc, style, row.cells[c], cell.x,
+                          cell.y + (cell.height - text.height) / 2);
         }
     }
     if (columns.empty() || m_imageList == nullptr)

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/window.h>
 
@@ -179,6 +181,29 @@ public:
     wxImageList* GetImageList() const { return m_imageList.get(); }
 
 private:
+    // A text drawn once on the colour it shows on and kept: measuring and
+    // drawing texts costs far more than copying their pictures, and the rows
+    // move by one between two paints of a playback.
+    enum TextStyle
+    {
+        kPlainText,
+        kHeaderText,
+        kCurrentText,
+        kFocusedText,
+        kTextStyles
+    };
+    struct TextImage
+    {
+        int width = 0;
+        int height = 0;
+        wxBitmap bitmap;
+    };
+    // Kept per style up to this many texts, then made anew.
+    static constexpr size_t kMaxTextImages = 4096;
+
+    TextImage& Text(wxDC& dc, TextStyle style, const std::string& text);
+    void DrawTextImage(wxDC& dc, TextStyle style, const std::string& text, int x, int y);
+
     qvVeskGuiController* Controller() const;
     // The keys and the wheel move only a list with rows, not during playback.
     bool AcceptsMoves() const;
@@ -201,6 +226,7 @@ private:
     wxFont m_font;
     wxFont m_boldFont;
     bool m_focused = false;
+    std::unordered_map<std::string, TextImage> m_texts[kTextStyles];
 };
 
 template <class Iterator>
