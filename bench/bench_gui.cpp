@@ -10,12 +10,18 @@
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiStartUpParams.h"
+#include "gui/shell/qvVeskDialogMoveList.h"
+#include "gui/shell/qvVeskMoveList.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
 #include "platform/kit/qvKitLoop.h"
 #include "testing/qvTempFolder.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
 
 namespace
 {
@@ -118,5 +124,70 @@ void BM_CoreRenderScene(benchmark::State& state)
     state.counters["points"] = static_cast<double>(kOperations) * kMovesPerOperation;
 }
 BENCHMARK(BM_CoreRenderScene)->Unit(benchmark::kMillisecond);
+
+// One step of playback in the move list: the rows around the new current
+// move from the core, then their paint, 40 rows of 8 columns, into a memory
+// DC. Registered last: it loads its own tool path and puts the large one back.
+void BM_MoveListUpdateAndPaint(benchmark::State& state)
+{
+    const int kRows = 40;
+    const int kMoves = 1000;
+    Gui& gui = TheGui();
+    qvVeskanFacade* core = gui.controller.GetCoreFacade();
+    std::vector<core_fixtures::Move> moves(kMoves);
+    for (int i = 0; i < kMoves; ++i)
+        moves[i].values = {i * 0.5f, 10.0f, -5.0f, i * 0.25f, 90.0f, 0.0f, 1234.5f, -i * 1.5f};
+    core_fixtures::OperationList operations;
+    operations.push_back(core_fixtures::Operation(1, "eight axes", moves, {},
+                                                  {"X", "Y", "Z", "A", "B", "C", "U", "V"}));
+    core->LoadOperations(operations, 1, qvVeskanFacade::GraphicPointer());
+    gui.controller.AfterLoadToolPathInitialization();
+
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "move list");
+    wxWindow* holder = new wxWindow(frame, wxID_ANY);
+    qvVeskDialogMoveList* dialog = new qvVeskDialogMoveList(holder);
+    dialog->SetGuiController(&gui.controller);
+    dialog->SetHeldOperation(core->GetOperationsEnd());
+    qvVeskMoveList* list = dialog->GetMoveList();
+    const qvVeskMoveList::Layout& layout = list->GetLayout();
+    list->SetClientSize(800, layout.GetHeaderHeight() + 2 * qvVeskMoveList::Layout::kBandOverhang +
+                                 qvVeskMoveList::Layout::kBandExtraHeight +
+                                 kRows * layout.GetRowHeight());
+    dialog->UpdateContent();
+    const wxSize size = list->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    wxMemoryDC dc(bitmap);
+
+    opCollection::qvVeskanOperationIterator operation = core->GetOperationsBegin();
+    opCollection::qvVeskanComplexMoveIterator move = operation.GetMovesBegin();
+    for (int i = 0; i < kMoves / 2; ++i)
+        ++move;
+    bool forward = true;
+    for (auto _ : state)
+    {
+        // The core's step is not the list's work.
+        state.PauseTiming();
+        core->SetCurrentMove(operation, move);
+        if (forward)
+            ++move;
+        else
+            --move;
+        if (move.GetMoveIndex() == kMoves - kRows || move.GetMoveIndex() == kRows)
+            forward = !forward;
+        state.ResumeTiming();
+        list->Update(gui.controller.GetUIUpdateData());
+        list->Paint(dc);
+    }
+    state.counters["rows"] = static_cast<double>(layout.GetRows().size());
+    state.counters["columns"] = static_cast<double>(layout.GetColumns().size());
+
+    dc.SelectObject(wxNullBitmap);
+    frame->Destroy();
+    platform::kit::PumpPending();
+    core_fixtures::OperationList large = BigToolPath();
+    core->LoadOperations(large, 1, qvVeskanFacade::GraphicPointer());
+    gui.controller.AfterLoadToolPathInitialization();
+}
+BENCHMARK(BM_MoveListUpdateAndPaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace

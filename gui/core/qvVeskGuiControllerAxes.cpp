@@ -12,8 +12,11 @@
 #include "gui/shell/qvVeskBarAxisSliders.h"
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
+#include "gui/shell/qvVeskDialogMoveList.h"
 #include "gui/shell/qvVeskSliderMove.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskMoveList.h"
+#include "gui/shell/qvVeskOperationList.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
 void qvVeskGuiController::SetMovesSliderPosition(int index)
@@ -25,7 +28,7 @@ void qvVeskGuiController::SetMovesSliderPosition(int index)
 void qvVeskGuiController::ResetMovesSlider(int maximum)
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveList()->GetMoveListDialog()->ResetSlider(maximum);
+        m_frame->GetBarMoveList()->GetMoveListDialog()->SetMaximum(maximum);
 }
 
 void qvVeskGuiController::SetProgressSliderPosition(opCollection::qvVeskanComplexMoveIterator move)
@@ -93,7 +96,7 @@ void qvVeskGuiController::UpdateMoveListContent()
     if (m_frame == nullptr || !m_uiState.IsMoveListEnabled() || !HasCurrentMoves())
         return;
     m_frame->GetBarMoveList()->GetMoveListDialog()->UpdateContent();
-    m_frame->GetBarMoveList()->GetOperationList()->ShowCurrentOperation(m_uiState);
+    m_frame->GetBarMoveList()->GetOperationList()->ShowCurrentOperation();
 }
 
 void qvVeskGuiController::SetPrecision(int precision, bool refresh)
@@ -195,9 +198,9 @@ void qvVeskGuiController::ResetToolPathRepresentation()
         return;
     m_lastOperation = misc::qvAutoPointer<opCollection::qvVeskanOperationIterator>();
     qvVeskDialogMoveList* moveList = m_frame->GetBarMoveList()->GetMoveListDialog();
-    moveList->SetOperationsEnd(opCollection::qvVeskanOperationIterator());
+    moveList->ClearHeldOperation();
     moveList->GetMoveList()->Clear();
-    m_frame->GetBarMoveList()->GetOperationList()->Refill();
+    m_frame->GetBarMoveList()->GetOperationList()->FillOperations();
     m_frame->GetViewReport()->ClearReport();
     m_frame->GetBarMoveSlider()->ClearEvents();
     m_frame->GetViewStats()->Reset();

@@ -17,7 +17,9 @@
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskBarSimulation.h"
+#include "gui/shell/qvVeskDialogMoveList.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskOperationList.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanSerializationServices.h"
@@ -228,8 +230,8 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         if (IsMoveListEmpty() || m_frame == nullptr)
             return;
         qvVeskBarMoveList* moveList = m_frame->GetBarMoveList();
-        moveList->GetMoveListDialog()->SetOperationsEnd(m_coreFacade->GetOperationsEnd());
-        moveList->GetOperationList()->Refill();
+        moveList->GetMoveListDialog()->SetHeldOperation(m_coreFacade->GetOperationsEnd());
+        moveList->GetOperationList()->FillOperations();
         m_frame->GetBarSimulation()->RefreshStopConditions();
         m_toolPathInitialized = true;
         m_uiState.SetToolPathLoadedState();

@@ -17,6 +17,7 @@
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskOperationList.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
 namespace
@@ -221,7 +222,7 @@ void qvVeskGuiController::OnChangedToolPathPosition()
 void qvVeskGuiController::OnOperationChange()
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveList()->GetOperationList()->ShowCurrentOperation(m_uiState);
+        m_frame->GetBarMoveList()->GetOperationList()->ShowCurrentOperation();
 }
 
 void qvVeskGuiController::OnChangedHeads()

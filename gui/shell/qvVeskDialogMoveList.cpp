@@ -1,116 +1,181 @@
 #include "gui/shell/qvVeskDialogMoveList.h"
 
-#include <string>
+#include <chrono>
 
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiState.h"
+#include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskMoveList.h"
-#include "outside/veskan/core/qvVeskanFacade.h"
 #include "platform/kit/qvBcgSlider.h"
 
-#include <wx/sizer.h>
+#include <wx/statbox.h>
+
+namespace
+{
+
+const int kCollapsedType = 2;
+// The template's layout in pixels: the list's place on the left, the slider
+// along the right edge.
+const wxSize kTemplateSize(220, 160);
+const int kMargin = 2;
+const int kSliderWidth = 22;
+
+// One refresh tick for every move-list dialog.
+std::chrono::steady_clock::time_point& LastPlayRefresh()
+{
+    static std::chrono::steady_clock::time_point last;
+    return last;
+}
+
+} // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(qvVeskDialogMoveList, wxPanel);
+
+qvVeskDialogMoveList::qvVeskDialogMoveList() = default;
 
 qvVeskDialogMoveList::qvVeskDialogMoveList(wxWindow* parent)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 200))
 {
-    m_slider = new platform::kit::qvBcgSlider(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                              platform::kit::qvBcgSlider::TBS_NOTICKS);
-    m_slider->SetRange(0, 1);
-    m_list = new qvVeskMoveList(this);
-    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_slider, 0, wxEXPAND | wxALL, 2);
-    sizer->Add(m_list, 1, wxEXPAND);
-    SetSizer(sizer);
+    Create(parent);
 }
 
 qvVeskDialogMoveList::~qvVeskDialogMoveList() = default;
 
-void qvVeskDialogMoveList::SetSliderPosition(int index)
+bool qvVeskDialogMoveList::Create(wxWindow* parent)
 {
-    m_slider->SetPos(index);
+    if (!wxPanel::Create(parent, kTemplateId, wxDefaultPosition, kTemplateSize))
+        return false;
+    const wxSize client = GetClientSize();
+    new wxStaticBox(this, kPlaceholderId, "", wxPoint(kMargin, kMargin),
+                    wxSize(client.x - kSliderWidth - 3 * kMargin, client.y - 2 * kMargin));
+    m_slider = new platform::kit::qvBcgSlider(
+        this, kSliderId, wxPoint(client.x - kSliderWidth - kMargin, kMargin),
+        wxSize(kSliderWidth, client.y - 2 * kMargin),
+        platform::kit::qvBcgSlider::TBS_VERT | platform::kit::qvBcgSlider::TBS_NOTICKS);
+    m_slider->SetRange(0, 0);
+    m_slider->SetPos(0);
+    m_slider->SetPageSize(0);
+
+    m_list = new qvVeskMoveList();
+    if (!m_list->AttachToDialog(this, kPlaceholderId))
+        return false;
+    AddControlById(kPlaceholderId, kWidthHeight);
+    AddControlById(kSliderId, kMoveXHeight);
+    Attach(this);
+    m_list->SetupFonts();
+    Attach(this);
+    Bind(wxEVT_SIZE, &qvVeskDialogMoveList::OnSize, this);
+    return true;
 }
 
-void qvVeskDialogMoveList::ResetSlider(int maximum)
+void qvVeskDialogMoveList::OnSize(wxSizeEvent&)
 {
-    // A slider needs a range: an empty one is kept at 0..1, disabled.
-    m_slider->SetRange(0, maximum > 0 ? maximum : 1);
-    m_slider->Enable(maximum > 0);
+    if (qvVeskGuiFlags::GetMoveListType() == kCollapsedType)
+    {
+        if (GetSize() != wxSize(0, 0))
+            SetSize(0, 0);
+        return;
+    }
+    const wxSize client = GetClientSize();
+    Resize(client.x, client.y);
 }
 
-int qvVeskDialogMoveList::GetSliderPosition() const
+void qvVeskDialogMoveList::SetHeldOperation(
+    const opCollection::qvVeskanOperationIterator& operation)
 {
-    return m_slider->GetPos();
+    m_heldOperation = misc::qvAutoPointer<opCollection::qvVeskanOperationIterator>(
+        new opCollection::qvVeskanOperationIterator(operation));
 }
 
-int qvVeskDialogMoveList::GetSliderMaximum() const
+void qvVeskDialogMoveList::ClearHeldOperation()
 {
-    return m_slider->IsEnabled() ? m_slider->GetRangeMax() : 0;
-}
-
-void qvVeskDialogMoveList::SetOperationsEnd(opCollection::qvVeskanOperationIterator end)
-{
-    m_operationsEnd = end;
+    m_heldOperation = misc::qvAutoPointer<opCollection::qvVeskanOperationIterator>();
 }
 
 void qvVeskDialogMoveList::UpdateContent()
 {
-    if (m_guiController != nullptr && !m_guiController->GetUIUpdateData().IsMoveListEnabled())
+    if (m_heldOperation.IsNull())
+    {
+        m_list->Clear();
         return;
-    const qvVeskanFacade* core = qvVeskanFacade::GetFacade();
-    if (core == nullptr || core->IsMoveListEmpty())
+    }
+    qvVeskGuiController* controller = m_guiController;
+    if (controller == nullptr || controller->IsMoveListEmpty() ||
+        !controller->GetUIUpdateData().IsMoveListEnabled())
         return;
-    const opCollection::qvVeskanOperationIterator operation = core->GetCurrentOperation();
-    if (operation == m_operationsEnd || operation == core->GetOperationsEnd())
+    const opCollection::qvVeskanOperationIterator current = controller->GetCurrentOperation();
+    if (current == controller->GetOperationsEnd())
+        return;
+    if (current != *m_heldOperation)
+    {
+        m_list->SetColumns(current.GetAxisOrder());
+        SetHeldOperation(current);
+        const unsigned moves = current.GetNumberOfMoves();
+        SetMaximum(moves > 0 ? static_cast<int>(moves) - 1 : 0);
+    }
+    if (m_heldOperation->GetNumberOfMoves() == 0)
         return;
     double completion = 0.0;
-    const opCollection::qvVeskanComplexMoveIterator current = core->GetCurrentMove(completion);
-    m_operation = operation;
-    m_moves.clear();
-    m_marked = -1;
-    const opCollection::qvVeskanComplexMoveIterator begin = operation.GetMovesBegin();
-    const opCollection::qvVeskanComplexMoveIterator end = operation.GetMovesEnd();
-    if (current != end)
+    const opCollection::qvVeskanComplexMoveIterator move = controller->GetCurrentMove(completion);
+    // By the move's place in its operation: block numbers need not follow
+    // one another.
+    if (move != current.GetMovesEnd())
+        SetSliderPosition(static_cast<int>(move.GetMoveIndex()));
+    if (controller->GetPlayStatus())
     {
-        opCollection::qvVeskanComplexMoveIterator first = current;
-        int before = 0;
-        while (before < kRowsAround && first != begin)
-        {
-            --first;
-            ++before;
-        }
-        opCollection::qvVeskanComplexMoveIterator move = first;
-        for (int row = 0; row <= before + kRowsAround && move != end; ++row, ++move)
-            m_moves.push_back(move);
-        m_marked = before;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - LastPlayRefresh() < std::chrono::milliseconds(kPlayRefreshMs))
+            return;
+        LastPlayRefresh() = now;
     }
-    ShowRows();
+    m_list->Update(controller->GetUIUpdateData());
 }
 
 void qvVeskDialogMoveList::RefreshRows()
 {
-    if (!m_moves.empty())
-        ShowRows();
-    Refresh();
+    if (m_guiController != nullptr)
+        m_list->Update(m_guiController->GetUIUpdateData());
+    m_list->ResetColumnWidths();
+    m_list->Refresh();
+    m_list->wxWindow::Update();
 }
 
-void qvVeskDialogMoveList::ShowRows()
+void qvVeskDialogMoveList::SetSliderPosition(int position)
 {
-    const qvVeskanFacade* core = qvVeskanFacade::GetFacade();
-    if (core == nullptr)
-        return;
-    std::vector<std::string> titles(1, "N");
-    const std::vector<std::string>& axes = m_operation.GetAxisNames();
-    titles.insert(titles.end(), axes.begin(), axes.end());
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(m_moves.size());
-    for (const opCollection::qvVeskanComplexMoveIterator& move : m_moves)
-    {
-        std::vector<std::string> cells;
-        core->GetMoveListTextRow(cells, m_operation, move);
-        cells.insert(cells.begin(), std::to_string(move.GetNciNr()));
-        if (cells.size() > titles.size())
-            titles.resize(cells.size());
-        rows.push_back(cells);
-    }
-    m_list->SetRows(titles, rows, m_marked);
+    if (!m_slider->HasCapture())
+        m_slider->SetPos(position);
+}
+
+void qvVeskDialogMoveList::SetMaximum(int maximum)
+{
+    m_slider->SetRange(0, maximum, true);
+}
+
+wxIMPLEMENT_DYNAMIC_CLASS(qvVeskViewMoveList, wxWindow);
+
+qvVeskViewMoveList::qvVeskViewMoveList() = default;
+
+qvVeskViewMoveList::qvVeskViewMoveList(wxWindow* parent, int id)
+{
+    Create(parent, id);
+}
+
+qvVeskViewMoveList::~qvVeskViewMoveList() = default;
+
+bool qvVeskViewMoveList::Create(wxWindow* parent, int id)
+{
+    if (!wxWindow::Create(parent, id, wxDefaultPosition, wxDefaultSize,
+                          wxCLIP_SIBLINGS | wxCLIP_CHILDREN))
+        return false;
+    m_dialog = new qvVeskDialogMoveList();
+    if (!m_dialog->Create(this))
+        return false;
+    Bind(wxEVT_SIZE, &qvVeskViewMoveList::OnSize, this);
+    return true;
+}
+
+void qvVeskViewMoveList::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (m_dialog != nullptr)
+        m_dialog->SetSize(GetClientSize());
 }

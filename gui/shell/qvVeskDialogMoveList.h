@@ -1,12 +1,13 @@
 #pragma once
 
-#include <vector>
-
+#include "foundation/misc/qvAutoPointer.h"
 #include "gui/core/qvVeskGuiControl.h"
-#include "gui/shell/qvVeskMoveList.h"
 #include "outside/veskan/core/qvVeskanOperationCollection.h"
+#include "platform/kit/qvBcgResizeManager.h"
 
 #include <wx/panel.h>
+
+class qvVeskMoveList;
 
 namespace platform
 {
@@ -16,39 +17,73 @@ class qvBcgSlider;
 } // namespace kit
 } // namespace platform
 
-// The move list of the current operation: rows around the current move and
-// a slider over the operation's moves.
-class qvVeskDialogMoveList : public wxPanel, public qvVeskGuiControl
+// The move list of the current operation with a slider over its moves.
+class qvVeskDialogMoveList : public wxPanel,
+                             public qvVeskGuiControl,
+                             public platform::kit::qvBcgResizeManager
 {
 public:
-    // Rows shown before and after the current move.
-    static const int kRowsAround = 10;
+    static constexpr int kTemplateId = 202;
+    // The group box the list replaces, and the vertical slider.
+    static constexpr int kPlaceholderId = 1015;
+    static constexpr int kSliderId = 1122;
+    // During playback the rows are refreshed at most this often.
+    static constexpr long kPlayRefreshMs = 50;
 
+    // No window yet: Create makes it.
+    qvVeskDialogMoveList();
     explicit qvVeskDialogMoveList(wxWindow* parent);
     ~qvVeskDialogMoveList() override;
 
-    void SetSliderPosition(int index);
-    // The slider's range becomes 0..maximum.
-    void ResetSlider(int maximum);
-    void SetOperationsEnd(opCollection::qvVeskanOperationIterator end);
-    // Fills the rows around the core's current move from its move-list
-    // texts; nothing while the move list is switched off.
-    void UpdateContent();
-    // Formats the rows shown again (after a change of precision).
-    void RefreshRows();
-    qvVeskMoveList* GetMoveList() const { return m_list; }
+    bool Create(wxWindow* parent);
 
-    int GetSliderPosition() const;
-    int GetSliderMaximum() const;
+    // Follows the controller's current operation and move: new columns and
+    // slider range when the operation changed, then the slider and the rows.
+    void UpdateContent();
+    // The rows again (after a change of precision), widths from scratch.
+    void RefreshRows();
+    // Ignored while the user drags the thumb.
+    void SetSliderPosition(int position);
+    // The slider's range becomes 0..maximum.
+    void SetMaximum(int maximum);
+
+    // Without a held operation every update clears the list: the controller
+    // clears it when the tool path goes and holds the operations' end once
+    // one is loaded, so that the first update counts as a change.
+    void SetHeldOperation(const opCollection::qvVeskanOperationIterator& operation);
+    void ClearHeldOperation();
+    bool HasHeldOperation() const { return !m_heldOperation.IsNull(); }
+
+    qvVeskMoveList* GetMoveList() const { return m_list; }
+    platform::kit::qvBcgSlider* GetSlider() const { return m_slider; }
 
 private:
-    void ShowRows();
+    void OnSize(wxSizeEvent& event);
 
     platform::kit::qvBcgSlider* m_slider = nullptr;
     qvVeskMoveList* m_list = nullptr;
-    opCollection::qvVeskanOperationIterator m_operationsEnd;
-    // The rows shown: their operation, moves and the current one's row.
-    opCollection::qvVeskanOperationIterator m_operation;
-    std::vector<opCollection::qvVeskanComplexMoveIterator> m_moves;
-    int m_marked = -1;
+    misc::qvAutoPointer<opCollection::qvVeskanOperationIterator> m_heldOperation;
+
+    wxDECLARE_DYNAMIC_CLASS(qvVeskDialogMoveList);
+};
+
+// Lets the move-list dialog sit in a pane of a splitter.
+class qvVeskViewMoveList : public wxWindow
+{
+public:
+    qvVeskViewMoveList();
+    qvVeskViewMoveList(wxWindow* parent, int id);
+    ~qvVeskViewMoveList() override;
+
+    bool Create(wxWindow* parent, int id);
+
+    qvVeskDialogMoveList* GetMoveListDialog() const { return m_dialog; }
+
+private:
+    void OnSize(wxSizeEvent& event);
+
+    // A child window: wx destroys it with the view.
+    qvVeskDialogMoveList* m_dialog = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(qvVeskViewMoveList);
 };

@@ -1,42 +1,87 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/core/qvVeskGuiControl.h"
 
-#include <wx/listctrl.h>
+#include <wx/panel.h>
 
-class qvVeskGuiState;
+class wxImageList;
+class wxListEvent;
 
 // The operations of the tool path, one row each, the current one marked.
-class qvVeskOperationList : public wxListCtrl, public qvVeskGuiControl
+// Selecting a row makes its operation the current one.
+class qvVeskOperationList : public wxPanel, public qvVeskGuiControl
 {
 public:
+    static constexpr int kTemplateId = 657;
+    static constexpr int kListId = 2275;
+    static constexpr int kBitmapId = 658;
+    static constexpr int kImageSize = 16;
+    static constexpr int kImageOrdinary = 0;
+    static constexpr int kImageCurrent = 1;
+    // The template's size in dialog units.
+    static constexpr int kTemplateWidth = 186;
+    static constexpr int kTemplateHeight = 94;
+
+    // No window yet: Create makes it.
+    qvVeskOperationList();
     explicit qvVeskOperationList(wxWindow* parent);
+    ~qvVeskOperationList() override;
 
-    // One row per operation of the core.
-    void Refill();
-    // Marks the core's current operation when it is not the one marked.
-    void ShowCurrentOperation(qvVeskGuiState& state);
+    bool Create(wxWindow* parent);
 
-    int GetRowCount() const { return GetItemCount(); }
-    std::string GetCell(int row, int column) const;
-    // -1 when none is marked.
-    long GetMarkedRow() const { return m_marked; }
+    // All rows again from the controller's operations; no row is marked.
+    void FillOperations();
+    // Moves the mark to the controller's current operation.
+    void ShowCurrentOperation();
+
+    // -1 when no row is marked.
+    int GetCurrentRow() const { return m_currentRow; }
+    int GetRowCount() const { return static_cast<int>(m_rows.size()); }
+    // The text and the image a row shows.
+    std::string GetRowText(int row) const;
+    int GetRowImage(int row) const;
+    wxWindow* GetListWindow() const;
+    wxImageList* GetImageList() const { return m_imageList.get(); }
 
 private:
-    struct Row
-    {
-        long number;
-        std::string comment;
-        unsigned moves;
-    };
+    class ListCtrl;
 
-    // Rows are drawn from m_rows on demand (a virtual list): filling ten
-    // thousand rows one by one measures every text and takes seconds.
-    wxString OnGetItemText(long item, long column) const override;
+    void OnSize(wxSizeEvent& event);
+    void OnItemSelected(wxListEvent& event);
+    void SizeColumn();
+    void RefreshRow(int row);
 
-    std::vector<Row> m_rows;
-    long m_marked = -1;
+    std::unique_ptr<wxImageList> m_imageList;
+    ListCtrl* m_list = nullptr;
+    // The rows' texts; the list draws them on demand, as a virtual list does
+    // not measure ten thousand texts one by one on every fill.
+    std::vector<std::string> m_rows;
+    int m_currentRow = -1;
+
+    wxDECLARE_DYNAMIC_CLASS(qvVeskOperationList);
+};
+
+// Lets the operation list sit in a pane of a splitter or a docking bar.
+class qvVeskViewOperationList : public wxWindow
+{
+public:
+    qvVeskViewOperationList();
+    qvVeskViewOperationList(wxWindow* parent, int id);
+    ~qvVeskViewOperationList() override;
+
+    bool Create(wxWindow* parent, int id);
+
+    qvVeskOperationList* GetOperationList() const { return m_dialog; }
+
+private:
+    void OnSize(wxSizeEvent& event);
+
+    // A child window: wx destroys it with the view.
+    qvVeskOperationList* m_dialog = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(qvVeskViewOperationList);
 };

@@ -1,5 +1,6 @@
 # Made by scripts/make-command-images; run it again instead of editing.
 set(QV_GUI_IMAGE_NAMES
+  133.png
   208.png
   209.png
   210.png
@@ -289,6 +290,7 @@ set(QV_GUI_IMAGE_NAMES
   654.png
   655.png
   656.png
+  658.png
   681.png
   682.png
   683.png

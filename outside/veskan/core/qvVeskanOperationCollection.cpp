@@ -342,6 +342,21 @@ const std::vector<std::string>& qvVeskanOperationIterator::GetAxisNames() const
     return OperationOf(m_store, m_operation).m_operation.GetAxisNames();
 }
 
+std::string qvVeskanOperationIterator::GetAxisOrder() const
+{
+    std::string order;
+    for (const std::string& name : GetAxisNames())
+    {
+        if (!order.empty())
+            order += ' ';
+        if (name.find(' ') == std::string::npos)
+            order += name;
+        else
+            order += '"' + name + '"';
+    }
+    return order;
+}
+
 size_t qvVeskanOperationIterator::GetToolsCount() const
 {
     return OperationOf(m_store, m_operation).m_tools.size();

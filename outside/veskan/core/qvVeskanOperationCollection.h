@@ -150,7 +150,11 @@ public:
 
     long GetOperationNumber() const;
     const std::string& GetComment() const;
+    const std::string& GetOperationComment() const { return GetComment(); }
     const std::vector<std::string>& GetAxisNames() const;
+    // The axis names in order, separated by blanks; a name holding a blank
+    // is put in double quotes, so that a tokenizer gives it back whole.
+    std::string GetAxisOrder() const;
     size_t GetToolsCount() const;
     qvVeskanToolIterator GetToolsBegin() const;
     qvVeskanToolIterator GetToolsEnd() const;
