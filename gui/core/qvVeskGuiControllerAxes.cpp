@@ -111,7 +111,8 @@ void qvVeskGuiController::SetPrecision(int precision, bool refresh)
     if (refresh && m_frame != nullptr)
     {
         m_frame->GetBarMoveList()->GetMoveListDialog()->RefreshRows();
-        m_frame->GetBarAxisSliders()->RefreshSliders(m_uiState, false, false);
+        // The labels take the new precision.
+        m_frame->GetBarAxisSliders()->UpdateAxes(m_uiState, false, true);
     }
 }
 
@@ -170,8 +171,8 @@ void qvVeskGuiController::UpdateAxesRepresentation()
         });
     if (m_frame != nullptr)
     {
-        m_frame->GetBarAxisSliders()->Enable(!m_playing);
-        m_frame->GetBarAxisSliders()->RefreshSliders(m_uiState, true, false);
+        m_frame->GetBarAxisSliders()->EnableSliders(!m_playing);
+        m_frame->GetBarAxisSliders()->UpdateAxes(m_uiState, true, false);
     }
 }
 

@@ -232,7 +232,7 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         qvVeskBarMoveList* moveList = m_frame->GetBarMoveList();
         moveList->GetMoveListDialog()->SetHeldOperation(m_coreFacade->GetOperationsEnd());
         moveList->GetOperationList()->FillOperations();
-        m_frame->GetBarSimulation()->RefreshStopConditions();
+        m_frame->GetBarSimulation()->Initialize();
         m_toolPathInitialized = true;
         m_uiState.SetToolPathLoadedState();
         UpdateAxesRepresentation();

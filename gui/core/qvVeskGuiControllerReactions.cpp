@@ -265,7 +265,7 @@ void qvVeskGuiController::OnMachineDefinitionInvalidatedNotification()
     if (m_coreFacade != nullptr && m_coreFacade->IsMachineInEditMode())
         MachineEdit(false);
     if (m_frame != nullptr)
-        m_frame->GetBarAxisSliders()->RefreshSliders(m_uiState, true, false);
+        m_frame->GetBarAxisSliders()->UpdateAxes(m_uiState, true, false);
     ResetMovesSlider(0);
     ResetProgressSlider();
     ResetToolPathRepresentation();

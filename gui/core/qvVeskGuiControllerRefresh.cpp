@@ -156,8 +156,8 @@ void qvVeskGuiController::UpdateUI(bool refreshReport)
     {
         m_frame->GetBarMoveSlider()->EnableSlider(AreOperationsAvailable() &&
                                                   m_uiState.IsMoveListEnabled());
-        m_frame->GetBarAxisSliders()->Enable(!m_playing);
-        m_frame->GetBarAxisSliders()->RefreshSliders(m_uiState, false, false);
+        m_frame->GetBarAxisSliders()->EnableSliders(!m_playing);
+        m_frame->GetBarAxisSliders()->UpdateAxes(m_uiState, false, false);
         if (!m_fastRun && m_moveListLoaded && !m_coreFacade->IsMachineInEditMode())
             m_frame->GetViewStats()->RefreshValues();
     }

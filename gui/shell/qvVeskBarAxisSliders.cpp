@@ -1,124 +1,62 @@
 #include "gui/shell/qvVeskBarAxisSliders.h"
 
-#include <algorithm>
-#include <cstdio>
-
-#include "gui/core/qvVeskGuiController.h"
-#include "gui/core/qvVeskGuiState.h"
-#include "platform/kit/qvBcgSlider.h"
-
-#include <wx/sizer.h>
-#include <wx/statbox.h>
-#include <wx/stattext.h>
+#include "gui/shell/qvVeskDialogAxisSliders.h"
 
 namespace
 {
 
-const int kDefaultPrecision = 3;
+const int kBarTemplateId = 624;
 
 } // namespace
 
 qvVeskBarAxisSliders::qvVeskBarAxisSliders(wxWindow* parent)
-    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(250, 200), wxVSCROLL)
 {
-    m_panel = new wxPanel(this);
-    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_panel, 1, wxEXPAND);
-    SetSizer(sizer);
-    SetScrollRate(0, 10);
-    m_panel->Hide();
+    // The frame makes the bar as a plain child and docks it itself.
+    if (!wxPanel::Create(parent, wxID_ANY, wxDefaultPosition, wxSize(250, 200),
+                         wxTAB_TRAVERSAL | wxCLIP_CHILDREN))
+        return;
+    Bind(wxEVT_SIZE, &qvVeskBarAxisSliders::OnSize, this);
+    InitializeBar();
 }
 
 qvVeskBarAxisSliders::~qvVeskBarAxisSliders() = default;
 
-bool qvVeskBarAxisSliders::Enable(bool enable)
+bool qvVeskBarAxisSliders::InitializeBar()
 {
-    return wxScrolledWindow::Enable(enable);
+    qvBcgBar::InitializeBar();
+    m_dialog = new qvVeskDialogAxisSliders(this, this);
+    m_dialog->SetId(kBarTemplateId);
+    m_scroll.Attach(this, this, m_dialog, true);
+    // Its scroll bars move the dialog by themselves.
+    return true;
 }
 
-int qvVeskBarAxisSliders::Precision() const
+void qvVeskBarAxisSliders::SetGuiController(qvVeskGuiController* controller)
 {
-    return m_guiController != nullptr ? m_guiController->GetPrecision() : kDefaultPrecision;
+    qvVeskGuiControl::SetGuiController(controller);
+    if (m_dialog != nullptr)
+        m_dialog->SetGuiController(controller);
 }
 
-void qvVeskBarAxisSliders::RefreshSliders(qvVeskGuiState& state, bool rebuild, bool)
+void qvVeskBarAxisSliders::UpdateAxes(const qvVeskGuiState& state, bool rebuild, bool force)
 {
-    if (rebuild)
-    {
-        Rebuild(state);
-        return;
-    }
-    for (Row& row : m_rows)
-        for (auto axis = state.GetAxesBegin(); axis != state.GetAxesEnd(); ++axis)
-            if (axis->name == row.name)
-                SetRowValue(row, axis->value);
+    if (m_dialog != nullptr)
+        m_dialog->UpdateAxes(state, rebuild, force);
 }
 
-void qvVeskBarAxisSliders::Rebuild(const qvVeskGuiState& state)
+void qvVeskBarAxisSliders::EnableSliders(bool enable)
 {
-    m_panel->DestroyChildren();
-    m_rows.clear();
-    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-    // Linear axes (type 0) first, then the others.
-    for (int type = 0; type < 2; ++type)
-    {
-        wxFlexGridSizer* grid = nullptr;
-        for (auto axis = state.GetAxesBegin(); axis != state.GetAxesEnd(); ++axis)
-        {
-            if (!axis->visible || (axis->type != 0) != (type != 0))
-                continue;
-            if (grid == nullptr)
-            {
-                grid = new wxFlexGridSizer(3, 2, 4);
-                grid->AddGrowableCol(1);
-            }
-            Row row;
-            row.name = axis->name;
-            row.type = axis->type;
-            row.minimum = axis->minimum;
-            row.maximum = axis->maximum;
-            grid->Add(new wxStaticText(m_panel, wxID_ANY, wxString::FromUTF8(axis->name)), 0,
-                      wxALIGN_CENTER_VERTICAL);
-            row.slider =
-                new platform::kit::qvBcgSlider(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                               platform::kit::qvBcgSlider::TBS_NOTICKS);
-            row.slider->SetRange(0, kSliderSteps);
-            grid->Add(row.slider, 1, wxEXPAND);
-            row.value = new wxStaticText(m_panel, wxID_ANY, "");
-            grid->Add(row.value, 0, wxALIGN_CENTER_VERTICAL);
-            SetRowValue(row, axis->value);
-            m_rows.push_back(row);
-        }
-        if (grid != nullptr)
-            sizer->Add(grid, 0, wxEXPAND | wxALL, 4);
-    }
-    m_panel->SetSizer(sizer);
-    m_panel->Show(!m_rows.empty());
-    Layout();
-    FitInside();
+    if (m_dialog != nullptr)
+        m_dialog->EnableSliders(enable);
 }
 
-void qvVeskBarAxisSliders::SetRowValue(Row& row, double value)
+void qvVeskBarAxisSliders::OnSize(wxSizeEvent& event)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", Precision(), value);
-    row.value->SetLabel(text);
-    const double span = row.maximum - row.minimum;
-    const double fraction = span > 0.0 ? (value - row.minimum) / span : 0.0;
-    row.slider->SetPos(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * kSliderSteps + 0.5));
-}
-
-std::string qvVeskBarAxisSliders::GetValueText(size_t row) const
-{
-    return row < m_rows.size() ? m_rows[row].value->GetLabel().utf8_string() : "";
-}
-
-int qvVeskBarAxisSliders::GetSliderPosition(size_t row) const
-{
-    return row < m_rows.size() ? m_rows[row].slider->GetPos() : 0;
-}
-
-bool qvVeskBarAxisSliders::IsPanelShown() const
-{
-    return m_panel->IsShown();
+    event.Skip();
+    const wxSize client = GetClientSize();
+    Resize(client.x, client.y);
+    if (m_dialog != nullptr)
+        m_dialog->FitToBar(client.x, client.y);
+    else
+        m_scroll.OnSize(client.x, client.y);
 }

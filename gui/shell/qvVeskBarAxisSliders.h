@@ -1,58 +1,34 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "gui/core/qvVeskGuiControl.h"
+#include "platform/kit/qvBcgBar.h"
+#include "platform/kit/qvBcgScrollContainer.h"
 
-#include <wx/scrolwin.h>
-
+class qvVeskDialogAxisSliders;
 class qvVeskGuiState;
-namespace platform
-{
-namespace kit
-{
-class qvBcgSlider;
-} // namespace kit
-} // namespace platform
-class wxStaticText;
 
-// The axis bar: one slider row per visible machine axis, linear axes first
-// group, rotary axes the second.
-class qvVeskBarAxisSliders : public wxScrolledWindow, public qvVeskGuiControl
+// The axis bar: scrolls the dialog of axis sliders when it is wider or
+// taller than the bar.
+class qvVeskBarAxisSliders : public platform::kit::qvBcgBar, public qvVeskGuiControl
 {
 public:
-    // Slider steps between an axis' limits.
-    static const int kSliderSteps = 1000;
-
-    struct Row
-    {
-        std::string name;
-        int type = 0;
-        double minimum = 0.0;
-        double maximum = 0.0;
-        platform::kit::qvBcgSlider* slider = nullptr;
-        wxStaticText* value = nullptr;
-    };
-
     explicit qvVeskBarAxisSliders(wxWindow* parent);
     ~qvVeskBarAxisSliders() override;
 
-    bool Enable(bool enable = true) override;
-    // With rebuild, one row per visible axis of the state, the panel shown
-    // only when there is one; else the sliders move to the axes' values.
-    void RefreshSliders(qvVeskGuiState& state, bool rebuild, bool force);
+    bool InitializeBar() override;
+    void SetGuiController(qvVeskGuiController* controller) override;
 
-    const std::vector<Row>& GetRows() const { return m_rows; }
-    std::string GetValueText(size_t row) const;
-    int GetSliderPosition(size_t row) const;
-    bool IsPanelShown() const;
+    // Rebuild makes the rows anew; force sets every row's limits and value
+    // again (after a change of precision).
+    void UpdateAxes(const qvVeskGuiState& state, bool rebuild, bool force);
+    void EnableSliders(bool enable);
+
+    qvVeskDialogAxisSliders* GetDialog() const { return m_dialog; }
+    platform::kit::qvBcgScrollContainer& GetScrollContainer() { return m_scroll; }
 
 private:
-    void Rebuild(const qvVeskGuiState& state);
-    void SetRowValue(Row& row, double value);
-    int Precision() const;
+    void OnSize(wxSizeEvent& event);
 
-    wxPanel* m_panel = nullptr;
-    std::vector<Row> m_rows;
+    qvVeskDialogAxisSliders* m_dialog = nullptr;
+    platform::kit::qvBcgScrollContainer m_scroll;
 };

@@ -24,7 +24,7 @@ qvVeskBarSimulation::qvVeskBarSimulation(wxWindow* parent)
 
 qvVeskBarSimulation::~qvVeskBarSimulation() = default;
 
-void qvVeskBarSimulation::RefreshStopConditions()
+void qvVeskBarSimulation::Initialize()
 {
     m_operations->Clear();
     const qvVeskanFacade* core = qvVeskanFacade::GetFacade();

@@ -16,7 +16,7 @@ public:
 
     // Refills the operation box from the core, the current operation
     // selected, and enables each stop condition by its check box.
-    void RefreshStopConditions();
+    void Initialize();
 
     wxOwnerDrawnComboBox* GetOperationBox() const { return m_operations; }
     wxCheckBox* GetStopAtOperation() const { return m_stopAtOperation; }

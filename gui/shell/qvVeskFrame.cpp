@@ -27,6 +27,7 @@
 #include "gui/shell/qvVeskToolbar.h"
 #include "gui/shell/qvVeskToolbarSpeed.h"
 #include "gui/shell/qvVeskViewGraphics.h"
+#include "platform/kit/qvBcgSlider.h"
 #include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
@@ -37,7 +38,6 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
-#include <wx/slider.h>
 
 using platform::kit::GetCommandOfWxId;
 using platform::kit::GetWxCommandId;
@@ -190,7 +190,10 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
     Bind(wxEVT_CLOSE_WINDOW, &qvVeskFrame::OnClose, this);
     Bind(wxEVT_IDLE, &qvVeskFrame::OnIdle, this);
     Bind(wxEVT_MENU_OPEN, &qvVeskFrame::OnMenuOpen, this);
-    Bind(wxEVT_SLIDER, &qvVeskFrame::OnSlider, this);
+    for (int code = platform::kit::qvBcgSlider::TB_LINEUP;
+         code <= platform::kit::qvBcgSlider::TB_ENDTRACK; ++code)
+        Bind(wxEventTypeTag<wxScrollEvent>(platform::kit::qvBcgSlider::GetEventType(code)),
+             &qvVeskFrame::OnSlider, this);
     for (const int command : {kCommandResetLayout, kCommandAllWindows, kCommandGraphicsOnly,
                               kCommandSaveLayout, kCommandLoadLayout})
     {
@@ -680,18 +683,18 @@ void qvVeskFrame::SetToolpathManager(misc::qvAutoPointer<tpgraphic::qvToolpathBa
         m_barToolpathAnalysis->SetToolpathManager(manager);
 }
 
-void qvVeskFrame::OnSlider(wxCommandEvent& event)
+void qvVeskFrame::OnSlider(wxScrollEvent& event)
 {
     event.Skip();
-    // Only a slider on one of the frame's toolbars is the speed's; the bars'
-    // sliders keep their own meaning.
-    const auto* slider = dynamic_cast<wxSlider*>(event.GetEventObject());
+    // Only a kit slider on one of the frame's toolbars is the speed's; the
+    // bars' sliders keep their own meaning.
+    const auto* slider = dynamic_cast<platform::kit::qvBcgSlider*>(event.GetEventObject());
     qvVeskGuiController* controller = GetGuiController();
     if (slider == nullptr || controller == nullptr ||
         dynamic_cast<wxAuiToolBar*>(slider->GetParent()) == nullptr ||
         slider->GetParent()->GetParent() != this)
         return;
-    controller->SetSimulationSpeed(static_cast<short>(slider->GetValue()));
+    controller->SetSimulationSpeed(static_cast<short>(slider->GetPos()));
 }
 
 void qvVeskFrame::OnIdle(wxIdleEvent& event)

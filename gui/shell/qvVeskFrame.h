@@ -21,6 +21,7 @@ class qvKitMessageEvent;
 
 class wxIdleEvent;
 class wxCommandEvent;
+class wxScrollEvent;
 class wxMenu;
 class wxMenuEvent;
 class wxAuiToolBarEvent;
@@ -237,7 +238,7 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnVisibilityDropDown(wxAuiToolBarEvent& event);
     // A slider of a toolbar sets the simulation speed.
-    void OnSlider(wxCommandEvent& event);
+    void OnSlider(wxScrollEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void AddBar(wxWindow* window, const char* name, const std::string& caption, int direction);
     void OnClose(wxCloseEvent& event);

@@ -2,10 +2,9 @@
 
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskCommandTable.h"
+#include "gui/shell/qvVeskSliderSpeed.h"
 #include "gui/shell/qvVeskToolbarSpeed.h"
 #include "platform/kit/qvKitText.h"
-
-#include <wx/slider.h>
 
 namespace
 {
@@ -59,7 +58,7 @@ qvVeskToolbarSpeed* qvVeskToolbar::ReplaceButton(int command,
     else
         index = static_cast<int>(GetToolCount());
     button->OnChangeParentWnd(this);
-    wxSlider* slider = button->GetSlider();
+    qvVeskSliderSpeed* slider = button->GetSlider();
     if (slider == nullptr)
         return nullptr;
     AddControl(slider);

@@ -3,31 +3,23 @@
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskCommandTable.h"
+#include "gui/shell/qvVeskSliderSpeed.h"
 #include "gui/shell/qvVeskToolbar.h"
-
-#include <wx/slider.h>
 
 namespace
 {
 
-// Trackbar styles of the slider style word.
-const long kTbsAutoTicks = 0x0001;
-const long kTbsVert = 0x0002;
-const long kTbsTop = 0x0004;
 const int kSpeedTipText = 12;
 const char* const kSectionToolTips = "ToolTips";
 
 // The level every new slider shows: the middle one at load.
 int g_speedLevel = 12;
 
-long ToWxStyle(long style)
+// The slider's trackbar style for the toolbar's orientation.
+long TrackbarStyle(bool horizontal)
 {
-    long wxStyle = (style & kTbsVert) != 0 ? wxSL_VERTICAL : wxSL_HORIZONTAL;
-    if ((style & kTbsAutoTicks) != 0)
-        wxStyle |= wxSL_AUTOTICKS;
-    if ((style & kTbsTop) != 0)
-        wxStyle |= (style & kTbsVert) != 0 ? wxSL_LEFT : wxSL_TOP;
-    return wxStyle;
+    const long style = qvVeskToolbarSpeed::kSliderStyle & 0xFFFF;
+    return horizontal ? style & ~qvVeskSliderSpeed::TBS_VERT : style | qvVeskSliderSpeed::TBS_VERT;
 }
 
 } // namespace
@@ -74,34 +66,21 @@ wxSize qvVeskToolbarSpeed::OnCalculateSize(bool horizontal)
 
 void qvVeskToolbarSpeed::TurnSlider(bool horizontal)
 {
-    const int minimum = m_slider->GetMin();
-    const int maximum = m_slider->GetMax();
-    const int position = m_slider->GetValue();
-    long style = kSliderStyle & ~kTbsVert;
-    if (!horizontal)
-        style |= kTbsVert;
-    // A GTK slider keeps the orientation it was made with: the turned one is
-    // made anew in its place.
-    wxSlider* turned = new wxSlider;
-    if (!turned->Create(m_toolbar, m_slider->GetId(), position, minimum, maximum,
-                        m_slider->GetPosition(), wxDefaultSize, ToWxStyle(style)))
-    {
-        delete turned;
-        return;
-    }
-    turned->SetPageSize(1);
-    turned->SetTickFreq(1);
-    turned->SetRange(minimum, maximum);
-    turned->SetValue(position);
-    m_slider->Destroy();
-    m_slider = turned;
-    m_slider->SetToolTip(wxString::FromUTF8(GetToolTipText()));
+    const int minimum = m_slider->GetRangeMin();
+    const int maximum = m_slider->GetRangeMax();
+    const int position = m_slider->GetPos();
+    m_slider->SetTrackbarStyle(TrackbarStyle(horizontal));
+    m_slider->SetRange(minimum, maximum);
+    m_slider->SetPos(position);
 }
 
 void qvVeskToolbarSpeed::OnMove(const wxRect& rect)
 {
     if (m_slider != nullptr && m_slider->IsShown())
+    {
         m_slider->SetSize(rect);
+        qvVeskSliderSpeed::NudgeWindowSize(m_slider);
+    }
 }
 
 void qvVeskToolbarSpeed::OnShow(bool show)
@@ -110,26 +89,30 @@ void qvVeskToolbarSpeed::OnShow(bool show)
         m_slider->Show(show);
 }
 
-wxSlider* qvVeskToolbarSpeed::CreateSlider(qvVeskToolbar* parent, const wxRect& rect)
+qvVeskSliderSpeed* qvVeskToolbarSpeed::CreateSlider(qvVeskToolbar* parent, const wxRect& rect)
 {
-    wxSlider* slider = new wxSlider;
-    if (!slider->Create(parent, GetItemIdOfCommand(kCommand), g_speedLevel, kMinimumLevel,
-                        kMaximumLevel, rect.GetPosition(), rect.GetSize(),
-                        ToWxStyle(m_horizontal ? kSliderStyle : kSliderStyle | kTbsVert)))
+    auto* slider = new qvVeskSliderSpeed;
+    if (!slider->Create(parent, GetItemIdOfCommand(kCommand), rect.GetPosition(), rect.GetSize(),
+                        TrackbarStyle(m_horizontal)))
     {
         delete slider;
         return nullptr;
     }
+    slider->SetRange(kMinimumLevel, kMaximumLevel);
     slider->SetPageSize(1);
-    slider->SetTickFreq(1);
-    slider->SetValue(g_speedLevel);
+    slider->SetTicFreq(1);
+    slider->SetPos(g_speedLevel);
+    slider->Refresh();
     return slider;
 }
 
 void qvVeskToolbarSpeed::SetSpeedLevel(int level)
 {
     if (m_slider != nullptr)
-        m_slider->SetValue(level);
+    {
+        m_slider->SetPos(level);
+        m_slider->Refresh();
+    }
     g_speedLevel = level;
 }
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+class qvVeskSliderSpeed;
 class qvVeskToolbar;
-class wxSlider;
 
 // The simulation-speed slider as a button of a toolbar: while the button has
 // a toolbar window its slider is a child of it, 137 pixels along the toolbar.
@@ -40,7 +40,7 @@ public:
 
     // Makes the slider in the toolbar: levels 1 to 23, page 1, ticks at
     // every level, at the process-wide level. Null when it cannot be made.
-    virtual wxSlider* CreateSlider(qvVeskToolbar* parent, const wxRect& rect);
+    virtual qvVeskSliderSpeed* CreateSlider(qvVeskToolbar* parent, const wxRect& rect);
 
     // Shows the level when the slider exists; every new slider shows it.
     void SetSpeedLevel(int level);
@@ -50,7 +50,7 @@ public:
     // empty), else the command's text. Empty without a slider window.
     std::string GetToolTipText() const;
 
-    wxSlider* GetSlider() const { return m_slider; }
+    qvVeskSliderSpeed* GetSlider() const { return m_slider; }
     bool IsHorizontal() const { return m_horizontal; }
 
 private:
@@ -58,7 +58,7 @@ private:
     void TurnSlider(bool horizontal);
 
     qvVeskToolbar* m_toolbar = nullptr;
-    wxSlider* m_slider = nullptr;
+    qvVeskSliderSpeed* m_slider = nullptr;
     bool m_horizontal = true;
     std::string m_text;
 };

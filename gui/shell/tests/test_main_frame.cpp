@@ -9,6 +9,7 @@
 #include "gui/shell/qvVeskMenuBar.h"
 #include "gui/shell/qvVeskToolbar.h"
 #include "gui/shell/qvVeskToolbarResources.h"
+#include "gui/shell/qvVeskSliderSpeed.h"
 #include "gui/shell/qvVeskToolbarSpeed.h"
 #include "gui/shell/qvVeskViewGraphics.h"
 #include "gui/shell/tests/qvShellTestSupport.h"
@@ -16,6 +17,7 @@
 #include "outside/veskan/core/qvVeskanMDef.h"
 #include "outside/veskan/core/qvVeskanViewService.h"
 #include "platform/kit/qvBcgBar.h"
+#include "platform/kit/qvBcgSlider.h"
 #include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitMessages.h"
@@ -786,34 +788,41 @@ TEST_F(ControlledFrame, ClosingSavesTheLayoutAndEndsTheController)
 
 TEST_F(ControlledFrame, AToolbarSliderSetsTheSpeedAndABarSliderDoesNot)
 {
-    wxAuiToolBar* control = m_frame->FindToolbar(qvVeskFrame::kToolbarControl);
-    auto* onToolbar = new wxSlider(control, wxID_ANY, 12, 1, 23);
-    auto* inBar =
-        new wxSlider(m_frame->GetPaneWindow(qvVeskFrame::kPaneSimulation), wxID_ANY, 12, 1, 23);
-    const auto move = [](wxSlider* slider, int value)
+    // The Control toolbar's own speed slider, and a kit slider in a bar.
+    qvVeskToolbarSpeed* button =
+        m_frame->GetToolbar(qvVeskFrame::kToolbarControl)->FindSpeedButton(35965);
+    ASSERT_NE(nullptr, button);
+    platform::kit::qvBcgSlider* onToolbar = button->GetSlider();
+    ASSERT_NE(nullptr, onToolbar);
+    auto* inBar = new platform::kit::qvBcgSlider(
+        m_frame->GetPaneWindow(qvVeskFrame::kPaneSimulation), wxID_ANY, wxDefaultPosition,
+        wxSize(120, 30));
+    inBar->SetRange(1, 23);
+    const auto move = [](platform::kit::qvBcgSlider* slider, int value, int code)
     {
-        slider->SetValue(value);
-        wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+        slider->SetPos(value);
+        wxScrollEvent event(platform::kit::qvBcgSlider::GetEventType(code), slider->GetId(),
+                            value);
         event.SetEventObject(slider);
-        event.SetInt(value);
         slider->GetEventHandler()->ProcessEvent(event);
     };
     const struct
     {
         const char* name;
-        wxSlider* slider;
+        platform::kit::qvBcgSlider* slider;
         int value;
+        int code;
         short speed;
-    } cases[] = {{"toolbar to 5", onToolbar, 5, -7},
-                 {"bar leaves it", inBar, 20, -7},
-                 {"toolbar to 23", onToolbar, 23, 11}};
+    } cases[] = {{"toolbar dragged to 5", onToolbar, 5, 5, -7},
+                 {"bar leaves it", inBar, 20, 5, -7},
+                 {"toolbar paged to 23", onToolbar, 23, 3, 11},
+                 {"toolbar released at 12", onToolbar, 12, 8, 0}};
     for (const auto& row : cases)
     {
         SCOPED_TRACE(row.name);
-        move(row.slider, row.value);
+        move(row.slider, row.value, row.code);
         EXPECT_EQ(row.speed, m_controller.GetSimulationSpeed());
     }
-    onToolbar->Destroy();
     inBar->Destroy();
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/post/qvResourceDll.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/shell/qvVeskCommandImages.h"
+#include "gui/shell/qvVeskSliderSpeed.h"
 #include "gui/shell/qvVeskSplitter.h"
 #include "gui/shell/qvVeskToolbar.h"
 #include "gui/shell/qvVeskToolbarSpeed.h"
@@ -71,37 +72,37 @@ TEST_F(Toolbars, TheSpeedButtonTakesThePlaceOfItsCommandAndTurnsWithTheToolbar)
     EXPECT_EQ(toolbar->GetToolCount(), count);
     EXPECT_EQ(toolbar->FindToolByIndex(place)->GetWindow(), speed->GetSlider());
 
-    wxSlider* slider = speed->GetSlider();
+    qvVeskSliderSpeed* slider = speed->GetSlider();
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->GetParent(), toolbar);
-    EXPECT_EQ(slider->GetMin(), 1);
-    EXPECT_EQ(slider->GetMax(), 23);
-    EXPECT_EQ(slider->GetValue(), 7);
+    EXPECT_EQ(slider->GetRangeMin(), 1);
+    EXPECT_EQ(slider->GetRangeMax(), 23);
+    EXPECT_EQ(slider->GetPos(), 7);
     EXPECT_EQ(slider->GetPageSize(), 1);
-    EXPECT_FALSE(slider->HasFlag(wxSL_VERTICAL));
+    EXPECT_FALSE(slider->IsVertical());
     const wxSize button = toolbar->GetDefaultButtonSize();
     EXPECT_EQ(speed->OnCalculateSize(true), wxSize(137, button.y));
     EXPECT_EQ(slider->GetSize().x, 137);
 
     speed->SetSpeedLevel(15);
-    EXPECT_EQ(slider->GetValue(), 15);
+    EXPECT_EQ(slider->GetPos(), 15);
     EXPECT_EQ(qvVeskToolbarSpeed::GetProcessSpeedLevel(), 15);
 
     // Docked on a side: a vertical slider, same range and position.
     toolbar->SetLayoutOrientation(wxVERTICAL);
-    wxSlider* turned = speed->GetSlider();
+    qvVeskSliderSpeed* turned = speed->GetSlider();
     ASSERT_NE(turned, nullptr);
-    EXPECT_TRUE(turned->HasFlag(wxSL_VERTICAL));
-    EXPECT_EQ(turned->GetMin(), 1);
-    EXPECT_EQ(turned->GetMax(), 23);
-    EXPECT_EQ(turned->GetValue(), 15);
+    EXPECT_TRUE(turned->IsVertical());
+    EXPECT_EQ(turned->GetRangeMin(), 1);
+    EXPECT_EQ(turned->GetRangeMax(), 23);
+    EXPECT_EQ(turned->GetPos(), 15);
     EXPECT_EQ(turned->GetSize().y, 137);
     EXPECT_EQ(speed->OnCalculateSize(false), wxSize(button.x, 137));
     EXPECT_EQ(toolbar->FindToolByIndex(place)->GetWindow(), turned);
     // And back.
     toolbar->SetLayoutOrientation(wxHORIZONTAL);
-    EXPECT_FALSE(speed->GetSlider()->HasFlag(wxSL_VERTICAL));
-    EXPECT_EQ(speed->GetSlider()->GetValue(), 15);
+    EXPECT_FALSE(speed->GetSlider()->IsVertical());
+    EXPECT_EQ(speed->GetSlider()->GetPos(), 15);
 }
 
 TEST_F(Toolbars, DockingOnASideTurnsTheSlider)
@@ -116,9 +117,9 @@ TEST_F(Toolbars, DockingOnASideTurnsTheSlider)
     manager.Update();
     m_frame->Show();
     EXPECT_TRUE(qvshelltest::PumpUntil(
-        [&] { return speed->GetSlider()->HasFlag(wxSL_VERTICAL) && !toolbar->IsHorizontal(); }));
-    EXPECT_EQ(speed->GetSlider()->GetValue(), 9);
-    EXPECT_EQ(speed->GetSlider()->GetMax(), 23);
+        [&] { return speed->GetSlider()->IsVertical() && !toolbar->IsHorizontal(); }));
+    EXPECT_EQ(speed->GetSlider()->GetPos(), 9);
+    EXPECT_EQ(speed->GetSlider()->GetRangeMax(), 23);
     manager.UnInit();
 }
 
@@ -161,12 +162,12 @@ TEST_F(Toolbars, ALevelSetWithoutSliderIsShownByTheNextSlider)
     qvVeskToolbarSpeed* speed =
         toolbar->ReplaceButton(qvVeskToolbarSpeed::kCommand, std::move(owned));
     ASSERT_NE(speed, nullptr);
-    EXPECT_EQ(speed->GetSlider()->GetValue(), 19);
+    EXPECT_EQ(speed->GetSlider()->GetPos(), 19);
     // Any new button shows the level too.
     qvVeskToolbar* other = MakeControlToolbar();
     qvVeskToolbarSpeed* second =
         other->ReplaceButton(qvVeskToolbarSpeed::kCommand, std::make_unique<qvVeskToolbarSpeed>());
-    EXPECT_EQ(second->GetSlider()->GetValue(), 19);
+    EXPECT_EQ(second->GetSlider()->GetPos(), 19);
 }
 
 TEST_F(Toolbars, TheSpeedTipIsTheToolTipTextElseTheCommandText)

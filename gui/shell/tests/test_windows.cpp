@@ -7,6 +7,7 @@
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskBarSimulation.h"
+#include "gui/shell/qvVeskDialogAxisSliders.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/tests/qvShellTestSupport.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
@@ -22,6 +23,7 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/odcombo.h>
+#include <wx/stattext.h>
 
 #include <string>
 #include <vector>
@@ -75,22 +77,23 @@ TEST_F(Windows, SimulationBarListsTheOperations)
 {
     qvVeskBarSimulation* bar = new qvVeskBarSimulation(m_frame);
     m_core->SetCurrentOperation(Operation(2));
-    bar->RefreshStopConditions();
+    bar->Initialize();
     EXPECT_EQ(3u, bar->GetOperationBox()->GetCount());
     EXPECT_EQ(2, bar->GetOperationBox()->GetSelection());
     EXPECT_FALSE(bar->GetOperationBox()->IsEnabled());
     bar->GetStopAtOperation()->SetValue(true);
-    bar->RefreshStopConditions();
+    bar->Initialize();
     EXPECT_TRUE(bar->GetOperationBox()->IsEnabled());
 }
 
 TEST_F(Windows, AxisBarHasARowPerVisibleAxis)
 {
     qvVeskBarAxisSliders* bar = new qvVeskBarAxisSliders(m_frame);
+    qvVeskDialogAxisSliders* dialog = bar->GetDialog();
     qvVeskGuiState state;
-    bar->RefreshSliders(state, true, false);
-    EXPECT_TRUE(bar->GetRows().empty());
-    EXPECT_FALSE(bar->IsPanelShown());
+    bar->UpdateAxes(state, true, false);
+    EXPECT_TRUE(dialog->GetRows().empty());
+    EXPECT_FALSE(dialog->IsShown());
 
     auto axis = [](const char* name, int type, double value, bool visible)
     {
@@ -107,23 +110,28 @@ TEST_F(Windows, AxisBarHasARowPerVisibleAxis)
     state.AddAxis(axis("X", 0, 50, true));
     state.AddAxis(axis("Y", 0, 0, false));
     state.AddAxis(axis("Z", 0, -100, true));
-    bar->RefreshSliders(state, true, false);
+    bar->UpdateAxes(state, true, false);
     // Linear axes first, hidden ones left out.
     std::vector<std::string> names;
-    for (const qvVeskBarAxisSliders::Row& row : bar->GetRows())
-        names.push_back(row.name);
+    for (const auto& row : dialog->GetRows())
+        names.push_back(row->name);
     EXPECT_EQ((std::vector<std::string>{"X", "Z", "C"}), names);
-    EXPECT_TRUE(bar->IsPanelShown());
-    EXPECT_EQ("50.000", bar->GetValueText(0));
-    EXPECT_EQ(750, bar->GetSliderPosition(0));
-    EXPECT_EQ(0, bar->GetSliderPosition(1));
+    EXPECT_TRUE(dialog->IsShown());
+    const auto valueText = [dialog](size_t row)
+    { return dialog->GetRows()[row]->valueLabel->GetLabel().utf8_string(); };
+    const auto position = [dialog](size_t row) { return dialog->GetRows()[row]->slider->GetPos(); };
+    // Three decimals without a controller: 100 slider steps a unit, the
+    // maximum at the top (-10000) and the minimum at the bottom (10000).
+    EXPECT_EQ("50.000", valueText(0));
+    EXPECT_EQ(-5000, position(0));
+    EXPECT_EQ(10000, position(1));
 
     // Without rebuild the rows stay and take the values.
     state.GetAxesBegin()->value = -50;
-    bar->RefreshSliders(state, false, false);
-    ASSERT_EQ(3u, bar->GetRows().size());
-    EXPECT_EQ("-50.000", bar->GetValueText(2));
-    EXPECT_EQ(250, bar->GetSliderPosition(2));
+    bar->UpdateAxes(state, false, false);
+    ASSERT_EQ(3u, dialog->GetRows().size());
+    EXPECT_EQ("-50.000", valueText(2));
+    EXPECT_EQ(5000, position(2));
 }
 
 TEST_F(Windows, DrawModeMessageSetsTheManagersDrawMode)
