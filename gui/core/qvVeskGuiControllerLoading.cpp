@@ -230,7 +230,7 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         qvVeskBarMoveList* moveList = m_frame->GetBarMoveList();
         moveList->GetMoveListDialog()->SetOperationsEnd(m_coreFacade->GetOperationsEnd());
         moveList->GetOperationList()->Refill();
-        m_frame->GetBarSimulation()->RefreshStopConditions();
+        m_frame->GetBarSimulation()->Initialize();
         m_toolPathInitialized = true;
         m_uiState.SetToolPathLoadedState();
         UpdateAxesRepresentation();

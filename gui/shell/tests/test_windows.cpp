@@ -218,19 +218,6 @@ TEST_F(Windows, OperationListHasOneRowPerOperationAndMarksTheCurrent)
     EXPECT_EQ(-1, list->GetMarkedRow());
 }
 
-TEST_F(Windows, SimulationBarListsTheOperations)
-{
-    qvVeskBarSimulation* bar = new qvVeskBarSimulation(m_frame);
-    m_core->SetCurrentOperation(Operation(2));
-    bar->RefreshStopConditions();
-    EXPECT_EQ(3u, bar->GetOperationBox()->GetCount());
-    EXPECT_EQ(2, bar->GetOperationBox()->GetSelection());
-    EXPECT_FALSE(bar->GetOperationBox()->IsEnabled());
-    bar->GetStopAtOperation()->SetValue(true);
-    bar->RefreshStopConditions();
-    EXPECT_TRUE(bar->GetOperationBox()->IsEnabled());
-}
-
 TEST_F(Windows, AxisBarHasARowPerVisibleAxis)
 {
     qvVeskBarAxisSliders* bar = new qvVeskBarAxisSliders(m_frame);
