@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/core/qvVeskGuiLayoutParams.h"
 #include "foundation/misc/qvColor.h"
+#include "gui/core/qvVeskGuiLayoutParams.h"
 #include "outside/qvsimutil/qvColorGradient.h"
 #include "outside/veskan/core/qvToolpathGraphicIniParams.h"
 
@@ -29,8 +29,9 @@ public:
     // The values a settings file without these keys gives.
     void SetDefaults();
 
-    // What stopping at a block means: 0 when the operation changes, 1 at the
-    // block inside the chosen operation.
+    // What the stop-conditions bar chose: 0 its move-count entry (the
+    // controller stops when the operation changes), 1 an operation (at its
+    // block), -1 nothing.
     int GetStopMode() const { return m_stopMode; }
     void SetStopMode(int mode) { m_stopMode = mode; }
     bool GetStopOnToolChange() const { return m_stopOnToolChange; }
@@ -63,8 +64,9 @@ public:
     void SetOperation(int index) { m_operation = index; }
     int GetStopOperationNumber() const { return m_stopOperationNumber; }
     void SetStopOperationNumber(int number) { m_stopOperationNumber = number; }
-    int GetBlockId() const { return m_blockId; }
-    void SetBlockId(int block) { m_blockId = block; }
+    // A block number: a move's NCI number.
+    uint32_t GetBlockId() const { return m_blockId; }
+    void SetBlockId(uint32_t block) { m_blockId = block; }
 
     bool GetEnableCCWhenVerifierEnabled() const { return m_enableCCWhenVerifierEnabled; }
     void SetEnableCCWhenVerifierEnabled(bool enable) { m_enableCCWhenVerifierEnabled = enable; }
@@ -190,7 +192,7 @@ private:
     bool m_stopAtBlockId;
     int m_operation;
     int m_stopOperationNumber;
-    int m_blockId;
+    uint32_t m_blockId;
     bool m_enableCCWhenVerifierEnabled;
     bool m_collisionControlEnabled;
     bool m_notifyCollision;

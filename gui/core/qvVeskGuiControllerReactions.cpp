@@ -197,8 +197,7 @@ void qvVeskGuiController::ApplyStopConditions(
                 double completion = 0.0;
                 const opCollection::qvVeskanComplexMoveIterator move =
                     m_coreFacade->GetCurrentMove(completion);
-                if (move != operation.GetMovesEnd() &&
-                    static_cast<long>(move.GetNciNr()) == static_cast<long>(p.GetBlockId()))
+                if (move != operation.GetMovesEnd() && move.GetNciNr() == p.GetBlockId())
                     StopSimulation(false);
             }
         }

@@ -9,6 +9,9 @@
 #include "outside/veskan/core/qvVeskanIniParams.h"
 #include "platform/qvPrivateProfile.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 
 namespace
@@ -75,6 +78,14 @@ public:
     std::string ServiceString(const char* key, const char* defaultValue, unsigned size) const
     {
         return misc::qvIniFileService::GetIniString(m_section, key, defaultValue, m_fileName, size);
+    }
+    // The leading decimal number held to the range of a block number.
+    uint32_t Unsigned(const char* key, uint32_t defaultValue) const
+    {
+        const std::string text = String(key, std::to_string(defaultValue).c_str());
+        const long long value = std::strtoll(text.c_str(), nullptr, 10);
+        return static_cast<uint32_t>(
+            std::max<long long>(0, std::min<long long>(value, UINT32_MAX)));
     }
     bool NotZero(const char* key) const { return Int(key, 0) != 0; }
     bool ExactlyOne(const char* key, int defaultValue) const { return Int(key, defaultValue) == 1; }
@@ -166,7 +177,7 @@ void LoadSimulationSection(const std::string& fileName, const std::string& secti
     const SectionReader read(fileName, section);
     params.SetStopOnToolChange(read.NotZero("StopOnToolChange"));
     params.SetStopAtBlockId(read.NotZero("StopAtBlockID"));
-    params.SetBlockId(read.Int("BlockID", 0));
+    params.SetBlockId(read.Unsigned("BlockID", 0));
     params.SetEnableXStopValue(read.NotZero("EnableXStopValue"));
     params.SetXStopValue(read.ServiceString("xStopValue", "0", kStopValueBufferSize));
     params.SetEnableYStopValue(read.NotZero("EnableYStopValue"));
@@ -262,7 +273,7 @@ void SaveStopSection(const std::string& fileName, const std::string& section,
     SectionWriter write(fileName, section);
     write.Flag("StopOnToolChange", params.GetStopOnToolChange());
     write.Flag("StopAtBlockID", params.GetStopAtBlockId());
-    write.Int("BlockID", params.GetBlockId());
+    write.Unsigned("BlockID", params.GetBlockId());
     write.Flag("EnableXStopValue", params.GetEnableXStopValue());
     write.Text("xStopValue", params.GetXStopValue());
     write.Flag("EnableYStopValue", params.GetEnableYStopValue());

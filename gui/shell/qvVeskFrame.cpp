@@ -19,6 +19,7 @@
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskBarSimulation.h"
+#include "gui/shell/qvVeskBarSimulationContainer.h"
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskCommandTable.h"
 #include "gui/shell/qvVeskGuiFlags.h"
@@ -131,11 +132,11 @@ const ToolbarRecord* FindToolbarRecord(const std::string& name)
     return nullptr;
 }
 
-// A caption by its text id in "VeskCommand" ("VeskCommand # <id>" when the
-// text is missing).
+// A caption: the command text of its window's or toolbar's id ("VeskCommand
+// # <text id>" when the text is missing).
 std::string CaptionText(int id)
 {
-    return GetResourceTextOrLabel(id, "VeskCommand");
+    return GetCommandText(id);
 }
 
 // The prompt of a command: its tool-tip text, empty when it has none (so
@@ -285,7 +286,10 @@ bool qvVeskFrame::OnCreateClient()
     m_viewReport->SetId(kIdViewReport);
     m_barMoveList = new qvVeskBarMoveList(this);
     m_barMoveList->SetId(kIdBarMoveList);
-    m_barSimulation = new qvVeskBarSimulation(this);
+    m_barSimulation = new qvVeskBarSimulationContainer;
+    if (!m_barSimulation->CreateBar(this, qvVeskBarSimulationContainer::kCommandId,
+                                    qvVeskBarSimulationContainer::kTemplateId))
+        return false;
     m_barAxisSliders = new qvVeskBarAxisSliders(this);
     m_barMoveSlider = new qvVeskBarMoveSlider(this, CaptionText(kTextBarMoveSlider));
     m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis(this);
@@ -436,6 +440,11 @@ void qvVeskFrame::SetGuiController(qvVeskGuiController* controller)
     for (qvVeskGuiControl* window : windows)
         if (window != nullptr)
             window->SetGuiController(controller);
+}
+
+qvVeskBarSimulation* qvVeskFrame::GetBarSimulation() const
+{
+    return m_barSimulation != nullptr ? m_barSimulation->GetSimulation() : nullptr;
 }
 
 HWND qvVeskFrame::GetFrameHandle()

@@ -37,6 +37,7 @@ class qvVeskBarMachine;
 class qvVeskBarMoveList;
 class qvVeskBarMoveSlider;
 class qvVeskBarSimulation;
+class qvVeskBarSimulationContainer;
 class qvVeskBarToolpathAnalysis;
 class qvVeskViewGraphics;
 class qvVeskViewReport;
@@ -113,7 +114,9 @@ public:
     qvVeskBarMachine* GetMachineBar() const { return m_barMachine; }
     qvVeskBarMoveSlider* GetBarMoveSlider() const { return m_barMoveSlider; }
     qvVeskBarMoveList* GetBarMoveList() const { return m_barMoveList; }
-    qvVeskBarSimulation* GetBarSimulation() const { return m_barSimulation; }
+    // The simulation bar's dialog; the bar itself is its container.
+    qvVeskBarSimulation* GetBarSimulation() const;
+    qvVeskBarSimulationContainer* GetBarSimulationContainer() const { return m_barSimulation; }
     qvVeskBarAxisSliders* GetBarAxisSliders() const { return m_barAxisSliders; }
     qvVeskViewReport* GetViewReport() const { return m_viewReport; }
     qvVeskViewStats* GetViewStats() const { return m_viewStats; }
@@ -251,7 +254,7 @@ private:
     qvVeskBarMachine* m_barMachine = nullptr;
     qvVeskBarMoveSlider* m_barMoveSlider = nullptr;
     qvVeskBarMoveList* m_barMoveList = nullptr;
-    qvVeskBarSimulation* m_barSimulation = nullptr;
+    qvVeskBarSimulationContainer* m_barSimulation = nullptr;
     qvVeskBarAxisSliders* m_barAxisSliders = nullptr;
     qvVeskViewReport* m_viewReport = nullptr;
     qvVeskViewStats* m_viewStats = nullptr;

@@ -116,7 +116,10 @@ std::vector<Case> Cases()
         {"NotifyVrf", nullptr, Get(&Params::GetNotifyVerification), "false", "0"},
         // Integers.
         {"BlockID", nullptr, Get(&Params::GetBlockId), "0", "0"},
-        {"BlockID", "-7", Get(&Params::GetBlockId), "-7", "-7"},
+        // A block number: held to 0..4294967295.
+        {"BlockID", "-7", Get(&Params::GetBlockId), "0", "0"},
+        {"BlockID", "4294967295", Get(&Params::GetBlockId), "4294967295", "4294967295"},
+        {"BlockID", "5000000000", Get(&Params::GetBlockId), "4294967295", "4294967295"},
         {"operation", "3", Get(&Params::GetOperation), "3", "3"},
         {"MoveStopCount", "250", Get(&Params::GetMoveStopCount), "250", "250"},
         // Stop values kept as text, cut to 254 characters.

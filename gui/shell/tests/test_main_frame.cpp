@@ -48,9 +48,16 @@ namespace
 using namespace platform::kit;
 using Names = std::vector<std::string>;
 
+// The caption of a window or toolbar: its command's text, missing here.
 std::string Label(int id)
 {
-    return "VeskCommand # " + std::to_string(id);
+    // The command table's text ids of the frame's windows and toolbars.
+    const std::map<int, int> texts = {
+        {178, 72},   {188, 72},  {180, 73},  {189, 73},  {143, 74},  {186, 74},  {146, 75},
+        {187, 75},   {1191, 77}, {1192, 78}, {1194, 80}, {1195, 81}, {1196, 82}, {416, 101},
+        {192, 101},  {1221, 137}, {1225, 141}, {2067, 103}, {486, 114}, {197, 114}, {582, 115},
+        {198, 115},  {485, 126}, {196, 126}, {536, 135}, {200, 135}};
+    return "VeskCommand # " + std::to_string(texts.at(id));
 }
 
 // The pixels of a bitmap, to tell images apart.

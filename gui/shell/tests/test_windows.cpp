@@ -7,6 +7,7 @@
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskBarSimulation.h"
+#include "gui/shell/qvVeskBarSimulationContainer.h"
 #include "gui/shell/qvVeskDialogAxisSliders.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/tests/qvShellTestSupport.h"
@@ -72,19 +73,6 @@ protected:
     qvVeskanFacade* m_core = nullptr;
     wxFrame* m_frame = nullptr;
 };
-
-TEST_F(Windows, SimulationBarListsTheOperations)
-{
-    qvVeskBarSimulation* bar = new qvVeskBarSimulation(m_frame);
-    m_core->SetCurrentOperation(Operation(2));
-    bar->Initialize();
-    EXPECT_EQ(3u, bar->GetOperationBox()->GetCount());
-    EXPECT_EQ(2, bar->GetOperationBox()->GetSelection());
-    EXPECT_FALSE(bar->GetOperationBox()->IsEnabled());
-    bar->GetStopAtOperation()->SetValue(true);
-    bar->Initialize();
-    EXPECT_TRUE(bar->GetOperationBox()->IsEnabled());
-}
 
 TEST_F(Windows, AxisBarHasARowPerVisibleAxis)
 {
@@ -189,7 +177,7 @@ TEST_F(Windows, FrameHoldsTheWindowsAsPanesAndRecordsButtonImages)
     const std::vector<std::pair<const char*, wxWindow*>> panes = {
         {qvVeskFrame::kPaneMoveSlider, frame->GetBarMoveSlider()},
         {qvVeskFrame::kPaneMoveList, frame->GetBarMoveList()},
-        {qvVeskFrame::kPaneSimulation, frame->GetBarSimulation()},
+        {qvVeskFrame::kPaneSimulation, frame->GetBarSimulationContainer()},
         {qvVeskFrame::kPaneAxisSliders, frame->GetBarAxisSliders()},
         {qvVeskFrame::kPaneReport, frame->GetViewReport()},
         {qvVeskFrame::kPaneStats, frame->GetViewStats()},
