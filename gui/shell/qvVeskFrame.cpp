@@ -182,8 +182,7 @@ bool qvVeskFrame::Create()
 
 bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
 {
-    m_applicationLook =
-        qvVeskGuiController::ReadRegistry("ApplicationLook", kDefaultApplicationLook);
+    m_nAppLook = qvVeskGuiController::ReadRegistry("ApplicationLook", kDefaultApplicationLook);
     m_alternateResourcesFileName = qvVeskGuiController::GetAlternateResourcesFileName();
     if (!qvBcgFrame::Create(parent, wxEmptyString, wxDefaultPosition, kFrameSize, style))
         return false;
@@ -195,12 +194,7 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
          code <= platform::kit::qvBcgSlider::TB_ENDTRACK; ++code)
         Bind(wxEventTypeTag<wxScrollEvent>(platform::kit::qvBcgSlider::GetEventType(code)),
              &qvVeskFrame::OnSlider, this);
-    for (const int command : {kCommandResetLayout, kCommandAllWindows, kCommandGraphicsOnly,
-                              kCommandSaveLayout, kCommandLoadLayout})
-    {
-        Bind(wxEVT_MENU, &qvVeskFrame::OnLayoutCommand, this, GetWxCommandId(command));
-        Bind(wxEVT_UPDATE_UI, &qvVeskFrame::OnUpdateLayoutCommand, this, GetWxCommandId(command));
-    }
+    BindCommandHandlers();
     if (OnCreate() != 0)
         return false;
     RecalcLayout();
@@ -420,6 +414,18 @@ qvVeskToolbar* qvVeskFrame::GetToolbar(const std::string& name) const
 {
     qvVeskToolbar** member = const_cast<qvVeskFrame*>(this)->ToolbarMember(name);
     return member != nullptr ? *member : nullptr;
+}
+
+qvVeskToolbar* qvVeskFrame::ToolbarOfListCommand(int command, std::string& name) const
+{
+    for (const ToolbarRecord& record : kToolbars)
+    {
+        if (record.listCommand != command)
+            continue;
+        name = record.name;
+        return GetToolbar(name);
+    }
+    return nullptr;
 }
 
 int qvVeskFrame::GetToolbarResource(const std::string& toolbar) const
@@ -751,6 +757,9 @@ void qvVeskFrame::OnKitMessage(qvKitMessageEvent& event)
             RunReported([core] { core->GetViewService()->RenderScene(); });
         return;
     }
+    case platform::kit::kMsgHelp:
+        ShowHelp();
+        return;
     case platform::kit::kMsgRepaintAll:
         Refresh(true);
         Update();
@@ -889,58 +898,4 @@ void qvVeskFrame::SetBarCaptions()
     for (const auto& title : m_titles)
         SetPaneCaption(title.first, title.second);
     RecalcLayout();
-}
-
-void qvVeskFrame::OnUpdateLayoutCommand(wxUpdateUIEvent& event)
-{
-    const qvVeskGuiController* controller = GetGuiController();
-    // Resetting is always offered; the others follow the host's layout flag.
-    event.Enable(controller != nullptr &&
-                 (GetCommandOfWxId(event.GetId()) == kCommandResetLayout ||
-                  controller->GetParams().GetLayoutParams().GetEnableMenuLayouts()));
-}
-
-void qvVeskFrame::OnLayoutCommand(wxCommandEvent& event)
-{
-    qvVeskGuiController* controller = GetGuiController();
-    if (controller == nullptr)
-        return;
-    switch (GetCommandOfWxId(event.GetId()))
-    {
-    case kCommandResetLayout:
-        controller->ResetLayout();
-        break;
-    case kCommandAllWindows:
-        controller->LoadLayoutAllWindows();
-        break;
-    case kCommandGraphicsOnly:
-        controller->LoadLayoutNoWindows();
-        break;
-    case kCommandSaveLayout:
-        ChooseLayoutFile(false);
-        break;
-    case kCommandLoadLayout:
-        ChooseLayoutFile(true);
-        break;
-    default:
-        return;
-    }
-    RecalcLayout();
-}
-
-void qvVeskFrame::ChooseLayoutFile(bool load)
-{
-    RunReported(
-        [this, load]
-        {
-            const std::string filter = GetResourceText(125, "qvVeskan") + "(*.layout)|*.layout||";
-            std::string path;
-            if (platform::kit::RunFileDialog(load, "layout", "", filter, path) !=
-                platform::kit::kKitFileOk)
-                return;
-            if (load)
-                GetGuiController()->LoadLayout(path);
-            else
-                GetGuiController()->SaveLayout(path);
-        });
 }

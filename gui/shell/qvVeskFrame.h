@@ -25,6 +25,8 @@ class wxScrollEvent;
 class wxMenu;
 class wxMenuEvent;
 class wxAuiToolBarEvent;
+class wxUpdateUIEvent;
+class wxWindow;
 namespace tpgraphic
 {
 class qvToolpathBaseManager;
@@ -42,6 +44,8 @@ class qvVeskBarToolpathAnalysis;
 class qvVeskViewGraphics;
 class qvVeskViewReport;
 class qvVeskViewStats;
+class qvVeskanFacade;
+class qvIVeskinViewService;
 
 // The GUI's main frame: the graphics view in the centre, the machine bar and
 // the toolbars docked around it.
@@ -97,6 +101,42 @@ public:
     static constexpr int kNodeWorkpiece = 6;
     static constexpr int kNodeStock = 7;
     static constexpr int kNodeInitialStock = 9;
+
+    static constexpr int kCommandHelp = 2000;
+    static constexpr int kCommandAbout = 57664;
+    // The help files looked for beside the GUI library, in this order.
+    static const char* const kHelpFile;
+    static const char* const kHelpFileFallback;
+    // The host program's library that may show its own About box, and its export.
+    static const char* const kCustomAboutLibrary;
+    static const char* const kCustomAboutExport;
+
+    // What the save-presentation dialog gives on OK: the path, the caption
+    // (empty unless the user set one) and its platform option.
+    struct PresentationRequest
+    {
+        std::string path;
+        std::string caption;
+        bool platformOption = false;
+    };
+    // The save-presentation dialog, shown with the filter, asked whether the
+    // platform option is offered; false when the user cancelled.
+    typedef std::function<bool(wxWindow* parent, const std::string& filter,
+                               const std::function<bool()>& canAddDependences,
+                               PresentationRequest& request)>
+        SavePresentationDialog;
+    typedef std::function<void(wxWindow* parent)> AboutDialog;
+    // Opens a help file in its viewer.
+    typedef std::function<void(const std::string& path)> HelpOpener;
+    // Process-wide and replaceable (tests put their own in); each returns
+    // the one it replaces. Until the dialogs are plugged in, the dialog hooks
+    // show nothing and the presentation is not created. An empty help
+    // opener restores the default (the desktop's viewer).
+    static SavePresentationDialog SetSavePresentationDialog(SavePresentationDialog dialog);
+    static AboutDialog SetAboutDialog(AboutDialog dialog);
+    static HelpOpener SetHelpOpener(HelpOpener opener);
+    // The help file in the folder; empty when there is none.
+    static std::string FindHelpFile(const std::string& folder);
 
     // No window yet: Create makes it.
     qvVeskFrame();
@@ -195,7 +235,7 @@ public:
     void SetDocumentPath(const std::string& path);
     const qvVeskDocument& GetDocument() const { return m_document; }
     // The application look, kept in the GUI's registry as "ApplicationLook".
-    int GetApplicationLook() const { return m_applicationLook; }
+    int GetApplicationLook() const { return m_nAppLook; }
     // Docks every floating toolbar back into the frame.
     void RedockFloatingToolbars();
     // Hiding floats the menu bar first, so that the docked bars close up.
@@ -212,6 +252,11 @@ public:
     // The menu the visibility button of the command drops down; null before
     // a layout was loaded.
     wxMenu* GetVisibilityMenu(int command) const;
+
+    // The help file beside the GUI library, else the message that there is none.
+    void ShowHelp();
+    // The host program's own About box when its library offers one, else ours.
+    virtual void ShowAbout();
 
     // Run on the update message (the controller brings the frame up to date).
     void SetFrameUpdateHandler(std::function<void()> handler);
@@ -245,10 +290,56 @@ private:
     void OnMenuOpen(wxMenuEvent& event);
     void AddBar(wxWindow* window, const char* name, const std::string& caption, int direction);
     void OnClose(wxCloseEvent& event);
-    void OnLayoutCommand(wxCommandEvent& event);
-    void OnUpdateLayoutCommand(wxUpdateUIEvent& event);
+
+    // Commands and their states (qvVeskFrameCommands.cpp): one table binds
+    // each family of commands to a handler and an update handler, both given
+    // the command. A family without update handler keeps the kit's default.
+    void BindCommandHandlers();
+    qvVeskanFacade* GetCore() const;
+    qvIVeskinViewService* GetViewService() const;
+    void Redraw();
+    static void RefreshToolbar(qvVeskToolbar* toolbar);
+    void OnFileCommand(int command);
+    void OnUpdateFileCommand(int command, wxUpdateUIEvent& event);
+    void OnViewCommand(int command);
+    void OnUpdateViewCommand(int command, wxUpdateUIEvent& event);
+    void OnVisibilityCommand(int command);
+    void OnUpdateVisibilityCommand(int command, wxUpdateUIEvent& event);
+    void OnVisibilityCycle(int command);
+    void OnUpdateVisibilityCycle(int command, wxUpdateUIEvent& event);
+    void OnDecorationCommand(int command);
+    void OnUpdateDecorationCommand(int command, wxUpdateUIEvent& event);
+    void OnToolpathRendering(int command);
+    void OnUpdateToolpathRendering(int command, wxUpdateUIEvent& event);
+    void OnMachineCommand(int command);
+    void OnUpdateMachineCommand(int command, wxUpdateUIEvent& event);
+    void OnControlCommand(int command);
+    void OnUpdateControlCommand(int command, wxUpdateUIEvent& event);
+    void OnSettingsCommand(int command);
+    void OnUpdateSettingsCommand(int command, wxUpdateUIEvent& event);
+    void OnToolbarToggle(int command);
+    void OnUpdateToolbarToggle(int command, wxUpdateUIEvent& event);
+    void OnWindowToggle(int command);
+    void OnUpdateWindowToggle(int command, wxUpdateUIEvent& event);
+    void OnLayoutCommand(int command);
+    void OnUpdateLayoutCommand(int command, wxUpdateUIEvent& event);
+    void OnLookCommand(int command);
+    void OnUpdateLookCommand(int command, wxUpdateUIEvent& event);
+    void OnHelpCommand(int command);
+    void OnExitCommand(int command);
+    void OnUpdateExitCommand(int command, wxUpdateUIEvent& event);
+    void OnStatusBarCommand(int command);
+    void OnUpdateStatusBarCommand(int command, wxUpdateUIEvent& event);
+    void OnNothing(int command);
     // Save layout and Load layout: a layout file chosen in the file dialog.
     void ChooseLayoutFile(bool load);
+    void SavePresentation();
+    void CreateReport();
+    void OpenMachine();
+    void SaveMachineAs();
+    // The toolbar of a Toolbars-list command and its name; null when its
+    // window does not exist.
+    qvVeskToolbar* ToolbarOfListCommand(int command, std::string& name) const;
 
     qvVeskViewGraphics* m_viewGraphics = nullptr;
     qvVeskBarMachine* m_barMachine = nullptr;
@@ -283,7 +374,7 @@ private:
     bool m_bWorkpieceAvailable = true;
     bool m_bInitialStockAvailable = true;
     bool m_bMachineHousingAvailable = true;
-    int m_applicationLook = kDefaultApplicationLook;
+    int m_nAppLook = kDefaultApplicationLook;
     qvVeskDocument m_document;
     bool m_customize = false;
     bool m_controlBarMenu = false;

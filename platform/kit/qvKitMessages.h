@@ -20,6 +20,8 @@ constexpr unsigned kMsgUpdateFrame = 1144;
 // Tells the main frame that a long task ended: it updates its commands and
 // renders the scene again.
 constexpr unsigned kMsgTaskEnded = 1132;
+// Asks the main frame for the help file (the F1 key of a hosted frame).
+constexpr unsigned kMsgHelp = 0x46B;
 // Repaints the main frame and all its windows at once.
 constexpr unsigned kMsgRepaintAll = 0x467;
 // Selects a draw mode of the tool-path analysis bar (lParam).

@@ -97,6 +97,9 @@ public:
     // Names and values of the machine items drawn beside them.
     virtual void ShowMachineItemsInfo(bool show) = 0;
     virtual bool IsMachineItemsInfoShown() const = 0;
+    // Labels at the gouges of the last gouge report.
+    virtual void ShowGouges(bool show) = 0;
+    virtual bool IsShowGouges() const = 0;
 
     // Key and mouse bindings of the view's actions: the ones in use and the
     // defaults they are reset to. Key maps are the files of qvVeskanKeyMap;

@@ -28,6 +28,41 @@ public:
     virtual void WriteGraphicSettings(const std::string& section,
                                       const std::string& fileName) const;
 
+    // Which points of the tool the path joins: 1 the tool tip, 2 the tool
+    // centre.
+    static constexpr int kToolTipPoints = 1;
+    static constexpr int kToolCenterPoints = 2;
+    void ShowToolCenterPoints() { m_toolPointKind = kToolCenterPoints; }
+    void ShowToolTipPoints() { m_toolPointKind = kToolTipPoints; }
+    int GetToolPointKind() const { return m_toolPointKind; }
+    // Which operations are drawn: 1 all, 2 the current one.
+    static constexpr int kAllOperations = 1;
+    static constexpr int kCurrentOperation = 2;
+    void RenderAllOperations() { m_renderingMode = kAllOperations; }
+    void RenderCurrentOperation() { m_renderingMode = kCurrentOperation; }
+    int GetRenderingMode() const { return m_renderingMode; }
+    // How much of the path around the tool is drawn: 2 what the tool
+    // followed, 3 a trace behind the tool, 4 a segment around it.
+    static constexpr int kFollow = 2;
+    static constexpr int kTrace = 3;
+    static constexpr int kSegment = 4;
+    void RenderFollow() { m_complRenderingMode = kFollow; }
+    void RenderTrace() { m_complRenderingMode = kTrace; }
+    void RenderSegment() { m_complRenderingMode = kSegment; }
+    int GetComplRenderingMode() const { return m_complRenderingMode; }
+    // What is drawn beside the path.
+    void EnableToolAxis(bool enable) { m_toolAxis = enable; }
+    bool IsToolAxisEnabled() const { return m_toolAxis; }
+    void SetToolTipPointsEnabled(bool enable) { m_toolTipPoints = enable; }
+    bool GetToolTipPointsEnabled() const { return m_toolTipPoints; }
+    void EnableLead(bool enable) { m_lead = enable; }
+    bool IsLeadEnabled() const { return m_lead; }
+    void EnableLink(bool enable) { m_link = enable; }
+    bool IsLinkEnabled() const { return m_link; }
+    // Whether the loaded operations tell their leads and links apart.
+    bool HasLeadLinkInformation() const { return m_leadLinkInformation; }
+    void SetLeadLinkInformation(bool available) { m_leadLinkInformation = available; }
+
     // The settings drawing uses: those of the last ApplyGraphicSettings.
     const qvToolpathGraphicIniParams& GetAppliedGraphicIniParams() const { return m_applied; }
     // The kinds PrepareColorSchemes was called with, in order.
@@ -39,6 +74,14 @@ private:
     qvToolpathGraphicIniParams m_applied;
     std::vector<int> m_preparedSchemes;
     int m_applyCount = 0;
+    int m_toolPointKind = kToolTipPoints;
+    int m_renderingMode = kAllOperations;
+    int m_complRenderingMode = kFollow;
+    bool m_toolAxis = false;
+    bool m_toolTipPoints = false;
+    bool m_lead = true;
+    bool m_link = true;
+    bool m_leadLinkInformation = false;
 };
 
 } // namespace tpgraphic

@@ -160,6 +160,17 @@ public:
     // handler is not used.
     void LoadMachineDefinition(const std::string& path, qvIProgressHandler* handler);
     bool IsMachineLoaded() const { return !m_machineAxes.empty(); }
+    // An empty machine in place of the loaded one (OnMachineDefinitionInvalidated
+    // when one was loaded); recorded as "NewMachineDefinition".
+    void NewMachineDefinition();
+    // Saves the loaded machine under the path, which becomes its file name;
+    // recorded as "SaveMachineDefinition". Without a machine it throws
+    // misc::qvException. The paths saved to, in order, for the client's tests.
+    void SaveMachineDefinition(const std::string& path);
+    const std::vector<std::string>& GetSavedMachineFiles() const { return m_savedMachineFiles; }
+    // Whether the host forbids editing the machine configuration.
+    bool GetDisableMachineConfig() const { return m_disableMachineConfig; }
+    void SetDisableMachineConfig(bool disable) { m_disableMachineConfig = disable; }
     // In the order of the kinematics: X, Y, Z, then the rotary axes.
     const std::vector<qvVeskanAxis>& GetAvailableAxes() const { return m_machineAxes; }
 
@@ -297,6 +308,10 @@ public:
     // throws is told as OnSimulationError and switches verification off.
     bool EnableVerification(bool enable, bool option);
     bool IsVerifierEnabled() const { return m_verifierEnabled; }
+    // Asks the verifier for the gouges of the verified moves; the stand-in
+    // only counts the requests.
+    void MakeGougeReport() { ++m_gougeReportRequests; }
+    int GetGougeReportRequests() const { return m_gougeReportRequests; }
 
     // Collision control: without the engine it is off and cannot be set.
     bool IsCollisionControlEngineEnabled() const { return m_collisionEngine; }
@@ -309,6 +324,8 @@ public:
     // The tool path's visibility lives in the view.
     bool IsToolpathEnabled() const;
     void EnableToolpath(bool enable);
+    // Whether there is a tool path for the view to draw.
+    bool IsToolpathDisplayed() const { return !IsMoveListEmpty(); }
     bool IsMachineInEditMode() const { return m_machineEditMode; }
     // The machine definition's nodes; the facade owns it.
     qvVeskanMDef* GetMDef() { return &m_mdef; }
@@ -394,6 +411,8 @@ private:
     // reaction paused, stopped or moved the position.
     bool ReportMoveEvents();
     void ClearToolPath();
+    // No machine afterwards; tells OnMachineDefinitionInvalidated when one was there.
+    void DropMachine();
 
     // Verification.
     void LoadVerifier();
@@ -461,6 +480,9 @@ private:
     bool m_collisionEngine;
     bool m_collisionControl = true;
     bool m_machineEditMode = false;
+    bool m_disableMachineConfig = false;
+    std::vector<std::string> m_savedMachineFiles;
+    int m_gougeReportRequests = 0;
     qvVeskanMDef m_mdef;
     const unsigned char* m_presentationProgram = nullptr;
     size_t m_presentationProgramSize = 0;

@@ -91,19 +91,7 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
     catch (...)
     {
         // A machine that failed to load leaves none behind.
-        const bool hadMachine = IsMachineLoaded();
-        m_kinematics.reset();
-        m_machine = misc::qvAutoPointer<post::qvMachDef>();
-        m_machineAxes.clear();
-        m_machineFileName.clear();
-        m_manualValues.clear();
-        ResetVerification(true);
-        UpdateViewMachine();
-        UpdateViewToolpath();
-        UpdateViewTool();
-        const HandlerPointer handler = Handler();
-        if (hadMachine && !handler.IsNull())
-            handler->OnMachineDefinitionInvalidated();
+        DropMachine();
         throw;
     }
     m_kinematics.reset();
@@ -120,6 +108,39 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
         handler->OnNewMachineDefinitionLoaded();
+}
+
+void qvVeskanFacade::DropMachine()
+{
+    const bool hadMachine = IsMachineLoaded();
+    m_kinematics.reset();
+    m_machine = misc::qvAutoPointer<post::qvMachDef>();
+    m_machineAxes.clear();
+    m_machineFileName.clear();
+    m_manualValues.clear();
+    ResetVerification(true);
+    UpdateViewMachine();
+    UpdateViewToolpath();
+    UpdateViewTool();
+    const HandlerPointer handler = Handler();
+    if (hadMachine && !handler.IsNull())
+        handler->OnMachineDefinitionInvalidated();
+}
+
+void qvVeskanFacade::NewMachineDefinition()
+{
+    Record("NewMachineDefinition");
+    DropMachine();
+}
+
+void qvVeskanFacade::SaveMachineDefinition(const std::string& path)
+{
+    Record("SaveMachineDefinition");
+    if (!IsMachineLoaded())
+        Refuse("There is no machine definition to save.");
+    // The stand-in writes nothing: it keeps where the client saved.
+    m_savedMachineFiles.push_back(path);
+    m_machineFileName = path;
 }
 
 // --- the tool path ---------------------------------------------------------

@@ -14,6 +14,16 @@ public:
     {
     }
 
+    // The standard views, made from this one: the camera keeps nothing but
+    // its orientation here, so each is the same whatever it is made from.
+    qvVeskanView CreateIso() const { return qvVeskanView(); }
+    qvVeskanView CreateTop() const { return View(0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f); }
+    qvVeskanView CreateBottom() const { return View(0.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f); }
+    qvVeskanView CreateFront() const { return View(0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f); }
+    qvVeskanView CreateBack() const { return View(0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 1.0f); }
+    qvVeskanView CreateRight() const { return View(-1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f); }
+    qvVeskanView CreateLeft() const { return View(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f); }
+
     const cadcam::qvTPoint3d<float>& GetDirection() const { return m_direction; }
     const cadcam::qvTPoint3d<float>& GetUp() const { return m_up; }
 
@@ -24,6 +34,11 @@ public:
     bool operator!=(const qvVeskanView& other) const { return !(*this == other); }
 
 private:
+    static qvVeskanView View(float dx, float dy, float dz, float ux, float uy, float uz)
+    {
+        return qvVeskanView(cadcam::qvTPoint3d<float>(dx, dy, dz),
+                            cadcam::qvTPoint3d<float>(ux, uy, uz));
+    }
     static bool Same(const cadcam::qvTPoint3d<float>& a, const cadcam::qvTPoint3d<float>& b)
     {
         return a.x == b.x && a.y == b.y && a.z == b.z;

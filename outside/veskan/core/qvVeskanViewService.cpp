@@ -194,6 +194,12 @@ void qvVeskanViewService::SetRulerPosition(int position)
     m_rulerPosition = position;
 }
 
+void qvVeskanViewService::ShowGouges(bool show)
+{
+    Record("ShowGouges");
+    m_gouges = show;
+}
+
 void qvVeskanViewService::ShowCenterPoint(bool show)
 {
     Record("ShowCenterPoint");

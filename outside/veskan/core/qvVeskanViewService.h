@@ -121,6 +121,8 @@ public:
     int GetCoordinateSystemPosition() const override { return m_compassPosition; }
     void ShowMachineItemsInfo(bool show) override;
     bool IsMachineItemsInfoShown() const override { return m_machineItemsInfo; }
+    void ShowGouges(bool show) override;
+    bool IsShowGouges() const override { return m_gouges; }
 
 private:
     struct Visibility
@@ -175,6 +177,7 @@ private:
     bool m_compass = true;
     int m_compassPosition = 0;
     bool m_machineItemsInfo = false;
+    bool m_gouges = false;
 
 public:
     // Key and mouse bindings (qvVeskanViewServiceBindings.cpp).

@@ -39,6 +39,12 @@ int qvVeskanUtils::MessageBoxA(const std::string& text)
     return platform::ShowMessageBox(kMessageBoxCaption, text, platform::MessageBoxOk);
 }
 
+bool qvVeskanUtils::CanAddDependences()
+{
+    // The core packs them (SaveAsExe) on every platform it runs on.
+    return true;
+}
+
 std::string qvVeskanUtils::GetCustomIconsResourceDLLFileName()
 {
     return kCustomIconsName;

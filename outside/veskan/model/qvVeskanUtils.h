@@ -17,6 +17,9 @@ public:
     // The core name of the library of the customer's icons; callers add the
     // folder and the extension.
     static std::string GetCustomIconsResourceDLLFileName();
+    // Whether a saved presentation may carry the libraries it needs besides
+    // the system's, so that it runs where they are not installed.
+    static bool CanAddDependences();
 };
 
 // Runs without a user: while enabled, the libraries show no notice boxes.
