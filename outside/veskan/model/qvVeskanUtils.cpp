@@ -44,6 +44,11 @@ std::string qvVeskanUtils::GetCustomIconsResourceDLLFileName()
     return kCustomIconsName;
 }
 
+bool qvVeskanUtils::CanAddDependences()
+{
+    return false;
+}
+
 bool qvVeskanUtilsForAutomation::IsAutomationEnabled()
 {
     return g_automationEnabled.load();

@@ -17,6 +17,9 @@ public:
     // The core name of the library of the customer's icons; callers add the
     // folder and the extension.
     static std::string GetCustomIconsResourceDLLFileName();
+    // Whether a presentation can carry the runtime it needs on other
+    // systems; a Linux build carries none.
+    static bool CanAddDependences();
 };
 
 // Runs without a user: while enabled, the libraries show no notice boxes.
