@@ -72,9 +72,14 @@ bool qvVeskPopupSlider::CreateUnderRow(const wxPoint& rowBottomRight, int rowHei
     if (display == wxNOT_FOUND)
         display = 0;
     const wxRect workArea = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
-    Move(Place(rowBottomRight, rowHeight, GetSize(), workArea));
+    const wxSize size = GetSize();
+    Move(Place(rowBottomRight, rowHeight, size, workArea));
     OnInitDialog();
     Show();
+    // Shown without a sizer the toolkit takes its own size: the template's
+    // is given back.
+    if (GetSize() != size)
+        SetSize(size);
     m_slider->SetFocus();
     return true;
 }

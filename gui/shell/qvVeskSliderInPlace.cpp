@@ -1,5 +1,7 @@
 #include "gui/shell/qvVeskSliderInPlace.h"
 
+#include "gui/shell/qvVeskPopupSlider.h"
+
 #include <wx/dc.h>
 #include <wx/event.h>
 
@@ -47,6 +49,8 @@ bool qvVeskSliderInPlace::DrawTicks(wxDC& dc)
 void qvVeskSliderInPlace::OnKillFocus(wxFocusEvent& event)
 {
     event.Skip();
-    if (GetParent() != nullptr && !GetParent()->IsBeingDeleted())
-        GetParent()->Destroy();
+    // Only a popup goes with its slider.
+    wxWindow* popup = dynamic_cast<qvVeskPopupSlider*>(GetParent());
+    if (popup != nullptr && !popup->IsBeingDeleted())
+        popup->Destroy();
 }
