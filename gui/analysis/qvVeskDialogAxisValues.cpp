@@ -8,6 +8,7 @@
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiState.h"
 #include "outside/veskan/model/qvVeskanUtils.h"
+#include "platform/kit/qvKitText.h"
 
 #include <wx/button.h>
 #include <wx/stattext.h>
@@ -85,11 +86,12 @@ void qvVeskDialogAxisValues::OnInitDialog()
     }
     try
     {
-        SetTitle(wxString::FromUTF8(GetResourceTextOrLabel(kCaptionText, kSection)));
-        m_ok->SetLabel(wxString::FromUTF8(GetResourceTextOrLabel(kOkText, kButtonSection)));
-        m_cancel->SetLabel(wxString::FromUTF8(GetResourceTextOrLabel(kCancelText, kButtonSection)));
+        SetTitle(platform::kit::FromAnsi(GetResourceTextOrLabel(kCaptionText, kSection)));
+        m_ok->SetLabel(platform::kit::FromAnsi(GetResourceTextOrLabel(kOkText, kButtonSection)));
+        m_cancel->SetLabel(
+            platform::kit::FromAnsi(GetResourceTextOrLabel(kCancelText, kButtonSection)));
         m_setAllZero->SetLabel(
-            wxString::FromUTF8(GetResourceTextOrLabel(kSetAllZeroText, kSection)));
+            platform::kit::FromAnsi(GetResourceTextOrLabel(kSetAllZeroText, kSection)));
     }
     catch (...)
     {

@@ -3,6 +3,7 @@
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "outside/veskan/model/qvVeskanUtils.h"
+#include "platform/kit/qvKitText.h"
 
 #include <wx/button.h>
 #include <wx/stattext.h>
@@ -36,8 +37,8 @@ void qvVeskDialogChangePosition::OnInitDialog()
 {
     TransferDataToWindow();
     m_edit->SetFocus();
-    SetTitle(wxString::FromUTF8(m_caption));
-    m_labelText->SetLabel(wxString::FromUTF8(m_label));
+    SetTitle(platform::kit::FromAnsi(m_caption));
+    m_labelText->SetLabel(platform::kit::FromAnsi(m_label));
 }
 
 bool qvVeskDialogChangePosition::TransferDataToWindow()

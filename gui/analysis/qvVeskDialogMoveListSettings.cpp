@@ -5,6 +5,7 @@
 #include "foundation/post/qvResourceDll.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "outside/veskan/model/qvVeskanUtils.h"
+#include "platform/kit/qvKitText.h"
 
 #include <wx/button.h>
 #include <wx/spinbutt.h>
@@ -23,7 +24,7 @@ wxString Text(uint32_t id, const char* section)
 {
     try
     {
-        return wxString::FromUTF8(GetResourceText(id, section));
+        return platform::kit::FromAnsi(GetResourceText(id, section));
     }
     catch (...)
     {
@@ -61,8 +62,8 @@ void qvVeskDialogMoveListSettings::OnInitDialog()
     const misc::qvResourceDll& texts = GetGuiResourceDll();
     try
     {
-        SetTitle(wxString::FromUTF8(texts.GetMsg(1, kSection)));
-        FindWindow(kIdLabel)->SetLabel(wxString::FromUTF8(texts.GetMsg(2, kSection)));
+        SetTitle(platform::kit::FromAnsi(texts.GetMsg(1, kSection)));
+        FindWindow(kIdLabel)->SetLabel(platform::kit::FromAnsi(texts.GetMsg(2, kSection)));
     }
     catch (...)
     {

@@ -17,6 +17,8 @@ const wxSize kInitialSize(60, 60);
 
 } // namespace
 
+wxIMPLEMENT_DYNAMIC_CLASS(qvVeskBarMoveSlider, qvVeskBar);
+
 qvVeskBarMoveSlider::qvVeskBarMoveSlider() = default;
 
 qvVeskBarMoveSlider::qvVeskBarMoveSlider(platform::kit::qvBcgFrame* frame,
@@ -29,7 +31,7 @@ qvVeskBarMoveSlider::~qvVeskBarMoveSlider() = default;
 
 bool qvVeskBarMoveSlider::InitializeBar()
 {
-    qvBcgBar::InitializeBar();
+    qvVeskBar::InitializeBar();
     SetSize(kInitialSize);
     m_slider = new qvVeskSliderMove(this, kSliderId, wxPoint(kMargin, kMargin),
                                     kInitialSize - wxSize(2 * kMargin, 2 * kMargin));
@@ -47,7 +49,7 @@ bool qvVeskBarMoveSlider::InitializeBar()
 
 void qvVeskBarMoveSlider::SetGuiController(qvVeskGuiController* controller)
 {
-    qvVeskGuiControl::SetGuiController(controller);
+    qvVeskBar::SetGuiController(controller);
     if (m_slider != nullptr)
         m_slider->SetGuiController(controller);
 }

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "gui/core/qvVeskGuiControl.h"
-#include "platform/kit/qvBcgBar.h"
+#include "gui/shell/qvVeskBar.h"
 
 class qvVeskSliderMove;
 class wxScrollEvent;
@@ -17,7 +16,7 @@ class qvVeskanComplexMoveIterator;
 
 // The docking bar of the move slider: what the controller talks to about
 // the playback position and the events found.
-class qvVeskBarMoveSlider : public platform::kit::qvBcgBar, public qvVeskGuiControl
+class qvVeskBarMoveSlider : public qvVeskBar
 {
 public:
     static constexpr int kCommandId = 1196;
@@ -51,4 +50,6 @@ private:
 
     qvVeskSliderMove* m_slider = nullptr;
     bool m_vertical = false;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(qvVeskBarMoveSlider);
 };

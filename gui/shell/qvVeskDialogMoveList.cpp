@@ -1,13 +1,21 @@
 #include "gui/shell/qvVeskDialogMoveList.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "foundation/post/qvResourceDll.h"
+#include "gui/analysis/qvVeskDialogMoveListSettings.h"
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiState.h"
+#include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskGuiFlags.h"
+#include "gui/shell/qvVeskMenuResources.h"
 #include "gui/shell/qvVeskMoveList.h"
-#include "platform/kit/qvBcgSlider.h"
+#include "gui/shell/qvVeskSliderMoveList.h"
+#include "platform/kit/qvKitText.h"
 
+#include <wx/menu.h>
 #include <wx/statbox.h>
 
 namespace
@@ -19,6 +27,10 @@ const int kCollapsedType = 2;
 const wxSize kTemplateSize(220, 160);
 const int kMargin = 2;
 const int kSliderWidth = 22;
+// A menu opened by keyboard stands this far into the client area.
+const int kKeyboardMenuOffset = 5;
+const int kMenuTitleText = 3;
+const char* const kTextSection = "VeskMoveList";
 
 // One refresh tick for every move-list dialog.
 std::chrono::steady_clock::time_point& LastPlayRefresh()
@@ -47,13 +59,14 @@ bool qvVeskDialogMoveList::Create(wxWindow* parent)
     const wxSize client = GetClientSize();
     new wxStaticBox(this, kPlaceholderId, "", wxPoint(kMargin, kMargin),
                     wxSize(client.x - kSliderWidth - 3 * kMargin, client.y - 2 * kMargin));
-    m_slider = new platform::kit::qvBcgSlider(
-        this, kSliderId, wxPoint(client.x - kSliderWidth - kMargin, kMargin),
-        wxSize(kSliderWidth, client.y - 2 * kMargin),
-        platform::kit::qvBcgSlider::TBS_VERT | platform::kit::qvBcgSlider::TBS_NOTICKS);
+    m_slider = new qvVeskSliderMoveList();
+    if (!m_slider->Create(this, kSliderId, wxPoint(client.x - kSliderWidth - kMargin, kMargin),
+                          wxSize(kSliderWidth, client.y - 2 * kMargin),
+                          qvVeskSliderMoveList::TBS_VERT | qvVeskSliderMoveList::TBS_NOTICKS))
+        return false;
     m_slider->SetRange(0, 0);
-    m_slider->SetPos(0);
-    m_slider->SetPageSize(0);
+    m_slider->SetPosition64(0);
+    m_slider->SetPageSize64(0);
 
     m_list = new qvVeskMoveList();
     if (!m_list->AttachToDialog(this, kPlaceholderId))
@@ -64,7 +77,78 @@ bool qvVeskDialogMoveList::Create(wxWindow* parent)
     m_list->SetupFonts();
     Attach(this);
     Bind(wxEVT_SIZE, &qvVeskDialogMoveList::OnSize, this);
+    for (int code = qvVeskSliderMoveList::TB_LINEUP; code <= qvVeskSliderMoveList::TB_ENDTRACK;
+         ++code)
+        Bind(wxEventTypeTag<wxScrollEvent>(qvVeskSliderMoveList::GetEventType(code)),
+             &qvVeskDialogMoveList::OnScroll, this);
+    Bind(wxEVT_CONTEXT_MENU, &qvVeskDialogMoveList::OnContextMenu, this);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnSettings(); },
+        GetItemIdOfCommand(kCommandSettings));
+    Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); },
+        GetItemIdOfCommand(kCommandSettings));
     return true;
+}
+
+void qvVeskDialogMoveList::SetGuiController(qvVeskGuiController* controller)
+{
+    qvVeskGuiControl::SetGuiController(controller);
+    if (m_slider != nullptr)
+        m_slider->SetGuiController(controller);
+}
+
+void qvVeskDialogMoveList::OnScroll(wxScrollEvent& event)
+{
+    if (m_slider == nullptr || event.GetEventObject() != m_slider)
+    {
+        event.Skip();
+        return;
+    }
+    m_slider->OnSliderScroll(qvVeskSliderMoveList::GetTrackbarCode(event.GetEventType()),
+                             event.GetPosition());
+}
+
+std::unique_ptr<wxMenu> qvVeskDialogMoveList::MakeContextMenu() const
+{
+    std::unique_ptr<wxMenu> menu = LoadMenuResource(kContextMenuId);
+    if (menu == nullptr || menu->GetMenuItemCount() == 0)
+        return menu;
+    try
+    {
+        menu->FindItemByPosition(0)->SetItemLabel(
+            platform::kit::FromAnsi(GetGuiResourceDll().GetMsg(kMenuTitleText, kTextSection)));
+    }
+    catch (...)
+    {
+        // The resource's own text stays.
+    }
+    return menu;
+}
+
+wxPoint qvVeskDialogMoveList::GetContextMenuPoint(const wxPoint& screenPoint) const
+{
+    if (screenPoint != wxDefaultPosition)
+        return screenPoint;
+    return ClientToScreen(wxPoint(kKeyboardMenuOffset, kKeyboardMenuOffset));
+}
+
+void qvVeskDialogMoveList::OnContextMenu(wxContextMenuEvent& event)
+{
+    std::unique_ptr<wxMenu> menu = MakeContextMenu();
+    if (menu == nullptr)
+        return;
+    PopupMenu(menu.get(), ScreenToClient(GetContextMenuPoint(event.GetPosition())));
+}
+
+void qvVeskDialogMoveList::OnSettings()
+{
+    if (m_guiController == nullptr)
+        return;
+    qvVeskDialogMoveListSettings dialog(this);
+    dialog.SetPrecision(static_cast<unsigned>(std::max(0, m_guiController->GetPrecision())));
+    if (dialog.DoModal() == wxID_OK)
+        m_guiController->SetPrecision(static_cast<int>(dialog.GetPrecision()), true);
 }
 
 void qvVeskDialogMoveList::OnSize(wxSizeEvent&)
@@ -141,13 +225,12 @@ void qvVeskDialogMoveList::RefreshRows()
 
 void qvVeskDialogMoveList::SetSliderPosition(int position)
 {
-    if (!m_slider->HasCapture())
-        m_slider->SetPos(position);
+    m_slider->SetSliderPosition(position);
 }
 
 void qvVeskDialogMoveList::SetMaximum(int maximum)
 {
-    m_slider->SetRange(0, maximum, true);
+    m_slider->SetMaximum(maximum);
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(qvVeskViewMoveList, wxWindow);

@@ -7,15 +7,13 @@
 
 #include <wx/panel.h>
 
-class qvVeskMoveList;
+#include <memory>
 
-namespace platform
-{
-namespace kit
-{
-class qvBcgSlider;
-} // namespace kit
-} // namespace platform
+class qvVeskMoveList;
+class qvVeskSliderMoveList;
+class wxContextMenuEvent;
+class wxMenu;
+class wxScrollEvent;
 
 // The move list of the current operation with a slider over its moves.
 class qvVeskDialogMoveList : public wxPanel,
@@ -29,6 +27,9 @@ public:
     static constexpr int kSliderId = 1122;
     // During playback the rows are refreshed at most this often.
     static constexpr long kPlayRefreshMs = 50;
+    // The context menu and its command.
+    static constexpr int kContextMenuId = 622;
+    static constexpr int kCommandSettings = 37279;
 
     // No window yet: Create makes it.
     qvVeskDialogMoveList();
@@ -36,6 +37,9 @@ public:
     ~qvVeskDialogMoveList() override;
 
     bool Create(wxWindow* parent);
+
+    // The slider reaches the controller through the dialog.
+    void SetGuiController(qvVeskGuiController* controller) override;
 
     // Follows the controller's current operation and move: new columns and
     // slider range when the operation changed, then the slider and the rows.
@@ -54,13 +58,24 @@ public:
     void ClearHeldOperation();
     bool HasHeldOperation() const { return !m_heldOperation.IsNull(); }
 
+    // Menu 622, its first item named by the interface texts.
+    std::unique_ptr<wxMenu> MakeContextMenu() const;
+    // Where the menu opens, in screen coordinates: at the point, or near the
+    // client area's top-left corner when opened by keyboard (-1, -1).
+    wxPoint GetContextMenuPoint(const wxPoint& screenPoint) const;
+    // The settings dialog with the controller's precision; on OK the
+    // controller takes the precision entered.
+    void OnSettings();
+
     qvVeskMoveList* GetMoveList() const { return m_list; }
-    platform::kit::qvBcgSlider* GetSlider() const { return m_slider; }
+    qvVeskSliderMoveList* GetSlider() const { return m_slider; }
 
 private:
     void OnSize(wxSizeEvent& event);
+    void OnScroll(wxScrollEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
 
-    platform::kit::qvBcgSlider* m_slider = nullptr;
+    qvVeskSliderMoveList* m_slider = nullptr;
     qvVeskMoveList* m_list = nullptr;
     misc::qvAutoPointer<opCollection::qvVeskanOperationIterator> m_heldOperation;
 

@@ -2,6 +2,8 @@
 
 #include "foundation/misc/qvException.h"
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
+#include "gui/analysis/qvVeskDialogAbout.h"
+#include "gui/analysis/qvVeskDialogSavePresentation.h"
 #include "gui/analysis/qvVeskDialogSpeed.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
@@ -20,6 +22,7 @@
 #include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitMessages.h"
+#include "platform/kit/qvKitWindow.h"
 #include "platform/qvFiles.h"
 #include "platform/qvSharedLibrary.h"
 #include "post/machine/qvIMachineStream.h"
@@ -170,15 +173,31 @@ void DisableUnchecked(wxUpdateUIEvent& event)
     event.Check(false);
 }
 
+// The GUI's own dialogs, which tests replace.
+bool AskForPresentation(wxWindow* parent, const std::string&,
+                        const std::function<bool()>& canAddDependences,
+                        qvVeskFrame::PresentationRequest& request)
+{
+    qvVeskPresentationTarget target;
+    if (!qvVeskDialogSavePresentation::Ask(platform::kit::ToHandle(parent), canAddDependences(),
+                                           target))
+        return false;
+    request.path = target.path;
+    request.caption = target.caption;
+    request.platformOption = target.platformOption;
+    return true;
+}
+
 qvVeskFrame::SavePresentationDialog& SavePresentationHook()
 {
-    static qvVeskFrame::SavePresentationDialog dialog;
+    static qvVeskFrame::SavePresentationDialog dialog = &AskForPresentation;
     return dialog;
 }
 
 qvVeskFrame::AboutDialog& AboutHook()
 {
-    static qvVeskFrame::AboutDialog dialog;
+    static qvVeskFrame::AboutDialog dialog = [](wxWindow* parent)
+    { qvVeskDialogAbout::Run(parent); };
     return dialog;
 }
 

@@ -157,6 +157,9 @@ std::unique_ptr<wxMenu> LoadMenuResource(int id)
     case qvVeskMenus::kMainMenu:
         entries = MainMenu();
         break;
+    case qvVeskMenus::kMoveListContext:
+        entries = {Item(37279, "Settings")};
+        break;
     case qvVeskMenus::kToolVisibility:
         entries = VisibilityItems(37321);
         break;

@@ -9,6 +9,7 @@
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskDialogMoveList.h"
 #include "gui/shell/qvVeskGuiFlags.h"
+#include "gui/shell/qvVeskSliderMoveList.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "platform/kit/qvBcgSlider.h"
 

@@ -6,10 +6,15 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
+#include "gui/analysis/qvVeskDialogChangePosition.h"
 #include "gui/analysis/qvVeskViewReport.h"
+#include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiResources.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
+
+#include <climits>
 
 #include <wx/dc.h>
 
@@ -38,6 +43,11 @@ wxColour FromColorRef(uint32_t colour)
     return wxColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
+// The change-position dialog's caption by metrics, and its label.
+const int kMoveCaptionText = 150;
+const int kTimeCaptionText = 168;
+const int kPositionLabelText = 36;
+
 const MovePointer& Checked(const MovePointer& move)
 {
     if (move.IsNull())
@@ -63,7 +73,79 @@ bool qvVeskSliderMove::Create(wxWindow* parent, int id, const wxPoint& position,
     if (!qvVeskSliderMoveBase::Create(parent, id, position, size, trackbarStyle))
         return false;
     SetThumbThickness(kThumbThickness);
+    Bind(wxEVT_RIGHT_DOWN, &qvVeskSliderMove::OnRightDown, this);
     return true;
+}
+
+void qvVeskSliderMove::OnRightDown(wxMouseEvent& event)
+{
+    if (m_guiController == nullptr || m_guiController->IsMoveListEmpty())
+        return;
+    if (!m_guiController->GetPlayStatus())
+    {
+        try
+        {
+            ChangePositionByDialog();
+        }
+        catch (const misc::qvException& e)
+        {
+            qvVeskExceptionHandler::HandleErr(e);
+        }
+        catch (const std::exception& e)
+        {
+            qvVeskExceptionHandler::HandleErr(e);
+        }
+    }
+    event.Skip();
+}
+
+void qvVeskSliderMove::ChangePositionByDialog()
+{
+    qvVeskanFacade* core = m_guiController != nullptr ? m_guiController->GetCoreFacade() : nullptr;
+    if (core == nullptr || m_guiController->IsMoveListEmpty())
+        return;
+    double completion = 1.0;
+    const opCollection::qvVeskanComplexMoveIterator current =
+        m_guiController->GetCurrentMove(completion);
+    const uint64_t currentBlock = current->GetNciNr();
+    // The dialog holds ints: a block beyond one cannot be shown nor reached.
+    if (currentBlock > static_cast<uint64_t>(INT_MAX))
+        throw misc::qvException(0, "Overflow", nullptr);
+    const uint64_t total = m_scale.GetTotal();
+    int64_t minimum = 0;
+    int64_t maximum = 0;
+    int64_t value = 0;
+    if (!m_timeBased)
+    {
+        // Blocks run from the first loaded one.
+        minimum = m_firstBlock;
+        maximum = total > 0 ? static_cast<int64_t>(m_firstBlock + total - 1) : minimum;
+        value = static_cast<int64_t>(currentBlock);
+    }
+    else
+    {
+        maximum = static_cast<int64_t>(TimeOfValue(total));
+        value = static_cast<int64_t>(current->GetAbsoluteTime());
+    }
+    maximum = std::min<int64_t>(maximum, INT_MAX);
+    value = std::max(minimum, std::min(value, maximum));
+    qvVeskDialogChangePosition dialog(
+        static_cast<int>(minimum), static_cast<int>(maximum), static_cast<int>(value),
+        GetResourceText(m_timeBased ? kTimeCaptionText : kMoveCaptionText, "qvVeskan"),
+        GetResourceText(kPositionLabelText, "ToolTips"), this);
+    if (dialog.DoModal() != wxID_OK)
+        return;
+    uint64_t target = static_cast<uint64_t>(dialog.GetValue());
+    if (m_timeBased)
+        target = Checked(core->GetTimeBasedService()->GetComplexMoveFromTimeStamp(
+                             static_cast<double>(dialog.GetValue())))
+                     ->GetNciNr();
+    const auto steps = [](uint64_t difference)
+    { return static_cast<int>(std::min<uint64_t>(difference, INT_MAX)); };
+    if (target > currentBlock)
+        m_guiController->GoNStepsFw(steps(target - currentBlock));
+    else if (target < currentBlock)
+        m_guiController->GoNStepsBk(steps(currentBlock - target));
 }
 
 void qvVeskSliderMove::ReadGeometry(int& pixelOffset, int& pixelLength)

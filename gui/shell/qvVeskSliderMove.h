@@ -66,12 +66,17 @@ public:
 
     bool DrawTicks(wxDC& dc) override;
 
+    // The right button's change-position dialog: the core steps to the block
+    // (or time) entered. "Overflow" for a block beyond what the dialog holds.
+    void ChangePositionByDialog();
+
     bool IsTimeBased() const { return m_timeBased; }
     bool HasTime() const { return m_hasTime; }
     double GetTimeStep() const { return m_timeStep; }
     const qvVeskSliderScale& GetScale() const { return m_scale; }
 
 private:
+    void OnRightDown(wxMouseEvent& event);
     void AddEventRange(int key, uint64_t first, uint64_t last);
     // The channel and thumb as the trackbar has them now.
     void ReadGeometry(int& pixelOffset, int& pixelLength);

@@ -18,7 +18,8 @@ qvBcgDialogFile::qvBcgDialogFile(bool open, const std::string& defaultExtension,
 int qvBcgDialogFile::DoModal()
 {
     std::string path = m_path;
-    const int result = RunFileDialog(m_open, m_defaultExtension, m_fileName, m_filter, path);
+    const int result =
+        RunFileDialog(m_open, m_defaultExtension, m_fileName, m_filter, path, m_extension);
     if (result == kKitFileOk)
     {
         m_path = path;

@@ -9,6 +9,8 @@ namespace platform
 namespace kit
 {
 
+class qvKitFileDialogExtension;
+
 // The GUI's file dialog: open or save, run through the kit's file dialog
 // runner.
 class qvBcgDialogFile
@@ -29,7 +31,12 @@ public:
     unsigned long GetFlags() const { return m_flags; }
     HWND GetParentWindow() const { return m_parent; }
 
+protected:
+    // Controls of an extension template below the dialog's own; not owned.
+    void SetExtension(qvKitFileDialogExtension* extension) { m_extension = extension; }
+
 private:
+    qvKitFileDialogExtension* m_extension = nullptr;
     bool m_open;
     std::string m_defaultExtension;
     std::string m_fileName;

@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/filedlgcustomize.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/propdlg.h>
@@ -15,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace platform
 {
@@ -124,8 +126,86 @@ int RunWxPropertySheet(qvKitPropertySheetModel& sheet)
     return dialog.ShowModal() == wxID_OK ? kKitSheetOk : kKitSheetCancel;
 }
 
+// The extension's controls in the system's file dialog: their states go
+// back into the extension on every click and once the dialog closes.
+class ExtensionHook : public wxFileDialogCustomizeHook
+{
+public:
+    explicit ExtensionHook(qvKitFileDialogExtension& extension) : m_extension(extension) {}
+
+    void AddCustomControls(wxFileDialogCustomize& customizer) override
+    {
+        for (qvKitFileDialogExtension::Control& control : m_extension.GetControls())
+        {
+            Made made;
+            made.id = control.id;
+            if (control.check)
+            {
+                made.check = customizer.AddCheckBox(ToWx(control.label));
+                made.check->SetValue(control.checked);
+                made.check->Bind(wxEVT_CHECKBOX,
+                                 [this, id = control.id](wxCommandEvent&)
+                                 {
+                                     Read();
+                                     m_extension.OnClicked(id);
+                                     Write();
+                                 });
+            }
+            else
+            {
+                made.edit = customizer.AddTextCtrl();
+                made.edit->SetValue(ToWx(control.text));
+            }
+            m_made.push_back(made);
+        }
+        Write();
+    }
+
+    void TransferDataFromCustomControls() override { Read(); }
+
+private:
+    struct Made
+    {
+        int id = 0;
+        wxFileDialogCheckBox* check = nullptr;
+        wxFileDialogTextCtrl* edit = nullptr;
+    };
+
+    void Read()
+    {
+        for (const Made& made : m_made)
+        {
+            qvKitFileDialogExtension::Control* control = m_extension.Find(made.id);
+            if (made.check != nullptr)
+                control->checked = made.check->GetValue();
+            else
+                control->text = ToAnsi(made.edit->GetValue());
+        }
+    }
+
+    void Write()
+    {
+        for (const Made& made : m_made)
+        {
+            const qvKitFileDialogExtension::Control* control = m_extension.Find(made.id);
+            wxFileDialogCustomControl* window =
+                made.check != nullptr ? static_cast<wxFileDialogCustomControl*>(made.check)
+                                      : made.edit;
+            window->Enable(control->enabled);
+            if (made.check != nullptr)
+                made.check->SetValue(control->checked);
+            else
+                made.edit->SetValue(ToWx(control->text));
+        }
+    }
+
+    qvKitFileDialogExtension& m_extension;
+    std::vector<Made> m_made;
+};
+
 int RunWxFileDialog(bool open, const std::string& defaultExtension, const std::string& initialName,
-                    const std::string& filter, std::string& path)
+                    const std::string& filter, std::string& path,
+                    qvKitFileDialogExtension* extension = nullptr)
 {
     if (wxTheApp == nullptr)
         return kKitFileCancel;
@@ -138,6 +218,12 @@ int RunWxFileDialog(bool open, const std::string& defaultExtension, const std::s
     wxFileDialog dialog(
         DialogParent(), wxEmptyString, FromPath(folder), FromPath(name),
         wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : ToWx(wildcard), style);
+    std::unique_ptr<ExtensionHook> hook;
+    if (extension != nullptr)
+    {
+        hook = std::make_unique<ExtensionHook>(*extension);
+        dialog.SetCustomizeHook(*hook);
+    }
     if (dialog.ShowModal() != wxID_OK)
         return kKitFileCancel;
     path = WithDefaultExtension(dialog.GetPath().utf8_string(), defaultExtension);
@@ -212,6 +298,56 @@ int RunFileDialog(bool open, const std::string& defaultExtension, const std::str
 qvKitFileDialogRunner SetFileDialogRunner(qvKitFileDialogRunner runner)
 {
     return Replace(g_fileDialogRunner, std::move(runner));
+}
+
+int RunFileDialog(bool open, const std::string& defaultExtension, const std::string& initialName,
+                  const std::string& filter, std::string& path, qvKitFileDialogExtension* extension)
+{
+    if (extension == nullptr)
+        return RunFileDialog(open, defaultExtension, initialName, filter, path);
+    extension->OnInitDialog();
+    int result = kKitFileCancel;
+    if (g_fileDialogRunner)
+        result = g_fileDialogRunner(open, defaultExtension, initialName, filter, path);
+    else
+        result = RunWxFileDialog(open, defaultExtension, initialName, filter, path, extension);
+    if (result == kKitFileOk)
+        extension->OnFileOk();
+    return result;
+}
+
+void qvKitFileDialogExtension::AddCheck(int id, const std::string& label, bool checked,
+                                        bool enabled)
+{
+    Control control;
+    control.id = id;
+    control.check = true;
+    control.label = label;
+    control.checked = checked;
+    control.enabled = enabled;
+    m_controls.push_back(control);
+}
+
+void qvKitFileDialogExtension::AddEdit(int id, const std::string& text, bool enabled)
+{
+    Control control;
+    control.id = id;
+    control.text = text;
+    control.enabled = enabled;
+    m_controls.push_back(control);
+}
+
+qvKitFileDialogExtension::Control* qvKitFileDialogExtension::Find(int id)
+{
+    for (Control& control : m_controls)
+        if (control.id == id)
+            return &control;
+    return nullptr;
+}
+
+const qvKitFileDialogExtension::Control* qvKitFileDialogExtension::Find(int id) const
+{
+    return const_cast<qvKitFileDialogExtension*>(this)->Find(id);
 }
 
 std::string ToWxWildcard(const std::string& filter)

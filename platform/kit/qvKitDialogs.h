@@ -59,6 +59,46 @@ int RunFileDialog(bool open, const std::string& defaultExtension, const std::str
                   const std::string& filter, std::string& path);
 qvKitFileDialogRunner SetFileDialogRunner(qvKitFileDialogRunner runner);
 
+// Controls that an extension template adds below a file dialog's own:
+// check boxes and one-line edits by id, texts in the ANSI code page. The
+// dialog is told when it opens, when a check box is clicked and when a file
+// was chosen; a runner for tests drives the controls through the owner of
+// the extension.
+class qvKitFileDialogExtension
+{
+public:
+    struct Control
+    {
+        int id = 0;
+        bool check = false;
+        std::string label;
+        bool checked = false;
+        bool enabled = true;
+        std::string text;
+    };
+
+    virtual ~qvKitFileDialogExtension() = default;
+
+    virtual void OnInitDialog() {}
+    virtual void OnClicked(int /*id*/) {}
+    virtual void OnFileOk() {}
+
+    void AddCheck(int id, const std::string& label, bool checked, bool enabled = true);
+    void AddEdit(int id, const std::string& text, bool enabled = true);
+    // Null for an id the template lacks.
+    Control* Find(int id);
+    const Control* Find(int id) const;
+    std::vector<Control>& GetControls() { return m_controls; }
+
+private:
+    std::vector<Control> m_controls;
+};
+
+// As above, with the extension's controls; null runs a plain dialog.
+int RunFileDialog(bool open, const std::string& defaultExtension, const std::string& initialName,
+                  const std::string& filter, std::string& path,
+                  qvKitFileDialogExtension* extension);
+
 // The filter as wx takes it: the empty pairs that end the text are dropped.
 std::string ToWxWildcard(const std::string& filter);
 // The path with "." + extension appended when its file name has no extension.

@@ -1,16 +1,23 @@
+#include "foundation/post/qvResourceDll.h"
+#include "gui/analysis/qvVeskDialogAbout.h"
 #include "gui/analysis/qvVeskDialogAxisValues.h"
 #include "gui/analysis/qvVeskDialogChangePosition.h"
 #include "gui/analysis/qvVeskDialogMoveListSettings.h"
+#include "gui/analysis/qvVeskDialogSavePresentation.h"
 #include "gui/analysis/qvVeskDialogSpeed.h"
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiState.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvVeskSliderSpeed.h"
+#include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
+#include "platform/kit/qvKitText.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/hyperlink.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -279,6 +286,204 @@ TEST_F(PlaybackDialogs, SetAllZeroWritesTheStateEvenWhenCancelled)
     EXPECT_EQ("0.0000", shown);
     EXPECT_EQ(0.0, state.GetAxesBegin()->value);
     EXPECT_EQ(7.0, std::next(state.GetAxesBegin())->value);
+}
+
+// Answers the file dialogs with a path, or cancels them, while alive.
+class FileAnswer
+{
+public:
+    FileAnswer(std::function<void()> user, const std::string& path)
+        : m_previous(platform::kit::SetFileDialogRunner(
+              [this, user, path](bool open, const std::string& extension, const std::string& name,
+                                 const std::string& filter, std::string& chosen)
+              {
+                  m_open = open;
+                  m_extension = extension;
+                  m_name = name;
+                  m_filter = filter;
+                  if (user)
+                      user();
+                  if (path.empty())
+                      return platform::kit::kKitFileCancel;
+                  chosen = path;
+                  return platform::kit::kKitFileOk;
+              }))
+    {
+    }
+    ~FileAnswer() { platform::kit::SetFileDialogRunner(m_previous); }
+    FileAnswer(const FileAnswer&) = delete;
+    FileAnswer& operator=(const FileAnswer&) = delete;
+
+    bool m_open = true;
+    std::string m_extension;
+    std::string m_name;
+    std::string m_filter;
+
+private:
+    platform::kit::qvKitFileDialogRunner m_previous;
+};
+
+TEST_F(PlaybackDialogs, TheSavePresentationDialogReturnsPathCaptionAndPlatform)
+{
+    typedef qvVeskDialogSavePresentation Dialog;
+    qvguitest::ShippedTexts texts;
+    struct Case
+    {
+        const char* name;
+        bool platformOffered;
+        // Clicks on check boxes in order, then the caption typed.
+        std::vector<int> clicks;
+        const char* typed;
+        bool captionEnabled;
+        bool platform;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"as it opens", true, {}, "", false, true, ""},
+        {"platform off, caption set",
+         true,
+         {Dialog::kIdPlatform, Dialog::kIdSetCaption},
+         "Fräse 1",
+         true,
+         false,
+         "Fr\xE4se 1"},
+        {"caption typed, then not set",
+         true,
+         {Dialog::kIdSetCaption, Dialog::kIdSetCaption},
+         "unused",
+         false,
+         true,
+         ""},
+        {"no platform offered", false, {Dialog::kIdSetCaption}, "Show", true, false, "Show"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Dialog dialog(false, "exe", "", Dialog::kOverwritePrompt, "x|*.x||", nullptr,
+                      c.platformOffered);
+        bool hasPlatform = false;
+        std::string platformLabel;
+        bool enabled = false;
+        FileAnswer answer(
+            [&]
+            {
+                const Dialog::Control* platform = dialog.Find(Dialog::kIdPlatform);
+                hasPlatform = platform != nullptr;
+                if (hasPlatform)
+                {
+                    EXPECT_TRUE(platform->checked);
+                    platformLabel = platform->label;
+                }
+                EXPECT_FALSE(dialog.Find(Dialog::kIdCaption)->enabled);
+                for (int id : c.clicks)
+                {
+                    dialog.Find(id)->checked = !dialog.Find(id)->checked;
+                    dialog.OnClicked(id);
+                }
+                dialog.Find(Dialog::kIdCaption)->text =
+                    platform::kit::ToAnsi(wxString::FromUTF8(c.typed));
+                enabled = dialog.Find(Dialog::kIdCaption)->enabled;
+            },
+            "/tmp/show.exe");
+        EXPECT_EQ(Dialog::kOk, dialog.DoModal());
+        EXPECT_EQ(c.platformOffered ? 169 : 408, dialog.GetTemplateId());
+        EXPECT_EQ(c.platformOffered, hasPlatform);
+        if (hasPlatform)
+        {
+            EXPECT_EQ("Unterst\xFCtzung f\xFCr alle Windows-Plattformen sicherstellen",
+                      platformLabel);
+        }
+        EXPECT_EQ(c.captionEnabled, enabled);
+        EXPECT_EQ(c.platform, dialog.GetPlatformOption());
+        EXPECT_EQ(c.caption, dialog.GetCaption());
+        EXPECT_EQ("/tmp/show.exe", dialog.GetPathName());
+    }
+
+    // The frame's entry: a save dialog of exe files under the texts' filter.
+    struct Entry
+    {
+        bool platformOffered;
+        std::string path;
+        bool chosen;
+        bool platform;
+    };
+    const Entry entries[] = {{true, "/tmp/a.exe", true, true},
+                             {false, "/tmp/b.exe", true, false},
+                             {true, "", false, false}};
+    for (const Entry& e : entries)
+    {
+        SCOPED_TRACE(e.path);
+        FileAnswer answer(nullptr, e.path);
+        qvVeskPresentationTarget target;
+        target.caption = "old";
+        EXPECT_EQ(e.chosen, Dialog::Ask(nullptr, e.platformOffered, target));
+        EXPECT_FALSE(answer.m_open);
+        EXPECT_EQ("exe", answer.m_extension);
+        EXPECT_EQ("", answer.m_name);
+        EXPECT_EQ(" Pr\xE4sentationen (*.exe)|*.exe||", answer.m_filter);
+        if (!e.chosen)
+            continue;
+        EXPECT_EQ(e.path, target.path);
+        EXPECT_EQ("", target.caption);
+        EXPECT_EQ(e.platform, target.platformOption);
+    }
+}
+
+TEST_F(PlaybackDialogs, TheAboutBoxShowsVersionDateAndTheTextsItFinds)
+{
+    qvguitest::ShippedTexts texts;
+    qvVeskDialogAbout dialog(m_frame);
+    struct Label
+    {
+        int id;
+        const char* text;
+    };
+    const Label labels[] = {{qvVeskDialogAbout::kIdVersionLabel, "Veskan Version:"},
+                            {qvVeskDialogAbout::kIdBuildLabel, "Erstellt am:"},
+                            {qvVeskDialogAbout::kIdWebLabel, "Besuchen Sie uns:"},
+                            {qvVeskDialogAbout::kIdMailLabel, "E-Mail:"}};
+    std::vector<std::string> shown;
+    std::string title;
+    std::string version;
+    std::string date;
+    bool links = false;
+    DriverScope driver(
+        [&](qvVeskModalDialog&)
+        {
+            for (const Label& label : labels)
+                shown.push_back(dialog.FindWindow(label.id)->GetLabel().utf8_string());
+            title = dialog.GetTitle().utf8_string();
+            version = dialog.FindWindow(qvVeskDialogAbout::kIdVersion)->GetLabel().utf8_string();
+            date = dialog.FindWindow(qvVeskDialogAbout::kIdBuildDate)->GetLabel().utf8_string();
+            links =
+                dynamic_cast<wxHyperlinkCtrl*>(dialog.FindWindow(qvVeskDialogAbout::kIdWebLink)) !=
+                    nullptr &&
+                dynamic_cast<wxHyperlinkCtrl*>(dialog.FindWindow(qvVeskDialogAbout::kIdMailLink)) !=
+                    nullptr;
+        });
+    dialog.DoModal();
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(labels[i].text, shown[i]);
+    EXPECT_EQ("\xC3\x9C"
+              "ber Veskan",
+              title);
+    EXPECT_TRUE(links);
+    // "Mmm dd yyyy hh:mm:ss" and "yyyy.m - revision - x86".
+    EXPECT_EQ(20u, date.size()) << date;
+    EXPECT_EQ(dialog.GetBuildDateText(), date);
+    EXPECT_EQ(dialog.GetVersionText(), version);
+    ASSERT_GT(version.size(), 6u);
+    EXPECT_EQ(" - x86", version.substr(version.size() - 6));
+    EXPECT_NE(std::string::npos, version.find('.'));
+    EXPECT_NE(std::string::npos, version.find(" - "));
+
+    // Without the texts the labels show where their text was looked for.
+    GetGuiResourceDll().Unload();
+    qvVeskDialogAbout bare(m_frame);
+    bare.TransferDataToWindow();
+    EXPECT_EQ("veskAboutDlg # 1",
+              bare.FindWindow(qvVeskDialogAbout::kIdVersionLabel)->GetLabel().utf8_string());
+    EXPECT_EQ("veskAboutDlg # 5", bare.GetTitle().utf8_string());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
+#include "gui/analysis/qvVeskDialogAbout.h"
 #include "gui/analysis/qvVeskDialogSpeed.h"
+#include "gui/analysis/qvVeskModalDialog.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiState.h"
@@ -726,8 +728,20 @@ TEST_F(FrameCommands, HelpWithoutAFileShowsText130)
 
 TEST_F(FrameCommands, AboutWithoutTheHostsLibraryShowsTheBuiltInDialog)
 {
-    // No dialog plugged in: nothing shows, nothing breaks.
+    // The GUI's own About box, closed by its driver.
+    std::vector<wxWindow*> shown;
+    const qvVeskModalDialog::Driver driver = qvVeskModalDialog::SetDriver(
+        [&shown](qvVeskModalDialog& dialog)
+        {
+            if (dynamic_cast<qvVeskDialogAbout*>(&dialog) != nullptr)
+                shown.push_back(dialog.GetParent());
+            dialog.PressOk();
+        });
     Run(qvVeskFrame::kCommandAbout);
+    qvVeskModalDialog::SetDriver(driver);
+    EXPECT_EQ(std::vector<wxWindow*>{m_frame}, shown);
+
+    // A replaced box is the one shown.
     std::vector<wxWindow*> parents;
     const qvVeskFrame::AboutDialog previous =
         qvVeskFrame::SetAboutDialog([&parents](wxWindow* parent) { parents.push_back(parent); });

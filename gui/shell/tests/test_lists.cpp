@@ -7,15 +7,19 @@
 #include <vector>
 
 #include "foundation/post/qvResourceDll.h"
+#include "gui/analysis/qvVeskDialogChangePosition.h"
+#include "gui/analysis/qvVeskDialogMoveListSettings.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvVeskBarMoveList.h"
+#include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskDialogMoveList.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskMoveList.h"
 #include "gui/shell/qvVeskOperationList.h"
+#include "gui/shell/qvVeskSliderMoveList.h"
 #include "gui/shell/qvVeskSplitter.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
@@ -27,6 +31,8 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
 
 namespace test_lists
 {
@@ -526,6 +532,145 @@ TEST_F(Lists, ThreeRowsShowTheMovesAroundTheCurrentOne)
     list->Clear();
     EXPECT_TRUE(list->GetLayout().GetRows().empty());
     EXPECT_TRUE(list->GetLayout().GetColumns().empty());
+}
+
+// Puts a driver in place of the user of the playback dialogs while alive.
+class DialogDriver
+{
+public:
+    explicit DialogDriver(qvVeskModalDialog::Driver driver)
+        : m_previous(qvVeskModalDialog::SetDriver(std::move(driver)))
+    {
+    }
+    ~DialogDriver() { qvVeskModalDialog::SetDriver(m_previous); }
+    DialogDriver(const DialogDriver&) = delete;
+    DialogDriver& operator=(const DialogDriver&) = delete;
+
+private:
+    qvVeskModalDialog::Driver m_previous;
+};
+
+TEST_F(Lists, TheMoveListSliderStepsTheCore)
+{
+    qvVeskDialogMoveList* dialog = FrameMoveListDialog();
+    qvVeskSliderMoveList* slider = dialog->GetSlider();
+    ASSERT_NE(nullptr, slider);
+    EXPECT_EQ(&m_controller, slider->GetGuiController());
+    m_controller.SetCurrentMove(Operation(0), Move(0, 5));
+    ASSERT_EQ(5, slider->GetPos());
+    ASSERT_EQ(kLongMoves - 1, slider->GetRangeMax());
+
+    // A scroll code from the slider goes to its own handling.
+    m_core->ClearNavigationCalls();
+    slider->SetPos(8);
+    wxScrollEvent line(wxEVT_SCROLL_LINEDOWN, slider->GetId(), 8, wxVERTICAL);
+    line.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(line);
+    platform::kit::PumpPending();
+    EXPECT_EQ((std::vector<std::string>{"GoNStepsFw(3)"}), m_core->GetNavigationCalls());
+
+    struct Case
+    {
+        const char* name;
+        bool playing;
+        std::vector<std::string> typed;
+        std::vector<std::string> calls;
+        size_t boxes;
+    };
+    // The dialog's limits are the slider's range, 0 to 29.
+    const Case cases[] = {
+        {"forward", false, {"12"}, {"GoNStepsFw(4)"}, 0},
+        {"back", false, {"0"}, {"GoNStepsBk(8)"}, 0},
+        {"past the range, then in it", false, {"30", "9"}, {"GoNStepsFw(1)"}, 1},
+        {"while playing", true, {"12"}, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_controller.SetCurrentMove(Operation(0), Move(0, 8));
+        ASSERT_EQ(8, slider->GetPos());
+        m_core->ClearNavigationCalls();
+        qvguitest::BoxRecorder boxes;
+        std::string shown;
+        DialogDriver driver(
+            [&](qvVeskModalDialog& opened)
+            {
+                auto& change = dynamic_cast<qvVeskDialogChangePosition&>(opened);
+                shown = change.GetEdit()->GetValue().utf8_string();
+                EXPECT_EQ("Gehe zu Satz", change.GetTitle().utf8_string());
+                for (const std::string& text : c.typed)
+                {
+                    change.GetEdit()->SetValue(text);
+                    change.PressOk();
+                }
+            });
+        m_controller.SetPlayStatus(c.playing);
+        wxMouseEvent click(wxEVT_RIGHT_DOWN);
+        click.SetEventObject(slider);
+        slider->GetEventHandler()->ProcessEvent(click);
+        m_controller.SetPlayStatus(false);
+        EXPECT_EQ(c.playing ? "" : "8", shown);
+        EXPECT_EQ(c.calls, m_core->GetNavigationCalls());
+        EXPECT_EQ(c.boxes, boxes.Texts().size());
+    }
+}
+
+TEST_F(Lists, TheContextMenuOpensTheSettings)
+{
+    qvVeskDialogMoveList* dialog = FrameMoveListDialog();
+    std::unique_ptr<wxMenu> menu = dialog->MakeContextMenu();
+    ASSERT_NE(nullptr, menu);
+    ASSERT_EQ(1u, menu->GetMenuItemCount());
+    const wxMenuItem* item = menu->FindItemByPosition(0);
+    EXPECT_EQ(GetItemIdOfCommand(qvVeskDialogMoveList::kCommandSettings), item->GetId());
+    EXPECT_EQ("Einstellungen", item->GetItemLabelText().utf8_string());
+    // By keyboard the menu stands 5 pixels into the client area.
+    EXPECT_EQ(dialog->ClientToScreen(wxPoint(5, 5)),
+              dialog->GetContextMenuPoint(wxDefaultPosition));
+    EXPECT_EQ(wxPoint(120, 80), dialog->GetContextMenuPoint(wxPoint(120, 80)));
+
+    struct Case
+    {
+        const char* name;
+        const char* typed;
+        bool ok;
+        std::string shown;
+        int precision;
+    };
+    const Case cases[] = {
+        {"too many digits", "15", true, "12", 12},
+        {"negative", "-3", true, "0", 0},
+        {"within", "7", true, "7", 7},
+        {"cancelled", "9", false, "9", 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_controller.SetPrecision(4, false);
+        std::string initial;
+        std::string shown;
+        std::string title;
+        DialogDriver driver(
+            [&](qvVeskModalDialog& opened)
+            {
+                auto& settings = dynamic_cast<qvVeskDialogMoveListSettings&>(opened);
+                title = settings.GetTitle().utf8_string();
+                initial = settings.GetEdit()->GetValue().utf8_string();
+                settings.GetEdit()->SetValue(c.typed);
+                settings.OnEditKillFocus();
+                shown = settings.GetEdit()->GetValue().utf8_string();
+                if (c.ok)
+                    settings.PressOk();
+            });
+        wxCommandEvent command(wxEVT_MENU,
+                               GetItemIdOfCommand(qvVeskDialogMoveList::kCommandSettings));
+        command.SetEventObject(dialog);
+        dialog->GetEventHandler()->ProcessEvent(command);
+        EXPECT_EQ("Einstellungen der Satzliste", title);
+        EXPECT_EQ("4", initial);
+        EXPECT_EQ(c.shown, shown);
+        EXPECT_EQ(c.precision, m_controller.GetPrecision());
+    }
 }
 
 TEST_F(Lists, KeysStepTheCoreUnlessItPlays)

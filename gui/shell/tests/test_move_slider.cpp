@@ -9,11 +9,13 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/post/qvResourceDll.h"
+#include "gui/analysis/qvVeskDialogChangePosition.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/core/qvTInterval.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
+#include "gui/shell/qvVeskBar.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskSliderEventLines.h"
@@ -29,6 +31,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/textctrl.h>
 
 namespace test_move_slider
 {
@@ -372,6 +375,114 @@ protected:
     qvVeskBarMoveSlider* m_bar = nullptr;
     qvVeskSliderMove* m_slider = nullptr;
 };
+
+// Answers the change-position dialog: each text in turn, OK after each;
+// the dialog ends with Cancel when none is taken.
+class PositionAnswers
+{
+public:
+    explicit PositionAnswers(std::vector<std::string> texts)
+        : m_previous(qvVeskModalDialog::SetDriver(
+              [this, texts](qvVeskModalDialog& dialog)
+              {
+                  auto& change = dynamic_cast<qvVeskDialogChangePosition&>(dialog);
+                  ++m_opened;
+                  m_title = change.GetTitle();
+                  m_label = change.FindWindow(qvVeskDialogChangePosition::kIdLabel)->GetLabel();
+                  m_shown = change.GetEdit()->GetValue().utf8_string();
+                  for (const std::string& text : texts)
+                  {
+                      change.GetEdit()->SetValue(text);
+                      change.PressOk();
+                  }
+              }))
+    {
+    }
+    ~PositionAnswers() { qvVeskModalDialog::SetDriver(m_previous); }
+    PositionAnswers(const PositionAnswers&) = delete;
+    PositionAnswers& operator=(const PositionAnswers&) = delete;
+
+    int m_opened = 0;
+    wxString m_title;
+    wxString m_label;
+    std::string m_shown;
+
+private:
+    qvVeskModalDialog::Driver m_previous;
+};
+
+TEST_F(MoveSlider, TheRightButtonStepsToTheBlockOrTimeEntered)
+{
+    struct Case
+    {
+        const char* name;
+        int metrics;
+        std::vector<std::string> answers;
+        // What the dialog showed first, and the core's steps.
+        std::string shown;
+        std::vector<std::string> calls;
+        size_t boxes;
+    };
+    // The core stands on block 1 (ends at 3 s); blocks 0 to 4 end at 1, 3,
+    // 6, 7.5 and 8 s.
+    const Case cases[] = {
+        {"a later block", 1, {"4"}, "1", {"GoNStepsFw(3)"}, 0},
+        {"an earlier block", 1, {"0"}, "1", {"GoNStepsBk(1)"}, 0},
+        {"the same block", 1, {"1"}, "1", {}, 0},
+        {"beyond the last block", 1, {"5"}, "1", {}, 1},
+        {"cancelled", 1, {}, "1", {}, 0},
+        // 7 s lies in block 3.
+        {"a later time", 2, {"7"}, "3", {"GoNStepsFw(2)"}, 0},
+        {"the start", 2, {"0"}, "3", {"GoNStepsBk(1)"}, 0},
+        {"beyond the end", 2, {"9"}, "3", {}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_core->SetSimulationMetrics(c.metrics);
+        m_slider->Rebuild();
+        m_controller.SetCurrentMove(core_fixtures::OperationAt(*m_core, 0), Move(0, 1));
+        m_core->ClearNavigationCalls();
+        qvguitest::BoxRecorder boxes;
+        PositionAnswers answers(c.answers);
+        wxMouseEvent click(wxEVT_RIGHT_DOWN);
+        click.SetEventObject(m_slider);
+        m_slider->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(1, answers.m_opened);
+        EXPECT_EQ(c.shown, answers.m_shown);
+        EXPECT_EQ(wxString::FromUTF8("Gehe zu ") + (c.metrics == 1 ? "Satz" : "Zeit"),
+                  answers.m_title);
+        EXPECT_EQ("Wert eingeben", answers.m_label.utf8_string());
+        EXPECT_EQ(c.calls, m_core->GetNavigationCalls());
+        EXPECT_EQ(c.boxes, boxes.Texts().size());
+    }
+
+    // While playing, and without moves, no dialog opens.
+    m_core->SetSimulationMetrics(1);
+    m_slider->Rebuild();
+    PositionAnswers answers({"4"});
+    wxMouseEvent click(wxEVT_RIGHT_DOWN);
+    click.SetEventObject(m_slider);
+    m_controller.RunSimulation();
+    m_slider->GetEventHandler()->ProcessEvent(click);
+    m_controller.PauseSimulation();
+    LoadNothing();
+    m_slider->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(0, answers.m_opened);
+}
+
+TEST_F(MoveSlider, TheBarIsAShellBar)
+{
+    EXPECT_NE(nullptr, dynamic_cast<qvVeskBar*>(m_bar));
+    EXPECT_TRUE(m_bar->IsKindOf(wxCLASSINFO(qvVeskBar)));
+    // Made by name like the other bars.
+    wxObject* made = wxCreateDynamicObject("qvVeskBarMoveSlider");
+    ASSERT_NE(nullptr, made);
+    EXPECT_NE(nullptr, dynamic_cast<qvVeskBarMoveSlider*>(made));
+    delete made;
+    EXPECT_EQ(&m_controller, m_bar->GetGuiController());
+    EXPECT_EQ(&m_controller, m_slider->GetGuiController());
+}
 
 TEST_F(MoveSlider, EachOperationIsASegmentInMovesOrInTime)
 {

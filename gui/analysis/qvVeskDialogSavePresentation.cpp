@@ -1,0 +1,65 @@
+#include "gui/analysis/qvVeskDialogSavePresentation.h"
+
+#include "gui/core/qvVeskGuiResources.h"
+
+namespace
+{
+
+const char* const kSection = "qvVeskan";
+const char* const kExtension = "exe";
+const char* const kFilterPatterns = "(*.exe)|*.exe||";
+
+} // namespace
+
+qvVeskDialogSavePresentation::qvVeskDialogSavePresentation(
+    bool open, const std::string& defaultExtension, const std::string& fileName,
+    unsigned long flags, const std::string& filter, HWND parent, bool platformOption)
+    : qvBcgDialogFile(open, defaultExtension, fileName, flags, filter, parent),
+      m_templateId(platformOption ? kTemplatePlatform : kTemplatePlain)
+{
+    if (m_templateId == kTemplatePlatform)
+        AddCheck(kIdPlatform, "Ensure support for all Windows platforms", false);
+    AddCheck(kIdSetCaption, "Set caption", false);
+    AddEdit(kIdCaption, "", false);
+    SetExtension(this);
+}
+
+qvVeskDialogSavePresentation::~qvVeskDialogSavePresentation() = default;
+
+void qvVeskDialogSavePresentation::OnInitDialog()
+{
+    if (Control* platform = Find(kIdPlatform))
+    {
+        platform->label = GetResourceText(kPlatformText, kSection);
+        platform->checked = true;
+    }
+}
+
+void qvVeskDialogSavePresentation::OnClicked(int id)
+{
+    if (id == kIdSetCaption)
+        Find(kIdCaption)->enabled = Find(kIdSetCaption)->checked;
+}
+
+void qvVeskDialogSavePresentation::OnFileOk()
+{
+    const Control* platform = Find(kIdPlatform);
+    m_platformOption = platform != nullptr && platform->checked;
+    if (Find(kIdSetCaption)->checked)
+        m_caption = Find(kIdCaption)->text;
+}
+
+bool qvVeskDialogSavePresentation::Ask(HWND parent, bool platformOption,
+                                       qvVeskPresentationTarget& target)
+{
+    const std::string filter = GetResourceText(kFilterText, kSection) + kFilterPatterns;
+    qvVeskDialogSavePresentation dialog(false, kExtension, "",
+                                        kOverwritePrompt | kHideReadOnly | kNoChangeDir, filter,
+                                        parent, platformOption);
+    if (dialog.DoModal() != kOk)
+        return false;
+    target.path = dialog.GetPathName();
+    target.caption = dialog.GetCaption();
+    target.platformOption = dialog.GetPlatformOption();
+    return true;
+}
