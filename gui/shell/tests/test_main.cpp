@@ -5,6 +5,7 @@
 
 #include <wx/debug.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace test_main
@@ -16,7 +17,13 @@ class WxEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(platform::kit::AcquireWx()) << "no X display";
+        // A failed set-up would mark every test skipped, which the test
+        // driver counts as passed: without a display the run must fail.
+        if (!platform::kit::AcquireWx())
+        {
+            std::fputs("no X display\n", stderr);
+            std::exit(1);
+        }
         // The tests give the core's ticks with Advance; a test of the clock
         // lets it run for itself.
         qvVeskanFacade::ReplaceClockForTests(true);
