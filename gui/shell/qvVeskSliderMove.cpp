@@ -83,18 +83,7 @@ void qvVeskSliderMove::OnRightDown(wxMouseEvent& event)
         return;
     if (!m_guiController->GetPlayStatus())
     {
-        try
-        {
-            ChangePositionByDialog();
-        }
-        catch (const misc::qvException& e)
-        {
-            qvVeskExceptionHandler::HandleErr(e);
-        }
-        catch (const std::exception& e)
-        {
-            qvVeskExceptionHandler::HandleErr(e);
-        }
+        RunReported([this] { ChangePositionByDialog(); });
     }
     event.Skip();
 }

@@ -36,18 +36,7 @@ void qvVeskSliderMoveList::SetSliderPosition(const opCollection::qvVeskanComplex
 
 void qvVeskSliderMoveList::OnRightDown(wxMouseEvent& event)
 {
-    try
-    {
-        ChangePositionByDialog();
-    }
-    catch (const misc::qvException& e)
-    {
-        qvVeskExceptionHandler::HandleErr(e);
-    }
-    catch (const std::exception& e)
-    {
-        qvVeskExceptionHandler::HandleErr(e);
-    }
+    RunReported([this] { ChangePositionByDialog(); });
     event.Skip();
 }
 
