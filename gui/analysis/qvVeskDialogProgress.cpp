@@ -1,8 +1,10 @@
 #include "gui/analysis/qvVeskDialogProgress.h"
 
+#include "gui/core/qvVeskGuiFacade.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "platform/kit/qvKitDialogs.h"
+#include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitMessageEvent.h"
 #include "platform/kit/qvKitMessages.h"
 #include "platform/kit/qvKitWindow.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace
@@ -29,6 +32,8 @@ const int64_t kShowAfterMs = 500;
 const int64_t kShowWhenProjectedOverMs = 3000;
 // Texts and bar are redrawn at most this often during position updates.
 const int64_t kRefreshIntervalMs = 500;
+// Leaves room for the range's margin above the position.
+const int64_t kMaxPosition = std::numeric_limits<int64_t>::max() - 10;
 
 const char* const kTextsSection = "MessageBox";
 const int kCancelQuestionText = 9;
@@ -60,12 +65,19 @@ wxString ToWx(const std::string& text)
     return wxString::FromUTF8(text.c_str());
 }
 
+// The core of the GUI's one facade: the one whose view the task must not draw.
+qvVeskanFacade* GuiCore()
+{
+    qvVeskGuiFacade* gui = qvVeskGuiFacade::GetSingleFacade();
+    return gui == nullptr ? nullptr : gui->GetCoreFacade();
+}
+
 } // namespace
 
 class qvVeskDialogProgress::Impl
 {
 public:
-    Impl(HWND parent, qvVeskanFacade* coreFacade, Clock clock);
+    Impl(HWND parent, Clock clock);
     ~Impl();
 
     void Update();
@@ -76,6 +88,7 @@ public:
     void AskCancel();
     // Keeps the range above the position, as the bar must never pass its end.
     void ApplyPosition(int64_t position);
+    void AddToPosition(int64_t delta);
     uint32_t SinceLastUpdate() const;
 
     class Window;
@@ -173,7 +186,8 @@ private:
             break;
         case kMsgAddPosition:
             event.SetResult(1);
-            m_owner->ApplyPosition(m_owner->m_position + static_cast<int64_t>(event.GetWParam()));
+            // Signed, as a caller going back passes a negative count.
+            m_owner->AddToPosition(static_cast<int64_t>(event.GetWParam()));
             m_owner->UpdateBar();
             break;
         case kMsgSetPosition:
@@ -189,8 +203,8 @@ private:
     Impl* m_owner;
 };
 
-qvVeskDialogProgress::Impl::Impl(HWND parent, qvVeskanFacade* coreFacade, Clock clock)
-    : m_parent(parent), m_coreFacade(coreFacade), m_renderLockHeld(coreFacade != nullptr),
+qvVeskDialogProgress::Impl::Impl(HWND parent, Clock clock)
+    : m_parent(parent), m_coreFacade(GuiCore()), m_renderLockHeld(m_coreFacade != nullptr),
       m_clock(clock ? std::move(clock) : Clock(&SteadyMilliseconds))
 {
     m_firstTick = m_clock();
@@ -211,9 +225,17 @@ qvVeskDialogProgress::Impl::~Impl()
 
 void qvVeskDialogProgress::Impl::ApplyPosition(int64_t position)
 {
-    m_position = std::max<int64_t>(0, position);
+    m_position = std::clamp<int64_t>(position, 0, kMaxPosition);
     if (m_range < m_position)
         m_range = m_position + 10;
+}
+
+void qvVeskDialogProgress::Impl::AddToPosition(int64_t delta)
+{
+    int64_t sum = 0;
+    if (__builtin_add_overflow(m_position, delta, &sum))
+        sum = delta < 0 ? 0 : kMaxPosition;
+    ApplyPosition(sum);
 }
 
 uint32_t qvVeskDialogProgress::Impl::SinceLastUpdate() const
@@ -235,7 +257,12 @@ void qvVeskDialogProgress::Impl::Update()
     m_lastShownTick = now;
     m_lastUpdateTick = now;
     const int64_t elapsed = now - m_firstTick;
-    if (elapsed > kShowAfterMs && elapsed * m_range / m_position > kShowWhenProjectedOverMs)
+    if (elapsed <= kShowAfterMs)
+        return;
+    // A product too large for 64 bits is a projection far past the bound.
+    int64_t projected = 0;
+    if (__builtin_mul_overflow(elapsed, m_range, &projected) ||
+        projected / m_position > kShowWhenProjectedOverMs)
         Show();
 }
 
@@ -404,13 +431,26 @@ void qvVeskDialogProgress::Impl::UpdateBar()
 
 void qvVeskDialogProgress::Impl::Pump()
 {
-    // Only the user's input and the windows' own drawing get through, with
-    // every other window disabled: no timer may run the GUI's periodic work
-    // inside a call of the task.
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (m_window == nullptr || loop == nullptr || m_canceled)
+    if (m_window == nullptr || m_canceled || wxTheApp == nullptr)
         return;
+    // Only the user's input and the windows' own drawing get through, with
+    // every other window disabled. The toolkit runs its timers inside any
+    // yield, so they are held: neither the GUI's refresh nor the core's clock
+    // may run inside a call of the task, also not while the Cancel question
+    // runs its own loop.
+    platform::kit::qvKitTimerHold noTicks;
     wxWindowDisabler others(m_window);
+    // A task that runs before the GUI's loop does (a load at start-up) keeps
+    // the window alive all the same.
+    std::unique_ptr<wxGUIEventLoop> ownLoop;
+    std::unique_ptr<wxEventLoopActivator> activator;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop == nullptr)
+    {
+        ownLoop = std::make_unique<wxGUIEventLoop>();
+        activator = std::make_unique<wxEventLoopActivator>(ownLoop.get());
+        loop = ownLoop.get();
+    }
     loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
 }
 
@@ -456,8 +496,8 @@ void qvVeskDialogProgress::Impl::Finish()
     m_created = false;
 }
 
-qvVeskDialogProgress::qvVeskDialogProgress(HWND parent, qvVeskanFacade* coreFacade, Clock clock)
-    : m_impl(new Impl(parent, coreFacade, std::move(clock)))
+qvVeskDialogProgress::qvVeskDialogProgress(HWND parent, void* /*moduleState*/, Clock clock)
+    : m_impl(new Impl(parent, std::move(clock)))
 {
 }
 
@@ -482,7 +522,7 @@ uint32_t qvVeskDialogProgress::SetPosition(unsigned int position)
 
 uint32_t qvVeskDialogProgress::Step(int steps)
 {
-    m_impl->ApplyPosition(m_impl->m_position + steps);
+    m_impl->AddToPosition(steps);
     m_impl->Update();
     return m_impl->SinceLastUpdate();
 }

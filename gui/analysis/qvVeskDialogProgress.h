@@ -9,8 +9,6 @@
 #include "outside/veskan/model/qvIProgressHandler.h"
 #include "platform/qvWindowHandle.h"
 
-class qvVeskanFacade;
-
 // The progress window of a long task on the GUI thread. The window appears
 // only when the task is going to take noticeable time; while it is shown the
 // main frame is disabled and the window keeps the GUI responsive. The core's
@@ -41,9 +39,12 @@ public:
     static constexpr unsigned kMsgAddPosition = 1126; // wParam added
     static constexpr unsigned kMsgSetPosition = 1127; // lParam taken
 
-    // The parent is the main frame (may be null); the core facade, when
-    // given, is render-locked. An empty clock reads the steady clock.
-    qvVeskDialogProgress(HWND parent, qvVeskanFacade* coreFacade, Clock clock = Clock());
+    // The parent is the main frame (may be null); the module state is the GUI
+    // library's, as the frame keeps it. The kit has no per-library state to
+    // switch to, so it is only accepted. The core of the GUI's one facade,
+    // when there is one, is render-locked. An empty clock reads the steady
+    // clock.
+    qvVeskDialogProgress(HWND parent, void* moduleState, Clock clock = Clock());
     ~qvVeskDialogProgress() override;
     qvVeskDialogProgress(const qvVeskDialogProgress&) = delete;
     qvVeskDialogProgress& operator=(const qvVeskDialogProgress&) = delete;
@@ -55,9 +56,9 @@ public:
     uint32_t Step(int steps) override;
     void SetStepText(const char* text) override;
     void SetCaption(const char* caption) override;
-    // Shows the window over the disabled main frame.
+    // Show: the window over the disabled main frame.
     void Begin() override;
-    // Closes the window, releases the render lock and tells the frame.
+    // Finish: closes the window, releases the render lock and tells the frame.
     void End() override;
     void SetOptions(int options) override;
 

@@ -513,7 +513,8 @@ qvIProgressHandler* qvVeskGuiController::CreateProgressDialog()
     // The view's GL context is private to the view; the dialog draws none of
     // its own, so the hook stays empty.
     return new mmedia::qvGLRenderingContextPreservingProgressHandlerDecorator(
-        new qvVeskDialogProgress(GetFrameHandle(), m_coreFacade));
+        new qvVeskDialogProgress(GetFrameHandle(),
+                                 m_frame == nullptr ? nullptr : m_frame->GetModuleState()));
 }
 
 void qvVeskGuiController::RefreshModeToolbars()

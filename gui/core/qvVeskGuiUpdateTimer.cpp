@@ -1,5 +1,7 @@
 #include "gui/core/qvVeskGuiUpdateTimer.h"
 
+#include "platform/kit/qvKitLoop.h"
+
 #include <wx/timer.h>
 
 class qvVeskGuiUpdateTimer::Impl : public wxTimer
@@ -51,6 +53,9 @@ long qvVeskGuiUpdateTimer::GetTickCount() const
 
 void qvVeskGuiUpdateTimer::Tick()
 {
+    // A task pumping the GUI from inside its work gets no refresh meanwhile.
+    if (platform::kit::AreTimersHeld())
+        return;
     ++m_impl->m_ticks;
     if (m_impl->m_onTick && m_impl->m_onTick(m_impl->m_ticks) != -1)
         Stop();

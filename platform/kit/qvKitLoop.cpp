@@ -236,5 +236,25 @@ bool PumpPending()
     return true;
 }
 
+namespace
+{
+int g_timerHolds = 0;
+} // namespace
+
+qvKitTimerHold::qvKitTimerHold()
+{
+    ++g_timerHolds;
+}
+
+qvKitTimerHold::~qvKitTimerHold()
+{
+    --g_timerHolds;
+}
+
+bool AreTimersHeld()
+{
+    return g_timerHolds > 0;
+}
+
 } // namespace kit
 } // namespace platform

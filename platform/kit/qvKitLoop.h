@@ -28,5 +28,18 @@ void PostQuitMessage(int exitCode = 0);
 // returns; true when it reached a quit request, which it consumes.
 bool PumpPending();
 
+// While one of these lives, the kit's timers and the GUI's own let their
+// ticks pass: a display that pumps the GUI from inside a running task must
+// not let periodic work reach the task's objects meanwhile. GUI thread only.
+class qvKitTimerHold
+{
+public:
+    qvKitTimerHold();
+    ~qvKitTimerHold();
+    qvKitTimerHold(const qvKitTimerHold&) = delete;
+    qvKitTimerHold& operator=(const qvKitTimerHold&) = delete;
+};
+bool AreTimersHeld();
+
 } // namespace kit
 } // namespace platform

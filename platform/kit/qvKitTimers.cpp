@@ -1,5 +1,6 @@
 // The window timers of the kit: the loop timers' provider while wx runs.
 #include "platform/kit/qvKitInternal.h"
+#include "platform/kit/qvKitLoop.h"
 
 #include "platform/qvDebugOutput.h"
 #include "platform/qvLoopTimer.h"
@@ -119,6 +120,8 @@ private:
 
 void KitTimer::Notify()
 {
+    if (AreTimersHeld())
+        return;
     m_owner.Fire(*this);
 }
 

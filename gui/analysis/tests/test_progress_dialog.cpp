@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/misc/qvException.h"
@@ -13,18 +16,17 @@
 #include "gui/core/qvVeskDialogProcessRunner.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiFacade.h"
-#include "gui/core/qvVeskGuiLayoutParams.h"
-#include "gui/core/qvVeskGuiStartUpParams.h"
+#include "gui/core/qvVeskGuiUpdateTimer.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
-#include "outside/veskan/core/qvVeskanStartUpParams.h"
 #include "outside/veskan/model/qvIProgressHandler.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitMessageEvent.h"
 #include "platform/kit/qvKitMessages.h"
 #include "platform/kit/qvKitWindow.h"
+#include "platform/qvLoopTimer.h"
 #include "testing/qvTempFolder.h"
 
 #include <wx/frame.h>
@@ -39,6 +41,21 @@ using platform::kit::ToWindow;
 typedef qvVeskDialogProgress Dialog;
 
 const char* const kCancelQuestion = "Wollen Sie den Vorgang wirklich abbrechen?";
+
+// The GUI's one facade started against the core stand-in, with its settings
+// in the folder given; returns the core the GUI drives.
+qvVeskanFacade* StartGui(const qvtest::TempSettingsHome& folder)
+{
+    const std::string ini = folder.File("gui_settings.ini");
+    qvtest::WriteFileBytes(ini,
+                           std::string("[startup]\nresourcefilename=") + QV_GUI_TEXTS_FILE + "\n");
+    qvVeskGuiFacade* facade = qvVeskGuiFacade::ConstructFacade();
+    if (facade == nullptr)
+        return nullptr;
+    facade->Initialize(nullptr, ini);
+    platform::kit::PumpPending();
+    return facade->GetCoreFacade();
+}
 
 // A hidden main frame that records the private messages it gets, and a
 // clock the test sets.
@@ -57,14 +74,16 @@ protected:
     void TearDown() override
     {
         m_frame->Destroy();
+        qvVeskGuiFacade::Destroy();
         qvVeskanFacade::Destroy();
         platform::kit::PumpPending();
         platform::kit::ReleaseWx();
     }
 
-    std::unique_ptr<Dialog> Make(int options = 0, qvVeskanFacade* core = nullptr)
+    std::unique_ptr<Dialog> Make(int options = 0)
     {
-        auto dialog = std::make_unique<Dialog>(ToHandle(m_frame), core, [this] { return m_now; });
+        auto dialog =
+            std::make_unique<Dialog>(ToHandle(m_frame), nullptr, [this] { return m_now; });
         dialog->SetOptions(options);
         dialog->SetCaption("Load");
         return dialog;
@@ -86,6 +105,8 @@ protected:
     int64_t m_now = 0;
     wxFrame* m_frame = nullptr;
     std::vector<unsigned> m_frameMessages;
+    qvtest::TempSettingsHome m_folder;
+    qvguitest::BoxRecorder m_boxes;
     qvguitest::ShippedTexts m_texts;
 };
 
@@ -106,6 +127,8 @@ TEST_F(ProgressDialogTest, TheWindowAppearsOnlyForATaskOfNoticeableLength)
         {"nothing done yet", 60000, 100, 0, false},
         // The range grows to 11: 600 * 11 ms projected.
         {"no range yet", 600, 0, 1, true},
+        // 2^40 ms times the largest range does not fit 64 bits.
+        {"a projection past 64 bits", int64_t(1) << 40, UINT_MAX, 1, true},
     };
     for (const auto& c : cases)
     {
@@ -160,7 +183,11 @@ TEST_F(ProgressDialogTest, TheCaptionCarriesThePercentageAtMostEveryHalfSecond)
     auto dialog = Make();
     dialog->Begin();
     ASSERT_NE(nullptr, dialog->GetWindowHandle());
+    // No range yet: nothing done, whatever the position.
     EXPECT_EQ("Load (0%)", Title(*dialog));
+    auto* bar = dynamic_cast<wxGauge*>(Window(*dialog)->FindWindow(Dialog::kIdProgressBar));
+    ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(0, bar->GetValue());
 
     dialog->SetRange(200);
     m_now += 500;
@@ -242,6 +269,7 @@ TEST_F(ProgressDialogTest, RemovedPartsMakeTheWindowLowerByTheirHeights)
     const int remainingHeight = window->FindWindow(Dialog::kIdRemainingValue)->GetSize().y;
     EXPECT_TRUE(window->HasFlag(wxSYSTEM_MENU));
     EXPECT_TRUE(window->HasFlag(wxMINIMIZE_BOX));
+    EXPECT_FALSE(window->GetCursor().IsOk());
     full->End();
 
     const std::vector<int> allIds = {Dialog::kIdStepText,       Dialog::kIdProgressBar,
@@ -297,6 +325,8 @@ TEST_F(ProgressDialogTest, RemovedPartsMakeTheWindowLowerByTheirHeights)
     ASSERT_NE(nullptr, bare->GetWindowHandle());
     EXPECT_FALSE(Window(*bare)->HasFlag(wxSYSTEM_MENU));
     EXPECT_FALSE(Window(*bare)->HasFlag(wxMINIMIZE_BOX));
+    // The wait cursor over the window.
+    EXPECT_TRUE(Window(*bare)->GetCursor().IsOk());
     bare->End();
 }
 
@@ -365,10 +395,10 @@ TEST_F(ProgressDialogTest, CancelAsksAndOnlyYesCancels)
 
 TEST_F(ProgressDialogTest, TheCoreIsRenderLockedUntilEndEvenWithoutAWindow)
 {
-    qvVeskanStartUpParams params(QV_GUI_TEXTS_FILE);
-    qvVeskanFacade* core = qvVeskanFacade::Create(nullptr, nullptr, params, nullptr);
+    qvVeskanFacade* core = StartGui(m_folder);
     ASSERT_NE(nullptr, core);
-    auto dialog = Make(0, core);
+    ASSERT_FALSE(core->IsRenderLocked());
+    auto dialog = Make();
     EXPECT_TRUE(core->IsRenderLocked());
     dialog->SetRange(10);
     dialog->SetPosition(5);
@@ -379,7 +409,7 @@ TEST_F(ProgressDialogTest, TheCoreIsRenderLockedUntilEndEvenWithoutAWindow)
     EXPECT_EQ((std::vector<unsigned>{platform::kit::kMsgTaskEnded}), m_frameMessages);
 
     // A dialog dropped without End gives the view back all the same.
-    auto dropped = Make(0, core);
+    auto dropped = Make();
     dropped->Begin();
     EXPECT_TRUE(core->IsRenderLocked());
     dropped.reset();
@@ -389,9 +419,9 @@ TEST_F(ProgressDialogTest, TheCoreIsRenderLockedUntilEndEvenWithoutAWindow)
 
 TEST_F(ProgressDialogTest, TheFrameIsDisabledWhileTheWindowIsShown)
 {
-    qvVeskanStartUpParams params(QV_GUI_TEXTS_FILE);
-    qvVeskanFacade* core = qvVeskanFacade::Create(nullptr, nullptr, params, nullptr);
-    auto dialog = Make(0, core);
+    qvVeskanFacade* core = StartGui(m_folder);
+    ASSERT_NE(nullptr, core);
+    auto dialog = Make();
     dialog->Begin();
     wxWindow* window = Window(*dialog);
     ASSERT_NE(nullptr, window);
@@ -425,12 +455,74 @@ TEST_F(ProgressDialogTest, PrivateMessagesMoveTheBarAndClose)
     EXPECT_EQ(1, platform::kit::SendWindowMessage(handle, Dialog::kMsgAddPosition, 5, 0));
     EXPECT_EQ(45, dialog->GetPosition());
     EXPECT_EQ(bar->GetRange() * 45 / 100, bar->GetValue());
+    // A count going back comes as its two's complement.
+    EXPECT_EQ(1, platform::kit::SendWindowMessage(handle, Dialog::kMsgAddPosition,
+                                                  static_cast<uintptr_t>(-15), 0));
+    EXPECT_EQ(30, dialog->GetPosition());
+    EXPECT_EQ(1, platform::kit::SendWindowMessage(handle, Dialog::kMsgAddPosition,
+                                                  static_cast<uintptr_t>(INTPTR_MIN), 0));
+    EXPECT_EQ(0, dialog->GetPosition());
+    EXPECT_EQ(1, platform::kit::SendWindowMessage(handle, Dialog::kMsgSetPosition, 0, -7));
+    EXPECT_EQ(0, dialog->GetPosition());
+    EXPECT_EQ(0, bar->GetValue());
+    EXPECT_EQ(1, platform::kit::SendWindowMessage(handle, Dialog::kMsgSetPosition, 0, 45));
     // The bar only: the caption waits for the next refresh.
     EXPECT_EQ("Load (0%)", Title(*dialog));
 
     EXPECT_EQ(1, platform::kit::SendWindowMessage(handle, Dialog::kMsgClose, 0, 0));
     EXPECT_EQ(nullptr, dialog->GetWindowHandle());
     EXPECT_TRUE(m_frame->IsEnabled());
+    dialog->End();
+}
+
+TEST_F(ProgressDialogTest, ARefreshInsideTheTaskRunsNoTimerAndNoQueuedWork)
+{
+    // The GUI's refresh and the core's clock. The toolkit runs due timers
+    // inside any yield; waits here are lower bounds only: however long they
+    // take, the timers are due after them.
+    const auto wait = std::chrono::milliseconds(2 * qvVeskGuiUpdateTimer::kPeriodMs);
+    qvVeskGuiUpdateTimer refresh;
+    int refreshTicks = 0;
+    refresh.SetTickHandler(
+        [&](long)
+        {
+            ++refreshTicks;
+            return -1;
+        });
+    refresh.Start();
+    platform::qvLoopTimer clock;
+    int clockTicks = 0;
+    ASSERT_TRUE(clock.Start(1, [&] { ++clockTicks; }));
+    bool queuedRan = false;
+    m_frame->CallAfter([&] { queuedRan = true; });
+
+    auto dialog = Make();
+    dialog->SetRange(100);
+    dialog->Begin();
+    ASSERT_NE(nullptr, dialog->GetWindowHandle());
+    std::this_thread::sleep_for(wait);
+    for (int i = 1; i <= 3; ++i)
+    {
+        m_now += 500;
+        dialog->SetPosition(10 * i);
+        EXPECT_EQ(Title(*dialog), "Load (" + std::to_string(10 * i) + "%)");
+    }
+    EXPECT_EQ(0, refreshTicks);
+    EXPECT_EQ(0, clockTicks);
+    EXPECT_FALSE(queuedRan);
+    EXPECT_FALSE(platform::kit::AreTimersHeld());
+    // A tick the timer gives outside a task counts.
+    refresh.Tick();
+    EXPECT_EQ(1, refreshTicks);
+
+    // Once the task returns to the loop, all of it runs.
+    std::this_thread::sleep_for(wait);
+    platform::kit::PumpPending();
+    EXPECT_GT(refreshTicks, 1);
+    EXPECT_GT(clockTicks, 0);
+    EXPECT_TRUE(queuedRan);
+    refresh.Stop();
+    clock.Stop();
     dialog->End();
 }
 
@@ -523,15 +615,9 @@ TEST_F(ProcessRunTest, AFailingProcessIsReportedAndItsHandlerStillEnded)
 
 TEST_F(ProcessRunTest, TheControllersDialogLocksTheCoreForTheTask)
 {
-    const std::string ini = m_folder.File("gui_settings.ini");
-    qvVeskGuiController controller;
-    qvVeskanStartUpParams startUp(QV_GUI_TEXTS_FILE);
-    qvVeskGuiLayoutParams layout;
-    qvVeskGuiStartUpParams record(startUp, layout);
-    controller.CreateGUI(nullptr, QV_GUI_TEXTS_FILE, record, ini);
-    platform::kit::PumpPending();
-    qvVeskanFacade* core = controller.GetCoreFacade();
+    qvVeskanFacade* core = StartGui(m_folder);
     ASSERT_NE(nullptr, core);
+    qvVeskGuiController& controller = *qvVeskGuiFacade::GetSingleFacade()->GetController();
 
     std::unique_ptr<qvIProgressHandler> handler(controller.CreateProgressDialog());
     ASSERT_NE(nullptr, handler);
@@ -554,7 +640,6 @@ TEST_F(ProcessRunTest, TheControllersDialogLocksTheCoreForTheTask)
     EXPECT_TRUE(lockedDuringRun);
     EXPECT_FALSE(core->IsRenderLocked());
     EXPECT_TRUE(controller.GetFrame()->IsEnabled());
-    controller.ShutDown();
 }
 
 } // namespace test_progress_dialog
