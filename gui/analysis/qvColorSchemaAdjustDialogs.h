@@ -58,13 +58,19 @@ protected:
     wxSize Sized(int width, int height);
     wxTextCtrl* AddEdit(int id, int x, int y);
     void AddLabel(int id, const char* text, int x, int y, int width, int height);
-    wxCheckBox* AddCheck(int id, const char* text, int x, int y, int width, int height);
+    // Sized by the kit to its text.
+    wxCheckBox* AddCheck(int id, const char* text, int x, int y);
     void AddButtons(int okX, int cancelX, int y, int width, int height);
 
     // What the user typed, cut to the edit's template limit.
     static std::string ReadEdit(const wxTextCtrl* edit);
+    // Prints at the decimals, or the fall-back when printing fails.
+    static std::string Format(double value, unsigned short decimals, const char* fallback);
 
 private:
+    // Widens the window to its text and the dialog to the window.
+    void GrowToFit(wxWindow& window);
+
     std::vector<TextSlot> m_texts;
 };
 
@@ -98,8 +104,6 @@ protected:
     void ExchangeFields(bool save) override;
     virtual std::string FormatMinimum() const;
     virtual std::string FormatMaximum() const;
-    // Prints at the decimals, or the fall-back when printing fails.
-    static std::string Format(double value, unsigned short decimals, const char* fallback);
 
     // The range rules of the angle-change family and of the segment length.
     void CheckNonNegative();
@@ -128,6 +132,10 @@ public:
                                   double referenceMaximum, const std::string& label,
                                   wxWindow* parent);
     void OnOK() override;
+
+protected:
+    std::string FormatMinimum() const override;
+    std::string FormatMaximum() const override;
 };
 
 // Draw modes 8 and 9.
