@@ -218,7 +218,7 @@ protected:
     wxFrame* m_frame = nullptr;
 };
 
-class WithTexts : public ColorSchemaAdjust
+class ColorSchemaAdjustTexts : public ColorSchemaAdjust
 {
 protected:
     qvguitest::ShippedTexts m_texts;
@@ -228,7 +228,7 @@ const int kMin = qvColorSchemaAdjustDialog::kIdMinimum;
 const int kMax = qvColorSchemaAdjustDialog::kIdMaximum;
 const int kValue = qvColorSchemaAdjustDialog::kIdValue;
 
-TEST_F(WithTexts, OkChecksTheValuesAsEachDialogRules)
+TEST_F(ColorSchemaAdjustTexts, OkChecksTheValuesAsEachDialogRules)
 {
     struct Case
     {
@@ -467,7 +467,7 @@ TEST_F(WithTexts, OkChecksTheValuesAsEachDialogRules)
     }
 }
 
-TEST_F(WithTexts, TheFieldsArePrintedWithTheirDecimals)
+TEST_F(ColorSchemaAdjustTexts, TheFieldsArePrintedWithTheirDecimals)
 {
     struct Case
     {
@@ -498,7 +498,7 @@ TEST_F(WithTexts, TheFieldsArePrintedWithTheirDecimals)
     }
 }
 
-TEST_F(WithTexts, AResetNeedsNoThresholds)
+TEST_F(ColorSchemaAdjustTexts, AResetNeedsNoThresholds)
 {
     // Values every range rule refuses.
     const Factory ranges[] = {AngleScale(-50, 500),       AngleChange(-50, -1),
@@ -545,7 +545,7 @@ TEST_F(WithTexts, AResetNeedsNoThresholds)
     }
 }
 
-TEST_F(WithTexts, ShowModalEndsWithOkOrCancel)
+TEST_F(ColorSchemaAdjustTexts, ShowModalEndsWithOkOrCancel)
 {
     struct Case
     {
@@ -646,7 +646,7 @@ std::string ShownText(Dialog& dialog, int id)
     return id == 0 ? platform::kit::ToAnsi(dialog.GetTitle()) : Shown(dialog, id);
 }
 
-TEST_F(WithTexts, TheInterfaceTextsReplaceTheTemplates)
+TEST_F(ColorSchemaAdjustTexts, TheInterfaceTextsReplaceTheTemplates)
 {
     for (const TextCase& c : TextCases())
     {
