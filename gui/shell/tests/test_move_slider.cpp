@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -283,6 +285,197 @@ TEST(MoveSliderEventLines, MarksMergeWhenTheyTouch)
     {
         EXPECT_TRUE(lines.GetLine(key)->intervals.empty());
         EXPECT_EQ(colours[key], lines.GetLine(key)->colour);
+    }
+}
+
+// The line as a plain list walked code by code: every interval compared with
+// the mark in turn.
+bool AddByWalk(std::list<Interval>& line, uint64_t a, uint64_t b)
+{
+    Interval added(a, b);
+    for (auto at = line.begin(); at != line.end();)
+    {
+        switch (at->Compare(added))
+        {
+        case Interval::kEqual:
+        case Interval::kInside:
+            return false;
+        case Interval::kBefore:
+            line.insert(at, added);
+            return true;
+        case Interval::kAfter:
+            ++at;
+            break;
+        default:
+            added =
+                Interval(std::min(added.Start(), at->Start()), std::max(added.End(), at->End()));
+            at = line.erase(at);
+            break;
+        }
+    }
+    line.push_back(added);
+    return true;
+}
+
+Ranges RangesOfWalk(const std::list<Interval>& line)
+{
+    Ranges ranges;
+    for (const Interval& interval : line)
+        ranges.emplace_back(interval.Start(), interval.End());
+    return ranges;
+}
+
+// Value v at cell 2v: touching intervals share a cell, intervals one apart
+// leave the odd cell between them empty.
+Ranges RangesOfCells(const std::vector<bool>& cells)
+{
+    Ranges ranges;
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        if (!cells[i])
+            continue;
+        const size_t first = i;
+        while (i + 1 < cells.size() && cells[i + 1])
+            ++i;
+        ranges.emplace_back(first / 2, i / 2);
+    }
+    return ranges;
+}
+
+TEST(MoveSliderEventLines, MarksAgreeWithAWalkAndWithCoveredCells)
+{
+    const size_t block = qvVeskSliderEventLines::Intervals::kBlockSize;
+    enum Order
+    {
+        kScattered,
+        kRising,
+        kFalling
+    };
+    const struct
+    {
+        const char* name;
+        unsigned seed;
+        Order order;
+        uint64_t maxWidth;
+        // Every so many marks one anywhere spans up to half the range; 0 never.
+        size_t wideEvery;
+    } cases[] = {
+        {"scattered single values", 1, kScattered, 0, 0},
+        {"scattered short", 2, kScattered, 3, 0},
+        {"scattered, wide now and then", 3, kScattered, 1, 400},
+        {"playback order", 4, kRising, 1, 0},
+        {"playback order, wide now and then", 5, kRising, 0, 400},
+        {"backwards", 6, kFalling, 0, 0},
+        {"backwards, wide now and then", 7, kFalling, 2, 400},
+    };
+    const uint64_t range = 16 * block;
+    const size_t marks = 12 * block;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(c.seed);
+        qvVeskSliderEventLines lines;
+        std::list<Interval> walked[qvVeskSliderEventLines::kLineCount];
+        std::vector<bool> cells[qvVeskSliderEventLines::kLineCount];
+        for (auto& line : cells)
+            line.assign(2 * range, false);
+        size_t most = 0;
+        size_t swallowed = 0;
+        const auto mark = [&](int key, uint64_t a, uint64_t b)
+        {
+            const size_t before = lines.GetLine(key)->intervals.size();
+            const bool added = lines.Add(key, a, b);
+            ASSERT_EQ(AddByWalk(walked[key], a, b), added);
+            for (uint64_t v = std::min(a, b); v <= std::max(a, b); ++v)
+            {
+                cells[key][2 * v] = true;
+                if (v != std::max(a, b))
+                    cells[key][2 * v + 1] = true;
+            }
+            const Ranges line = RangesOf(lines, key);
+            ASSERT_EQ(RangesOfWalk(walked[key]), line);
+            ASSERT_EQ(RangesOfCells(cells[key]), line);
+            ASSERT_EQ(line.size(), lines.GetLine(key)->intervals.size());
+            most = std::max(most, line.size());
+            if (line.size() < before)
+                swallowed = std::max(swallowed, before - line.size());
+        };
+
+        uint64_t rising = 0;
+        for (size_t i = 0; i < marks; ++i)
+        {
+            SCOPED_TRACE("mark " + std::to_string(i));
+            const int key = static_cast<int>(random() % qvVeskSliderEventLines::kLineCount);
+            uint64_t a = 0;
+            uint64_t width = random() % (c.maxWidth + 1);
+            if (c.wideEvery != 0 && i % c.wideEvery == c.wideEvery - 1)
+            {
+                a = random() % range;
+                width = random() % (range / 2);
+            }
+            else if (c.order == kScattered)
+                a = random() % range;
+            else
+            {
+                rising = std::min<uint64_t>(rising + random() % 3, range - 1);
+                a = c.order == kRising ? rising : range - 1 - rising;
+            }
+            uint64_t b = std::min(a + width, range - 1);
+            // Either order of the bounds.
+            if (random() % 2 == 0)
+                std::swap(a, b);
+            mark(key, a, b);
+            if (HasFatalFailure())
+                return;
+        }
+        // Last, one mark over the middle of each line.
+        for (int key = 0; key < qvVeskSliderEventLines::kLineCount; ++key)
+        {
+            SCOPED_TRACE("covering mark on line " + std::to_string(key));
+            mark(key, range / 8, range - range / 8);
+            if (HasFatalFailure())
+                return;
+        }
+        // The marks reached past single blocks.
+        EXPECT_GT(most, 2 * block);
+        EXPECT_GT(swallowed, block);
+
+        lines.Clear();
+        for (int key = 0; key < qvVeskSliderEventLines::kLineCount; ++key)
+            EXPECT_TRUE(lines.GetLine(key)->intervals.empty());
+        EXPECT_TRUE(lines.Add(0, 3, 4));
+        EXPECT_EQ((Ranges{{3, 4}}), RangesOf(lines, 0));
+    }
+}
+
+TEST(MoveSliderEventLines, AFullBlockTakesAMarkAtEveryPlace)
+{
+    const uint64_t block = qvVeskSliderEventLines::Intervals::kBlockSize;
+    // Two full blocks of single values ten apart, then a mark before each
+    // of them in turn, and marks on and around it after.
+    for (uint64_t place = 0; place < 2 * block; ++place)
+    {
+        SCOPED_TRACE("before interval " + std::to_string(place));
+        qvVeskSliderEventLines lines;
+        std::list<Interval> walked;
+        for (uint64_t i = 0; i < 2 * block; ++i)
+        {
+            lines.Add(0, 10 + 10 * i, 10 + 10 * i);
+            AddByWalk(walked, 10 + 10 * i, 10 + 10 * i);
+        }
+        const uint64_t value = 5 + 10 * place;
+        const Ranges after = {{value, value},
+                              {value, value},
+                              {value - 1, value},
+                              {value, value + 5},
+                              {value - 6, value - 4}};
+        for (const auto& range : after)
+        {
+            SCOPED_TRACE(std::to_string(range.first) + ".." + std::to_string(range.second));
+            ASSERT_EQ(AddByWalk(walked, range.first, range.second),
+                      lines.Add(0, range.first, range.second));
+            ASSERT_EQ(RangesOfWalk(walked), RangesOf(lines, 0));
+        }
     }
 }
 
