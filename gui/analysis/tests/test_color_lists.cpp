@@ -413,7 +413,24 @@ TEST_F(ColorLists, EditorKeysMoveBetweenCells)
     EXPECT_FALSE(list.GetEditor()->HandleKeyDown(WXK_UP, false, false));
     EXPECT_FALSE(list.GetEditor()->HandleKeyDown(WXK_HOME, false, false));
     EXPECT_EQ(last, list.GetEditor()->GetRow());
+    // The keys reach the editor as window events too.
+    wxKeyEvent tab(wxEVT_KEY_DOWN);
+    tab.m_keyCode = WXK_TAB;
+    list.EditCell(0, 1);
+    list.GetEditor()->ProcessWindowEvent(tab);
+    ASSERT_NE(nullptr, list.GetEditor());
+    EXPECT_EQ(2, list.GetEditor()->GetCol());
+    // Scrolling and resizing a column end the edit.
+    wxScrollWinEvent scroll(wxEVT_SCROLLWIN_LINEDOWN, 0, wxVERTICAL);
+    list.ProcessWindowEvent(scroll);
+    EXPECT_EQ(nullptr, list.GetEditor());
+    list.EditCell(0, 1);
+    wxGridSizeEvent resize(list.GetId(), wxEVT_GRID_COL_SIZE, &list, 1);
+    list.ProcessWindowEvent(resize);
+    EXPECT_EQ(nullptr, list.GetEditor());
+
     // Escape closes the editor without a change.
+    list.EditCell(last, 1);
     list.GetEditor()->ChangeValue("77");
     EXPECT_TRUE(list.GetEditor()->HandleKeyDown(WXK_ESCAPE, false, false));
     EXPECT_EQ(nullptr, list.GetEditor());
