@@ -28,37 +28,39 @@ public:
     virtual void WriteGraphicSettings(const std::string& section,
                                       const std::string& fileName) const;
 
+    // The rendering commands keep their state in the graphic settings, so a
+    // reset of the settings resets them too.
     // Which points of the tool the path joins: 1 the tool tip, 2 the tool
     // centre.
     static constexpr int kToolTipPoints = 1;
     static constexpr int kToolCenterPoints = 2;
-    void ShowToolCenterPoints() { m_toolPointKind = kToolCenterPoints; }
-    void ShowToolTipPoints() { m_toolPointKind = kToolTipPoints; }
-    int GetToolPointKind() const { return m_toolPointKind; }
+    void ShowToolCenterPoints() { m_params.SetToolpathPosition(kToolCenterPoints); }
+    void ShowToolTipPoints() { m_params.SetToolpathPosition(kToolTipPoints); }
+    int GetToolPointKind() const { return m_params.GetToolpathPosition(); }
     // Which operations are drawn: 1 all, 2 the current one.
     static constexpr int kAllOperations = 1;
     static constexpr int kCurrentOperation = 2;
-    void RenderAllOperations() { m_renderingMode = kAllOperations; }
-    void RenderCurrentOperation() { m_renderingMode = kCurrentOperation; }
-    int GetRenderingMode() const { return m_renderingMode; }
+    void RenderAllOperations() { m_params.SetRenderingMode(kAllOperations); }
+    void RenderCurrentOperation() { m_params.SetRenderingMode(kCurrentOperation); }
+    int GetRenderingMode() const { return m_params.GetRenderingMode(); }
     // How much of the path around the tool is drawn: 2 what the tool
     // followed, 3 a trace behind the tool, 4 a segment around it.
     static constexpr int kFollow = 2;
     static constexpr int kTrace = 3;
     static constexpr int kSegment = 4;
-    void RenderFollow() { m_complRenderingMode = kFollow; }
-    void RenderTrace() { m_complRenderingMode = kTrace; }
-    void RenderSegment() { m_complRenderingMode = kSegment; }
-    int GetComplRenderingMode() const { return m_complRenderingMode; }
+    void RenderFollow() { m_params.SetComplRenderingMode(kFollow); }
+    void RenderTrace() { m_params.SetComplRenderingMode(kTrace); }
+    void RenderSegment() { m_params.SetComplRenderingMode(kSegment); }
+    int GetComplRenderingMode() const { return m_params.GetComplRenderingMode(); }
     // What is drawn beside the path.
-    void EnableToolAxis(bool enable) { m_toolAxis = enable; }
-    bool IsToolAxisEnabled() const { return m_toolAxis; }
-    void SetToolTipPointsEnabled(bool enable) { m_toolTipPoints = enable; }
-    bool GetToolTipPointsEnabled() const { return m_toolTipPoints; }
-    void EnableLead(bool enable) { m_lead = enable; }
-    bool IsLeadEnabled() const { return m_lead; }
-    void EnableLink(bool enable) { m_link = enable; }
-    bool IsLinkEnabled() const { return m_link; }
+    void EnableToolAxis(bool enable) { m_params.SetToolAxisDisplay(enable); }
+    bool IsToolAxisEnabled() const { return m_params.GetToolAxisDisplay(); }
+    void SetToolTipPointsEnabled(bool enable) { m_params.SetToolTipPoints(enable); }
+    bool GetToolTipPointsEnabled() const { return m_params.GetToolTipPoints(); }
+    void EnableLead(bool enable) { m_params.SetLeads(enable); }
+    bool IsLeadEnabled() const { return m_params.GetLeads(); }
+    void EnableLink(bool enable) { m_params.SetLinks(enable); }
+    bool IsLinkEnabled() const { return m_params.GetLinks(); }
     // Whether the loaded operations tell their leads and links apart.
     bool HasLeadLinkInformation() const { return m_leadLinkInformation; }
     void SetLeadLinkInformation(bool available) { m_leadLinkInformation = available; }
@@ -74,13 +76,6 @@ private:
     qvToolpathGraphicIniParams m_applied;
     std::vector<int> m_preparedSchemes;
     int m_applyCount = 0;
-    int m_toolPointKind = kToolTipPoints;
-    int m_renderingMode = kAllOperations;
-    int m_complRenderingMode = kFollow;
-    bool m_toolAxis = false;
-    bool m_toolTipPoints = false;
-    bool m_lead = true;
-    bool m_link = true;
     bool m_leadLinkInformation = false;
 };
 

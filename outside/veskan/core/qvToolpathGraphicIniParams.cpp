@@ -5,6 +5,8 @@
 #include "outside/veskan/core/qvVeskanIniParams.h"
 #include "platform/qvPrivateProfile.h"
 
+#include <initializer_list>
+
 namespace tpgraphic
 {
 namespace
@@ -16,6 +18,26 @@ const float kDefaultToolAxisLength = 10.0f;
 const float kDefaultToolTipSize = 1.0f;
 const mmedia::qvColor kDefaultToolAxisColor(1.0f, 1.0f, 0.0f);
 const mmedia::qvColor kDefaultToolTipColor(1.0f, 0.0f, 0.0f);
+const double kDefaultRotaryReversalAngle = 0.5;
+const double kDefaultLinearReversalAngle = 135.0;
+// The manager's rendering commands start from these.
+const int kDefaultRenderingMode = 1;      // all operations
+const int kDefaultComplRenderingMode = 2; // follow
+const int kDefaultToolpathPosition = 1;   // tool tip
+
+struct DefaultEntry
+{
+    const char* key;
+    float red, green, blue;
+};
+
+qvToolpathColorScheme MakeScheme(int drawMode, std::initializer_list<DefaultEntry> entries)
+{
+    qvToolpathColorScheme scheme(drawMode);
+    for (const DefaultEntry& entry : entries)
+        scheme.AddRGB(entry.key, entry.red, entry.green, entry.blue);
+    return scheme;
+}
 
 // A missing key or a negative number keeps the value.
 void ReadUnsigned(const std::string& section, const std::string& key, const std::string& file,
@@ -74,8 +96,76 @@ qvToolpathGraphicIniParams::qvToolpathGraphicIniParams()
     : m_drawMode(kDefaultDrawMode), m_segmentsBeforeTool(kDefaultSegments),
       m_segmentsAfterTool(kDefaultSegments), m_toolAxisLength(kDefaultToolAxisLength),
       m_toolAxisByRadius(false), m_toolTipSize(kDefaultToolTipSize),
-      m_toolAxisColor(kDefaultToolAxisColor), m_toolTipColor(kDefaultToolTipColor)
+      m_toolAxisColor(kDefaultToolAxisColor), m_toolTipColor(kDefaultToolTipColor),
+      m_rotaryReversalAngle(kDefaultRotaryReversalAngle),
+      m_linearReversalAngle(kDefaultLinearReversalAngle), m_renderingMode(kDefaultRenderingMode),
+      m_complRenderingMode(kDefaultComplRenderingMode),
+      m_toolpathPosition(kDefaultToolpathPosition), m_currentMoveDisplay(false),
+      m_toolAxisDisplay(false), m_toolTipPoints(false), m_thickPoints(false), m_thickLines(false),
+      m_leads(true), m_links(true)
 {
+    for (int mode = qvToolpathColorScheme::kPlain; mode <= qvToolpathColorScheme::kLastDrawMode;
+         ++mode)
+        m_schemes.SetToolpathColorScheme(GetDefaultColorScheme(mode));
+}
+
+qvToolpathColorScheme qvToolpathGraphicIniParams::GetDefaultColorScheme(int drawMode)
+{
+    typedef qvToolpathColorScheme S;
+    switch (drawMode)
+    {
+    case S::kSequence:
+        return MakeScheme(drawMode, {{"1", 0.0f, 0.0f, 1.0f},
+                                     {"2", 0.0f, 0.8f, 0.0f},
+                                     {"3", 1.0f, 0.8f, 0.0f},
+                                     {"4", 1.0f, 0.0f, 0.0f}});
+    case S::kAngleScaleAxis1:
+    case S::kAngleScaleAxis2:
+        return MakeScheme(drawMode, {{"-1.00000", 1.0f, 0.5f, 0.0f},
+                                     {"-0.50000", 1.0f, 1.0f, 0.0f},
+                                     {"0.00000", 0.0f, 0.8f, 0.2f},
+                                     {"0.50000", 0.0f, 0.6f, 1.0f},
+                                     {"1.00000", 0.0f, 0.071f, 0.698f}});
+    case S::kAngleChangeAxis1:
+    case S::kAngleChangeAxis2:
+    case S::kOrientationChange:
+        return MakeScheme(drawMode, {{"0.00000", 0.6f, 0.9f, 0.2f},
+                                     {"1.00000", 1.0f, 1.0f, 0.0f},
+                                     {"5.00000", 1.0f, 0.5f, 0.0f},
+                                     {"10.00000", 1.0f, 0.0f, 0.0f}});
+    case S::kSegmentLength:
+        return MakeScheme(drawMode, {{"0.00000", 0.0f, 0.6f, 1.0f},
+                                     {"0.50000", 0.0f, 0.8f, 0.2f},
+                                     {"1.00000", 1.0f, 1.0f, 0.0f},
+                                     {"5.00000", 0.0f, 0.201f, 0.808f}});
+    case S::kAxisPole:
+        return MakeScheme(drawMode, {{"0.00000", 1.0f, 0.5f, 0.0f},
+                                     {"1.00000", 1.0f, 1.0f, 0.0f},
+                                     {"2.00000", 0.0f, 0.8f, 0.2f},
+                                     {"5.00000", 0.0f, 0.6f, 1.0f}});
+    case S::kToolAxisChange:
+        return MakeScheme(drawMode, {{"0.00000", 0.6f, 0.9f, 0.2f},
+                                     {"0.50000", 1.0f, 1.0f, 0.0f},
+                                     {"1.00000", 1.0f, 0.5f, 0.0f},
+                                     {"2.00000", 1.0f, 0.0f, 0.0f}});
+    case S::kRotaryReversalAxis1:
+    case S::kRotaryReversalAxis2:
+    case S::kLinearReversal:
+        return MakeScheme(drawMode,
+                          {{"no reversal", 0.0f, 0.8f, 0.2f}, {"reversal", 1.0f, 0.0f, 0.0f}});
+    case S::kMoveKind:
+        return MakeScheme(drawMode, {{"rapid", 1.0f, 0.0f, 0.0f}, {"feed", 0.0f, 0.0f, 1.0f}});
+    case S::kLeadLink:
+        return MakeScheme(
+            drawMode,
+            {{"lead", 0.0f, 0.8f, 0.2f}, {"link", 1.0f, 0.5f, 0.0f}, {"cut", 0.0f, 0.0f, 1.0f}});
+    case S::kCutting:
+        return MakeScheme(drawMode,
+                          {{"cutting", 0.0f, 0.0f, 1.0f}, {"not cutting", 0.6f, 0.6f, 0.6f}});
+    default:
+        // Plain, per tool and per operation: the core fills them.
+        return qvToolpathColorScheme(drawMode);
+    }
 }
 
 void qvToolpathGraphicIniParams::ReadIni(const std::string& section, const std::string& fileName)
