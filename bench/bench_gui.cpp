@@ -6,11 +6,13 @@
 #include <string>
 
 #include "foundation/post/qvResourceDll.h"
+#include "gui/analysis/qvVeskViewStats.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiStartUpParams.h"
 #include "gui/shell/qvVeskDialogMoveList.h"
+#include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskMoveList.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -112,6 +114,49 @@ void BM_TickUpdateGUI(benchmark::State& state)
     core->StopSimulation(true);
 }
 BENCHMARK(BM_TickUpdateGUI)->Unit(benchmark::kMicrosecond);
+
+// The statistics view on a tick: the move group of the new current move,
+// with its redraw. Each tick goes 7 moves on (not rendered: the scene is
+// the core's work), so every 15th enters the next operation.
+void BM_StatsUpdateMoveGroup(benchmark::State& state)
+{
+    Gui& gui = TheGui();
+    gui.controller.AfterLoadToolPathInitialization();
+    qvVeskanFacade* core = gui.controller.GetCoreFacade();
+    qvVeskViewStats* view = gui.controller.GetFrame()->GetViewStats();
+    const bool automatic = core->SetAutomaticRenderingScene(false);
+    opCollection::qvVeskanOperationIterator operation = core->GetOperationsBegin();
+    opCollection::qvVeskanComplexMoveIterator move = operation.GetMovesBegin();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < 7; ++i)
+            if (++move == operation.GetMovesEnd())
+            {
+                if (++operation == core->GetOperationsEnd())
+                    operation = core->GetOperationsBegin();
+                move = operation.GetMovesBegin();
+            }
+        core->SetCurrentMove(operation, move);
+        state.ResumeTiming();
+        view->UpdateMoveGroup(true);
+    }
+    core->SetAutomaticRenderingScene(automatic);
+    state.counters["operation"] = static_cast<double>(view->GetCurrentOperationIndex());
+}
+BENCHMARK(BM_StatsUpdateMoveGroup)->Unit(benchmark::kMicrosecond);
+
+// The view's own walk of the totals over the 10^6 moves of 10^4 operations.
+void BM_StatsViewUpdateTotals(benchmark::State& state)
+{
+    Gui& gui = TheGui();
+    gui.controller.AfterLoadToolPathInitialization();
+    qvVeskViewStats* view = gui.controller.GetFrame()->GetViewStats();
+    for (auto _ : state)
+        view->UpdateTotals(false);
+    state.counters["moves"] = static_cast<double>(kOperations) * kMovesPerOperation;
+}
+BENCHMARK(BM_StatsViewUpdateTotals)->Unit(benchmark::kMillisecond);
 
 // The core's drawing of the whole scene on the frame's canvas (Mesa's
 // software renderer under Xvfb): the machine box, 10^6 path points, the tool.

@@ -114,7 +114,9 @@ public:
 
     // The GUI's registry root "SOFTWARE\<key>\<profile>\".
     static std::string GetRegistry();
-    void WriteRegistry(std::string name, int value);
+    // Static: the windows write their state as they go, after the controller
+    // has let go of them.
+    static void WriteRegistry(std::string name, int value);
     static int ReadRegistry(std::string name, int defaultValue);
 
     // Errors identified by a message number of "ErrorMessages".

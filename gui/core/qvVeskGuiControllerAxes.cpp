@@ -13,10 +13,10 @@
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskDialogMoveList.h"
-#include "gui/shell/qvVeskSliderMove.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskMoveList.h"
 #include "gui/shell/qvVeskOperationList.h"
+#include "gui/shell/qvVeskSliderMove.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
 void qvVeskGuiController::SetMovesSliderPosition(int index)
@@ -204,7 +204,7 @@ void qvVeskGuiController::ResetToolPathRepresentation()
     m_frame->GetBarMoveList()->GetOperationList()->FillOperations();
     m_frame->GetViewReport()->ClearReport();
     m_frame->GetBarMoveSlider()->ClearEvents();
-    m_frame->GetViewStats()->Reset();
+    m_frame->GetViewStats()->ClearProperties();
 }
 
 void qvVeskGuiController::UnloadToolpath()

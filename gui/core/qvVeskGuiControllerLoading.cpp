@@ -271,8 +271,8 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         }
         m_frame->SetToolpathManager(m_coreFacade->GetToolpathManager());
         UpdateGUI(true);
-        m_frame->GetViewStats()->RebuildGroups();
-        m_frame->GetViewStats()->RefreshValues();
+        m_frame->GetViewStats()->BuildProperties();
+        m_frame->GetViewStats()->Refresh();
         platform::kit::PostWindowMessage(
             m_frame->GetBarToolpathAnalysis()->GetHandle(), platform::kit::kMsgDrawMode, 0,
             static_cast<intptr_t>(m_params.GetToolpathGraphic().GetDrawMode()));

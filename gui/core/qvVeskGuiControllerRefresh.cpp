@@ -159,7 +159,7 @@ void qvVeskGuiController::UpdateUI(bool refreshReport)
         m_frame->GetBarAxisSliders()->EnableSliders(!m_playing);
         m_frame->GetBarAxisSliders()->UpdateAxes(m_uiState, false, false);
         if (!m_fastRun && m_moveListLoaded && !m_coreFacade->IsMachineInEditMode())
-            m_frame->GetViewStats()->RefreshValues();
+            m_frame->GetViewStats()->UpdateMoveGroup(true);
     }
     ForceToolbarsUpdate();
 }

@@ -573,6 +573,12 @@ set(QV_GUI_IMAGE_NAMES
   978.png
   979.png
   980.png
+  981.png
+  982.png
+  983.png
+  984.png
+  985.png
+  986.png
   987.png
   988.png
   989.png

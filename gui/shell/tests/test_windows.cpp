@@ -1,6 +1,7 @@
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/analysis/qvVeskViewStats.h"
+#include "gui/analysis/qvVeskViewStatsList.h"
 #include "gui/core/qvVeskGuiState.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvVeskBarAxisSliders.h"
@@ -152,22 +153,20 @@ TEST_F(Windows, DrawModeMessageSetsTheManagersDrawMode)
     EXPECT_EQ((std::vector<int>{2, 1}), manager->GetPreparedColorSchemes());
 }
 
-TEST_F(Windows, StatisticsShowTheCurrentMoveAndTotals)
+// The statistics' rows and values come through the controller: without one
+// (before the controller sets itself, after the frame lets it go) the view
+// builds nothing and every update is skipped.
+TEST_F(Windows, StatisticsWithoutAControllerStayEmpty)
 {
-    qvguitest::ShippedTexts texts; // the tool's text
     qvVeskViewStats* stats = new qvVeskViewStats(m_frame);
-    EXPECT_EQ((std::vector<std::string>{"Move", "Operation", "Totals", "Tool", "Axes"}),
-              stats->GetGroupNames());
     m_core->SetCurrentMove(Operation(2), Move(2, 1));
-    stats->RefreshValues();
-    EXPECT_EQ("4", stats->GetValue("Move", "Block"));
-    EXPECT_EQ("30", stats->GetValue("Operation", "Number"));
-    EXPECT_EQ("finish", stats->GetValue("Operation", "Comment"));
-    EXPECT_EQ("3", stats->GetValue("Totals", "Operations"));
-    EXPECT_EQ("5", stats->GetValue("Totals", "Moves"));
-    stats->Reset();
-    EXPECT_EQ("", stats->GetValue("Move", "Block"));
-    EXPECT_EQ("", stats->GetValue("Totals", "Moves"));
+    stats->BuildProperties();
+    stats->Refresh();
+    stats->UpdateMoveGroup(true);
+    EXPECT_EQ(0u, stats->GetList()->GetRoot()->GetChildCount());
+    EXPECT_TRUE(stats->GetTotals().GetRecords().empty());
+    stats->ClearProperties();
+    EXPECT_EQ(0u, stats->GetList()->GetRoot()->GetChildCount());
 }
 
 TEST_F(Windows, FrameHoldsTheWindowsAsPanesAndRecordsButtonImages)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/geometry/qvTPoint3d.h"
 #include "outside/veskan/core/qvToolpathGraphicIniParams.h"
 
 namespace tpgraphic
@@ -65,6 +66,16 @@ public:
     bool HasLeadLinkInformation() const { return m_leadLinkInformation; }
     void SetLeadLinkInformation(bool available) { m_leadLinkInformation = available; }
 
+    // The extent of the loaded tool path: the box of its moves' first three
+    // values, and the range of its feed moves' feed rates. False, with the
+    // arguments unchanged, while there is no tool path with moves.
+    bool GetMinMax(cadcam::qvTPoint3d<double>& minimum, cadcam::qvTPoint3d<double>& maximum) const;
+    bool GetFeedRateMinMax(double& minimum, double& maximum) const;
+    void SetMinMax(const cadcam::qvTPoint3d<double>& minimum,
+                   const cadcam::qvTPoint3d<double>& maximum, double minimumFeed,
+                   double maximumFeed);
+    void ClearMinMax() { m_hasMinMax = false; }
+
     // The settings drawing uses: those of the last ApplyGraphicSettings.
     const qvToolpathGraphicIniParams& GetAppliedGraphicIniParams() const { return m_applied; }
     // The kinds PrepareColorSchemes was called with, in order.
@@ -77,6 +88,11 @@ private:
     std::vector<int> m_preparedSchemes;
     int m_applyCount = 0;
     bool m_leadLinkInformation = false;
+    bool m_hasMinMax = false;
+    cadcam::qvTPoint3d<double> m_minimum;
+    cadcam::qvTPoint3d<double> m_maximum;
+    double m_minimumFeed = 0.0;
+    double m_maximumFeed = 0.0;
 };
 
 } // namespace tpgraphic

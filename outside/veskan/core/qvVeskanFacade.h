@@ -230,6 +230,9 @@ public:
     // The tool tip in workpiece coordinates through the machine's forward
     // kinematics; without a machine the first three axis values.
     cadcam::qvTPoint3d<float> GetToolTipInWorkpieceCoordinates() const;
+    // The tip moved along the tool axis by the radius of the operation's
+    // first tool: the centre of a ball mill's ball.
+    cadcam::qvTPoint3d<float> GetToolCenterInWorkpieceCoordinates() const;
     // The move's axis values, one cell each, with the move-list precision.
     void GetMoveListTextRow(std::vector<std::string>& cells,
                             const opCollection::qvVeskanOperationIterator& operation,
@@ -411,6 +414,8 @@ private:
     // reaction paused, stopped or moved the position.
     bool ReportMoveEvents();
     void ClearToolPath();
+    // Hands the tool-path manager the extent of the loaded moves.
+    void UpdateToolpathExtent();
     // No machine afterwards; tells OnMachineDefinitionInvalidated when one was there.
     void DropMachine();
 

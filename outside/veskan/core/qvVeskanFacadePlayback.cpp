@@ -161,6 +161,7 @@ void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& ope
     ResetVerification(true);
     m_position = StartPosition();
     ++m_positionChanges;
+    UpdateToolpathExtent();
     UpdateViewToolpath();
     UpdateViewTool();
     const HandlerPointer handler = Handler();
@@ -194,8 +195,42 @@ void qvVeskanFacade::ClearToolPath()
     ResetVerification(true);
     m_position = Position();
     ++m_positionChanges;
+    UpdateToolpathExtent();
     UpdateViewToolpath();
     UpdateViewTool();
+}
+
+void qvVeskanFacade::UpdateToolpathExtent()
+{
+    m_toolpathManager->ClearMinMax();
+    bool found = false;
+    cadcam::qvTPoint3d<double> minimum;
+    cadcam::qvTPoint3d<double> maximum;
+    double minimumFeed = 0.0;
+    double maximumFeed = 0.0;
+    bool feedFound = false;
+    for (const auto& operation : StoredOperations(m_operations))
+        for (const cadcam::qvEnrichedPostedMove* move : operation.m_moves)
+        {
+            cadcam::qvTPoint3d<double> point;
+            for (size_t i = 0; i < kTranslationAxes && i < move->GetAxisCount(); ++i)
+                point[static_cast<int>(i)] = move->GetAxisValue(i);
+            for (int i = 0; i < 3; ++i)
+            {
+                minimum[i] = found ? std::min(minimum[i], point[i]) : point[i];
+                maximum[i] = found ? std::max(maximum[i], point[i]) : point[i];
+            }
+            found = true;
+            if (!move->GetRapid())
+            {
+                const double feed = move->GetFeedRate();
+                minimumFeed = feedFound ? std::min(minimumFeed, feed) : feed;
+                maximumFeed = feedFound ? std::max(maximumFeed, feed) : feed;
+                feedFound = true;
+            }
+        }
+    if (found)
+        m_toolpathManager->SetMinMax(minimum, maximum, minimumFeed, maximumFeed);
 }
 
 // --- the position ----------------------------------------------------------
@@ -548,6 +583,20 @@ cadcam::qvTPoint3d<float> qvVeskanFacade::GetToolTipInWorkpieceCoordinates() con
     const cadcam::qvTPoint3d<double> tip = CurrentToolPose().m_tip;
     return cadcam::qvTPoint3d<float>(static_cast<float>(tip.x), static_cast<float>(tip.y),
                                      static_cast<float>(tip.z));
+}
+
+cadcam::qvTPoint3d<float> qvVeskanFacade::GetToolCenterInWorkpieceCoordinates() const
+{
+    const veskan::qvToolPose pose = CurrentToolPose();
+    const auto& operations = StoredOperations(m_operations);
+    double radius = 0.0;
+    if (m_position.m_operation < operations.size() &&
+        !operations[m_position.m_operation].m_tools.empty())
+        radius = operations[m_position.m_operation].m_tools.front().GetDiameter() / 2.0;
+    cadcam::qvTPoint3d<float> centre;
+    for (int i = 0; i < 3; ++i)
+        centre[i] = static_cast<float>(pose.m_tip[i] + pose.m_axis[i] * radius);
+    return centre;
 }
 
 veskan::qvToolPose qvVeskanFacade::CurrentToolPose() const

@@ -251,6 +251,12 @@ bool qvVeskanComplexMove::IsRapid() const
     return GetPostedMove().GetRapid();
 }
 
+const std::list<misc::qvAutoPointer<qvExtendedMoveAttribute>>&
+qvVeskanComplexMove::GetExtendedAttributes() const
+{
+    return GetPostedMove().GetAttributes();
+}
+
 uint32_t qvVeskanComplexMove::GetAdditionalInfo() const
 {
     return MoveOperation(m_store, m_operation, m_move).m_additionalInfo[m_move];

@@ -2,9 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "foundation/misc/qvAutoPointer.h"
+
+class qvExtendedMoveAttribute;
 
 namespace cadcam
 {
@@ -103,6 +108,9 @@ public:
     uint32_t GetAdditionalInfo() const;
     // The marks belong to the loaded operations: every iterator sees them.
     void SetAdditionalInfo(uint32_t info) const;
+    // The posted move's attributes, shared with it.
+    const std::list<misc::qvAutoPointer<qvExtendedMoveAttribute>>& GetExtendedAttributes() const;
+    bool HasExtendedAttributes() const { return !GetExtendedAttributes().empty(); }
     // The posted move's name.
     std::string GetComment() const;
     // The comment with every occurrence of the separator removed.
