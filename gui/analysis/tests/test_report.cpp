@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -608,6 +609,40 @@ TEST_F(Report, TheGridStateReadsBackAndABadOneChangesNothing)
     ASSERT_TRUE(m_report->SetStateText("widths=160,20,20,50,100;sort=0,1;auto=1;closed="));
     m_view->LoadGridState();
     EXPECT_EQ(state, m_report->GetStateText());
+}
+
+TEST_F(Report, TheContextCommandsOpenCloseAndSize)
+{
+    Load({{1, "a", Blocks(0, 3), {}, {1}}, {2, "b", {3}, {}, {1}}});
+    Collide("A", "B", 0);
+    Collide("A", "B", 3, 0, 0, 1);
+    const auto command = [this](int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_report->ProcessWindowEvent(event);
+    };
+    command(qvVeskReport::kCommandCollapseAll);
+    EXPECT_EQ((std::set<std::string>{"o1", "o2"}), m_report->GetGrid().GetCollapsed());
+    for (const qvVeskReportGroup* group : m_report->GetGrid().GetOperationGroups())
+        EXPECT_FALSE(m_report->IsExpanded(qvVeskReport::ItemOf(group)));
+    // Closed groups stay closed when rows come.
+    Collide("C", "D", 1);
+    EXPECT_FALSE(m_report->IsExpanded(
+        qvVeskReport::ItemOf(m_report->GetGrid().GetOperationGroups().front())));
+
+    command(qvVeskReport::kCommandExpandAll);
+    EXPECT_TRUE(m_report->GetGrid().GetCollapsed().empty());
+    for (const qvVeskReportGroup* group : m_report->GetGrid().GetOperationGroups())
+    {
+        EXPECT_TRUE(m_report->IsExpanded(qvVeskReport::ItemOf(group)));
+        EXPECT_TRUE(m_report->IsExpanded(qvVeskReport::ItemOf(group->groups.front())));
+    }
+
+    ASSERT_TRUE(m_report->IsAutoResize());
+    command(qvVeskReport::kCommandAutoResize);
+    EXPECT_FALSE(m_report->IsAutoResize());
+    command(qvVeskReport::kCommandAutoResize);
+    EXPECT_TRUE(m_report->IsAutoResize());
 }
 
 // ---- Operation captions, by their pixels ----------------------------------
