@@ -213,6 +213,14 @@ qvVeskReport::MakeRow(const opCollection::qvVeskanComplexMoveIterator& move,
     return row;
 }
 
+void qvVeskReport::SetGuiController(qvVeskGuiController* controller)
+{
+    if (controller == nullptr && m_guiController != nullptr)
+        SaveState();
+    qvVeskGuiControl::SetGuiController(controller);
+    m_indexes.Reset();
+}
+
 qvVeskReportRow* qvVeskReport::AddEventRow(const opCollection::qvVeskanComplexMoveIterator& move,
                                            const opCollection::qvVeskanOperationIterator& operation,
                                            uint32_t type, const std::string& message)
@@ -568,10 +576,7 @@ std::string qvVeskReport::GetStateText() const
     std::ostringstream text;
     text << "widths=";
     for (int column = 0; column < qvVeskReportGrid::kColumnCount; ++column)
-    {
-        const int width = GetColumn(static_cast<unsigned int>(column))->GetWidth();
-        text << (column == 0 ? "" : ",") << (width > 0 ? width : m_widths[column]);
-    }
+        text << (column == 0 ? "" : ",") << m_widths[column];
     text << ";sort=" << m_grid.GetSortColumn() << "," << (m_grid.IsSortAscending() ? 1 : 0);
     text << ";auto=" << (m_autoResize ? 1 : 0) << ";closed=";
     bool first = true;
@@ -683,11 +688,16 @@ std::string qvVeskReport::StateKey() const
     return qvVeskGuiController::GetRegistry() + kStateName;
 }
 
-void qvVeskReport::SaveState() const
+void qvVeskReport::SaveState()
 {
     // The state belongs to a running GUI, which loads it with its layout.
     if (m_guiController == nullptr)
         return;
+    // Widths the user dragged; the screen has them only while it shows them.
+    if (IsShownOnScreen())
+        for (unsigned int column = 0; column < qvVeskReportGrid::kColumnCount; ++column)
+            if (GetColumn(column)->GetWidth() > 0)
+                m_widths[column] = GetColumn(column)->GetWidth();
     platform::SettingsKey key;
     if (key.Create(StateKey()) != platform::kSettingsSuccess)
         return;

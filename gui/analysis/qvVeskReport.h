@@ -31,6 +31,9 @@ public:
 
     qvVeskReport(wxWindow* parent, wxWindowID id);
     ~qvVeskReport() override;
+    // The controller lets go before the window goes: the grid state is
+    // saved then.
+    void SetGuiController(qvVeskGuiController* controller) override;
 
     // Rows added while one lives wait for FlushLayout: many rows, one layout.
     class DeferredLayout
@@ -86,7 +89,7 @@ public:
 
     // Column widths, sort order, closed groups and auto-sizing under
     // "ReportGrid"; a state that does not read leaves the present one.
-    void SaveState() const;
+    void SaveState();
     void LoadState();
     std::string GetStateText() const;
     bool SetStateText(const std::string& text);
@@ -147,7 +150,8 @@ private:
     bool m_repositioning = false;
     bool m_autoResize = true;
     int m_deferred = 0;
-    // The widths last set: a column not on the screen tells none.
+    // The widths last set or seen on the screen: a column not on the
+    // screen tells none, one just set tells the old one.
     int m_widths[qvVeskReportGrid::kColumnCount] = {};
     int32_t m_currentOperation = 0;
 };

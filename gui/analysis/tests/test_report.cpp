@@ -604,10 +604,14 @@ TEST_F(Report, TheGridStateReadsBackAndABadOneChangesNothing)
         EXPECT_FALSE(m_report->SetStateText(bad));
         EXPECT_EQ(state, m_report->GetStateText());
     }
-    // Saved with the GUI and loaded with its layout.
-    m_report->SaveState();
+    // Saved when the GUI lets go of the report and loaded with a layout.
+    // Hidden, the report keeps the widths it was given.
+    m_view->Hide();
+    qvVeskGuiController* controller = m_report->GetGuiController();
+    m_report->SetGuiController(nullptr);
+    m_report->SetGuiController(controller);
     ASSERT_TRUE(m_report->SetStateText("widths=160,20,20,50,100;sort=0,1;auto=1;closed="));
-    m_view->LoadGridState();
+    m_controller.LoadLayout(false);
     EXPECT_EQ(state, m_report->GetStateText());
 }
 
