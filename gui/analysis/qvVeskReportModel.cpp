@@ -1,93 +1,130 @@
 #include "gui/analysis/qvVeskReportModel.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
+#include "gui/analysis/qvVeskReportGrid.h"
+#include "platform/kit/qvKitText.h"
 
-#include "gui/core/qvVeskGuiResources.h"
-#include "outside/veskan/core/qvVeskanNotificationRecords.h"
+#include <wx/imaglist.h>
 
 namespace
 {
 
-const char* const kTextSection = "qvVeskan";
-// A margin this close to 0 is not shown.
-const double kMarginTolerance = 1e-12;
-// Texts of the out-of-range kinds and of the verification-failure bits.
-const uint32_t kOutOfRangeTexts[] = {5, 15, 6};
-const uint32_t kVerificationTexts[] = {75, 112, 77, 79};
-
-std::string Number(double value)
+const qvVeskReportNode* NodeOf(const wxDataViewItem& item)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return buffer;
+    return static_cast<const qvVeskReportNode*>(item.GetID());
 }
 
-std::string WithMargin(const std::string& component, double margin)
+wxDataViewItem ItemOf(const qvVeskReportNode* node)
 {
-    if (std::fabs(margin) <= kMarginTolerance)
-        return component;
-    return component + " (" + Number(margin) + ")";
+    return wxDataViewItem(const_cast<qvVeskReportNode*>(node));
+}
+
+int Sign(int64_t value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
 } // namespace
 
-std::string qvVeskReportModel::CollisionText(const qvVeskanCollisionInformation& collision)
+qvVeskReportModel::qvVeskReportModel(const qvVeskReportGrid& grid, const wxImageList& images)
+    : m_grid(&grid), m_images(images)
 {
-    return GetResourceText(9, kTextSection) +
-           WithMargin(collision.GetFirstObjectCollidingComponentId(), collision.GetLeftMargin()) +
-           GetResourceText(10, kTextSection) +
-           WithMargin(collision.GetSecondObjectCollidingComponentId(), collision.GetRightMargin());
 }
 
-std::string qvVeskReportModel::OutOfRangeText(const std::string& axis, int kind)
+bool qvVeskReportModel::IsContainer(const wxDataViewItem& item) const
 {
-    const int index = kind < 0 || kind > 2 ? 2 : kind;
-    return GetResourceText(kOutOfRangeTexts[index], kTextSection) + " " + axis;
+    return !item.IsOk() || NodeOf(item)->isGroup;
 }
 
-std::string qvVeskReportModel::VerificationText(unsigned bit, const std::string& first,
-                                                const std::string& second)
+wxDataViewItem qvVeskReportModel::GetParent(const wxDataViewItem& item) const
 {
-    return GetResourceText(kVerificationTexts[bit & 3u], kTextSection) + " (" + first + " - " +
-           second + ")";
+    if (!item.IsOk())
+        return wxDataViewItem();
+    return ItemOf(NodeOf(item)->parent);
 }
 
-std::string qvVeskReportModel::GougeText(float gouge, float x, float y, float z, unsigned block,
-                                         const std::string& comment)
+unsigned int qvVeskReportModel::GetChildren(const wxDataViewItem& item,
+                                            wxDataViewItemArray& children) const
 {
-    std::vector<char> buffer(128 + comment.size());
-    if (comment.empty())
-        std::snprintf(buffer.data(), buffer.size(), "%g  Pos: %g/%g/%g Block: %u", gouge, x, y, z,
-                      block);
-    else
-        std::snprintf(buffer.data(), buffer.size(), "%g  Pos: %g/%g/%g Block: %s", gouge, x, y, z,
-                      comment.c_str());
-    return buffer.data();
+    if (m_grid == nullptr)
+        return 0;
+    if (!item.IsOk())
+    {
+        for (const qvVeskReportGroup* group : m_grid->GetOperationGroups())
+            children.push_back(ItemOf(group));
+        return static_cast<unsigned int>(m_grid->GetOperationGroups().size());
+    }
+    const qvVeskReportNode* node = NodeOf(item);
+    if (!node->isGroup)
+        return 0;
+    const qvVeskReportGroup* group = static_cast<const qvVeskReportGroup*>(node);
+    for (const qvVeskReportGroup* inner : group->groups)
+        children.push_back(ItemOf(inner));
+    for (const qvVeskReportRow* row : group->rows)
+        children.push_back(ItemOf(row));
+    return static_cast<unsigned int>(group->groups.size() + group->rows.size());
 }
 
-std::string qvVeskReportModel::NoCollisionsText()
+void qvVeskReportModel::GetValue(wxVariant& value, const wxDataViewItem& item,
+                                 unsigned int column) const
 {
-    return GetResourceText(18, "VeskReport");
+    const qvVeskReportNode* node = NodeOf(item);
+    if (column == qvVeskReportGrid::kBlockColumn)
+    {
+        // The block column draws groups and rows itself.
+        value = wxVariant(static_cast<void*>(const_cast<qvVeskReportNode*>(node)));
+        return;
+    }
+    if (node == nullptr || node->isGroup)
+    {
+        value = wxVariant(wxString());
+        return;
+    }
+    const qvVeskReportRow& row = *static_cast<const qvVeskReportRow*>(node);
+    switch (column)
+    {
+    case qvVeskReportGrid::kTypeColumn:
+        value << m_images.GetBitmap(qvVeskReportGrid::TypeImage(row.type));
+        break;
+    case qvVeskReportGrid::kToolColumn:
+        value = wxVariant(static_cast<long>(row.tool));
+        break;
+    case qvVeskReportGrid::kOperationColumn:
+        value = wxVariant(static_cast<long>(row.operation));
+        break;
+    case qvVeskReportGrid::kMessageColumn:
+        value = wxVariant(platform::kit::FromAnsi(row.message));
+        break;
+    default:
+        value = wxVariant(wxString());
+        break;
+    }
 }
 
-size_t qvVeskReportModel::Add(const qvVeskReportRow& row)
+bool qvVeskReportModel::SetValue(const wxVariant&, const wxDataViewItem&, unsigned int)
 {
-    m_rows.push_back(row);
-    return m_rows.size() - 1;
+    return false;
 }
 
-void qvVeskReportModel::RemoveType(int type)
+int qvVeskReportModel::Compare(const wxDataViewItem& a, const wxDataViewItem& b,
+                               unsigned int column, bool ascending) const
 {
-    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
-                                [type](const qvVeskReportRow& row) { return row.type == type; }),
-                 m_rows.end());
-}
-
-void qvVeskReportModel::RemoveOperationRows()
-{
-    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
-                                [](const qvVeskReportRow& row) { return row.operationRow; }),
-                 m_rows.end());
+    const qvVeskReportNode* first = NodeOf(a);
+    const qvVeskReportNode* second = NodeOf(b);
+    if (first->isGroup && second->isGroup)
+    {
+        // Groups stay in the order of their operation and type.
+        const qvVeskReportGroup* x = static_cast<const qvVeskReportGroup*>(first);
+        const qvVeskReportGroup* y = static_cast<const qvVeskReportGroup*>(second);
+        const int byOperation = Sign(static_cast<int64_t>(x->operation) - y->operation);
+        return byOperation != 0
+                   ? byOperation
+                   : Sign(static_cast<int64_t>(x->type) - static_cast<int64_t>(y->type));
+    }
+    if (first->isGroup != second->isGroup)
+        return first->isGroup ? -1 : 1;
+    const qvVeskReportRow& x = *static_cast<const qvVeskReportRow*>(first);
+    const qvVeskReportRow& y = *static_cast<const qvVeskReportRow*>(second);
+    const int result = qvVeskReportGrid::CompareRows(x, y, static_cast<int>(column), ascending);
+    // Equal rows keep the order they came in.
+    return result != 0 ? result : Sign(static_cast<int64_t>(x.id) - static_cast<int64_t>(y.id));
 }

@@ -1,80 +1,57 @@
 #include "gui/analysis/qvVeskViewReport.h"
 
-#include <map>
+#include <cstdio>
+#include <unordered_map>
 
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
+#include "gui/analysis/qvVeskReport.h"
+#include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
-#include "outside/veskan/core/qvVeskanFacade.h"
-#include "platform/kit/qvKitText.h"
+#include "gui/core/qvVeskGuiResources.h"
 
-#include <wx/listctrl.h>
 #include <wx/sizer.h>
 
 namespace
 {
 
-// The separator of the parts of a move's comment.
+const char* const kTextSection = "qvVeskan";
 const char* const kCommentSeparator = "<EOC>";
+const int kCollisionType = 2;
+const int kGougeType = 10;
+// Types and texts of the range kinds 0, 1, 2 and of the check bits 0 to 3.
+const int kOutOfRangeTypes[] = {4, 3, 5};
+const uint32_t kOutOfRangeTexts[] = {5, 15, 6};
+const int kFirstVerificationType = 6;
+const uint32_t kVerificationTexts[] = {75, 112, 77, 79};
+// Room for the numbers of a gouge text; the comment's token comes on top.
+const size_t kGougeTextRoom = 160;
 
-enum ReportColumn
+std::string GougeText(const qvVeskanGougeReport::Entry& entry, const std::string& token)
 {
-    kColumnType,
-    kColumnText,
-    kColumnOperation,
-    kColumnBlock
-};
-
-// Interface texts come in the ANSI code page.
-using platform::kit::FromAnsi;
-
-// The block of a move, 0 when the iterator stands at an end.
-unsigned BlockOf(const opCollection::qvVeskanComplexMoveIterator& move)
-{
-    try
-    {
-        return move.GetNciNr();
-    }
-    catch (const misc::qvException&)
-    {
-        return 0;
-    }
+    std::vector<char> buffer(kGougeTextRoom + token.size());
+    if (token.empty())
+        std::snprintf(buffer.data(), buffer.size(), "%g  Pos: %g/%g/%g Block: %u",
+                      static_cast<double>(entry.gouge), static_cast<double>(entry.x),
+                      static_cast<double>(entry.y), static_cast<double>(entry.z), entry.block);
+    else
+        std::snprintf(buffer.data(), buffer.size(), "%g  Pos: %g/%g/%g Block: %s",
+                      static_cast<double>(entry.gouge), static_cast<double>(entry.x),
+                      static_cast<double>(entry.y), static_cast<double>(entry.z), token.c_str());
+    return buffer.data();
 }
 
-// The rows are read from the model when drawn: filling a list control row by
-// row measures every text, which takes seconds for ten thousand operations.
-class ReportList : public wxListCtrl
+// Sets a flag for the life of the object.
+class FlagScope
 {
 public:
-    ReportList(wxWindow* parent, const qvVeskReportModel& model)
-        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                     wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_VIRTUAL),
-          m_model(model)
-    {
-    }
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
 
 private:
-    wxString OnGetItemText(long item, long column) const override
-    {
-        const std::vector<qvVeskReportRow>& rows = m_model.GetRows();
-        if (item < 0 || static_cast<size_t>(item) >= rows.size())
-            return wxString();
-        const qvVeskReportRow& row = rows[static_cast<size_t>(item)];
-        switch (column)
-        {
-        case kColumnType:
-            return wxString::Format("%d", row.type);
-        case kColumnText:
-            return FromAnsi(row.text);
-        case kColumnOperation:
-            return wxString::Format("%lu", static_cast<unsigned long>(row.operation));
-        case kColumnBlock:
-            return wxString::Format("%u", row.block);
-        default:
-            return wxString();
-        }
-    }
-
-    const qvVeskReportModel& m_model;
+    bool& m_flag;
 };
 
 } // namespace
@@ -82,29 +59,162 @@ private:
 qvVeskViewReport::qvVeskViewReport(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(400, 200))
 {
-    m_list = new ReportList(this, m_model);
-    m_list->AppendColumn("Type", wxLIST_FORMAT_LEFT, 50);
-    m_list->AppendColumn("Text", wxLIST_FORMAT_LEFT, 300);
-    m_list->AppendColumn("Operation", wxLIST_FORMAT_RIGHT, 70);
-    m_list->AppendColumn("Block", wxLIST_FORMAT_RIGHT, 70);
+    m_report = new qvVeskReport(this, kReportId);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_list, 1, wxEXPAND);
+    sizer->Add(m_report, 1, wxEXPAND);
     SetSizer(sizer);
+    m_report->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, &qvVeskViewReport::OnSelectionChanged, this);
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_report->SetFocus(); });
 }
 
-qvVeskViewReport::~qvVeskViewReport() = default;
-
-void qvVeskViewReport::ClearReport()
+qvVeskViewReport::~qvVeskViewReport()
 {
-    m_model.Clear();
-    m_collisions.clear();
-    m_list->SetItemCount(0);
-    m_list->Refresh();
+    m_report->Unbind(wxEVT_DATAVIEW_SELECTION_CHANGED, &qvVeskViewReport::OnSelectionChanged, this);
 }
 
-void qvVeskViewReport::DropGougeEntries()
+std::string qvVeskViewReport::AddEvent(const opCollection::qvVeskanComplexMoveIterator& move,
+                                       const opCollection::qvVeskanOperationIterator& operation,
+                                       int type, const std::string& message,
+                                       const std::vector<std::string>& names,
+                                       const std::vector<std::string>& values)
 {
-    for (const opCollection::qvVeskanComplexMove& move : m_gougeMoves)
+    const qvVeskReportEventMap::Result result = m_events.Add(
+        type, names, move.GetNciNr(), move.GetCommentWithoutSeparators(kCommentSeparator), values);
+    switch (result.outcome)
+    {
+    case qvVeskReportEventMap::kKnown:
+        return std::string();
+    case qvVeskReportEventMap::kExtended:
+    {
+        qvVeskReportEventRange& range = *result.range;
+        m_report->SetRowLabel(range.row, result.label);
+        m_report->MarkModified();
+        if (!result.marginsChanged || names.size() != 2)
+            return std::string();
+        const std::string widened = qvVeskReportEventMap::CollisionMessage(
+            names[0], names[1], range.leftMargin, range.rightMargin);
+        m_report->SetRowMessage(range.row, widened);
+        return widened;
+    }
+    case qvVeskReportEventMap::kNewRange:
+        break;
+    }
+    const qvVeskReportRow* row =
+        m_report->AddEventRow(move, operation, static_cast<uint32_t>(type), message);
+    result.range->row = row->id;
+    return message;
+}
+
+std::string qvVeskViewReport::AddEvent(const opCollection::qvVeskanComplexMoveIterator& move,
+                                       const opCollection::qvVeskanOperationIterator& operation,
+                                       int type, const std::string& message)
+{
+    return AddEvent(move, operation, type, message, {}, {});
+}
+
+std::string qvVeskViewReport::AddCollision(const qvVeskanCollisionInformation& collision,
+                                           const opCollection::qvVeskanOperationIterator& operation,
+                                           const opCollection::qvVeskanComplexMoveIterator& move)
+{
+    if (m_guiController != nullptr && m_guiController->IsVeskanCoreInManualMode())
+        return std::string();
+    const std::string& first = collision.GetFirstObjectCollidingComponentId();
+    const std::string& second = collision.GetSecondObjectCollidingComponentId();
+    const double left = collision.GetLeftMargin();
+    const double right = collision.GetRightMargin();
+    return AddEvent(move, operation, kCollisionType,
+                    qvVeskReportEventMap::CollisionMessage(first, second, left, right),
+                    {first, second}, {misc::from_value(left), misc::from_value(right)});
+}
+
+std::string
+qvVeskViewReport::AddOutOfRange(const std::string& text,
+                                qvVeskanPluginNotificationHandler::oorType kind,
+                                const opCollection::qvVeskanOperationIterator& operation,
+                                const opCollection::qvVeskanComplexMoveIterator& move)
+{
+    const int index = static_cast<int>(kind);
+    if (index < 0 || index > 2)
+        return std::string();
+    return AddEvent(move, operation, kOutOfRangeTypes[index],
+                    GetResourceText(kOutOfRangeTexts[index], kTextSection) + " " + text);
+}
+
+std::string
+qvVeskViewReport::AddVerificationFailure(const opCollection::qvVeskanOperationIterator& operation,
+                                         const opCollection::qvVeskanComplexMoveIterator& move,
+                                         const std::string& first, const std::string& second,
+                                         unsigned kinds)
+{
+    std::string messages;
+    for (unsigned bit = 0; bit < 4; ++bit)
+    {
+        if ((kinds & (1u << bit)) == 0)
+            continue;
+        const std::string message = GetResourceText(kVerificationTexts[bit], kTextSection) + " (" +
+                                    first + " - " + second + ")";
+        AddEvent(move, operation, kFirstVerificationType + static_cast<int>(bit), message,
+                 {first, second}, {});
+        messages += message + "\n";
+    }
+    return messages;
+}
+
+void qvVeskViewReport::AddGougeReport(const qvVeskanGougeReport& report)
+{
+    ClearGouges();
+    if (m_guiController == nullptr || report.GetEntries().empty())
+        return;
+    const opCollection::qvVeskanOperationIterator end = m_guiController->GetOperationsEnd();
+    // The first move of each reported block, found in one walk.
+    struct Place
+    {
+        opCollection::qvVeskanOperationIterator operation;
+        opCollection::qvVeskanComplexMoveIterator move;
+        bool found = false;
+    };
+    std::unordered_map<uint32_t, Place> places;
+    for (const qvVeskanGougeReport::Entry& entry : report.GetEntries())
+        places.emplace(entry.block, Place());
+    size_t left = places.size();
+    for (opCollection::qvVeskanOperationIterator operation = m_guiController->GetOperationsBegin();
+         operation != end && left != 0; ++operation)
+    {
+        const opCollection::qvVeskanComplexMoveIterator moves = operation.GetMovesEnd();
+        for (opCollection::qvVeskanComplexMoveIterator move = operation.GetMovesBegin();
+             move != moves; ++move)
+        {
+            const auto place = places.find(move.GetNciNr());
+            if (place == places.end() || place->second.found)
+                continue;
+            place->second = Place{operation, move, true};
+            --left;
+        }
+    }
+
+    {
+        qvVeskReport::DeferredLayout deferred(*m_report);
+        for (const qvVeskanGougeReport::Entry& entry : report.GetEntries())
+        {
+            const Place& place = places[entry.block];
+            // A block no operation holds is left out; the other entries
+            // still show.
+            if (!place.found)
+                continue;
+            place.move.SetAdditionalInfo(place.move.GetAdditionalInfo() |
+                                         opCollection::qvVeskanComplexMove::kGougeBit);
+            m_gougeMoves.push_back(place.move);
+            const std::string token = qvVeskReportEventMap::FirstToken(
+                place.move.GetCommentWithoutSeparators(kCommentSeparator));
+            AddEvent(place.move, place.operation, kGougeType, GougeText(entry, token));
+        }
+    }
+    m_report->FlushLayout();
+}
+
+void qvVeskViewReport::ClearGouges()
+{
+    for (const opCollection::qvVeskanComplexMoveIterator& move : m_gougeMoves)
     {
         try
         {
@@ -117,145 +227,85 @@ void qvVeskViewReport::DropGougeEntries()
         }
     }
     m_gougeMoves.clear();
-    m_model.RemoveType(qvVeskReportModel::kGougeType);
-    Refresh();
+    m_events.Remove(kGougeType);
+    m_report->RemoveRowsOfType(kGougeType, true);
 }
 
-void qvVeskViewReport::Refresh()
+void qvVeskViewReport::ClearReport()
 {
-    m_list->SetItemCount(static_cast<long>(m_model.GetRowCount()));
-    m_list->Refresh();
-    wxPanel::Refresh();
+    {
+        FlagScope clearing(m_clearing);
+        m_report->RemoveAllRows();
+        m_events.Clear();
+    }
+    // Their marks stay: callers clear them first where it matters.
+    m_gougeMoves.clear();
 }
 
-int qvVeskViewReport::GetShownRowCount() const
+void qvVeskViewReport::LoadGridState()
 {
-    return m_list->GetItemCount();
+    m_report->LoadState();
 }
 
-void qvVeskViewReport::AddRow(int type, const std::string& text,
-                              const opCollection::qvVeskanOperationIterator& operation,
-                              const opCollection::qvVeskanComplexMoveIterator& move,
-                              double completion, bool operationRow)
+void qvVeskViewReport::UpdateCurrentOperation()
 {
-    qvVeskReportRow row;
-    row.type = type;
-    row.text = text;
-    row.operation = operation.GetIndex();
-    row.block = BlockOf(move);
-    row.completion = completion;
-    row.operationRow = operationRow;
-    m_model.Add(row);
+    m_report->UpdateCurrentOperation();
 }
 
-void qvVeskViewReport::AddGougeRows(const qvVeskanGougeReport& report)
+void qvVeskViewReport::UpdatePendingGougeRows(bool remove)
 {
-    DropGougeEntries();
-    const qvVeskanFacade* core = qvVeskanFacade::GetFacade();
-    if (core == nullptr)
+    m_report->UpdatePendingGougeRows(remove);
+}
+
+void qvVeskViewReport::SetGuiController(qvVeskGuiController* controller)
+{
+    qvVeskGuiControl::SetGuiController(controller);
+    m_report->SetGuiController(controller);
+    if (controller == nullptr)
+        ClearReport();
+}
+
+bool qvVeskViewReport::GoToRow(const qvVeskReportRow& row)
+{
+    if (m_guiController == nullptr)
+        return false;
+    const opCollection::qvVeskanOperationIterator& operation = qvVeskReport::GetRowOperation(row);
+    const uint32_t block = qvVeskReport::GetRowBlockNumber(row);
+    const opCollection::qvVeskanComplexMoveIterator end = operation.GetMovesEnd();
+    // Blocks may skip numbers: the first move at or after the row's block.
+    for (opCollection::qvVeskanComplexMoveIterator move = operation.GetMovesBegin(); move != end;
+         ++move)
+    {
+        if (move.GetNciNr() >= block)
+        {
+            m_guiController->SetCurrentMove(operation, move);
+            m_report->Refresh();
+            return true;
+        }
+    }
+    return false;
+}
+
+void qvVeskViewReport::OnSelectionChanged(wxDataViewEvent& event)
+{
+    if (m_report->IsAdding() || m_clearing || m_guiController == nullptr)
         return;
-    // Blocks count all loaded moves, so one walk finds every entry's move.
-    std::map<unsigned, std::pair<opCollection::qvVeskanOperationIterator,
-                                 opCollection::qvVeskanComplexMoveIterator>>
-        moves;
-    for (opCollection::qvVeskanOperationIterator operation = core->GetOperationsBegin();
-         operation != core->GetOperationsEnd(); ++operation)
-        for (opCollection::qvVeskanComplexMoveIterator move = operation.GetMovesBegin();
-             move != operation.GetMovesEnd(); ++move)
-            moves.emplace(move.GetNciNr(), std::make_pair(operation, move));
-    for (const qvVeskanGougeReport::Entry& entry : report.GetEntries())
+    if (m_report->IsRemoving())
     {
-        const auto found = moves.find(entry.block);
-        if (found == moves.end())
-            continue;
-        const opCollection::qvVeskanComplexMoveIterator& move = found->second.second;
-        move.SetAdditionalInfo(move.GetAdditionalInfo() |
-                               opCollection::qvVeskanComplexMove::kGougeBit);
-        m_gougeMoves.push_back(move);
-        AddRow(qvVeskReportModel::kGougeType,
-               qvVeskReportModel::GougeText(entry.gouge, entry.x, entry.y, entry.z, entry.block,
-                                            move.GetCommentWithoutSeparators(kCommentSeparator)),
-               found->second.first, move, 0.0);
-    }
-    Refresh();
-}
-
-std::string qvVeskViewReport::AddCollisionRow(const qvVeskanCollisionInformation& collision,
-                                              opCollection::qvVeskanOperationIterator operation,
-                                              opCollection::qvVeskanComplexMoveIterator move,
-                                              double completion)
-{
-    if (m_guiController != nullptr && m_guiController->IsVeskanCoreInManualMode())
-        return "";
-    const std::string text = qvVeskReportModel::CollisionText(collision);
-    m_collisions.push_back(collision);
-    AddRow(qvVeskReportModel::kCollisionType, text, operation, move, completion);
-    return text;
-}
-
-std::string qvVeskViewReport::AddOutOfRangeRow(const std::string& axis, int kind,
-                                               opCollection::qvVeskanOperationIterator operation,
-                                               opCollection::qvVeskanComplexMoveIterator move,
-                                               double completion)
-{
-    const std::string text = qvVeskReportModel::OutOfRangeText(axis, kind);
-    const int offset = kind < 0 || kind > 2 ? 2 : kind;
-    AddRow(qvVeskReportModel::kOutOfRangeType + offset, text, operation, move, completion);
-    return text;
-}
-
-std::string
-qvVeskViewReport::AddVerificationFailureRows(opCollection::qvVeskanOperationIterator operation,
-                                             opCollection::qvVeskanComplexMoveIterator move,
-                                             const std::string& first, const std::string& second,
-                                             double completion, unsigned kinds)
-{
-    std::string texts;
-    for (unsigned bit = 0; bit < 4; ++bit)
-    {
-        if ((kinds & (1u << bit)) == 0)
-            continue;
-        const std::string text = qvVeskReportModel::VerificationText(bit, first, second);
-        AddRow(qvVeskReportModel::kVerificationType + static_cast<int>(bit), text, operation, move,
-               completion);
-        texts += text + "\n";
-    }
-    return texts;
-}
-
-void qvVeskViewReport::RefreshOperationRows(bool remove)
-{
-    if (remove)
-    {
-        m_model.RemoveOperationRows();
-        Refresh();
+        event.Skip();
         return;
     }
-    m_model.RemoveType(qvVeskReportModel::kGougeType);
-    const qvVeskanFacade* core = qvVeskanFacade::GetFacade();
-    if (core != nullptr)
+    if (m_report->IsRepositioning())
+        return;
+    const qvVeskReportRow* row = m_report->GetSelectedRow();
+    if (row == nullptr)
+        return;
+    try
     {
-        const std::string text = qvVeskReportModel::NoCollisionsText();
-        for (opCollection::qvVeskanOperationIterator operation = core->GetOperationsBegin();
-             operation != core->GetOperationsEnd(); ++operation)
-            AddRow(qvVeskReportModel::kGougeType, text, operation, operation.GetMovesBegin(), 0.0,
-                   true);
+        GoToRow(*row);
     }
-    Refresh();
-    Update();
-}
-
-void qvVeskViewReport::FollowCurrentOperation()
-{
-    const qvVeskanFacade* core = qvVeskanFacade::GetFacade();
-    if (core == nullptr)
-        return;
-    const opCollection::qvVeskanOperationIterator operation = core->GetCurrentOperation();
-    const long current =
-        operation == core->GetOperationsEnd() ? -1 : static_cast<long>(operation.GetIndex());
-    if (current == m_followedOperation)
-        return;
-    m_followedOperation = current;
-    ++m_layoutCount;
-    Layout();
+    catch (...)
+    {
+        qvVeskExceptionHandler::HandleErr();
+    }
 }

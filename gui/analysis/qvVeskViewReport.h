@@ -3,67 +3,85 @@
 #include <string>
 #include <vector>
 
-#include "gui/analysis/qvVeskReportModel.h"
+#include "gui/analysis/qvVeskReportEvents.h"
 #include "gui/core/qvVeskGuiControl.h"
 #include "outside/veskan/core/qvVeskanNotificationRecords.h"
 #include "outside/veskan/core/qvVeskanOperationCollection.h"
+#include "outside/veskan/core/qvVeskanPluginNotificationHandler.h"
 
 #include <wx/panel.h>
 
-class wxListCtrl;
+class qvVeskReport;
+struct qvVeskReportRow;
+class wxDataViewEvent;
 
-// The collision and gouge report: one row per event the simulation found,
-// at the move where it happened.
+// The report pane: collisions, axes out of range, failed verification
+// checks and gouges, kept in an event map and shown in the report grid.
+// The returned texts are the messages of new rows, the widened message of a
+// collision range, else empty.
 class qvVeskViewReport : public wxPanel, public qvVeskGuiControl
 {
 public:
+    static constexpr int kReportId = 106;
+
     explicit qvVeskViewReport(wxWindow* parent);
     ~qvVeskViewReport() override;
 
+    // names and values: the objects involved and, for collisions, the two
+    // margins as texts.
+    std::string AddEvent(const opCollection::qvVeskanComplexMoveIterator& move,
+                         const opCollection::qvVeskanOperationIterator& operation, int type,
+                         const std::string& message, const std::vector<std::string>& names,
+                         const std::vector<std::string>& values);
+    std::string AddEvent(const opCollection::qvVeskanComplexMoveIterator& move,
+                         const opCollection::qvVeskanOperationIterator& operation, int type,
+                         const std::string& message);
+    // Nothing while the core's axes are moved by hand.
+    std::string AddCollision(const qvVeskanCollisionInformation& collision,
+                             const opCollection::qvVeskanOperationIterator& operation,
+                             const opCollection::qvVeskanComplexMoveIterator& move);
+    // text: the axis; a kind other than 0, 1, 2 adds nothing.
+    std::string AddOutOfRange(const std::string& text,
+                              qvVeskanPluginNotificationHandler::oorType kind,
+                              const opCollection::qvVeskanOperationIterator& operation,
+                              const opCollection::qvVeskanComplexMoveIterator& move);
+    // One event per set check bit 0 to 3; the messages, each ending "\n".
+    std::string AddVerificationFailure(const opCollection::qvVeskanOperationIterator& operation,
+                                       const opCollection::qvVeskanComplexMoveIterator& move,
+                                       const std::string& first, const std::string& second,
+                                       unsigned kinds);
+    // Replaces the gouges; an entry whose block no operation holds is left
+    // out, the others still show.
+    void AddGougeReport(const qvVeskanGougeReport& report);
+    // Takes the gouge marks off the moves and the gouge rows out.
+    void ClearGouges();
     void ClearReport();
-    // Takes the gouge marks off the moves listed and removes the gouge rows.
-    void DropGougeEntries();
-    // Shows the rows again.
-    void Refresh();
-    // Replaces the gouge rows; entries whose block is not loaded are skipped.
-    void AddGougeRows(const qvVeskanGougeReport& report);
-    // The row's text; "" and no row while the core is moved by hand.
-    std::string AddCollisionRow(const qvVeskanCollisionInformation& collision,
-                                opCollection::qvVeskanOperationIterator operation,
-                                opCollection::qvVeskanComplexMoveIterator move, double completion);
-    // kind 0 below the minimum, 1 above the maximum, 2 an invalid value.
-    std::string AddOutOfRangeRow(const std::string& axis, int kind,
-                                 opCollection::qvVeskanOperationIterator operation,
-                                 opCollection::qvVeskanComplexMoveIterator move, double completion);
-    // One row per set bit 0 to 3 of kinds; the texts each end with "\n".
-    std::string AddVerificationFailureRows(opCollection::qvVeskanOperationIterator operation,
-                                           opCollection::qvVeskanComplexMoveIterator move,
-                                           const std::string& first, const std::string& second,
-                                           double completion, unsigned kinds);
-    // false: one "no collisions" row per operation in place of the gouge
-    // rows; true: removes those rows.
-    void RefreshOperationRows(bool remove);
-    // Lays the report out again when the current operation changed.
-    void FollowCurrentOperation();
 
-    const qvVeskReportModel& GetModel() const { return m_model; }
-    const std::vector<qvVeskanCollisionInformation>& GetCollisions() const { return m_collisions; }
+    bool HasEvents(int type) const { return m_events.HasEvents(type); }
+    // Throws misc::qvException 0 for a type without events.
+    const qvVeskReportEventMap::Groups& GetEvents(int type) const
+    {
+        return m_events.GetEvents(type);
+    }
+    const qvVeskReportEventMap& GetEventMap() const { return m_events; }
+
+    void LoadGridState();
+    void UpdateCurrentOperation();
+    // The report grid's placeholder gouge rows, for the controller.
+    void UpdatePendingGougeRows(bool remove);
+    void SetGuiController(qvVeskGuiController* controller) override;
+
+    qvVeskReport* GetReport() const { return m_report; }
     size_t GetGougeMoveCount() const { return m_gougeMoves.size(); }
-    // The rows the list control shows.
-    int GetShownRowCount() const;
-    int GetLayoutCount() const { return m_layoutCount; }
+    // Moves the simulation to the first move of the row's operation at or
+    // after its block; false when there is none.
+    bool GoToRow(const qvVeskReportRow& row);
 
 private:
-    void AddRow(int type, const std::string& text,
-                const opCollection::qvVeskanOperationIterator& operation,
-                const opCollection::qvVeskanComplexMoveIterator& move, double completion,
-                bool operationRow = false);
+    void OnSelectionChanged(wxDataViewEvent& event);
 
-    wxListCtrl* m_list = nullptr;
-    qvVeskReportModel m_model;
-    std::vector<qvVeskanCollisionInformation> m_collisions;
-    std::vector<opCollection::qvVeskanComplexMove> m_gougeMoves;
-    // The operation the report followed last; none before.
-    long m_followedOperation = -1;
-    int m_layoutCount = 0;
+    qvVeskReport* m_report = nullptr;
+    qvVeskReportEventMap m_events;
+    bool m_clearing = false;
+    std::vector<opCollection::qvVeskanComplexMoveIterator> m_gougeMoves;
 };

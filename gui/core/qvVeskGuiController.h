@@ -104,6 +104,9 @@ public:
     bool IsToolPathInitialized() const { return m_toolPathInitialized; }
     bool AreMessageBoxesEnabled() const { return m_messageBoxesEnabled; }
     bool GetPlayStatus() const { return m_playing; }
+    // Set while the core runs the simulation: the report then adds rows
+    // without laying them out.
+    bool IsSimulationRunning() const { return m_simulationStarted; }
     void SetPlayStatus(bool playing) { m_playing = playing; }
     bool LockUpdate(bool lock);
     // Set while the controller shows a modal message.

@@ -2,6 +2,8 @@
 // per profile, and layout files.
 #include "gui/core/qvVeskGuiController.h"
 
+#include "gui/analysis/qvVeskViewReport.h"
+
 #include "foundation/misc/qvFileName.h"
 #include "foundation/misc/qvFileSystem.h"
 #include "gui/core/qvVeskExceptionHandler.h"
@@ -94,6 +96,7 @@ void qvVeskGuiController::LoadLayout(bool fromRegistry)
             m_frame->ApplyResourceTexts();
             m_frame->SetBarCaptions();
             m_frame->UpdateAfterLayout();
+            m_frame->GetViewReport()->LoadGridState();
             // The menu bar is not the layout's: the settings decide after
             // every load, whatever the saved arrangement showed.
             m_frame->ShowMenuBar(!m_hideMenu);

@@ -245,8 +245,8 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         m_frame->GetBarMoveSlider()->ClearEvents();
         m_gougeListValid = false;
         UpdateGougeReportButton(true);
-        report->DropGougeEntries();
-        report->RefreshOperationRows(false);
+        report->ClearGouges();
+        report->UpdatePendingGougeRows(false);
 
         double completion = 0.0;
         const opCollection::qvVeskanComplexMoveIterator move =
@@ -256,7 +256,7 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         if (m_collisionsPending)
         {
             for (const qvVeskanCollisionInformation& collision : m_pendingCollisions)
-                report->AddCollisionRow(collision, operation, move, completion);
+                report->AddCollision(collision, operation, move);
             m_frame->GetBarMoveSlider()->AddCollisionEvent(move, completion);
             m_pendingCollisions.clear();
             m_collisionsPending = false;
@@ -264,7 +264,10 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         if (m_outOfRangePending)
         {
             for (const OutOfRangeRecord& record : m_pendingOutOfRange)
-                report->AddOutOfRangeRow(record.axis, record.kind, operation, move, completion);
+                report->AddOutOfRange(
+                    record.axis,
+                    static_cast<qvVeskanPluginNotificationHandler::oorType>(record.kind), operation,
+                    move);
             m_frame->GetBarMoveSlider()->AddOutOfRangeEvent(move, completion);
             m_pendingOutOfRange.clear();
             m_outOfRangePending = false;

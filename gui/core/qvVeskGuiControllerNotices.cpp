@@ -58,8 +58,8 @@ void qvVeskGuiController::CollisionDetectedNotification(const qvVeskanCollisionI
         double completion = 0.0;
         const opCollection::qvVeskanComplexMoveIterator move = GetCurrentMove(completion);
         m_frame->GetBarMoveSlider()->AddCollisionEvent(move, completion);
-        const std::string row = m_frame->GetViewReport()->AddCollisionRow(
-            info, GetCurrentOperation(), move, completion);
+        const std::string row =
+            m_frame->GetViewReport()->AddCollision(info, GetCurrentOperation(), move);
         if (m_params.GetNotifyCollision())
             SpecMsgBox(NotifyCollisionType, row + ContinueLine(), Text(12));
     }
@@ -79,8 +79,7 @@ void qvVeskGuiController::OutOfRangeNotification(
         double completion = 0.0;
         const opCollection::qvVeskanComplexMoveIterator move = GetCurrentMove(completion);
         m_frame->GetBarMoveSlider()->AddOutOfRangeEvent(move, completion);
-        m_frame->GetViewReport()->AddOutOfRangeRow(axisName, kind, GetCurrentOperation(), move,
-                                                   completion);
+        m_frame->GetViewReport()->AddOutOfRange(axisName, kind, GetCurrentOperation(), move);
         NotificationType type = NotifyOutOfLimitsType;
         uint32_t label = 0;
         bool notify = false;
@@ -124,8 +123,8 @@ void qvVeskGuiController::OnVerificationFailed(opCollection::qvVeskanOperationIt
         return;
     const bool wasFast = m_fastRun;
     m_frame->GetBarMoveSlider()->AddVerificationEvent(move, completion);
-    const std::string rows = m_frame->GetViewReport()->AddVerificationFailureRows(
-        op, move, first, second, completion, kinds);
+    const std::string rows =
+        m_frame->GetViewReport()->AddVerificationFailure(op, move, first, second, kinds);
 
     double currentCompletion = 0.0;
     const opCollection::qvVeskanComplexMoveIterator current = GetCurrentMove(currentCompletion);

@@ -213,7 +213,7 @@ void qvVeskGuiController::OnChangedToolPathPosition()
         // Steps and positions after a stop; while running the timer refreshes.
         UpdateGUI(true);
     if (m_fastRun && HasLastOperationOtherThan(current) && m_frame != nullptr)
-        m_frame->GetViewReport()->FollowCurrentOperation();
+        m_frame->GetViewReport()->UpdateCurrentOperation();
     m_lastOperation = misc::qvAutoPointer<opCollection::qvVeskanOperationIterator>(
         new opCollection::qvVeskanOperationIterator(current));
 }
@@ -288,13 +288,13 @@ void qvVeskGuiController::OnBeginRestart()
     if (m_frame != nullptr)
     {
         qvVeskViewReport* report = m_frame->GetViewReport();
-        report->DropGougeEntries();
+        report->ClearGouges();
         report->ClearReport();
         m_frame->GetBarMoveSlider()->ClearEvents();
     }
     m_gougeListValid = false;
     if (m_frame != nullptr)
-        m_frame->GetViewReport()->RefreshOperationRows(false);
+        m_frame->GetViewReport()->UpdatePendingGougeRows(false);
 }
 
 void qvVeskGuiController::OnRestart()
@@ -313,8 +313,8 @@ void qvVeskGuiController::OnGougeReport(const qvVeskanGougeReport& report)
     m_gougeListValid = true;
     if (m_frame != nullptr)
     {
-        m_frame->GetViewReport()->AddGougeRows(report);
-        m_frame->GetViewReport()->RefreshOperationRows(true);
+        m_frame->GetViewReport()->AddGougeReport(report);
+        m_frame->GetViewReport()->UpdatePendingGougeRows(true);
     }
     UpdateGougeReportButton(false);
 }
@@ -327,8 +327,8 @@ void qvVeskGuiController::OnGougeReportInvalidate()
     UpdateGougeReportButton(true);
     if (m_frame != nullptr)
     {
-        m_frame->GetViewReport()->DropGougeEntries();
-        m_frame->GetViewReport()->RefreshOperationRows(false);
+        m_frame->GetViewReport()->ClearGouges();
+        m_frame->GetViewReport()->UpdatePendingGougeRows(false);
     }
 }
 

@@ -167,7 +167,7 @@ void qvVeskGuiController::UpdateUI(bool refreshReport)
 void qvVeskGuiController::UpdateReportWindow()
 {
     if (m_frame != nullptr && AreOperationsAvailable() && m_uiState.IsMoveListEnabled())
-        m_frame->GetViewReport()->Refresh();
+        m_frame->GetViewReport()->UpdateCurrentOperation();
 }
 
 int qvVeskGuiController::OnTick(long tick)

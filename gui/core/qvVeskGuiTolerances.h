@@ -19,4 +19,9 @@ constexpr double kSliderRangeFactorMinimum = 1.000000000001;
 // A range factor this close to 0 or 1 leaves the range unscaled.
 constexpr double kSliderRangeFactorTolerance = 1e-12;
 
+// A collision margin this close to 0 is no margin.
+constexpr double kReportMarginZero = 1e-12;
+// Decimals of the margins in a collision's report text.
+constexpr int kReportMarginDecimals = 3;
+
 } // namespace veskgui

@@ -313,15 +313,14 @@ void qvVeskSliderMove::RebuildEvents()
     const qvVeskViewReport* report = m_guiController->GetFrame()->GetViewReport();
     if (report == nullptr)
         return;
-    const std::vector<qvVeskReportRow>& rows = report->GetModel().GetRows();
     for (const auto& pair : kEventTypes)
     {
-        for (const qvVeskReportRow& row : rows)
-        {
-            if (row.type != pair.type || row.operationRow)
-                continue;
-            AddEventRange(pair.key, ValueOfBlock(row.block, 1.0), ValueOfBlock(row.block, 1.0));
-        }
+        if (!report->HasEvents(pair.type))
+            continue;
+        for (const qvVeskReportEventGroup& group : report->GetEvents(pair.type))
+            for (const qvVeskReportEventRangePtr& range : group.ranges)
+                AddEventRange(pair.key, ValueOfBlock(range->first, 1.0),
+                              ValueOfBlock(range->last, 1.0));
     }
 }
 

@@ -1,16 +1,29 @@
+#include "foundation/post/qvResourceDll.h"
+#include "gui/analysis/qvVeskReport.h"
 #include "gui/analysis/qvVeskViewReport.h"
+#include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
+#include "gui/shell/qvVeskFrame.h"
+#include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanOperationStore.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
 #include "platform/kit/qvKitLoop.h"
+#include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <wx/frame.h>
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/settings.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace test_report
@@ -20,249 +33,679 @@ namespace
 
 using opCollection::qvVeskanComplexMoveIterator;
 using opCollection::qvVeskanOperationIterator;
+typedef qvVeskanPluginNotificationHandler::oorType OorType;
 
-// Type, text, operation index and block of a row. The shipped texts reach
-// the GUI in the ANSI code page.
-struct Row
+// Moves without names, one per block number given; the numbers are put on
+// the moves after the load.
+struct OperationShape
 {
-    int type;
-    std::string text;
-    size_t operation;
-    unsigned block;
+    long number;
+    std::string comment;
+    std::vector<unsigned> blocks;
+    std::vector<std::string> names;
+    std::vector<long> tools;
 };
 
-bool operator==(const Row& row, const qvVeskReportRow& actual)
+core_fixtures::OperationList Operations(const std::vector<OperationShape>& shapes)
 {
-    return row.type == actual.type && row.text == actual.text &&
-           row.operation == actual.operation && row.block == actual.block;
+    core_fixtures::OperationList list;
+    for (const OperationShape& shape : shapes)
+    {
+        std::vector<core_fixtures::Move> moves(shape.blocks.size());
+        for (size_t i = 0; i < moves.size(); ++i)
+        {
+            moves[i].values = {static_cast<float>(i), 0.0f, 0.0f};
+            if (i < shape.names.size())
+                moves[i].name = shape.names[i];
+        }
+        std::vector<cadcam::qvEnrichedTool> tools;
+        for (const long tool : shape.tools)
+            tools.push_back(core_fixtures::EndMill(tool, 8.0, ""));
+        list.push_back(core_fixtures::Operation(shape.number, shape.comment, moves, tools));
+    }
+    return list;
 }
 
-// The core with the three operations of the fixtures (blocks 0-2, none,
-// 3-4) and a report view in a hidden frame.
+std::vector<unsigned> Blocks(unsigned first, unsigned count)
+{
+    std::vector<unsigned> blocks;
+    for (unsigned i = 0; i < count; ++i)
+        blocks.push_back(first + i);
+    return blocks;
+}
+
+class ReportController : public qvVeskGuiController
+{
+public:
+    using qvVeskGuiController::AfterLoadToolPathInitialization;
+};
+
+// The report view of a test GUI over the operations a test loads.
 class Report : public ::testing::Test
 {
 public:
-    // Public: the table's cases reach them through the fixture.
     void SetUp() override
     {
-        qvVeskanFacade::Destroy();
-        m_core = qvVeskanFacade::Create(nullptr, nullptr, qvVeskanStartUpParams(""), nullptr);
-        core_fixtures::OperationList list = core_fixtures::ThreeOperations();
-        m_core->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
-        m_frame = new wxFrame(nullptr, wxID_ANY, "report");
-        m_report = new qvVeskViewReport(m_frame);
+        ASSERT_TRUE(platform::kit::AcquireWx());
+        qvVeskanFacade::ResetTestHooks();
+        qvguitest::CreateTestGui(m_controller, m_home.File("gui.ini"));
+        m_core = m_controller.GetCoreFacade();
+        ASSERT_NE(m_core, nullptr);
+        m_view = m_controller.GetFrame()->GetViewReport();
+        m_report = m_view->GetReport();
     }
     void TearDown() override
     {
-        m_frame->Destroy();
+        m_controller.ShutDown();
+        GetGuiResourceDll().Unload();
+        qvVeskanFacade::ResetTestHooks();
         platform::kit::PumpPending();
-        qvVeskanFacade::Destroy();
+        platform::kit::ReleaseWx();
     }
 
+    void Load(const std::vector<OperationShape>& shapes)
+    {
+        core_fixtures::OperationList list = Operations(shapes);
+        m_core->LoadOperations(list, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
+        for (size_t i = 0; i < shapes.size(); ++i)
+            ASSERT_TRUE(m_core->GetOperations().GetStore()->SetBlockNumbers(i, shapes[i].blocks));
+        m_controller.AfterLoadToolPathInitialization();
+        m_core->ClearNavigationCalls();
+    }
     qvVeskanOperationIterator Operation(size_t index) const
     {
         return core_fixtures::OperationAt(*m_core, index);
     }
-    qvVeskanComplexMoveIterator Move(size_t operation, size_t index) const
+    // The move of an operation by its block number.
+    qvVeskanComplexMoveIterator Block(size_t operation, unsigned block) const
     {
-        return core_fixtures::MoveAt(*m_core, operation, index);
+        const qvVeskanOperationIterator op = Operation(operation);
+        for (qvVeskanComplexMoveIterator move = op.GetMovesBegin(); move != op.GetMovesEnd();
+             ++move)
+            if (move.GetNciNr() == block)
+                return move;
+        ADD_FAILURE() << "no block " << block;
+        return op.GetMovesEnd();
     }
-    static qvVeskanGougeReport Gouges(const std::vector<qvVeskanGougeReport::Entry>& entries)
+    std::string Collide(const std::string& a, const std::string& b, unsigned block,
+                        double left = 0.0, double right = 0.0, size_t operation = 0)
     {
-        qvVeskanGougeReport report;
-        for (const qvVeskanGougeReport::Entry& entry : entries)
-            report.AddEntry(entry);
-        return report;
+        return m_view->AddCollision(qvVeskanCollisionInformation(a, b, left, right),
+                                    Operation(operation), Block(operation, block));
+    }
+    // Label, type and message of every row, in the order they were added.
+    std::vector<std::string> Rows() const
+    {
+        std::vector<std::string> rows;
+        for (const qvVeskReportRow* row : m_report->GetGrid().GetRows())
+            rows.push_back(row->label + "|" + std::to_string(row->type) + "|" + row->message);
+        return rows;
+    }
+    // The labels the grid shows, group by group, in its order.
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> labels;
+        for (const qvVeskReportGroup* operation : m_report->GetGrid().GetOperationGroups())
+            for (const qvVeskReportGroup* type : operation->groups)
+                for (const qvVeskReportRow* row : type->rows)
+                    labels.push_back(row->label);
+        return labels;
     }
 
-    qvguitest::ShippedTexts m_texts;
+    qvtest::TempSettingsHome m_home;
+    qvguitest::BoxRecorder m_boxes;
+    ReportController m_controller;
     qvVeskanFacade* m_core = nullptr;
-    wxFrame* m_frame = nullptr;
-    qvVeskViewReport* m_report = nullptr;
+    qvVeskViewReport* m_view = nullptr;
+    qvVeskReport* m_report = nullptr;
 };
 
-TEST_F(Report, RowsCarryTheShippedTextsAtTheirMoves)
+const char* const kCollisionAB = "Kollision zwischen A und B";
+
+// ---- The event map -----------------------------------------------------------
+
+TEST_F(Report, EventsMergeIntoRangesPerTypeAndObjects)
 {
     struct Case
     {
         const char* name;
-        // Adds rows; returns the text the report gave back.
+        std::vector<OperationShape> operations;
+        // Adds events; returns what the view gave back, joined by '/'.
         std::function<std::string(Report&)> add;
         std::string returned;
-        std::vector<Row> rows;
+        std::vector<std::string> rows;
     };
+    const std::vector<OperationShape> tenBlocks = {{1, "a", Blocks(0, 10), {}, {1}}};
     const std::vector<Case> cases = {
-        {"collision without margins",
+        {"consecutive blocks make one range, a reported block nothing, a gap a new row",
+         tenBlocks,
          [](Report& t)
          {
-             return t.m_report->AddCollisionRow(
-                 qvVeskanCollisionInformation("Spindel", "Tisch", 0, 0), t.Operation(0),
-                 t.Move(0, 1), 0.5);
+             std::string texts = t.Collide("A", "B", 5);
+             texts += "/" + t.Collide("A", "B", 6);
+             texts += "/" + t.Collide("A", "B", 7);
+             const std::vector<std::string> before = t.Rows();
+             texts += "/" + t.Collide("A", "B", 6);
+             EXPECT_EQ(before, t.Rows());
+             return texts + "/" + t.Collide("A", "B", 9);
          },
-         "Kollision zwischen Spindel und Tisch",
-         {{2, "Kollision zwischen Spindel und Tisch", 0, 1}}},
-        {"collision with margins",
+         std::string(kCollisionAB) + "///" + "/" + kCollisionAB,
+         {std::string("5 - 7|2|") + kCollisionAB, std::string("9|2|") + kCollisionAB}},
+        {"another pair has ranges of its own",
+         tenBlocks,
          [](Report& t)
          {
-             return t.m_report->AddCollisionRow(
-                 qvVeskanCollisionInformation("Spindel", "Tisch", 0.5, 1.25), t.Operation(2),
-                 t.Move(2, 1), 1.0);
+             t.Collide("A", "B", 5);
+             t.Collide("A", "C", 5);
+             t.Collide("A", "B", 6);
+             return t.Collide("A", "C", 6);
          },
-         "Kollision zwischen Spindel (0.5) und Tisch (1.25)",
-         {{2, "Kollision zwischen Spindel (0.5) und Tisch (1.25)", 2, 4}}},
-        {"a margin within the tolerance is not shown",
+         "",
+         {std::string("5 - 6|2|") + kCollisionAB, "5 - 6|2|Kollision zwischen A und C"}},
+        {"out of range of two axes: no names, so one range with the first message",
+         tenBlocks,
          [](Report& t)
          {
-             return t.m_report->AddCollisionRow(qvVeskanCollisionInformation("A", "B", 1e-13, -2),
-                                                t.Operation(0), t.Move(0, 0), 0.0);
+             std::string texts = t.m_view->AddOutOfRange("X", OorType::oorBelowMinimum,
+                                                         t.Operation(0), t.Block(0, 3));
+             return texts + "/" +
+                    t.m_view->AddOutOfRange("Y", OorType::oorBelowMinimum, t.Operation(0),
+                                            t.Block(0, 4));
          },
-         "Kollision zwischen A und B (-2)",
-         {{2, "Kollision zwischen A und B (-2)", 0, 0}}},
-        {"out of range, the three kinds",
+         "Wertunterschreitung X/",
+         {"3 - 4|4|Wertunterschreitung X"}},
+        {"the kinds of out of range and one outside them",
+         tenBlocks,
          [](Report& t)
          {
-             // One after the other: the rows keep the order they were added in.
-             std::string texts =
-                 t.m_report->AddOutOfRangeRow("X", 0, t.Operation(0), t.Move(0, 0), 0.0);
-             texts += "|" + t.m_report->AddOutOfRangeRow("Y", 1, t.Operation(0), t.Move(0, 2), 0.0);
-             texts += "|" + t.m_report->AddOutOfRangeRow("B", 2, t.Operation(2), t.Move(2, 0), 0.0);
-             return texts;
+             std::string texts = t.m_view->AddOutOfRange("B", OorType::oorAboveMaximum,
+                                                         t.Operation(0), t.Block(0, 1));
+             texts += "/" + t.m_view->AddOutOfRange("C", OorType::oorInvalidValue, t.Operation(0),
+                                                    t.Block(0, 1));
+             return texts + "/" +
+                    t.m_view->AddOutOfRange("D", static_cast<OorType>(3), t.Operation(0),
+                                            t.Block(0, 1));
          },
-         "Wertunterschreitung X|Wert\xFC"
-         "berschreitung Y|Unzul\xE4"
-         "ssiger Wert B",
-         {{3, "Wertunterschreitung X", 0, 0},
-          {4,
-           "Wert\xFC"
-           "berschreitung Y",
-           0, 2},
-          {5,
-           "Unzul\xE4"
-           "ssiger Wert B",
-           2, 3}}},
-        {"verification failure bits 0 and 2",
+         "Wert\xFC"
+         "berschreitung B/Unzul\xE4ssiger Wert C/",
+         {"1|3|Wert\xFC"
+          "berschreitung B",
+          "1|5|Unzul\xE4ssiger Wert C"}},
+        {"later margins widen the range's message",
+         tenBlocks,
          [](Report& t)
          {
-             return t.m_report->AddVerificationFailureRows(t.Operation(2), t.Move(2, 1), "T1", "WS",
-                                                           0.5, 0x5);
+             std::string texts = t.Collide("A", "B", 2, 0.5, 2);
+             return texts + "/" + t.Collide("A", "B", 3, 0.3, 3);
+         },
+         std::string(kCollisionAB) + ", Eindringtiefe 0.500 - 2.000/" + kCollisionAB +
+             ", Eindringtiefe 0.300 - 3.000",
+         {std::string("2 - 3|2|") + kCollisionAB + ", Eindringtiefe 0.300 - 3.000"}},
+        {"a left margin alone, and margins that do not widen",
+         tenBlocks,
+         [](Report& t)
+         {
+             std::string texts = t.Collide("A", "B", 2, 0.5, 0);
+             return texts + "/" + t.Collide("A", "B", 3, 0.7, 0.1);
+         },
+         std::string(kCollisionAB) + ", Eindringtiefe ab 0.500/",
+         {std::string("2 - 3|2|") + kCollisionAB + ", Eindringtiefe ab 0.500"}},
+        {"check bits 0 and 2",
+         tenBlocks,
+         [](Report& t) {
+             return t.m_view->AddVerificationFailure(t.Operation(0), t.Block(0, 4), "T1", "WS",
+                                                     0x5);
          },
          "Kollision zwischen Werkzeugschneide und Werkst\xFC"
          "ck im Eilgang. (T1 - WS)\n"
          "Kollision zwischen Werkzeugschaft und Werkst\xFC"
          "ck. (T1 - WS)\n",
-         {{6,
-           "Kollision zwischen Werkzeugschneide und Werkst\xFC"
-           "ck im Eilgang. (T1 - WS)",
-           2, 4},
-          {8,
-           "Kollision zwischen Werkzeugschaft und Werkst\xFC"
-           "ck. (T1 - WS)",
-           2, 4}}},
-        {"verification failure bits 1 and 3",
+         {"4|6|Kollision zwischen Werkzeugschneide und Werkst\xFC"
+          "ck im Eilgang. (T1 - WS)",
+          "4|8|Kollision zwischen Werkzeugschaft und Werkst\xFC"
+          "ck. (T1 - WS)"}},
+        {"no check bit",
+         tenBlocks,
          [](Report& t)
-         {
-             return t.m_report->AddVerificationFailureRows(t.Operation(0), t.Move(0, 0), "a", "b",
-                                                           0.0, 0xA);
-         },
-         "Kollision zwischen Rohteil und Schaft (a - b)\n"
-         "Kollision zwischen Werkzeughalter und Werkst\xFC"
-         "ck. (a - b)\n",
-         {{7, "Kollision zwischen Rohteil und Schaft (a - b)", 0, 0},
-          {9,
-           "Kollision zwischen Werkzeughalter und Werkst\xFC"
-           "ck. (a - b)",
-           0, 0}}},
-        {"no verification failure bit",
-         [](Report& t) {
-             return t.m_report->AddVerificationFailureRows(t.Operation(0), t.Move(0, 0), "a", "b",
-                                                           0.0, 0);
-         },
+         { return t.m_view->AddVerificationFailure(t.Operation(0), t.Block(0, 4), "a", "b", 0); },
          "",
          {}},
-        {"gouges with and without a comment, a block not loaded skipped",
+        {"gouges: labels from comments, a block no operation holds left out",
+         {{1, "a", {0, 1, 2}, {"", "N10 X5", ""}, {1}}, {2, "b", {3, 4}, {"", "N50"}, {1}}},
          [](Report& t)
          {
-             t.m_report->AddGougeRows(Gouges({{0.25f, 1.5f, 2.0f, -3.0f, 2},
-                                              {0.125f, 0.0f, 20.0f, -5.0f, 1},
-                                              {1.0f, 0.0f, 0.0f, 0.0f, 99},
-                                              {2.0f, 0.0f, 20.0f, -5.0f, 4}}));
+             qvVeskanGougeReport report;
+             report.AddEntry({0.25f, 1.5f, 2.0f, -3.0f, 2});
+             report.AddEntry({1.0f, 0.0f, 0.0f, 0.0f, 99});
+             report.AddEntry({0.125f, 0.0f, 20.0f, -5.0f, 1});
+             report.AddEntry({2.0f, 0.0f, 20.0f, -5.0f, 4});
+             t.m_view->AddGougeReport(report);
              return std::string();
          },
          "",
-         {{10, "0.25  Pos: 1.5/2/-3 Block: 2", 0, 2},
-          {10, "0.125  Pos: 0/20/-5 Block: BLK2start", 0, 1},
-          {10, "2  Pos: 0/20/-5 Block: N50", 2, 4}}},
-        {"one row per operation when there are no gouges",
-         [](Report& t)
-         {
-             t.m_report->RefreshOperationRows(false);
-             return std::string();
-         },
-         "",
-         {{10, "Keine Kollisionen vorhanden", 0, 0},
-          {10, "Keine Kollisionen vorhanden", 1, 0},
-          {10, "Keine Kollisionen vorhanden", 2, 3}}},
+         {"2|10|0.25  Pos: 1.5/2/-3 Block: 2", "N10|10|0.125  Pos: 0/20/-5 Block: N10",
+          "N50|10|2  Pos: 0/20/-5 Block: N50"}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_report->ClearReport();
-        m_report->DropGougeEntries();
+        Load(c.operations);
         EXPECT_EQ(c.returned, c.add(*this));
-        const std::vector<qvVeskReportRow>& rows = m_report->GetModel().GetRows();
-        ASSERT_EQ(c.rows.size(), rows.size());
-        for (size_t i = 0; i < rows.size(); ++i)
-            EXPECT_TRUE(c.rows[i] == rows[i]) << i << ": " << rows[i].type << " \"" << rows[i].text
-                                              << "\" " << rows[i].operation << " " << rows[i].block;
-        m_report->Refresh();
-        EXPECT_EQ(static_cast<int>(rows.size()), m_report->GetShownRowCount());
+        EXPECT_EQ(c.rows, Rows());
+        // Not running: every row shows at once.
+        EXPECT_EQ(c.rows.size(), m_report->GetGrid().GetShownRowCount());
     }
 }
 
-TEST_F(Report, GougeMarksFollowTheGougeRows)
+TEST_F(Report, AnAbsentTypeHasNoEvents)
 {
-    m_report->AddCollisionRow(qvVeskanCollisionInformation("A", "B", 0, 0), Operation(0),
-                              Move(0, 0), 0.0);
-    m_report->AddGougeRows(Gouges({{0.5f, 0, 0, 0, 1}, {0.5f, 0, 0, 0, 3}}));
-    const uint32_t gouge = opCollection::qvVeskanComplexMove::kGougeBit;
-    EXPECT_EQ(gouge, Move(0, 1).GetAdditionalInfo() & gouge);
-    EXPECT_EQ(gouge, Move(2, 0).GetAdditionalInfo() & gouge);
-    EXPECT_EQ(0u, Move(0, 0).GetAdditionalInfo() & gouge);
-    EXPECT_EQ(2u, m_report->GetGougeMoveCount());
-
-    // A new report replaces the old one's rows and marks.
-    m_report->AddGougeRows(Gouges({{0.5f, 0, 0, 0, 4}}));
-    EXPECT_EQ(0u, Move(0, 1).GetAdditionalInfo() & gouge);
-    EXPECT_EQ(gouge, Move(2, 1).GetAdditionalInfo() & gouge);
-    ASSERT_EQ(2u, m_report->GetModel().GetRowCount());
-    EXPECT_EQ(2, m_report->GetModel().GetRows()[0].type);
-
-    m_report->DropGougeEntries();
-    EXPECT_EQ(0u, Move(2, 1).GetAdditionalInfo() & gouge);
-    EXPECT_EQ(0u, m_report->GetGougeMoveCount());
-    ASSERT_EQ(1u, m_report->GetModel().GetRowCount());
-    EXPECT_EQ(1u, m_report->GetCollisions().size());
-
-    // The per-operation rows go with true and leave other rows.
-    m_report->RefreshOperationRows(false);
-    EXPECT_EQ(4u, m_report->GetModel().GetRowCount());
-    m_report->RefreshOperationRows(true);
-    EXPECT_EQ(1u, m_report->GetModel().GetRowCount());
-
-    m_report->ClearReport();
-    EXPECT_EQ(0u, m_report->GetModel().GetRowCount());
-    EXPECT_TRUE(m_report->GetCollisions().empty());
-    EXPECT_EQ(0, m_report->GetShownRowCount());
+    Load({{1, "a", Blocks(0, 3), {}, {1}}});
+    Collide("A", "B", 1);
+    EXPECT_TRUE(m_view->HasEvents(2));
+    EXPECT_FALSE(m_view->HasEvents(3));
+    try
+    {
+        m_view->GetEvents(3);
+        FAIL() << "no exception";
+    }
+    catch (const misc::qvException& e)
+    {
+        EXPECT_EQ(e.GetErrorCode(), 0u);
+        EXPECT_EQ(e.GetErrorMessage(), "There are no such events in the event map");
+    }
 }
 
-TEST_F(Report, FollowsOnlyAChangeOfOperation)
+TEST_F(Report, SelectingARowGoesToTheFirstMoveAtOrAfterItsBlock)
 {
-    m_report->FollowCurrentOperation();
-    m_report->FollowCurrentOperation();
-    EXPECT_EQ(1, m_report->GetLayoutCount());
+    Load({{1, "a", {100, 118, 121}, {}, {1}}});
+    // A row at block 120 whose move is not loaded any more.
+    qvVeskReportRow row;
+    row.operationIterator = Operation(0);
+    row.block = 120;
+    EXPECT_TRUE(m_view->GoToRow(row));
+    double completion = 0.0;
+    EXPECT_EQ(121u, m_core->GetCurrentMove(completion).GetNciNr());
+
+    // Past the operation's last block nothing happens.
+    m_core->ClearNavigationCalls();
+    row.block = 122;
+    EXPECT_FALSE(m_view->GoToRow(row));
+    EXPECT_TRUE(m_core->GetNavigationCalls().empty());
+
+    // Selecting the row in the grid takes the same way.
+    Collide("A", "B", 118);
+    const qvVeskReportRow* shown = m_report->GetGrid().GetRows().front();
+    m_report->Select(qvVeskReport::ItemOf(shown));
+    wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, m_report, nullptr,
+                             qvVeskReport::ItemOf(shown));
+    m_report->ProcessWindowEvent(selected);
+    EXPECT_EQ(118u, m_core->GetCurrentMove(completion).GetNciNr());
+}
+
+TEST_F(Report, ClearGougesTakesMarksAndGougeRowsOnly)
+{
+    Load({{1, "a", Blocks(0, 5), {}, {1}}});
+    Collide("A", "B", 0);
+    qvVeskanGougeReport report;
+    report.AddEntry({0.5f, 0, 0, 0, 1});
+    report.AddEntry({0.5f, 0, 0, 0, 3});
+    m_view->AddGougeReport(report);
+    const uint32_t gouge = opCollection::qvVeskanComplexMove::kGougeBit;
+    EXPECT_EQ(gouge, Block(0, 1).GetAdditionalInfo() & gouge);
+    EXPECT_EQ(gouge, Block(0, 3).GetAdditionalInfo() & gouge);
+    EXPECT_EQ(0u, Block(0, 0).GetAdditionalInfo() & gouge);
+    EXPECT_EQ(3u, m_report->GetGrid().GetRowCount());
+
+    // A new report replaces the old one's rows and marks.
+    qvVeskanGougeReport next;
+    next.AddEntry({0.5f, 0, 0, 0, 4});
+    m_view->AddGougeReport(next);
+    EXPECT_EQ(0u, Block(0, 1).GetAdditionalInfo() & gouge);
+    EXPECT_EQ(gouge, Block(0, 4).GetAdditionalInfo() & gouge);
+
+    m_view->ClearGouges();
+    EXPECT_EQ(0u, Block(0, 4).GetAdditionalInfo() & gouge);
+    EXPECT_EQ(0u, m_view->GetGougeMoveCount());
+    EXPECT_FALSE(m_view->HasEvents(10));
+    EXPECT_EQ((std::vector<std::string>{std::string("0|2|") + kCollisionAB}), Rows());
+    EXPECT_EQ(1u, m_report->GetGrid().GetShownRowCount());
+
+    m_view->ClearReport();
+    EXPECT_EQ(0u, m_report->GetGrid().GetRowCount());
+    EXPECT_FALSE(m_view->HasEvents(2));
+}
+
+TEST_F(Report, NoCollisionsAreAddedWhileTheAxesAreMovedByHand)
+{
+    Load({{1, "a", Blocks(0, 3), {}, {1}}});
+    m_core->GetViewService()->SetManualMode(true);
+    EXPECT_EQ("", Collide("A", "B", 1));
+    m_core->GetViewService()->SetManualMode(false);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_FALSE(m_view->HasEvents(2));
+}
+
+// ---- The report grid ---------------------------------------------------------
+
+TEST_F(Report, LabelsComeFromTheCommentOrTheBlock)
+{
+    Load({{1, "a", {17, 18}, {"", "N120 X10"}, {1}}});
+    Collide("A", "B", 17);
+    Collide("C", "D", 18);
+    EXPECT_EQ((std::vector<std::string>{"17", "N120"}), Shown());
+}
+
+TEST_F(Report, RowsSortByBlockNumberNotByLabel)
+{
+    // As texts the labels would sort N10, N100, N9.
+    Load({{1, "a", {9, 10, 100}, {"N9", "N10", "N100"}, {1}}});
+    // Pairs of their own: consecutive blocks of one pair would merge.
+    Collide("A", "B", 100);
+    Collide("C", "D", 9);
+    Collide("E", "F", 10);
+    EXPECT_EQ((std::vector<std::string>{"N9", "N10", "N100"}), Shown());
+    // The control shows them in that order too: top to bottom.
+    m_controller.GetFrame()->Show();
+    m_report->GetParent()->Show();
+    m_report->SetSize(400, 300);
+    platform::kit::PumpPending();
+    wxYield();
+    std::map<int, uint32_t> byTop;
+    for (const qvVeskReportRow* row : m_report->GetGrid().GetRows())
+    {
+        const wxRect rect = m_report->GetItemRect(qvVeskReport::ItemOf(row));
+        ASSERT_GT(rect.height, 0) << row->block;
+        byTop[rect.y] = row->block;
+    }
+    std::vector<uint32_t> blocks;
+    for (const auto& top : byTop)
+        blocks.push_back(top.second);
+    EXPECT_EQ((std::vector<uint32_t>{9, 10, 100}), blocks);
+
+    ASSERT_TRUE(m_report->SetStateText("sort=0,0"));
+    EXPECT_EQ((std::vector<std::string>{"N100", "N10", "N9"}), Shown());
+}
+
+TEST_F(Report, OperationGroupsAreCaptionedAndMarked)
+{
+    Load({{4, "x", {0}, {}, {1}}, {7, "y", {1}, {}, {1}}, {12, "Roughing", {2, 3}, {}, {2}}});
+    Collide("A", "B", 2, 0, 0, 2);
+    Collide("A", "B", 0, 0, 0, 0);
+    const std::vector<qvVeskReportGroup*>& groups = m_report->GetGrid().GetOperationGroups();
+    ASSERT_EQ(2u, groups.size());
+    // Ordered by operation; the index comes from the rows, not the caption.
+    EXPECT_EQ(1, groups[0]->operation);
+    const qvVeskReportGroup& third = *groups[1];
+    EXPECT_EQ("Operation 3 : #12 - Roughing", third.caption);
+    EXPECT_EQ(3, third.operation);
+    EXPECT_TRUE(third.knownOperation);
+    ASSERT_EQ(1u, third.groups.size());
+    EXPECT_EQ("Kollisionen", third.groups[0]->caption);
+
+    // The simulation in the third operation marks its group.
     m_core->SetCurrentOperation(Operation(2));
-    m_report->FollowCurrentOperation();
-    EXPECT_EQ(2, m_report->GetLayoutCount());
+    m_report->UpdateCurrentOperation();
+    EXPECT_EQ(3, m_report->GetCurrentOperationIndex());
+}
+
+TEST_F(Report, EveryTypeHasItsImageAndCaption)
+{
+    const std::vector<std::pair<uint32_t, std::pair<int, std::string>>> cases = {
+        {0, {0, "0"}},
+        {1, {1, "Ereignisse"}},
+        {2, {3, "Kollisionen"}},
+        {3,
+         {5, "Wert\xFC"
+             "berschreitungen"}},
+        {4, {6, "Wertunterschreitungen"}},
+        {5, {7, "Unzul\xE4ssige Werte"}},
+        {6, {11, "Werkzeugschneide im Eilgang"}},
+        {7, {11, "Rohteil und Schaft"}},
+        {8, {9, "Werkzeugschaft"}},
+        {9, {10, "Werkzeughalter"}},
+        {10, {13, "Materialverletzungen"}},
+        {42, {0, "42"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(c.second.first, qvVeskReportGrid::TypeImage(c.first));
+        EXPECT_EQ(c.second.second, qvVeskReportGrid::TypeCaption(c.first));
+    }
+    EXPECT_EQ(14, m_report->GetImages().GetImageCount());
+}
+
+TEST_F(Report, ToolIndexesRankFirstToolsAndPassOverOperationsWithout)
+{
+    Load({{1, "a", {0}, {}, {5, 6}},
+          {2, "b", {1}, {}, {7}},
+          {3, "c", {2}, {}, {}},
+          {4, "d", {3}, {}, {5}},
+          {5, "e", {4}, {}, {8}}});
+    const std::vector<int32_t> expected = {1, 2, -1, 1, 3};
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i], m_report->GetToolIndex(Operation(i)));
+        EXPECT_EQ(expected[i],
+                  qvVeskReportGrid::GetToolIndex(m_core->GetOperationsBegin(),
+                                                 m_core->GetOperationsEnd(), Operation(i)));
+        EXPECT_EQ(static_cast<int32_t>(i + 1), m_report->GetOperationIndex(Operation(i)));
+    }
+    // Rows carry both.
+    Collide("A", "B", 3, 0, 0, 3);
+    EXPECT_EQ(1, m_report->GetGrid().GetRows().front()->tool);
+    EXPECT_EQ(4, m_report->GetGrid().GetRows().front()->operation);
+    // An operation of an earlier load is not among the operations.
+    const qvVeskanOperationIterator old = Operation(4);
+    Load({{1, "a", {0}, {}, {5}}});
+    EXPECT_EQ(-1, m_report->GetOperationIndex(old));
+    EXPECT_EQ(-1, m_report->GetToolIndex(old));
+}
+
+TEST_F(Report, RowsAddedWhileRunningShowWithTheNextOperationUpdate)
+{
+    Load({{1, "a", Blocks(0, 5), {}, {1}}});
+    m_controller.OnSimulationStartedNotification();
+    ASSERT_TRUE(m_controller.IsSimulationRunning());
+    Collide("A", "B", 1);
+    Collide("A", "B", 3);
+    EXPECT_EQ(2u, m_report->GetGrid().GetRowCount());
+    EXPECT_EQ(0u, m_report->GetGrid().GetShownRowCount());
+    EXPECT_TRUE(m_report->IsModified());
+    m_view->UpdateCurrentOperation();
+    EXPECT_EQ(2u, m_report->GetGrid().GetShownRowCount());
+    EXPECT_FALSE(m_report->IsModified());
+
+    // An extended range changes its row in place.
+    Collide("A", "B", 4);
+    EXPECT_TRUE(m_report->IsModified());
+    EXPECT_EQ((std::vector<std::string>{"1", "3 - 4"}), Shown());
+    // New rows go into their places among the rows shown, new groups too.
+    Collide("C", "D", 0);
+    m_view->AddOutOfRange("X", OorType::oorAboveMaximum, Operation(0), Block(0, 2));
+    m_view->UpdateCurrentOperation();
+    EXPECT_EQ((std::vector<std::string>{"0", "1", "3 - 4", "2"}), Shown());
+    m_controller.OnSimulationPausedNotification();
+}
+
+TEST_F(Report, PendingGougeRowsOnlyWhileTheFlagIsSet)
+{
+    Load({{1, "a", {0, 1}, {}, {1}}, {2, "b", {2}, {}, {1}}, {3, "c", {3}, {}, {1}}});
+    for (const bool remove : {false, true})
+    {
+        m_report->UpdatePendingGougeRows(remove);
+        EXPECT_EQ(0u, m_report->GetGrid().GetRowCount());
+    }
+
+    m_report->SetPendingGougeRows(true);
+    Collide("A", "B", 0);
+    Collide("A", "B", 1);
+    m_view->UpdatePendingGougeRows(false);
+    EXPECT_EQ(3u, m_report->GetGrid().GetPending().size());
+    size_t placeholders = 0;
+    for (const qvVeskReportGroup* operation : m_report->GetGrid().GetOperationGroups())
+    {
+        for (const qvVeskReportGroup* type : operation->groups)
+        {
+            if (type->type != 10)
+                continue;
+            EXPECT_EQ("Materialverletzungen (nicht berechnet)", type->caption);
+            EXPECT_TRUE(type->pendingGouges);
+            ASSERT_EQ(1u, type->rows.size());
+            EXPECT_EQ("Keine Kollisionen vorhanden", type->rows[0]->message);
+            ++placeholders;
+        }
+    }
+    EXPECT_EQ(3u, placeholders);
+
+    // The gouge report replaces the placeholders and keeps the collision.
+    qvVeskanGougeReport report;
+    report.AddEntry({0.5f, 0, 0, 0, 2});
+    m_view->AddGougeReport(report);
+    m_view->UpdatePendingGougeRows(true);
+    EXPECT_EQ((std::vector<std::string>{std::string("0 - 1|2|") + kCollisionAB,
+                                        "2|10|0.5  Pos: 0/0/0 Block: 2"}),
+              Rows());
+    EXPECT_EQ("Materialverletzungen",
+              m_report->GetGrid().GetOperationGroups()[1]->groups[0]->caption);
+}
+
+TEST_F(Report, RemovingATypeLeavesTheOthers)
+{
+    Load({{1, "a", Blocks(0, 10), {}, {1}}});
+    Collide("A", "B", 1);
+    Collide("A", "B", 5);
+    for (const uint32_t block : {2u, 4u, 6u})
+        m_view->AddEvent(Block(0, block), Operation(0), 10, "g");
+    m_report->RemoveRowsOfType(10, true);
+    EXPECT_EQ((std::vector<std::string>{std::string("1|2|") + kCollisionAB,
+                                        std::string("5|2|") + kCollisionAB}),
+              Rows());
+    EXPECT_EQ(2u, m_report->GetGrid().GetShownRowCount());
+
+    // With no gouge row left the selection stays.
+    m_report->Select(qvVeskReport::ItemOf(m_report->GetGrid().GetRows().front()));
+    m_report->RemoveRowsOfType(10, true);
+    EXPECT_NE(nullptr, m_report->GetSelectedRow());
+}
+
+TEST_F(Report, TheGridStateReadsBackAndABadOneChangesNothing)
+{
+    Load({{1, "a", Blocks(0, 3), {}, {1}}});
+    m_report->SetAutoResize(false);
+    ASSERT_TRUE(m_report->SetStateText("widths=120,20,20,50,300;sort=4,0;auto=0;closed=o1"));
+    const std::string state = m_report->GetStateText();
+    EXPECT_EQ("widths=120,20,20,50,300;sort=4,0;auto=0;closed=o1", state);
+    for (const char* bad :
+         {"widths=1,2", "sort=9,1", "sort=0", "auto=2", "what=1", "widths=a,b,c,d,e", "closed"})
+    {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(m_report->SetStateText(bad));
+        EXPECT_EQ(state, m_report->GetStateText());
+    }
+    // Saved when the GUI lets go of the report and loaded with a layout.
+    // Hidden, the report keeps the widths it was given.
+    m_view->Hide();
+    qvVeskGuiController* controller = m_report->GetGuiController();
+    m_report->SetGuiController(nullptr);
+    m_report->SetGuiController(controller);
+    ASSERT_TRUE(m_report->SetStateText("widths=160,20,20,50,100;sort=0,1;auto=1;closed="));
+    m_controller.LoadLayout(false);
+    EXPECT_EQ(state, m_report->GetStateText());
+}
+
+TEST_F(Report, TheContextCommandsOpenCloseAndSize)
+{
+    Load({{1, "a", Blocks(0, 3), {}, {1}}, {2, "b", {3}, {}, {1}}});
+    Collide("A", "B", 0);
+    Collide("A", "B", 3, 0, 0, 1);
+    const auto command = [this](int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_report->ProcessWindowEvent(event);
+    };
+    command(qvVeskReport::kCommandCollapseAll);
+    EXPECT_EQ((std::set<std::string>{"o1", "o2"}), m_report->GetGrid().GetCollapsed());
+    for (const qvVeskReportGroup* group : m_report->GetGrid().GetOperationGroups())
+        EXPECT_FALSE(m_report->IsExpanded(qvVeskReport::ItemOf(group)));
+    // Closed groups stay closed when rows come.
+    Collide("C", "D", 1);
+    EXPECT_FALSE(m_report->IsExpanded(
+        qvVeskReport::ItemOf(m_report->GetGrid().GetOperationGroups().front())));
+
+    command(qvVeskReport::kCommandExpandAll);
+    EXPECT_TRUE(m_report->GetGrid().GetCollapsed().empty());
+    for (const qvVeskReportGroup* group : m_report->GetGrid().GetOperationGroups())
+    {
+        EXPECT_TRUE(m_report->IsExpanded(qvVeskReport::ItemOf(group)));
+        EXPECT_TRUE(m_report->IsExpanded(qvVeskReport::ItemOf(group->groups.front())));
+    }
+
+    ASSERT_TRUE(m_report->IsAutoResize());
+    command(qvVeskReport::kCommandAutoResize);
+    EXPECT_FALSE(m_report->IsAutoResize());
+    command(qvVeskReport::kCommandAutoResize);
+    EXPECT_TRUE(m_report->IsAutoResize());
+}
+
+// ---- Operation captions, by their pixels ----------------------------------
+
+TEST(ReportCaption, TheSquareShowsTheOperationColour)
+{
+    ASSERT_TRUE(platform::kit::AcquireWx());
+    struct Case
+    {
+        const char* name;
+        wxColour square;
+        bool selected;
+    };
+    const wxColour background(255, 255, 255);
+    const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    for (const Case& c : {Case{"a scheme colour", wxColour(0, 128, 255), false},
+                          Case{"no colour: black", *wxBLACK, false},
+                          Case{"the current operation", wxColour(200, 30, 40), true}})
+    {
+        SCOPED_TRACE(c.name);
+        wxBitmap bitmap(120, 24, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(wxBrush(background));
+            dc.Clear();
+            qvVeskReport::DrawOperationCaption(dc, wxRect(0, 0, 120, 24), "", c.square, c.selected);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        const auto colour = [&image](int x, int y)
+        { return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)); };
+        // The square spans x 2..13 and y 6..17 (centre 12 - 6); outline black.
+        EXPECT_EQ(c.square, colour(8, 12));
+        EXPECT_EQ(*wxBLACK, colour(2, 12));
+        EXPECT_EQ(*wxBLACK, colour(8, 6));
+        const wxColour outside = c.selected ? highlight : background;
+        EXPECT_EQ(outside, colour(0, 12));
+        EXPECT_EQ(outside, colour(8, 2));
+        EXPECT_EQ(outside, colour(15, 12));
+    }
+    // The caption starts 16 pixels in, past the inset.
+    wxBitmap bitmap(200, 24, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        qvVeskReport::DrawOperationCaption(dc, wxRect(0, 0, 200, 24), "MMMM", *wxRED, false);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    int firstInk = -1;
+    for (int x = 14; x < 200 && firstInk < 0; ++x)
+        for (int y = 0; y < 24; ++y)
+            if (image.GetRed(x, y) < 128)
+            {
+                firstInk = x;
+                break;
+            }
+    EXPECT_GE(firstInk, 16 + 3);
+    EXPECT_LT(firstInk, 30);
+    platform::kit::ReleaseWx();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/post/qvResourceDll.h"
+#include "gui/analysis/qvVeskReport.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
@@ -70,12 +71,12 @@ TEST(EndToEnd, AMachineAndACLFileLoadPlayReportAndStopAtABlock)
             frame->GetBarMoveSlider()->GetSlider()->GetEventLines().GetLine(0)->intervals.size(),
             1u);
         size_t outOfRange = 0;
-        for (const qvVeskReportRow& row : frame->GetViewReport()->GetModel().GetRows())
+        for (const qvVeskReportRow* row : frame->GetViewReport()->GetReport()->GetGrid().GetRows())
         {
-            if (row.type >= 3 && row.type <= 5 && !row.operationRow)
+            if (row->type >= 3 && row->type <= 5)
             {
                 ++outOfRange;
-                EXPECT_NE(row.text.find(" X"), std::string::npos) << row.text;
+                EXPECT_NE(row->message.find(" X"), std::string::npos) << row->message;
             }
         }
         EXPECT_EQ(outOfRange, 1u);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <functional>
 #include <list>
@@ -15,6 +17,7 @@
 #include "foundation/post/qvResourceDll.h"
 #include "foundation/tools/qvEnrichedPostedTP.h"
 #include "foundation/tools/qvMills.h"
+#include "gui/analysis/qvVeskReport.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
@@ -202,10 +205,14 @@ protected:
     // Report rows of the types from..to.
     size_t Rows(int from, int to)
     {
+        const qvVeskReportGrid& grid =
+            m_controller->GetFrame()->GetViewReport()->GetReport()->GetGrid();
+        const std::vector<uint64_t>& pending = grid.GetPending();
         size_t count = 0;
-        for (const qvVeskReportRow& row :
-             m_controller->GetFrame()->GetViewReport()->GetModel().GetRows())
-            count += row.type >= from && row.type <= to && !row.operationRow;
+        for (const qvVeskReportRow* row : grid.GetRows())
+            count += row->type >= static_cast<uint32_t>(from) &&
+                     row->type <= static_cast<uint32_t>(to) &&
+                     std::find(pending.begin(), pending.end(), row->id) == pending.end();
         return count;
     }
     size_t CollisionRows() { return Rows(2, 2); }
@@ -593,6 +600,8 @@ struct NoticeCase
     // Empty: no box.
     std::string caption;
     std::string text;
+    // The report has no type for an unknown kind.
+    size_t rows = 1;
 };
 
 void PrintTo(const NoticeCase& c, std::ostream* out)
@@ -618,7 +627,7 @@ TEST_P(NoticeTest, TheBoxSaysWhatHappened)
     c.event(Handler());
     // The mark and the row come whether or not a box does.
     EXPECT_EQ(Marks(0) + Marks(1), 1u);
-    EXPECT_EQ(Rows(2, 9), 1u);
+    EXPECT_EQ(Rows(2, 9), c.rows);
     if (c.caption.empty())
     {
         EXPECT_TRUE(m_notices.empty());
@@ -670,7 +679,7 @@ INSTANTIATE_TEST_SUITE_P(
                        NotifyOutOfLimits(p);
                        NotifyMismatch(p);
                    },
-                   [](qvVeskanPluginNotificationHandler& h) { OutOfRange(h, "X", 3); }, "", ""},
+                   [](qvVeskanPluginNotificationHandler& h) { OutOfRange(h, "X", 3); }, "", "", 0},
         NoticeCase{"ACollisionIsQuietUnlessAskedFor", NotifyOutOfLimits,
                    [](qvVeskanPluginNotificationHandler& h)
                    { h.OnCollisionEvent(qvVeskanCollisionInformation("a", "b", 0, 0)); },
@@ -756,11 +765,12 @@ TEST_F(NotificationTest, NoInAFastRunJumpsToTheFailureWhichThenAsksNoMore)
     EXPECT_EQ(Core()->GetCurrentMove(completion), MoveAt(0, 3));
     EXPECT_TRUE(m_controller->IsVerificationFailureReported());
 
-    // At that block: a row, no box; the mark falls on the first one's.
+    // At that block: no box; the mark falls on the first one's and the
+    // report has the block already.
     Handler().OnVerificationFailed(OperationAt(0), MoveAt(0, 3), "tool", "stock", 0.7, 1);
     EXPECT_EQ(m_notices.size(), 1u);
     EXPECT_EQ(Marks(2), 1u);
-    EXPECT_EQ(VerificationRows(), 2u);
+    EXPECT_EQ(VerificationRows(), 1u);
 
     // Once the position leaves the block, boxes come again.
     Visit(0, 4);
@@ -830,11 +840,12 @@ TEST_F(NotificationTest, WithAMachineButNoToolPathEventsWaitInArrivalOrder)
     Load(FiveMoves());
     EXPECT_TRUE(m_controller->GetPendingCollisions().empty());
     EXPECT_TRUE(m_controller->GetPendingOutOfRange().empty());
-    const std::vector<qvVeskanCollisionInformation>& rows =
-        m_controller->GetFrame()->GetViewReport()->GetCollisions();
+    const qvVeskReportEventMap::Groups& rows =
+        m_controller->GetFrame()->GetViewReport()->GetEvents(2);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].GetFirstObjectCollidingComponentId(), "first");
-    EXPECT_EQ(rows[1].GetFirstObjectCollidingComponentId(), "second");
+    EXPECT_EQ(rows.front().names, (std::vector<std::string>{"first", "a"}));
+    EXPECT_EQ(rows.back().names, (std::vector<std::string>{"second", "b"}));
+    EXPECT_EQ(CollisionRows(), 2u);
     EXPECT_EQ(Marks(1), 1u);
     EXPECT_EQ(Marks(0), 1u);
     EXPECT_EQ(OutOfRangeRows(), 1u);

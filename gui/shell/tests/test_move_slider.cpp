@@ -975,9 +975,10 @@ TEST_F(MoveSlider, TheReportsEventsComeBackOnTheirLines)
 {
     // An axis out of range at block 3 and two failed checks at block 1.
     qvVeskViewReport* report = m_controller.GetFrame()->GetViewReport();
-    report->AddOutOfRangeRow("X", 0, core_fixtures::OperationAt(*m_core, 2), Move(2, 0), 1.0);
-    report->AddVerificationFailureRows(core_fixtures::OperationAt(*m_core, 0), Move(0, 1), "tool",
-                                       "stock", 1.0, 3);
+    report->AddOutOfRange("X", qvVeskanPluginNotificationHandler::oorBelowMinimum,
+                          core_fixtures::OperationAt(*m_core, 2), Move(2, 0));
+    report->AddVerificationFailure(core_fixtures::OperationAt(*m_core, 0), Move(0, 1), "tool",
+                                   "stock", 3);
     m_bar->AddCollisionEvent(Move(0, 2), 1.0);
     m_slider->RebuildEvents();
     EXPECT_EQ((Ranges{{3, 3}}), RangesOf(m_slider->GetEventLines(), 0));

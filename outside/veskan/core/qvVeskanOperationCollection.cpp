@@ -139,6 +139,27 @@ qvVeskanOperationStore::qvVeskanOperationStore(
 
 bool qvVeskanOperationStore::Locate(unsigned nci, size_t& operation, size_t& move) const
 {
+    if (m_ownBlockNumbers)
+    {
+        // Numbers with gaps: only a walk finds them.
+        for (size_t o = 0; o < m_operations.size(); ++o)
+        {
+            const qvVeskanStoredOperation& stored = m_operations[o];
+            for (size_t m = 0; m < stored.m_moves.size(); ++m)
+            {
+                const unsigned block = stored.m_blocks.empty()
+                                           ? stored.m_firstNci + static_cast<unsigned>(m)
+                                           : stored.m_blocks[m];
+                if (block == nci)
+                {
+                    operation = o;
+                    move = m;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
     if (nci >= m_moveCount)
         return false;
     // The first operation whose moves reach past the block number.
@@ -156,6 +177,15 @@ bool qvVeskanOperationStore::Locate(unsigned nci, size_t& operation, size_t& mov
         ++low;
     operation = low;
     move = nci - m_operations[low].m_firstNci;
+    return true;
+}
+
+bool qvVeskanOperationStore::SetBlockNumbers(size_t operation, const std::vector<unsigned>& blocks)
+{
+    if (operation >= m_operations.size() || blocks.size() != m_operations[operation].m_moves.size())
+        return false;
+    m_operations[operation].m_blocks = blocks;
+    m_ownBlockNumbers = true;
     return true;
 }
 
@@ -215,7 +245,10 @@ const qvVeskanStoredOperation& MoveOperation(const qvVeskanOperationStorePtr& st
 
 unsigned qvVeskanComplexMove::GetNciNr() const
 {
-    return MoveOperation(m_store, m_operation, m_move).m_firstNci + static_cast<unsigned>(m_move);
+    const qvVeskanStoredOperation& stored = MoveOperation(m_store, m_operation, m_move);
+    if (!stored.m_blocks.empty())
+        return stored.m_blocks[m_move];
+    return stored.m_firstNci + static_cast<unsigned>(m_move);
 }
 
 unsigned qvVeskanComplexMove::GetAxisCount() const

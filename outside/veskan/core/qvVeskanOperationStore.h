@@ -23,6 +23,9 @@ struct qvVeskanStoredOperation
     std::vector<double> m_times;
     // The block number of the first move.
     unsigned m_firstNci = 0;
+    // Block numbers of the moves when they do not count on from m_firstNci
+    // (NC blocks that skip numbers); empty otherwise.
+    std::vector<unsigned> m_blocks;
 };
 
 // The operations of one load; the iterators share it.
@@ -39,12 +42,16 @@ public:
     bool HasValidTimes() const { return m_validTimes; }
     // The operation of the block number; false beyond the moves.
     bool Locate(unsigned nci, size_t& operation, size_t& move) const;
+    // Gives the moves of an operation their own block numbers, one per move;
+    // false, and nothing changed, for another count or an unknown operation.
+    bool SetBlockNumbers(size_t operation, const std::vector<unsigned>& blocks);
 
 private:
     std::vector<qvVeskanStoredOperation> m_operations;
     unsigned m_moveCount = 0;
     double m_totalTime = 0.0;
     bool m_validTimes = true;
+    bool m_ownBlockNumbers = false;
 };
 
 } // namespace opCollection
