@@ -1,4 +1,5 @@
 #include "foundation/misc/qvException.h"
+#include "foundation/post/qvResourceDll.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiKeyboardBindings.h"
 #include "gui/core/qvVeskGuiResources.h"
