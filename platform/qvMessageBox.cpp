@@ -23,9 +23,12 @@ int AnswerWithoutUi(const std::string& caption, const std::string& text, uint32_
     std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
     const char* answer = std::getenv(kAnswerVariable);
-    if ((style & kButtonSetMask) == MessageBoxOkCancel && answer != nullptr &&
-        std::strcmp(answer, "cancel") == 0)
+    const uint32_t buttons = style & kButtonSetMask;
+    const bool hasCancel = buttons == MessageBoxOkCancel || buttons == MessageBoxYesNoCancel;
+    if (hasCancel && answer != nullptr && std::strcmp(answer, "cancel") == 0)
         return MessageBoxAnswerCancel;
+    if (buttons == MessageBoxYesNoCancel || buttons == MessageBoxYesNo)
+        return MessageBoxAnswerYes;
     return MessageBoxAnswerOk;
 }
 

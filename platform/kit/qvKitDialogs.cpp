@@ -268,8 +268,20 @@ bool InstallMessageBoxHandler()
                 SetMessageBoxHandler(self);
                 return answer;
             }
+            const uint32_t set = style & 0xFu;
+            if (set == MessageBoxYesNoCancel || set == MessageBoxYesNo)
+            {
+                // Closing a box that asks gives its safe answer.
+                qvKitMessageBoxButtons buttons = {{"Yes", MessageBoxAnswerYes},
+                                                  {"No", MessageBoxAnswerNo}};
+                if (set == MessageBoxYesNoCancel)
+                    buttons.push_back({"Cancel", MessageBoxAnswerCancel});
+                return RunMessageBox(caption, text, buttons,
+                                     set == MessageBoxYesNoCancel ? MessageBoxAnswerCancel
+                                                                  : MessageBoxAnswerNo);
+            }
             qvKitMessageBoxButtons buttons = {{"OK", MessageBoxAnswerOk}};
-            if ((style & 0xFu) == MessageBoxOkCancel)
+            if (set == MessageBoxOkCancel)
                 buttons.push_back({"Cancel", MessageBoxAnswerCancel});
             return RunMessageBox(caption, text, buttons, MessageBoxAnswerOk);
         });

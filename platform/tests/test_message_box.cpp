@@ -58,6 +58,11 @@ TEST(MessageBox, WithoutUiPrintsAndAnswersTheDefaultOrTheSwitch)
         {"cancel", platform::MessageBoxOk | platform::MessageBoxIconInformation, 1},
         {"ok", platform::MessageBoxOkCancel, 1},
         {"CANCEL-ish", platform::MessageBoxOkCancel, 1},
+        // Boxes that ask answer their first button, Yes.
+        {nullptr, platform::MessageBoxYesNoCancel | platform::MessageBoxIconExclamation, 6},
+        {nullptr, platform::MessageBoxYesNo | platform::MessageBoxIconExclamation, 6},
+        {"cancel", platform::MessageBoxYesNoCancel | platform::MessageBoxIconExclamation, 2},
+        {"cancel", platform::MessageBoxYesNo, 6},
     };
     for (const Case& c : cases)
     {

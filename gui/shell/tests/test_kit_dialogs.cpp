@@ -40,17 +40,23 @@ TEST(KitDialogs, PlatformBoxesGoThroughTheKitOnlyWithoutStderrMode)
     {
         uint32_t style;
         std::vector<std::string> buttons;
+        int closed; // the answer when the box is closed otherwise
     };
     const Case cases[] = {
-        {platform::MessageBoxOk | platform::MessageBoxIconInformation, {"OK=1"}},
-        {platform::MessageBoxOkCancel | platform::MessageBoxIconError, {"OK=1", "Cancel=2"}},
+        {platform::MessageBoxOk | platform::MessageBoxIconInformation, {"OK=1"}, 1},
+        {platform::MessageBoxOkCancel | platform::MessageBoxIconError, {"OK=1", "Cancel=2"}, 1},
+        {platform::MessageBoxYesNoCancel | platform::MessageBoxIconExclamation,
+         {"Yes=6", "No=7", "Cancel=2"},
+         2},
+        {platform::MessageBoxYesNo | platform::MessageBoxIconExclamation, {"Yes=6", "No=7"}, 7},
     };
     std::vector<std::string> seen;
+    int closed = 0;
     qvKitMessageBoxRunner previous = SetMessageBoxRunner(
-        [&seen](const std::string&, const std::string&, const qvKitMessageBoxButtons& buttons,
-                int defaultResult)
+        [&seen, &closed](const std::string&, const std::string&,
+                         const qvKitMessageBoxButtons& buttons, int defaultResult)
         {
-            EXPECT_EQ(platform::MessageBoxAnswerOk, defaultResult);
+            closed = defaultResult;
             for (const auto& [label, result] : buttons)
                 seen.push_back(label + "=" + std::to_string(result));
             return buttons.back().second;
@@ -62,9 +68,11 @@ TEST(KitDialogs, PlatformBoxesGoThroughTheKitOnlyWithoutStderrMode)
         {
             SCOPED_TRACE(test.style);
             seen.clear();
-            EXPECT_EQ(test.buttons.size() == 1 ? 1 : 2,
+            const std::string& last = test.buttons.back();
+            EXPECT_EQ(std::stoi(last.substr(last.find('=') + 1)),
                       platform::ShowMessageBox("Caption", "Text", test.style));
             EXPECT_EQ(test.buttons, seen);
+            EXPECT_EQ(test.closed, closed);
         }
         platform::SetMessageBoxHandler(platform::MessageBoxHandler());
     }

@@ -39,6 +39,11 @@ int qvVeskanUtils::MessageBoxA(const std::string& text)
     return platform::ShowMessageBox(kMessageBoxCaption, text, platform::MessageBoxOk);
 }
 
+int qvVeskanUtils::MessageBoxA(const std::string& text, uint32_t style)
+{
+    return platform::ShowMessageBox(kMessageBoxCaption, text, style);
+}
+
 bool qvVeskanUtils::CanAddDependences()
 {
     // The core packs them (SaveAsExe) on every platform it runs on.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,9 @@ public:
                                                                     const std::string& defaultText);
     // A modal box with the text and an OK button; returns the button pressed.
     static int MessageBoxA(const std::string& text);
+    // The same with a style of platform::MessageBox... values: buttons and
+    // icon; returns 1 OK, 2 Cancel, 6 Yes or 7 No.
+    static int MessageBoxA(const std::string& text, uint32_t style);
     // The core name of the library of the customer's icons; callers add the
     // folder and the extension.
     static std::string GetCustomIconsResourceDLLFileName();
