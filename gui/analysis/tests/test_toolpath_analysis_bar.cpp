@@ -1,6 +1,7 @@
 #include "foundation/misc/qvException.h"
 #include "gui/analysis/qvColorListControl.h"
 #include "gui/analysis/qvColorListControl2.h"
+#include "gui/analysis/qvColorSchemaAdjustDialogs.h"
 #include "gui/analysis/qvColorSchemaAdjustRunner.h"
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
 #include "gui/analysis/tests/qvRecordingToolpathManager.h"
@@ -270,6 +271,13 @@ TEST_F(AnalysisBar, CommandStatesFollowTheMode)
         EXPECT_EQ(row.edit, m_bar->IsCommandEnabled(Bar::kCommandDelete));
         EXPECT_EQ(row.adjust, m_bar->IsCommandEnabled(Bar::kCommandAdjust));
         EXPECT_EQ(row.autoadjust, m_bar->IsCommandEnabled(Bar::kCommandAutoadjust));
+        // The buttons show it.
+        qvVeskToolbarBar& toolbar = m_bar->GetToolbar();
+        toolbar.UpdateButtons();
+        EXPECT_EQ(row.edit, toolbar.GetToolEnabled(GetItemIdOfCommand(Bar::kCommandAdd)));
+        EXPECT_EQ(row.adjust, toolbar.GetToolEnabled(GetItemIdOfCommand(Bar::kCommandAdjust)));
+        EXPECT_EQ(row.autoadjust,
+                  toolbar.GetToolEnabled(GetItemIdOfCommand(Bar::kCommandAutoadjust)));
         // Refresh waits for an edit; the uncoloured mode has none.
         EXPECT_FALSE(m_bar->IsCommandEnabled(Bar::kCommandRefresh));
         m_bar->SetModified(true);
@@ -639,6 +647,85 @@ TEST_F(AnalysisBar, AdjustIsNotAvailableInTheOtherModes)
     }
     EXPECT_TRUE(m_dialogs->rangeModes.empty());
     EXPECT_EQ(0, m_dialogs->sequenceRuns);
+}
+
+// The modal dialog open now, or null.
+wxDialog* OpenDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        wxDialog* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The runner the bar starts with opens the dialog of the mode with the
+// values given and hands back what it returns.
+TEST_F(AnalysisBar, TheDialogRunnerOpensTheDialogOfTheMode)
+{
+    struct Case
+    {
+        int mode;
+        wxClassInfo* dialog;
+    };
+    const Case cases[] = {{4, CLASSINFO(qvColorSchemaAdjustAngleScale)},
+                          {5, CLASSINFO(qvColorSchemaAdjustAngleScale)},
+                          {8, CLASSINFO(qvColorSchemaAdjustAngleChange)},
+                          {9, CLASSINFO(qvColorSchemaAdjustAngleChange)},
+                          {11, CLASSINFO(qvColorSchemaAdjustOrientationChange)},
+                          {12, CLASSINFO(qvColorSchemaAdjustSegmentLength)},
+                          {16, CLASSINFO(qvColorSchemaAdjustAxisPole)},
+                          {17, CLASSINFO(qvColorSchemaAdjustToolAxisChange)},
+                          {6, CLASSINFO(qvColorSchemaAdjustRotaryReversal)},
+                          {7, CLASSINFO(qvColorSchemaAdjustRotaryReversal)},
+                          {10, CLASSINFO(qvColorSchemaAdjustLiniarReversal)},
+                          {3, CLASSINFO(qvColorSchemaAdjustToolpathSequence)}};
+    qvColorSchemaAdjustRunner runner;
+    for (const Case& c : cases)
+    {
+        for (int button : {wxID_OK, wxID_CANCEL})
+        {
+            SCOPED_TRACE(std::to_string(c.mode) + (button == wxID_OK ? " ok" : " cancel"));
+            wxClassInfo* opened = nullptr;
+            m_bar->CallAfter(
+                [&]
+                {
+                    wxDialog* dialog = OpenDialog();
+                    if (dialog == nullptr)
+                        return;
+                    opened = dialog->GetClassInfo();
+                    dialog->EndModal(button);
+                });
+            bool ok = false;
+            qvColorSchemaAdjustRunner::Range range;
+            range.minimum = 1.5;
+            range.maximum = 2.5;
+            range.referenceMinimum = 0.0;
+            range.referenceMaximum = 3.0;
+            double value = 120.0;
+            bool reset = true;
+            if (c.mode == 3)
+                ok = runner.RunSequence(reset, m_bar);
+            else if (c.mode == 6 || c.mode == 7 || c.mode == 10)
+                ok = runner.RunReversal(c.mode, value, 90.0, 180.0, m_bar);
+            else
+                ok = runner.RunRange(c.mode, range, m_bar);
+            platform::kit::PumpPending();
+            EXPECT_EQ(c.dialog, opened);
+            EXPECT_EQ(button == wxID_OK, ok);
+            // OK hands back the values the dialog was opened with.
+            EXPECT_DOUBLE_EQ(1.5, range.minimum);
+            EXPECT_DOUBLE_EQ(2.5, range.maximum);
+            EXPECT_FALSE(range.reset);
+            EXPECT_DOUBLE_EQ(120.0, value);
+            EXPECT_EQ(!(c.mode == 3 && button == wxID_OK), reset);
+        }
+    }
+    // A mode without a dialog opens none.
+    qvColorSchemaAdjustRunner::Range range;
+    EXPECT_FALSE(runner.RunRange(3, range, m_bar));
 }
 
 // The bar of the GUI's own frame, over the core's manager: the schemes by
