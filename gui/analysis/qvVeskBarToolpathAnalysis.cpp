@@ -71,9 +71,19 @@ bool IsAngleChangeMode(int mode)
     return mode == 8 || mode == 9;
 }
 
+// The modes of real thresholds: the second list's, with the range dialogs.
 bool IsRangeMode(int mode)
 {
-    return IsOneOf(mode, {4, 5, 8, 9, 11, 12, 16, 17});
+    return qvColorListControl2::IsIntervalMode(mode);
+}
+
+qvColorListControlBase::ValueKind KindOfMode(int mode)
+{
+    if (IsRangeMode(mode))
+        return qvColorListControlBase::Real;
+    if (mode <= 3 || mode == 18)
+        return qvColorListControlBase::Integer;
+    return qvColorListControlBase::Text;
 }
 
 double KeyValue(const std::string& key)
@@ -182,20 +192,6 @@ qvVeskBarToolpathAnalysis::qvVeskBarToolpathAnalysis()
 
 qvVeskBarToolpathAnalysis::~qvVeskBarToolpathAnalysis() = default;
 
-bool qvVeskBarToolpathAnalysis::IsSecondListMode(int mode)
-{
-    return IsRangeMode(mode);
-}
-
-int qvVeskBarToolpathAnalysis::GetValueKindOfMode(int mode)
-{
-    if (mode == 0 || (mode >= 1 && mode <= 3) || mode == 18)
-        return qvColorListControlBase::Integer;
-    if (IsRangeMode(mode))
-        return qvColorListControlBase::Real;
-    return qvColorListControlBase::Text;
-}
-
 bool qvVeskBarToolpathAnalysis::InitializeBar()
 {
     if (!qvVeskBar::InitializeBar())
@@ -270,7 +266,7 @@ tpgraphic::qvToolpathGraphicIniParams& qvVeskBarToolpathAnalysis::Settings() con
 
 qvColorListControlBase* qvVeskBarToolpathAnalysis::ListOfMode(int mode) const
 {
-    if (IsSecondListMode(mode))
+    if (IsRangeMode(mode))
         return m_list2;
     return m_list1;
 }
@@ -481,14 +477,14 @@ void qvVeskBarToolpathAnalysis::ActivatePage(int mode)
         settings.GetColorSchemeList().SetToolpathColorScheme(scheme);
         firstActivation = false;
     }
-    const int kind = GetValueKindOfMode(mode);
+    const qvColorListControlBase::ValueKind kind = KindOfMode(mode);
     auto load = [&](auto& list)
     {
         list.SetMode(mode);
         list.SetColorScheme(m_schemes.GetToolpathColorScheme(mode));
-        list.SetValueKind(static_cast<qvColorListControlBase::ValueKind>(kind));
+        list.SetValueKind(kind);
     };
-    if (IsSecondListMode(mode))
+    if (IsRangeMode(mode))
         load(*m_list2);
     else
         load(*m_list1);
@@ -503,7 +499,7 @@ void qvVeskBarToolpathAnalysis::ActivatePage(int mode)
         list.FillList();
         list.Refresh();
     };
-    if (IsSecondListMode(mode))
+    if (IsRangeMode(mode))
         refill(*m_list2);
     else
         refill(*m_list1);
@@ -513,7 +509,7 @@ void qvVeskBarToolpathAnalysis::ShowMode(int mode)
 {
     if (mode < 0 || mode > kLastDrawMode)
         throw misc::qvException(0, kUndefinedSelection, nullptr);
-    const bool second = IsSecondListMode(mode);
+    const bool second = IsRangeMode(mode);
     m_prompt->Show(mode == 0);
     m_list1->Show(mode != 0 && !second);
     m_list2->Show(second);

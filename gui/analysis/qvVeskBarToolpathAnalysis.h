@@ -118,11 +118,6 @@ public:
     // The bar's copy of the schemes.
     const tpgraphic::qvToolpathColorSchemeList& GetSchemeList() const { return m_schemes; }
 
-    // Which list a draw mode shows, and the kind of its keys (1 text,
-    // 2 integer, 3 real).
-    static bool IsSecondListMode(int mode);
-    static int GetValueKindOfMode(int mode);
-
 private:
     // The toolbar with the draw-mode box in place of its first button.
     class Toolbar : public qvVeskToolbarBar
@@ -156,8 +151,6 @@ private:
     void AdjustRange(qvColorListControlBase& list, int mode);
     void AdjustReversal(qvColorListControlBase& list, int mode);
     void AdjustSequence(qvColorListControlBase& list);
-    void StoreWorkingScheme(qvColorListControlBase& list,
-                            const tpgraphic::qvToolpathColorScheme& scheme);
 
     // Destroyed before the bar's base takes its other children.
     Toolbar m_toolbar;
