@@ -335,7 +335,7 @@ void qvVeskGuiController::OnGougeReportInvalidate()
 void qvVeskGuiController::OnToolColorSchemeChanged()
 {
     if (m_frame != nullptr)
-        m_frame->GetBarToolpathAnalysis()->RefreshToolColorScheme();
+        m_frame->GetBarToolpathAnalysis()->OnToolColorSchemeChanged();
 }
 
 void qvVeskGuiController::OnOperationColorSchemeChanged()
@@ -346,7 +346,7 @@ void qvVeskGuiController::OnOperationColorSchemeChanged()
     // repainted at once, before the analysis bar takes the scheme.
     m_frame->Refresh(true);
     m_frame->Update();
-    m_frame->GetBarToolpathAnalysis()->RefreshOperationColorScheme();
+    m_frame->GetBarToolpathAnalysis()->OnOperationColorSchemeChanged();
 }
 
 void qvVeskGuiController::OnChangedToolpathGraphic()

@@ -286,8 +286,11 @@ bool qvVeskFrame::OnCreateClient()
         return false;
     m_barAxisSliders = new qvVeskBarAxisSliders(this);
     m_barMoveSlider = new qvVeskBarMoveSlider(this, CaptionText(kTextBarMoveSlider));
-    m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis(this);
-    m_barToolpathAnalysis->SetId(kIdBarToolpathAnalysis);
+    m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis;
+    m_barToolpathAnalysis->SetFrame(this);
+    if (!m_barToolpathAnalysis->CreateBar(this, qvVeskBarToolpathAnalysis::kCommandId,
+                                          qvVeskBarToolpathAnalysis::kTemplateId))
+        return false;
     m_viewGraphics->Refresh();
     return true;
 }

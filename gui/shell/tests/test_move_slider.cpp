@@ -516,6 +516,8 @@ protected:
         m_core->LoadOperations(operations, 1,
                                misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
         m_controller.AfterLoadToolPathInitialization();
+        // What the load posted (the analysis bar's draw mode) is done first.
+        platform::kit::PumpPending();
         m_bar = m_controller.GetFrame()->GetBarMoveSlider();
         m_slider = m_bar->GetSlider();
         m_slider->SetTrackbarStyle(0);

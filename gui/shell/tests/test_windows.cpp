@@ -1,3 +1,4 @@
+#include "gui/analysis/qvColorListControl.h"
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/analysis/qvVeskViewStats.h"
@@ -15,6 +16,7 @@
 #include "outside/veskan/core/qvToolpathBaseManager.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
+#include "platform/kit/qvBcgFrame.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitMessages.h"
 #include "platform/kit/qvKitWindow.h"
@@ -125,32 +127,46 @@ TEST_F(Windows, AxisBarHasARowPerVisibleAxis)
 
 TEST_F(Windows, DrawModeMessageSetsTheManagersDrawMode)
 {
-    qvVeskBarToolpathAnalysis* bar = new qvVeskBarToolpathAnalysis(m_frame);
+    // The bar docks in a kit frame; its lists' titles are interface texts.
+    qvguitest::ShippedTexts texts;
+    qvBcgFrame* frame = new qvBcgFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "analysis", wxDefaultPosition, wxSize(300, 200),
+                              wxDEFAULT_FRAME_STYLE));
+    qvVeskBarToolpathAnalysis* bar = new qvVeskBarToolpathAnalysis;
+    ASSERT_TRUE(bar->CreateBar(frame, qvVeskBarToolpathAnalysis::kCommandId,
+                               qvVeskBarToolpathAnalysis::kTemplateId));
     misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager = m_core->GetToolpathManager();
     ASSERT_FALSE(manager.IsNull());
     manager->GetGraphicIniParams().SetDrawMode(0);
     bar->SetToolpathManager(manager);
     EXPECT_EQ(manager.GetPointer(), bar->GetToolpathManager().GetPointer());
-    EXPECT_EQ(3u, bar->GetDrawModeCombo()->GetCount());
+    // The stand-in offers every draw mode.
+    EXPECT_EQ(18u, bar->GetDrawModeCombo()->GetCount());
     EXPECT_EQ(0, bar->GetDrawModeCombo()->GetSelection());
 
     const int applied = manager->GetApplyGraphicSettingsCount();
     EXPECT_TRUE(PostWindowMessage(bar->GetHandle(), kMsgDrawMode, 0, 2));
-    EXPECT_TRUE(qvshelltest::PumpUntil([bar] { return bar->GetDrawMode() == 2; }));
-    EXPECT_EQ(2, manager->GetGraphicIniParams().GetDrawMode());
+    EXPECT_TRUE(
+        qvshelltest::PumpUntil([&] { return manager->GetGraphicIniParams().GetDrawMode() == 2; }));
     EXPECT_EQ(applied + 1, manager->GetApplyGraphicSettingsCount());
     EXPECT_EQ(2, bar->GetDrawModeCombo()->GetSelection());
 
-    // The colours are recomputed only for the scheme that is drawn.
-    bar->RefreshToolColorScheme();
-    bar->RefreshOperationColorScheme();
-    EXPECT_EQ(1, bar->GetToolColorScheme());
-    EXPECT_EQ(2, bar->GetOperationColorScheme());
-    EXPECT_EQ(std::vector<int>{2}, manager->GetPreparedColorSchemes());
+    // The core's schemes reach the list only for the scheme drawn.
+    tpgraphic::qvToolpathColorScheme byTool(1);
+    byTool.AddRGB("4", 1, 0, 0);
+    tpgraphic::qvToolpathColorScheme byOperation(2);
+    byOperation.AddRGB("1", 0, 1, 0);
+    byOperation.AddRGB("2", 0, 0, 1);
+    m_core->SetToolColorScheme(byTool);
+    m_core->SetOperationColorScheme(byOperation);
+    bar->OnToolColorSchemeChanged();
+    EXPECT_EQ(0u, bar->GetFirstList()->GetColorScheme().Size());
+    bar->OnOperationColorSchemeChanged();
+    EXPECT_EQ(2u, bar->GetFirstList()->GetColorScheme().Size());
     SendWindowMessage(bar->GetHandle(), kMsgDrawMode, 0, 1);
-    EXPECT_EQ(1, bar->GetDrawMode());
-    bar->RefreshToolColorScheme();
-    EXPECT_EQ((std::vector<int>{2, 1}), manager->GetPreparedColorSchemes());
+    EXPECT_EQ(1, manager->GetGraphicIniParams().GetDrawMode());
+    EXPECT_EQ(1u, bar->GetFirstList()->GetColorScheme().Size());
+    frame->Destroy();
 }
 
 // The statistics' rows and values come through the controller: without one

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/geometry/qvTPoint3d.h"
+#include "outside/veskan/core/qvToolpathColorScheme.h"
 #include "outside/veskan/core/qvToolpathGraphicIniParams.h"
 
 namespace tpgraphic
@@ -26,6 +27,38 @@ public:
     virtual void PrepareColorSchemes(int kind);
     // Takes the edited graphic settings into use.
     virtual void ApplyGraphicSettings();
+
+    // The draw modes the manager offers, by their display names; empty for
+    // a mode it does not offer.
+    virtual std::string GetDrawModeName(int mode) const;
+    // A scheme of the mode for the loaded tool path.
+    virtual qvToolpathColorScheme GetModeScheme(int mode) const;
+    // Builds the tool-path graphic anew from the settings; false when it
+    // could not.
+    virtual bool Rebuild();
+    // Draws the tool path again without colouring.
+    virtual void Redraw();
+    // Whether the tool path can be drawn without colouring, and when the
+    // uncoloured mode is offered: always, or while it is the current one.
+    virtual bool CanDrawPlain() const;
+    virtual bool OffersPlainAlways() const;
+    virtual bool OffersPlainWhenPlain() const;
+    // A coloured mode takes over from the uncoloured one.
+    virtual void LeavePlain();
+    // The option of the current draw mode.
+    virtual void SetModeOption(bool on);
+    // Whether the next Rebuild fits the scheme's values to the tool path.
+    virtual void SetAutoAdjust(bool on);
+    // Of the rotary axis 1 or 2: its caption and the lowest and highest
+    // value the tool path takes.
+    virtual std::string GetAxisCaption(int axis) const;
+    virtual void GetAngleRange(int axis, double& lowest, double& highest) const;
+
+    bool GetModeOption() const { return m_modeOption; }
+    bool GetAutoAdjust() const { return m_autoAdjust; }
+    int GetRebuildCount() const { return m_rebuildCount; }
+    int GetRedrawCount() const { return m_redrawCount; }
+
     virtual void WriteGraphicSettings(const std::string& section,
                                       const std::string& fileName) const;
 
@@ -93,6 +126,10 @@ private:
     cadcam::qvTPoint3d<double> m_maximum;
     double m_minimumFeed = 0.0;
     double m_maximumFeed = 0.0;
+    int m_rebuildCount = 0;
+    int m_redrawCount = 0;
+    bool m_modeOption = false;
+    bool m_autoAdjust = false;
 };
 
 } // namespace tpgraphic

@@ -167,6 +167,27 @@ void qvVeskanFacade::EnableToolpath(bool enable)
     m_view->EnableToolpath(enable, false);
 }
 
+void qvVeskanFacade::SetToolColorScheme(const tpgraphic::qvToolpathColorScheme& scheme)
+{
+    tpgraphic::qvToolpathColorScheme byTool = scheme;
+    byTool.SetDrawMode(tpgraphic::qvToolpathColorScheme::kByTool);
+    m_toolpathManager->GetGraphicIniParams().GetColorSchemeList().SetToolpathColorScheme(byTool);
+    const misc::qvAutoPointer<qvVeskanPluginNotificationHandler> handler = Handler();
+    if (!handler.IsNull())
+        handler->OnToolColorSchemeChanged();
+}
+
+void qvVeskanFacade::SetOperationColorScheme(const tpgraphic::qvToolpathColorScheme& scheme)
+{
+    tpgraphic::qvToolpathColorScheme byOperation = scheme;
+    byOperation.SetDrawMode(tpgraphic::qvToolpathColorScheme::kByOperation);
+    m_toolpathManager->GetGraphicIniParams().GetColorSchemeList().SetToolpathColorScheme(
+        byOperation);
+    const misc::qvAutoPointer<qvVeskanPluginNotificationHandler> handler = Handler();
+    if (!handler.IsNull())
+        handler->OnOperationColorSchemeChanged();
+}
+
 qvIVeskinViewService* qvVeskanFacade::GetViewService() const
 {
     return m_view.get();

@@ -341,6 +341,11 @@ public:
     {
         return m_toolpathManager;
     }
+    // The schemes by tool (draw mode 1) and by operation (2): the tool-path
+    // manager's settings take the scheme under that mode, then the handler
+    // hears OnToolColorSchemeChanged or OnOperationColorSchemeChanged.
+    void SetToolColorScheme(const tpgraphic::qvToolpathColorScheme& scheme);
+    void SetOperationColorScheme(const tpgraphic::qvToolpathColorScheme& scheme);
     // Owned by the facade.
     qvIVeskinViewService* GetViewService() const;
 

@@ -65,6 +65,36 @@ TEST(ToolpathManager, WritesItsSettingsIntoTheSection)
               other.GetSegmentsBeforeTool());
 }
 
+TEST(ToolpathManager, OffersEveryDrawModeAndRebuildsFromTheSettings)
+{
+    tpgraphic::qvToolpathBaseManager manager;
+    for (int mode = 0; mode <= 17; ++mode)
+        EXPECT_FALSE(manager.GetDrawModeName(mode).empty()) << mode;
+    EXPECT_EQ("", manager.GetDrawModeName(18));
+    EXPECT_EQ("", manager.GetDrawModeName(-1));
+    EXPECT_TRUE(manager.CanDrawPlain());
+    EXPECT_TRUE(manager.OffersPlainAlways());
+
+    // A mode's scheme is its default, carrying the mode.
+    const tpgraphic::qvToolpathColorScheme scheme = manager.GetModeScheme(12);
+    EXPECT_EQ(12, scheme.GetDrawMode());
+    EXPECT_EQ(tpgraphic::qvToolpathGraphicIniParams::GetDefaultColorScheme(12).Size(),
+              scheme.Size());
+
+    manager.GetGraphicIniParams().SetDrawMode(4);
+    manager.SetAutoAdjust(true);
+    EXPECT_TRUE(manager.Rebuild());
+    EXPECT_EQ(1, manager.GetRebuildCount());
+    EXPECT_EQ(4, manager.GetAppliedGraphicIniParams().GetDrawMode());
+    EXPECT_TRUE(manager.GetAutoAdjust());
+
+    double lowest = 0.0;
+    double highest = 0.0;
+    manager.GetAngleRange(2, lowest, highest);
+    EXPECT_LT(lowest, highest);
+    EXPECT_NE(manager.GetAxisCaption(1), manager.GetAxisCaption(2));
+}
+
 // Overrides nothing: every slot runs its default.
 class SilentHandler : public qvVeskanPluginNotificationHandler
 {

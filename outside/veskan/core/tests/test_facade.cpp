@@ -263,3 +263,47 @@ TEST_F(FacadeTest, ToolpathManagerIsSharedAndOutlivesTheFacade)
 }
 
 } // namespace test_facade
+
+namespace test_facade
+{
+
+// Writes down the scheme notices in order: 1 by tool, 2 by operation.
+class SchemeNotices : public qvVeskanPluginNotificationHandler
+{
+public:
+    void OnToolColorSchemeChanged() override { m_told.push_back(1); }
+    void OnOperationColorSchemeChanged() override { m_told.push_back(2); }
+
+    std::vector<int> m_told;
+};
+
+TEST_F(FacadeTest, SchemesByToolAndOperationGoToTheManagerAndAreTold)
+{
+    qvVeskanFacade* facade = CreateDefault();
+    SchemeNotices* notices = new SchemeNotices;
+    facade->RegisterNotificationHandler(
+        misc::qvAutoPointer<qvVeskanPluginNotificationHandler>(notices));
+    const tpgraphic::qvToolpathColorSchemeList& schemes =
+        facade->GetToolpathManager()->GetGraphicIniParams().GetColorSchemeList();
+
+    // Stored under their own modes, whatever mode the scheme carries.
+    tpgraphic::qvToolpathColorScheme byTool(0);
+    byTool.AddRGB("3", 1, 0, 0);
+    facade->SetToolColorScheme(byTool);
+    EXPECT_EQ(std::vector<int>{1}, notices->m_told);
+    const tpgraphic::qvToolpathColorScheme stored = schemes.GetToolpathColorScheme(1);
+    EXPECT_EQ(1, stored.GetDrawMode());
+    ASSERT_EQ(1u, stored.Size());
+    EXPECT_EQ("3", stored.GetListBegin()->first);
+    EXPECT_TRUE(schemes.GetToolpathColorScheme(0).Empty());
+
+    tpgraphic::qvToolpathColorScheme byOperation(2);
+    byOperation.AddRGB("1", 0, 1, 0);
+    byOperation.AddRGB("2", 0, 0, 1);
+    facade->SetOperationColorScheme(byOperation);
+    EXPECT_EQ((std::vector<int>{1, 2}), notices->m_told);
+    EXPECT_EQ(2u, schemes.GetToolpathColorScheme(2).Size());
+    EXPECT_EQ(1u, schemes.GetToolpathColorScheme(1).Size());
+}
+
+} // namespace test_facade
