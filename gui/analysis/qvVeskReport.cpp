@@ -11,6 +11,8 @@
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/shell/qvVeskCommandImages.h"
+#include "outside/veskan/core/qvToolpathColorScheme.h"
+#include "outside/veskan/core/qvVeskanFacade.h"
 #include "platform/kit/qvKitText.h"
 #include "platform/qvSettingsStore.h"
 
@@ -540,10 +542,28 @@ const qvVeskReportRow* qvVeskReport::GetSelectedRow() const
     return node->isGroup ? nullptr : static_cast<const qvVeskReportRow*>(node);
 }
 
-bool qvVeskReport::GetOperationColour(int, wxColour&) const
+bool qvVeskReport::GetOperationColour(int operationIndex, wxColour& colour) const
 {
-    // The core stand-in has no per-operation colour scheme yet.
-    return false;
+    const qvVeskGuiController* controller = GetGuiController();
+    if (controller == nullptr || controller->GetCoreFacade() == nullptr)
+        return false;
+    const tpgraphic::qvToolpathColorScheme scheme =
+        controller->GetCoreFacade()->GetToolpathColorScheme(
+            tpgraphic::qvToolpathColorScheme::kByOperation);
+    tpgraphic::qvToolpathColorScheme::OpInfoStruct info;
+    if (scheme.GetOpInfoList().empty() || !scheme.GetOpInfo(operationIndex, info))
+        return false;
+    // The record's third field names the scheme entry that colours the operation.
+    std::string key;
+    float red = 0.0f;
+    float green = 0.0f;
+    float blue = 0.0f;
+    if (!scheme.GetRGB(info.m_toolIndex, key, red, green, blue))
+        return false;
+    const auto byte = [](float component)
+    { return static_cast<unsigned char>(std::clamp(component, 0.0f, 1.0f) * 255.0f); };
+    colour = wxColour(byte(red), byte(green), byte(blue));
+    return true;
 }
 
 void qvVeskReport::DrawOperationCaption(wxDC& dc, const wxRect& rect, const wxString& caption,

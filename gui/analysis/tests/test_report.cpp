@@ -6,6 +6,7 @@
 #include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
+#include "outside/veskan/core/qvToolpathColorScheme.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanOperationStore.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
@@ -647,6 +648,41 @@ TEST_F(Report, TheContextCommandsOpenCloseAndSize)
     EXPECT_FALSE(m_report->IsAutoResize());
     command(qvVeskReport::kCommandAutoResize);
     EXPECT_TRUE(m_report->IsAutoResize());
+}
+
+TEST_F(Report, TheOperationColourComesFromTheSchemeEntryItsRecordNames)
+{
+    wxColour colour;
+    EXPECT_FALSE(m_report->GetOperationColour(0, colour)) << "no records: black";
+
+    tpgraphic::qvToolpathColorScheme scheme(tpgraphic::qvToolpathColorScheme::kByOperation);
+    ASSERT_TRUE(scheme.AddRGB("1", 1.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(scheme.AddRGB("2", 0.0f, 0.5f, 1.0f));
+    std::vector<tpgraphic::qvToolpathColorScheme::OpInfoStruct> records(3);
+    records[0].m_toolIndex = 1;
+    records[1].m_toolIndex = 0;
+    records[2].m_toolIndex = 7; // names no entry
+    scheme.SetOpInfoList(records);
+    m_core->SetOperationColorScheme(scheme);
+
+    struct Case
+    {
+        int operation;
+        bool found;
+        wxColour colour;
+    };
+    for (const Case& c :
+         {Case{0, true, wxColour(0, 127, 255)}, Case{1, true, wxColour(255, 0, 0)},
+          Case{2, false, wxColour()}, Case{3, false, wxColour()}, Case{-1, false, wxColour()}})
+    {
+        SCOPED_TRACE(c.operation);
+        wxColour got;
+        ASSERT_EQ(c.found, m_report->GetOperationColour(c.operation, got));
+        if (c.found)
+        {
+            EXPECT_EQ(c.colour, got);
+        }
+    }
 }
 
 // ---- Operation captions, by their pixels ----------------------------------

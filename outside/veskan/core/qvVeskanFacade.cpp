@@ -188,6 +188,14 @@ void qvVeskanFacade::SetOperationColorScheme(const tpgraphic::qvToolpathColorSch
         handler->OnOperationColorSchemeChanged();
 }
 
+tpgraphic::qvToolpathColorScheme qvVeskanFacade::GetToolpathColorScheme(int drawMode) const
+{
+    if (m_toolpathManager.IsNull())
+        return tpgraphic::qvToolpathColorScheme(drawMode);
+    return m_toolpathManager->GetGraphicIniParams().GetColorSchemeList().GetToolpathColorScheme(
+        drawMode);
+}
+
 qvIVeskinViewService* qvVeskanFacade::GetViewService() const
 {
     return m_view.get();

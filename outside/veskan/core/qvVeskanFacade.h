@@ -346,6 +346,9 @@ public:
     // hears OnToolColorSchemeChanged or OnOperationColorSchemeChanged.
     void SetToolColorScheme(const tpgraphic::qvToolpathColorScheme& scheme);
     void SetOperationColorScheme(const tpgraphic::qvToolpathColorScheme& scheme);
+    // The scheme of a draw mode as the tool path is drawn now; empty without
+    // a tool-path manager.
+    tpgraphic::qvToolpathColorScheme GetToolpathColorScheme(int drawMode) const;
     // Owned by the facade.
     qvIVeskinViewService* GetViewService() const;
 
