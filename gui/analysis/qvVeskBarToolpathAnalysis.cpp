@@ -1,5 +1,7 @@
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
 
+#include <functional>
+
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "gui/analysis/qvColorListControl.h"
@@ -752,23 +754,16 @@ void qvVeskBarToolpathAnalysis::OnAutoadjust()
 
 void qvVeskBarToolpathAnalysis::OnAdd()
 {
-    if (m_manager.IsNull())
-        return;
-    qvColorListControlBase* list = ActiveList();
-    if (list == nullptr)
-        return;
-    wxBusyCursor wait;
-    list->AddRange();
-    SetModified(true);
-    const int mode = list->GetMode();
-    if (IsAngleScaleMode(mode))
-        Settings().GetTpIniAxisScale().SetModifyRow(kModifyRowAdded);
-    else if (IsAngleChangeMode(mode))
-        Settings().GetTpIniAxisChange().SetModifyRow(kModifyRowAdded);
-    m_toolbar.UpdateButtons();
+    EditActiveList([](qvColorListControlBase& list) { list.AddRange(); }, kModifyRowAdded);
 }
 
 void qvVeskBarToolpathAnalysis::OnDelete()
+{
+    EditActiveList([](qvColorListControlBase& list) { list.DeleteSelected(); }, kModifyRowDeleted);
+}
+
+void qvVeskBarToolpathAnalysis::EditActiveList(
+    const std::function<void(qvColorListControlBase&)>& edit, int modifyRow)
 {
     if (m_manager.IsNull())
         return;
@@ -776,13 +771,14 @@ void qvVeskBarToolpathAnalysis::OnDelete()
     if (list == nullptr)
         return;
     wxBusyCursor wait;
-    list->DeleteSelected();
+    edit(*list);
     SetModified(true);
+    // The core's angle records learn which way their rows changed.
     const int mode = list->GetMode();
     if (IsAngleScaleMode(mode))
-        Settings().GetTpIniAxisScale().SetModifyRow(kModifyRowDeleted);
+        Settings().GetTpIniAxisScale().SetModifyRow(modifyRow);
     else if (IsAngleChangeMode(mode))
-        Settings().GetTpIniAxisChange().SetModifyRow(kModifyRowDeleted);
+        Settings().GetTpIniAxisChange().SetModifyRow(modifyRow);
     m_toolbar.UpdateButtons();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "foundation/misc/qvAutoPointer.h"
 #include "gui/analysis/qvColorListControlBase.h"
 #include "gui/shell/qvVeskBar.h"
@@ -100,6 +102,8 @@ public:
     void OnRefresh();
     void OnAdd();
     void OnDelete();
+    // Add and Delete: the edit, then the modified state and the angle records.
+    void EditActiveList(const std::function<void(qvColorListControlBase&)>& edit, int modifyRow);
     void OnAdjust();
     void OnAutoadjust();
     // Whether the toolbar's command is enabled now.
