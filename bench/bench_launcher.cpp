@@ -84,8 +84,9 @@ void BM_ExtractPresentation(benchmark::State& state)
     std::u16string out16;
     misc::Utf8ToUtf16(out, out16);
 
+    // The peak counts from here, but what the writer freed may still be
+    // resident: the figure bounds the extraction's own from above.
     qvbench::ResetPeakResident();
-    const int64_t before = qvbench::StatusKilobytes("VmRSS");
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -99,8 +100,6 @@ void BM_ExtractPresentation(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(presentation->inflated));
     const double peak = static_cast<double>(qvbench::StatusKilobytes("VmHWM")) / 1024.0;
     state.counters["peak_rss_mb"] = peak;
-    state.counters["run_peak_mb"] =
-        static_cast<double>(qvbench::StatusKilobytes("VmHWM") - before) / 1024.0;
     state.counters["limit_mb"] = 3.0 * static_cast<double>(kLargest >> 20) + 32.0;
 }
 // 0: into the temporary folder on disk; 1: into /dev/shm.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace test_archive_parameters
@@ -81,6 +82,11 @@ const ParseCase kCases[] = {
     {"Complete", Complete(), "", 4, 1, u"/srv/f\u00FCr", u"open"},
     {"TrailingBytesIgnored", Complete() + "trailing", "", 4, 1, u"/srv/f\u00FCr", u"open"},
 };
+
+void PrintTo(const ParseCase& parse, std::ostream* out)
+{
+    *out << parse.label;
+}
 
 class ParameterParsing : public ::testing::TestWithParam<ParseCase>
 {

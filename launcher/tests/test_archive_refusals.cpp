@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -156,6 +157,11 @@ const Refusal kRefusals[] = {
      "Invalid archive"},
     {"NameTwice", [] { return Named(u"ok.txt").bytes; }, "Invalid archive"},
 };
+
+void PrintTo(const Refusal& refusal, std::ostream* out)
+{
+    *out << refusal.label;
+}
 
 class ArchiveRefusals : public ::testing::TestWithParam<Refusal>
 {

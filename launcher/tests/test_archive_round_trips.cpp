@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -287,10 +288,12 @@ std::vector<Source> ShippedShape()
     const std::u16string rest[] = {u"qvVeskan_res.so",   u"presentation.ini",  u"simulation.sim",
                                    u"runtime1.manifest", u"runtime2.manifest", u"runtime3.manifest",
                                    u"libstdc++.so.6",    u"libgcc_s.so.1",     u"libgomp.so.1",
-                                   u"libmfc.so",         u"libc_rt.so",        u"libm_rt.so",
-                                   u"libz.so.1",         u"default.layout",    u"gui_settings.ini"};
+                                   u"libmfc.so",         u"libc_rt.so",        u"libz.so.1",
+                                   u"default.layout",    u"gui_settings.ini"};
     for (const std::u16string& name : rest)
         sources.push_back({name, qvtest::MakeContent(500 + 10 * sources.size(), 5)});
+    // With parameters.bin, 43.
+    EXPECT_EQ(42u, sources.size());
     return sources;
 }
 
@@ -325,6 +328,16 @@ std::vector<RoundTrip> RoundTrips()
          true},
         {"ShippedShape", true, ShippedShape, true},
     };
+}
+
+void PrintTo(const RoundTrip& trip, std::ostream* out)
+{
+    *out << trip.label;
+}
+
+void PrintTo(Writer writer, std::ostream* out)
+{
+    *out << WriterName(writer);
 }
 
 std::vector<std::tuple<Writer, RoundTrip>> Combinations()
