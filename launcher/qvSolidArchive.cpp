@@ -41,6 +41,14 @@ uint16_t U16At(const unsigned char* bytes)
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
+// The path as the file system names it; a text that is not UTF-16 names
+// nothing, rather than a look-alike with U+FFFD in it.
+std::string SystemPath(const std::u16string& path)
+{
+    std::string name;
+    return misc::Utf16ToUtf8(path, name) ? name : std::string();
+}
+
 // Within [begin, end] of the file, without overflowing.
 bool Inside(uint64_t position, uint64_t size, uint64_t begin, uint64_t end)
 {
@@ -50,7 +58,7 @@ bool Inside(uint64_t position, uint64_t size, uint64_t begin, uint64_t end)
 } // namespace
 
 qvSolidArchive::qvSolidArchive(const std::u16string& path, int start)
-    : m_file(misc::Utf16ToUtf8(path)), m_start(0)
+    : m_file(SystemPath(path)), m_start(0)
 {
     if (!m_file.IsOpen())
         Fail("Failed to open file");
@@ -206,7 +214,7 @@ void qvSolidArchive::ExtractAll(const std::u16string& folder,
     if (handler != nullptr)
         handler->SetRange(0, kProgressEnd);
 
-    platform::FolderHandle target(misc::Utf16ToUtf8(folder));
+    platform::FolderHandle target(SystemPath(folder));
     uint64_t done = 0;
     std::string bytes;
     for (const qvSolidArchiveEntry& entry : m_entries)

@@ -209,12 +209,15 @@ INSTANTIATE_TEST_SUITE_P(Launcher, ArchiveRefusals, ::testing::ValuesIn(kRefusal
 TEST(ArchiveOpen, MissingFileAndFolder)
 {
     qvtest::TempFolder root;
-    for (const std::string& path : {root.File("missing"), root.Path()})
+    // A text that is not UTF-16 names no file.
+    for (const std::u16string& path :
+         {qvtest::Utf16(root.File("missing")), qvtest::Utf16(root.Path()),
+          qvtest::Utf16(root.Path()) + u"/\xD800"})
     {
-        SCOPED_TRACE(path);
+        SCOPED_TRACE(qvtest::Utf8(path));
         try
         {
-            pack::qvSolidArchive reader(qvtest::Utf16(path), pack::qvSolidArchive::kFindStart);
+            pack::qvSolidArchive reader(path, pack::qvSolidArchive::kFindStart);
             ADD_FAILURE() << "nothing thrown";
         }
         catch (const misc::qvException& e)
@@ -230,15 +233,18 @@ TEST(ArchiveExtract, FolderThatCannotTakeFiles)
     const std::string archive = root.File("presentation");
     qvtest::WriteFileBytes(archive, TwoEntries().bytes);
     pack::qvSolidArchive reader(qvtest::Utf16(archive), pack::qvSolidArchive::kFindStart);
-    // A missing folder, and a link to a folder, which is not followed.
+    // A missing folder, a link to a folder, which is not followed, and a
+    // text that is not UTF-16.
     std::filesystem::create_directory(root.File("real"));
     std::filesystem::create_directory_symlink(root.File("real"), root.File("link"));
-    for (const std::string& folder : {root.File("missing"), root.File("link")})
+    for (const std::u16string& folder :
+         {qvtest::Utf16(root.File("missing")), qvtest::Utf16(root.File("link")),
+          qvtest::Utf16(root.Path()) + u"/\xD800"})
     {
-        SCOPED_TRACE(folder);
+        SCOPED_TRACE(qvtest::Utf8(folder));
         try
         {
-            reader.ExtractAll(qvtest::Utf16(folder), nullptr);
+            reader.ExtractAll(folder, nullptr);
             ADD_FAILURE() << "nothing thrown";
         }
         catch (const misc::qvException& e)
