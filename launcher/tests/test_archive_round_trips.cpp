@@ -476,3 +476,46 @@ TEST(ArchiveRoundTrip, QvpackProgram)
 
 } // namespace
 } // namespace test_archive_round_trips
+
+namespace test_archive_round_trips
+{
+namespace
+{
+
+// The writer refuses what the launcher would refuse, and leaves nothing.
+TEST(PresentationWriter, RefusesNamesAndLeavesNoOutput)
+{
+    qvtest::TempFolder root;
+    qvtest::WriteFileBytes(root.File("launcher"), qvtest::kLauncherImage);
+    const struct
+    {
+        std::u16string name;
+        const char* text;
+    } cases[] = {
+        {u"../x", "\"../x\" cannot be the name of an extracted file"},
+        {u"a\\b", "\"a\\b\" cannot be the name of an extracted file"},
+        {u"", "\"\" cannot be the name of an extracted file"},
+        {u"taken", "two entries are named \"taken\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        {
+            pack::qvPresentationWriter writer(root.File("launcher"), root.File("out"));
+            writer.AddEntry(u"taken", "x");
+            try
+            {
+                writer.AddEntry(c.name, "y");
+                ADD_FAILURE() << "nothing thrown";
+            }
+            catch (const misc::qvException& e)
+            {
+                EXPECT_EQ(c.text, e.GetErrorMessage());
+            }
+        }
+        EXPECT_EQ((std::set<std::string>{"launcher"}), qvtest::ListFolder(root.Path()));
+    }
+}
+
+} // namespace
+} // namespace test_archive_round_trips

@@ -94,16 +94,26 @@ qvPresentationWriter::qvPresentationWriter(const std::string& launcherPath,
     std::error_code ignored;
     std::filesystem::permissions(m_tempPath, std::filesystem::status(launcherPath).permissions(),
                                  ignored);
-    m_out.open(m_tempPath, std::ios::binary | std::ios::trunc);
-    if (!m_out)
-        Refuse("cannot write \"" + m_tempPath + "\"");
-    Write(launcher);
-    m_start = launcher.size();
-    std::string header = "PAKH";
-    // Count and directory offset are filled in by Finish.
-    PutU32(header, 0);
-    PutU32(header, 0);
-    Write(header);
+    try
+    {
+        m_out.open(m_tempPath, std::ios::binary | std::ios::trunc);
+        if (!m_out)
+            Refuse("cannot write \"" + m_tempPath + "\"");
+        Write(launcher);
+        m_start = launcher.size();
+        std::string header = "PAKH";
+        // Count and directory offset are filled in by Finish.
+        PutU32(header, 0);
+        PutU32(header, 0);
+        Write(header);
+    }
+    catch (...)
+    {
+        // No destructor runs for a constructor that throws.
+        m_out.close();
+        platform::RemoveFile(m_tempPath);
+        throw;
+    }
     m_archiveSize = kHeaderSize;
 }
 
