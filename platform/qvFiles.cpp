@@ -66,6 +66,37 @@ bool CreateFolder(const std::string& path)
     return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
 }
 
+int MakeFolder(const std::string& path, unsigned mode)
+{
+    if (path.empty())
+        return ENOENT;
+    return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+bool IsRegularFileNotLink(const std::string& path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool MakeExecutable(const std::string& path)
+{
+    // Opened without following a link, so that only the file itself changes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    bool changed = false;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    {
+        const mode_t mode = status.st_mode & 07777;
+        // Each read bit brings its execute bit (0400 -> 0100, and so on).
+        changed = ::fchmod(fd, mode | ((mode & 0444) >> 2)) == 0;
+    }
+    ::close(fd);
+    return changed;
+}
+
 bool CopyFile(const std::string& source, const std::string& target, bool overwrite)
 {
     if (!IsExistingFile(source))

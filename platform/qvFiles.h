@@ -30,6 +30,18 @@ bool RenameFile(const std::string& from, const std::string& to);
 // also when something of that name exists already.
 bool CreateFolder(const std::string& path);
 
+// Creates one folder whose parent exists with the mode (less the umask): 0
+// when it was made by this call, else the system's error number (EEXIST when
+// anything of that name, a dangling link too, is there already).
+int MakeFolder(const std::string& path, unsigned mode);
+
+// True when the path itself names a regular file; a link is not followed.
+bool IsRegularFileNotLink(const std::string& path);
+
+// Lets whoever may read the regular file (not through a link) also run it;
+// false when its mode cannot be changed.
+bool MakeExecutable(const std::string& path);
+
 // Copies a file's bytes. An existing target is replaced only when overwrite
 // is set; false on any failure.
 bool CopyFile(const std::string& source, const std::string& target, bool overwrite);
