@@ -2,6 +2,8 @@
 
 #include "platform/qvAnsiCodePage.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -62,6 +64,37 @@ bool RenameFile(const std::string& from, const std::string& to)
 bool CreateFolder(const std::string& path)
 {
     return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
+}
+
+int MakeFolder(const std::string& path, unsigned mode)
+{
+    if (path.empty())
+        return ENOENT;
+    return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+bool IsRegularFileNotLink(const std::string& path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool MakeExecutable(const std::string& path)
+{
+    // Opened without following a link, so that only the file itself changes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    bool changed = false;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    {
+        const mode_t mode = status.st_mode & 07777;
+        // Each read bit brings its execute bit (0400 -> 0100, and so on).
+        changed = ::fchmod(fd, mode | ((mode & 0444) >> 2)) == 0;
+    }
+    ::close(fd);
+    return changed;
 }
 
 bool CopyFile(const std::string& source, const std::string& target, bool overwrite)
@@ -228,15 +261,59 @@ std::string ResolvePathCase(const std::string& path)
     return built;
 }
 
+std::string GetTempFolder()
+{
+    const char* const tmp = std::getenv("TMPDIR");
+    std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+bool IsSymbolicLink(const std::string& path)
+{
+    struct stat info;
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool ListFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries)
+{
+    entries.clear();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* const listing = ::fdopendir(fd);
+    if (listing == nullptr)
+    {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(listing))
+    {
+        struct stat info;
+        // Relative to the listed folder and without following a link, so the
+        // answer is about the entry itself.
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        entries.push_back(
+            {entry->d_name, S_ISDIR(info.st_mode), static_cast<uint64_t>(info.st_size)});
+    }
+    ::closedir(listing);
+    return true;
+}
+
+bool RemoveFolder(const std::string& path)
+{
+    return !path.empty() && ::rmdir(path.c_str()) == 0;
+}
+
 bool CreateTempFile(const std::string& folder, const std::string& prefix, std::string& path,
                     std::string& errorText)
 {
     std::string base = ToSystemPath(folder);
     if (base.empty())
-    {
-        const char* const tmp = std::getenv("TMPDIR");
-        base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-    }
+        base = GetTempFolder();
     if (base.back() != '/')
         base += '/';
     std::vector<char> name(base.begin(), base.end());

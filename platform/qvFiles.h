@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace platform
 {
@@ -28,6 +29,18 @@ bool RenameFile(const std::string& from, const std::string& to);
 // Creates one folder whose parent exists; false when it cannot be created,
 // also when something of that name exists already.
 bool CreateFolder(const std::string& path);
+
+// Creates one folder whose parent exists with the mode (less the umask): 0
+// when it was made by this call, else the system's error number (EEXIST when
+// anything of that name, a dangling link too, is there already).
+int MakeFolder(const std::string& path, unsigned mode);
+
+// True when the path itself names a regular file; a link is not followed.
+bool IsRegularFileNotLink(const std::string& path);
+
+// Lets whoever may read the regular file (not through a link) also run it;
+// false when its mode cannot be changed.
+bool MakeExecutable(const std::string& path);
 
 // Copies a file's bytes. An existing target is replaced only when overwrite
 // is set; false on any failure.
@@ -76,6 +89,30 @@ private:
 // not found on, the rest is kept as given, so that a file still to be
 // written lands in the existing folder. Backslashes are turned into '/'.
 std::string ResolvePathCase(const std::string& path);
+
+// The system's temporary folder: $TMPDIR when it is set and not empty, else
+// /tmp; without a trailing separator unless it is the root.
+std::string GetTempFolder();
+
+// True when the path itself names a symbolic link (which is not followed).
+bool IsSymbolicLink(const std::string& path);
+
+// One entry of a folder as the system lists it. A symbolic link is never a
+// folder here, whatever it points to, so that walking a tree never leaves it.
+struct FolderEntry
+{
+    std::string name;
+    bool isFolder;
+    uint64_t size;
+};
+
+// The entries of a folder, "." and ".." included, in the system's order;
+// false when the folder cannot be listed. A symbolic link as the folder
+// itself is not listed.
+bool ListFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries);
+
+// Removes an empty folder; false when it is not removed.
+bool RemoveFolder(const std::string& path);
 
 // Creates a new empty file named folder + "/" + prefix + six random
 // characters, readable and writable by the user only (mkstemp). An empty

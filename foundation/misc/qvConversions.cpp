@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -435,6 +436,178 @@ std::u16string AnsiToWide(const std::string& text)
     return AnsiToWide(text.data(), text.size());
 }
 
+std::u16string ULongToString(uint32_t value)
+{
+    const unsigned int number = value;
+    return AnsiToWide(from_value(number));
+}
+
+std::u16string Int64ToString(int64_t value)
+{
+    return AnsiToWide(from_value(value));
+}
+
+std::u16string StringToWString(const char* text)
+{
+    return text == nullptr ? std::u16string() : AnsiToWide(text, std::strlen(text));
+}
+
+namespace
+{
+
+const uint32_t kReplacement = 0xFFFD;
+
+bool IsContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+void AppendUtf8(std::string& text, uint32_t codePoint)
+{
+    if (codePoint < 0x80)
+    {
+        text.push_back(static_cast<char>(codePoint));
+        return;
+    }
+    if (codePoint < 0x800)
+    {
+        text.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+    }
+    else if (codePoint < 0x10000)
+    {
+        text.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    }
+    else
+    {
+        text.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    }
+    text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+}
+
+// Every unit converted; false when one was not valid UTF-16.
+bool ConvertUtf16(const std::u16string& text, std::string& result)
+{
+    result.clear();
+    result.reserve(text.size());
+    bool valid = true;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const uint32_t unit = text[i];
+        uint32_t codePoint = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+        {
+            codePoint = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        else if (unit >= 0xD800 && unit <= 0xDFFF)
+        {
+            codePoint = kReplacement;
+            valid = false;
+        }
+        AppendUtf8(result, codePoint);
+    }
+    return valid;
+}
+
+} // namespace
+
+bool Utf16ToUtf8(const std::u16string& text, std::string& result)
+{
+    return ConvertUtf16(text, result);
+}
+
+std::string Utf16ToUtf8(const std::u16string& text)
+{
+    std::string result;
+    ConvertUtf16(text, result);
+    return result;
+}
+
+bool DecodeUtf8(const std::string& text, size_t& i, uint32_t& codePoint)
+{
+    const unsigned char first = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    uint32_t minimum = 0;
+    uint32_t value = 0;
+    if (first < 0x80)
+    {
+        codePoint = first;
+        ++i;
+        return true;
+    }
+    if ((first & 0xE0) == 0xC0)
+    {
+        length = 2;
+        value = first & 0x1F;
+        minimum = 0x80;
+    }
+    else if ((first & 0xF0) == 0xE0)
+    {
+        length = 3;
+        value = first & 0x0F;
+        minimum = 0x800;
+    }
+    else if ((first & 0xF8) == 0xF0)
+    {
+        length = 4;
+        value = first & 0x07;
+        minimum = 0x10000;
+    }
+    else
+    {
+        return false;
+    }
+    if (text.size() - i < length)
+        return false;
+    for (size_t k = 1; k < length; ++k)
+    {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if (!IsContinuation(next))
+            return false;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return false;
+    codePoint = value;
+    i += length;
+    return true;
+}
+
+void AppendUtf16(std::u16string& text, uint32_t codePoint)
+{
+    if (codePoint < 0x10000)
+    {
+        text.push_back(static_cast<char16_t>(codePoint));
+        return;
+    }
+    codePoint -= 0x10000;
+    text.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
+    text.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+}
+
+bool Utf8ToUtf16(const std::string& text, std::u16string& result)
+{
+    result.clear();
+    result.reserve(text.size());
+    bool valid = true;
+    for (size_t i = 0; i < text.size();)
+    {
+        uint32_t codePoint = 0;
+        if (!DecodeUtf8(text, i, codePoint))
+        {
+            codePoint = kReplacement;
+            valid = false;
+            ++i;
+        }
+        AppendUtf16(result, codePoint);
+    }
+    return valid;
+}
+
 std::string ExtractFileName(const char* path)
 {
     if (path == nullptr)
@@ -452,6 +625,24 @@ void ToLower(std::string& text)
 {
     for (char& c : text)
         c = static_cast<char>(platform::AnsiToLower(static_cast<unsigned char>(c)));
+}
+
+void ToLower(std::u16string& text)
+{
+    for (char16_t& unit : text)
+    {
+        unsigned char byte = 0;
+        if (platform::UnitToAnsi(unit, byte))
+            unit = platform::AnsiToUnit(platform::AnsiToLower(byte));
+    }
+}
+
+std::u16string ToLowerIf(const std::u16string& text, bool lowerCase)
+{
+    std::u16string result = text;
+    if (lowerCase)
+        ToLower(result);
+    return result;
 }
 
 std::string TrimAndUpper(const std::string& text)

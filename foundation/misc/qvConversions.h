@@ -63,11 +63,34 @@ std::u16string AnsiToWide(const char* text, size_t count);
 std::u16string AnsiToWide(const std::string& text);
 char16_t AnsiToWide(char c);
 
+// "%lu" of a 32-bit unsigned long and "%I64d" of a 64-bit integer, as
+// 16-bit text; a formatting failure throws qvmiscException 2576.
+std::u16string ULongToString(uint32_t value);
+std::u16string Int64ToString(int64_t value);
+// A text in the ANSI code page as 16-bit text; a null text gives "".
+std::u16string StringToWString(const char* text);
+
+// Between UTF-8 (the file system's names) and UTF-16. The checked forms give
+// false for a lone surrogate, an invalid or overlong sequence or a value past
+// U+10FFFF; the others put U+FFFD for each such unit or sequence.
+bool Utf16ToUtf8(const std::u16string& text, std::string& result);
+bool Utf8ToUtf16(const std::string& text, std::u16string& result);
+std::string Utf16ToUtf8(const std::u16string& text);
+// One UTF-8 sequence at text[i], i moved past it; false (i unchanged) as above.
+bool DecodeUtf8(const std::string& text, size_t& i, uint32_t& codePoint);
+// The one or two UTF-16 units of a code point.
+void AppendUtf16(std::u16string& text, uint32_t codePoint);
+
 // The file name after the last separator, or the whole text.
 std::string ExtractFileName(const char* path);
 
 // Lower-cases byte by byte in the ANSI code page.
 void ToLower(std::string& text);
+// Lower-cases unit by unit; units of the ANSI code page by its rules, the
+// others stay as they are.
+void ToLower(std::u16string& text);
+// The text, lower-cased when the flag is set.
+std::u16string ToLowerIf(const std::u16string& text, bool lowerCase);
 
 // The text without blanks at either end, its ASCII letters in upper case.
 std::string TrimAndUpper(const std::string& text);

@@ -72,4 +72,29 @@ std::string qvFileSystem::CreateTempFileName(const std::string& folder, const st
     return path;
 }
 
+std::u16string NormalizeFolderName(const std::u16string& folder, bool lowerCase)
+{
+    std::u16string result = ToLowerIf(folder, lowerCase);
+    if (!result.empty() && result.back() != u'\\' && result.back() != u'/')
+        result += u'/';
+    return result;
+}
+
+bool FolderExists(const std::u16string& path)
+{
+    std::string name;
+    // A text that is not UTF-16 names nothing on a UTF-8 file system.
+    return Utf16ToUtf8(path, name) && qvFileSystem::DirectoryExists(name);
+}
+
+std::u16string GetUniqueFileName(const std::u16string& folder, const std::u16string& extension,
+                                 const std::u16string& prefix)
+{
+    std::u16string result;
+    Utf8ToUtf16(qvFileSystem::CreateUniqueFileName(Utf16ToUtf8(folder), Utf16ToUtf8(extension),
+                                                   Utf16ToUtf8(prefix)),
+                result);
+    return result;
+}
+
 } // namespace misc

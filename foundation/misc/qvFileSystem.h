@@ -24,4 +24,16 @@ public:
                                           const std::string& prefix = "qv");
 };
 
+// The 16-bit forms the launcher uses. Names reach the file system as UTF-8.
+
+// The folder, lower-cased when the flag is set, with a separator appended
+// to a non-empty text that ends in neither '\\' nor '/'.
+std::u16string NormalizeFolderName(const std::u16string& folder, bool lowerCase);
+// qvFileSystem::DirectoryExists of the path.
+bool FolderExists(const std::u16string& path);
+// qvFileSystem::CreateUniqueFileName of the folder, extension and prefix.
+// The folder keeps its case: Linux names are case-sensitive.
+std::u16string GetUniqueFileName(const std::u16string& folder, const std::u16string& extension,
+                                 const std::u16string& prefix);
+
 } // namespace misc

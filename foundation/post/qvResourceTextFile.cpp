@@ -1,5 +1,6 @@
 #include "foundation/post/qvResourceTextFile.h"
 
+#include "foundation/misc/qvConversions.h"
 #include "platform/qvFiles.h"
 
 #include <fstream>
@@ -34,81 +35,14 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-bool IsContinuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
-
-// Decodes one UTF-8 sequence at text[i]; false for an overlong form, a
-// surrogate, a value beyond U+10FFFF or a sequence cut short.
-bool DecodeUtf8(const std::string& text, size_t& i, uint32_t& codePoint)
-{
-    const unsigned char first = static_cast<unsigned char>(text[i]);
-    size_t length = 0;
-    uint32_t minimum = 0;
-    if (first < 0x80)
-    {
-        codePoint = first;
-        ++i;
-        return true;
-    }
-    if ((first & 0xE0) == 0xC0)
-    {
-        length = 2;
-        codePoint = first & 0x1F;
-        minimum = 0x80;
-    }
-    else if ((first & 0xF0) == 0xE0)
-    {
-        length = 3;
-        codePoint = first & 0x0F;
-        minimum = 0x800;
-    }
-    else if ((first & 0xF8) == 0xF0)
-    {
-        length = 4;
-        codePoint = first & 0x07;
-        minimum = 0x10000;
-    }
-    else
-    {
-        return false;
-    }
-    if (text.size() - i < length)
-        return false;
-    for (size_t k = 1; k < length; ++k)
-    {
-        const unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if (!IsContinuation(next))
-            return false;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return false;
-    i += length;
-    return true;
-}
-
 void CheckUtf8(const std::string& line)
 {
     uint32_t codePoint = 0;
     for (size_t i = 0; i < line.size();)
     {
-        if (!DecodeUtf8(line, i, codePoint))
+        if (!misc::DecodeUtf8(line, i, codePoint))
             throw LineError("invalid UTF-8");
     }
-}
-
-void AppendUnits(std::u16string& text, uint32_t codePoint)
-{
-    if (codePoint < 0x10000)
-    {
-        text.push_back(static_cast<char16_t>(codePoint));
-        return;
-    }
-    codePoint -= 0x10000;
-    text.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-    text.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
 }
 
 // The text after '=' (valid UTF-8) as UTF-16, escapes resolved.
@@ -120,8 +54,8 @@ std::u16string DecodeText(const std::string& value)
         if (value[i] != '\\')
         {
             uint32_t codePoint = 0;
-            DecodeUtf8(value, i, codePoint);
-            AppendUnits(text, codePoint);
+            misc::DecodeUtf8(value, i, codePoint);
+            misc::AppendUtf16(text, codePoint);
             continue;
         }
         if (i + 1 == value.size())

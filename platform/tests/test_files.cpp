@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <unistd.h>
 
@@ -266,6 +267,37 @@ TEST(Files, ExecutablePathNamesThisProgramWhateverTheCurrentFolder)
     CurrentFolderGuard guard;
     fs::current_path("/");
     EXPECT_EQ(path, platform::GetExecutablePath());
+}
+
+// What a started program may be: a regular file itself, made runnable in
+// place, never what a link points at.
+TEST(Files, FoldersMadeNewAndFilesMadeExecutable)
+{
+    qvtest::TempFolder folder;
+    qvtest::WriteFileBytes(folder.File("file"), "x");
+    fs::permissions(folder.File("file"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(folder.File("file"), folder.File("link"));
+    fs::create_symlink(folder.File("gone"), folder.File("dangling"));
+
+    EXPECT_EQ(platform::MakeFolder(folder.File("new"), 0700), 0);
+    EXPECT_EQ(fs::status(folder.File("new")).permissions(), fs::perms::owner_all);
+    for (const char* taken : {"new", "file", "dangling"})
+        EXPECT_EQ(platform::MakeFolder(folder.File(taken), 0700), EEXIST) << taken;
+    EXPECT_EQ(platform::MakeFolder(folder.File("absent/new"), 0700), ENOENT);
+    EXPECT_EQ(platform::MakeFolder("", 0700), ENOENT);
+
+    EXPECT_TRUE(platform::IsRegularFileNotLink(folder.File("file")));
+    for (const char* other : {"link", "dangling", "new", "absent"})
+        EXPECT_FALSE(platform::IsRegularFileNotLink(folder.File(other))) << other;
+
+    EXPECT_FALSE(platform::MakeExecutable(folder.File("link")));
+    EXPECT_FALSE(platform::MakeExecutable(folder.File("new")));
+    EXPECT_EQ(fs::status(folder.File("file")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(platform::MakeExecutable(folder.File("file")));
+    EXPECT_EQ(fs::status(folder.File("file")).permissions(),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
 } // namespace

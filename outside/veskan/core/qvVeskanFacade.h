@@ -286,11 +286,23 @@ public:
     // and the files that the handler's OnCreatePresentation lists, each
     // under its stored name. The caption is the presentation's; the flag is
     // the client's. Failures throw misc::qvException.
+    // With a launcher set, path is instead one program file: the launcher
+    // with the archive of the same files appended, all in one folder (the
+    // machine's files beside it, so none may lie in a subfolder of the
+    // machine's), the handler's files last and then "parameters.bin": mode 3,
+    // delete flag 1, an empty folder, the program and "-ncFile= -machDef="
+    // with the machine's file name.
     void SaveAsExe(const std::string& path, bool flag, const std::string& caption);
     // What a saved presentation runs: the program's bytes (not owned; they
     // must outlive the facade) and the path of the library it loads.
     void SetPresentationProgram(const unsigned char* bytes, size_t size,
                                 const std::string& libraryPath);
+    // The launcher program that packed presentations start with; empty
+    // (the default) writes folders.
+    void SetPresentationLauncher(const std::string& launcherPath)
+    {
+        m_presentationLauncher = launcherPath;
+    }
 
     // Verification: the plug-in gives the tool bar, the verifier the modes.
     // Both are there when the verification library was loaded.
@@ -358,6 +370,11 @@ private:
 
     static qvVeskanFacade* Make(HWND graphics, HWND machineBar, const qvVeskanStartUpParams& params,
                                 HWND frame);
+    // SaveAsExe's folder, the machine's files in the machine folder (empty:
+    // the folder itself); returns the machine's name in it, empty without one.
+    std::string WritePresentationFolder(const std::string& path, const std::string& caption,
+                                        const std::string& machineFolder,
+                                        const std::vector<qvVeskanDependence>& files);
 
     struct InjectedVerification
     {
@@ -500,6 +517,7 @@ private:
     const unsigned char* m_presentationProgram = nullptr;
     size_t m_presentationProgramSize = 0;
     std::string m_presentationLibrary;
+    std::string m_presentationLauncher;
     std::vector<std::string> m_calls;
     std::vector<std::string> m_navigationCalls;
     bool m_inClockTick = false;

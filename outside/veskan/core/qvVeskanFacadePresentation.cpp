@@ -1,15 +1,19 @@
-// Saved presentations: the stand-in writes a folder that runs by itself and
-// makes a facade from such a folder's parameters file.
+// Saved presentations: the stand-in writes a folder that runs by itself, or
+// with a launcher one program file that unpacks such a folder, and makes a
+// facade from such a folder's parameters file.
 #include "outside/veskan/core/qvVeskanFacade.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <list>
 #include <system_error>
 #include <vector>
 
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
 #include "foundation/misc/qvFileSystem.h"
+#include "outside/presentation/qvPresentationWriter.h"
 #include "outside/veskan/core/qvVeskanOperationStore.h"
 #include "outside/veskan/core/qvVeskanPresentationParams.h"
 #include "outside/veskan/core/qvVeskanSerializationServices.h"
@@ -31,6 +35,12 @@ const char* const kTextsName = "qvVeskan_res.dll";
 const char* const kMachineFolder = "machine";
 const char* const kSimulationName = "simulation.bin";
 const unsigned kProgramMode = 0755;
+// What a packed presentation's launcher does: start the program and wait,
+// then delete the new folder.
+const int32_t kLauncherMode = 3;
+const size_t kProgramString = 8;
+const size_t kArgumentsString = 9;
+const char* const kArguments = "-ncFile= -machDef=";
 
 [[noreturn]] void Fail(const std::string& text)
 {
@@ -54,12 +64,14 @@ void Carry(const std::string& source, const std::string& target)
 // The machine's file and the files it names, below the machine folder of
 // the presentation as they stand below the machine's own folder; returns
 // the machine's name in the presentation.
-std::string CarryMachine(const std::string& machineFile, const std::string& folder)
+std::string CarryMachine(const std::string& machineFile, const std::string& folder,
+                         const std::string& storedFolder)
 {
     const misc::qvFileName machine(machineFile, false);
     const std::string machineFolder = machine.GetFileDirectory();
-    const std::string stored = std::string(kMachineFolder) + "/" + machine.GetFileName();
-    CreateFolders(folder + "/" + kMachineFolder);
+    const std::string prefix = storedFolder.empty() ? std::string() : storedFolder + "/";
+    const std::string stored = prefix + machine.GetFileName();
+    CreateFolders(folder + "/" + storedFolder);
     Carry(machineFile, folder + "/" + stored);
     // The machine's tree names its files; their geometry is not read.
     qvIMachineStream stream(machineFile);
@@ -75,11 +87,51 @@ std::string CarryMachine(const std::string& machineFile, const std::string& fold
         const std::string relative = path.compare(0, machineFolder.size(), machineFolder) == 0
                                          ? path.substr(machineFolder.size())
                                          : misc::qvFileName(path, false).GetFileName();
-        const std::string target = folder + "/" + kMachineFolder + "/" + relative;
+        const std::string target = folder + "/" + prefix + relative;
         CreateFolders(misc::qvFileName(target, false).GetFileDirectory());
         Carry(path, target);
     }
     return stored;
+}
+
+// A folder of our own for the files a packed presentation carries.
+class StagingFolder
+{
+public:
+    StagingFolder()
+    {
+        for (int attempt = 0; attempt < kStagingAttempts && m_path.empty(); ++attempt)
+        {
+            const std::string name = misc::qvFileSystem::CreateUniqueFileName(
+                platform::GetTempFolder(), "", "qvpresentation");
+            if (platform::MakeFolder(name, kStagingMode) == 0)
+                m_path = name;
+        }
+        if (m_path.empty())
+            Fail("The presentation cannot be written: no temporary folder");
+    }
+    ~StagingFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    static const int kStagingAttempts = 100;
+    static const unsigned kStagingMode = 0700;
+    std::string m_path;
+};
+
+std::u16string Wide(const std::string& text)
+{
+    std::u16string wide;
+    if (!misc::Utf8ToUtf16(text, wide))
+        Fail("The presentation cannot carry " + text);
+    return wide;
 }
 
 } // namespace
@@ -97,6 +149,60 @@ void qvVeskanFacade::SaveAsExe(const std::string& path, bool /*flag*/, const std
     std::vector<qvVeskanDependence> files;
     if (!m_handler.IsNull())
         m_handler->OnCreatePresentation(files);
+    if (m_presentationLauncher.empty())
+    {
+        WritePresentationFolder(path, caption, kMachineFolder, files);
+        return;
+    }
+
+    StagingFolder staging;
+    const std::string machine = WritePresentationFolder(staging.Path(), caption, "", files);
+    // The archive holds plain names only: a folder cannot go into it.
+    std::vector<std::string> names;
+    std::vector<platform::FolderEntry> entries;
+    platform::ListFolderEntries(staging.Path(), entries);
+    for (const platform::FolderEntry& entry : entries)
+    {
+        if (entry.name == "." || entry.name == "..")
+            continue;
+        if (entry.isFolder)
+            Fail("The presentation cannot carry the folder " + entry.name +
+                 " of the machine in one program file");
+        names.push_back(entry.name);
+    }
+    std::sort(names.begin(), names.end());
+    // The program first; the handler's files last, in their order.
+    std::vector<std::string> last;
+    for (const qvVeskanDependence& file : files)
+        last.push_back(file.GetStoredName());
+    const auto isLast = [&](const std::string& name)
+    { return std::find(last.begin(), last.end(), name) != last.end(); };
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name)
+                               { return name == kProgramName || isLast(name); }),
+                names.end());
+    names.insert(names.begin(), kProgramName);
+    for (const std::string& name : last)
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+
+    pack::qvPresentationParameters parameters;
+    parameters.m_mode = kLauncherMode;
+    parameters.m_deleteFlag = 1;
+    parameters.m_strings[kProgramString] = Wide(kProgramName);
+    parameters.m_strings[kArgumentsString] = Wide(std::string(kArguments) + machine);
+    pack::qvPresentationWriter writer(m_presentationLauncher, path);
+    for (const std::string& name : names)
+        writer.AddFile(staging.Path() + "/" + name);
+    writer.AddEntry(u"parameters.bin", pack::WriteParameters(parameters));
+    writer.Finish();
+}
+
+std::string qvVeskanFacade::WritePresentationFolder(const std::string& path,
+                                                    const std::string& caption,
+                                                    const std::string& machineFolder,
+                                                    const std::vector<qvVeskanDependence>& files)
+{
     if (m_presentationProgram == nullptr || m_presentationProgramSize == 0 ||
         m_presentationLibrary.empty())
         Fail("The presentation program is not available.");
@@ -129,7 +235,7 @@ void qvVeskanFacade::SaveAsExe(const std::string& path, bool /*flag*/, const std
     parameters.m_resourceFileName = kTextsName;
     parameters.m_caption = caption;
     if (IsMachineLoaded())
-        parameters.m_machineFileName = CarryMachine(m_machineFileName, path);
+        parameters.m_machineFileName = CarryMachine(m_machineFileName, path, machineFolder);
     if (m_operations.GetNumberOfOperations() > 0)
     {
         std::list<qvVeskanCADCAMInputOperation> operations;
@@ -147,6 +253,7 @@ void qvVeskanFacade::SaveAsExe(const std::string& path, bool /*flag*/, const std
 
     for (const qvVeskanDependence& file : files)
         Carry(file.GetFilePath(), path + "/" + file.GetStoredName());
+    return parameters.m_machineFileName;
 }
 
 qvVeskanFacade* qvVeskanFacade::CreatePresentationFacade(HWND graphics, HWND machineBar,

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
+#include "launcher/qvSolidArchive.h"
+#include "launcher/qvSolidArchiveParameters.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanPresentationParams.h"
@@ -257,6 +261,135 @@ TEST_F(PresentationTest, AMachineThatCannotLoadLeavesNoFacade)
                      kGraphics, kMachineBar, Folder() + "/qvveskanpresentation.bin", kFrame),
                  misc::qvException);
     EXPECT_EQ(qvVeskanFacade::GetFacade(), nullptr);
+}
+
+// ---- One program file: the launcher with the archive ----------------------
+
+std::u16string Wide(const std::string& text)
+{
+    std::u16string wide;
+    misc::Utf8ToUtf16(text, wide);
+    return wide;
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string narrow;
+    misc::Utf16ToUtf8(text, narrow);
+    return narrow;
+}
+
+// Lists the GUI's two files, as the GUI does.
+class LayoutHandler : public qvVeskanPluginNotificationHandler
+{
+public:
+    explicit LayoutHandler(const std::string& folder) : m_folder(folder) {}
+    void OnCreatePresentation(std::vector<qvVeskanDependence>& files) override
+    {
+        files.push_back(qvVeskanDependence(true, m_folder + "/layout.tmp", "default.layout"));
+        files.push_back(qvVeskanDependence(true, m_folder + "/settings.tmp", "gui_settings.ini"));
+    }
+    std::string m_folder;
+};
+
+class PackedPresentationTest : public PresentationTest
+{
+protected:
+    void SetUp() override
+    {
+        PresentationTest::SetUp();
+        qvtest::WriteFileBytes(m_work.File("layout.tmp"), "layout");
+        qvtest::WriteFileBytes(m_work.File("settings.tmp"), "[defaults]\n");
+        qvtest::WriteFileBytes(m_work.File("launcher"), "\x7f"
+                                                        "ELF launcher");
+        // The machine with every part beside it.
+        std::filesystem::create_directories(m_work.File("flat"));
+        qvtest::WriteFileBytes(m_work.File("flat/mill3x.xml"),
+                               qvtest::ReadFileBytes(kMachines + "/mill3x.xml"));
+        for (const char* part : kParts)
+            qvtest::WriteFileBytes(m_work.File(std::string("flat/") + part),
+                                   qvtest::ReadFileBytes(kMachines + "/" + part));
+        qvtest::WriteFileBytes(m_work.File("flat/vise.stl"),
+                               qvtest::ReadFileBytes(kMachines + "/vise.stl"));
+        std::filesystem::create_directories(m_work.File("tmp"));
+    }
+
+    qvVeskanFacade* CreatePackingCore()
+    {
+        qvVeskanFacade* core = qvVeskanFacade::Create(
+            kGraphics, kMachineBar, qvVeskanStartUpParams(m_work.File("texts.dat")), kFrame);
+        core->RegisterNotificationHandler(m_layouts);
+        SetProgram(*core);
+        core->SetPresentationLauncher(m_work.File("launcher"));
+        return core;
+    }
+
+    misc::qvAutoPointer<qvVeskanPluginNotificationHandler> m_layouts{
+        new LayoutHandler(m_work.File(""))};
+    qvtest::ScopedEnvironment m_tmpdir{"TMPDIR", m_work.File("tmp")};
+};
+
+TEST_F(PackedPresentationTest, OneFileCarriesTheFilesAndTheLaunchersParameters)
+{
+    qvVeskanFacade* core = CreatePackingCore();
+    core->LoadMachineDefinition(m_work.File("flat/mill3x.xml"), nullptr);
+    core_fixtures::OperationList operations = ThreeOperations();
+    core->LoadOperations(operations, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
+    const std::string show = m_work.File("show.run");
+    core->SaveAsExe(show, true, "Packed");
+    EXPECT_TRUE(qvtest::ListFolder(m_work.File("tmp")).empty());
+    EXPECT_EQ(qvtest::ReadFileBytes(show).compare(0, 13,
+                                                  "\x7f"
+                                                  "ELF launcher"),
+              0);
+
+    std::vector<std::u16string> names;
+    {
+        pack::qvSolidArchive archive(Wide(show), pack::qvSolidArchive::kFindStart);
+        for (const pack::qvSolidArchiveEntry& entry : archive.GetEntries())
+            names.push_back(entry.m_name);
+    }
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names.front(), u"qvveskanpresentation");
+    EXPECT_EQ(
+        std::vector<std::u16string>(names.end() - 3, names.end()),
+        (std::vector<std::u16string>{u"default.layout", u"gui_settings.ini", u"parameters.bin"}));
+    for (const char16_t* name : {u"mill3x.xml", u"vise.stl", u"qvveskanpresentation.bin",
+                                 u"simulation.bin", u"qvVeskan_res.dll", u"libqvVeskApp.so"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << Narrow(name);
+
+    pack::qvSolidArchiveParameters parameters(Wide(show), nullptr);
+    parameters.Load();
+    EXPECT_EQ(parameters.GetMode(), 3);
+    EXPECT_EQ(parameters.GetDeleteFlag(), 1);
+    EXPECT_EQ(parameters.GetFolder(), u"");
+    EXPECT_EQ(parameters.GetProgram(), u"qvveskanpresentation");
+    EXPECT_EQ(parameters.GetArguments(), u"-ncFile= -machDef=mill3x.xml");
+
+    // Extracted, the folder runs as the folder of a saved presentation does.
+    const std::string folder = m_work.File("extracted");
+    std::filesystem::create_directories(folder);
+    parameters.SetFolder(Wide(folder));
+    parameters.ExtractAll();
+    EXPECT_EQ(qvtest::ReadFileBytes(folder + "/default.layout"), "layout");
+    qvVeskanFacade::Destroy();
+    qvVeskanFacade* shown = qvVeskanFacade::CreatePresentationFacade(
+        kGraphics, kMachineBar, folder + "/qvveskanpresentation.bin", kFrame);
+    EXPECT_EQ(shown->GetCaption(), "Packed");
+    EXPECT_EQ(shown->GetMachineFileName(), folder + "/mill3x.xml");
+    EXPECT_EQ(shown->GetOperations().GetNumberOfMoves(), 5u);
+}
+
+TEST_F(PackedPresentationTest, AMachineWithASubfolderCannotGoIntoOneFile)
+{
+    qvVeskanFacade* core = CreatePackingCore();
+    core->LoadMachineDefinition(m_work.File("machine/mill3x.xml"), nullptr);
+    const std::string show = m_work.File("show.run");
+    qvtest::ExpectError<misc::qvException>(
+        [&] { core->SaveAsExe(show, true, "x"); }, 0,
+        "The presentation cannot carry the folder parts of the machine in one program file");
+    EXPECT_FALSE(std::filesystem::exists(show));
+    EXPECT_TRUE(qvtest::ListFolder(m_work.File("tmp")).empty());
 }
 
 // ---- The parameters file --------------------------------------------------

@@ -1,0 +1,91 @@
+#include "platform/qvProcess.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace platform
+{
+
+ChildProcess::~ChildProcess()
+{
+    // An ended program is collected; a running one is left to run.
+    if (IsStarted() && !m_ended)
+        Reap(false);
+}
+
+int ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::string& folder, bool searchPath)
+{
+    if (IsStarted() || program.empty() || arguments.empty())
+        return EINVAL;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return ENOMEM;
+    int result = 0;
+    if (!folder.empty())
+        result = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t id = 0;
+    if (result == 0)
+        result = searchPath
+                     ? posix_spawnp(&id, program.c_str(), &actions, nullptr, argv.data(), environ)
+                     : posix_spawn(&id, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0)
+        return result;
+    m_id = id;
+    m_ended = false;
+    m_status = -1;
+    return 0;
+}
+
+bool ChildProcess::IsRunning()
+{
+    if (!IsStarted() || m_ended)
+        return false;
+    Reap(false);
+    return !m_ended;
+}
+
+void ChildProcess::Wait()
+{
+    if (IsStarted() && !m_ended)
+        Reap(true);
+}
+
+void ChildProcess::Reap(bool block)
+{
+    int status = 0;
+    pid_t result;
+    do
+        result = ::waitpid(static_cast<pid_t>(m_id), &status, block ? 0 : WNOHANG);
+    while (result < 0 && errno == EINTR);
+    if (result == 0)
+        return;
+    m_ended = true;
+    if (result < 0)
+        m_status = -1;
+    else if (WIFEXITED(status))
+        m_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        m_status = 128 + WTERMSIG(status);
+}
+
+std::string GetErrorText(int error)
+{
+    char buffer[256];
+    // The GNU strerror_r returns its text, which need not be in the buffer.
+    return ::strerror_r(error, buffer, sizeof(buffer));
+}
+
+} // namespace platform
