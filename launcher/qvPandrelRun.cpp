@@ -157,6 +157,9 @@ bool qvPandrelRun::ExtractAll()
     try
     {
         m_parameters.ExtractAll();
+        const qvSolidArchive archive(m_parameters.GetArchivePath(), qvSolidArchive::kFindStart);
+        for (const qvSolidArchiveEntry& entry : archive.GetEntries())
+            m_extracted.insert(entry.m_name);
         return true;
     }
     catch (const misc::qvException& e)
@@ -220,9 +223,9 @@ bool qvPandrelRun::StartProgram()
         return false;
     }
     // Only a file the archive put into the folder is run, never one found
-    // elsewhere on a search path or through a link.
+    // elsewhere, on a search path, already in the folder or through a link.
     const std::string path = FolderPath() + "/" + Utf8(program);
-    if (!qvSolidArchive::IsPlainEntryName(program) || !platform::IsRegularFileNotLink(path))
+    if (m_extracted.count(program) == 0 || !platform::IsRegularFileNotLink(path))
     {
         ShowStartError(ExecutionFailed(ENOENT));
         return false;
@@ -256,7 +259,7 @@ bool qvPandrelRun::OpenDocument()
     }
     const std::u16string& document = m_parameters.GetProgram();
     const std::string path = FolderPath() + "/" + Utf8(document);
-    if (!qvSolidArchive::IsPlainEntryName(document) || !platform::IsRegularFileNotLink(path))
+    if (m_extracted.count(document) == 0 || !platform::IsRegularFileNotLink(path))
     {
         ShowStartError("The specified file was not found.");
         return false;

@@ -4,6 +4,7 @@
 #include "platform/qvProcess.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,8 @@ private:
     bool m_failed;
     // whether this run made the folder, and so may delete it
     bool m_created;
+    // the names the extraction wrote, the only ones that may be started
+    std::set<std::u16string> m_extracted;
     platform::ChildProcess m_child;
 };
 

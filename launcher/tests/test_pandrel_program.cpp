@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,9 +71,10 @@ protected:
     }
 
     // The variables of every run; a display only when asked for.
-    std::vector<std::string> Variables(bool display) const
+    std::vector<std::string> Variables(bool display, const std::string& output = "") const
     {
-        std::vector<std::string> variables{"TMPDIR=" + m_temp, "QV_ECHO_OUTPUT=" + m_output};
+        std::vector<std::string> variables{
+            "TMPDIR=" + m_temp, "QV_ECHO_OUTPUT=" + (output.empty() ? m_output : output)};
         if (!display)
             variables.insert(variables.end(), {"DISPLAY=", "WAYLAND_DISPLAY="});
         return variables;
@@ -156,6 +158,35 @@ TEST_F(PandrelProgramTest, WithoutADisplayTheArgumentsArriveSplit)
     // The folder was a new one in the temporary folder, and is gone.
     EXPECT_EQ(fs::path(lines.back()).parent_path(), fs::path(m_temp));
     EXPECT_FALSE(fs::exists(lines.back()));
+}
+
+TEST_F(PandrelProgramTest, WithoutADisplayTwoAtOnceGetTwoFoldersAndAPlantedLinkIsNotFollowed)
+{
+    qvtest::WriteFileBytes(m_root.File("sentinel"), "keep");
+    const std::string show = Write(Echo(3, u""));
+    const std::string release = m_root.File("release");
+    std::vector<std::unique_ptr<qvtest::ChildProgram>> runs;
+    for (const char* output : {"first.txt", "second.txt"})
+    {
+        std::vector<std::string> variables = Variables(false, m_root.File(output));
+        variables.push_back("QV_ECHO_WAIT=" + release);
+        variables.push_back("QV_ECHO_LINK=" + m_root.File("sentinel"));
+        runs.push_back(
+            std::make_unique<qvtest::ChildProgram>(std::vector<std::string>{show}, variables));
+    }
+    // Both programs run, each in a folder of its own.
+    for (const char* output : {"first.txt", "second.txt"})
+        for (int i = 0; i < kPatience * 50 && !fs::exists(m_root.File(output)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::vector<std::string> folders = qvtest::FolderNames(m_temp);
+    EXPECT_EQ(folders.size(), 2u);
+    qvtest::WriteFileBytes(release, "");
+    for (auto& run : runs)
+        EXPECT_EQ(run->Wait(kPatience), 0);
+    EXPECT_NE(qvtest::ReadLines(m_root.File("first.txt")).back(),
+              qvtest::ReadLines(m_root.File("second.txt")).back());
+    EXPECT_TRUE(qvtest::FolderNames(m_temp).empty());
+    EXPECT_EQ(qvtest::ReadFileBytes(m_root.File("sentinel")), "keep");
 }
 
 // The RUNPATH entry of an ELF file's dynamic section, empty without one.

@@ -206,6 +206,21 @@ TEST_F(PandrelRunTest, AProgramThatIsNotAnExtractedFileOrTooLongALineStartsNothi
         EXPECT_EQ(run->GetExitStatus(), 1);
     }
 
+    // A runnable file that was in the folder before is not the archive's.
+    const std::string mine = m_root.File("mine");
+    fs::create_directory(mine);
+    qvtest::WriteFileBytes(mine + "/other", qvtest::EchoProgramBytes());
+    fs::permissions(mine + "/other", fs::perms::owner_all);
+    Presentation show = Echo(u"");
+    show.folder = Utf16(mine);
+    show.program = u"other";
+    auto before = Load(show);
+    m_boxes.boxes.clear();
+    before->RunUnattended();
+    ASSERT_EQ(m_boxes.boxes.size(), 1u);
+    EXPECT_EQ(m_boxes.boxes[0].text, missing);
+    EXPECT_FALSE(fs::exists(m_output));
+
     // The longest line that fits runs.
     auto run = Load(Echo(std::u16string(2042, u'x')));
     run->RunUnattended();
