@@ -10,6 +10,7 @@
 #include "gui/analysis/qvVeskReportModel.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
+#include "gui/core/qvVeskOperationColours.h"
 #include "gui/shell/qvVeskCommandImages.h"
 #include "outside/veskan/core/qvToolpathColorScheme.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -547,22 +548,12 @@ bool qvVeskReport::GetOperationColour(int operationIndex, wxColour& colour) cons
     const qvVeskGuiController* controller = GetGuiController();
     if (controller == nullptr || controller->GetCoreFacade() == nullptr)
         return false;
-    const tpgraphic::qvToolpathColorScheme scheme =
-        controller->GetCoreFacade()->GetToolpathColorScheme(
-            tpgraphic::qvToolpathColorScheme::kByOperation);
-    tpgraphic::qvToolpathColorScheme::OpInfoStruct info;
-    if (scheme.GetOpInfoList().empty() || !scheme.GetOpInfo(operationIndex, info))
+    uint32_t colorRef = 0;
+    if (!GetOperationColorRef(controller->GetCoreFacade()->GetToolpathColorScheme(
+                                  tpgraphic::qvToolpathColorScheme::kByOperation),
+                              operationIndex, colorRef))
         return false;
-    // The record's third field names the scheme entry that colours the operation.
-    std::string key;
-    float red = 0.0f;
-    float green = 0.0f;
-    float blue = 0.0f;
-    if (!scheme.GetRGB(info.m_toolIndex, key, red, green, blue))
-        return false;
-    const auto byte = [](float component)
-    { return static_cast<unsigned char>(std::clamp(component, 0.0f, 1.0f) * 255.0f); };
-    colour = wxColour(byte(red), byte(green), byte(blue));
+    colour = wxColour(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
     return true;
 }
 

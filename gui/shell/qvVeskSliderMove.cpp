@@ -11,7 +11,9 @@
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
+#include "gui/core/qvVeskOperationColours.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "outside/veskan/core/qvToolpathColorScheme.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
 #include <climits>
@@ -337,6 +339,20 @@ bool qvVeskSliderMove::DrawTicks(wxDC& dc)
         return false;
     m_thumb = GetThumbRect();
     m_vertical = IsVertical();
+    // Each operation's band in its colour of the per-operation scheme.
+    const qvVeskanFacade* core =
+        m_guiController != nullptr ? m_guiController->GetCoreFacade() : nullptr;
+    if (core != nullptr)
+    {
+        const tpgraphic::qvToolpathColorScheme scheme =
+            core->GetToolpathColorScheme(tpgraphic::qvToolpathColorScheme::kByOperation);
+        for (size_t i = 0; i < m_scale.GetSegments().size(); ++i)
+        {
+            uint32_t colour = 0;
+            if (GetOperationColorRef(scheme, static_cast<int>(i), colour))
+                m_scale.SetSegmentColour(i, colour);
+        }
+    }
     const std::vector<qvVeskSliderScale::Segment>& segments = m_scale.GetSegments();
     const size_t n = segments.size();
     // Along the channel from a to b (exclusive), across from c over d pixels.

@@ -43,6 +43,13 @@ public:
     void Rebuild(std::vector<Segment> segments, uint64_t total, bool timeBased, int pixelOffset,
                  int pixelLength);
 
+    // The painted colour of segment i (COLORREF); nothing past the segments.
+    void SetSegmentColour(size_t i, uint32_t colour)
+    {
+        if (i < m_segments.size())
+            m_segments[i].colour = colour;
+    }
+
     // Trackbar position to value, and value to position (relative to the
     // pixel offset).
     uint64_t PositionToValue(uint64_t position) const;

@@ -24,6 +24,7 @@
 #include "gui/shell/qvVeskSliderMove.h"
 #include "gui/shell/qvVeskSliderMoveList.h"
 #include "gui/shell/qvVeskSliderScale.h"
+#include "outside/veskan/core/qvToolpathColorScheme.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
 #include "platform/kit/qvBcgSlider.h"
@@ -943,6 +944,27 @@ TEST_F(MoveSlider, EventsAreRedOnTheirStripes)
     m_bar->ClearEvents();
     const wxImage cleared = Render();
     EXPECT_TRUE(HasColour(cleared, x0 + 150, collision, 0, 0, 255));
+}
+
+TEST_F(MoveSlider, BandsTakeTheOperationColoursOfTheScheme)
+{
+    tpgraphic::qvToolpathColorScheme scheme(tpgraphic::qvToolpathColorScheme::kByOperation);
+    ASSERT_TRUE(scheme.AddRGB("1", 1.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(scheme.AddRGB("2", 0.0f, 0.5f, 1.0f));
+    std::vector<tpgraphic::qvToolpathColorScheme::OpInfoStruct> records(2);
+    records[0].m_toolIndex = 1;
+    records[1].m_toolIndex = 9; // names no entry: the band keeps its grey
+    scheme.SetOpInfoList(records);
+    m_core->SetOperationColorScheme(scheme);
+
+    const wxImage image = Render();
+    const std::vector<int>& boundaries = m_slider->GetScale().GetBoundaries();
+    ASSERT_GE(boundaries.size(), 3u);
+    const int x0 = 9;
+    const int first = x0 + (boundaries[0] + boundaries[1]) / 2;
+    const int second = x0 + (boundaries[1] + boundaries[2]) / 2;
+    EXPECT_TRUE(HasColour(image, first, 3, 0, 127, 255));
+    EXPECT_TRUE(HasColour(image, second, 3, 128, 128, 128));
 }
 
 TEST_F(MoveSlider, ATallBarTurnsTheSliderUpright)
