@@ -76,20 +76,8 @@ qvColorListControl2::qvColorListControl2(wxWindow* parent, qvColorListOwner* own
 
 bool qvColorListControl2::IsIntervalMode(int mode)
 {
-    switch (mode)
-    {
-    case 4:
-    case 5:
-    case 8:
-    case 9:
-    case 11:
-    case 12:
-    case 16:
-    case 17:
-        return true;
-    default:
-        return false;
-    }
+    // The modes of real thresholds are the ones shown as intervals.
+    return KindOfMode(mode) == Real;
 }
 
 void qvColorListControl2::SetMode(int mode)

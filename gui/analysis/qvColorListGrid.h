@@ -73,8 +73,10 @@ public:
 
     static wxColour ToWxColour(const mmedia::qvColor& color);
 
-protected:
+    // The kind of the keys a draw mode's scheme holds.
     static ValueKind KindOfMode(int mode);
+
+protected:
     // Stores the mode and its kind; false for a mode no list knows.
     bool StoreMode(int mode);
     // Digits of real keys.

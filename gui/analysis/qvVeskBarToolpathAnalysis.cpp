@@ -79,15 +79,6 @@ bool IsRangeMode(int mode)
     return qvColorListControl2::IsIntervalMode(mode);
 }
 
-qvColorListControlBase::ValueKind KindOfMode(int mode)
-{
-    if (IsRangeMode(mode))
-        return qvColorListControlBase::Real;
-    if (mode <= 3 || mode == 18)
-        return qvColorListControlBase::Integer;
-    return qvColorListControlBase::Text;
-}
-
 double KeyValue(const std::string& key)
 {
     double value = 0.0;
@@ -479,7 +470,7 @@ void qvVeskBarToolpathAnalysis::ActivatePage(int mode)
         settings.GetColorSchemeList().SetToolpathColorScheme(scheme);
         firstActivation = false;
     }
-    const qvColorListControlBase::ValueKind kind = KindOfMode(mode);
+    const qvColorListControlBase::ValueKind kind = qvColorListGrid::KindOfMode(mode);
     auto load = [&](auto& list)
     {
         list.SetMode(mode);
