@@ -2,10 +2,15 @@
 // on the core stand-in. Run it with a display (scripts/with-display).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "foundation/post/qvResourceDll.h"
+#include "gui/analysis/qvVeskReport.h"
+#include "gui/analysis/qvVeskViewReport.h"
 #include "gui/analysis/qvVeskViewStats.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
@@ -37,13 +42,14 @@ public:
     using qvVeskGuiController::AfterLoadToolPathInitialization;
 };
 
-core_fixtures::OperationList BigToolPath()
+core_fixtures::OperationList BigToolPath(int operationCount = kOperations,
+                                         int movesPerOperation = kMovesPerOperation)
 {
     core_fixtures::OperationList operations;
-    std::vector<core_fixtures::Move> moves(kMovesPerOperation);
-    for (int i = 0; i < kMovesPerOperation; ++i)
+    std::vector<core_fixtures::Move> moves(movesPerOperation);
+    for (int i = 0; i < movesPerOperation; ++i)
         moves[i].values = {static_cast<float>(i), 10.0f, -5.0f};
-    for (int op = 0; op < kOperations; ++op)
+    for (int op = 0; op < operationCount; ++op)
         operations.push_back(
             core_fixtures::Operation(op + 1, "op", moves, {core_fixtures::EndMill(1, 8.0, "")}));
     return operations;
@@ -169,6 +175,68 @@ void BM_CoreRenderScene(benchmark::State& state)
     state.counters["points"] = static_cast<double>(kOperations) * kMovesPerOperation;
 }
 BENCHMARK(BM_CoreRenderScene)->Unit(benchmark::kMillisecond);
+
+// The timer's refresh with every window on a job: 10^6 moves in 10^3
+// operations and 10^4 collision rows in the report. Each tick's time is
+// kept, so the slow ticks show beside the median.
+void BM_TickUpdateGUIJob(benchmark::State& state)
+{
+    const int kJobOperations = 1000;
+    const int kJobMoves = 1000;
+    const int kReportRows = 10000;
+    Gui& gui = TheGui();
+    qvVeskanFacade* core = gui.controller.GetCoreFacade();
+    core_fixtures::OperationList job = BigToolPath(kJobOperations, kJobMoves);
+    core->LoadOperations(job, 1, qvVeskanFacade::GraphicPointer());
+    gui.controller.AfterLoadToolPathInitialization();
+    qvVeskViewReport* report = gui.controller.GetFrame()->GetViewReport();
+    {
+        qvVeskReport::DeferredLayout deferred(*report->GetReport());
+        const qvVeskanCollisionInformation collision("A", "B", 0.0, 0.0);
+        int row = 0;
+        const int step = kJobOperations * kJobMoves / kReportRows;
+        for (opCollection::qvVeskanOperationIterator op = core->GetOperationsBegin();
+             op != core->GetOperationsEnd(); ++op)
+        {
+            int index = 0;
+            for (opCollection::qvVeskanComplexMoveIterator move = op.GetMovesBegin();
+                 move != op.GetMovesEnd() && row < kReportRows; ++move, ++index)
+                if (index % step == 0)
+                {
+                    report->AddCollision(collision, op, move);
+                    ++row;
+                }
+        }
+    }
+    report->GetReport()->FlushLayout();
+    core->SetSimulationSpeed(0);
+    core->RunSimulation();
+    std::vector<double> ticks;
+    for (auto _ : state)
+    {
+        core->Advance(1);
+        const auto start = std::chrono::steady_clock::now();
+        gui.controller.UpdateGUI(false);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        ticks.push_back(took.count() * 1e3);
+    }
+    core->StopSimulation(true);
+    std::sort(ticks.begin(), ticks.end());
+    if (!ticks.empty())
+    {
+        state.counters["p50_ms"] = ticks[ticks.size() / 2];
+        state.counters["p99_ms"] = ticks[std::min(ticks.size() - 1, ticks.size() * 99 / 100)];
+    }
+    state.counters["rows"] =
+        static_cast<double>(report->GetReport()->GetGrid().GetShownRowCount());
+
+    report->ClearReport();
+    core_fixtures::OperationList large = BigToolPath();
+    core->LoadOperations(large, 1, qvVeskanFacade::GraphicPointer());
+    gui.controller.AfterLoadToolPathInitialization();
+}
+BENCHMARK(BM_TickUpdateGUIJob)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 
 // One step of playback in the move list: the rows around the new current
 // move from the core, then their paint, 40 rows of 8 columns, into a memory
