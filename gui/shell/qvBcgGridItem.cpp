@@ -12,26 +12,11 @@ namespace
 // Windows' variant numbers of a Boolean.
 const int kVariantTrue = -1;
 
-bool ReadInt(const std::string& text, int& value)
+template <class T> bool ReadAny(const std::string& text, T& value)
 {
     try
     {
-        int read = 0;
-        misc::to_value(text, read);
-        value = read;
-        return true;
-    }
-    catch (const misc::qvException&)
-    {
-        return false;
-    }
-}
-
-bool ReadDouble(const std::string& text, double& value)
-{
-    try
-    {
-        double read = 0.0;
+        T read = T();
         misc::to_value(text, read);
         value = read;
         return true;
@@ -43,6 +28,16 @@ bool ReadDouble(const std::string& text, double& value)
 }
 
 } // namespace
+
+bool qvBcgGridValue::ReadNumber(const std::string& text, int& value)
+{
+    return ReadAny(text, value);
+}
+
+bool qvBcgGridValue::ReadNumber(const std::string& text, double& value)
+{
+    return ReadAny(text, value);
+}
 
 bool qvBcgGridValue::ToInt(int& value) const
 {
@@ -65,7 +60,7 @@ bool qvBcgGridValue::ToInt(int& value) const
         return true;
     }
     case Text:
-        return ReadInt(std::get<std::string>(m_value), value);
+        return ReadNumber(std::get<std::string>(m_value), value);
     case Boolean:
         value = std::get<bool>(m_value) ? kVariantTrue : 0;
         return true;
@@ -87,7 +82,7 @@ bool qvBcgGridValue::ToDouble(double& value) const
         value = std::get<double>(m_value);
         return true;
     case Text:
-        return ReadDouble(std::get<std::string>(m_value), value);
+        return ReadNumber(std::get<std::string>(m_value), value);
     case Boolean:
         value = std::get<bool>(m_value) ? kVariantTrue : 0;
         return true;
@@ -120,7 +115,7 @@ bool qvBcgGridValue::FromText(const std::string& text, qvBcgGridValue& result) c
     case Integer:
     {
         int value = 0;
-        if (!ReadInt(text, value))
+        if (!ReadNumber(text, value))
             return false;
         result = qvBcgGridValue(value);
         return true;
@@ -128,7 +123,7 @@ bool qvBcgGridValue::FromText(const std::string& text, qvBcgGridValue& result) c
     case Real:
     {
         double value = 0.0;
-        if (!ReadDouble(text, value))
+        if (!ReadNumber(text, value))
             return false;
         result = qvBcgGridValue(value);
         return true;
