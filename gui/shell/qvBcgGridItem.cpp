@@ -27,6 +27,22 @@ template <class T> bool ReadAny(const std::string& text, T& value)
     }
 }
 
+bool FromReal(double real, double& value)
+{
+    value = real;
+    return true;
+}
+
+// As a variant converts: to the nearest, halves to the even one.
+bool FromReal(double real, int& value)
+{
+    const double rounded = std::nearbyint(real);
+    if (!(rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max()))
+        return false;
+    value = static_cast<int>(rounded);
+    return true;
+}
+
 } // namespace
 
 bool qvBcgGridValue::ReadNumber(const std::string& text, int& value)
@@ -41,50 +57,30 @@ bool qvBcgGridValue::ReadNumber(const std::string& text, double& value)
 
 bool qvBcgGridValue::ToInt(int& value) const
 {
+    return ToNumber(value);
+}
+
+bool qvBcgGridValue::ToDouble(double& value) const
+{
+    return ToNumber(value);
+}
+
+template <class T> bool qvBcgGridValue::ToNumber(T& value) const
+{
     switch (GetKind())
     {
     case Empty:
         value = 0;
         return true;
     case Integer:
-        value = std::get<int>(m_value);
+        value = static_cast<T>(std::get<int>(m_value));
         return true;
     case Real:
-    {
-        // As a variant converts: to the nearest, halves to the even one.
-        const double rounded = std::nearbyint(std::get<double>(m_value));
-        if (!(rounded >= std::numeric_limits<int>::min() &&
-              rounded <= std::numeric_limits<int>::max()))
-            return false;
-        value = static_cast<int>(rounded);
-        return true;
-    }
+        return FromReal(std::get<double>(m_value), value);
     case Text:
         return ReadNumber(std::get<std::string>(m_value), value);
     case Boolean:
-        value = std::get<bool>(m_value) ? kVariantTrue : 0;
-        return true;
-    }
-    return false;
-}
-
-bool qvBcgGridValue::ToDouble(double& value) const
-{
-    switch (GetKind())
-    {
-    case Empty:
-        value = 0.0;
-        return true;
-    case Integer:
-        value = std::get<int>(m_value);
-        return true;
-    case Real:
-        value = std::get<double>(m_value);
-        return true;
-    case Text:
-        return ReadNumber(std::get<std::string>(m_value), value);
-    case Boolean:
-        value = std::get<bool>(m_value) ? kVariantTrue : 0;
+        value = static_cast<T>(std::get<bool>(m_value) ? kVariantTrue : 0);
         return true;
     }
     return false;

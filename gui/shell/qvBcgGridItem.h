@@ -42,6 +42,8 @@ public:
     static bool ReadNumber(const std::string& text, double& value);
 
 private:
+    template <class T> bool ToNumber(T& value) const;
+
     std::variant<std::monostate, int, double, std::string, bool> m_value;
 };
 
