@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/colordlg.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/filedlgcustomize.h>
@@ -28,6 +29,7 @@ namespace
 qvKitMessageBoxRunner g_messageBoxRunner;
 qvKitPropertySheetRunner g_propertySheetRunner;
 qvKitFileDialogRunner g_fileDialogRunner;
+qvKitColourDialogRunner g_colourDialogRunner;
 
 // Texts are in the ANSI code page, paths are the file system's.
 wxString ToWx(const std::string& text)
@@ -286,6 +288,29 @@ bool InstallMessageBoxHandler()
             return RunMessageBox(caption, text, buttons, MessageBoxAnswerOk);
         });
     return true;
+}
+
+int RunColourDialog(uint32_t initial, uint32_t& chosen)
+{
+    if (g_colourDialogRunner)
+        return g_colourDialogRunner(initial, chosen);
+    if (wxTheApp == nullptr)
+        return kKitColourCancel;
+    wxColourData data;
+    data.SetChooseFull(true);
+    data.SetColour(wxColour(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF));
+    wxColourDialog dialog(nullptr, &data);
+    if (dialog.ShowModal() != wxID_OK)
+        return kKitColourCancel;
+    const wxColour colour = dialog.GetColourData().GetColour();
+    chosen = uint32_t(colour.Red()) | (uint32_t(colour.Green()) << 8) |
+             (uint32_t(colour.Blue()) << 16);
+    return kKitColourOk;
+}
+
+qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner)
+{
+    return Replace(g_colourDialogRunner, std::move(runner));
 }
 
 int RunPropertySheet(qvKitPropertySheetModel& sheet)
