@@ -8,6 +8,7 @@
 #include "outside/veskan/model/qvVeskanUtils.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitText.h"
+#include "platform/kit/qvKitWindow.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -111,8 +112,9 @@ qvBcgGraphicsBackgroundPage::qvBcgGraphicsBackgroundPage(qvVeskGuiNotificationHa
 {
 }
 
-void qvBcgGraphicsBackgroundPage::CreateControls(wxWindow* page)
+void qvBcgGraphicsBackgroundPage::CreateControls(HWND pageHandle)
 {
+    wxWindow* page = platform::kit::ToWindow(pageHandle);
     const wxSize swatch = page->ConvertDialogToPixels(wxSize(25, 14));
     auto* column = new wxBoxSizer(wxVERTICAL);
 
@@ -181,7 +183,7 @@ void qvBcgGraphicsBackgroundPage::CreateControls(wxWindow* page)
 void qvBcgGraphicsBackgroundPage::SetLabelTexts()
 {
     for (const auto& label : kLabelTexts)
-        SetControlLabel(label.control, PagesText(label.text));
+        SetControlText(label.control, PagesText(label.text));
 }
 
 void qvBcgGraphicsBackgroundPage::FillPositionList(int id, int position)

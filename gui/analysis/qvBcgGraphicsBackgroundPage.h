@@ -33,7 +33,7 @@ public:
     static unsigned AnimationLength(int position);
 
 protected:
-    void CreateControls(wxWindow* page) override;
+    void CreateControls(HWND page) override;
     void OnCommand(int id) override;
     intptr_t LoadDefaults() override;
     virtual void ShowValues();

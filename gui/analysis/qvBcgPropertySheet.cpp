@@ -27,16 +27,6 @@ const int kCancelText = 63;
 
 qvBcgPropertySheet::Driver g_driver;
 
-wxString ToWx(const std::string& text)
-{
-    return platform::kit::FromAnsi(text);
-}
-
-std::string FromWx(const wxString& text)
-{
-    return platform::kit::ToAnsi(text);
-}
-
 int WxButtonId(int id)
 {
     switch (id)
@@ -78,7 +68,7 @@ HWND qvBcgPropertyPage::Create(HWND book, qvBcgPropertySheet* sheet)
     m_page = platform::kit::ToHandle(page);
     m_sheet = sheet;
     m_modified = false;
-    CreateControls(page);
+    CreateControls(m_page);
     auto command = [this](wxCommandEvent& event) { OnCommand(event.GetId()); };
     page->Bind(wxEVT_BUTTON, command);
     page->Bind(wxEVT_CHECKBOX, command);
@@ -146,7 +136,12 @@ wxWindow* qvBcgPropertyPage::GetControl(int id) const
     return page == nullptr ? nullptr : page->FindWindow(id);
 }
 
-void qvBcgPropertyPage::Click(int id)
+HWND qvBcgPropertyPage::GetControlHandle(int id) const
+{
+    return platform::kit::ToHandle(GetControl(id));
+}
+
+void qvBcgPropertyPage::PressButton(int id)
 {
     wxWindow* control = GetControl(id);
     if (control == nullptr || !control->IsEnabled())
@@ -161,13 +156,13 @@ void qvBcgPropertyPage::Click(int id)
 void qvBcgPropertyPage::TypeText(int id, const std::string& text)
 {
     if (auto* edit = dynamic_cast<wxTextCtrl*>(GetControl(id)))
-        edit->SetValue(ToWx(text));
+        edit->SetValue(platform::kit::FromAnsi(text));
 }
 
 void qvBcgPropertyPage::SelectListText(int id, const std::string& text)
 {
     if (auto* list = dynamic_cast<wxChoice*>(GetControl(id)))
-        list->SetSelection(list->FindString(ToWx(text), true));
+        list->SetSelection(list->FindString(platform::kit::FromAnsi(text), true));
 }
 
 void qvBcgPropertyPage::MoveSlider(int id, int position)
@@ -182,14 +177,14 @@ std::string qvBcgPropertyPage::GetControlText(int id) const
     if (control == nullptr)
         return std::string();
     if (auto* edit = dynamic_cast<wxTextCtrl*>(control))
-        return FromWx(edit->GetValue());
-    return FromWx(control->GetLabel());
+        return platform::kit::ToAnsi(edit->GetValue());
+    return platform::kit::ToAnsi(control->GetLabel());
 }
 
 std::string qvBcgPropertyPage::GetListText(int id) const
 {
     auto* list = dynamic_cast<wxChoice*>(GetControl(id));
-    return list == nullptr ? std::string() : FromWx(list->GetStringSelection());
+    return list == nullptr ? std::string() : platform::kit::ToAnsi(list->GetStringSelection());
 }
 
 std::vector<std::string> qvBcgPropertyPage::GetListItems(int id) const
@@ -197,7 +192,7 @@ std::vector<std::string> qvBcgPropertyPage::GetListItems(int id) const
     std::vector<std::string> items;
     if (auto* list = dynamic_cast<wxChoice*>(GetControl(id)))
         for (unsigned i = 0; i < list->GetCount(); ++i)
-            items.push_back(FromWx(list->GetString(i)));
+            items.push_back(platform::kit::ToAnsi(list->GetString(i)));
     return items;
 }
 
@@ -223,22 +218,22 @@ bool qvBcgPropertyPage::IsControlEnabled(int id) const
     return control != nullptr && control->IsThisEnabled();
 }
 
-void qvBcgPropertyPage::SetControlLabel(int id, const std::string& text)
+void qvBcgPropertyPage::SetControlText(int id, const std::string& text)
 {
     if (wxWindow* control = GetControl(id))
-        control->SetLabel(ToWx(text));
+        control->SetLabel(platform::kit::FromAnsi(text));
 }
 
 void qvBcgPropertyPage::SetControlValue(int id, const std::string& text)
 {
     if (auto* edit = dynamic_cast<wxTextCtrl*>(GetControl(id)))
-        edit->ChangeValue(ToWx(text));
+        edit->ChangeValue(platform::kit::FromAnsi(text));
 }
 
 std::string qvBcgPropertyPage::GetControlValue(int id) const
 {
     auto* edit = dynamic_cast<wxTextCtrl*>(GetControl(id));
-    return edit == nullptr ? std::string() : FromWx(edit->GetValue());
+    return edit == nullptr ? std::string() : platform::kit::ToAnsi(edit->GetValue());
 }
 
 void qvBcgPropertyPage::SetCheck(int id, bool checked)
@@ -273,6 +268,25 @@ qvBcgPropertySheet::Driver qvBcgPropertySheet::SetDriver(Driver driver)
 qvBcgPropertySheet::qvBcgPropertySheet(const std::string& title, HWND parent, int firstPage)
     : m_title(title), m_parent(parent), m_firstPage(firstPage), m_visualManagerStyle(true)
 {
+}
+
+qvBcgPropertySheet::qvBcgPropertySheet(const std::string& title, HWND parent, int firstPage,
+                                       bool withApply)
+    : m_title(title), m_parent(parent), m_firstPage(firstPage), m_withApply(withApply)
+{
+}
+
+void qvBcgPropertySheet::EnableVisualManagerStyle(bool enable, bool)
+{
+    m_visualManagerStyle = enable;
+}
+
+std::function<void()> qvBcgPropertySheet::MakeDriver()
+{
+    if (!g_driver)
+        return std::function<void()>();
+    Driver driver = g_driver;
+    return [this, driver] { driver(*this); };
 }
 
 qvBcgPropertySheet::~qvBcgPropertySheet() = default;
@@ -326,7 +340,7 @@ void qvBcgPropertySheet::PageActivated(int index)
 std::string qvBcgPropertySheet::GetButtonText(int id) const
 {
     wxWindow* button = FindButton(id);
-    return button == nullptr ? std::string() : FromWx(button->GetLabel());
+    return button == nullptr ? std::string() : platform::kit::ToAnsi(button->GetLabel());
 }
 
 bool qvBcgPropertySheet::IsButtonEnabled(int id) const
@@ -388,18 +402,20 @@ void qvBcgPropertySheet::OnDefaults()
 bool qvBcgPropertySheet::OnInitDialog()
 {
     if (wxWindow* apply = FindButton(kIdApply))
-        apply->SetLabel(ToWx(GetResourceText(kApplyText, kTextsSection)));
+        apply->SetLabel(platform::kit::FromAnsi(GetResourceText(kApplyText, kTextsSection)));
     if (wxWindow* cancel = FindButton(kIdCancel))
-        cancel->SetLabel(ToWx(GetResourceText(kCancelText, kTextsSection)));
+        cancel->SetLabel(platform::kit::FromAnsi(GetResourceText(kCancelText, kTextsSection)));
 
-    // The defaults button: the OK button's size, at the tab control's left.
+    // The defaults button: the OK button's size, at the tab control's left,
+    // where the row stands with its own texts.
     wxWindow* dialog = platform::kit::ToWindow(m_window);
+    dialog->Layout();
     wxRect place = GetButtonRect(kIdOk);
     place.SetX(GetTabControlRect().GetLeft());
     auto* defaults = new wxButton(dialog, kIdDefaults, "Copy", place.GetPosition(),
                                   place.GetSize(), wxTAB_TRAVERSAL);
     m_defaultsButton = platform::kit::ToHandle(defaults);
-    defaults->SetLabel(ToWx(GetResourceText(kDefaultsText, kTextsSection)));
+    defaults->SetLabel(platform::kit::FromAnsi(GetResourceText(kDefaultsText, kTextsSection)));
     defaults->SetFont(dialog->GetFont());
     // The label must not grow the button beyond the OK button's size.
     defaults->SetSize(place);
@@ -411,8 +427,9 @@ int qvBcgPropertySheet::DoModal()
 {
     if (wxTheApp == nullptr)
         return kIdCancel;
-    wxPropertySheetDialog dialog(platform::kit::ToWindow(m_parent), wxID_ANY, ToWx(m_title));
-    dialog.CreateButtons(wxOK | wxCANCEL | wxAPPLY);
+    wxPropertySheetDialog dialog(platform::kit::ToWindow(m_parent), wxID_ANY,
+                                 platform::kit::FromAnsi(m_title));
+    dialog.CreateButtons(m_withApply ? wxOK | wxCANCEL | wxAPPLY : wxOK | wxCANCEL);
     m_window = platform::kit::ToHandle(&dialog);
     m_shown.assign(m_pages.size(), false);
     // The pages' windows go with the dialog, whichever way this ends.
@@ -432,7 +449,9 @@ int qvBcgPropertySheet::DoModal()
     for (qvBcgPropertyPage* page : m_pages)
         book->AddPage(
             platform::kit::ToWindow(page->Create(platform::kit::ToHandle(book), this)),
-            ToWx(page->GetTitle()));
+            platform::kit::FromAnsi(page->GetTitle()));
+    // Laid out first: pages may size their columns by their width.
+    dialog.LayoutDialog();
     for (qvBcgPropertyPage* page : m_pages)
     {
         page->OnInitDialog();
@@ -479,17 +498,14 @@ int qvBcgPropertySheet::DoModal()
     dialog.Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyPages(); }, wxID_APPLY);
 
-    if (g_driver)
-    {
-        Driver driver = g_driver;
+    if (std::function<void()> driver = MakeDriver())
         dialog.CallAfter(
-            [this, driver, &dialog]
+            [driver, &dialog]
             {
-                driver(*this);
+                driver();
                 if (dialog.IsModal())
                     dialog.EndModal(wxID_CANCEL);
             });
-    }
     const int answer = dialog.ShowModal();
     return answer == wxID_OK ? kIdOk : kIdCancel;
 }

@@ -24,11 +24,12 @@ public:
     qvBcgPropertyPage(const qvBcgPropertyPage&) = delete;
     qvBcgPropertyPage& operator=(const qvBcgPropertyPage&) = delete;
 
-    const std::string& GetTitle() const { return m_title; }
+    virtual std::string GetTitle() const { return m_title; }
 
     // Builds the page's window inside the sheet's book.
-    HWND Create(HWND book, qvBcgPropertySheet* sheet);
-    void Destroyed();
+    virtual HWND Create(HWND book, qvBcgPropertySheet* sheet);
+    // The window went with the sheet.
+    virtual void Destroyed();
     HWND GetPageHandle() const { return m_page; }
 
     // The kit's page protocol.
@@ -45,8 +46,9 @@ public:
     bool IsModified() const { return m_modified; }
 
     // What the user sees and does while the sheet is shown. A click on a
-    // check box or radio button sets it as the user's click does.
-    void Click(int id);
+    // button of the page; a check box or radio button is set as the user's
+    // click sets it.
+    void PressButton(int id);
     void TypeText(int id, const std::string& text);
     // Selects the list's item with this text (none when no item has it).
     void SelectListText(int id, const std::string& text);
@@ -59,12 +61,13 @@ public:
     bool IsChecked(int id) const;
     bool IsControlEnabled(int id) const;
     wxWindow* GetControl(int id) const;
+    HWND GetControlHandle(int id) const;
 
 protected:
-    explicit qvBcgPropertyPage(const std::string& title);
+    explicit qvBcgPropertyPage(const std::string& title = std::string());
 
     // The page's controls inside its window.
-    virtual void CreateControls(wxWindow* page) = 0;
+    virtual void CreateControls(HWND page) = 0;
     // A click on a button, check box or radio button of the page.
     virtual void OnCommand(int /*id*/) {}
     // WM_USER+1: the page's values from section "defaults"; the message's
@@ -72,7 +75,7 @@ protected:
     virtual intptr_t LoadDefaults() { return 0; }
 
     wxWindow* GetPageWindow() const;
-    void SetControlLabel(int id, const std::string& text);
+    void SetControlText(int id, const std::string& text);
     void SetControlValue(int id, const std::string& text);
     std::string GetControlValue(int id) const;
     void SetCheck(int id, bool checked);
@@ -105,6 +108,8 @@ public:
 
     qvBcgPropertySheet(const std::string& title, HWND parent, int firstPage);
     virtual ~qvBcgPropertySheet();
+    // The kit's look for pages and sheet; wx draws them natively either way.
+    void EnableVisualManagerStyle(bool enable, bool clientAreaOnly);
     qvBcgPropertySheet(const qvBcgPropertySheet&) = delete;
     qvBcgPropertySheet& operator=(const qvBcgPropertySheet&) = delete;
 
@@ -136,8 +141,13 @@ public:
     void UpdateApplyButton();
 
 protected:
+    // A sheet of OK and Cancel only.
+    qvBcgPropertySheet(const std::string& title, HWND parent, int firstPage, bool withApply);
+
     // Button texts and the defaults button, once the sheet is laid out.
     virtual bool OnInitDialog();
+    // What acts in place of the user once the sheet is up; empty for none.
+    virtual std::function<void()> MakeDriver();
 
 private:
     // The active page lets go, then every page shown so far takes its OK.
@@ -150,6 +160,7 @@ private:
     HWND m_parent;
     int m_firstPage;
     bool m_visualManagerStyle = false;
+    bool m_withApply = true;
     std::vector<qvBcgPropertyPage*> m_pages;
     std::vector<bool> m_shown;
     HWND m_window = nullptr;

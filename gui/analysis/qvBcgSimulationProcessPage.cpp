@@ -11,6 +11,7 @@
 #include "gui/shell/qvVeskCommandImages.h"
 #include "outside/veskan/model/qvVeskanUtils.h"
 #include "platform/kit/qvKitText.h"
+#include "platform/kit/qvKitWindow.h"
 
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
@@ -89,8 +90,9 @@ qvBcgSimulationProcessPage::qvBcgSimulationProcessPage(qvVeskGuiNotificationHand
 {
 }
 
-void qvBcgSimulationProcessPage::CreateControls(wxWindow* page)
+void qvBcgSimulationProcessPage::CreateControls(HWND pageHandle)
 {
+    wxWindow* page = platform::kit::ToWindow(pageHandle);
     auto* column = new wxBoxSizer(wxVERTICAL);
 
     auto* simulation = new wxStaticBoxSizer(
@@ -137,7 +139,7 @@ void qvBcgSimulationProcessPage::CreateControls(wxWindow* page)
 void qvBcgSimulationProcessPage::SetLabelTexts()
 {
     for (const auto& label : kLabelTexts)
-        SetControlLabel(label.control, GetResourceText(label.text, kPagesSection));
+        SetControlText(label.control, GetResourceText(label.text, kPagesSection));
 }
 
 void qvBcgSimulationProcessPage::SetValueTexts()

@@ -29,7 +29,7 @@ public:
     bool IsVerificationMode() const { return m_verificationMode; }
 
 protected:
-    void CreateControls(wxWindow* page) override;
+    void CreateControls(HWND page) override;
     void OnCommand(int id) override;
     intptr_t LoadDefaults() override;
     // Hooks of the page's family, empty here.

@@ -12,6 +12,7 @@
 #include "gui/shell/qvOwnerDrawButton.h"
 #include "outside/veskan/model/qvVeskanUtils.h"
 #include "platform/kit/qvKitDialogs.h"
+#include "platform/kit/qvKitWindow.h"
 
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -157,8 +158,9 @@ void qvBcgToolpathPropertyPage::ReadValues()
     m_toolTipSize = m_params->GetToolTipSize();
 }
 
-void qvBcgToolpathPropertyPage::CreateControls(wxWindow* page)
+void qvBcgToolpathPropertyPage::CreateControls(HWND pageHandle)
 {
+    wxWindow* page = platform::kit::ToWindow(pageHandle);
     page->SetMinSize(page->ConvertDialogToPixels(kTemplateSize));
     for (const TemplateControl& label : kLabels)
         new wxStaticText(page, label.id, label.text, Position(page, label), Size(page, label));
@@ -179,7 +181,7 @@ void qvBcgToolpathPropertyPage::CreateControls(wxWindow* page)
 void qvBcgToolpathPropertyPage::SetLabelTexts()
 {
     for (const auto& label : kLabelTexts)
-        SetControlLabel(label.control, GetResourceText(label.text, kPagesSection));
+        SetControlText(label.control, GetResourceText(label.text, kPagesSection));
     // A radio button is never narrower than its text and indicator.
     for (const TemplateControl* radio : {&kFixedLengthRadio, &kToolRadiusRadio})
         if (wxWindow* control = GetControl(radio->id))

@@ -38,7 +38,7 @@ public:
     uint32_t GetToolTipColor() const { return m_toolTipColor; }
 
 protected:
-    void CreateControls(wxWindow* page) override;
+    void CreateControls(HWND page) override;
     void OnCommand(int id) override;
     intptr_t LoadDefaults() override;
     // Writes the values into the controls.

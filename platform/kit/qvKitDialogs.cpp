@@ -290,7 +290,7 @@ bool InstallMessageBoxHandler()
     return true;
 }
 
-int RunColourDialog(uint32_t initial, uint32_t& chosen)
+int RunColourDialog(uint32_t initial, uint32_t& chosen, HWND parent)
 {
     if (g_colourDialogRunner)
         return g_colourDialogRunner(initial, chosen);
@@ -299,7 +299,7 @@ int RunColourDialog(uint32_t initial, uint32_t& chosen)
     wxColourData data;
     data.SetChooseFull(true);
     data.SetColour(wxColour(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF));
-    wxColourDialog dialog(nullptr, &data);
+    wxColourDialog dialog(static_cast<wxWindow*>(parent), &data);
     if (dialog.ShowModal() != wxID_OK)
         return kKitColourCancel;
     const wxColour colour = dialog.GetColourData().GetColour();

@@ -152,17 +152,17 @@ TEST_F(SettingsSheet, CollisionNotificationFollowsCollisionControlOnlyInVerifica
                 qvBcgSimulationProcessPage& page = shown.simulation;
                 EXPECT_FALSE(page.IsControlEnabled(1020));
                 EXPECT_EQ(page.GetControlText(2263), MainText(87));
-                page.Click(2063);
+                page.PressButton(2063);
                 EXPECT_TRUE(page.IsChecked(2063));
                 EXPECT_EQ(page.IsControlEnabled(1020), follows);
                 EXPECT_EQ(page.GetControlText(2263), MainText(follows ? 86 : 87));
                 EXPECT_EQ(m_params.GetCollisionControlEnabled(), follows);
                 if (follows)
                 {
-                    page.Click(2063);
+                    page.PressButton(2063);
                     EXPECT_FALSE(page.IsControlEnabled(1020));
                     EXPECT_EQ(page.GetControlText(2263), MainText(87));
-                    page.Click(2063);
+                    page.PressButton(2063);
                 }
                 shown.sheet.PressButton(Sheet::kIdOk);
             },
@@ -210,7 +210,7 @@ TEST_F(SettingsSheet, SimulationDefaultsChangeTheThreeCollisionValuesOnly)
                 qvBcgSimulationProcessPage& page = shown.simulation;
                 EXPECT_EQ(page.GetControlText(2264), "7.500000");
                 // The user's own choice, not yet stored.
-                page.Click(1136);
+                page.PressButton(1136);
                 shown.sheet.PressButton(Sheet::kIdDefaults);
                 EXPECT_EQ(page.GetControlText(2263), MainText(row.control ? 86 : 87));
                 EXPECT_EQ(page.GetControlText(2264), row.tolerance);
@@ -279,11 +279,11 @@ TEST_F(SettingsSheet, SolidAndGradientEnableTheirOwnControls)
             const std::vector<int> gradientOnes = {1215, 1207, 1216, 1208, 1205, 1209};
             EXPECT_FALSE(page.IsControlEnabled(1217));
             EXPECT_EQ(enabled(gradientOnes), std::vector<bool>(6, true));
-            page.Click(1203);
+            page.PressButton(1203);
             EXPECT_TRUE(m_params.GetSolidBackground());
             EXPECT_TRUE(page.IsControlEnabled(1217));
             EXPECT_EQ(enabled(gradientOnes), std::vector<bool>(6, false));
-            page.Click(1222);
+            page.PressButton(1222);
             EXPECT_FALSE(page.IsControlEnabled(1213));
             EXPECT_TRUE(m_params.GetCompassDisplayed());
             shown.sheet.PressButton(Sheet::kIdCancel);
@@ -431,15 +431,15 @@ TEST_F(SettingsSheet, AColourButtonTakesTheChosenColourAndKeepsItsOwnOnCancel)
         [&](Shown& shown)
         {
             auto* button = static_cast<qvOwnerDrawButton*>(shown.graphics.GetControl(1215));
-            shown.graphics.Click(1215);
+            shown.graphics.PressButton(1215);
             EXPECT_EQ(m_params.GetGradientStartColorRef(), 0x405060u);
             EXPECT_EQ(button->GetBrushColor(), 0x405060u);
             answer = platform::kit::kKitColourCancel;
-            shown.graphics.Click(1215);
+            shown.graphics.PressButton(1215);
             EXPECT_EQ(button->GetBrushColor(), 0x405060u);
             answer = platform::kit::kKitColourOk;
             shown.sheet.SetActivePage(2);
-            shown.toolpath.Click(2086);
+            shown.toolpath.PressButton(2086);
             EXPECT_EQ(shown.toolpath.GetToolTipColor(), 0x405060u);
             shown.sheet.PressButton(Sheet::kIdOk);
         });
@@ -514,7 +514,7 @@ TEST_F(SettingsSheet, TheToolRadiusDisablesTheLengthWhichIsStillChecked)
             qvBcgToolpathPropertyPage& page = shown.toolpath;
             EXPECT_EQ(page.GetControlText(2083), "12.5");
             EXPECT_TRUE(page.IsControlEnabled(2083));
-            page.Click(2095);
+            page.PressButton(2095);
             EXPECT_FALSE(page.IsControlEnabled(2083));
             page.TypeText(2083, "0.5");
             shown.sheet.PressButton(Sheet::kIdOk);
@@ -600,9 +600,9 @@ TEST_F(ControllerSettings, OkWritesTheEditedKeysAndAppliesThemToTheCore)
             auto& simulation = *static_cast<qvBcgSimulationProcessPage*>(sheet.GetPages()[0]);
             auto& graphics = *static_cast<qvBcgGraphicsBackgroundPage*>(sheet.GetPages()[1]);
             auto& toolpath = *static_cast<qvBcgToolpathPropertyPage*>(sheet.GetPages()[2]);
-            simulation.Click(1022);
+            simulation.PressButton(1022);
             ASSERT_TRUE(sheet.SetActivePage(1));
-            graphics.Click(1203);
+            graphics.PressButton(1203);
             graphics.MoveSlider(1220, 3);
             graphics.SelectListText(1214, PagesText(23));
             ASSERT_TRUE(sheet.SetActivePage(2));
