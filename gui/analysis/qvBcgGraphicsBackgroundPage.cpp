@@ -21,9 +21,6 @@
 namespace
 {
 
-const char* const kPagesSection = "VeskUI-PARAMPAGES";
-const char* const kExceptionsSection = "VeskUI-EXCEPTIONS";
-const char* const kDefaultsSection = "defaults";
 const int kTitleText = 28;
 const int kSamePositionText = 4;
 
@@ -87,7 +84,7 @@ const uint32_t kDefaultGradientEnd = 0xFFFFFF;
 
 std::string PagesText(int id)
 {
-    return GetResourceText(static_cast<uint32_t>(id), kPagesSection);
+    return GetResourceText(static_cast<uint32_t>(id), kSettingsTextsSection);
 }
 
 } // namespace
@@ -358,7 +355,7 @@ void qvBcgGraphicsBackgroundPage::OnCommand(int id)
 
 intptr_t qvBcgGraphicsBackgroundPage::LoadDefaults()
 {
-    LoadBackgroundSection(m_iniFileName, kDefaultsSection, m_params);
+    LoadBackgroundSection(m_iniFileName, kSettingsDefaultsSection, m_params);
     m_params.SetBackgroundColor(kDefaultSolid);
     m_params.SetGradientBackground(true);
     m_params.SetGradientStartColorRef(kDefaultGradientStart);
@@ -375,7 +372,7 @@ bool qvBcgGraphicsBackgroundPage::OnKillActive()
 {
     if (ReadPosition(kCrossPosition) == ReadPosition(kRulerPosition))
     {
-        qvVeskanUtils::MessageBoxA(GetResourceText(kSamePositionText, kExceptionsSection));
+        qvVeskanUtils::MessageBoxA(GetResourceText(kSamePositionText, kSettingsExceptionsSection));
         return false;
     }
     return qvBcgPropertyPage::OnKillActive();

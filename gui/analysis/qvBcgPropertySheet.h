@@ -12,6 +12,12 @@
 class qvBcgPropertySheet;
 class wxWindow;
 
+// The settings sheet's interface texts, its pages' refusals, and the section
+// of the settings file the pages take their defaults from.
+constexpr const char* kSettingsTextsSection = "VeskUI-PARAMPAGES";
+constexpr const char* kSettingsExceptionsSection = "VeskUI-EXCEPTIONS";
+constexpr const char* kSettingsDefaultsSection = "defaults";
+
 // A page of the settings sheet. Its window exists while the sheet is shown;
 // the page moves values between its controls and what it edits by data
 // exchange: towards the controls when it is initialised, back when it is

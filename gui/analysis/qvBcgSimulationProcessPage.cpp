@@ -21,9 +21,7 @@
 namespace
 {
 
-const char* const kPagesSection = "VeskUI-PARAMPAGES";
 const char* const kMainSection = "qvVeskan";
-const char* const kDefaultsSection = "defaults";
 const int kTitleText = 27;
 
 enum Control
@@ -84,7 +82,7 @@ qvBcgSimulationProcessPage::qvBcgSimulationProcessPage(qvVeskGuiNotificationHand
                                                        bool collisionEngineAvailable,
                                                        bool verificationMode,
                                                        const std::string& iniFileName)
-    : qvBcgPropertyPage(GetResourceText(kTitleText, kPagesSection)), m_handler(handler),
+    : qvBcgPropertyPage(GetResourceText(kTitleText, kSettingsTextsSection)), m_handler(handler),
       m_params(params), m_collisionEngineAvailable(collisionEngineAvailable),
       m_verificationMode(verificationMode), m_iniFileName(iniFileName)
 {
@@ -139,7 +137,7 @@ void qvBcgSimulationProcessPage::CreateControls(HWND pageHandle)
 void qvBcgSimulationProcessPage::SetLabelTexts()
 {
     for (const auto& label : kLabelTexts)
-        SetControlText(label.control, GetResourceText(label.text, kPagesSection));
+        SetControlText(label.control, GetResourceText(label.text, kSettingsTextsSection));
 }
 
 void qvBcgSimulationProcessPage::SetValueTexts()
@@ -214,7 +212,7 @@ void qvBcgSimulationProcessPage::OnCommand(int id)
 intptr_t qvBcgSimulationProcessPage::LoadDefaults()
 {
     qvVeskGuiControllerParams defaults = m_params;
-    LoadSimulationSection(m_iniFileName, kDefaultsSection, defaults);
+    LoadSimulationSection(m_iniFileName, kSettingsDefaultsSection, defaults);
     m_params.SetCollisionControlEnabled(defaults.GetCollisionControlEnabled());
     m_params.SetCollisionTolerance(defaults.GetCollisionTolerance());
     m_params.SetBetweenMovesCollisionControl(defaults.GetBetweenMovesCollisionControl());

@@ -21,9 +21,6 @@
 namespace
 {
 
-const char* const kPagesSection = "VeskUI-PARAMPAGES";
-const char* const kExceptionsSection = "VeskUI-EXCEPTIONS";
-const char* const kDefaultsSection = "defaults";
 const int kTitleText = 1;
 const unsigned kMaxSegments = 100000;
 const float kMinToolAxisLength = 1.0f;
@@ -141,7 +138,7 @@ bool ReadFloat(const std::string& text, float& value)
 qvBcgToolpathPropertyPage::qvBcgToolpathPropertyPage(qvVeskGuiNotificationHandler* handler,
                                                      qvVeskGuiControllerParams& params,
                                                      const std::string& iniFileName)
-    : qvBcgPropertyPage(GetResourceText(kTitleText, kPagesSection)), m_params(&params),
+    : qvBcgPropertyPage(GetResourceText(kTitleText, kSettingsTextsSection)), m_params(&params),
       m_iniFileName(iniFileName), m_maxSegments(kMaxSegments), m_handler(handler)
 {
     ReadValues();
@@ -181,7 +178,7 @@ void qvBcgToolpathPropertyPage::CreateControls(HWND pageHandle)
 void qvBcgToolpathPropertyPage::SetLabelTexts()
 {
     for (const auto& label : kLabelTexts)
-        SetControlText(label.control, GetResourceText(label.text, kPagesSection));
+        SetControlText(label.control, GetResourceText(label.text, kSettingsTextsSection));
     // A radio button is never narrower than its text and indicator.
     for (const TemplateControl* radio : {&kFixedLengthRadio, &kToolRadiusRadio})
         if (wxWindow* control = GetControl(radio->id))
@@ -252,7 +249,7 @@ bool qvBcgToolpathPropertyPage::ValidateValues()
         refused = 3;
     if (refused == 0)
         return true;
-    qvVeskanUtils::MessageBoxA(GetResourceText(static_cast<uint32_t>(refused), kExceptionsSection));
+    qvVeskanUtils::MessageBoxA(GetResourceText(static_cast<uint32_t>(refused), kSettingsExceptionsSection));
     return false;
 }
 
@@ -336,7 +333,7 @@ bool qvBcgToolpathPropertyPage::OnKillActive()
 
 intptr_t qvBcgToolpathPropertyPage::LoadDefaults()
 {
-    LoadToolpathGraphicSection(m_iniFileName, kDefaultsSection, *m_params);
+    LoadToolpathGraphicSection(m_iniFileName, kSettingsDefaultsSection, *m_params);
     ReadValues();
     UpdateData(false);
     Invalidate();

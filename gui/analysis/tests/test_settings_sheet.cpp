@@ -15,8 +15,11 @@
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvOwnerDrawButton.h"
+#include "gui/shell/qvVeskFrame.h"
+#include "foundation/misc/qvException.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
+#include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/qvPrivateProfile.h"
@@ -646,6 +649,31 @@ TEST_F(ControllerSettings, CancelPutsBackTheRecordTheSheetStartedFrom)
     EXPECT_EQ(m_controller.GetParams().GetGradientStartColorRef(),
               before.GetGradientStartColorRef());
     EXPECT_EQ(Key("bgblue"), "0.000000");
+}
+
+TEST_F(ControllerSettings, WithoutItsTextsTheSheetIsNotShownAndTheErrorIsReported)
+{
+    GetGuiResourceDll().Unload();
+    std::string expected;
+    try
+    {
+        GetResourceText(27, kPages);
+    }
+    catch (const misc::qvException& e)
+    {
+        expected = e.GetCompleteErrorMessage();
+    }
+    ASSERT_FALSE(expected.empty());
+    bool shown = false;
+    auto previous = Sheet::SetDriver([&](Sheet&) { shown = true; });
+    // The Settings menu's Properties command.
+    wxCommandEvent command(wxEVT_MENU, platform::kit::GetWxCommandId(35804));
+    command.SetEventObject(m_controller.GetFrame());
+    m_controller.GetFrame()->ProcessWindowEvent(command);
+    Sheet::SetDriver(previous);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0], "Error occured in program: \n" + expected);
 }
 
 } // namespace test_settings_sheet
