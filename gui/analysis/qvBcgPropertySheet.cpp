@@ -1,5 +1,6 @@
 #include "gui/analysis/qvBcgPropertySheet.h"
 
+#include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "platform/kit/qvKitMessageEvent.h"
 #include "platform/kit/qvKitMessages.h"
@@ -20,7 +21,6 @@
 namespace
 {
 
-const char* const kTextsSection = "VeskUI-PARAMPAGES";
 const int kApplyText = 56;
 const int kDefaultsText = 58;
 const int kCancelText = 63;
@@ -69,7 +69,10 @@ HWND qvBcgPropertyPage::Create(HWND book, qvBcgPropertySheet* sheet)
     m_sheet = sheet;
     m_modified = false;
     CreateControls(m_page);
-    auto command = [this](wxCommandEvent& event) { OnCommand(event.GetId()); };
+    // What a page's handlers throw is reported here: nothing may pass back
+    // into the toolkit's loop.
+    auto command = [this](wxCommandEvent& event)
+    { RunReported([&] { OnCommand(event.GetId()); }); };
     page->Bind(wxEVT_BUTTON, command);
     page->Bind(wxEVT_CHECKBOX, command);
     page->Bind(wxEVT_RADIOBUTTON, command);
@@ -81,7 +84,7 @@ HWND qvBcgPropertyPage::Create(HWND book, qvBcgPropertySheet* sheet)
                        event.Skip();
                        return;
                    }
-                   event.SetResult(LoadDefaults());
+                   RunReported([&] { event.SetResult(LoadDefaults()); });
                });
     return m_page;
 }
@@ -402,9 +405,9 @@ void qvBcgPropertySheet::OnDefaults()
 bool qvBcgPropertySheet::OnInitDialog()
 {
     if (wxWindow* apply = FindButton(kIdApply))
-        apply->SetLabel(platform::kit::FromAnsi(GetResourceText(kApplyText, kTextsSection)));
+        apply->SetLabel(platform::kit::FromAnsi(GetResourceText(kApplyText, kSettingsTextsSection)));
     if (wxWindow* cancel = FindButton(kIdCancel))
-        cancel->SetLabel(platform::kit::FromAnsi(GetResourceText(kCancelText, kTextsSection)));
+        cancel->SetLabel(platform::kit::FromAnsi(GetResourceText(kCancelText, kSettingsTextsSection)));
 
     // The defaults button: the OK button's size, at the tab control's left,
     // where the row stands with its own texts.
@@ -415,7 +418,7 @@ bool qvBcgPropertySheet::OnInitDialog()
     auto* defaults = new wxButton(dialog, kIdDefaults, "Copy", place.GetPosition(),
                                   place.GetSize(), wxTAB_TRAVERSAL);
     m_defaultsButton = platform::kit::ToHandle(defaults);
-    defaults->SetLabel(platform::kit::FromAnsi(GetResourceText(kDefaultsText, kTextsSection)));
+    defaults->SetLabel(platform::kit::FromAnsi(GetResourceText(kDefaultsText, kSettingsTextsSection)));
     defaults->SetFont(dialog->GetFont());
     // The label must not grow the button beyond the OK button's size.
     defaults->SetSize(place);
@@ -478,25 +481,32 @@ int qvBcgPropertySheet::DoModal()
                [this](wxBookCtrlEvent& event)
                {
                    const int old = event.GetOldSelection();
-                   if (old >= 0 && !m_pages[static_cast<size_t>(old)]->OnKillActive())
+                   bool left = true;
+                   if (old >= 0 && !RunReported([&]
+                                                { left = m_pages[size_t(old)]->OnKillActive(); }))
+                       left = false;
+                   if (!left)
                        event.Veto();
                });
     book->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED,
                [this](wxBookCtrlEvent& event)
                {
                    if (event.GetSelection() >= 0)
-                       PageActivated(event.GetSelection());
+                       RunReported([&] { PageActivated(event.GetSelection()); });
                });
     dialog.Bind(
         wxEVT_BUTTON,
         [this, &dialog](wxCommandEvent&)
         {
-            if (ApplyPages())
+            bool applied = false;
+            RunReported([&] { applied = ApplyPages(); });
+            if (applied)
                 dialog.EndModal(wxID_OK);
         },
         wxID_OK);
     dialog.Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyPages(); }, wxID_APPLY);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { RunReported([&] { ApplyPages(); }); },
+        wxID_APPLY);
 
     if (std::function<void()> driver = MakeDriver())
         dialog.CallAfter(

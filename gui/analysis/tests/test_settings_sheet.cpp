@@ -451,6 +451,23 @@ TEST_F(SettingsSheet, AColourButtonTakesTheChosenColourAndKeepsItsOwnOnCancel)
     EXPECT_EQ(qvVeskGuiControllerParams::ToColorRef(m_params.GetToolTipColor()), 0x405060u);
 }
 
+TEST_F(SettingsSheet, WhatAPageActionThrowsIsReportedAndTheSheetStaysUp)
+{
+    m_params.SetSolidBackground(true);
+    auto previous = platform::kit::SetColourDialogRunner(
+        [](uint32_t, uint32_t&) -> int { throw misc::qvException(0, "No colours here", nullptr); });
+    Run(1,
+        [&](Shown& shown)
+        {
+            shown.graphics.PressButton(1217);
+            EXPECT_TRUE(shown.sheet.IsShown());
+            shown.sheet.PressButton(Sheet::kIdCancel);
+        });
+    platform::kit::SetColourDialogRunner(previous);
+    EXPECT_EQ(m_boxes.Texts(),
+              std::vector<std::string>{"Error occured in program: \nNo colours here"});
+}
+
 TEST_F(SettingsSheet, BackplotValuesAreHeldToTheirBounds)
 {
     const struct
