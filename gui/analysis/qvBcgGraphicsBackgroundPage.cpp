@@ -56,14 +56,22 @@ const struct
 {
     int control;
     int text;
-} kLabelTexts[] = {{kBackgroundGroup, 10},   {kSolid, 11},
-                   {kGradient, 12},          {kStartLabel, 17},
-                   {kEndLabel, 18},          {kScreenObjectsGroup, 48},
-                   {kAnimationGroup, 49},    {kAnimationDisabled, 50},
-                   {kAnimationMedium, 51},   {kAnimationSlow, 52},
-                   {kOrientationLabel, 53},  {kCoordinateSystem, 54},
-                   {kRuler, 55},             {kCenterPoint, 57},
-                   {kCrossPositionLabel, 60}, {kRulerPositionLabel, 61},
+} kLabelTexts[] = {{kBackgroundGroup, 10},
+                   {kSolid, 11},
+                   {kGradient, 12},
+                   {kStartLabel, 17},
+                   {kEndLabel, 18},
+                   {kScreenObjectsGroup, 48},
+                   {kAnimationGroup, 49},
+                   {kAnimationDisabled, 50},
+                   {kAnimationMedium, 51},
+                   {kAnimationSlow, 52},
+                   {kOrientationLabel, 53},
+                   {kCoordinateSystem, 54},
+                   {kRuler, 55},
+                   {kCenterPoint, 57},
+                   {kCrossPositionLabel, 60},
+                   {kRulerPositionLabel, 61},
                    {kMachineCenterPoint, 62}};
 
 // The gradient types 1..4 by their list texts.
@@ -118,9 +126,9 @@ void qvBcgGraphicsBackgroundPage::CreateControls(HWND pageHandle)
     auto* background = new wxStaticBoxSizer(
         new wxStaticBox(page, kBackgroundGroup, "Background color"), wxVERTICAL);
     auto* solidRow = new wxBoxSizer(wxHORIZONTAL);
-    solidRow->Add(new wxRadioButton(page, kSolid, "Solid", wxDefaultPosition, wxDefaultSize,
-                                    wxRB_GROUP),
-                  0, wxALIGN_CENTER_VERTICAL);
+    solidRow->Add(
+        new wxRadioButton(page, kSolid, "Solid", wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0,
+        wxALIGN_CENTER_VERTICAL);
     solidRow->AddStretchSpacer();
     m_solidButton = new qvOwnerDrawButton(page, kSolidColor, wxDefaultPosition, swatch);
     solidRow->Add(m_solidButton, 0, wxALIGN_CENTER_VERTICAL);
@@ -132,8 +140,8 @@ void qvBcgGraphicsBackgroundPage::CreateControls(HWND pageHandle)
                      wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     m_startButton = new qvOwnerDrawButton(page, kStartColor, wxDefaultPosition, swatch);
     gradientRow->Add(m_startButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    gradientRow->Add(new wxStaticText(page, kEndLabel, "End"), 0,
-                     wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    gradientRow->Add(new wxStaticText(page, kEndLabel, "End"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                     4);
     m_endButton = new qvOwnerDrawButton(page, kEndColor, wxDefaultPosition, swatch);
     gradientRow->Add(m_endButton, 0, wxALIGN_CENTER_VERTICAL);
     background->Add(gradientRow, 0, wxEXPAND | wxALL, 3);
@@ -158,12 +166,12 @@ void qvBcgGraphicsBackgroundPage::CreateControls(HWND pageHandle)
     positioned(kRuler, "Ruler", kRulerPositionLabel, kRulerPosition);
     objects->Add(grid, 0, wxEXPAND | wxALL, 3);
     objects->Add(new wxCheckBox(page, kCenterPoint, "Show Workpiece Center Point"), 0, wxALL, 3);
-    objects->Add(new wxCheckBox(page, kMachineCenterPoint, "Show Machine Center Point"), 0,
-                 wxALL, 3);
+    objects->Add(new wxCheckBox(page, kMachineCenterPoint, "Show Machine Center Point"), 0, wxALL,
+                 3);
     column->Add(objects, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
 
-    auto* animation = new wxStaticBoxSizer(
-        new wxStaticBox(page, kAnimationGroup, "Animation Speed"), wxVERTICAL);
+    auto* animation =
+        new wxStaticBoxSizer(new wxStaticBox(page, kAnimationGroup, "Animation Speed"), wxVERTICAL);
     auto* slider = new wxSlider(page, kAnimation, 0, 0, kAnimationSteps, wxDefaultPosition,
                                 wxDefaultSize, wxSL_HORIZONTAL | wxSL_AUTOTICKS);
     slider->SetTickFreq(1);
@@ -252,10 +260,10 @@ void qvBcgGraphicsBackgroundPage::UpdateEnableStates()
     EnableControl(kSolidColor, solid && enabled);
     for (int id : {kStartColor, kStartLabel, kEndColor, kEndLabel, kOrientation, kOrientationLabel})
         EnableControl(id, !solid && enabled);
-    for (int id : {kBackgroundGroup, kSolid, kGradient, kScreenObjectsGroup, kCoordinateSystem,
-                   kCrossPositionLabel, kRuler, kRulerPositionLabel, kCenterPoint,
-                   kMachineCenterPoint, kAnimationGroup, kAnimation, kAnimationDisabled,
-                   kAnimationMedium, kAnimationSlow})
+    for (int id :
+         {kBackgroundGroup, kSolid, kGradient, kScreenObjectsGroup, kCoordinateSystem,
+          kCrossPositionLabel, kRuler, kRulerPositionLabel, kCenterPoint, kMachineCenterPoint,
+          kAnimationGroup, kAnimation, kAnimationDisabled, kAnimationMedium, kAnimationSlow})
         EnableControl(id, enabled);
     EnableControl(kCrossPosition, enabled && IsChecked(kCoordinateSystem));
     EnableControl(kRulerPosition, enabled && IsChecked(kRuler));

@@ -17,8 +17,7 @@ class qvBcgGraphicsBackgroundPage : public qvBcgPropertyPage
 {
 public:
     qvBcgGraphicsBackgroundPage(qvVeskGuiNotificationHandler* handler,
-                                qvVeskGuiControllerParams& params,
-                                const std::string& iniFileName);
+                                qvVeskGuiControllerParams& params, const std::string& iniFileName);
 
     bool OnInitDialog() override;
     void OnOK() override;

@@ -405,9 +405,11 @@ void qvBcgPropertySheet::OnDefaults()
 bool qvBcgPropertySheet::OnInitDialog()
 {
     if (wxWindow* apply = FindButton(kIdApply))
-        apply->SetLabel(platform::kit::FromAnsi(GetResourceText(kApplyText, kSettingsTextsSection)));
+        apply->SetLabel(
+            platform::kit::FromAnsi(GetResourceText(kApplyText, kSettingsTextsSection)));
     if (wxWindow* cancel = FindButton(kIdCancel))
-        cancel->SetLabel(platform::kit::FromAnsi(GetResourceText(kCancelText, kSettingsTextsSection)));
+        cancel->SetLabel(
+            platform::kit::FromAnsi(GetResourceText(kCancelText, kSettingsTextsSection)));
 
     // The defaults button: the OK button's size, at the tab control's left,
     // where the row stands with its own texts.
@@ -415,10 +417,11 @@ bool qvBcgPropertySheet::OnInitDialog()
     dialog->Layout();
     wxRect place = GetButtonRect(kIdOk);
     place.SetX(GetTabControlRect().GetLeft());
-    auto* defaults = new wxButton(dialog, kIdDefaults, "Copy", place.GetPosition(),
-                                  place.GetSize(), wxTAB_TRAVERSAL);
+    auto* defaults = new wxButton(dialog, kIdDefaults, "Copy", place.GetPosition(), place.GetSize(),
+                                  wxTAB_TRAVERSAL);
     m_defaultsButton = platform::kit::ToHandle(defaults);
-    defaults->SetLabel(platform::kit::FromAnsi(GetResourceText(kDefaultsText, kSettingsTextsSection)));
+    defaults->SetLabel(
+        platform::kit::FromAnsi(GetResourceText(kDefaultsText, kSettingsTextsSection)));
     defaults->SetFont(dialog->GetFont());
     // The label must not grow the button beyond the OK button's size.
     defaults->SetSize(place);
@@ -450,9 +453,8 @@ int qvBcgPropertySheet::DoModal()
 
     wxBookCtrlBase* book = dialog.GetBookCtrl();
     for (qvBcgPropertyPage* page : m_pages)
-        book->AddPage(
-            platform::kit::ToWindow(page->Create(platform::kit::ToHandle(book), this)),
-            platform::kit::FromAnsi(page->GetTitle()));
+        book->AddPage(platform::kit::ToWindow(page->Create(platform::kit::ToHandle(book), this)),
+                      platform::kit::FromAnsi(page->GetTitle()));
     // Laid out first: pages may size their columns by their width.
     dialog.LayoutDialog();
     for (qvBcgPropertyPage* page : m_pages)
@@ -482,8 +484,8 @@ int qvBcgPropertySheet::DoModal()
                {
                    const int old = event.GetOldSelection();
                    bool left = true;
-                   if (old >= 0 && !RunReported([&]
-                                                { left = m_pages[size_t(old)]->OnKillActive(); }))
+                   if (old >= 0 &&
+                       !RunReported([&] { left = m_pages[size_t(old)]->OnKillActive(); }))
                        left = false;
                    if (!left)
                        event.Veto();
@@ -505,8 +507,7 @@ int qvBcgPropertySheet::DoModal()
         },
         wxID_OK);
     dialog.Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { RunReported([&] { ApplyPages(); }); },
-        wxID_APPLY);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { RunReported([&] { ApplyPages(); }); }, wxID_APPLY);
 
     if (std::function<void()> driver = MakeDriver())
         dialog.CallAfter(

@@ -48,18 +48,17 @@ const struct
 {
     int control;
     int text;
-} kLabelTexts[] = {{kCCWhenVerifier, 36},     {kMiscellaneousGroup, 37},
-                   {kNotifyCollision, 38},    {kNotifyOutOfLimits, 39},
-                   {kNotifyMismatch, 40},     {kNotifyVerification, 41},
-                   {kNotificationsGroup, 42}, {kSimulationGroup, 43},
-                   {kToleranceLabel, 44},     {kCollisionControlLabel, 45},
-                   {kBetweenMovesLabel, 46},  {kUnitsLabel, 47}};
+} kLabelTexts[] = {
+    {kCCWhenVerifier, 36},        {kMiscellaneousGroup, 37}, {kNotifyCollision, 38},
+    {kNotifyOutOfLimits, 39},     {kNotifyMismatch, 40},     {kNotifyVerification, 41},
+    {kNotificationsGroup, 42},    {kSimulationGroup, 43},    {kToleranceLabel, 44},
+    {kCollisionControlLabel, 45}, {kBetweenMovesLabel, 46},  {kUnitsLabel, 47}};
 
 // Texts of the main section that the page shows once it is initialised.
-const qvVeskDialogText kInitTexts[] = {{kCCWhenVerifier, 111},     {kNotificationsGroup, 33},
-                                       {kNotifyCollision, 34},     {kNotifyOutOfLimits, 35},
-                                       {kNotifyMismatch, 36},      {kNotifyVerification, 72},
-                                       {kSimulationGroup, 84},     {kMiscellaneousGroup, 120}};
+const qvVeskDialogText kInitTexts[] = {{kCCWhenVerifier, 111}, {kNotificationsGroup, 33},
+                                       {kNotifyCollision, 34}, {kNotifyOutOfLimits, 35},
+                                       {kNotifyMismatch, 36},  {kNotifyVerification, 72},
+                                       {kSimulationGroup, 84}, {kMiscellaneousGroup, 120}};
 
 const int kPageText = 83;
 const int kOnText = 86;
@@ -93,8 +92,8 @@ void qvBcgSimulationProcessPage::CreateControls(HWND pageHandle)
     wxWindow* page = platform::kit::ToWindow(pageHandle);
     auto* column = new wxBoxSizer(wxVERTICAL);
 
-    auto* simulation = new wxStaticBoxSizer(
-        new wxStaticBox(page, kSimulationGroup, "Simulation"), wxVERTICAL);
+    auto* simulation =
+        new wxStaticBoxSizer(new wxStaticBox(page, kSimulationGroup, "Simulation"), wxVERTICAL);
     auto* values = new wxFlexGridSizer(2, wxSize(8, 4));
     const wxSize valueSize = page->ConvertDialogToPixels(kValueSize);
     auto row = [&](int label, const char* text, int value) -> CFontStatic*
@@ -107,22 +106,20 @@ void qvBcgSimulationProcessPage::CreateControls(HWND pageHandle)
     };
     m_collisionControl = row(kCollisionControlLabel, "Collision control", kCollisionControlValue);
     m_tolerance = row(kToleranceLabel, "Collision tolerance", kToleranceValue);
-    m_betweenMoves =
-        row(kBetweenMovesLabel, "Between moves collision control", kBetweenMovesValue);
+    m_betweenMoves = row(kBetweenMovesLabel, "Between moves collision control", kBetweenMovesValue);
     m_units = row(kUnitsLabel, "Display unit system", kUnitsValue);
     simulation->Add(values, 0, wxALL, 4);
     column->Add(simulation, 0, wxEXPAND | wxALL, 6);
 
     auto* notifications = new wxStaticBoxSizer(
         new wxStaticBox(page, kNotificationsGroup, "Notifications"), wxVERTICAL);
-    notifications->Add(new wxCheckBox(page, kNotifyCollision, "Geometrical Collision"), 0,
-                       wxALL, 3);
-    notifications->Add(new wxCheckBox(page, kNotifyOutOfLimits, "Axis Limits Overrun"), 0,
-                       wxALL, 3);
-    notifications->Add(new wxCheckBox(page, kNotifyMismatch, "Axis Value Mismatch"), 0, wxALL,
+    notifications->Add(new wxCheckBox(page, kNotifyCollision, "Geometrical Collision"), 0, wxALL,
                        3);
-    notifications->Add(new wxCheckBox(page, kNotifyVerification, "Material Collision"), 0,
-                       wxALL, 3);
+    notifications->Add(new wxCheckBox(page, kNotifyOutOfLimits, "Axis Limits Overrun"), 0, wxALL,
+                       3);
+    notifications->Add(new wxCheckBox(page, kNotifyMismatch, "Axis Value Mismatch"), 0, wxALL, 3);
+    notifications->Add(new wxCheckBox(page, kNotifyVerification, "Material Collision"), 0, wxALL,
+                       3);
     column->Add(notifications, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
 
     auto* miscellaneous = new wxStaticBoxSizer(
@@ -144,7 +141,8 @@ void qvBcgSimulationProcessPage::SetValueTexts()
 {
     try
     {
-        GetPageWindow()->SetLabel(platform::kit::FromAnsi(GetResourceText(kPageText, kMainSection)));
+        GetPageWindow()->SetLabel(
+            platform::kit::FromAnsi(GetResourceText(kPageText, kMainSection)));
         m_collisionControl->SetLabel(
             platform::kit::FromAnsi(OnOff(m_params.GetCollisionControlEnabled())));
         const double tolerance = m_params.GetCollisionTolerance();

@@ -57,13 +57,12 @@ struct TemplateControl
     const char* text;
 };
 const wxSize kTemplateSize(271, 230);
-const TemplateControl kLabels[] = {
-    {kSegmentLengthLabel, 6, 9, 73, 8, "Segment Length_____"},
-    {kFollowLabel, 100, 9, 41, 8, "Follow_____"},
-    {kTraceLabel, 100, 27, 39, 8, "Trace_____"},
-    {kAxisLengthLabel, 6, 50, 69, 8, "Axis Vector Lenght__"},
-    {kPointsLabel, 6, 82, 85, 8, "Tool Path Points___"},
-    {kSizeLabel, 100, 82, 53, 8, "Size_____"}};
+const TemplateControl kLabels[] = {{kSegmentLengthLabel, 6, 9, 73, 8, "Segment Length_____"},
+                                   {kFollowLabel, 100, 9, 41, 8, "Follow_____"},
+                                   {kTraceLabel, 100, 27, 39, 8, "Trace_____"},
+                                   {kAxisLengthLabel, 6, 50, 69, 8, "Axis Vector Lenght__"},
+                                   {kPointsLabel, 6, 82, 85, 8, "Tool Path Points___"},
+                                   {kSizeLabel, 100, 82, 53, 8, "Size_____"}};
 const TemplateControl kEdits[] = {{kSegmentsAfter, 159, 7, 40, 12, ""},
                                   {kSegmentsBefore, 159, 25, 40, 12, ""},
                                   {kToolAxisLength, 159, 47, 40, 12, ""},
@@ -168,9 +167,8 @@ void qvBcgToolpathPropertyPage::CreateControls(HWND pageHandle)
                       wxRB_GROUP);
     new wxRadioButton(page, kToolRadiusRadio.id, kToolRadiusRadio.text,
                       Position(page, kToolRadiusRadio), RadioSize(page, kToolRadiusRadio));
-    m_toolAxisButton = new qvOwnerDrawButton(page, kToolAxisSwatch.id,
-                                             Position(page, kToolAxisSwatch),
-                                             Size(page, kToolAxisSwatch));
+    m_toolAxisButton = new qvOwnerDrawButton(
+        page, kToolAxisSwatch.id, Position(page, kToolAxisSwatch), Size(page, kToolAxisSwatch));
     m_toolTipButton = new qvOwnerDrawButton(page, kToolTipSwatch.id, Position(page, kToolTipSwatch),
                                             Size(page, kToolTipSwatch));
 }
@@ -227,8 +225,7 @@ bool qvBcgToolpathPropertyPage::DoDataExchange(bool save)
                                                  : ReadFloat(text, *field.number);
         if (!read)
         {
-            qvVeskanUtils::MessageBoxA(field.count != nullptr ? kNotAPositiveInteger
-                                                              : kNotANumber);
+            qvVeskanUtils::MessageBoxA(field.count != nullptr ? kNotAPositiveInteger : kNotANumber);
             if (wxWindow* edit = GetControl(field.id))
                 edit->SetFocus();
             return false;
@@ -249,7 +246,8 @@ bool qvBcgToolpathPropertyPage::ValidateValues()
         refused = 3;
     if (refused == 0)
         return true;
-    qvVeskanUtils::MessageBoxA(GetResourceText(static_cast<uint32_t>(refused), kSettingsExceptionsSection));
+    qvVeskanUtils::MessageBoxA(
+        GetResourceText(static_cast<uint32_t>(refused), kSettingsExceptionsSection));
     return false;
 }
 

@@ -303,4 +303,3 @@ void qvVeskPropPageMouseActions::CheckModifiers(bool alt, bool ctrl, bool shift)
             static_cast<wxCheckBox*>(control)->SetValue(state.second);
     }
 }
-

@@ -12,8 +12,7 @@ class wxDC;
 class qvOwnerDrawButton : public wxControl
 {
 public:
-    qvOwnerDrawButton(wxWindow* parent, wxWindowID id, const wxPoint& position,
-                      const wxSize& size);
+    qvOwnerDrawButton(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size);
 
     // The swatch's colour as 0x00BBGGRR; the caller repaints the button.
     void SetBackgroundColor(uint32_t color);

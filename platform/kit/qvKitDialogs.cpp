@@ -298,13 +298,12 @@ int RunColourDialog(uint32_t initial, uint32_t& chosen, HWND parent)
         return kKitColourCancel;
     wxColourData data;
     data.SetChooseFull(true);
-    data.SetColour(wxColour(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF));
+    data.SetColour(wxColour(static_cast<unsigned long>(initial)));
     wxColourDialog dialog(static_cast<wxWindow*>(parent), &data);
     if (dialog.ShowModal() != wxID_OK)
         return kKitColourCancel;
-    const wxColour colour = dialog.GetColourData().GetColour();
-    chosen = uint32_t(colour.Red()) | (uint32_t(colour.Green()) << 8) |
-             (uint32_t(colour.Blue()) << 16);
+    // wx gives the colour in the same byte order.
+    chosen = dialog.GetColourData().GetColour().GetRGB();
     return kKitColourOk;
 }
 

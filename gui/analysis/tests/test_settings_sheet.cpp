@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/misc/qvException.h"
 #include "gui/analysis/qvBcgGraphicsBackgroundPage.h"
 #include "gui/analysis/qvBcgPropertySheet.h"
 #include "gui/analysis/qvBcgSimulationProcessPage.h"
@@ -16,7 +17,6 @@
 #include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvOwnerDrawButton.h"
 #include "gui/shell/qvVeskFrame.h"
-#include "foundation/misc/qvException.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "platform/kit/qvKitCommands.h"
@@ -143,8 +143,8 @@ TEST_F(SettingsSheet, CollisionNotificationFollowsCollisionControlOnlyInVerifica
     } rows[] = {{true, true}, {true, false}, {false, true}, {false, false}};
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(testing::Message() << "engine " << row.engine << ", verification "
-                                        << row.verification);
+        SCOPED_TRACE(testing::Message()
+                     << "engine " << row.engine << ", verification " << row.verification);
         m_params.SetCollisionControlEnabled(false);
         m_params.SetEnableCCWhenVerifierEnabled(false);
         const bool follows = row.engine && row.verification;
@@ -184,15 +184,14 @@ TEST_F(SettingsSheet, SimulationDefaultsChangeTheThreeCollisionValuesOnly)
         bool control;
         const char* tolerance;
         bool between;
-    } rows[] = {
-        {"no file", nullptr, true, "0.000000", true},
-        {"no defaults section", "[startup]\ncollcontrolenabled=0\ncolldettolerance=2\n", true,
-         "0.000000", true},
-        {"defaults section",
-         "[defaults]\ncollcontrolenabled=0\ncolldettolerance=0.25\n"
-         "betweenmovescollcontrolenabled=0\nNotifyMismatch=1\nNotifyCol=0\n"
-         "EnableCCWhenVerifierEnabled=1\nMoveStopCount=9\n",
-         false, "0.250000", false}};
+    } rows[] = {{"no file", nullptr, true, "0.000000", true},
+                {"no defaults section", "[startup]\ncollcontrolenabled=0\ncolldettolerance=2\n",
+                 true, "0.000000", true},
+                {"defaults section",
+                 "[defaults]\ncollcontrolenabled=0\ncolldettolerance=0.25\n"
+                 "betweenmovescollcontrolenabled=0\nNotifyMismatch=1\nNotifyCol=0\n"
+                 "EnableCCWhenVerifierEnabled=1\nMoveStopCount=9\n",
+                 false, "0.250000", false}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
@@ -239,9 +238,9 @@ TEST_F(SettingsSheet, SimulationDefaultsChangeTheThreeCollisionValuesOnly)
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
-const int kGraphicsControls[] = {1203, 1204, 1217, 1215, 1216, 1207, 1208, 1205, 1209,
-                                 1222, 1213, 2276, 1219, 1214, 2277, 2249, 2250, 1220,
-                                 2239, 2240, 2241, 1206, 2237, 2238};
+const int kGraphicsControls[] = {1203, 1204, 1217, 1215, 1216, 1207, 1208, 1205,
+                                 1209, 1222, 1213, 2276, 1219, 1214, 2277, 2249,
+                                 2250, 1220, 2239, 2240, 2241, 1206, 2237, 2238};
 
 TEST_F(SettingsSheet, WithoutTheLayoutFlagEveryGraphicsControlIsDisabled)
 {
@@ -335,21 +334,20 @@ TEST_F(SettingsSheet, CrossAndRulerInOnePlaceKeepThePageOpen)
         m_params.SetCoordinateCrossPosition(row.cross);
         m_params.SetRulerPosition(row.ruler);
         const size_t boxes = m_boxes.Texts().size();
-        const int result = Run(
-            1,
-            [&](Shown& shown)
-            {
-                shown.sheet.PressButton(Sheet::kIdOk);
-                ASSERT_TRUE(shown.sheet.IsShown());
-                EXPECT_FALSE(shown.sheet.SetActivePage(2));
-                EXPECT_EQ(shown.sheet.GetActivePage(), 1);
-                ASSERT_EQ(m_boxes.Texts().size(), boxes + 2);
-                EXPECT_EQ(m_boxes.Texts()[boxes], refused);
-                EXPECT_EQ(m_boxes.Texts()[boxes + 1], refused);
-                // Moving the ruler lets the page go.
-                shown.graphics.SelectListText(1214, PagesText(24));
-                shown.sheet.PressButton(Sheet::kIdOk);
-            });
+        const int result = Run(1,
+                               [&](Shown& shown)
+                               {
+                                   shown.sheet.PressButton(Sheet::kIdOk);
+                                   ASSERT_TRUE(shown.sheet.IsShown());
+                                   EXPECT_FALSE(shown.sheet.SetActivePage(2));
+                                   EXPECT_EQ(shown.sheet.GetActivePage(), 1);
+                                   ASSERT_EQ(m_boxes.Texts().size(), boxes + 2);
+                                   EXPECT_EQ(m_boxes.Texts()[boxes], refused);
+                                   EXPECT_EQ(m_boxes.Texts()[boxes + 1], refused);
+                                   // Moving the ruler lets the page go.
+                                   shown.graphics.SelectListText(1214, PagesText(24));
+                                   shown.sheet.PressButton(Sheet::kIdOk);
+                               });
         EXPECT_EQ(result, Sheet::kIdOk);
         EXPECT_EQ(m_params.GetRulerPosition(), 4);
         EXPECT_EQ(m_params.GetCoordinateCrossPosition(), row.cross <= 4 ? row.cross : 0);
@@ -368,8 +366,8 @@ TEST_F(SettingsSheet, GraphicsDefaultsReadTheFileThenSetTheFixedColours)
         int slider;
     } rows[] = {
         {"no file", nullptr, 0, 1, true, true, false, true, 600, 5},
-        {"no defaults section", "[startup]\nanimationeffectslength=240\n", 0, 1, true, true,
-         false, true, 600, 5},
+        {"no defaults section", "[startup]\nanimationeffectslength=240\n", 0, 1, true, true, false,
+         true, 600, 5},
         {"defaults section",
          "[defaults]\nbgred=1\nbggreen=1\nbgblue=0\nbggradientenabled=0\n"
          "bggradienttype=vertical\nbggradientstartred=1\nbggradientendgreen=0\n"
@@ -476,12 +474,18 @@ TEST_F(SettingsSheet, BackplotValuesAreHeldToTheirBounds)
         const char* text;
         int refusal; // 0 passes, else the text of "VeskUI-EXCEPTIONS"
         const char* framework;
-    } rows[] = {{2081, "100000", 0, nullptr},   {2081, "100001", 1, nullptr},
-                {2082, "100000", 0, nullptr},   {2082, "100001", 1, nullptr},
-                {2083, "1", 0, nullptr},        {2083, "100", 0, nullptr},
-                {2083, "0.5", 2, nullptr},      {2083, "100.5", 2, nullptr},
-                {2084, "5", 0, nullptr},        {2084, "1", 0, nullptr},
-                {2084, "5.01", 3, nullptr},     {2084, "0.9", 3, nullptr},
+    } rows[] = {{2081, "100000", 0, nullptr},
+                {2081, "100001", 1, nullptr},
+                {2082, "100000", 0, nullptr},
+                {2082, "100001", 1, nullptr},
+                {2083, "1", 0, nullptr},
+                {2083, "100", 0, nullptr},
+                {2083, "0.5", 2, nullptr},
+                {2083, "100.5", 2, nullptr},
+                {2084, "5", 0, nullptr},
+                {2084, "1", 0, nullptr},
+                {2084, "5.01", 3, nullptr},
+                {2084, "0.9", 3, nullptr},
                 {2081, "12a", 0, "Please enter a positive integer."},
                 {2082, "-3", 0, "Please enter a positive integer."},
                 {2083, "x", 0, "Please enter a number."}};
@@ -502,8 +506,7 @@ TEST_F(SettingsSheet, BackplotValuesAreHeldToTheirBounds)
                                    EXPECT_EQ(shown.sheet.IsShown(), !passes);
                                    if (!passes)
                                    {
-                                       EXPECT_EQ(shown.toolpath.GetControlText(row.edit),
-                                                 row.text);
+                                       EXPECT_EQ(shown.toolpath.GetControlText(row.edit), row.text);
                                    }
                                });
         EXPECT_EQ(result, passes ? Sheet::kIdOk : Sheet::kIdCancel);
@@ -517,9 +520,9 @@ TEST_F(SettingsSheet, BackplotValuesAreHeldToTheirBounds)
             continue;
         }
         ASSERT_EQ(m_boxes.Texts().size(), boxes + 1);
-        EXPECT_EQ(m_boxes.Texts().back(),
-                  row.framework != nullptr ? row.framework
-                                           : GetResourceText(row.refusal, kExceptions));
+        EXPECT_EQ(m_boxes.Texts().back(), row.framework != nullptr
+                                              ? row.framework
+                                              : GetResourceText(row.refusal, kExceptions));
         EXPECT_EQ(m_params.GetSegmentsAfterTool(), 20u);
     }
 }

@@ -129,7 +129,8 @@ TEST_F(SettingsControls, ASwatchIsItsColourInsideAOnePixelBlackFrame)
             for (int x = 0; x < row.size.x; ++x)
             {
                 const bool edge = x == 0 || y == 0 || x == row.size.x - 1 || y == row.size.y - 1;
-                const uint32_t expected = edge ? 0 : (row.set ? FromColorRef(row.color) : 0x123456u);
+                const uint32_t expected =
+                    edge ? 0 : (row.set ? FromColorRef(row.color) : 0x123456u);
                 ASSERT_EQ(Pixel(image, x, y), expected) << x << "," << y;
             }
         button->Destroy();
