@@ -292,6 +292,45 @@ TEST_F(SettingsSheet, SolidAndGradientEnableTheirOwnControls)
         });
 }
 
+TEST_F(SettingsSheet, ListsSelectTheStoredValueAndReadItBack)
+{
+    const std::vector<std::string> positions = {PagesText(21), PagesText(22), PagesText(25),
+                                                PagesText(23), PagesText(24)};
+    const struct
+    {
+        int kind;
+        int position;
+        const char* orientation; // null: nothing selected
+    } rows[] = {{1, 0, "13"}, {2, 1, "14"}, {3, 2, "15"}, {4, 3, "16"}, {9, 4, nullptr}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.kind);
+        mmedia::qvColorGradient gradient = m_params.GetBackgroundGradient();
+        gradient.SetKind(row.kind);
+        m_params.SetBackgroundGradient(gradient);
+        m_params.SetGradientBackground(true);
+        m_params.SetCoordinateCrossPosition(row.position);
+        m_params.SetRulerPosition(row.position == 4 ? 0 : 4);
+        Run(1,
+            [&](Shown& shown)
+            {
+                qvBcgGraphicsBackgroundPage& page = shown.graphics;
+                EXPECT_EQ(page.GetListItems(1213), positions);
+                EXPECT_EQ(page.GetListItems(1214), positions);
+                EXPECT_EQ(page.GetListItems(1205),
+                          (std::vector<std::string>{PagesText(13), PagesText(14), PagesText(15),
+                                                    PagesText(16)}));
+                EXPECT_EQ(page.GetListText(1213), positions[size_t(row.position)]);
+                EXPECT_EQ(page.GetListText(1205),
+                          row.orientation ? PagesText(std::stoi(row.orientation)) : "");
+                shown.sheet.PressButton(Sheet::kIdOk);
+            });
+        // A type the list does not know stays as it was.
+        EXPECT_EQ(m_params.GetBackgroundGradient().GetKind(), row.kind);
+        EXPECT_EQ(m_params.GetCoordinateCrossPosition(), row.position);
+    }
+}
+
 TEST_F(SettingsSheet, AnimationLengthsShowAsSliderSteps)
 {
     const struct
