@@ -8,9 +8,10 @@
 #include "foundation/misc/qvException.h"
 #include "gui/analysis/qvColorListControlEdit.h"
 #include "outside/veskan/model/qvVeskanUtils.h"
+#include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitText.h"
+#include "platform/kit/qvKitWindow.h"
 
-#include <wx/colordlg.h>
 #include <wx/dc.h>
 #include <wx/utils.h>
 
@@ -21,13 +22,11 @@ const float kComponentScale = 255.0f;
 
 bool ShowColourDialog(wxWindow* parent, const wxColour& initial, wxColour& chosen)
 {
-    wxColourData data;
-    data.SetChooseFull(true);
-    data.SetColour(initial);
-    wxColourDialog dialog(parent, &data);
-    if (dialog.ShowModal() != wxID_OK)
+    uint32_t color = initial.GetRGB();
+    if (platform::kit::RunColourDialog(color, color, platform::kit::ToHandle(parent)) !=
+        platform::kit::kKitColourOk)
         return false;
-    chosen = dialog.GetColourData().GetColour();
+    chosen.SetRGB(color);
     return true;
 }
 

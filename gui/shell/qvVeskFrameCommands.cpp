@@ -212,24 +212,6 @@ qvVeskFrame::HelpOpener& HelpOpenerHook()
     return opener;
 }
 
-// Runs a machine file step; its errors go to the user as the GUI reports
-// them, and leave the frame as it was.
-template <class Step> void RunMachineStep(Step&& step)
-{
-    try
-    {
-        step();
-    }
-    catch (const misc::qvException& e)
-    {
-        qvVeskExceptionHandler::HandleErr(e);
-    }
-    catch (...)
-    {
-        qvVeskExceptionHandler::HandleErr();
-    }
-}
-
 std::string MachineFilter()
 {
     return GetResourceText(1, "qvVeskan") + " (*.xml)|*.xml| " + "All files (*.*)|*.*||";
@@ -898,7 +880,7 @@ void qvVeskFrame::OnMachineCommand(int command)
         if (name.empty())
             SaveMachineAs();
         else
-            RunMachineStep([core, &name] { core->SaveMachineDefinition(name); });
+            RunReported([core, &name] { core->SaveMachineDefinition(name); });
         break;
     }
     case kCommandSaveMachineAs:
@@ -927,7 +909,7 @@ void qvVeskFrame::OnUpdateMachineCommand(int, wxUpdateUIEvent& event)
 
 void qvVeskFrame::OpenMachine()
 {
-    RunMachineStep(
+    RunReported(
         [this]
         {
             std::string path;
@@ -942,7 +924,7 @@ void qvVeskFrame::OpenMachine()
 
 void qvVeskFrame::SaveMachineAs()
 {
-    RunMachineStep(
+    RunReported(
         [this]
         {
             std::string path;
@@ -1094,10 +1076,14 @@ void qvVeskFrame::OnSettingsCommand(int command)
     qvVeskGuiController* controller = GetGuiController();
     if (controller == nullptr)
         return;
-    if (command == kCommandProperties)
-        controller->ShowPlayPropsDialog();
-    else
-        controller->ChangeGraphPluginKeyboardAndMouseBindingsDialog();
+    RunReported(
+        [&]
+        {
+            if (command == kCommandProperties)
+                controller->ShowPlayPropsDialog();
+            else
+                controller->ChangeGraphPluginKeyboardAndMouseBindingsDialog();
+        });
 }
 
 void qvVeskFrame::OnUpdateSettingsCommand(int command, wxUpdateUIEvent& event)

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/colordlg.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/filedlgcustomize.h>
@@ -28,6 +29,7 @@ namespace
 qvKitMessageBoxRunner g_messageBoxRunner;
 qvKitPropertySheetRunner g_propertySheetRunner;
 qvKitFileDialogRunner g_fileDialogRunner;
+qvKitColourDialogRunner g_colourDialogRunner;
 
 // Texts are in the ANSI code page, paths are the file system's.
 wxString ToWx(const std::string& text)
@@ -286,6 +288,28 @@ bool InstallMessageBoxHandler()
             return RunMessageBox(caption, text, buttons, MessageBoxAnswerOk);
         });
     return true;
+}
+
+int RunColourDialog(uint32_t initial, uint32_t& chosen, HWND parent)
+{
+    if (g_colourDialogRunner)
+        return g_colourDialogRunner(initial, chosen);
+    if (wxTheApp == nullptr)
+        return kKitColourCancel;
+    wxColourData data;
+    data.SetChooseFull(true);
+    data.SetColour(wxColour(static_cast<unsigned long>(initial)));
+    wxColourDialog dialog(static_cast<wxWindow*>(parent), &data);
+    if (dialog.ShowModal() != wxID_OK)
+        return kKitColourCancel;
+    // wx gives the colour in the same byte order.
+    chosen = dialog.GetColourData().GetColour().GetRGB();
+    return kKitColourOk;
+}
+
+qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner)
+{
+    return Replace(g_colourDialogRunner, std::move(runner));
 }
 
 int RunPropertySheet(qvKitPropertySheetModel& sheet)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/qvWindowHandle.h"
 
 namespace platform
 {
@@ -30,6 +33,15 @@ qvKitMessageBoxRunner SetMessageBoxRunner(qvKitMessageBoxRunner runner);
 // above) while wx runs. With QV_MESSAGEBOX=stderr in the environment the box
 // without UI stays, for automation, and false is returned.
 bool InstallMessageBoxHandler();
+
+// The colour dialog, opened with its custom colours shown, with the colour
+// as 0x00BBGGRR, over the parent window (none for null). Returns 1 with the
+// chosen colour, or 2 when cancelled (chosen unchanged).
+const int kKitColourOk = 1;
+const int kKitColourCancel = 2;
+typedef std::function<int(uint32_t initial, uint32_t& chosen)> qvKitColourDialogRunner;
+int RunColourDialog(uint32_t initial, uint32_t& chosen, HWND parent = nullptr);
+qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner);
 
 // What a property sheet shows and how it ended: 1 OK, 2 Cancel.
 struct qvKitPropertySheetModel
