@@ -5,9 +5,11 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/colordlg.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/filedlgcustomize.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/propdlg.h>
@@ -28,6 +30,8 @@ namespace
 qvKitMessageBoxRunner g_messageBoxRunner;
 qvKitPropertySheetRunner g_propertySheetRunner;
 qvKitFileDialogRunner g_fileDialogRunner;
+qvKitColourDialogRunner g_colourDialogRunner;
+qvKitPopupMenuRunner g_popupMenuRunner;
 
 // Texts are in the ANSI code page, paths are the file system's.
 wxString ToWx(const std::string& text)
@@ -236,7 +240,53 @@ template <typename Runner> Runner Replace(Runner& slot, Runner runner)
     return runner;
 }
 
+bool RunWxColourDialog(wxWindow* parent, uint32_t initial, uint32_t& chosen)
+{
+    if (wxTheApp == nullptr)
+        return false;
+    wxColourData data;
+    data.SetChooseFull(true);
+    wxColour colour;
+    colour.SetRGB(initial);
+    data.SetColour(colour);
+    wxColourDialog dialog(parent != nullptr ? parent : DialogParent(), &data);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    chosen = dialog.GetColourData().GetColour().GetRGB();
+    return true;
+}
+
+void RunWxPopupMenu(wxWindow* owner, wxMenu& menu, int x, int y)
+{
+    if (owner != nullptr)
+        owner->PopupMenu(&menu, owner->ScreenToClient(wxPoint(x, y)));
+}
+
 } // namespace
+
+bool RunColourDialog(wxWindow* parent, uint32_t initial, uint32_t& chosen)
+{
+    return g_colourDialogRunner ? g_colourDialogRunner(parent, initial, chosen)
+                                : RunWxColourDialog(parent, initial, chosen);
+}
+
+qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner)
+{
+    return Replace(g_colourDialogRunner, std::move(runner));
+}
+
+void RunPopupMenu(wxWindow* owner, wxMenu& menu, int x, int y)
+{
+    if (g_popupMenuRunner)
+        g_popupMenuRunner(owner, menu, x, y);
+    else
+        RunWxPopupMenu(owner, menu, x, y);
+}
+
+qvKitPopupMenuRunner SetPopupMenuRunner(qvKitPopupMenuRunner runner)
+{
+    return Replace(g_popupMenuRunner, std::move(runner));
+}
 
 int RunMessageBox(const std::string& caption, const std::string& text,
                   const qvKitMessageBoxButtons& buttons, int defaultResult)

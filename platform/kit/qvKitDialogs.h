@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+class wxMenu;
+class wxWindow;
 
 namespace platform
 {
@@ -98,6 +102,20 @@ private:
 int RunFileDialog(bool open, const std::string& defaultExtension, const std::string& initialName,
                   const std::string& filter, std::string& path,
                   qvKitFileDialogExtension* extension);
+
+// The colour dialog, fully open, starting at the colour (0x00BBGGRR, a
+// Windows RGB value): true with the chosen colour on OK, false leaving it
+// alone when cancelled.
+typedef std::function<bool(wxWindow* parent, uint32_t initial, uint32_t& chosen)>
+    qvKitColourDialogRunner;
+bool RunColourDialog(wxWindow* parent, uint32_t initial, uint32_t& chosen);
+qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner);
+
+// A context menu of the owner at a screen point; a chosen command reaches
+// the owner as a menu command. Returns when the menu has closed.
+typedef std::function<void(wxWindow* owner, wxMenu& menu, int x, int y)> qvKitPopupMenuRunner;
+void RunPopupMenu(wxWindow* owner, wxMenu& menu, int x, int y);
+qvKitPopupMenuRunner SetPopupMenuRunner(qvKitPopupMenuRunner runner);
 
 // The filter as wx takes it: the empty pairs that end the text are dropped.
 std::string ToWxWildcard(const std::string& filter);
