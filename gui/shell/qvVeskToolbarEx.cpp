@@ -123,8 +123,7 @@ int qvVeskToolbarEx::GetComboSelection(int command)
 void qvVeskToolbarEx::SetTextFunction(qvVeskGuiTextFunction text, bool recordImages)
 {
     m_textFunction = text;
-    if (text != nullptr)
-        TranslateToolbarButtonsWith(*this, text, recordImages);
+    TranslateToolbarButtonsWith(*this, text, recordImages);
 }
 
 void qvVeskToolbarEx::UpdateButtons()
