@@ -1,29 +1,12 @@
 #include "gui/shell/qvVeskToolbarEx.h"
 
+#include "gui/core/qvVeskFlagScope.h"
+
 #include "gui/shell/qvVeskCommandImages.h"
 #include "platform/kit/qvKitText.h"
 #include "platform/kit/qvKitWindow.h"
 
 #include <wx/choice.h>
-
-namespace
-{
-
-// Sets the flag for the scope and puts back what it was.
-class ClickScope
-{
-public:
-    explicit ClickScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
-    ~ClickScope() { m_flag = m_previous; }
-    ClickScope(const ClickScope&) = delete;
-    ClickScope& operator=(const ClickScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_previous;
-};
-
-} // namespace
 
 qvVeskToolbarEx::qvVeskToolbarEx() = default;
 
@@ -140,7 +123,7 @@ std::string qvVeskToolbarEx::GetButtonText(unsigned command)
 
 void qvVeskToolbarEx::UpdateWindowUI(long flags)
 {
-    const ClickScope scope(m_inClick);
+    const qvVeskFlagScope scope(m_inClick);
     qvBcgToolbarBar::UpdateWindowUI(flags);
 }
 
@@ -149,6 +132,6 @@ bool qvVeskToolbarEx::ProcessEvent(wxEvent& event)
     const wxEventType type = event.GetEventType();
     if (type != wxEVT_LEFT_DOWN && type != wxEVT_LEFT_UP)
         return qvBcgToolbarBar::ProcessEvent(event);
-    const ClickScope scope(m_inClick);
+    const qvVeskFlagScope scope(m_inClick);
     return qvBcgToolbarBar::ProcessEvent(event);
 }

@@ -137,6 +137,21 @@ protected:
         window.GetEventHandler()->ProcessEvent(event);
     }
 
+    // The windows behind a toolbar's and a bar's wrappers.
+    static qvVeskToolbarEx* ToolbarOf(qvVeskGuiToolbarWrapper* wrapper)
+    {
+        return dynamic_cast<qvVeskToolbarEx*>(ToWindow(wrapper->GetHwnd()));
+    }
+    static qvVeskBarEx* BarOf(qvVeskGuiBarWrapper* wrapper)
+    {
+        return dynamic_cast<qvVeskBarEx*>(ToWindow(wrapper->GetHwnd()));
+    }
+    // A View toolbar in the parent (null: the frame's).
+    qvVeskGuiToolbarWrapper* MakeViewToolbar(wxWindow* parent, int width)
+    {
+        return m_factory->CreateToolbarEx(ToHandle(parent), kViewSmall, kViewLarge, width);
+    }
+
     // A plain window of the test, in the frame.
     wxPanel* MakePanel(const wxSize& size)
     {
@@ -305,9 +320,8 @@ TEST_F(GuiFactory, AToolbarComesFromTheResourceOfTheIconSize)
 TEST_F(GuiFactory, AToolbarInTheModulesWindowSpansItsWidthWithoutGripper)
 {
     wxPanel* parent = MakePanel(wxSize(400, 100));
-    qvVeskGuiToolbarWrapper* wrapper =
-        m_factory->CreateToolbarEx(ToHandle(parent), kViewSmall, kViewLarge, 321);
-    auto* toolbar = dynamic_cast<qvVeskToolbarEx*>(ToWindow(wrapper->GetHwnd()));
+    qvVeskGuiToolbarWrapper* wrapper = MakeViewToolbar(parent, 321);
+    auto* toolbar = ToolbarOf(wrapper);
     ASSERT_NE(nullptr, toolbar);
     EXPECT_EQ(parent, toolbar->GetParent());
     EXPECT_TRUE(toolbar->IsShown());
@@ -326,7 +340,7 @@ TEST_F(GuiFactory, ComboBoxesReplaceButtonsOnlyWithItems)
 {
     qvVeskGuiToolbarWrapper* wrapper =
         qvfactoryclient::CreateToolbar(*m_factory, nullptr, kViewSmall, 300);
-    auto* toolbar = dynamic_cast<qvVeskToolbarEx*>(ToWindow(wrapper->GetHwnd()));
+    auto* toolbar = ToolbarOf(wrapper);
     ASSERT_NE(nullptr, toolbar);
     const int id = GetItemIdOfCommand(kIsometric);
     const int index = toolbar->GetToolIndex(id);
@@ -376,8 +390,8 @@ TEST_F(GuiFactory, ComboBoxesReplaceButtonsOnlyWithItems)
 
 TEST_F(GuiFactory, ButtonStylesCarryTheCheckedBit)
 {
-    qvVeskGuiToolbarWrapper* wrapper = m_factory->CreateToolbarEx(nullptr, kViewSmall, kViewLarge, 0);
-    auto* toolbar = dynamic_cast<qvVeskToolbarEx*>(ToWindow(wrapper->GetHwnd()));
+    qvVeskGuiToolbarWrapper* wrapper = MakeViewToolbar(nullptr, 0);
+    auto* toolbar = ToolbarOf(wrapper);
     ASSERT_NE(nullptr, toolbar);
     const int id = GetItemIdOfCommand(kTop);
     EXPECT_FALSE(wrapper->IsButtonChecked(kTop));
@@ -407,8 +421,8 @@ TEST_F(GuiFactory, ButtonStylesCarryTheCheckedBit)
 
 TEST_F(GuiFactory, TheTextFunctionNamesButtonsAndTheirTips)
 {
-    qvVeskGuiToolbarWrapper* wrapper = m_factory->CreateToolbarEx(nullptr, kViewSmall, kViewLarge, 0);
-    auto* toolbar = dynamic_cast<qvVeskToolbarEx*>(ToWindow(wrapper->GetHwnd()));
+    qvVeskGuiToolbarWrapper* wrapper = MakeViewToolbar(nullptr, 0);
+    auto* toolbar = ToolbarOf(wrapper);
     ASSERT_NE(nullptr, toolbar);
     const int id = GetItemIdOfCommand(kTop);
     // Before: the kit's own tip, the command as a number.
@@ -424,9 +438,8 @@ TEST_F(GuiFactory, TheTextFunctionNamesButtonsAndTheirTips)
 TEST_F(GuiFactory, ClicksAndStateUpdatesRunInsideTheClickFlag)
 {
     wxPanel* parent = MakePanel(wxSize(400, 60));
-    qvVeskGuiToolbarWrapper* wrapper =
-        m_factory->CreateToolbarEx(ToHandle(parent), kViewSmall, kViewLarge, 400);
-    auto* toolbar = dynamic_cast<qvVeskToolbarEx*>(ToWindow(wrapper->GetHwnd()));
+    qvVeskGuiToolbarWrapper* wrapper = MakeViewToolbar(parent, 400);
+    auto* toolbar = ToolbarOf(wrapper);
     ASSERT_NE(nullptr, toolbar);
     std::vector<bool> seen;
     toolbar->Bind(wxEVT_LEFT_DOWN,
@@ -493,7 +506,7 @@ TEST_F(GuiFactory, ABarIsCaptionedByItsIdAndDocked)
 {
     qvVeskGuiBarWrapper* wrapper = qvfactoryclient::CreateBar(*m_factory, 1234, nullptr, 0);
     ASSERT_NE(nullptr, wrapper->GetHwnd());
-    auto* bar = dynamic_cast<qvVeskBarEx*>(ToWindow(wrapper->GetHwnd()));
+    auto* bar = BarOf(wrapper);
     ASSERT_NE(nullptr, bar);
     EXPECT_EQ(1234, bar->GetId());
     EXPECT_EQ("1234", m_frame->GetPaneCaption(bar->GetPaneName()));
@@ -502,7 +515,7 @@ TEST_F(GuiFactory, ABarIsCaptionedByItsIdAndDocked)
     // No icon without its picture; another bar of the same id docks too.
     EXPECT_FALSE(m_frame->GetPaneIcon(bar->GetPaneName()).IsOk());
     qvVeskGuiBarWrapper* second = m_factory->CreateBarEx(1234, 312);
-    auto* secondBar = dynamic_cast<qvVeskBarEx*>(ToWindow(second->GetHwnd()));
+    auto* secondBar = BarOf(second);
     ASSERT_NE(nullptr, secondBar);
     EXPECT_NE(bar->GetPaneName(), secondBar->GetPaneName());
     EXPECT_EQ("1234", m_frame->GetPaneCaption(secondBar->GetPaneName()));
@@ -513,10 +526,13 @@ TEST_F(GuiFactory, ABarIsCaptionedByItsIdAndDocked)
     wrapper->Show(true);
     EXPECT_TRUE(wrapper->IsVisible());
 
-    // Destroyed: out of the docking and the window menu.
-    m_factory->AddBarToWindowMenu(wrapper, 36101);
+    // Destroyed: out of the docking and the window menu. A null bar is not
+    // listed: the menu would have no name to show for it.
+    const size_t before = m_frame->GetViews().size();
     m_factory->AddBarToWindowMenu(nullptr, 36102);
-    ASSERT_EQ(1u, std::count(m_frame->GetViews().begin(), m_frame->GetViews().end(), bar));
+    EXPECT_EQ(before, m_frame->GetViews().size());
+    m_factory->AddBarToWindowMenu(wrapper, 36101);
+    ASSERT_EQ(1, std::count(m_frame->GetViews().begin(), m_frame->GetViews().end(), bar));
     const size_t views = m_frame->GetViews().size();
     const std::string name = bar->GetPaneName();
     m_factory->DestroyBarEx(wrapper);
@@ -526,6 +542,30 @@ TEST_F(GuiFactory, ABarIsCaptionedByItsIdAndDocked)
     m_factory->DestroyBarEx(nullptr);
     m_factory->DestroyBarEx(second);
     m_frame->RecalcLayout();
+}
+
+TEST_F(GuiFactory, ABarLeavesTheDockingHoweverItIsDeleted)
+{
+    // Two bars as the tabs of one tabbed bar, deleted through the wrapper's
+    // destructor and through the factory: the tabbed bar goes with the last.
+    qvVeskGuiBarWrapper* first = m_factory->CreateBarEx(901, 0);
+    qvVeskGuiBarWrapper* second = m_factory->CreateBarEx(902, 0);
+    const std::string firstName = BarOf(first)->GetPaneName();
+    const std::string secondName = BarOf(second)->GetPaneName();
+    ASSERT_TRUE(m_frame->AttachAsTab(secondName, firstName, false));
+    const std::string tabs = m_frame->GetTabbedBarOf(firstName);
+    ASSERT_FALSE(tabs.empty());
+    m_factory->AddBarToWindowMenu(first, 36103);
+    delete first;
+    EXPECT_EQ(std::vector<std::string>{secondName}, m_frame->GetTabbedPages(tabs));
+    EXPECT_FALSE(m_frame->HasPane(firstName));
+    EXPECT_EQ(0, std::count_if(m_frame->GetViews().begin(), m_frame->GetViews().end(),
+                               [](const qvBcgView* view) { return view->GetId() == 901; }));
+    m_factory->DestroyBarEx(second);
+    EXPECT_FALSE(m_frame->HasPane(secondName));
+    EXPECT_FALSE(m_frame->HasPane(tabs));
+    m_frame->RecalcLayout();
+    PumpPending();
 }
 
 TEST_F(GuiFactory, ClosingABarWritesItsRegistryName)
@@ -543,7 +583,7 @@ TEST_F(GuiFactory, ClosingABarWritesItsRegistryName)
         m_factory->WriteRegistry(value, 7);
         qvVeskGuiBarWrapper* wrapper =
             qvfactoryclient::CreateBar(*m_factory, 555, c.registryName, 7);
-        auto* bar = dynamic_cast<qvVeskBarEx*>(ToWindow(wrapper->GetHwnd()));
+        auto* bar = BarOf(wrapper);
         ASSERT_NE(nullptr, bar);
         wxAuiManagerEvent click(wxEVT_AUI_PANE_BUTTON);
         click.SetManager(&m_frame->GetDockManager());
@@ -560,7 +600,7 @@ TEST_F(GuiFactory, ClosingABarWritesItsRegistryName)
 TEST_F(GuiFactory, ABarHostsTheModulesWindowAndAnchorsItsControls)
 {
     qvVeskGuiBarWrapper* wrapper = m_factory->CreateBarEx(4321, 0);
-    auto* bar = dynamic_cast<qvVeskBarEx*>(ToWindow(wrapper->GetHwnd()));
+    auto* bar = BarOf(wrapper);
     ASSERT_NE(nullptr, bar);
     // Nothing to host: nothing made; the manager's slots wait for it.
     EXPECT_EQ(nullptr, wrapper->AttachWindow(nullptr, false));
@@ -592,7 +632,7 @@ TEST_F(GuiFactory, ABarHostsTheModulesWindowAndAnchorsItsControls)
 TEST_F(GuiFactory, AScrolledWindowGetsScrollBarsWhenTheBarIsSmaller)
 {
     qvVeskGuiBarWrapper* wrapper = m_factory->CreateBarEx(4322, 0);
-    auto* bar = dynamic_cast<qvVeskBarEx*>(ToWindow(wrapper->GetHwnd()));
+    auto* bar = BarOf(wrapper);
     ASSERT_NE(nullptr, bar);
     auto* content = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxSize(600, 500));
     qvVeskGuiDialogWrapper* dialog = wrapper->AttachWindow(ToHandle(content), true);
