@@ -15,6 +15,7 @@
 #include "gui/shell/tests/qvFactoryClient.h"
 #include "gui/shell/tests/qvShellTestSupport.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/model/qvIProgressHandler.h"
 #include "platform/kit/qvBcgResizeManager.h"
 #include "platform/kit/qvBcgSlider.h"
 #include "platform/kit/qvKitCommands.h"
@@ -86,6 +87,48 @@ wxMenu* Popup(std::vector<std::string> items)
     }
     return menu;
 }
+
+// What a module hands the frame's services.
+int g_layouts = 0;
+void CountLayout(qvBcgFrame*)
+{
+    ++g_layouts;
+}
+void Prompt(unsigned command, std::string& text)
+{
+    text = "module " + std::to_string(command);
+}
+int g_lookups = 0;
+void Lookup(int, int& a, int& b, int& c, int& d, int& e, int& f)
+{
+    ++g_lookups;
+    a = b = c = d = e = f = -1;
+}
+
+class NoProgress : public qvIProgressHandler
+{
+public:
+    bool IsCanceled() override { return false; }
+    void SetRange(unsigned int) override {}
+    uint32_t SetPosition(unsigned int) override { return 0; }
+    uint32_t Step(int) override { return 0; }
+    void SetStepText(const char*) override {}
+    void SetCaption(const char*) override {}
+    void Begin() override {}
+    void End() override {}
+    void SetOptions(int) override {}
+};
+
+class NotedProcess : public qvIProgressProcess
+{
+public:
+    int Run(qvIProgressHandler* handler) override
+    {
+        ranWith = handler;
+        return 0;
+    }
+    qvIProgressHandler* ranWith = nullptr;
+};
 
 // The frame of a controller over the core stand-in, and its factory as a
 // module gets it: by message 0x62B to the frame's window.
@@ -793,12 +836,43 @@ TEST_F(GuiFactory, TheFrameServicesPassThrough)
     const int first = m_factory->AddCommandImage(981, 982, 983, 984, 985, 986);
     EXPECT_EQ(first + 1, m_factory->AddCommandImage(981, 982, 983, 984, 985, 986));
 
+    // The module's callbacks and lookup.
+    g_layouts = 0;
+    m_factory->SetLayoutCallback(&CountLayout);
+    m_frame->UpdateAfterLayout();
+    EXPECT_EQ(1, g_layouts);
+    m_factory->SetLayoutCallback(nullptr);
+    m_frame->UpdateAfterLayout();
+    EXPECT_EQ(1, g_layouts);
+    m_factory->AddPromptCallback(&Prompt);
+    EXPECT_EQ("module 37999", m_frame->GetMessageString(37999));
+    m_factory->RemovePromptCallback(&Prompt);
+    EXPECT_EQ("", m_frame->GetMessageString(37999));
+    // The images a module's toolbar recorded come from its lookup.
+    g_lookups = 0;
+    qvVeskGuiToolbarWrapper* toolbar = MakeViewToolbar(nullptr, 0);
+    m_factory->SetImageLookup(&Lookup);
+    EXPECT_EQ(0, g_lookups);
+    qvfactoryclient::SetTextFunction(*toolbar, true);
+    m_factory->SetImageLookup(&Lookup);
+    EXPECT_EQ(9, g_lookups);
+    m_factory->DestroyToolbarEx(toolbar);
+    m_factory->SetImageLookup(nullptr);
+
+    // The process runs with the module's handler.
+    NoProgress handler;
+    NotedProcess process;
+    EXPECT_EQ(0, m_factory->Execute(&process, &handler));
+    EXPECT_EQ(&handler, process.ranWith);
+
     // Without a controller: registry defaults, nothing written, nothing run.
     m_factory->WriteRegistry("factoryValue", 3);
     m_frame->SetGuiController(nullptr);
     EXPECT_EQ(9, m_factory->ReadRegistry("factoryValue", 9));
     m_factory->WriteRegistry("factoryValue", 4);
-    EXPECT_EQ(-1, m_factory->Execute(nullptr, nullptr));
+    process.ranWith = nullptr;
+    EXPECT_EQ(-1, m_factory->Execute(&process, &handler));
+    EXPECT_EQ(nullptr, process.ranWith);
     m_frame->SetGuiController(&m_controller);
     EXPECT_EQ(3, m_factory->ReadRegistry("factoryValue", 9));
     EXPECT_EQ(9, m_factory->ReadRegistry(nullptr, 9));
