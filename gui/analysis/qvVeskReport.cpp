@@ -1,7 +1,5 @@
 #include "gui/analysis/qvVeskReport.h"
 
-#include "gui/core/qvVeskFlagScope.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -51,6 +49,20 @@ const int kSquareLeft = 2;
 const int kSquareRadius = 3;
 
 using platform::kit::FromAnsi;
+
+// Sets a flag for the life of the object.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = m_previous; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_previous;
+};
 
 } // namespace
 
@@ -217,7 +229,7 @@ qvVeskReportRow* qvVeskReport::AddEventRow(const opCollection::qvVeskanComplexMo
                                            uint32_t type, const std::string& message)
 {
     std::unique_ptr<qvVeskReportRow> row = MakeRow(move, operation, type, message);
-    qvVeskFlagScope adding(m_adding);
+    FlagScope adding(m_adding);
     qvVeskReportRow* added = m_grid.Add(std::move(row));
     // While the simulation runs, one layout per timer period replaces one
     // per event.
@@ -243,7 +255,7 @@ void qvVeskReport::FlushLayout()
 
 void qvVeskReport::RemoveRowsOfType(uint32_t type, bool relayout)
 {
-    qvVeskFlagScope removing(m_removing);
+    FlagScope removing(m_removing);
     if (m_grid.RemoveType(type) == 0)
         return;
     if (relayout)
@@ -254,7 +266,7 @@ void qvVeskReport::RemoveRowsOfType(uint32_t type, bool relayout)
 
 void qvVeskReport::RemoveAllRows()
 {
-    qvVeskFlagScope removing(m_removing);
+    FlagScope removing(m_removing);
     m_grid.RemoveAll();
     m_indexes.Reset();
     Relayout();
@@ -266,7 +278,7 @@ void qvVeskReport::UpdatePendingGougeRows(bool remove)
         return;
     if (remove)
     {
-        qvVeskFlagScope removing(m_removing);
+        FlagScope removing(m_removing);
         m_grid.RemovePending();
         Relayout();
         return;
@@ -278,7 +290,7 @@ void qvVeskReport::UpdatePendingGougeRows(bool remove)
         const opCollection::qvVeskanOperationIterator end = m_guiController->GetOperationsEnd();
         {
             // One layout for all operations.
-            qvVeskFlagScope adding(m_adding);
+            FlagScope adding(m_adding);
             for (opCollection::qvVeskanOperationIterator operation =
                      m_guiController->GetOperationsBegin();
                  operation != end; ++operation)
@@ -351,14 +363,14 @@ void qvVeskReport::SetRowMessage(uint64_t id, const std::string& message)
 
 void qvVeskReport::Relayout()
 {
-    qvVeskFlagScope repositioning(m_repositioning);
+    FlagScope repositioning(m_repositioning);
     m_grid.Relayout();
     ShowAllRows();
 }
 
 void qvVeskReport::ShowAllRows()
 {
-    qvVeskFlagScope repositioning(m_repositioning);
+    FlagScope repositioning(m_repositioning);
     m_model->Cleared();
     const std::set<std::string>& collapsed = m_grid.GetCollapsed();
     for (const qvVeskReportGroup* operationGroup : m_grid.GetOperationGroups())
@@ -378,7 +390,7 @@ void qvVeskReport::ShowNewRows()
 {
     if (!m_grid.HasNewRows())
         return;
-    qvVeskFlagScope repositioning(m_repositioning);
+    FlagScope repositioning(m_repositioning);
     const qvVeskReportGrid::Placement placed = m_grid.PlaceNewRows();
     // The control takes items only into groups it has open; a new
     // operation group or a closed one means all rows anew.
@@ -407,7 +419,7 @@ void qvVeskReport::ShowNewRows()
 void qvVeskReport::ExpandAllGroups()
 {
     m_grid.GetCollapsed().clear();
-    qvVeskFlagScope repositioning(m_repositioning);
+    FlagScope repositioning(m_repositioning);
     for (const qvVeskReportGroup* operationGroup : m_grid.GetOperationGroups())
     {
         Expand(ItemOf(operationGroup));
@@ -418,7 +430,7 @@ void qvVeskReport::ExpandAllGroups()
 
 void qvVeskReport::CollapseAllGroups()
 {
-    qvVeskFlagScope repositioning(m_repositioning);
+    FlagScope repositioning(m_repositioning);
     for (const qvVeskReportGroup* operationGroup : m_grid.GetOperationGroups())
     {
         m_grid.GetCollapsed().insert(operationGroup->key);
@@ -442,7 +454,7 @@ void qvVeskReport::OnExpandedOrCollapsed(wxDataViewEvent& event)
     }
     m_grid.GetCollapsed().erase(group.key);
     // Inner groups open as they were left.
-    qvVeskFlagScope repositioning(m_repositioning);
+    FlagScope repositioning(m_repositioning);
     for (const qvVeskReportGroup* inner : group.groups)
         if (m_grid.GetCollapsed().count(inner->key) == 0)
             Expand(ItemOf(inner));

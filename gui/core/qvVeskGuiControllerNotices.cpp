@@ -4,11 +4,10 @@
 // temporary files.
 #include "gui/core/qvVeskGuiController.h"
 
-#include "gui/core/qvVeskFlagScope.h"
-
 #include "foundation/misc/qvException.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/core/qvVeskExceptionHandler.h"
+#include "gui/core/qvVeskGuiFlagScope.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiSettingsSections.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
@@ -148,7 +147,7 @@ void qvVeskGuiController::SpecMsgBox(NotificationType type, std::string text, st
     int answer = kAnswerYes;
     {
         // The update timer's refresh stays out while the box's loop runs.
-        const qvVeskFlagScope lock(m_lockUpdate);
+        const qvVeskGuiFlagScope lock(m_lockUpdate);
         answer = platform::kit::RunMessageBox(caption, text, buttons, kAnswerYes);
     }
 

@@ -1,7 +1,6 @@
 #include "gui/shell/qvVeskToolbarEx.h"
 
-#include "gui/core/qvVeskFlagScope.h"
-
+#include "gui/core/qvVeskGuiFlagScope.h"
 #include "gui/shell/qvVeskCommandImages.h"
 #include "platform/kit/qvKitText.h"
 #include "platform/kit/qvKitWindow.h"
@@ -123,7 +122,7 @@ std::string qvVeskToolbarEx::GetButtonText(unsigned command)
 
 void qvVeskToolbarEx::UpdateWindowUI(long flags)
 {
-    const qvVeskFlagScope scope(m_inClick);
+    const qvVeskGuiFlagScope scope(m_inClick);
     qvBcgToolbarBar::UpdateWindowUI(flags);
 }
 
@@ -132,6 +131,6 @@ bool qvVeskToolbarEx::ProcessEvent(wxEvent& event)
     const wxEventType type = event.GetEventType();
     if (type != wxEVT_LEFT_DOWN && type != wxEVT_LEFT_UP)
         return qvBcgToolbarBar::ProcessEvent(event);
-    const qvVeskFlagScope scope(m_inClick);
+    const qvVeskGuiFlagScope scope(m_inClick);
     return qvBcgToolbarBar::ProcessEvent(event);
 }
