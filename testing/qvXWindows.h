@@ -52,8 +52,14 @@ public:
     void Raise(unsigned long window);
     // The same within one window, as the screen shows it.
     long CountWindowPixels(unsigned long window, int red, int green, int blue, int tolerance);
+    // What the screen shows in the rectangle, as rows of red, green and blue
+    // bytes; empty when it cannot be read.
+    std::vector<unsigned char> ReadScreen(int x, int y, int width, int height);
 
 private:
+    // The same within one window.
+    std::vector<unsigned char> ReadPixels(unsigned long window, int x, int y, int width,
+                                          int height);
     std::vector<XWindowState> Windows(long process);
 
     void* m_display = nullptr;

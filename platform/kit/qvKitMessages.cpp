@@ -48,9 +48,14 @@ intptr_t DeliverMessage(wxWindow* window, unsigned number, uintptr_t wParam, int
         return 0;
     }
     qvKitMessageEvent event(number, wParam, lParam);
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEvent(event);
-    return event.GetResult();
+    return DeliverMessageEvent(window, event);
+}
+
+intptr_t DeliverMessageEvent(wxWindow* window, qvKitMessageEvent& message)
+{
+    message.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(message);
+    return message.GetResult();
 }
 
 } // namespace detail
@@ -82,6 +87,13 @@ bool PostWindowMessage(HWND window, unsigned message, uintptr_t wParam, intptr_t
     if (!IsWindowAlive(window))
         return false;
     return detail::QueueMessage(ToWindow(window), message, wParam, lParam);
+}
+
+intptr_t SendMessageEvent(HWND window, qvKitMessageEvent& message)
+{
+    if (!IsWindowAlive(window))
+        return 0;
+    return detail::DeliverMessageEvent(ToWindow(window), message);
 }
 
 intptr_t SendWindowMessage(HWND window, unsigned message, uintptr_t wParam, intptr_t lParam)
