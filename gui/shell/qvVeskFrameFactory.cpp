@@ -9,6 +9,7 @@
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/shell/qvVeskBarEx.h"
 #include "gui/shell/qvVeskCommandImages.h"
+#include "gui/shell/qvVeskGridCtrl.h"
 #include "gui/shell/qvVeskGuiDialogEx.h"
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskMenuResources.h"
@@ -103,13 +104,16 @@ void qvVeskFrame::DestroyDialogWrapper(qvVeskGuiDialogWrapper* wrapper)
 
 qvVeskGuiGridWrapper* qvVeskFrame::CreateGrid()
 {
-    // The GUI carries no property grid to give.
-    return nullptr;
+    auto* grid = new qvVeskGridCtrl;
+    qvVeskGuiGridWrapper* wrapper = grid;
+    Track(grid, wrapper);
+    return wrapper;
 }
 
-void qvVeskFrame::DestroyGrid(qvVeskGuiGridWrapper*)
+void qvVeskFrame::DestroyGrid(qvVeskGuiGridWrapper* grid)
 {
-    // CreateGrid gives none, so there is none to destroy.
+    if (Forget(grid))
+        delete grid;
 }
 
 HWND qvVeskFrame::CreateListCtrl()

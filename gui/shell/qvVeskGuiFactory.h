@@ -114,7 +114,7 @@ public:
 
     virtual qvVeskGuiDialogWrapper* CreateDialogWrapper(HWND dialog) = 0;
     virtual void DestroyDialogWrapper(qvVeskGuiDialogWrapper* wrapper) = 0;
-    // Not yet a window; null when the GUI has no grid to give.
+    // Not yet a window (qvVeskGuiGridWrapper.h).
     virtual qvVeskGuiGridWrapper* CreateGrid() = 0;
     virtual void DestroyGrid(qvVeskGuiGridWrapper* grid) = 0;
     // Not yet windows: the caller creates them.

@@ -1,5 +1,7 @@
 #include "gui/shell/tests/qvFactoryClient.h"
 
+#include "gui/shell/qvVeskGuiGridWrapper.h"
+
 namespace qvfactoryclient
 {
 namespace
@@ -71,6 +73,23 @@ qvVeskGuiBarWrapper* CreateBar(qvVeskGuiFactory& factory, int id, const char* re
         factory.WriteRegistry(registryName, before);
     }
     return bar;
+}
+
+GridAnswer CreateGrid(qvVeskGuiFactory& factory, HWND parent)
+{
+    GridAnswer answer{factory.CreateGrid(), false, 0, ""};
+    qvVeskGuiRect rect;
+    rect.right = 200;
+    rect.bottom = 100;
+    answer.created = answer.grid->Create(parent, rect, 1);
+    answer.grid->InsertColumn(0, "value");
+    answer.grid->AddRow();
+    answer.grid->AddRow();
+    answer.grid->SetIntValue(0, 0, 7);
+    answer.grid->SetTextValue(1, 0, "seven");
+    answer.grid->GetIntValue(0, 0, answer.number);
+    answer.grid->GetTextValue(1, 0, answer.text);
+    return answer;
 }
 
 } // namespace qvfactoryclient

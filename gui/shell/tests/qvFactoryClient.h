@@ -40,4 +40,15 @@ ColourAnswer ChooseColor(qvVeskGuiFactory& factory, COLORREF initial, COLORREF s
 qvVeskGuiBarWrapper* CreateBar(qvVeskGuiFactory& factory, int id, const char* registryName,
                                int before);
 
+// A grid of one column and two rows in the parent, 7 and "seven" written in
+// its cells; what the cells read back, as the module sees them.
+struct GridAnswer
+{
+    qvVeskGuiGridWrapper* grid;
+    bool created;
+    int number;
+    std::string text;
+};
+GridAnswer CreateGrid(qvVeskGuiFactory& factory, HWND parent);
+
 } // namespace qvfactoryclient

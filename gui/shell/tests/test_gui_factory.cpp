@@ -7,6 +7,7 @@
 #include "gui/shell/qvVeskBarEx.h"
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskGridCtrl.h"
 #include "gui/shell/qvVeskGuiDialogEx.h"
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskMenuResources.h"
@@ -774,11 +775,32 @@ TEST_F(GuiFactory, ControlsComeWithoutWindowsForTheModuleToCreate)
     m_factory->DestroyListCtrl(list);
     m_factory->DestroyListCtrl(nullptr);
     m_factory->DestroySlider(nullptr);
-    // No grid and no tip control to give.
-    EXPECT_EQ(nullptr, m_factory->CreateGrid());
-    m_factory->DestroyGrid(nullptr);
+    // No tip control to give.
     EXPECT_EQ(nullptr, m_factory->CreateToolTip(m_frame->GetFrameHandle()));
     m_factory->DestroyToolTip(nullptr);
+}
+
+TEST_F(GuiFactory, AGridIsMadeWithoutWindowAndFilledByTheModule)
+{
+    qvVeskGuiGridWrapper* idle = m_factory->CreateGrid();
+    ASSERT_NE(nullptr, idle);
+    EXPECT_EQ(nullptr, idle->GetHwnd());
+    m_factory->DestroyGrid(idle);
+    m_factory->DestroyGrid(nullptr);
+
+    wxPanel* parent = MakePanel(wxSize(300, 200));
+    const qvfactoryclient::GridAnswer answer =
+        qvfactoryclient::CreateGrid(*m_factory, ToHandle(parent));
+    ASSERT_TRUE(answer.created);
+    auto* grid = dynamic_cast<qvVeskGridCtrl*>(ToWindow(answer.grid->GetHwnd()));
+    ASSERT_NE(nullptr, grid);
+    EXPECT_EQ(parent, grid->GetParent());
+    EXPECT_EQ(2, grid->GetNumberRows());
+    EXPECT_EQ(7, answer.number);
+    EXPECT_EQ("seven", answer.text);
+    // Gone with its parent, then destroyed by the module: nothing happens.
+    parent->Destroy();
+    m_factory->DestroyGrid(answer.grid);
 }
 
 TEST_F(GuiFactory, ASplitterHasAViewOfEachClassInItsRows)
