@@ -19,6 +19,7 @@
 #include "platform/kit/qvBcgSlider.h"
 #include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitDialogs.h"
+#include "platform/kit/qvKitMessages.h"
 #include "platform/kit/qvKitText.h"
 #include "platform/kit/qvKitWindow.h"
 
@@ -141,9 +142,11 @@ void qvVeskFrame::DestroySlider(HWND slider)
     DestroyListCtrl(slider);
 }
 
-HWND qvVeskFrame::CreateSplitter(HWND parent, const char* topViewClass,
-                                 const char* bottomViewClass, int width)
+HWND qvVeskFrame::CreateSplitter(HWND parent, const char* topViewClass, const char* bottomViewClass,
+                                 int width)
 {
+    if (!platform::kit::IsWindowAlive(parent))
+        return nullptr;
     auto* splitter = new qvVeskSplitter;
     if (!splitter->CreateStatic(ToWindow(parent), 2, 1, platform::kit::GetWxCommandId(kSplitterId)))
     {
@@ -154,9 +157,9 @@ HWND qvVeskFrame::CreateSplitter(HWND parent, const char* topViewClass,
     const char* const classes[] = {topViewClass, bottomViewClass};
     for (int row = 0; row < 2; ++row)
     {
-        const wxClassInfo* info =
-            classes[row] != nullptr ? wxClassInfo::FindClass(wxString::FromUTF8(classes[row]))
-                                    : nullptr;
+        const wxClassInfo* info = classes[row] != nullptr
+                                      ? wxClassInfo::FindClass(wxString::FromUTF8(classes[row]))
+                                      : nullptr;
         wxObject* object = info != nullptr ? info->CreateObject() : nullptr;
         auto* view = dynamic_cast<wxWindow*>(object);
         if (view == nullptr)
@@ -198,6 +201,9 @@ qvVeskGuiToolbarWrapper* qvVeskFrame::CreateToolbarEx(HWND parent, int smallReso
     qvVeskGuiToolbarWrapper* wrapper = toolbar;
     Track(toolbar, wrapper);
     wxWindow* owner = ToWindow(parent);
+    // A parent that is gone makes no window.
+    if (parent != nullptr && !platform::kit::IsWindowAlive(parent))
+        return wrapper;
     try
     {
         ::CreateToolbar(*toolbar, owner != nullptr ? owner : this, resource, resource);
@@ -231,9 +237,9 @@ qvVeskGuiBarWrapper* qvVeskFrame::CreateBarEx(int id, int pngIcon)
     const std::string caption = std::to_string(id);
     auto* bar = new qvVeskBarEx;
     qvVeskGuiBarWrapper* wrapper = bar;
+    Track(bar, wrapper);
     if (!bar->Create(this, caption, id))
         return wrapper;
-    Track(bar, wrapper);
     bar->SetSize(kBarSize);
     std::string name = "Bar-" + caption;
     for (int copy = 2; HasPane(name); ++copy)

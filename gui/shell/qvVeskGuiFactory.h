@@ -123,8 +123,8 @@ public:
     virtual HWND CreateSlider() = 0;
     virtual void DestroySlider(HWND slider) = 0;
     // The view classes are the toolkit's class names of the panes' windows.
-    virtual HWND CreateSplitter(HWND parent, const char* topViewClass,
-                                const char* bottomViewClass, int width) = 0;
+    virtual HWND CreateSplitter(HWND parent, const char* topViewClass, const char* bottomViewClass,
+                                int width) = 0;
     virtual void DestroySplitter(HWND splitter) = 0;
     virtual qvVeskGuiLayoutManager* CreateResizeManager(HWND dialog) = 0;
     virtual void DestroyResizeManager(qvVeskGuiLayoutManager* manager) = 0;

@@ -260,7 +260,9 @@ const MenuCase kMenuCases[] = {
      {"text 0", "text 0", "text 1", "text 3"}},
     // Separators keep their place in the count and their look.
     {"SeparatorsCount",
-     [] { return Popup({"X", "-", "Y"}); },
+     [] {
+         return Popup({"X", "-", "Y"});
+     },
      {0, 2},
      {"text 0", "-", "text 2"}},
     // A menu of popups shows its first; the others are numbered too.
@@ -311,8 +313,8 @@ TEST_F(GuiFactory, AChosenCommandReachesTheModulesCommandTarget)
                          });
     wxPanel* target = MakePanel(wxSize(10, 10));
     int received = 0;
-    target->Bind(
-        wxEVT_MENU, [&received](wxCommandEvent& event) { received = GetCommandOfWxId(event.GetId()); });
+    target->Bind(wxEVT_MENU, [&received](wxCommandEvent& event)
+                 { received = GetCommandOfWxId(event.GetId()); });
     m_factory->AddCommandTarget(ToHandle(target));
     // The user picks the item: the menu's owner gets the command.
     m_choose = [command](wxWindow* owner, wxMenu&)
@@ -325,8 +327,8 @@ TEST_F(GuiFactory, AChosenCommandReachesTheModulesCommandTarget)
     EXPECT_EQ(command, received);
     m_factory->RemoveCommandTarget(ToHandle(target));
     EXPECT_TRUE(m_frame->GetCommandTargets().end() ==
-                std::find(m_frame->GetCommandTargets().begin(),
-                          m_frame->GetCommandTargets().end(), target));
+                std::find(m_frame->GetCommandTargets().begin(), m_frame->GetCommandTargets().end(),
+                          target));
 }
 
 // Which resource a toolbar comes from, by the large-icons flag.
@@ -374,10 +376,17 @@ TEST_F(GuiFactory, AToolbarInTheModulesWindowSpansItsWidthWithoutGripper)
     EXPECT_EQ(wxPoint(0, 0), rect.GetPosition());
     EXPECT_EQ(321, rect.width);
     EXPECT_EQ(toolbar->GetBestSize().y, rect.height);
-    // A toolbar whose window went with its parent is still destroyed safely.
+    // A toolbar whose window went with its parent is still destroyed safely;
+    // a parent that is gone makes a toolbar without window.
+    const HWND gone = ToHandle(parent);
     parent->Destroy();
     m_factory->DestroyToolbarEx(wrapper);
     m_factory->DestroyToolbarEx(nullptr);
+    qvVeskGuiToolbarWrapper* orphan = m_factory->CreateToolbarEx(gone, kViewSmall, kViewLarge, 10);
+    ASSERT_NE(nullptr, orphan);
+    EXPECT_EQ(nullptr, orphan->GetHwnd());
+    EXPECT_EQ(-1, orphan->GetComboSelection(kTop));
+    m_factory->DestroyToolbarEx(orphan);
 }
 
 TEST_F(GuiFactory, ComboBoxesReplaceButtonsOnlyWithItems)
@@ -405,7 +414,8 @@ TEST_F(GuiFactory, ComboBoxesReplaceButtonsOnlyWithItems)
 
     // Selecting notifies; an item past the list changes nothing.
     std::vector<int> notices;
-    toolbar->Bind(wxEVT_CHOICE, [&notices](wxCommandEvent& event) { notices.push_back(event.GetInt()); });
+    toolbar->Bind(wxEVT_CHOICE,
+                  [&notices](wxCommandEvent& event) { notices.push_back(event.GetInt()); });
     const struct
     {
         int item;
@@ -542,7 +552,12 @@ TEST_F(GuiFactory, TheColourDialogStoresOnlyAChosenColour)
         EXPECT_EQ(c.stored, answer.colour);
     }
     // No place to store it: the answer only.
-    SetColourDialogRunner([](wxWindow*, uint32_t, uint32_t& chosen) { chosen = 1; return true; });
+    SetColourDialogRunner(
+        [](wxWindow*, uint32_t, uint32_t& chosen)
+        {
+            chosen = 1;
+            return true;
+        });
     EXPECT_TRUE(m_factory->ChooseColor(0, nullptr));
 }
 
@@ -829,6 +844,7 @@ TEST_F(GuiFactory, ASplitterHasAViewOfEachClassInItsRows)
         EXPECT_EQ(c.hasBottom, splitter->GetPane(1, 0) != nullptr);
         m_factory->DestroySplitter(handle);
     }
+    EXPECT_EQ(nullptr, m_factory->CreateSplitter(nullptr, "wxPanel", "wxPanel", 100));
 }
 
 TEST_F(GuiFactory, AResizeManagerAnchorsTheDialogsControls)
