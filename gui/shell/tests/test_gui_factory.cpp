@@ -106,20 +106,6 @@ void Lookup(int, int& a, int& b, int& c, int& d, int& e, int& f)
     a = b = c = d = e = f = -1;
 }
 
-class NoProgress : public qvIProgressHandler
-{
-public:
-    bool IsCanceled() override { return false; }
-    void SetRange(unsigned int) override {}
-    uint32_t SetPosition(unsigned int) override { return 0; }
-    uint32_t Step(int) override { return 0; }
-    void SetStepText(const char*) override {}
-    void SetCaption(const char*) override {}
-    void Begin() override {}
-    void End() override {}
-    void SetOptions(int) override {}
-};
-
 class NotedProcess : public qvIProgressProcess
 {
 public:
@@ -898,7 +884,7 @@ TEST_F(GuiFactory, TheFrameServicesPassThrough)
     m_factory->SetImageLookup(nullptr);
 
     // The process runs with the module's handler.
-    NoProgress handler;
+    qvguitest::NoProgressHandler handler;
     NotedProcess process;
     EXPECT_EQ(0, m_factory->Execute(&process, &handler));
     EXPECT_EQ(&handler, process.ranWith);
