@@ -9,6 +9,7 @@
 #include "gui/analysis/qvVeskReportEvents.h"
 #include "gui/analysis/qvVeskReportModel.h"
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiFlagScope.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskOperationColours.h"
 #include "gui/shell/qvVeskCommandImages.h"
@@ -49,20 +50,6 @@ const int kSquareLeft = 2;
 const int kSquareRadius = 3;
 
 using platform::kit::FromAnsi;
-
-// Sets a flag for the life of the object.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = m_previous; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_previous;
-};
 
 } // namespace
 
@@ -229,7 +216,7 @@ qvVeskReportRow* qvVeskReport::AddEventRow(const opCollection::qvVeskanComplexMo
                                            uint32_t type, const std::string& message)
 {
     std::unique_ptr<qvVeskReportRow> row = MakeRow(move, operation, type, message);
-    FlagScope adding(m_adding);
+    qvVeskGuiFlagScope adding(m_adding);
     qvVeskReportRow* added = m_grid.Add(std::move(row));
     // While the simulation runs, one layout per timer period replaces one
     // per event.
@@ -255,7 +242,7 @@ void qvVeskReport::FlushLayout()
 
 void qvVeskReport::RemoveRowsOfType(uint32_t type, bool relayout)
 {
-    FlagScope removing(m_removing);
+    qvVeskGuiFlagScope removing(m_removing);
     if (m_grid.RemoveType(type) == 0)
         return;
     if (relayout)
@@ -266,7 +253,7 @@ void qvVeskReport::RemoveRowsOfType(uint32_t type, bool relayout)
 
 void qvVeskReport::RemoveAllRows()
 {
-    FlagScope removing(m_removing);
+    qvVeskGuiFlagScope removing(m_removing);
     m_grid.RemoveAll();
     m_indexes.Reset();
     Relayout();
@@ -278,7 +265,7 @@ void qvVeskReport::UpdatePendingGougeRows(bool remove)
         return;
     if (remove)
     {
-        FlagScope removing(m_removing);
+        qvVeskGuiFlagScope removing(m_removing);
         m_grid.RemovePending();
         Relayout();
         return;
@@ -290,7 +277,7 @@ void qvVeskReport::UpdatePendingGougeRows(bool remove)
         const opCollection::qvVeskanOperationIterator end = m_guiController->GetOperationsEnd();
         {
             // One layout for all operations.
-            FlagScope adding(m_adding);
+            qvVeskGuiFlagScope adding(m_adding);
             for (opCollection::qvVeskanOperationIterator operation =
                      m_guiController->GetOperationsBegin();
                  operation != end; ++operation)
@@ -363,14 +350,14 @@ void qvVeskReport::SetRowMessage(uint64_t id, const std::string& message)
 
 void qvVeskReport::Relayout()
 {
-    FlagScope repositioning(m_repositioning);
+    qvVeskGuiFlagScope repositioning(m_repositioning);
     m_grid.Relayout();
     ShowAllRows();
 }
 
 void qvVeskReport::ShowAllRows()
 {
-    FlagScope repositioning(m_repositioning);
+    qvVeskGuiFlagScope repositioning(m_repositioning);
     m_model->Cleared();
     const std::set<std::string>& collapsed = m_grid.GetCollapsed();
     for (const qvVeskReportGroup* operationGroup : m_grid.GetOperationGroups())
@@ -390,7 +377,7 @@ void qvVeskReport::ShowNewRows()
 {
     if (!m_grid.HasNewRows())
         return;
-    FlagScope repositioning(m_repositioning);
+    qvVeskGuiFlagScope repositioning(m_repositioning);
     const qvVeskReportGrid::Placement placed = m_grid.PlaceNewRows();
     // The control takes items only into groups it has open; a new
     // operation group or a closed one means all rows anew.
@@ -419,7 +406,7 @@ void qvVeskReport::ShowNewRows()
 void qvVeskReport::ExpandAllGroups()
 {
     m_grid.GetCollapsed().clear();
-    FlagScope repositioning(m_repositioning);
+    qvVeskGuiFlagScope repositioning(m_repositioning);
     for (const qvVeskReportGroup* operationGroup : m_grid.GetOperationGroups())
     {
         Expand(ItemOf(operationGroup));
@@ -430,7 +417,7 @@ void qvVeskReport::ExpandAllGroups()
 
 void qvVeskReport::CollapseAllGroups()
 {
-    FlagScope repositioning(m_repositioning);
+    qvVeskGuiFlagScope repositioning(m_repositioning);
     for (const qvVeskReportGroup* operationGroup : m_grid.GetOperationGroups())
     {
         m_grid.GetCollapsed().insert(operationGroup->key);
@@ -454,7 +441,7 @@ void qvVeskReport::OnExpandedOrCollapsed(wxDataViewEvent& event)
     }
     m_grid.GetCollapsed().erase(group.key);
     // Inner groups open as they were left.
-    FlagScope repositioning(m_repositioning);
+    qvVeskGuiFlagScope repositioning(m_repositioning);
     for (const qvVeskReportGroup* inner : group.groups)
         if (m_grid.GetCollapsed().count(inner->key) == 0)
             Expand(ItemOf(inner));

@@ -12,11 +12,11 @@ namespace
 // Windows' variant numbers of a Boolean.
 const int kVariantTrue = -1;
 
-bool ReadInt(const std::string& text, int& value)
+template <class T> bool ReadAny(const std::string& text, T& value)
 {
     try
     {
-        int read = 0;
+        T read = T();
         misc::to_value(text, read);
         value = read;
         return true;
@@ -27,24 +27,45 @@ bool ReadInt(const std::string& text, int& value)
     }
 }
 
-bool ReadDouble(const std::string& text, double& value)
+bool FromReal(double real, double& value)
 {
-    try
-    {
-        double read = 0.0;
-        misc::to_value(text, read);
-        value = read;
-        return true;
-    }
-    catch (const misc::qvException&)
-    {
+    value = real;
+    return true;
+}
+
+// As a variant converts: to the nearest, halves to the even one.
+bool FromReal(double real, int& value)
+{
+    const double rounded = std::nearbyint(real);
+    if (!(rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max()))
         return false;
-    }
+    value = static_cast<int>(rounded);
+    return true;
 }
 
 } // namespace
 
+bool qvBcgGridValue::ReadNumber(const std::string& text, int& value)
+{
+    return ReadAny(text, value);
+}
+
+bool qvBcgGridValue::ReadNumber(const std::string& text, double& value)
+{
+    return ReadAny(text, value);
+}
+
 bool qvBcgGridValue::ToInt(int& value) const
+{
+    return ToNumber(value);
+}
+
+bool qvBcgGridValue::ToDouble(double& value) const
+{
+    return ToNumber(value);
+}
+
+template <class T> bool qvBcgGridValue::ToNumber(T& value) const
 {
     switch (GetKind())
     {
@@ -52,44 +73,14 @@ bool qvBcgGridValue::ToInt(int& value) const
         value = 0;
         return true;
     case Integer:
-        value = std::get<int>(m_value);
+        value = static_cast<T>(std::get<int>(m_value));
         return true;
     case Real:
-    {
-        // As a variant converts: to the nearest, halves to the even one.
-        const double rounded = std::nearbyint(std::get<double>(m_value));
-        if (!(rounded >= std::numeric_limits<int>::min() &&
-              rounded <= std::numeric_limits<int>::max()))
-            return false;
-        value = static_cast<int>(rounded);
-        return true;
-    }
+        return FromReal(std::get<double>(m_value), value);
     case Text:
-        return ReadInt(std::get<std::string>(m_value), value);
+        return ReadNumber(std::get<std::string>(m_value), value);
     case Boolean:
-        value = std::get<bool>(m_value) ? kVariantTrue : 0;
-        return true;
-    }
-    return false;
-}
-
-bool qvBcgGridValue::ToDouble(double& value) const
-{
-    switch (GetKind())
-    {
-    case Empty:
-        value = 0.0;
-        return true;
-    case Integer:
-        value = std::get<int>(m_value);
-        return true;
-    case Real:
-        value = std::get<double>(m_value);
-        return true;
-    case Text:
-        return ReadDouble(std::get<std::string>(m_value), value);
-    case Boolean:
-        value = std::get<bool>(m_value) ? kVariantTrue : 0;
+        value = static_cast<T>(std::get<bool>(m_value) ? kVariantTrue : 0);
         return true;
     }
     return false;
@@ -120,7 +111,7 @@ bool qvBcgGridValue::FromText(const std::string& text, qvBcgGridValue& result) c
     case Integer:
     {
         int value = 0;
-        if (!ReadInt(text, value))
+        if (!ReadNumber(text, value))
             return false;
         result = qvBcgGridValue(value);
         return true;
@@ -128,7 +119,7 @@ bool qvBcgGridValue::FromText(const std::string& text, qvBcgGridValue& result) c
     case Real:
     {
         double value = 0.0;
-        if (!ReadDouble(text, value))
+        if (!ReadNumber(text, value))
             return false;
         result = qvBcgGridValue(value);
         return true;

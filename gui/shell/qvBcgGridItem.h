@@ -36,7 +36,14 @@ public:
     // A typed text as a value of this kind; false when it is none.
     bool FromText(const std::string& text, qvBcgGridValue& result) const;
 
+    // A number typed or shown, read as the GUI reads numbers; false, the
+    // value unchanged, when the text is none.
+    static bool ReadNumber(const std::string& text, int& value);
+    static bool ReadNumber(const std::string& text, double& value);
+
 private:
+    template <class T> bool ToNumber(T& value) const;
+
     std::variant<std::monostate, int, double, std::string, bool> m_value;
 };
 

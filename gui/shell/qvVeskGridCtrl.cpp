@@ -1,7 +1,6 @@
 #include "gui/shell/qvVeskGridCtrl.h"
 
-#include "foundation/misc/qvConversions.h"
-#include "foundation/misc/qvException.h"
+#include "gui/core/qvVeskGuiFlagScope.h"
 #include "gui/shell/qvVeskGridCtrlEditors.h"
 #include "gui/shell/qvVeskGridCtrlItem.h"
 #include "platform/kit/qvKitText.h"
@@ -35,19 +34,6 @@ wxColour FromRgb(uint32_t rgb)
                     static_cast<unsigned char>((rgb >> 8) & 0xFF),
                     static_cast<unsigned char>((rgb >> 16) & 0xFF));
 }
-
-// Clears a flag however the scope ends.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 } // namespace
 
@@ -489,21 +475,16 @@ void qvVeskGridCtrl::OnSpin(wxSpinEvent& event)
         return;
     }
     int value = 0;
-    try
-    {
-        misc::to_value(platform::kit::ToAnsi(m_itemEditor->GetTextCtrl()->GetValue()), value);
-    }
-    catch (const misc::qvException&)
-    {
+    if (!qvBcgGridValue::ReadNumber(platform::kit::ToAnsi(m_itemEditor->GetTextCtrl()->GetValue()),
+                                    value))
         return;
-    }
     qvVeskGridCtrlItem* item =
         dynamic_cast<qvVeskGridCtrlItem*>(GetItem(m_clickedRow, m_clickedColumn));
     if (item == nullptr || !item->HasSpin())
         return;
     // The host hears of the step while it is applied: its integer writes
     // then are ignored, so the step stands.
-    FlagScope updating(m_spinUpdating);
+    qvVeskGuiFlagScope updating(m_spinUpdating);
     item->SetValue(qvBcgGridValue(value));
     RefreshCellNow(m_clickedRow, m_clickedColumn);
     SendCellChanged(m_clickedRow, m_clickedColumn);

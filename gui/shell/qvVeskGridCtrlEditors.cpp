@@ -1,7 +1,6 @@
 #include "gui/shell/qvVeskGridCtrlEditors.h"
 
 #include "foundation/misc/qvConversions.h"
-#include "foundation/misc/qvException.h"
 #include "gui/shell/qvVeskGridCtrl.h"
 #include "gui/shell/qvVeskGridCtrlItem.h"
 #include "platform/kit/qvKitText.h"
@@ -37,19 +36,6 @@ void DrawSpinHalf(wxDC& dc, const wxRect& rect, bool up)
     const wxPoint points[] = {wxPoint(cx - kArrowHalfWidth, base),
                               wxPoint(cx + kArrowHalfWidth, base), wxPoint(cx, tip)};
     dc.DrawPolygon(3, points);
-}
-
-bool ReadInt(const wxString& text, int& value)
-{
-    try
-    {
-        misc::to_value(platform::kit::ToAnsi(text), value);
-        return true;
-    }
-    catch (const misc::qvException&)
-    {
-        return false;
-    }
 }
 
 } // namespace
@@ -89,7 +75,7 @@ void qvVeskGridSpinButton::Step(int delta)
     // As an up-down control with an integer buddy: the buddy's number is the
     // position, unless it holds none.
     int position = m_position;
-    if (ReadInt(m_buddy->GetValue(), position))
+    if (qvBcgGridValue::ReadNumber(platform::kit::ToAnsi(m_buddy->GetValue()), position))
         m_position = position;
     qvVeskGridSpinDeltaEvent deltaEvent(GetId(), m_position, delta);
     deltaEvent.SetEventObject(this);

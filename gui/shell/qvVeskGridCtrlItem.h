@@ -5,14 +5,12 @@
 
 #include "gui/shell/qvBcgGridItem.h"
 
-// A plain or spin-edited cell of the property grid.
+// A plain or spin-edited cell of the property grid, drawn left-aligned.
 class qvVeskGridCtrlItem : public qvBcgGridItem
 {
 public:
     using qvBcgGridItem::qvBcgGridItem;
 
-    // 0: left. The column takes it before the item is drawn.
-    int GetAlignment() const { return m_alignment; }
     // Spin buttons drawn also while no editor is open.
     bool IsShowSpin() const { return m_showSpin; }
     void SetShowSpin(bool show) { m_showSpin = show; }
@@ -37,7 +35,6 @@ public:
     int GetSpinData() const { return m_spinData; }
 
 private:
-    int m_alignment = 0;
     bool m_showSpin = false;
     bool m_readOnly = false;
     bool m_arrowCursor = false;

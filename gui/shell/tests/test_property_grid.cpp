@@ -387,14 +387,15 @@ TEST_F(PropertyGrid, TypedEditsKeepTheCellsKindAndAreReportedOnce)
         const char* typed;
         bool changes;
         const char* text;
+        qvBcgGridValue::Kind kindAfter;
     };
     const Edit edits[] = {
-        {"number into int", 0, "12", true, "12"},
-        {"word into int", 0, "abc", false, "5"},
-        {"same int", 0, "5", false, "5"},
-        {"number into double", 1, "1.5", true, "1.500000"},
-        {"word into double", 1, "x", false, "0.500000"},
-        {"word into text", 2, "hello", true, "hello"},
+        {"number into int", 0, "12", true, "12", qvBcgGridValue::Integer},
+        {"word into int", 0, "abc", false, "5", qvBcgGridValue::Integer},
+        {"same int", 0, "5", false, "5", qvBcgGridValue::Integer},
+        {"number into double", 1, "1.5", true, "1.500000", qvBcgGridValue::Real},
+        {"word into double", 1, "x", false, "0.500000", qvBcgGridValue::Real},
+        {"number into text", 2, "7", true, "7", qvBcgGridValue::Text},
     };
     for (const Edit& e : edits)
     {
@@ -413,10 +414,10 @@ TEST_F(PropertyGrid, TypedEditsKeepTheCellsKindAndAreReportedOnce)
         grid->GetItemEditor()->GetTextCtrl()->SetValue(e.typed);
         grid->DisableCellEditControl();
         EXPECT_EQ(e.text, TextOf(grid, 1, 1));
+        EXPECT_EQ(e.kindAfter, grid->GetItem(1, 1)->GetValue().GetKind());
         ASSERT_EQ(e.changes ? 1u : 0u, m_messages.size());
         if (e.changes)
         {
-            EXPECT_EQ(qvVeskGridCtrl::kMsgCellChanged, m_messages[0].number);
             EXPECT_EQ(1136u, m_messages[0].number);
             EXPECT_EQ(0u, m_messages[0].wParam);
             EXPECT_EQ(0x00010001, m_messages[0].lParam);
@@ -425,7 +426,6 @@ TEST_F(PropertyGrid, TypedEditsKeepTheCellsKindAndAreReportedOnce)
             EXPECT_EQ(9, m_messages[0].id);
         }
     }
-    EXPECT_EQ(qvBcgGridValue::Text, grid->GetItem(1, 1)->GetValue().GetKind());
 
     // Past 16 bits the message's lParam wraps the row; the event keeps it.
     const int far = 65537;
@@ -476,7 +476,7 @@ TEST_F(PropertyGrid, ASpinStepsByTwoFromAnOddValue)
         ASSERT_EQ(c.expected != c.start ? 1u : 0u, m_messages.size());
         if (!m_messages.empty())
         {
-            EXPECT_EQ(qvVeskGridCtrl::kMsgCellChanged, m_messages[0].number);
+            EXPECT_EQ(1136u, m_messages[0].number);
             EXPECT_EQ(0u, m_messages[0].wParam);
             EXPECT_EQ(0x00000001, m_messages[0].lParam);
             EXPECT_EQ(1, m_messages[0].row);
