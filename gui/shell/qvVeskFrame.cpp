@@ -768,6 +768,9 @@ void qvVeskFrame::OnKitMessage(qvKitMessageEvent& event)
         Refresh(true);
         Update();
         return;
+    case platform::kit::kMsgGuiFactory:
+        event.SetResult(reinterpret_cast<intptr_t>(static_cast<qvVeskGuiFactory*>(this)));
+        return;
     default:
         event.Skip();
     }

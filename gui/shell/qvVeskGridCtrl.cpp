@@ -148,6 +148,9 @@ private:
 
 qvVeskGridCtrl::qvVeskGridCtrl()
 {
+    // wx 3.2 leaves the editor's flag unset until Create, yet its destructor
+    // reads it: a grid deleted before it became a window would crash.
+    m_cellEditCtrlEnabled = false;
     Bind(wxEVT_SIZE, &qvVeskGridCtrl::OnSize, this);
     Bind(wxEVT_GRID_CELL_LEFT_CLICK, &qvVeskGridCtrl::OnCellLeftClick, this);
     Bind(wxEVT_GRID_CELL_CHANGED, &qvVeskGridCtrl::OnCellChanged, this);

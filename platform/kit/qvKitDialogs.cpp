@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/filedlgcustomize.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/propdlg.h>
@@ -30,6 +31,7 @@ qvKitMessageBoxRunner g_messageBoxRunner;
 qvKitPropertySheetRunner g_propertySheetRunner;
 qvKitFileDialogRunner g_fileDialogRunner;
 qvKitColourDialogRunner g_colourDialogRunner;
+qvKitPopupMenuRunner g_popupMenuRunner;
 
 // Texts are in the ANSI code page, paths are the file system's.
 wxString ToWx(const std::string& text)
@@ -238,7 +240,26 @@ template <typename Runner> Runner Replace(Runner& slot, Runner runner)
     return runner;
 }
 
+void RunWxPopupMenu(wxWindow* owner, wxMenu& menu, int x, int y)
+{
+    if (owner != nullptr)
+        owner->PopupMenu(&menu, owner->ScreenToClient(wxPoint(x, y)));
+}
+
 } // namespace
+
+void RunPopupMenu(wxWindow* owner, wxMenu& menu, int x, int y)
+{
+    if (g_popupMenuRunner)
+        g_popupMenuRunner(owner, menu, x, y);
+    else
+        RunWxPopupMenu(owner, menu, x, y);
+}
+
+qvKitPopupMenuRunner SetPopupMenuRunner(qvKitPopupMenuRunner runner)
+{
+    return Replace(g_popupMenuRunner, std::move(runner));
+}
 
 int RunMessageBox(const std::string& caption, const std::string& text,
                   const qvKitMessageBoxButtons& buttons, int defaultResult)
@@ -299,7 +320,7 @@ int RunColourDialog(uint32_t initial, uint32_t& chosen, HWND parent)
     wxColourData data;
     data.SetChooseFull(true);
     data.SetColour(wxColour(static_cast<unsigned long>(initial)));
-    wxColourDialog dialog(static_cast<wxWindow*>(parent), &data);
+    wxColourDialog dialog(parent != nullptr ? static_cast<wxWindow*>(parent) : DialogParent(), &data);
     if (dialog.ShowModal() != wxID_OK)
         return kKitColourCancel;
     // wx gives the colour in the same byte order.

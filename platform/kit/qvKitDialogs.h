@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/qvWindowHandle.h"
+class wxMenu;
+class wxWindow;
 
 namespace platform
 {
@@ -110,6 +112,12 @@ private:
 int RunFileDialog(bool open, const std::string& defaultExtension, const std::string& initialName,
                   const std::string& filter, std::string& path,
                   qvKitFileDialogExtension* extension);
+
+// A context menu of the owner at a screen point; a chosen command reaches
+// the owner as a menu command. Returns when the menu has closed.
+typedef std::function<void(wxWindow* owner, wxMenu& menu, int x, int y)> qvKitPopupMenuRunner;
+void RunPopupMenu(wxWindow* owner, wxMenu& menu, int x, int y);
+qvKitPopupMenuRunner SetPopupMenuRunner(qvKitPopupMenuRunner runner);
 
 // The filter as wx takes it: the empty pairs that end the text are dropped.
 std::string ToWxWildcard(const std::string& filter);

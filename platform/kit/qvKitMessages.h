@@ -26,6 +26,8 @@ constexpr unsigned kMsgHelp = 0x46B;
 constexpr unsigned kMsgRepaintAll = 0x467;
 // Selects a draw mode of the tool-path analysis bar (lParam).
 constexpr unsigned kMsgDrawMode = 0x470;
+// Asks the main frame for its creation interface (the result).
+constexpr unsigned kMsgGuiFactory = 0x62B;
 // Makes a window and its children re-read their commands' states.
 constexpr unsigned kMsgIdleUpdateCmdUI = 0x0363;
 
