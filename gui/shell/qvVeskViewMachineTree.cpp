@@ -610,9 +610,9 @@ void qvVeskViewMachineTree::PasteEntry(const wxTreeItemId& item, const Clipboard
     if (entry.node == nullptr)
         return;
     RunEdit([&] { PasteSubtree(item, entry); });
-    if (HasAxis(entry))
-        if (qvVeskGuiController* controller = GetGuiController())
-            RunReported([controller] { controller->UpdateAxesRepresentation(); });
+    qvVeskGuiController* controller = GetGuiController();
+    if (HasAxis(entry) && controller != nullptr)
+        RunReported([controller] { controller->UpdateAxesRepresentation(); });
 }
 
 bool qvVeskViewMachineTree::PasteSubtree(const wxTreeItemId& item, const ClipboardEntry& entry)
