@@ -41,6 +41,14 @@ std::string Text(const wxString& text)
     return platform::kit::ToAnsi(text);
 }
 
+std::string Shape(const std::string& id, const std::vector<std::string>& children)
+{
+    std::string shape = id;
+    for (size_t i = 0; i < children.size(); ++i)
+        shape += (i == 0 ? "(" : ",") + children[i] + (i + 1 == children.size() ? ")" : "");
+    return shape;
+}
+
 // A node the test fills; the core names it by kind, ID and owner.
 qvVeskanMDefNodePtr MakeNode(int kind, const std::string& id, const std::string& owner = "")
 {
@@ -150,16 +158,13 @@ protected:
     std::string TreeShape(const wxTreeItemId& item) const
     {
         const Node* node = m_tree->GetItemNode(item);
-        std::string shape = node->m_id;
         std::vector<std::string> children;
         wxTreeItemIdValue cookie;
         for (wxTreeItemId child = m_tree->GetFirstChild(item, cookie); child.IsOk();
              child = m_tree->GetNextChild(item, cookie))
             if (m_tree->GetItemNode(child)->m_kind < Node::kToolExtension)
                 children.push_back(TreeShape(child));
-        for (size_t i = 0; i < children.size(); ++i)
-            shape += (i == 0 ? "(" : ",") + children[i] + (i + 1 == children.size() ? ")" : "");
-        return shape;
+        return Shape(node->m_id, children);
     }
     // The same from the core, geometries first as the tree shows them.
     std::string CoreShape(const Node& node)
@@ -173,10 +178,7 @@ protected:
                     children.push_back(CoreShape(*child));
         for (Node* child : list)
             Node::Free(child);
-        std::string shape = node.m_id;
-        for (size_t i = 0; i < children.size(); ++i)
-            shape += (i == 0 ? "(" : ",") + children[i] + (i + 1 == children.size() ? ")" : "");
-        return shape;
+        return Shape(node.m_id, children);
     }
     std::string CoreShape()
     {
@@ -671,6 +673,12 @@ TEST_F(MachineTreeEditing, NewNamesCountOnFromTheBase)
     EXPECT_EQ("A", m_view->MakeUniqueNodeName("A"));
     // The first character is never a number's.
     EXPECT_EQ("11", m_view->MakeUniqueNodeName("1"));
+    // Names are kept whole, however long.
+    const std::string longName(300, 'L');
+    CoreAdd(Node::kMachine, "", Node::kTransformation, longName);
+    Build();
+    EXPECT_EQ(longName, Text(m_tree->GetItemText(Item(longName))));
+    EXPECT_EQ(longName + "1", m_view->MakeUniqueNodeName(longName));
 }
 
 TEST_F(MachineTreeEditing, PasteGivesNewIdsOnlyWhereTheOldOnesAreTaken)
