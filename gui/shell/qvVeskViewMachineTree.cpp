@@ -697,58 +697,35 @@ void qvVeskViewMachineTree::FillContextMenu(wxMenu* popup)
     if (core == nullptr || core->GetDisableMachineConfig() || !core->IsMachineInEditMode())
         return;
 
-    const auto translationAxes = [&menu]
-    { AppendSubMenu(menu, 15, {37295, 37296, 37297, 37301}); };
-    const auto rotationAxes = [&menu] { AppendSubMenu(menu, 16, {37298, 37299, 37300, 37302}); };
-    const auto transformations = [&]
+    // Below the machine, an axis, a transformation or a head new nodes go.
+    if (kind == Node::kMachine || IsAxis(kind) || kind == Node::kTransformation ||
+        kind == Node::kHead)
     {
-        auto* sub = new wxMenu;
+        SeparateIfItems(menu);
+        AppendSubMenu(menu, 15, {37295, 37296, 37297, 37301});
+        AppendSubMenu(menu, 16, {37298, 37299, 37300, 37302});
+        auto* transformations = new wxMenu;
         for (int command : {37303, 37304, 37305})
-            AppendCommand(*sub, command);
+            AppendCommand(*transformations, command);
         const wxTreeItemId axis = FindEnclosingAxisItem();
         if (axis.IsOk() && !HasHeadAdapterBelow(axis))
-            AppendCommand(*sub, kAddHeadAdapter);
-        AppendCommand(*sub, 37306);
-        menu.AppendSubMenu(sub, platform::kit::FromAnsi(MenuText(17)));
-    };
-    const auto sets = [&menu] { AppendSubMenu(menu, 52, {kAddWorkpieceSet, kAddToolSet}); };
-    switch (kind)
-    {
-    case Node::kMachine:
-        SeparateIfItems(menu);
-        translationAxes();
-        rotationAxes();
-        transformations();
-        sets();
+            AppendCommand(*transformations, kAddHeadAdapter);
+        AppendCommand(*transformations, 37306);
+        menu.AppendSubMenu(transformations, platform::kit::FromAnsi(MenuText(17)));
+        if (kind == Node::kTransformation || kind == Node::kHead)
+            AppendSubMenu(menu, 52,
+                          {37307, 37317, 37309, 37310, 37313, 37308, kAddWorkpieceSet, kAddToolSet});
+        else
+            AppendSubMenu(menu, 52, {kAddWorkpieceSet, kAddToolSet});
         AppendCommand(menu, kAddGeometry);
-        AppendSubMenu(menu, 21, {kAddToolWorkpieceCheck, kAddCollisionCheck});
-        AppendCommand(menu, kAddMagazine);
-        break;
-    case Node::kTranslationAxis:
-    case Node::kRotationAxis:
-        SeparateIfItems(menu);
-        translationAxes();
-        rotationAxes();
-        transformations();
-        sets();
-        AppendCommand(menu, kAddGeometry);
-        break;
-    case Node::kTransformation:
-    case Node::kHead:
-        SeparateIfItems(menu);
-        translationAxes();
-        rotationAxes();
-        transformations();
-        AppendSubMenu(menu, 52,
-                      {37307, 37317, 37309, 37310, 37313, 37308, kAddWorkpieceSet, kAddToolSet});
-        AppendCommand(menu, kAddGeometry);
-        break;
-    case Node::kMagazine:
-        AppendCommand(menu, kAddHead);
-        break;
-    default:
-        break;
+        if (kind == Node::kMachine)
+        {
+            AppendSubMenu(menu, 21, {kAddToolWorkpieceCheck, kAddCollisionCheck});
+            AppendCommand(menu, kAddMagazine);
+        }
     }
+    else if (kind == Node::kMagazine)
+        AppendCommand(menu, kAddHead);
 
     bool copyAdded = false;
     if (kind != Node::kMachine && kind != Node::kMagazine)
