@@ -15,9 +15,6 @@
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitText.h"
-#include "post/machine/qvIMachineStream.h"
-#include "post/machine/qvV2XMLReader.h"
-#include "post/machine/qvVeskinMachDef.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -408,12 +405,8 @@ TEST_F(MachineTree, OnlyATransformationNamedAsAnAdapterFollowsTheHeads)
 
 TEST_F(MachineTree, ARealMachineShowsAsItsFile)
 {
-    qvIMachineStream stream(std::string(QV_MACHINES_DIR) + "/mill3x.xml");
-    veskan::qvV2XMLReader reader(&stream, nullptr);
-    const veskan::qvV2XMLReader::MachinePointer machine =
-        reader.Read(misc::qvAutoPointer<measures::qvUnitsFactory::Units>(), true, false);
-    Definition().Load(*machine);
-    Build();
+    // The core tells the controller, which builds the tree.
+    m_core->LoadMachineDefinition(std::string(QV_MACHINES_DIR) + "/mill3x.xml", nullptr);
     const wxTreeItemId root = m_tree->GetRootItem();
     ASSERT_TRUE(root.IsOk());
     EXPECT_EQ(CoreShape(), TreeShape(root));
@@ -723,28 +716,34 @@ TEST_F(MachineTreeEditing, PasteGivesNewIdsOnlyWhereTheOldOnesAreTaken)
     EXPECT_EQ("t", m_view->GetClipboard().node->m_id);
 }
 
-TEST_F(MachineTreeEditing, DeletingAnAxisUpdatesTheAxesADeletionOfAGeometryNot)
+TEST_F(MachineTree, DeletingAnAxisUpdatesTheAxesADeletionOfAGeometryNot)
 {
-    qvVeskGuiAxisRepresentation marker;
-    marker.name = "marker";
-    const auto markerKept = [this]
+    m_core->LoadMachineDefinition(std::string(QV_MACHINES_DIR) + "/mill3x.xml", nullptr);
+    m_core->EditMachineDefinition(true);
+    // The axis list as the controller shows it, with a mark of the test's
+    // that only a new list drops.
+    const auto axes = [this]
     {
+        Names names;
         const qvVeskGuiState& state = m_controller.GetUIUpdateData();
         for (auto axis = state.GetAxesBegin(); axis != state.GetAxesEnd(); ++axis)
-            if (axis->name == "marker")
-                return true;
-        return false;
+            names.push_back(axis->name);
+        return names;
     };
+    qvVeskGuiAxisRepresentation marker;
+    marker.name = "marker";
     m_controller.GetUIUpdateData().AddAxis(marker);
-    Select("g");
+    const Names before = axes();
+    ASSERT_EQ((Names{"X", "Y", "Z", "marker"}), before);
+    Select("column");
     Command(37288);
-    EXPECT_FALSE(Item("g").IsOk());
-    EXPECT_TRUE(markerKept());
-    Select("X");
+    EXPECT_FALSE(Item("column").IsOk());
+    EXPECT_EQ(before, axes());
+    Select("Z");
     Command(37288);
-    EXPECT_FALSE(Item("X").IsOk());
-    EXPECT_FALSE(Item("t").IsOk());
-    EXPECT_FALSE(markerKept());
+    EXPECT_FALSE(Item("Z").IsOk());
+    EXPECT_FALSE(Item("spindle").IsOk());
+    EXPECT_EQ((Names{"X", "Y"}), axes());
     EXPECT_EQ(CoreShape(), TreeShape(m_tree->GetRootItem()));
 }
 
@@ -904,6 +903,10 @@ TEST_F(MachineTree, ToolbarButtonsFollowTheCore)
     EXPECT_EQ("enabled", state(35993));
     Command(35993);
     EXPECT_EQ("enabled ticked", state(35993));
+    // The frame's menu reaches the view first.
+    wxCommandEvent fromMenu(wxEVT_MENU, GetItemIdOfCommand(35993));
+    m_frame->ProcessWindowEvent(fromMenu);
+    EXPECT_FALSE(m_tree->GetShowDetails());
     // The edit button switches the core's mode through the controller.
     m_core->SetDisableMachineConfig(false);
     m_core->EditMachineDefinition(false);
