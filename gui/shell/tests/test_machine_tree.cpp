@@ -747,26 +747,56 @@ TEST_F(MachineTree, DeletingAnAxisUpdatesTheAxesADeletionOfAGeometryNot)
     EXPECT_EQ(CoreShape(), TreeShape(m_tree->GetRootItem()));
 }
 
-TEST_F(MachineTreeEditing, ARefusedAddIsToldOnceAndTheTreeFollowsTheCore)
+TEST_F(MachineTreeEditing, ARefusedEditIsToldOnceAndTheTreeFollowsTheCore)
 {
-    // The core has a Z the tree has not heard of: the new Z is refused.
-    CoreAdd(Node::kMachine, "", Node::kTranslationAxis, "Z");
-    std::string expected;
-    try
+    // The core holds a node the tree has not heard of, so the tree's new name
+    // is taken there: the core refuses, partway through a paste.
+    const struct
     {
-        CoreAdd(Node::kMachine, "", Node::kTranslationAxis, "Z");
-    }
-    catch (const misc::qvException& e)
+        const char* name;
+        int parentKind;
+        const char* parent;
+        int kind;
+        const char* taken;
+        std::function<void()> edit;
+    } rows[] = {
+        {"add", Node::kMachine, "", Node::kTranslationAxis, "Z",
+         [this]
+         {
+             m_tree->SelectItem(m_tree->GetRootItem());
+             Command(37297);
+         }},
+        {"paste", Node::kTranslationAxis, "X", Node::kGeometry, "g1",
+         [this]
+         {
+             Select("t");
+             Command(37314);
+             Select("X");
+             Command(37315);
+         }},
+    };
+    for (const auto& row : rows)
     {
-        expected = qvVeskExceptionHandler::GetErrorMsg(e);
+        SCOPED_TRACE(row.name);
+        CoreAdd(row.parentKind, row.parent, row.kind, row.taken);
+        std::string expected;
+        try
+        {
+            CoreAdd(row.parentKind, row.parent, row.kind, row.taken);
+        }
+        catch (const misc::qvException& e)
+        {
+            expected = qvVeskExceptionHandler::GetErrorMsg(e);
+        }
+        ASSERT_FALSE(expected.empty());
+        qvguitest::BoxRecorder boxes;
+        row.edit();
+        EXPECT_EQ(Names{expected}, boxes.Texts());
+        EXPECT_TRUE(Item(row.taken).IsOk());
+        EXPECT_EQ(CoreShape(), TreeShape(m_tree->GetRootItem()));
     }
-    ASSERT_FALSE(expected.empty());
-    m_tree->SelectItem(m_tree->GetRootItem());
-    qvguitest::BoxRecorder boxes;
-    Command(37297);
-    EXPECT_EQ(Names{expected}, boxes.Texts());
-    EXPECT_TRUE(Item("Z").IsOk());
-    EXPECT_EQ(CoreShape(), TreeShape(m_tree->GetRootItem()));
+    // What the paste made before the refusal stays, in the core and the tree.
+    EXPECT_EQ(Item("X"), m_tree->GetItemParent(Item("t1")));
 }
 
 TEST_F(MachineTreeEditing, SetsAndChecksAreBuiltBelowTheSelection)
