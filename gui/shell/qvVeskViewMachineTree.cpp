@@ -248,6 +248,8 @@ qvVeskViewMachineTree::qvVeskViewMachineTree(wxWindow* parent)
     AddControl(m_tree, kWidthHeight);
 
     Bind(wxEVT_SIZE, &qvVeskViewMachineTree::OnSize, this);
+    // The tree's own menus are the only ones here: the bars' menu stays away.
+    Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
     for (int command : {kNewMachine, kOpenMachine, kSaveMachine, kSaveMachineAs, kEditMachine,
                         kShowDetails})
     {

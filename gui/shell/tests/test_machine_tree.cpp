@@ -471,6 +471,16 @@ protected:
     }
 };
 
+TEST_F(MachineTreeMenu, AHeadsNewIdReachesEveryNodeBelowIt)
+{
+    // As after the property view renamed the head.
+    m_tree->GetItemNode(Item("h"))->m_id = "h2";
+    m_tree->PropagateOwnerNames();
+    EXPECT_EQ("h2", m_tree->GetItemNode(Item("hg"))->m_owner);
+    EXPECT_EQ("", m_tree->GetItemNode(Item("g"))->m_owner);
+    EXPECT_EQ("", m_tree->GetItemNode(Item("h2"))->m_owner);
+}
+
 TEST_F(MachineTreeMenu, ItemsFollowKindEditModeAndClipboard)
 {
     const std::string translation = "{37295 37296 37297 37301}";
