@@ -274,9 +274,9 @@ TEST_F(MachineTree, EachKindDrawsWithTheBitmapOfItsImage)
     {
         int kind;
         int normal, selected;
-    } rows[] = {{Node::kMachine, 647, 632},   {Node::kTranslationAxis, 643, 634},
-                {Node::kTool, 627, 638},      {Node::kCollisionCheck, 631, 642},
-                {Node::kMagazine, 647, 632},  {Node::kFixture, 629, 649},
+    } rows[] = {{Node::kMachine, 647, 632},       {Node::kTranslationAxis, 643, 634},
+                {Node::kTool, 627, 638},          {Node::kCollisionCheck, 631, 642},
+                {Node::kMagazine, 647, 632},      {Node::kFixture, 629, 649},
                 {Node::kToolExtension, 627, 638}, {Node::kToolShank, 627, 638}};
     wxImageList& images = m_tree->GetImages();
     EXPECT_EQ(qvVeskMachineTree::kImageCount, images.GetImageCount());
@@ -387,8 +387,11 @@ TEST_F(MachineTree, OnlyATransformationNamedAsAnAdapterFollowsTheHeads)
     {
         const char* id;
         bool adapter;
-    } rows[] = {{"head_adapter1", true},     {"x_head_adapter", false}, {"fixture_adapter", true},
-                {"workpiece_adapterB", true}, {"head_adapte", false}};
+    } rows[] = {{"head_adapter1", true},
+                {"x_head_adapter", false},
+                {"fixture_adapter", true},
+                {"workpiece_adapterB", true},
+                {"head_adapte", false}};
     for (const auto& row : rows)
         CoreAdd(Node::kMachine, "", Node::kTransformation, row.id);
     Build();
@@ -677,8 +680,8 @@ TEST_F(MachineTreeEditing, NewNamesCountOnFromTheBase)
     {
         const char* base;
         const char* unique;
-    } rows[] = {{"Q", "Q"},   {"Y", "Y3"},  {"Y1", "Y3"}, {"A1", "A1"},
-                {"g", "g1"},  {"1", "1"},   {"t9", "t9"}};
+    } rows[] = {{"Q", "Q"},  {"Y", "Y3"}, {"Y1", "Y3"}, {"A1", "A1"},
+                {"g", "g1"}, {"1", "1"},  {"t9", "t9"}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.base);
@@ -817,10 +820,11 @@ TEST_F(MachineTreeEditing, SetsAndChecksAreBuiltBelowTheSelection)
     const Node* transformation = m_tree->GetItemNode(set);
     ASSERT_NE(nullptr, transformation);
     EXPECT_EQ(T(146, "qvVeskan"), transformation->m_id);
-    EXPECT_EQ((Names{T(43, "qvVeskan"), T(151, "qvVeskan"), T(49, "qvVeskan"),
-                     T(81, "qvVeskan"), T(44, "qvVeskan")}),
+    EXPECT_EQ((Names{T(43, "qvVeskan"), T(151, "qvVeskan"), T(49, "qvVeskan"), T(81, "qvVeskan"),
+                     T(44, "qvVeskan")}),
               ChildLabels(set));
-    EXPECT_EQ(T(44, "qvVeskan") + ".asc", m_tree->GetItemNode(Item(T(44, "qvVeskan")))->m_geometryFile);
+    EXPECT_EQ(T(44, "qvVeskan") + ".asc",
+              m_tree->GetItemNode(Item(T(44, "qvVeskan")))->m_geometryFile);
     // Below a head every node is the head's.
     Select("h");
     Command(37312);
