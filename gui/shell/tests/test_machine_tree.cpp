@@ -959,3 +959,41 @@ TEST_F(MachineTree, ToolbarButtonsFollowTheCore)
 }
 
 } // namespace machinetreetest
+
+namespace machinetreetest
+{
+
+TEST_F(MachineTreeEditing, ShowAndHideReachTheDynamicElementsBelow)
+{
+    Select("X");
+    Command(37311);
+    const auto visible = [this](int kind, int name)
+    {
+        qvVeskanMDefNodePtr node = MakeNode(kind, T(name, "qvVeskan"));
+        Definition().GetNodeData(*node);
+        return node->m_visible;
+    };
+    const struct
+    {
+        int kind;
+        int name;
+        bool follows;
+    } members[] = {{Node::kWorkpiece, 43, true},
+                   {Node::kStock, 49, true},
+                   {Node::kInitialStock, 81, true},
+                   {Node::kToolPath, 44, true},
+                   {Node::kFixture, 151, false}};
+    for (const bool show : {false, true})
+    {
+        SCOPED_TRACE(show);
+        Select("X");
+        Command(show ? 37286 : 37287);
+        for (const auto& member : members)
+        {
+            SCOPED_TRACE(member.kind);
+            EXPECT_EQ(member.follows ? show : true, visible(member.kind, member.name));
+        }
+    }
+}
+
+} // namespace machinetreetest
