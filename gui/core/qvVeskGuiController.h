@@ -23,6 +23,8 @@ class qvVeskanStartUpParams;
 class qvVeskFrame;
 class qvVeskFrameChild;
 class qvVeskGuiNotificationHandler;
+class qvVeskMachineTree;
+class qvVeskanMDefNode;
 class qvVeskGuiStartUpParams;
 class qvIProgressHandler;
 class qvIProgressProcess;
@@ -205,6 +207,10 @@ public:
     bool IsCollControlEnabled() const;
     void ToggleMachineEdit();
     void MachineEdit(bool on);
+    // The machine node the user selected in the machine tree, or null; the
+    // controller does not own it and it is valid while its item lives.
+    void SelectMachineNode(qvVeskanMDefNode* node);
+    qvVeskanMDefNode* GetSelectedMachineNode() const { return m_selectedMachineNode; }
 
     // NC input.
     void OnNCLoadButton();
@@ -369,6 +375,9 @@ private:
     int MovesOfCurrentOperationMaximum() const;
     // After each load road: the report and the slider's marks start empty.
     void AfterLoadRoad();
+    // The frame's machine tree; null while there is none.
+    qvVeskMachineTree* GetMachineTree() const;
+    void BuildMachineTree();
 
     SimModes m_simMode;
     qvVeskGuiControllerParams m_params;
@@ -415,6 +424,7 @@ private:
     misc::qvAutoPointer<cadcam::qvTPoint3d<float>> m_lastToolTip;
     // ShutDown has run to its end.
     bool m_shutDownDone;
+    qvVeskanMDefNode* m_selectedMachineNode = nullptr;
 
     static std::string m_alternateResourceFileName;
 

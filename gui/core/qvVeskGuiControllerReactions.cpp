@@ -17,7 +17,9 @@
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskMachineTree.h"
 #include "gui/shell/qvVeskOperationList.h"
+#include "gui/shell/qvVeskViewMachineTree.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
 namespace
@@ -224,10 +226,27 @@ void qvVeskGuiController::OnOperationChange()
         m_frame->GetBarMoveList()->GetOperationList()->ShowCurrentOperation();
 }
 
+qvVeskMachineTree* qvVeskGuiController::GetMachineTree() const
+{
+    qvVeskViewMachineTree* view = m_frame != nullptr ? m_frame->GetMachineTreeView() : nullptr;
+    return view != nullptr ? view->GetTree() : nullptr;
+}
+
+void qvVeskGuiController::BuildMachineTree()
+{
+    if (qvVeskMachineTree* tree = GetMachineTree())
+        tree->BuildTree();
+}
+
+void qvVeskGuiController::SelectMachineNode(qvVeskanMDefNode* node)
+{
+    m_selectedMachineNode = node;
+}
+
 void qvVeskGuiController::OnChangedHeads()
 {
-    // The machine tree is the core's own window in the machine bar: it
-    // rebuilds its adapter nodes itself.
+    if (qvVeskMachineTree* tree = GetMachineTree())
+        tree->RebuildAdapterChildren();
 }
 
 void qvVeskGuiController::OnAxisChangedNotification()
@@ -253,6 +272,7 @@ void qvVeskGuiController::OnNewToolPathLoadedNotification()
     m_uiState.SetNoToolPathState();
     ResetToolPathRepresentation();
     AfterLoadToolPathInitialization();
+    BuildMachineTree();
 }
 
 void qvVeskGuiController::OnMachineDefinitionInvalidatedNotification()
@@ -274,6 +294,7 @@ void qvVeskGuiController::OnMachineDefinitionInvalidatedNotification()
 void qvVeskGuiController::OnNewMachineDefinitionLoadedNotification()
 {
     m_machineLoaded = true;
+    BuildMachineTree();
     m_uiState.SetNoToolPathState();
     m_uiState.SetMachineLoadedState();
     UpdateAxesRepresentation();

@@ -4,9 +4,17 @@
 
 #include <wx/panel.h>
 
-// The machine bar: the window the core fills with its machine view.
+class qvVeskViewMachineTree;
+
+// The machine bar: the machine tree view filling it.
 class qvVeskBarMachine : public wxPanel, public qvVeskGuiControl
 {
 public:
     explicit qvVeskBarMachine(wxWindow* parent);
+
+    void SetGuiController(qvVeskGuiController* controller) override;
+    qvVeskViewMachineTree* GetTreeView() const { return m_treeView; }
+
+private:
+    qvVeskViewMachineTree* m_treeView = nullptr;
 };

@@ -23,11 +23,13 @@
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskCommandTable.h"
 #include "gui/shell/qvVeskGuiFlags.h"
+#include "gui/shell/qvVeskMachineTree.h"
 #include "gui/shell/qvVeskMenuBar.h"
 #include "gui/shell/qvVeskMenuResources.h"
 #include "gui/shell/qvVeskToolbar.h"
 #include "gui/shell/qvVeskToolbarSpeed.h"
 #include "gui/shell/qvVeskViewGraphics.h"
+#include "gui/shell/qvVeskViewMachineTree.h"
 #include "platform/kit/qvBcgSlider.h"
 #include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitDialogs.h"
@@ -261,6 +263,8 @@ int qvVeskFrame::OnCreate()
     }
     EnableFullScreenCommand();
     // Commands of the machine and of these bars reach them first.
+    if (GetMachineTreeView() != nullptr)
+        AddCommandTarget(GetMachineTreeView());
     AddCommandTarget(m_barToolpathAnalysis);
     AddCommandTarget(m_barSimulation);
     SetWindowMenuPlaceholder(kCommandOtherBars);
@@ -466,6 +470,11 @@ HWND qvVeskFrame::GetGraphicsViewHandle()
     return m_viewGraphics != nullptr ? ToHandle(m_viewGraphics) : nullptr;
 }
 
+qvVeskViewMachineTree* qvVeskFrame::GetMachineTreeView() const
+{
+    return m_barMachine != nullptr ? m_barMachine->GetTreeView() : nullptr;
+}
+
 HWND qvVeskFrame::GetMachineBarHandle()
 {
     return m_barMachine != nullptr ? ToHandle(m_barMachine) : nullptr;
@@ -636,6 +645,15 @@ bool qvVeskFrame::IsExitEnabled() const
 
 void qvVeskFrame::OnShowPopupMenu(wxMenu* popup)
 {
+    const size_t count = popup != nullptr ? popup->GetMenuItemCount() : 0;
+    if (count > 0 && GetCommandOfWxId(popup->FindItemByPosition(count - 1)->GetId()) ==
+                         qvVeskMachineTree::kContextMenuPlaceholder)
+    {
+        qvVeskViewMachineTree* view = GetMachineTreeView();
+        if (view != nullptr)
+            view->FillContextMenu(popup);
+        return;
+    }
     if (popup != nullptr && popup->GetMenuItemCount() > 0 &&
         GetCommandOfWxId(popup->FindItemByPosition(0)->GetId()) == kCommandToolbarsList)
     {
@@ -840,6 +858,8 @@ void qvVeskFrame::ApplyResourceTexts()
           m_toolbarModes, m_toolbarToolpath, m_toolbarVerifier, m_toolbarExit})
         if (toolbar != nullptr)
             TranslateToolbarButtons(*toolbar, false);
+    if (GetMachineTreeView() != nullptr)
+        TranslateToolbarButtons(*GetMachineTreeView()->GetToolbar(), false);
     if (m_wndMenuBar != nullptr)
         m_wndMenuBar->TranslateButtons();
     UpdateWindowUI(wxUPDATE_UI_RECURSE);

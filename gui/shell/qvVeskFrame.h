@@ -39,6 +39,7 @@ class qvVeskBarEx;
 class qvVeskMenuBar;
 class qvVeskToolbar;
 class qvVeskBarMachine;
+class qvVeskViewMachineTree;
 class qvVeskBarMoveList;
 class qvVeskBarMoveSlider;
 class qvVeskBarSimulation;
@@ -158,6 +159,10 @@ public:
     HWND GetMachineBarHandle();
     qvVeskViewGraphics* GetGraphicsView() const { return m_viewGraphics; }
     qvVeskBarMachine* GetMachineBar() const { return m_barMachine; }
+    // The machine tree view of the machine bar; null while there is none.
+    qvVeskViewMachineTree* GetMachineTreeView() const;
+    // The file dialogs' filter of machine definition files.
+    static std::string GetMachineFileFilter();
     qvVeskBarMoveSlider* GetBarMoveSlider() const { return m_barMoveSlider; }
     qvVeskBarMoveList* GetBarMoveList() const { return m_barMoveList; }
     // The simulation bar's dialog; the bar itself is its container.
@@ -216,7 +221,8 @@ public:
     // The resource a toolbar's buttons come from (large or small, by the
     // large-icons flag); 0 for an unknown toolbar.
     int GetToolbarResource(const std::string& toolbar) const;
-    // The Toolbars list captions its items as the toolbars; without the
+    // The machine tree view fills the machine tree's context menu. The
+    // Toolbars list captions its items as the toolbars; without the
     // exit-toolbar flag it has no Exit item. Then the window menu.
     void OnShowPopupMenu(wxMenu* popup);
     // Asks the frame, through its queue, to update the commands and render.

@@ -212,12 +212,12 @@ qvVeskFrame::HelpOpener& HelpOpenerHook()
     return opener;
 }
 
-std::string MachineFilter()
+} // namespace
+
+std::string qvVeskFrame::GetMachineFileFilter()
 {
     return GetResourceText(1, "qvVeskan") + " (*.xml)|*.xml| " + "All files (*.*)|*.*||";
 }
-
-} // namespace
 
 qvVeskFrame::SavePresentationDialog
 qvVeskFrame::SetSavePresentationDialog(SavePresentationDialog dialog)
@@ -913,7 +913,7 @@ void qvVeskFrame::OpenMachine()
         [this]
         {
             std::string path;
-            if (platform::kit::RunFileDialog(true, "xml", "*.xml", MachineFilter(), path) !=
+            if (platform::kit::RunFileDialog(true, "xml", "*.xml", GetMachineFileFilter(), path) !=
                 platform::kit::kKitFileOk)
                 return;
             GetGuiController()->StopSimulation(false);
@@ -928,7 +928,7 @@ void qvVeskFrame::SaveMachineAs()
         [this]
         {
             std::string path;
-            if (platform::kit::RunFileDialog(false, "xml", "*.xml", MachineFilter(), path) !=
+            if (platform::kit::RunFileDialog(false, "xml", "*.xml", GetMachineFileFilter(), path) !=
                 platform::kit::kKitFileOk)
                 return;
             GetCore()->SaveMachineDefinition(path);
