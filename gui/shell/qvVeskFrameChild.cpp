@@ -153,12 +153,19 @@ void qvVeskFrameChild::EnableFullScreenCommand()
         wxEVT_MENU, [this](wxCommandEvent&) { ToggleFullScreen(); }, id);
     Bind(
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, id);
+}
+
+int qvVeskFrameChild::OnCreate()
+{
+    if (qvVeskFrame::OnCreate() != 0)
+        return -1;
     // The frame's Exit: never offered, the host decides when the GUI goes.
     const int exitId = GetWxCommandId(kCommandAppExit);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { Exit(); }, exitId);
     Bind(
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, exitId);
+    return 0;
 }
 
 void qvVeskFrameChild::FitToHost()

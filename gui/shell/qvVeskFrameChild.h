@@ -48,6 +48,7 @@ public:
     bool FilterKeyDown(wxWindow* window, const wxKeyEvent& key);
     void FilterMouseDown(wxWindow* window);
 
+    int OnCreate() override;
     bool CreateStatusBar() override;
     void EnableFullScreenCommand() override;
 

@@ -310,13 +310,16 @@ TEST_F(SimGuiTest, InItsWindowTheGuiCoversTheHostsClientAreaAndItsExitClosesTheH
     qvtest::ChildProgram child(arguments, {"QV_SETTINGS_HOME=" + m_home.Path()});
     ASSERT_TRUE(child.IsStarted());
     int area[4] = {};
+    int gui[4] = {};
     Windows windows;
     bool covers = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!covers && child.IsRunning() && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!ReadRect(child.GetOutput(), "host client area", area))
+        // Both known once the GUI has started in the host's window.
+        const std::string output = child.GetOutput();
+        if (!ReadRect(output, "host client area", area) || !ReadRect(output, "GUI window", gui))
             continue;
         windows = FindWindows(display, child.GetId());
         covers = windows.found && windows.gui.x == area[0] && windows.gui.y == area[1] &&
@@ -328,8 +331,6 @@ TEST_F(SimGuiTest, InItsWindowTheGuiCoversTheHostsClientAreaAndItsExitClosesTheH
     EXPECT_EQ(windows.host.x, windows.gui.x);
     EXPECT_EQ(windows.host.width, windows.gui.width);
     EXPECT_LT(windows.gui.height, windows.host.height);
-    int gui[4] = {};
-    ASSERT_TRUE(ReadRect(child.GetOutput(), "GUI window", gui));
     EXPECT_EQ(std::vector<int>(area, area + 4), std::vector<int>(gui, gui + 4));
 
     // Closed as its user would, the host lets the GUI go first and ends well.
