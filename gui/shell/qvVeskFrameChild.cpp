@@ -211,23 +211,6 @@ void qvVeskFrameChild::ToggleFullScreen()
     FitToHost();
 }
 
-void qvVeskFrameChild::Exit()
-{
-    if (IsWindowAlive(m_host))
-    {
-        platform::kit::PostWindowMessage(m_host, platform::kit::kMsgChildExit, 0, 0);
-        return;
-    }
-    const std::function<void()> handler = m_hostlessExitHandler;
-    if (handler)
-        handler();
-}
-
-void qvVeskFrameChild::SetHostlessExitHandler(std::function<void()> handler)
-{
-    m_hostlessExitHandler = std::move(handler);
-}
-
 void qvVeskFrameChild::OnHostGeometry(wxEvent& event)
 {
     event.Skip();

@@ -30,11 +30,6 @@ public:
     // or in full-screen mode.
     void FitToHost();
 
-    // The frame's exit: asks the host to close the GUI, or, when the host
-    // window no longer exists, runs the hostless exit handler.
-    void Exit();
-    void SetHostlessExitHandler(std::function<void()> handler);
-
     // Full screen leaves the host's top-level window; back, the frame is
     // owned by it and fitted to the host again.
     void ToggleFullScreen();
@@ -66,6 +61,5 @@ private:
     void OnMouseActivate();
 
     HWND m_host = nullptr;
-    std::function<void()> m_hostlessExitHandler;
     std::unique_ptr<Hook> m_hook;
 };

@@ -183,8 +183,8 @@ TEST_F(SimGuiTest, ARunOfACLFileEndsWithThePictureOfItsToolPath)
 {
     const std::string settings = Settings();
     const std::string shot = m_work.File("out.png");
-    const Result result = Run({"--settings", settings, "--machine", kMachine, "--nc", kCL, "--mode",
-                               "toolpath", "--run", "--screenshot", shot, "--exit-when-done"});
+    const Result result = Run({"--settings", settings, "--machine", kMachine, "--nc", kCL, "--run",
+                               "--screenshot", shot, "--exit-when-done"});
     ASSERT_EQ(0, result.status) << result.errors;
     EXPECT_TRUE(OwnErrors(result.errors).empty()) << result.errors;
     EXPECT_TRUE(Has(result.output, "machine: " + kMachine)) << result.output;
@@ -192,9 +192,8 @@ TEST_F(SimGuiTest, ARunOfACLFileEndsWithThePictureOfItsToolPath)
     EXPECT_TRUE(Has(result.output, "simulation: stopped")) << result.output;
     // The start-up keys of the run, as the GUI keeps them.
     const std::string text = qvtest::ReadFileBytes(settings);
-    for (const std::string& key :
-         {"machinefile=" + kMachine, "ncfile=" + kCL, std::string("autoload=1"),
-          std::string("autostart=1"), std::string("simmode=toolpath")})
+    for (const std::string& key : {"machinefile=" + kMachine, "ncfile=" + kCL,
+                                   std::string("autoload=1"), std::string("autostart=1")})
         EXPECT_TRUE(Has(text, key)) << key;
 
     wxImage::AddHandler(new wxPNGHandler);
@@ -234,8 +233,9 @@ TEST_F(SimGuiTest, ARunOfACLFileEndsWithThePictureOfItsToolPath)
 TEST_F(SimGuiTest, CommandsRunInOrderAndOneTheGuiCannotRunFailsTheRun)
 {
     const std::string settings = Settings();
-    const Result result = Run({"--settings", settings, "--machine", kMachine, "--nc", kCL,
-                               "--command", "35916", "--command", "99", "--exit-when-done"});
+    const Result result =
+        Run({"--settings", settings, "--machine", kMachine, "--nc", kCL, "--mode", "kinematic",
+             "--command", "35916", "--command", "99", "--exit-when-done"});
     EXPECT_EQ(1, result.status);
     EXPECT_EQ(std::vector<std::string>{"qvsimgui: the GUI did not run command 99 (no such "
                                        "command, or not enabled)"},
@@ -243,8 +243,10 @@ TEST_F(SimGuiTest, CommandsRunInOrderAndOneTheGuiCannotRunFailsTheRun)
     const size_t first = result.output.find("command 35916: ran\n");
     EXPECT_NE(std::string::npos, first) << result.output;
     EXPECT_GT(result.output.find("command 99: not run\n"), first) << result.output;
-    // Loaded without --run, the input waits.
-    EXPECT_TRUE(Has(qvtest::ReadFileBytes(settings), "autostart=0"));
+    // Loaded without --run, the input waits; the GUI ran and kept the mode asked for.
+    const std::string text = qvtest::ReadFileBytes(settings);
+    EXPECT_TRUE(Has(text, "autostart=0"));
+    EXPECT_TRUE(Has(text, "simmode=kinematic"));
     EXPECT_TRUE(Has(result.output, "simulation: stopped"));
 }
 
