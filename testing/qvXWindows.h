@@ -36,6 +36,7 @@ public:
     // display see their own windows only.
     std::vector<XWindowState> FindWindows(const std::string& title, long process = 0);
     // The mapped top-level windows of the process, whatever their titles.
+    // Both lists run in stacking order, the lowest window first.
     std::vector<XWindowState> FindWindowsOf(long process);
     // Waits up to the time for one; false when none came.
     bool WaitForWindow(const std::string& title, double seconds, XWindowState& state,

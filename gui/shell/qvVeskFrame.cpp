@@ -4,6 +4,7 @@
 
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiFacade.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
@@ -165,7 +166,7 @@ int DockPosition(const std::string& name)
 
 } // namespace
 
-qvVeskFrame::qvVeskFrame() = default;
+qvVeskFrame::qvVeskFrame() : m_hostlessExitHandler([] { qvVeskGuiFacade::Destroy(); }) {}
 
 qvVeskFrame::~qvVeskFrame()
 {

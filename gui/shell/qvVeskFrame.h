@@ -176,6 +176,12 @@ public:
     // The window that hosts the GUI; null for a top-level frame.
     virtual HWND GetHostWindow() const { return nullptr; }
 
+    // The GUI's exit: asks the host to close the GUI, or, without a live
+    // host window, runs the hostless exit handler (at first: the GUI
+    // facade's destruction).
+    void Exit();
+    void SetHostlessExitHandler(std::function<void()> handler);
+
     // Adds the Verifier toolbar (once; later calls do nothing).
     void CreateVerifierToolbar();
     // The creation sequence, run once the window exists; 0 when it went
@@ -446,6 +452,7 @@ private:
     bool m_controlBarMenu = false;
     std::function<void()> m_frameUpdateHandler;
     std::function<void()> m_closeHandler;
+    std::function<void()> m_hostlessExitHandler;
     // Each pane's title as the frame gave it.
     std::map<std::string, std::string> m_titles;
 

@@ -1298,11 +1298,26 @@ void qvVeskFrame::ShowAbout()
 
 void qvVeskFrame::OnExitCommand(int)
 {
+    Exit();
+}
+
+void qvVeskFrame::Exit()
+{
     HWND host = GetHostWindow();
     if (host != nullptr && platform::kit::IsWindowAlive(host))
+    {
         platform::kit::PostWindowMessage(host, platform::kit::kMsgChildExit, 0, 0);
-    else
-        qvVeskGuiFacade::Destroy();
+        return;
+    }
+    // A copy: the handler may replace itself.
+    const std::function<void()> handler = m_hostlessExitHandler;
+    if (handler)
+        handler();
+}
+
+void qvVeskFrame::SetHostlessExitHandler(std::function<void()> handler)
+{
+    m_hostlessExitHandler = std::move(handler);
 }
 
 void qvVeskFrame::OnUpdateExitCommand(int, wxUpdateUIEvent& event)
