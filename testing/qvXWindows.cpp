@@ -161,6 +161,25 @@ std::vector<XWindowState> XDisplay::Windows(long process)
     return found;
 }
 
+bool XDisplay::IsUncovered(unsigned long window)
+{
+    const std::vector<XWindowState> windows = Windows(0);
+    size_t at = 0;
+    while (at < windows.size() && windows[at].id != window)
+        ++at;
+    if (at == windows.size())
+        return false;
+    const XWindowState& ours = windows[at];
+    for (size_t i = at + 1; i < windows.size(); ++i)
+    {
+        const XWindowState& above = windows[i];
+        if (above.x < ours.x + ours.width && ours.x < above.x + above.width &&
+            above.y < ours.y + ours.height && ours.y < above.y + above.height)
+            return false;
+    }
+    return true;
+}
+
 bool XDisplay::WaitForWindow(const std::string& title, double seconds, XWindowState& state,
                              long process)
 {

@@ -51,6 +51,9 @@ public:
     // Puts the window above the others, so that what it draws next can be
     // read back from the screen.
     void Raise(unsigned long window);
+    // Whether no mapped top-level window above it overlaps the window, so
+    // the screen shows all of it. Tests sharing the display may cover it.
+    bool IsUncovered(unsigned long window);
     // The same within one window, as the screen shows it.
     long CountWindowPixels(unsigned long window, int red, int green, int blue, int tolerance);
     // What the screen shows in the rectangle, as rows of red, green and blue

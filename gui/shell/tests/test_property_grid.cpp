@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -110,16 +112,32 @@ std::string EditorText(qvVeskGridCtrl* grid)
 wxImage Shot(qvVeskGridCtrl* grid)
 {
     wxWindow* window = grid->GetGridWindow();
+    qvtest::XDisplay display;
+    wxTopLevelWindow* frame = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
+    const std::string title = frame->GetTitle().utf8_string();
     grid->ForceRefresh();
-    for (int round = 0; round < 10; ++round)
-    {
-        PumpPending();
-        wxMilliSleep(10);
-    }
     const wxPoint origin = window->GetScreenPosition();
     const wxSize size = window->GetClientSize();
-    qvtest::XDisplay display;
-    std::vector<unsigned char> pixels = display.ReadScreen(origin.x, origin.y, size.x, size.y);
+    // Tests of other processes share the display and may cover ours, and a
+    // loaded server paints late: the picture counts once it holds still with
+    // nothing above the window.
+    std::vector<unsigned char> pixels;
+    for (int steady = 0, round = 0; steady < 3 && round < 300; ++round)
+    {
+        PumpPending();
+        wxMilliSleep(20);
+        const std::vector<qvtest::XWindowState> ours = display.FindWindows(title, getpid());
+        if (ours.empty() || !display.IsUncovered(ours.back().id))
+        {
+            if (!ours.empty())
+                display.Raise(ours.back().id);
+            steady = 0;
+            continue;
+        }
+        std::vector<unsigned char> again = display.ReadScreen(origin.x, origin.y, size.x, size.y);
+        steady = again == pixels ? steady + 1 : 0;
+        pixels = std::move(again);
+    }
     if (pixels.size() != static_cast<size_t>(size.x) * size.y * 3)
     {
         ADD_FAILURE() << "the screen cannot be read";
