@@ -5,69 +5,110 @@
 
 #include <wx/imaglist.h>
 
-namespace
-{
-
-const qvVeskReportNode* NodeOf(const wxDataViewItem& item)
-{
-    return static_cast<const qvVeskReportNode*>(item.GetID());
-}
-
-wxDataViewItem ItemOf(const qvVeskReportNode* node)
-{
-    return wxDataViewItem(const_cast<qvVeskReportNode*>(node));
-}
-
-int Sign(int64_t value)
-{
-    return value < 0 ? -1 : (value > 0 ? 1 : 0);
-}
-
-} // namespace
-
 qvVeskReportModel::qvVeskReportModel(const qvVeskReportGrid& grid, const wxImageList& images)
     : m_grid(&grid), m_images(images)
 {
 }
 
-bool qvVeskReportModel::IsContainer(const wxDataViewItem& item) const
+void qvVeskReportModel::Detach()
 {
-    return !item.IsOk() || NodeOf(item)->isGroup;
+    m_grid = nullptr;
+    m_shown.clear();
+    Reset(0);
 }
 
-wxDataViewItem qvVeskReportModel::GetParent(const wxDataViewItem& item) const
-{
-    if (!item.IsOk())
-        return wxDataViewItem();
-    return ItemOf(NodeOf(item)->parent);
-}
-
-unsigned int qvVeskReportModel::GetChildren(const wxDataViewItem& item,
-                                            wxDataViewItemArray& children) const
+bool qvVeskReportModel::ShowLayout(bool keep)
 {
     if (m_grid == nullptr)
-        return 0;
-    if (!item.IsOk())
-    {
-        for (const qvVeskReportGroup* group : m_grid->GetOperationGroups())
-            children.push_back(ItemOf(group));
-        return static_cast<unsigned int>(m_grid->GetOperationGroups().size());
-    }
-    const qvVeskReportNode* node = NodeOf(item);
-    if (!node->isGroup)
-        return 0;
-    const qvVeskReportGroup* group = static_cast<const qvVeskReportGroup*>(node);
-    for (const qvVeskReportGroup* inner : group->groups)
-        children.push_back(ItemOf(inner));
-    for (const qvVeskReportRow* row : group->rows)
-        children.push_back(ItemOf(row));
-    return static_cast<unsigned int>(group->groups.size() + group->rows.size());
+        return false;
+    std::vector<qvVeskReportNode*> next;
+    m_grid->ListShown(next);
+    if (keep && (next.size() >= m_shown.size() ? Insert(next) : Remove(next)))
+        return false;
+    m_shown.swap(next);
+    Number();
+    Reset(static_cast<unsigned int>(m_shown.size()));
+    return true;
 }
 
-void qvVeskReportModel::GetValue(wxVariant& value, const wxDataViewItem& item,
-                                 unsigned int column) const
+bool qvVeskReportModel::Insert(std::vector<qvVeskReportNode*>& next)
 {
-    const qvVeskReportNode* node = NodeOf(item);
+    // The lines shown before must be there in the same order; the others
+    // are new.
+    std::vector<unsigned int> lines;
+    size_t kept = 0;
+    for (size_t line = 0; line < next.size(); ++line)
+    {
+        if (kept < m_shown.size() && next[line] == m_shown[kept])
+            ++kept;
+        else if (lines.size() >= m_shown.size())
+            return false;
+        else
+            lines.push_back(static_cast<unsigned int>(line));
+    }
+    if (kept != m_shown.size())
+        return false;
+    m_shown.swap(next);
+    Number();
+    // In rising order: each line is where the control's list has it by then.
+    for (const unsigned int line : lines)
+        RowInserted(line);
+    return true;
+}
+
+bool qvVeskReportModel::Remove(std::vector<qvVeskReportNode*>& next)
+{
+    wxArrayInt lines;
+    size_t kept = 0;
+    for (size_t line = 0; line < m_shown.size(); ++line)
+    {
+        if (kept < next.size() && m_shown[line] == next[kept])
+            ++kept;
+        else if (lines.size() >= next.size())
+            return false;
+        else
+            lines.push_back(static_cast<int>(line));
+    }
+    if (kept != next.size())
+        return false;
+    m_shown.swap(next);
+    Number();
+    if (!lines.empty())
+        RowsDeleted(lines);
+    return true;
+}
+
+void qvVeskReportModel::Number()
+{
+    for (size_t line = 0; line < m_shown.size(); ++line)
+        m_shown[line]->line = line;
+}
+
+const qvVeskReportNode* qvVeskReportModel::NodeOf(const wxDataViewItem& item) const
+{
+    if (!item.IsOk())
+        return nullptr;
+    const unsigned int row = GetRow(item);
+    return row < m_shown.size() ? m_shown[row] : nullptr;
+}
+
+wxDataViewItem qvVeskReportModel::ItemOf(const qvVeskReportNode* node) const
+{
+    if (node == nullptr || node->line >= m_shown.size() || m_shown[node->line] != node)
+        return wxDataViewItem();
+    return GetItem(static_cast<unsigned int>(node->line));
+}
+
+void qvVeskReportModel::NodeChanged(const qvVeskReportNode* node, unsigned int column)
+{
+    if (ItemOf(node).IsOk())
+        RowValueChanged(static_cast<unsigned int>(node->line), column);
+}
+
+void qvVeskReportModel::GetValueByRow(wxVariant& value, unsigned int line,
+                                      unsigned int column) const
+{
+    const qvVeskReportNode* node = line < m_shown.size() ? m_shown[line] : nullptr;
     if (column == qvVeskReportGrid::kBlockColumn)
     {
         // The block column draws groups and rows itself.
@@ -100,31 +141,7 @@ void qvVeskReportModel::GetValue(wxVariant& value, const wxDataViewItem& item,
     }
 }
 
-bool qvVeskReportModel::SetValue(const wxVariant&, const wxDataViewItem&, unsigned int)
+bool qvVeskReportModel::SetValueByRow(const wxVariant&, unsigned int, unsigned int)
 {
     return false;
-}
-
-int qvVeskReportModel::Compare(const wxDataViewItem& a, const wxDataViewItem& b,
-                               unsigned int column, bool ascending) const
-{
-    const qvVeskReportNode* first = NodeOf(a);
-    const qvVeskReportNode* second = NodeOf(b);
-    if (first->isGroup && second->isGroup)
-    {
-        // Groups stay in the order of their operation and type.
-        const qvVeskReportGroup* x = static_cast<const qvVeskReportGroup*>(first);
-        const qvVeskReportGroup* y = static_cast<const qvVeskReportGroup*>(second);
-        const int byOperation = Sign(static_cast<int64_t>(x->operation) - y->operation);
-        return byOperation != 0
-                   ? byOperation
-                   : Sign(static_cast<int64_t>(x->type) - static_cast<int64_t>(y->type));
-    }
-    if (first->isGroup != second->isGroup)
-        return first->isGroup ? -1 : 1;
-    const qvVeskReportRow& x = *static_cast<const qvVeskReportRow*>(first);
-    const qvVeskReportRow& y = *static_cast<const qvVeskReportRow*>(second);
-    const int result = qvVeskReportGrid::CompareRows(x, y, static_cast<int>(column), ascending);
-    // Equal rows keep the order they came in.
-    return result != 0 ? result : Sign(static_cast<int64_t>(x.id) - static_cast<int64_t>(y.id));
 }

@@ -336,9 +336,9 @@ TEST_F(Report, SelectingARowGoesToTheFirstMoveAtOrAfterItsBlock)
     // Selecting the row in the grid takes the same way.
     Collide("A", "B", 118);
     const qvVeskReportRow* shown = m_report->GetGrid().GetRows().front();
-    m_report->Select(qvVeskReport::ItemOf(shown));
+    m_report->Select(m_report->ItemOf(shown));
     wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, m_report, nullptr,
-                             qvVeskReport::ItemOf(shown));
+                             m_report->ItemOf(shown));
     m_report->ProcessWindowEvent(selected);
     EXPECT_EQ(118u, m_core->GetCurrentMove(completion).GetNciNr());
 }
@@ -414,7 +414,7 @@ TEST_F(Report, RowsSortByBlockNumberNotByLabel)
     std::map<int, uint32_t> byTop;
     for (const qvVeskReportRow* row : m_report->GetGrid().GetRows())
     {
-        const wxRect rect = m_report->GetItemRect(qvVeskReport::ItemOf(row));
+        const wxRect rect = m_report->GetItemRect(m_report->ItemOf(row));
         ASSERT_GT(rect.height, 0) << row->block;
         byTop[rect.y] = row->block;
     }
@@ -586,7 +586,7 @@ TEST_F(Report, RemovingATypeLeavesTheOthers)
     EXPECT_EQ(2u, m_report->GetGrid().GetShownRowCount());
 
     // With no gouge row left the selection stays.
-    m_report->Select(qvVeskReport::ItemOf(m_report->GetGrid().GetRows().front()));
+    m_report->Select(m_report->ItemOf(m_report->GetGrid().GetRows().front()));
     m_report->RemoveRowsOfType(10, true);
     EXPECT_NE(nullptr, m_report->GetSelectedRow());
 }
@@ -628,20 +628,32 @@ TEST_F(Report, TheContextCommandsOpenCloseAndSize)
     };
     command(qvVeskReport::kCommandCollapseAll);
     EXPECT_EQ((std::set<std::string>{"o1", "o2"}), m_report->GetGrid().GetCollapsed());
+    // The control shows the closed groups and nothing inside them.
     for (const qvVeskReportGroup* group : m_report->GetGrid().GetOperationGroups())
-        EXPECT_FALSE(m_report->IsExpanded(qvVeskReport::ItemOf(group)));
+    {
+        EXPECT_FALSE(m_report->IsGroupOpen(*group));
+        EXPECT_TRUE(m_report->ItemOf(group).IsOk());
+        EXPECT_FALSE(m_report->ItemOf(group->groups.front()).IsOk());
+    }
+    EXPECT_EQ(2u, m_report->GetShownNodes().size());
     // Closed groups stay closed when rows come.
     Collide("C", "D", 1);
-    EXPECT_FALSE(m_report->IsExpanded(
-        qvVeskReport::ItemOf(m_report->GetGrid().GetOperationGroups().front())));
+    const qvVeskReportGroup* first = m_report->GetGrid().GetOperationGroups().front();
+    EXPECT_FALSE(m_report->IsGroupOpen(*first));
+    EXPECT_FALSE(m_report->ItemOf(first->groups.front()->rows.back()).IsOk());
+    EXPECT_EQ(2u, m_report->GetShownNodes().size());
 
     command(qvVeskReport::kCommandExpandAll);
     EXPECT_TRUE(m_report->GetGrid().GetCollapsed().empty());
     for (const qvVeskReportGroup* group : m_report->GetGrid().GetOperationGroups())
     {
-        EXPECT_TRUE(m_report->IsExpanded(qvVeskReport::ItemOf(group)));
-        EXPECT_TRUE(m_report->IsExpanded(qvVeskReport::ItemOf(group->groups.front())));
+        EXPECT_TRUE(m_report->IsGroupOpen(*group));
+        EXPECT_TRUE(m_report->IsGroupOpen(*group->groups.front()));
+        for (const qvVeskReportRow* row : group->groups.front()->rows)
+            EXPECT_TRUE(m_report->ItemOf(row).IsOk());
     }
+    // Two operation groups, a type group each, three rows.
+    EXPECT_EQ(7u, m_report->GetShownNodes().size());
 
     ASSERT_TRUE(m_report->IsAutoResize());
     command(qvVeskReport::kCommandAutoResize);
