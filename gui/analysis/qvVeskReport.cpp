@@ -197,10 +197,8 @@ qvVeskReport::qvVeskReport(wxWindow* parent, wxWindowID id)
             renderer = new BlockRenderer(*this);
         else if (column == qvVeskReportGrid::kTypeColumn)
             renderer = new wxDataViewBitmapRenderer();
-        else if (column == qvVeskReportGrid::kMessageColumn)
-            renderer = new wxDataViewTextRenderer();
         else
-            renderer = new wxDataViewTextRenderer("long");
+            renderer = new wxDataViewTextRenderer();
         const bool sortable =
             column == qvVeskReportGrid::kBlockColumn || column == qvVeskReportGrid::kMessageColumn;
         wxDataViewColumn* added = new wxDataViewColumn(
@@ -501,9 +499,9 @@ void qvVeskReport::OnKeyDown(wxKeyEvent& event)
     const int code = event.GetKeyCode();
     const bool left = code == WXK_LEFT || code == WXK_NUMPAD_LEFT;
     const bool right = code == WXK_RIGHT || code == WXK_NUMPAD_RIGHT;
-    wxDataViewItem item = GetSelection();
+    wxDataViewItem item = GetCurrentItem();
     if (!item.IsOk())
-        item = GetCurrentItem();
+        item = GetSelection();
     const qvVeskReportNode* node = NodeOf(item);
     if (!(left || right) || event.HasAnyModifiers() || node == nullptr || !node->isGroup)
     {

@@ -115,9 +115,13 @@ void qvVeskReportModel::GetValueByRow(wxVariant& value, unsigned int line,
         value = wxVariant(static_cast<void*>(const_cast<qvVeskReportNode*>(node)));
         return;
     }
+    // Groups are lines too: every cell takes a value of its column's type.
     if (node == nullptr || node->isGroup)
     {
-        value = wxVariant(wxString());
+        if (column == qvVeskReportGrid::kTypeColumn)
+            value << wxBitmapBundle();
+        else
+            value = wxVariant(wxString());
         return;
     }
     const qvVeskReportRow& row = *static_cast<const qvVeskReportRow*>(node);
@@ -127,10 +131,10 @@ void qvVeskReportModel::GetValueByRow(wxVariant& value, unsigned int line,
         value << m_images.GetBitmap(qvVeskReportGrid::TypeImage(row.type));
         break;
     case qvVeskReportGrid::kToolColumn:
-        value = wxVariant(static_cast<long>(row.tool));
+        value = wxVariant(wxString::Format("%d", row.tool));
         break;
     case qvVeskReportGrid::kOperationColumn:
-        value = wxVariant(static_cast<long>(row.operation));
+        value = wxVariant(wxString::Format("%d", row.operation));
         break;
     case qvVeskReportGrid::kMessageColumn:
         value = wxVariant(platform::kit::FromAnsi(row.message));
