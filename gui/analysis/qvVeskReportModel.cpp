@@ -31,22 +31,33 @@ bool qvVeskReportModel::ShowLayout(bool keep)
     return true;
 }
 
-bool qvVeskReportModel::Insert(std::vector<qvVeskReportNode*>& next)
+namespace
 {
-    // The lines shown before must be there in the same order; the others
-    // are new.
-    std::vector<unsigned int> lines;
+
+// The lines of longer that shorter lacks, when shorter is longer without
+// them, in the same order, and they are fewer than the lines kept.
+bool Extra(const std::vector<qvVeskReportNode*>& longer,
+           const std::vector<qvVeskReportNode*>& shorter, std::vector<unsigned int>& lines)
+{
     size_t kept = 0;
-    for (size_t line = 0; line < next.size(); ++line)
+    for (size_t line = 0; line < longer.size(); ++line)
     {
-        if (kept < m_shown.size() && next[line] == m_shown[kept])
+        if (kept < shorter.size() && longer[line] == shorter[kept])
             ++kept;
-        else if (lines.size() >= m_shown.size())
+        else if (lines.size() >= shorter.size())
             return false;
         else
             lines.push_back(static_cast<unsigned int>(line));
     }
-    if (kept != m_shown.size())
+    return kept == shorter.size();
+}
+
+} // namespace
+
+bool qvVeskReportModel::Insert(std::vector<qvVeskReportNode*>& next)
+{
+    std::vector<unsigned int> lines;
+    if (!Extra(next, m_shown, lines))
         return false;
     m_shown.swap(next);
     Number();
@@ -58,23 +69,16 @@ bool qvVeskReportModel::Insert(std::vector<qvVeskReportNode*>& next)
 
 bool qvVeskReportModel::Remove(std::vector<qvVeskReportNode*>& next)
 {
-    wxArrayInt lines;
-    size_t kept = 0;
-    for (size_t line = 0; line < m_shown.size(); ++line)
-    {
-        if (kept < next.size() && m_shown[line] == next[kept])
-            ++kept;
-        else if (lines.size() >= next.size())
-            return false;
-        else
-            lines.push_back(static_cast<int>(line));
-    }
-    if (kept != next.size())
+    std::vector<unsigned int> lines;
+    if (!Extra(m_shown, next, lines))
         return false;
     m_shown.swap(next);
     Number();
-    if (!lines.empty())
-        RowsDeleted(lines);
+    wxArrayInt gone;
+    for (const unsigned int line : lines)
+        gone.push_back(static_cast<int>(line));
+    if (!gone.empty())
+        RowsDeleted(gone);
     return true;
 }
 
