@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/qvBenchGui.h"
+#include "bench/qvBenchGuiToolPath.h"
 #include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvVeskViewStats.h"
 #include "gui/core/qvVeskGuiController.h"
@@ -37,18 +39,6 @@ public:
     using qvVeskGuiController::AfterLoadToolPathInitialization;
 };
 
-core_fixtures::OperationList BigToolPath()
-{
-    core_fixtures::OperationList operations;
-    std::vector<core_fixtures::Move> moves(kMovesPerOperation);
-    for (int i = 0; i < kMovesPerOperation; ++i)
-        moves[i].values = {static_cast<float>(i), 10.0f, -5.0f};
-    for (int op = 0; op < kOperations; ++op)
-        operations.push_back(
-            core_fixtures::Operation(op + 1, "op", moves, {core_fixtures::EndMill(1, 8.0, "")}));
-    return operations;
-}
-
 // The GUI created once, the tool path loaded once, for both benchmarks.
 struct Gui
 {
@@ -58,7 +48,7 @@ struct Gui
         qvVeskGuiLayoutParams layout;
         qvVeskGuiStartUpParams record(startUp, layout);
         controller.CreateGUI(nullptr, QV_GUI_TEXTS_FILE, record, home.File("gui.ini"));
-        core_fixtures::OperationList operations = BigToolPath();
+        core_fixtures::OperationList operations = BenchOperations(kOperations, kMovesPerOperation);
         controller.GetCoreFacade()->LoadOperations(
             operations, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
     }
@@ -85,6 +75,20 @@ Gui& TheGui()
     static Gui* gui = new Gui;
     return *gui;
 }
+
+} // namespace
+
+qvVeskGuiController& LoadIntoBenchGui(core_fixtures::OperationList& operations)
+{
+    Gui& gui = TheGui();
+    gui.controller.GetCoreFacade()->LoadOperations(
+        operations, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
+    gui.controller.AfterLoadToolPathInitialization();
+    return gui.controller;
+}
+
+namespace
+{
 
 void BM_AfterLoadToolPathInitialization(benchmark::State& state)
 {
@@ -229,7 +233,7 @@ void BM_MoveListUpdateAndPaint(benchmark::State& state)
     dc.SelectObject(wxNullBitmap);
     frame->Destroy();
     platform::kit::PumpPending();
-    core_fixtures::OperationList large = BigToolPath();
+    core_fixtures::OperationList large = BenchOperations(kOperations, kMovesPerOperation);
     core->LoadOperations(large, 1, qvVeskanFacade::GraphicPointer());
     gui.controller.AfterLoadToolPathInitialization();
 }

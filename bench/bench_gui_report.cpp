@@ -2,7 +2,7 @@
 // blocks of 10^5 moves, and the layout of 10^4 rows. The view runs without a
 // controller, so rows are appended as while the simulation runs (deferred)
 // and laid out at once afterwards, all in one group. The layouts run once
-// more in the view of a whole GUI, with the rows spread over the 100
+// more in the view of the program's GUI, with the rows spread over the 100
 // operations. Needs a display (scripts/with-display).
 #include <benchmark/benchmark.h>
 
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/qvBenchGui.h"
+#include "bench/qvBenchGuiToolPath.h"
 #include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvVeskReport.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
-#include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/shell/qvVeskFrame.h"
-#include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanOperationStore.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
 #include "platform/kit/qvKitLoop.h"
@@ -41,18 +41,6 @@ void PrintAssert(const wxString& file, int line, const wxString&, const wxString
 {
     std::fprintf(stderr, "%s:%d: %s %s\n", file.utf8_string().c_str(), line,
                  condition.utf8_string().c_str(), message.utf8_string().c_str());
-}
-
-core_fixtures::OperationList BenchOperations()
-{
-    core_fixtures::OperationList list;
-    std::vector<core_fixtures::Move> moves(kMovesPerOperation);
-    for (int i = 0; i < kMovesPerOperation; ++i)
-        moves[i].values = {static_cast<float>(i), 10.0f, -5.0f};
-    for (int op = 0; op < kOperations; ++op)
-        list.push_back(
-            core_fixtures::Operation(op + 1, "op", moves, {core_fixtures::EndMill(1, 8.0, "")}));
-    return list;
 }
 
 struct Place
@@ -107,7 +95,7 @@ struct LoneViewBench : ReportBench
 {
     LoneViewBench()
     {
-        core_fixtures::OperationList list = BenchOperations();
+        core_fixtures::OperationList list = BenchOperations(kOperations, kMovesPerOperation);
         operations = opCollection::qvVeskanOperationList(
             std::make_shared<opCollection::qvVeskanOperationStore>(list));
         places = Places(operations.begin(), operations.end());
@@ -121,30 +109,19 @@ struct LoneViewBench : ReportBench
     wxFrame* frame = nullptr;
 };
 
-class BenchController : public qvVeskGuiController
-{
-public:
-    using qvVeskGuiController::AfterLoadToolPathInitialization;
-};
-
-// The view of a whole GUI over the loaded operations: each row in its
+// The view of the program's GUI over the operations: each row in its
 // operation's group.
 struct GuiBench : ReportBench
 {
     GuiBench()
     {
-        qvguitest::CreateTestGui(controller, home.File("gui.ini"));
-        qvVeskanFacade* core = controller.GetCoreFacade();
-        core_fixtures::OperationList list = BenchOperations();
-        core->LoadOperations(list, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
-        controller.AfterLoadToolPathInitialization();
-        places = Places(core->GetOperationsBegin(), core->GetOperationsEnd());
+        core_fixtures::OperationList list = BenchOperations(kOperations, kMovesPerOperation);
+        qvVeskGuiController& controller = LoadIntoBenchGui(list);
+        places = Places(controller.GetOperationsBegin(), controller.GetOperationsEnd());
         view = controller.GetFrame()->GetViewReport();
         controller.GetFrame()->Show();
         platform::kit::PumpPending();
     }
-
-    BenchController controller;
 };
 
 ReportBench& TheBench()
