@@ -5,32 +5,6 @@
 
 #include <wx/imaglist.h>
 
-qvVeskReportModel::qvVeskReportModel(const qvVeskReportGrid& grid, const wxImageList& images)
-    : m_grid(&grid), m_images(images)
-{
-}
-
-void qvVeskReportModel::Detach()
-{
-    m_grid = nullptr;
-    m_shown.clear();
-    Reset(0);
-}
-
-bool qvVeskReportModel::ShowLayout(bool keep)
-{
-    if (m_grid == nullptr)
-        return false;
-    std::vector<qvVeskReportNode*> next;
-    m_grid->ListShown(next);
-    if (keep && (next.size() >= m_shown.size() ? Insert(next) : Remove(next)))
-        return false;
-    m_shown.swap(next);
-    Number();
-    Reset(static_cast<unsigned int>(m_shown.size()));
-    return true;
-}
-
 namespace
 {
 
@@ -54,32 +28,49 @@ bool Extra(const std::vector<qvVeskReportNode*>& longer,
 
 } // namespace
 
-bool qvVeskReportModel::Insert(std::vector<qvVeskReportNode*>& next)
+qvVeskReportModel::qvVeskReportModel(const qvVeskReportGrid& grid, const wxImageList& images)
+    : m_grid(&grid), m_images(images)
 {
-    std::vector<unsigned int> lines;
-    if (!Extra(next, m_shown, lines))
-        return false;
-    m_shown.swap(next);
-    Number();
-    // In rising order: each line is where the control's list has it by then.
-    for (const unsigned int line : lines)
-        RowInserted(line);
-    return true;
 }
 
-bool qvVeskReportModel::Remove(std::vector<qvVeskReportNode*>& next)
+void qvVeskReportModel::Detach()
 {
-    std::vector<unsigned int> lines;
-    if (!Extra(m_shown, next, lines))
+    m_grid = nullptr;
+    m_shown.clear();
+    Reset(0);
+}
+
+bool qvVeskReportModel::ShowLayout(bool keep)
+{
+    if (m_grid == nullptr)
         return false;
+    std::vector<qvVeskReportNode*> next;
+    m_grid->ListShown(next);
+    const bool grows = next.size() >= m_shown.size();
+    std::vector<unsigned int> lines;
+    const bool kept = keep && (grows ? Extra(next, m_shown, lines) : Extra(m_shown, next, lines));
     m_shown.swap(next);
     Number();
-    wxArrayInt gone;
-    for (const unsigned int line : lines)
-        gone.push_back(static_cast<int>(line));
-    if (!gone.empty())
+    if (!kept)
+    {
+        Reset(static_cast<unsigned int>(m_shown.size()));
+        return true;
+    }
+    if (grows)
+    {
+        // In rising order: each line is where the control's list has it by
+        // then.
+        for (const unsigned int line : lines)
+            RowInserted(line);
+    }
+    else
+    {
+        wxArrayInt gone;
+        for (const unsigned int line : lines)
+            gone.push_back(static_cast<int>(line));
         RowsDeleted(gone);
-    return true;
+    }
+    return false;
 }
 
 void qvVeskReportModel::Number()

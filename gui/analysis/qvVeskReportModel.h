@@ -39,8 +39,6 @@ public:
     bool SetValueByRow(const wxVariant& value, unsigned int row, unsigned int column) override;
 
 private:
-    bool Insert(std::vector<qvVeskReportNode*>& next);
-    bool Remove(std::vector<qvVeskReportNode*>& next);
     void Number();
 
     const qvVeskReportGrid* m_grid;
