@@ -8,6 +8,8 @@
 #include <vector>
 #include <string>
 
+#include "bench/qvBenchGui.h"
+#include "bench/qvBenchGuiToolPath.h"
 #include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvVeskReport.h"
 #include "gui/analysis/qvVeskViewReport.h"
@@ -42,19 +44,6 @@ public:
     using qvVeskGuiController::AfterLoadToolPathInitialization;
 };
 
-core_fixtures::OperationList BigToolPath(int operationCount = kOperations,
-                                         int movesPerOperation = kMovesPerOperation)
-{
-    core_fixtures::OperationList operations;
-    std::vector<core_fixtures::Move> moves(movesPerOperation);
-    for (int i = 0; i < movesPerOperation; ++i)
-        moves[i].values = {static_cast<float>(i), 10.0f, -5.0f};
-    for (int op = 0; op < operationCount; ++op)
-        operations.push_back(
-            core_fixtures::Operation(op + 1, "op", moves, {core_fixtures::EndMill(1, 8.0, "")}));
-    return operations;
-}
-
 // The GUI created once, the tool path loaded once, for both benchmarks.
 struct Gui
 {
@@ -64,7 +53,7 @@ struct Gui
         qvVeskGuiLayoutParams layout;
         qvVeskGuiStartUpParams record(startUp, layout);
         controller.CreateGUI(nullptr, QV_GUI_TEXTS_FILE, record, home.File("gui.ini"));
-        core_fixtures::OperationList operations = BigToolPath();
+        core_fixtures::OperationList operations = BenchOperations(kOperations, kMovesPerOperation);
         controller.GetCoreFacade()->LoadOperations(
             operations, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
     }
@@ -91,6 +80,20 @@ Gui& TheGui()
     static Gui* gui = new Gui;
     return *gui;
 }
+
+} // namespace
+
+qvVeskGuiController& LoadIntoBenchGui(core_fixtures::OperationList& operations)
+{
+    Gui& gui = TheGui();
+    gui.controller.GetCoreFacade()->LoadOperations(
+        operations, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
+    gui.controller.AfterLoadToolPathInitialization();
+    return gui.controller;
+}
+
+namespace
+{
 
 void BM_AfterLoadToolPathInitialization(benchmark::State& state)
 {
@@ -186,7 +189,7 @@ void BM_TickUpdateGUIJob(benchmark::State& state)
     const int kReportRows = 10000;
     Gui& gui = TheGui();
     qvVeskanFacade* core = gui.controller.GetCoreFacade();
-    core_fixtures::OperationList job = BigToolPath(kJobOperations, kJobMoves);
+    core_fixtures::OperationList job = BenchOperations(kJobOperations, kJobMoves);
     core->LoadOperations(job, 1, qvVeskanFacade::GraphicPointer());
     gui.controller.AfterLoadToolPathInitialization();
     qvVeskViewReport* report = gui.controller.GetFrame()->GetViewReport();
@@ -232,7 +235,7 @@ void BM_TickUpdateGUIJob(benchmark::State& state)
         static_cast<double>(report->GetReport()->GetGrid().GetShownRowCount());
 
     report->ClearReport();
-    core_fixtures::OperationList large = BigToolPath();
+    core_fixtures::OperationList large = BenchOperations(kOperations, kMovesPerOperation);
     core->LoadOperations(large, 1, qvVeskanFacade::GraphicPointer());
     gui.controller.AfterLoadToolPathInitialization();
 }
@@ -297,7 +300,7 @@ void BM_MoveListUpdateAndPaint(benchmark::State& state)
     dc.SelectObject(wxNullBitmap);
     frame->Destroy();
     platform::kit::PumpPending();
-    core_fixtures::OperationList large = BigToolPath();
+    core_fixtures::OperationList large = BenchOperations(kOperations, kMovesPerOperation);
     core->LoadOperations(large, 1, qvVeskanFacade::GraphicPointer());
     gui.controller.AfterLoadToolPathInitialization();
 }
