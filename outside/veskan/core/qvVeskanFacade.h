@@ -441,11 +441,23 @@ private:
     veskan::qvToolPose CurrentToolPose() const;
     double ToolLength(size_t operation) const;
     veskan::qvToolPose ToolPoseFrom(const double* values, size_t count, double length) const;
-    // Hand the view what it draws: the machine box, the tool path (after a
-    // load or a new machine) and the tool (after each change of position).
+    // The machine values at the position, manual values included.
+    std::vector<double> CurrentMachineValues() const;
+    // Hand the view what it draws: the machine box and parts, the tool path
+    // (after a load or a new machine) and the tool with the parts at their
+    // places (after each change of position).
     void UpdateViewMachine();
     void UpdateViewToolpath();
     void UpdateViewTool();
+    // The machine's parts where the current axis values put them; the
+    // definition's nodes are read anew after a change of them.
+    void UpdateViewParts();
+    // Before each drawing: what the client changed meanwhile (the machine
+    // definition's looks, the tool path's draw mode and schemes).
+    void RefreshView();
+    // The tool path's colours by the draw mode, one per move; null for one
+    // colour. Remembers the mode and scheme they follow.
+    std::shared_ptr<const std::vector<cadcam::qvTPoint3d<float>>> ToolpathColors();
     std::vector<AxisViolation> LimitViolations(size_t operation, size_t move) const;
     // Tells what happens on entering the current move; false when a
     // reaction paused, stopped or moved the position.
@@ -526,6 +538,13 @@ private:
     std::vector<std::string> m_savedMachineFiles;
     int m_gougeReportRequests = 0;
     qvVeskanMDef m_mdef;
+    // The machine definition's tree as the view places it
+    // (qvVeskanFacadeScene.cpp), and the revision it was read at.
+    struct SceneMachine;
+    std::shared_ptr<SceneMachine> m_sceneMachine;
+    // The draw mode and scheme the tool path's colours were made with.
+    int m_toolpathDrawMode = 0;
+    std::shared_ptr<tpgraphic::qvToolpathColorScheme> m_toolpathScheme;
     // A machine was loaded or made new: there is one to save.
     bool m_machineDefined = false;
     // The machine definition's kinematics revision the axes were taken at.

@@ -155,6 +155,9 @@ protected:
         m_facade = qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
         View().SetBgGradientEnabled(false);
         View().SetBGColor(kBackground);
+        // The pictures here are of the scene alone.
+        View().ShowRuler(false);
+        View().ShowCompass(false);
         View().SetCurrentView(qvVeskanView(cadcam::qvTPoint3d<float>(0.0f, 0.0f, -1.0f),
                                            cadcam::qvTPoint3d<float>(0.0f, 1.0f, 0.0f)));
     }
