@@ -137,6 +137,7 @@ struct qvVeskanFacade::SceneMachine
     // The node whose frame the tool path lies in, -1 for the machine's.
     int m_workpiece = -1;
     uint32_t m_revision = 0;
+    uint32_t m_kinematicsRevision = 0;
     bool m_hasToolLook = false;
     std::array<qvVeskanViewScene::ToolPart, 3> m_toolParts;
 };
@@ -185,8 +186,9 @@ void qvVeskanFacade::UpdateViewParts()
             }
             machine->m_nodes.push_back(frame);
         }
+        machine->m_kinematicsRevision = m_mdef.GetKinematicsRevision();
+        rebuilt = !m_sceneMachine || machine->m_kinematicsRevision != m_sceneMachine->m_kinematicsRevision;
         m_sceneMachine = machine;
-        rebuilt = true;
     }
 
     const SceneMachine& machine = *m_sceneMachine;
@@ -215,7 +217,7 @@ void qvVeskanFacade::UpdateViewParts()
         }
         else if (node.m_frame)
             world[i] = veskan::MultiplyMatrices(parent, node.m_local);
-        if (node.m_mesh.IsNull() || !node.m_visible)
+        if (node.m_mesh.IsNull())
             continue;
         qvVeskanViewScene::Part part;
         part.m_id = node.m_id;
@@ -224,6 +226,7 @@ void qvVeskanFacade::UpdateViewParts()
         part.m_matrix = ToColumns(world[i]);
         part.m_color = node.m_color;
         part.m_transparency = node.m_transparency;
+        part.m_visible = node.m_visible;
         scene.m_parts.push_back(part);
     }
     scene.m_workpieceFrame = machine.m_workpiece >= 0 ? ToColumns(world[machine.m_workpiece])

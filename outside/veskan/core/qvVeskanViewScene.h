@@ -42,10 +42,12 @@ struct qvVeskanViewScene
         mmedia::qvColor m_color;
         // 0 opaque to 1 clear.
         float m_transparency = 0.0f;
+        // Hidden parts still count for the camera's fit.
+        bool m_visible = true;
     };
     std::vector<Part> m_parts;
-    // Changes when the parts' set or meshes change (not their places): the
-    // camera fits them anew.
+    // Changes when the machine's kinematics change (not when the parts move
+    // or change their looks): the camera fits them anew.
     unsigned m_partsVersion = 0;
     // Workpiece (tool-path) to machine coordinates.
     Matrix m_workpieceFrame = Identity();

@@ -20,6 +20,8 @@ static_assert(sizeof(Point) == 3 * sizeof(float), "the tool path is handed to GL
 const mmedia::qvColor kMachineBoxColor(0.55f, 0.55f, 0.6f);
 const mmedia::qvColor kToolpathColor(0.0f, 0.45f, 1.0f);
 const mmedia::qvColor kToolColor(1.0f, 0.55f, 0.0f);
+// Of a pixel's width in normalised coordinates (two per window).
+constexpr float kGradientInset = 0.98f;
 // What a transparent object lets through when its own look has none.
 constexpr float kSeeThrough = 0.5f;
 // The compass and the ruler, in pixels.
@@ -94,7 +96,8 @@ void Corners(const Point& low, const Point& high, Vector corners[8])
             Vector((i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z);
 }
 
-void DrawGradient(const platform::gl::GLApi& gl, const mmedia::qvColorGradient& gradient)
+void DrawGradient(const platform::gl::GLApi& gl, const mmedia::qvColorGradient& gradient, int width,
+                  int height)
 {
     const mmedia::qvColor& start = gradient.GetStartColor();
     const mmedia::qvColor& end = gradient.GetEndColor();
@@ -123,8 +126,12 @@ void DrawGradient(const platform::gl::GLApi& gl, const mmedia::qvColorGradient& 
     default:
         break;
     }
-    const float x[4] = {-1, 1, 1, -1};
-    const float y[4] = {-1, -1, 1, 1};
+    // The corners a hundredth of a pixel beyond the corner pixels' centres:
+    // those pixels get the corner colours themselves and are still covered.
+    const float outX = 1.0f - kGradientInset / static_cast<float>(std::max(width, 1));
+    const float outY = 1.0f - kGradientInset / static_cast<float>(std::max(height, 1));
+    const float x[4] = {-outX, outX, outX, -outX};
+    const float y[4] = {-outY, -outY, outY, outY};
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();
     gl.MatrixMode(GL_MODELVIEW);
@@ -429,7 +436,8 @@ void qvVeskanViewService::DrawParts(bool transparentPass)
     for (const qvVeskanViewScene::Part& part : m_scene.m_parts)
     {
         Visibility visibility{};
-        if (!ShowsKind(part.m_kind, visibility) || (material && part.m_kind == 7))
+        if (!part.m_visible || !ShowsKind(part.m_kind, visibility) ||
+            (material && part.m_kind == 7))
             continue;
         float clear = part.m_transparency;
         if (visibility.transparent && clear <= 0.0f)
@@ -439,7 +447,18 @@ void qvVeskanViewService::DrawParts(bool transparentPass)
         SetColor(gl, part.m_color, clear);
         gl.PushMatrix();
         gl.MultMatrixf(part.m_matrix.data());
+        if (transparentPass)
+        {
+            // Its nearest surface alone is blended: the depth first.
+            gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            gl.DepthMask(GL_TRUE);
+            DrawMesh(gl, *part.m_mesh);
+            gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            gl.DepthMask(GL_FALSE);
+            gl.DepthFunc(GL_EQUAL);
+        }
         DrawMesh(gl, *part.m_mesh);
+        gl.DepthFunc(GL_LEQUAL);
         gl.PopMatrix();
     }
 }
@@ -468,7 +487,7 @@ void qvVeskanViewService::Draw(platform::gl::qvWindowSurface& surface)
     gl.ClearDepth(1.0);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (m_gradientEnabled)
-        DrawGradient(gl, m_gradient);
+        DrawGradient(gl, m_gradient, width, height);
 
     const Camera camera = GetCamera(width, height);
     gl.MatrixMode(GL_PROJECTION);
