@@ -43,6 +43,8 @@ class qvMachineKinematics;
 struct qvToolPose;
 } // namespace veskan
 
+#include "post/machine/mkdMatrixHelpers.h"
+
 // The machine-simulation core as its client sees it. One facade per
 // process, made by Create or CreatePresentationFacade and ended by Destroy;
 // the client never deletes it.
@@ -335,9 +337,10 @@ public:
     // throws is told as OnSimulationError and switches verification off.
     bool EnableVerification(bool enable, bool option);
     bool IsVerifierEnabled() const { return m_verifierEnabled; }
-    // Asks the verifier for the gouges of the verified moves; the stand-in
-    // only counts the requests.
-    void MakeGougeReport() { ++m_gougeReportRequests; }
+    // Asks the verifier for the gouges of the verified moves against the
+    // machine's workpiece and tells them as OnGougeReport; without a stock
+    // cut against a workpiece there is none. Requests are counted.
+    void MakeGougeReport();
     int GetGougeReportRequests() const { return m_gougeReportRequests; }
 
     // Collision control: without the engine it is off and cannot be set.
@@ -452,6 +455,11 @@ private:
     // The machine's parts where the current axis values put them; the
     // definition's nodes are read anew after a change of them.
     void UpdateViewParts();
+    // Reads the machine definition's tree anew after a change of it; true
+    // when it did.
+    bool ReadSceneMachine();
+    // The world matrices of the tree's nodes at the current axis values.
+    std::vector<veskan::mkdMatrix> PlaceSceneMachine();
     // Before each drawing: what the client changed meanwhile (the machine
     // definition's looks, the tool path's draw mode and schemes).
     void RefreshView();
@@ -486,6 +494,9 @@ private:
     // the tip and the tool stands along z.
     veskan::qvToolPose WorkpiecePose(size_t operation, const std::vector<double>& values) const;
     std::unique_ptr<qvVeskanVerificationJob> MakeVerificationJob() const;
+    // The machine's stock (or initial stock) and workpiece into the job,
+    // where the current axis values place them (qvVeskanFacadeScene.cpp).
+    void TakeMachineStock(qvVeskanVerificationJob& job);
     // The stock uncut again; with the job dropped it is sized anew.
     void ResetVerification(bool dropJob);
     // Runs verifier calls; what they throw is told and ends verification.

@@ -12,6 +12,7 @@
 #include "foundation/tools/qvToolPartDefinition.h"
 #include "outside/veskan/core/qvVeskanCoreTolerances.h"
 #include "outside/veskan/core/qvVeskanOperationStore.h"
+#include "outside/veskan/core/qvVeskanVerificationJob.h"
 #include "outside/veskan/core/qvVeskanViewService.h"
 #include "outside/veskan/model/qvVeskanMachineKinematics.h"
 #include "post/machine/mkdAxis.h"
@@ -92,6 +93,18 @@ Matrix ToColumns(const veskan::mkdMatrix& m)
     return columns;
 }
 
+// The inverse of a turn and a shift: the turn transposed.
+veskan::mkdMatrix RigidInverse(const veskan::mkdMatrix& m)
+{
+    veskan::mkdMatrix inverse = veskan::IdentityMatrix();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            inverse(r, c) = m(c, r);
+    for (int r = 0; r < 3; ++r)
+        inverse(r, 3) = -(inverse(r, 0) * m(0, 3) + inverse(r, 1) * m(1, 3) + inverse(r, 2) * m(2, 3));
+    return inverse;
+}
+
 float Clear(float percent)
 {
     return std::clamp(percent / 100.0f, 0.0f, 1.0f);
@@ -138,62 +151,66 @@ struct qvVeskanFacade::SceneMachine
     int m_workpiece = -1;
     uint32_t m_revision = 0;
     uint32_t m_kinematicsRevision = 0;
+    // The kinematics revision the view's camera last fitted, -1 for none.
+    int64_t m_fittedRevision = -1;
     bool m_hasToolLook = false;
     std::array<qvVeskanViewScene::ToolPart, 3> m_toolParts;
 };
 
-void qvVeskanFacade::UpdateViewParts()
+bool qvVeskanFacade::ReadSceneMachine()
 {
-    bool rebuilt = false;
-    if (!m_sceneMachine || m_sceneMachine->m_revision != m_mdef.GetRevision())
+    if (m_sceneMachine && m_sceneMachine->m_revision == m_mdef.GetRevision())
+        return false;
+    std::shared_ptr<SceneMachine> machine = std::make_shared<SceneMachine>();
+    machine->m_revision = m_mdef.GetRevision();
+    machine->m_kinematicsRevision = m_mdef.GetKinematicsRevision();
+    bool namedWorkpiece = false;
+    for (const qvVeskanMDef::SceneNode& node : m_mdef.GetSceneNodes())
     {
-        std::shared_ptr<SceneMachine> machine = std::make_shared<SceneMachine>();
-        machine->m_revision = m_mdef.GetRevision();
-        bool namedWorkpiece = false;
-        for (const qvVeskanMDef::SceneNode& node : m_mdef.GetSceneNodes())
+        SceneMachine::Frame frame;
+        frame.m_parent = node.m_parent;
+        frame.m_id = node.m_record.m_id;
+        frame.m_kind = node.m_record.m_kind;
+        frame.m_visible = node.m_record.m_visible;
+        frame.m_color = Node::ToColor(node.m_record.m_color);
+        frame.m_transparency = Clear(node.m_record.m_transparency);
+        SceneObjectReader reader;
+        node.m_object->Accept(reader);
+        frame.m_axis = std::move(reader.m_axis);
+        if (frame.m_axis)
+            frame.m_axis->SetObserver(nullptr);
+        frame.m_frame = reader.m_frame;
+        frame.m_local = reader.m_local;
+        frame.m_mesh = reader.m_mesh;
+        const int index = static_cast<int>(machine->m_nodes.size());
+        // The workpiece the post library prefers, else the first.
+        if (frame.m_kind == Node::kWorkpiece && !namedWorkpiece &&
+            (machine->m_workpiece < 0 || frame.m_id == "workpiece"))
         {
-            SceneMachine::Frame frame;
-            frame.m_parent = node.m_parent;
-            frame.m_id = node.m_record.m_id;
-            frame.m_kind = node.m_record.m_kind;
-            frame.m_visible = node.m_record.m_visible;
-            frame.m_color = Node::ToColor(node.m_record.m_color);
-            frame.m_transparency = Clear(node.m_record.m_transparency);
-            SceneObjectReader reader;
-            node.m_object->Accept(reader);
-            frame.m_axis = std::move(reader.m_axis);
-            if (frame.m_axis)
-                frame.m_axis->SetObserver(nullptr);
-            frame.m_frame = reader.m_frame;
-            frame.m_local = reader.m_local;
-            frame.m_mesh = reader.m_mesh;
-            const int index = static_cast<int>(machine->m_nodes.size());
-            // The workpiece the post library prefers, else the first.
-            if (frame.m_kind == Node::kWorkpiece && !namedWorkpiece &&
-                (machine->m_workpiece < 0 || frame.m_id == "workpiece"))
-            {
-                machine->m_workpiece = index;
-                namedWorkpiece = frame.m_id == "workpiece";
-            }
-            if (frame.m_kind == Node::kTool && node.m_parts.size() == 4 &&
-                (!machine->m_hasToolLook || frame.m_id == "tool"))
-            {
-                // Parts: extension, holder, cutting, shank.
-                machine->m_hasToolLook = true;
-                machine->m_toolParts[0] = ToolPartOf(node.m_parts[2]);
-                machine->m_toolParts[1] = ToolPartOf(node.m_parts[3]);
-                machine->m_toolParts[2] = ToolPartOf(node.m_parts[1]);
-            }
-            machine->m_nodes.push_back(frame);
+            machine->m_workpiece = index;
+            namedWorkpiece = frame.m_id == "workpiece";
         }
-        machine->m_kinematicsRevision = m_mdef.GetKinematicsRevision();
-        rebuilt = !m_sceneMachine || machine->m_kinematicsRevision != m_sceneMachine->m_kinematicsRevision;
-        m_sceneMachine = machine;
+        if (frame.m_kind == Node::kTool && node.m_parts.size() == 4 &&
+            (!machine->m_hasToolLook || frame.m_id == "tool"))
+        {
+            // Parts: extension, holder, cutting, shank.
+            machine->m_hasToolLook = true;
+            machine->m_toolParts[0] = ToolPartOf(node.m_parts[2]);
+            machine->m_toolParts[1] = ToolPartOf(node.m_parts[3]);
+            machine->m_toolParts[2] = ToolPartOf(node.m_parts[1]);
+        }
+        machine->m_nodes.push_back(frame);
     }
+    if (m_sceneMachine)
+        machine->m_fittedRevision = m_sceneMachine->m_fittedRevision;
+    m_sceneMachine = machine;
+    return true;
+}
 
+std::vector<veskan::mkdMatrix> qvVeskanFacade::PlaceSceneMachine()
+{
+    ReadSceneMachine();
     const SceneMachine& machine = *m_sceneMachine;
-    qvVeskanViewScene scene = m_view->GetScene();
-    scene.m_parts.clear();
     std::vector<veskan::mkdMatrix> world(machine.m_nodes.size());
     for (size_t i = 0; i < machine.m_nodes.size(); ++i)
     {
@@ -217,6 +234,22 @@ void qvVeskanFacade::UpdateViewParts()
         }
         else if (node.m_frame)
             world[i] = veskan::MultiplyMatrices(parent, node.m_local);
+    }
+    return world;
+}
+
+void qvVeskanFacade::UpdateViewParts()
+{
+    const std::vector<veskan::mkdMatrix> world = PlaceSceneMachine();
+    SceneMachine& machine = *m_sceneMachine;
+    // The camera fits the machine anew when its shape changed.
+    const bool refit = machine.m_fittedRevision != int64_t(machine.m_kinematicsRevision);
+    machine.m_fittedRevision = machine.m_kinematicsRevision;
+    qvVeskanViewScene scene = m_view->GetScene();
+    scene.m_parts.clear();
+    for (size_t i = 0; i < machine.m_nodes.size(); ++i)
+    {
+        const SceneMachine::Frame& node = machine.m_nodes[i];
         if (node.m_mesh.IsNull())
             continue;
         qvVeskanViewScene::Part part;
@@ -240,15 +273,85 @@ void qvVeskanFacade::UpdateViewParts()
         scene.m_toolParts[k].m_diameter = sized.m_diameter;
         scene.m_toolParts[k].m_length = sized.m_length;
     }
-    if (rebuilt)
+    if (refit)
         ++scene.m_partsVersion;
     m_view->SetScene(scene);
+}
+
+void qvVeskanFacade::TakeMachineStock(qvVeskanVerificationJob& job)
+{
+    const std::vector<veskan::mkdMatrix> world = PlaceSceneMachine();
+    const SceneMachine& machine = *m_sceneMachine;
+    int stock = -1;
+    for (size_t i = 0; i < machine.m_nodes.size(); ++i)
+    {
+        const SceneMachine::Frame& node = machine.m_nodes[i];
+        const bool better = node.m_kind == Node::kStock ||
+                            (node.m_kind == Node::kInitialStock &&
+                             (stock < 0 || machine.m_nodes[stock].m_kind != Node::kStock));
+        if (!node.m_mesh.IsNull() && better && (stock < 0 || machine.m_nodes[stock].m_kind != Node::kStock))
+            stock = static_cast<int>(i);
+    }
+    if (stock < 0)
+        return;
+    // Into the workpiece's frame, where the verifier cuts.
+    const veskan::mkdMatrix toWorkpiece =
+        machine.m_workpiece >= 0 ? RigidInverse(world[machine.m_workpiece])
+                                 : veskan::IdentityMatrix();
+    const auto inWorkpiece = [&](const SceneMachine::Frame& node, size_t index)
+    {
+        const veskan::mkdMatrix m = veskan::MultiplyMatrices(toWorkpiece, world[index]);
+        const cadcam::qvTMesh<float>& mesh = *node.m_mesh;
+        misc::qvAutoPointer<cadcam::qvTMesh<float>::PointList> points(
+            new cadcam::qvTMesh<float>::PointList(*mesh.GetPointList()));
+        for (cadcam::qvTPoint3d<float>& p : *points)
+            p = cadcam::qvTPoint3d<float>(m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2) * p.z + m(0, 3),
+                                          m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2) * p.z + m(1, 3),
+                                          m(2, 0) * p.x + m(2, 1) * p.y + m(2, 2) * p.z + m(2, 3));
+        misc::qvAutoPointer<cadcam::qvTMesh<float>::TriangleList> triangles(
+            new cadcam::qvTMesh<float>::TriangleList(*mesh.GetTriangleList()));
+        return misc::qvAutoPointer<cadcam::qvTMesh<float>>(
+            new cadcam::qvTMesh<float>(points, triangles, mesh.GetUnits()));
+    };
+    const SceneMachine::Frame& node = machine.m_nodes[stock];
+    job.m_stockMesh = inWorkpiece(node, stock);
+    job.m_stockColor = node.m_color;
+    job.m_stockTransparency = node.m_transparency;
+    std::array<float, 6> box = {0, 0, 0, 0, 0, 0};
+    bool first = true;
+    for (const cadcam::qvTPoint3d<float>& p : *job.m_stockMesh->GetPointList())
+        for (int k = 0; k < 3; ++k)
+        {
+            box[k] = first ? p[k] : std::min(box[k], p[k]);
+            box[k + 3] = first ? p[k] : std::max(box[k + 3], p[k]);
+            first = first && k < 2;
+        }
+    job.m_stock = box;
+    job.m_hasStock = true;
+    if (machine.m_workpiece >= 0 && !machine.m_nodes[machine.m_workpiece].m_mesh.IsNull())
+    {
+        const SceneMachine::Frame& target = machine.m_nodes[machine.m_workpiece];
+        job.m_targetMesh = inWorkpiece(target, machine.m_workpiece);
+        job.m_targetColor = target.m_color;
+        job.m_targetTransparency = target.m_transparency;
+    }
 }
 
 void qvVeskanFacade::RefreshView()
 {
     if (!m_sceneMachine || m_sceneMachine->m_revision != m_mdef.GetRevision())
         UpdateViewParts();
+    // The stock as cut while there is one.
+    qvVeskanVerifier* const material = IsVerifying() && m_verificationStarted && m_verificationJob &&
+                                               m_verificationJob->m_hasStock
+                                           ? m_verifier
+                                           : nullptr;
+    if (m_view->GetScene().m_verifier != material)
+    {
+        qvVeskanViewScene scene = m_view->GetScene();
+        scene.m_verifier = material;
+        m_view->SetScene(scene);
+    }
     const int mode =
         m_toolpathManager.IsNull() ? 0 : m_toolpathManager->GetGraphicIniParams().GetDrawMode();
     const tpgraphic::qvToolpathColorScheme scheme = GetToolpathColorScheme(mode);

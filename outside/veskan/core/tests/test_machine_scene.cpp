@@ -16,6 +16,7 @@
 #include "platform/qvGL.h"
 #include "platform/qvOffscreenGL.h"
 #include "platform/qvWindowSurface.h"
+#include "testing/qvTempFolder.h"
 
 namespace test_machine_scene
 {
@@ -120,8 +121,17 @@ protected:
         m_context = std::make_unique<OffscreenContext>(kWidth, kHeight);
         m_surface = std::make_unique<OffscreenSurface>(*m_context);
         platform::gl::RegisterWindowSurface(kWindow, m_surface.get());
+        Create("");
+    }
+    // A facade with the verification library at the path, or none.
+    void Create(const std::string& verifier)
+    {
         qvVeskanFacade::Destroy();
-        m_facade = qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
+        {
+            const qvtest::ScopedEnvironment library("QV_VERIFIER_LIBRARY", verifier);
+            m_facade =
+                qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
+        }
         View().SetBgGradientEnabled(false);
         View().SetBGColor(ColorOf(kBackground));
         View().ShowRuler(false);
@@ -133,6 +143,7 @@ protected:
     void TearDown() override
     {
         qvVeskanFacade::Destroy();
+        qvVeskanFacade::ResetTestHooks();
         platform::gl::UnregisterWindowSurface(kWindow);
         m_surface.reset();
         m_context.reset();
@@ -378,6 +389,80 @@ TEST_F(MachineScene, TheGradientsCornersAreItsColoursExactly)
         for (const auto& p : c.ends)
             EXPECT_EQ(end, image.At(p[0], p[1])) << p[0] << "," << p[1];
     }
+}
+
+// Part (tool-path) coordinates on the machine with the table at rest.
+P3 FromPart(const P3& p)
+{
+    return {402 - p[1], 398 + p[0], p[2] - 720};
+}
+
+TEST_F(MachineScene, InMaterialModeAMoveThroughTheStockCutsWhereTheToolPassed)
+{
+    Create(QV_VERIFIER_PATH);
+    ASSERT_TRUE(m_facade->IsVerifierAvailable());
+    // The stock part of the test data (104 x 84 x 42) on the workpiece's frame.
+    qvVeskanMDefNode parent = Node(qvVeskanMDefNode::kTransformation, "workpiece_transform");
+    qvVeskanMDefNode* stock = qvVeskanMDefNode::Alloc();
+    stock->m_kind = qvVeskanMDefNode::kStock;
+    stock->m_id = "stock";
+    stock->m_geometryFile = std::string(QV_MACHINES_DIR) + "/stock.stl";
+    stock->m_color = ColorRefOf({200, 160, 60});
+    m_facade->GetMDef()->AddNode(parent, *stock);
+    qvVeskanMDefNode::Free(stock);
+
+    // Above the stock, down beside it, then across it 7 deep.
+    std::vector<Move> moves;
+    const P3 path[] = {{-70, 0, 60}, {-70, 0, 35}, {70, 0, 35}};
+    for (const P3& p : path)
+    {
+        const P3 w = FromPart(p);
+        moves.push_back({{float(w[0]), float(w[1]), float(w[2] + kSpindle), 0.0f, 0.0f}, false, 1.0f, ""});
+    }
+    OperationList list;
+    list.push_back(Operation(1, "", moves, {EndMill(1, 10.0, "")}, {"X", "Y", "Z", "A", "C"}));
+    m_facade->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
+    m_facade->EnableVerification(true, true);
+    // The stock alone, from above at a slant so that the cut's walls show.
+    View().EnableStock(true, false);
+    View().EnableMachineHousing(false, false);
+    View().EnableWorkpiece(false, false);
+    View().EnableTools(false, false);
+    View().EnableToolpath(false, false);
+    View().SetCurrentView(qvVeskanView(cadcam::qvTPoint3d<float>(-0.3f, -0.5f, -1.0f),
+                                       cadcam::qvTPoint3d<float>(0.0f, 0.0f, 1.0f)));
+    View().SetZoom(6.0f);
+
+    // Slowly, so that the moves are entered one by one.
+    m_facade->SetSimulationSpeed(qvVeskanFacade::kMinSimulationSpeed);
+    m_facade->RunSimulation();
+    const auto playInto = [&](unsigned nci)
+    {
+        double completion = 0.0;
+        for (int tick = 0; tick < 1000 && m_facade->GetCurrentMove(completion).GetNciNr() < nci;
+             ++tick)
+            m_facade->Advance(1);
+        m_facade->Advance(1);
+        ASSERT_EQ(nci, m_facade->GetCurrentMove(completion).GetNciNr());
+    };
+    playInto(1);
+    const Image before = Render();
+    playInto(2);
+    const Image after = Render();
+    m_facade->StopSimulation(false);
+    // The stock is there before the cut, top and away from the path alike.
+    for (const P3& p : {P3{0, 30, 42}, P3{0, -30, 42}, P3{0, 0, 42}, P3{40, 0, 42}})
+        EXPECT_FALSE(kBackground == At(before, FromPart(p)));
+    // Where the tool passed the picture changed; far from it, it did not.
+    int changed = 0;
+    for (int t = -40; t <= 40; t += 5)
+    {
+        const P3 floor = FromPart({double(t), 0, 37});
+        changed += At(before, floor) == At(after, floor) ? 0 : 1;
+    }
+    EXPECT_GE(changed, 12);
+    for (const P3& p : {P3{0, 30, 42}, P3{0, -30, 42}, P3{-30, 25, 42}, P3{30, -25, 42}})
+        EXPECT_EQ(At(before, FromPart(p)), At(after, FromPart(p)));
 }
 
 } // namespace test_machine_scene
