@@ -13,6 +13,7 @@
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanViewService.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
+#include "outside/veskan/core/tests/view_fixtures.h"
 #include "platform/qvGL.h"
 #include "platform/qvOffscreenGL.h"
 #include "platform/qvWindowSurface.h"
@@ -56,17 +57,6 @@ uint32_t ColorRefOf(const Rgb& c)
 }
 
 const Rgb kBackground = {51, 102, 153};
-
-class OffscreenSurface : public platform::gl::qvWindowSurface
-{
-public:
-    explicit OffscreenSurface(OffscreenContext& context) : m_context(context) {}
-    bool MakeCurrent() override { return m_context.MakeCurrent(); }
-    void SwapBuffers() override {}
-    int Width() const override { return m_context.Width(); }
-    int Height() const override { return m_context.Height(); }
-    OffscreenContext& m_context;
-};
 
 struct Image
 {
@@ -118,9 +108,7 @@ protected:
     {
         if (!OffscreenContext::DisplayAvailable())
             GTEST_SKIP() << "no EGL display";
-        m_context = std::make_unique<OffscreenContext>(kWidth, kHeight);
-        m_surface = std::make_unique<OffscreenSurface>(*m_context);
-        platform::gl::RegisterWindowSurface(kWindow, m_surface.get());
+        m_offscreen = std::make_unique<view_fixtures::OffscreenWindow>(kWindow, kWidth, kHeight);
         Create("");
     }
     // A facade with the verification library at the path, or none.
@@ -144,9 +132,7 @@ protected:
     {
         qvVeskanFacade::Destroy();
         qvVeskanFacade::ResetTestHooks();
-        platform::gl::UnregisterWindowSurface(kWindow);
-        m_surface.reset();
-        m_context.reset();
+        m_offscreen.reset();
     }
 
     qvVeskanViewService& View()
@@ -156,7 +142,7 @@ protected:
     Image Render()
     {
         View().RenderScene();
-        return Image{m_context->ReadPixelsRGBA()};
+        return Image{m_offscreen->m_context.ReadPixelsRGBA()};
     }
     // The pixel a machine point falls in, by the camera's own matrices.
     std::array<int, 2> Pixel(const P3& p) const
@@ -225,8 +211,7 @@ protected:
         }
     }
 
-    std::unique_ptr<OffscreenContext> m_context;
-    std::unique_ptr<OffscreenSurface> m_surface;
+    std::unique_ptr<view_fixtures::OffscreenWindow> m_offscreen;
     qvVeskanFacade* m_facade = nullptr;
 };
 
@@ -391,6 +376,14 @@ TEST_F(MachineScene, TheGradientsCornersAreItsColoursExactly)
     }
 }
 
+// Keeps the gouge reports told.
+class GougeRecorder : public qvVeskanPluginNotificationHandler
+{
+public:
+    void OnGougeReport(qvVeskanGougeReport& report) override { m_reports.push_back(report); }
+    std::vector<qvVeskanGougeReport> m_reports;
+};
+
 // Part (tool-path) coordinates on the machine with the table at rest.
 P3 FromPart(const P3& p)
 {
@@ -463,6 +456,26 @@ TEST_F(MachineScene, InMaterialModeAMoveThroughTheStockCutsWhereTheToolPassed)
     EXPECT_GE(changed, 12);
     for (const P3& p : {P3{0, 30, 42}, P3{0, -30, 42}, P3{-30, 25, 42}, P3{30, -25, 42}})
         EXPECT_EQ(At(before, FromPart(p)), At(after, FromPart(p)));
+
+    // The cut went 5 below the workpiece's top (40): the gouges lie along
+    // it, found by the move that made them.
+    misc::qvAutoPointer<GougeRecorder> gouges(new GougeRecorder);
+    m_facade->RegisterNotificationHandler(gouges);
+    const int requests = m_facade->GetGougeReportRequests();
+    m_facade->MakeGougeReport();
+    EXPECT_EQ(requests + 1, m_facade->GetGougeReportRequests());
+    ASSERT_EQ(1u, gouges->m_reports.size());
+    const auto& entries = gouges->m_reports.front().GetEntries();
+    ASSERT_FALSE(entries.empty());
+    for (const qvVeskanGougeReport::Entry& entry : entries)
+    {
+        EXPECT_EQ(2u, entry.block);
+        EXPECT_LE(std::fabs(entry.y), 5.5f);
+        EXPECT_GE(entry.z, 34.5f);
+        EXPECT_LE(entry.z, 40.5f);
+        EXPECT_LE(std::fabs(entry.x), 50.5f);
+    }
+    m_facade->RegisterNotificationHandler(misc::qvAutoPointer<qvVeskanPluginNotificationHandler>());
 }
 
 } // namespace test_machine_scene
