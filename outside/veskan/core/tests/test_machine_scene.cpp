@@ -478,4 +478,75 @@ TEST_F(MachineScene, InMaterialModeAMoveThroughTheStockCutsWhereTheToolPassed)
     m_facade->RegisterNotificationHandler(misc::qvAutoPointer<qvVeskanPluginNotificationHandler>());
 }
 
+TEST_F(MachineScene, TheToolpathTakesTheColoursOfItsDrawMode)
+{
+    // A rapid 30 long, then a feed 60 long, on the table at rest.
+    std::vector<Move> moves;
+    const P3 path[] = {{0, 0, 10}, {30, 0, 10}, {30, 60, 10}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const P3 w = FromPart(path[i]);
+        moves.push_back(
+            {{float(w[0]), float(w[1]), float(w[2] + kSpindle), 0.0f, 0.0f}, i == 1, 1.0f, ""});
+    }
+    OperationList list;
+    list.push_back(Operation(1, "", moves, {EndMill(1, 10.0, "")}, {"X", "Y", "Z", "A", "C"}));
+    m_facade->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
+    View().EnableMachineHousing(false, false);
+    View().EnableWorkpiece(false, false);
+    View().EnableTools(false, false);
+    View().SetCurrentView(qvVeskanView().CreateTop());
+    View().SetZoom(4.0f);
+    tpgraphic::qvToolpathGraphicIniParams& settings =
+        m_facade->GetToolpathManager()->GetGraphicIniParams();
+    typedef tpgraphic::qvToolpathColorScheme Scheme;
+    // Lengths from 20 up to 50 in green; 50 and more in the open end's colour.
+    Scheme lengths(Scheme::kSegmentLength);
+    lengths.AddRGB("0.00000", 1.0f, 1.0f, 0.0f);
+    lengths.AddRGB("20.00000", 0.0f, 1.0f, 0.0f);
+    lengths.AddRGB("50.00000", 1.0f, 0.0f, 1.0f);
+    settings.GetColorSchemeList().SetToolpathColorScheme(lengths);
+    // The operation's record names the scheme's second entry.
+    Scheme operations(Scheme::kByOperation);
+    operations.AddRGB("0", 1.0f, 1.0f, 1.0f);
+    operations.AddRGB("1", 1.0f, 0.0f, 1.0f);
+    Scheme::OpInfoStruct info;
+    info.m_operationIndex = 0;
+    info.m_toolIndex = 1;
+    operations.SetOpInfoList({info});
+    m_facade->SetOperationColorScheme(operations);
+    struct Case
+    {
+        int mode;
+        Rgb rapid, feed;
+    };
+    const Case cases[] = {
+        {Scheme::kPlain, {0, 115, 255}, {0, 115, 255}},
+        {Scheme::kMoveKind, {255, 0, 0}, {0, 0, 255}},
+        {Scheme::kSegmentLength, {0, 255, 0}, {0, 51, 206}},
+        {Scheme::kByOperation, {255, 0, 255}, {255, 0, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        settings.SetDrawMode(c.mode);
+        const Image image = Render();
+        const auto near = [](const Rgb& a, const Rgb& b)
+        { return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1; };
+        // Somewhere on the line through the middle of each segment.
+        const auto seen = [&](const P3& a, const P3& b, const Rgb& wanted)
+        {
+            const std::array<int, 2> p = Pixel(FromPart({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2,
+                                                          (a[2] + b[2]) / 2}));
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    if (near(wanted, image.At(p[0] + i, p[1] + j)))
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(seen(path[0], path[1], c.rapid));
+        EXPECT_TRUE(seen(path[1], path[2], c.feed));
+    }
+}
+
 } // namespace test_machine_scene
