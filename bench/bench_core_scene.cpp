@@ -44,7 +44,7 @@ public:
 // A binary STL box standing on the frame's origin.
 void WriteBox(const std::string& path, float x, float y, float z)
 {
-    const float p[8][3] = {{-x / 2, -y / 2, 0}, {x / 2, -y / 2, 0}, {x / 2, y / 2, 0},
+    const float p[8][3] = {{-x / 2, -y / 2, 0}, {x / 2, -y / 2, 0},  {x / 2, y / 2, 0},
                            {-x / 2, y / 2, 0},  {-x / 2, -y / 2, z}, {x / 2, -y / 2, z},
                            {x / 2, y / 2, z},   {-x / 2, y / 2, z}};
     const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},

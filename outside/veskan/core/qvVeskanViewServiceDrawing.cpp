@@ -385,9 +385,22 @@ qvVeskanViewService::Camera qvVeskanViewService::GetCamera(int width, int height
     // Ortho(left, right, bottom, top, near, far).
     const double right = halfSize * aspect;
     const double top = halfSize;
-    camera.m_projection = {1.0 / right, 0, 0, 0, 0, 1.0 / top, 0, 0,
-                           0, 0, -2.0 / (farPlane - nearPlane), 0,
-                           0, 0, -(farPlane + nearPlane) / (farPlane - nearPlane), 1};
+    camera.m_projection = {1.0 / right,
+                           0,
+                           0,
+                           0,
+                           0,
+                           1.0 / top,
+                           0,
+                           0,
+                           0,
+                           0,
+                           -2.0 / (farPlane - nearPlane),
+                           0,
+                           0,
+                           0,
+                           -(farPlane + nearPlane) / (farPlane - nearPlane),
+                           1};
     // Screen right, up and backwards as the rows; the eye at the origin; the
     // pan after.
     const Vector rows[3] = {frame.right, frame.up, frame.forward * -1.0};

@@ -82,8 +82,8 @@ P3 Rotate(const P3& p, const P3& d, const P3& c, double degrees)
                       d[0] * v[1] - d[1] * v[0]};
     P3 r;
     for (int i = 0; i < 3; ++i)
-        r[i] = c[i] + v[i] * std::cos(a) + cross[i] * std::sin(a) +
-               d[i] * dot * (1.0 - std::cos(a));
+        r[i] =
+            c[i] + v[i] * std::cos(a) + cross[i] * std::sin(a) + d[i] * dot * (1.0 - std::cos(a));
     return r;
 }
 
@@ -117,8 +117,7 @@ protected:
         qvVeskanFacade::Destroy();
         {
             const qvtest::ScopedEnvironment library("QV_VERIFIER_LIBRARY", verifier);
-            m_facade =
-                qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
+            m_facade = qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
         }
         View().SetBgGradientEnabled(false);
         View().SetBGColor(ColorOf(kBackground));
@@ -366,8 +365,7 @@ TEST_F(MachineScene, TheGradientsCornersAreItsColoursExactly)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.kind);
-        View().SetBgGradientColor(
-            mmedia::qvColorGradient(c.kind, ColorOf(start), ColorOf(end)));
+        View().SetBgGradientColor(mmedia::qvColorGradient(c.kind, ColorOf(start), ColorOf(end)));
         const Image image = Render();
         for (const auto& p : c.starts)
             EXPECT_EQ(start, image.At(p[0], p[1])) << p[0] << "," << p[1];
@@ -410,7 +408,8 @@ TEST_F(MachineScene, InMaterialModeAMoveThroughTheStockCutsWhereTheToolPassed)
     for (const P3& p : path)
     {
         const P3 w = FromPart(p);
-        moves.push_back({{float(w[0]), float(w[1]), float(w[2] + kSpindle), 0.0f, 0.0f}, false, 1.0f, ""});
+        moves.push_back(
+            {{float(w[0]), float(w[1]), float(w[2] + kSpindle), 0.0f, 0.0f}, false, 1.0f, ""});
     }
     OperationList list;
     list.push_back(Operation(1, "", moves, {EndMill(1, 10.0, "")}, {"X", "Y", "Z", "A", "C"}));
@@ -531,13 +530,14 @@ TEST_F(MachineScene, TheToolpathTakesTheColoursOfItsDrawMode)
         SCOPED_TRACE(c.mode);
         settings.SetDrawMode(c.mode);
         const Image image = Render();
-        const auto near = [](const Rgb& a, const Rgb& b)
-        { return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1; };
+        const auto near = [](const Rgb& a, const Rgb& b) {
+            return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+        };
         // Somewhere on the line through the middle of each segment.
         const auto seen = [&](const P3& a, const P3& b, const Rgb& wanted)
         {
-            const std::array<int, 2> p = Pixel(FromPart({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2,
-                                                          (a[2] + b[2]) / 2}));
+            const std::array<int, 2> p =
+                Pixel(FromPart({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2}));
             for (int j = -1; j <= 1; ++j)
                 for (int i = -1; i <= 1; ++i)
                     if (near(wanted, image.At(p[0] + i, p[1] + j)))
