@@ -521,7 +521,10 @@ void qvVeskanViewService::Draw(platform::gl::qvWindowSurface& surface)
     gl.MultMatrixf(m_scene.m_workpieceFrame.data());
     if (m_scene.m_verifier != nullptr && m_stock.shown)
     {
+        // A light from the eye for the verifier's lit stock.
+        gl.Enable(GL_LIGHT0);
         m_scene.m_verifier->Draw();
+        gl.Disable(GL_LIGHT0);
         // The verifier leaves the state as it likes it.
         gl.Disable(GL_LIGHTING);
         gl.Disable(GL_TEXTURE_2D);

@@ -442,9 +442,13 @@ TEST_F(MachineScene, InMaterialModeAMoveThroughTheStockCutsWhereTheToolPassed)
     playInto(2);
     const Image after = Render();
     m_facade->StopSimulation(false);
-    // The stock is there before the cut, top and away from the path alike.
+    // The stock is there before the cut, top and away from the path alike,
+    // in its own (lit) colour.
     for (const P3& p : {P3{0, 30, 42}, P3{0, -30, 42}, P3{0, 0, 42}, P3{40, 0, 42}})
-        EXPECT_FALSE(kBackground == At(before, FromPart(p)));
+    {
+        const Rgb seen = At(before, FromPart(p));
+        EXPECT_TRUE(seen.r > seen.g && seen.g > seen.b) << seen;
+    }
     // Where the tool passed the picture changed; far from it, it did not.
     int changed = 0;
     for (int t = -40; t <= 40; t += 5)
