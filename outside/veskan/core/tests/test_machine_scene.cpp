@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,7 @@ protected:
         View().SetBGColor(ColorOf(kBackground));
         View().ShowRuler(false);
         View().ShowCompass(false);
+        View().ShowMachineCenterPoint(false);
         // From +x: the screen's right is +y, its up +z; A turns in the picture.
         View().SetCurrentView(qvVeskanView().CreateRight());
         m_facade->LoadMachineDefinition(kMachine, nullptr);
@@ -550,6 +552,86 @@ TEST_F(MachineScene, TheToolpathTakesTheColoursOfItsDrawMode)
         };
         EXPECT_TRUE(seen(path[0], path[1], c.rapid));
         EXPECT_TRUE(seen(path[1], path[2], c.feed));
+    }
+}
+
+TEST_F(MachineScene, DecorationsStandWhereTheyAreShown)
+{
+    View().EnableMachineHousing(false, false);
+    View().EnableWorkpiece(false, false);
+    const std::array<int, 2> origin = Pixel({0, 0, 0});
+    const auto within = [](int x, int y, int x0, int y0, int x1, int y1)
+    { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+    const Rgb black = {0, 0, 0};
+    // The y axis, the screen's right seen from +x.
+    const Rgb green = {0, 179, 0};
+    struct Case
+    {
+        const char* name;
+        std::function<void(qvVeskanViewService&)> show;
+        // Where the decoration may draw, and a colour it draws in.
+        std::array<int, 4> box;
+        Rgb color;
+    };
+    const Case cases[] = {
+        {"compass bottom left",
+         [](qvVeskanViewService& v)
+         {
+             v.ShowCompass(true);
+             v.SetCoordinateSystemPosition(0);
+         },
+         {0, 0, kWidth / 2, kHeight * 2 / 3},
+         green},
+        {"ruler bottom right",
+         [](qvVeskanViewService& v)
+         {
+             v.ShowRuler(true);
+             v.SetRulerPosition(1);
+         },
+         {kWidth / 2, 0, kWidth - 1, kHeight / 4},
+         black},
+        {"ruler top left",
+         [](qvVeskanViewService& v)
+         {
+             v.ShowRuler(true);
+             v.SetRulerPosition(3);
+         },
+         {0, kHeight * 3 / 4, kWidth / 2, kHeight - 1},
+         black},
+        {"centre point",
+         [](qvVeskanViewService& v) { v.ShowCenterPoint(true); },
+         {kWidth / 2 - 12, kHeight / 2 - 12, kWidth / 2 + 12, kHeight / 2 + 12},
+         black},
+        {"machine centre point",
+         [](qvVeskanViewService& v) { v.ShowMachineCenterPoint(true); },
+         {origin[0] - 12, origin[1] - 12, origin[0] + 12, origin[1] + 12},
+         green},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        View().ShowCompass(false);
+        View().ShowRuler(false);
+        View().ShowCenterPoint(false);
+        View().ShowMachineCenterPoint(false);
+        c.show(View());
+        const Image image = Render();
+        int inside = 0, outside = 0, colored = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const Rgb p = image.At(x, y);
+                if (p == kBackground)
+                    continue;
+                (within(x, y, c.box[0], c.box[1], c.box[2], c.box[3]) ? inside : outside)++;
+                colored += std::abs(p.r - c.color.r) <= 1 && std::abs(p.g - c.color.g) <= 1 &&
+                                   std::abs(p.b - c.color.b) <= 1
+                               ? 1
+                               : 0;
+            }
+        EXPECT_GT(inside, 5);
+        EXPECT_EQ(0, outside);
+        EXPECT_GT(colored, 3);
     }
 }
 
