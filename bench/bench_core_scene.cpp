@@ -133,8 +133,10 @@ void BM_CoreRenderMachineWithStock(benchmark::State& state)
     view->RenderScene();
     for (auto _ : state)
         view->RenderScene();
-    state.counters["parts"] =
-        static_cast<double>(static_cast<qvVeskanViewService*>(view)->GetScene().m_parts.size());
+    const qvVeskanViewScene& scene = static_cast<qvVeskanViewService*>(view)->GetScene();
+    state.counters["parts"] = static_cast<double>(scene.m_parts.size());
+    // 1 when the verifier drew the stock as cut.
+    state.counters["material"] = scene.m_verifier != nullptr ? 1.0 : 0.0;
     qvVeskanFacade::Destroy();
     platform::gl::UnregisterWindowSurface(kWindow);
 }
