@@ -8,9 +8,9 @@
 #include "foundation/misc/qvException.h"
 #include "gui/analysis/qvColorListControlEdit.h"
 #include "outside/veskan/model/qvVeskanUtils.h"
+#include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitText.h"
 
-#include <wx/colordlg.h>
 #include <wx/dc.h>
 #include <wx/utils.h>
 
@@ -21,14 +21,7 @@ const float kComponentScale = 255.0f;
 
 bool ShowColourDialog(wxWindow* parent, const wxColour& initial, wxColour& chosen)
 {
-    wxColourData data;
-    data.SetChooseFull(true);
-    data.SetColour(initial);
-    wxColourDialog dialog(parent, &data);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    chosen = dialog.GetColourData().GetColour();
-    return true;
+    return platform::kit::RunColourDialog(parent, initial, chosen);
 }
 
 qvColorListGrid::ColourChooser& Chooser()

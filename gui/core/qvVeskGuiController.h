@@ -19,6 +19,7 @@
 #include "platform/qvWindowHandle.h"
 
 class qvVeskanFacade;
+class qvVeskanMDefNode;
 class qvVeskanStartUpParams;
 class qvVeskFrame;
 class qvVeskFrameChild;
@@ -205,6 +206,9 @@ public:
     bool IsCollControlEnabled() const;
     void ToggleMachineEdit();
     void MachineEdit(bool on);
+    // The machine properties show the node (null: none) while the machine is
+    // edited.
+    void SelectMachineNode(qvVeskanMDefNode* node);
 
     // NC input.
     void OnNCLoadButton();

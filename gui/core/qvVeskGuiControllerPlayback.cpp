@@ -8,6 +8,8 @@
 #include "gui/analysis/qvVeskDialogProgress.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskViewMachine.h"
+#include "gui/shell/qvVeskViewMachineProps.h"
 #include "outside/qvsimutil/qvGLRenderingContextPreservingProgressHandlerDecorator.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -498,8 +500,19 @@ void qvVeskGuiController::MachineEdit(bool on)
         const bool stopped = m_coreFacade->GetSimulationStatus().GetState() == 0;
         m_uiState.SetOpenNcEnabled(stopped);
         m_uiState.SetCreatePresentationEnabled(stopped);
+        if (m_frame != nullptr)
+            m_frame->UpdateObjectAvailability();
     }
     UpdateUI(true);
+    if (m_frame != nullptr && m_frame->GetViewMachine() != nullptr)
+        m_frame->GetViewMachine()->OnMachineEditChanged(on);
+}
+
+void qvVeskGuiController::SelectMachineNode(qvVeskanMDefNode* node)
+{
+    qvVeskViewMachine* bar = m_frame != nullptr ? m_frame->GetViewMachine() : nullptr;
+    if (bar != nullptr && bar->GetPropertyView() != nullptr)
+        bar->GetPropertyView()->ShowNode(node);
 }
 
 void qvVeskGuiController::SetMachinePath(const std::string& path)

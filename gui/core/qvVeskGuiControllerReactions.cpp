@@ -18,6 +18,7 @@
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskOperationList.h"
+#include "gui/shell/qvVeskViewMachine.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
 namespace
@@ -268,6 +269,8 @@ void qvVeskGuiController::OnMachineDefinitionInvalidatedNotification()
     ResetMovesSlider(0);
     ResetProgressSlider();
     ResetToolPathRepresentation();
+    if (m_frame != nullptr && m_frame->GetViewMachine() != nullptr)
+        m_frame->GetViewMachine()->OnMachineDefinitionInvalidated();
     UpdateGUI(true);
 }
 

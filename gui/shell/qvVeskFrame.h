@@ -35,7 +35,7 @@ class qvToolpathBaseManager;
 class qvVeskBarAxisSliders;
 class qvVeskMenuBar;
 class qvVeskToolbar;
-class qvVeskBarMachine;
+class qvVeskViewMachine;
 class qvVeskBarMoveList;
 class qvVeskBarMoveSlider;
 class qvVeskBarSimulation;
@@ -151,7 +151,8 @@ public:
     HWND GetGraphicsViewHandle();
     HWND GetMachineBarHandle();
     qvVeskViewGraphics* GetGraphicsView() const { return m_viewGraphics; }
-    qvVeskBarMachine* GetMachineBar() const { return m_barMachine; }
+    // The machine definition bar.
+    qvVeskViewMachine* GetViewMachine() const { return m_viewMachine; }
     qvVeskBarMoveSlider* GetBarMoveSlider() const { return m_barMoveSlider; }
     qvVeskBarMoveList* GetBarMoveList() const { return m_barMoveList; }
     // The simulation bar's dialog; the bar itself is its container.
@@ -213,6 +214,10 @@ public:
     // The Toolbars list captions its items as the toolbars; without the
     // exit-toolbar flag it has no Exit item. Then the window menu.
     void OnShowPopupMenu(wxMenu* popup);
+    // The add menu of a collision-check list at the screen point; the value
+    // (the list's group) goes with the command chosen.
+    void ShowCollisionGroupMenu(const wxPoint& screenPoint, int value);
+    int GetCollisionGroupValue() const { return m_collisionGroupValue; }
     // Asks the frame, through its queue, to update the commands and render.
     void PostUpdateUI();
     // Tells the user that the interface texts cannot be read.
@@ -331,6 +336,7 @@ private:
     void OnStatusBarCommand(int command);
     void OnUpdateStatusBarCommand(int command, wxUpdateUIEvent& event);
     void OnNothing(int command);
+    void OnCollisionGroupCommand(wxCommandEvent& event);
     // Save layout and Load layout: a layout file chosen in the file dialog.
     void ChooseLayoutFile(bool load);
     void SavePresentation();
@@ -342,7 +348,7 @@ private:
     qvVeskToolbar* ToolbarOfListCommand(int command, std::string& name) const;
 
     qvVeskViewGraphics* m_viewGraphics = nullptr;
-    qvVeskBarMachine* m_barMachine = nullptr;
+    qvVeskViewMachine* m_viewMachine = nullptr;
     qvVeskBarMoveSlider* m_barMoveSlider = nullptr;
     qvVeskBarMoveList* m_barMoveList = nullptr;
     qvVeskBarSimulationContainer* m_barSimulation = nullptr;
@@ -375,6 +381,7 @@ private:
     bool m_bInitialStockAvailable = true;
     bool m_bMachineHousingAvailable = true;
     int m_nAppLook = kDefaultApplicationLook;
+    int m_collisionGroupValue = 0;
     qvVeskDocument m_document;
     bool m_customize = false;
     bool m_controlBarMenu = false;

@@ -160,6 +160,9 @@ std::unique_ptr<wxMenu> LoadMenuResource(int id)
     case qvVeskMenus::kMoveListContext:
         entries = {Item(37279, "Settings")};
         break;
+    case qvVeskMenus::kCollisionGroupMenu:
+        entries = {Item(36275, "dummy")};
+        break;
     case qvVeskMenus::kToolVisibility:
         entries = VisibilityItems(37321);
         break;

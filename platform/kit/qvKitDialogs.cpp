@@ -5,9 +5,11 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/colordlg.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/filedlgcustomize.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/propdlg.h>
@@ -28,6 +30,8 @@ namespace
 qvKitMessageBoxRunner g_messageBoxRunner;
 qvKitPropertySheetRunner g_propertySheetRunner;
 qvKitFileDialogRunner g_fileDialogRunner;
+qvKitColourDialogRunner g_colourDialogRunner;
+qvKitPopupMenuRunner g_popupMenuRunner;
 
 // Texts are in the ANSI code page, paths are the file system's.
 wxString ToWx(const std::string& text)
@@ -326,6 +330,46 @@ int RunFileDialog(bool open, const std::string& defaultExtension, const std::str
     if (result == kKitFileOk)
         extension->OnFileOk();
     return result;
+}
+
+bool RunColourDialog(wxWindow* parent, const wxColour& initial, wxColour& chosen)
+{
+    if (g_colourDialogRunner)
+        return g_colourDialogRunner(parent, initial, chosen);
+    wxColourData data;
+    data.SetChooseFull(true);
+    data.SetColour(initial);
+    wxColourDialog dialog(parent, &data);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    chosen = dialog.GetColourData().GetColour();
+    return true;
+}
+
+qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner)
+{
+    return Replace(g_colourDialogRunner, std::move(runner));
+}
+
+int RunPopupMenu(wxWindow* owner, wxMenu& menu, const wxPoint& screenPoint)
+{
+    if (owner == nullptr)
+        return wxID_NONE;
+    const int chosen = g_popupMenuRunner
+                           ? g_popupMenuRunner(owner, menu, screenPoint)
+                           : owner->GetPopupMenuSelectionFromUser(menu, owner->ScreenToClient(screenPoint));
+    if (chosen != wxID_NONE)
+    {
+        wxCommandEvent event(wxEVT_MENU, chosen);
+        event.SetEventObject(owner);
+        owner->ProcessWindowEvent(event);
+    }
+    return chosen;
+}
+
+qvKitPopupMenuRunner SetPopupMenuRunner(qvKitPopupMenuRunner runner)
+{
+    return Replace(g_popupMenuRunner, std::move(runner));
 }
 
 void qvKitFileDialogExtension::AddCheck(int id, const std::string& label, bool checked,

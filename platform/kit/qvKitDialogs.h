@@ -5,6 +5,11 @@
 #include <utility>
 #include <vector>
 
+class wxColour;
+class wxMenu;
+class wxPoint;
+class wxWindow;
+
 namespace platform
 {
 namespace kit
@@ -98,6 +103,21 @@ private:
 int RunFileDialog(bool open, const std::string& defaultExtension, const std::string& initialName,
                   const std::string& filter, std::string& path,
                   qvKitFileDialogExtension* extension);
+
+// The colour dialog, fully open, starting at the colour; true with the
+// chosen colour, false when cancelled (chosen unchanged).
+typedef std::function<bool(wxWindow* parent, const wxColour& initial, wxColour& chosen)>
+    qvKitColourDialogRunner;
+bool RunColourDialog(wxWindow* parent, const wxColour& initial, wxColour& chosen);
+qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner);
+
+// A context menu at a screen point: the runner gives the wx id of the item
+// chosen (wxID_NONE for none); the command then reaches the owner as a menu
+// event, as the menus of the kit's context-menu manager do.
+typedef std::function<int(wxWindow* owner, wxMenu& menu, const wxPoint& screenPoint)>
+    qvKitPopupMenuRunner;
+int RunPopupMenu(wxWindow* owner, wxMenu& menu, const wxPoint& screenPoint);
+qvKitPopupMenuRunner SetPopupMenuRunner(qvKitPopupMenuRunner runner);
 
 // The filter as wx takes it: the empty pairs that end the text are dropped.
 std::string ToWxWildcard(const std::string& filter);
