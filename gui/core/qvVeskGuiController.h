@@ -24,6 +24,8 @@ class qvVeskanStartUpParams;
 class qvVeskFrame;
 class qvVeskFrameChild;
 class qvVeskGuiNotificationHandler;
+class qvVeskMachineTree;
+class qvVeskanMDefNode;
 class qvVeskGuiStartUpParams;
 class qvIProgressHandler;
 class qvIProgressProcess;
@@ -206,9 +208,11 @@ public:
     bool IsCollControlEnabled() const;
     void ToggleMachineEdit();
     void MachineEdit(bool on);
-    // The machine properties show the node (null: none) while the machine is
-    // edited.
+    // The machine node the user selected in the machine tree, or null; the
+    // controller does not own it and it is valid while its item lives. The
+    // machine properties show it while the machine is edited.
     void SelectMachineNode(qvVeskanMDefNode* node);
+    qvVeskanMDefNode* GetSelectedMachineNode() const { return m_selectedMachineNode; }
 
     // NC input.
     void OnNCLoadButton();
@@ -373,6 +377,9 @@ private:
     int MovesOfCurrentOperationMaximum() const;
     // After each load road: the report and the slider's marks start empty.
     void AfterLoadRoad();
+    // The frame's machine tree; null while there is none.
+    qvVeskMachineTree* GetMachineTree() const;
+    void BuildMachineTree();
 
     SimModes m_simMode;
     qvVeskGuiControllerParams m_params;
@@ -419,6 +426,7 @@ private:
     misc::qvAutoPointer<cadcam::qvTPoint3d<float>> m_lastToolTip;
     // ShutDown has run to its end.
     bool m_shutDownDone;
+    qvVeskanMDefNode* m_selectedMachineNode = nullptr;
 
     static std::string m_alternateResourceFileName;
 

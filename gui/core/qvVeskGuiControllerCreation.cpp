@@ -140,6 +140,7 @@ void qvVeskGuiController::CreatePresentationWindows(misc::qvFileName& presentati
     m_uiState.SetNoToolPathState();
     ResetToolPathRepresentation();
     AfterLoadToolPathInitialization();
+    BuildMachineTree();
     AfterCreateGUI();
 }
 

@@ -9,7 +9,6 @@
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskViewMachine.h"
-#include "gui/shell/qvVeskViewMachineProps.h"
 #include "outside/qvsimutil/qvGLRenderingContextPreservingProgressHandlerDecorator.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -506,13 +505,6 @@ void qvVeskGuiController::MachineEdit(bool on)
     UpdateUI(true);
     if (m_frame != nullptr && m_frame->GetViewMachine() != nullptr)
         m_frame->GetViewMachine()->OnMachineEditChanged(on);
-}
-
-void qvVeskGuiController::SelectMachineNode(qvVeskanMDefNode* node)
-{
-    qvVeskViewMachine* bar = m_frame != nullptr ? m_frame->GetViewMachine() : nullptr;
-    if (bar != nullptr && bar->GetPropertyView() != nullptr)
-        bar->GetPropertyView()->ShowNode(node);
 }
 
 void qvVeskGuiController::SetMachinePath(const std::string& path)

@@ -17,8 +17,11 @@
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskMachineTree.h"
+#include "gui/shell/qvVeskViewMachineTree.h"
 #include "gui/shell/qvVeskOperationList.h"
 #include "gui/shell/qvVeskViewMachine.h"
+#include "gui/shell/qvVeskViewMachineProps.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
 namespace
@@ -225,10 +228,30 @@ void qvVeskGuiController::OnOperationChange()
         m_frame->GetBarMoveList()->GetOperationList()->ShowCurrentOperation();
 }
 
+qvVeskMachineTree* qvVeskGuiController::GetMachineTree() const
+{
+    qvVeskViewMachineTree* view = m_frame != nullptr ? m_frame->GetMachineTreeView() : nullptr;
+    return view != nullptr ? view->GetTree() : nullptr;
+}
+
+void qvVeskGuiController::BuildMachineTree()
+{
+    if (qvVeskMachineTree* tree = GetMachineTree())
+        tree->BuildTree();
+}
+
+void qvVeskGuiController::SelectMachineNode(qvVeskanMDefNode* node)
+{
+    m_selectedMachineNode = node;
+    qvVeskViewMachine* bar = m_frame != nullptr ? m_frame->GetViewMachine() : nullptr;
+    if (bar != nullptr && bar->GetPropertyView() != nullptr)
+        bar->GetPropertyView()->ShowNode(node);
+}
+
 void qvVeskGuiController::OnChangedHeads()
 {
-    // The machine tree is the core's own window in the machine bar: it
-    // rebuilds its adapter nodes itself.
+    if (qvVeskMachineTree* tree = GetMachineTree())
+        tree->RebuildAdapterChildren();
 }
 
 void qvVeskGuiController::OnAxisChangedNotification()
@@ -254,6 +277,7 @@ void qvVeskGuiController::OnNewToolPathLoadedNotification()
     m_uiState.SetNoToolPathState();
     ResetToolPathRepresentation();
     AfterLoadToolPathInitialization();
+    BuildMachineTree();
 }
 
 void qvVeskGuiController::OnMachineDefinitionInvalidatedNotification()
@@ -277,6 +301,7 @@ void qvVeskGuiController::OnMachineDefinitionInvalidatedNotification()
 void qvVeskGuiController::OnNewMachineDefinitionLoadedNotification()
 {
     m_machineLoaded = true;
+    BuildMachineTree();
     m_uiState.SetNoToolPathState();
     m_uiState.SetMachineLoadedState();
     UpdateAxesRepresentation();

@@ -15,6 +15,7 @@
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/analysis/qvVeskViewStats.h"
 #include "gui/shell/qvVeskBarAxisSliders.h"
+#include "gui/analysis/qvVeskDialogCollCheckGroup.h"
 #include "gui/analysis/qvVeskPPageCollCheck.h"
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
@@ -23,6 +24,7 @@
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskCommandTable.h"
 #include "gui/shell/qvVeskGuiFlags.h"
+#include "gui/shell/qvVeskMachineTree.h"
 #include "gui/shell/qvVeskMenuBar.h"
 #include "gui/shell/qvVeskMenuResources.h"
 #include "gui/shell/qvVeskToolbar.h"
@@ -30,6 +32,7 @@
 #include "gui/shell/qvVeskViewGraphics.h"
 #include "gui/shell/qvVeskViewMachine.h"
 #include "gui/shell/qvVeskViewMachineProps.h"
+#include "gui/shell/qvVeskViewMachineTree.h"
 #include "platform/kit/qvBcgSlider.h"
 #include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitDialogs.h"
@@ -265,6 +268,8 @@ int qvVeskFrame::OnCreate()
     }
     EnableFullScreenCommand();
     // Commands of the machine and of these bars reach them first.
+    if (GetMachineTreeView() != nullptr)
+        AddCommandTarget(GetMachineTreeView());
     qvVeskPPageCollCheck* page = m_viewMachine->GetPropertyView()->GetCollisionPage();
     AddCommandTarget(page->GetPane(0));
     AddCommandTarget(page->GetPane(1));
@@ -473,6 +478,11 @@ HWND qvVeskFrame::GetGraphicsViewHandle()
     return m_viewGraphics != nullptr ? ToHandle(m_viewGraphics) : nullptr;
 }
 
+qvVeskViewMachineTree* qvVeskFrame::GetMachineTreeView() const
+{
+    return m_viewMachine != nullptr ? m_viewMachine->GetTreeView() : nullptr;
+}
+
 HWND qvVeskFrame::GetMachineBarHandle()
 {
     return m_viewMachine != nullptr ? ToHandle(m_viewMachine) : nullptr;
@@ -643,6 +653,14 @@ bool qvVeskFrame::IsExitEnabled() const
 void qvVeskFrame::OnShowPopupMenu(wxMenu* popup)
 {
     const size_t count = popup != nullptr ? popup->GetMenuItemCount() : 0;
+    if (count > 0 && GetCommandOfWxId(popup->FindItemByPosition(count - 1)->GetId()) ==
+                         qvVeskMachineTree::kContextMenuPlaceholder)
+    {
+        qvVeskViewMachineTree* view = GetMachineTreeView();
+        if (view != nullptr)
+            view->FillContextMenu(popup);
+        return;
+    }
     if (count > 0 && GetCommandOfWxId(popup->FindItemByPosition(count - 1)->GetId()) ==
                          qvVeskPPageCollCheck::kPlaceholder)
     {
@@ -872,6 +890,8 @@ void qvVeskFrame::ApplyResourceTexts()
           m_toolbarModes, m_toolbarToolpath, m_toolbarVerifier, m_toolbarExit})
         if (toolbar != nullptr)
             TranslateToolbarButtons(*toolbar, false);
+    if (GetMachineTreeView() != nullptr)
+        TranslateToolbarButtons(*GetMachineTreeView()->GetToolbar(), false);
     if (m_wndMenuBar != nullptr)
         m_wndMenuBar->TranslateButtons();
     UpdateWindowUI(wxUPDATE_UI_RECURSE);

@@ -36,6 +36,7 @@ class qvVeskBarAxisSliders;
 class qvVeskMenuBar;
 class qvVeskToolbar;
 class qvVeskViewMachine;
+class qvVeskViewMachineTree;
 class qvVeskBarMoveList;
 class qvVeskBarMoveSlider;
 class qvVeskBarSimulation;
@@ -153,6 +154,10 @@ public:
     qvVeskViewGraphics* GetGraphicsView() const { return m_viewGraphics; }
     // The machine definition bar.
     qvVeskViewMachine* GetViewMachine() const { return m_viewMachine; }
+    // The machine tree view of the machine bar; null while there is none.
+    qvVeskViewMachineTree* GetMachineTreeView() const;
+    // The file dialogs' filter of machine definition files.
+    static std::string GetMachineFileFilter();
     qvVeskBarMoveSlider* GetBarMoveSlider() const { return m_barMoveSlider; }
     qvVeskBarMoveList* GetBarMoveList() const { return m_barMoveList; }
     // The simulation bar's dialog; the bar itself is its container.
@@ -211,7 +216,8 @@ public:
     // The resource a toolbar's buttons come from (large or small, by the
     // large-icons flag); 0 for an unknown toolbar.
     int GetToolbarResource(const std::string& toolbar) const;
-    // The Toolbars list captions its items as the toolbars; without the
+    // The machine tree view fills the machine tree's context menu. The
+    // Toolbars list captions its items as the toolbars; without the
     // exit-toolbar flag it has no Exit item. Then the window menu.
     void OnShowPopupMenu(wxMenu* popup);
     // The add menu of a collision-check list at the screen point; the value

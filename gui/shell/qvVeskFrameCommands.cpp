@@ -230,12 +230,12 @@ template <class Step> void RunMachineStep(Step&& step)
     }
 }
 
-std::string MachineFilter()
+} // namespace
+
+std::string qvVeskFrame::GetMachineFileFilter()
 {
     return GetResourceText(1, "qvVeskan") + " (*.xml)|*.xml| " + "All files (*.*)|*.*||";
 }
-
-} // namespace
 
 qvVeskFrame::SavePresentationDialog
 qvVeskFrame::SetSavePresentationDialog(SavePresentationDialog dialog)
@@ -931,7 +931,7 @@ void qvVeskFrame::OpenMachine()
         [this]
         {
             std::string path;
-            if (platform::kit::RunFileDialog(true, "xml", "*.xml", MachineFilter(), path) !=
+            if (platform::kit::RunFileDialog(true, "xml", "*.xml", GetMachineFileFilter(), path) !=
                 platform::kit::kKitFileOk)
                 return;
             GetGuiController()->StopSimulation(false);
@@ -946,7 +946,7 @@ void qvVeskFrame::SaveMachineAs()
         [this]
         {
             std::string path;
-            if (platform::kit::RunFileDialog(false, "xml", "*.xml", MachineFilter(), path) !=
+            if (platform::kit::RunFileDialog(false, "xml", "*.xml", GetMachineFileFilter(), path) !=
                 platform::kit::kKitFileOk)
                 return;
             GetCore()->SaveMachineDefinition(path);

@@ -163,6 +163,10 @@ std::unique_ptr<wxMenu> LoadMenuResource(int id)
     case qvVeskMenus::kCollisionGroupMenu:
         entries = {Item(36275, "dummy")};
         break;
+    case qvVeskMenus::kMachineTreeContext:
+        // The machine tree view puts the node's items in its place.
+        entries = {Item(37281, "Machine")};
+        break;
     case qvVeskMenus::kToolVisibility:
         entries = VisibilityItems(37321);
         break;

@@ -6,6 +6,7 @@
 
 class qvVeskSplitter;
 class qvVeskViewMachineProps;
+class qvVeskViewMachineTree;
 
 // The machine definition bar: the machine tree on top and, while the machine
 // is edited, the properties of its selected node below.
@@ -26,19 +27,15 @@ public:
     // the tree is built again.
     void OnMachineDefinitionInvalidated();
 
-    wxWindow* GetTreeView() const { return m_treeView; }
+    qvVeskViewMachineTree* GetTreeView() const { return m_treeView; }
     qvVeskViewMachineProps* GetPropertyView() const { return m_propertyView; }
     qvVeskSplitter* GetSplitter() const { return m_splitter; }
-
-    // The tree after a node's ID changed, and after any change of a node.
-    void PropagateOwnerNames();
-    void RefreshTreeLabels();
 
 private:
     void OnSize(wxSizeEvent& event);
     void OnDestroy(wxWindowDestroyEvent& event);
 
-    wxWindow* m_treeView = nullptr;
+    qvVeskViewMachineTree* m_treeView = nullptr;
     qvVeskViewMachineProps* m_propertyView = nullptr;
     qvVeskSplitter* m_splitter = nullptr;
     bool m_firstEdit = true;

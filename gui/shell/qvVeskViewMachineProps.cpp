@@ -6,10 +6,12 @@
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskMachineTree.h"
 #include "gui/shell/qvVeskProp.h"
 #include "gui/shell/qvVeskSliderProp.h"
 #include "gui/shell/qvVeskTransformGrid.h"
 #include "gui/shell/qvVeskViewMachine.h"
+#include "gui/shell/qvVeskViewMachineTree.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanMDef.h"
@@ -225,6 +227,12 @@ void qvVeskViewMachineProps::ShowOnly(wxWindow* child)
 
 void qvVeskViewMachineProps::ShowNode(qvVeskanMDefNode* node)
 {
+    // No node is always let go, edited or not: its item may be going.
+    if (node == nullptr)
+    {
+        ClearNode();
+        return;
+    }
     if (!IsEditable())
         return;
     m_list->Clear();
@@ -232,8 +240,6 @@ void qvVeskViewMachineProps::ShowNode(qvVeskanMDefNode* node)
     m_page->GetPane(0)->SetNames(nullptr);
     m_page->GetPane(1)->SetNames(nullptr);
     m_node = node;
-    if (node == nullptr)
-        return;
     try
     {
         GetMDef()->GetNodeData(*node);
@@ -588,13 +594,14 @@ void qvVeskViewMachineProps::ApplyChange(wxPGProperty* property)
 void qvVeskViewMachineProps::AfterChange(bool idChanged, bool limitsChanged)
 {
     qvVeskGuiController* controller = GetGuiController();
-    qvVeskViewMachine* bar =
-        controller->GetFrame() != nullptr ? controller->GetFrame()->GetViewMachine() : nullptr;
-    if (idChanged && bar != nullptr)
-        bar->PropagateOwnerNames();
+    qvVeskViewMachineTree* treeView =
+        controller->GetFrame() != nullptr ? controller->GetFrame()->GetMachineTreeView() : nullptr;
+    qvVeskMachineTree* tree = treeView != nullptr ? treeView->GetTree() : nullptr;
+    if (idChanged && tree != nullptr)
+        tree->PropagateOwnerNames();
     controller->GetCoreFacade()->GetViewService()->RenderScene();
-    if (bar != nullptr)
-        bar->RefreshTreeLabels();
+    if (tree != nullptr)
+        tree->RefreshLabels();
     RefreshValues();
     const bool axis =
         m_node->m_kind == Node::kTranslationAxis || m_node->m_kind == Node::kRotationAxis;

@@ -287,6 +287,30 @@ set(QV_GUI_IMAGE_NAMES
   617.png
   618.png
   619.png
+  625.png
+  626.png
+  627.png
+  628.png
+  629.png
+  630.png
+  631.png
+  632.png
+  633.png
+  634.png
+  635.png
+  636.png
+  637.png
+  638.png
+  639.png
+  640.png
+  641.png
+  642.png
+  643.png
+  644.png
+  645.png
+  646.png
+  647.png
+  649.png
   654.png
   655.png
   656.png
