@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <initializer_list>
 
 namespace
@@ -443,7 +444,9 @@ void qvVeskViewMachineTree::AddNodeUnderSelection(qvVeskanMDefNode* node)
         });
 }
 
-void qvVeskViewMachineTree::AddWorkpieceSet()
+void qvVeskViewMachineTree::AddSet(int transformationName,
+                                   const std::function<void(const wxTreeItemId& transformation,
+                                                            const std::string& owner)>& members)
 {
     const wxTreeItemId parent = GetSelectedItem();
     const Node* parentNode = m_tree->GetItemNode(parent);
@@ -454,16 +457,10 @@ void qvVeskViewMachineTree::AddWorkpieceSet()
         {
             const std::string owner = OwnerBelow(*parentNode, "");
             qvVeskanMDefNodePtr transformation =
-                NewNode(Node::kTransformation, GetResourceText(146, kNames));
+                NewNode(Node::kTransformation, GetResourceText(transformationName, kNames));
             transformation->m_owner = owner;
             const wxTreeItemId item = AddChildNode(parent, std::move(transformation));
-            for (const auto& member : kWorkpieceSet)
-            {
-                qvVeskanMDefNodePtr node = NewNode(member.kind, GetResourceText(member.nameText, kNames));
-                node->m_owner = owner;
-                node->m_geometryFile = node->m_id + member.fileExtension;
-                AddChildNode(item, std::move(node));
-            }
+            members(item, owner);
             m_tree->Expand(item);
             m_tree->SelectItem(item);
             if (qvVeskGuiController* controller = GetGuiController())
@@ -471,28 +468,31 @@ void qvVeskViewMachineTree::AddWorkpieceSet()
         });
 }
 
+void qvVeskViewMachineTree::AddWorkpieceSet()
+{
+    AddSet(146,
+           [this](const wxTreeItemId& transformation, const std::string& owner)
+           {
+               for (const auto& member : kWorkpieceSet)
+               {
+                   qvVeskanMDefNodePtr node =
+                       NewNode(member.kind, GetResourceText(member.nameText, kNames));
+                   node->m_owner = owner;
+                   node->m_geometryFile = node->m_id + member.fileExtension;
+                   AddChildNode(transformation, std::move(node));
+               }
+           });
+}
+
 void qvVeskViewMachineTree::AddToolSet()
 {
-    const wxTreeItemId parent = GetSelectedItem();
-    const Node* parentNode = m_tree->GetItemNode(parent);
-    if (parentNode == nullptr)
-        return;
-    RunEdit(
-        [&]
-        {
-            const std::string owner = OwnerBelow(*parentNode, "");
-            qvVeskanMDefNodePtr transformation =
-                NewNode(Node::kTransformation, GetResourceText(147, kNames));
-            transformation->m_owner = owner;
-            const wxTreeItemId item = AddChildNode(parent, std::move(transformation));
-            qvVeskanMDefNodePtr tool = NewNode(Node::kTool, GetResourceText(40, kNames));
-            tool->m_owner = owner;
-            AddChildNode(item, std::move(tool));
-            m_tree->Expand(item);
-            m_tree->SelectItem(item);
-            if (qvVeskGuiController* controller = GetGuiController())
-                controller->UpdateGUI(true);
-        });
+    AddSet(147,
+           [this](const wxTreeItemId& transformation, const std::string& owner)
+           {
+               qvVeskanMDefNodePtr tool = NewNode(Node::kTool, GetResourceText(40, kNames));
+               tool->m_owner = owner;
+               AddChildNode(transformation, std::move(tool));
+           });
 }
 
 void qvVeskViewMachineTree::AddCollisionCheck(bool toolWorkpiece)
@@ -610,9 +610,9 @@ void qvVeskViewMachineTree::PasteEntry(const wxTreeItemId& item, const Clipboard
     if (entry.node == nullptr)
         return;
     RunEdit([&] { PasteSubtree(item, entry); });
-    if (HasAxis(entry))
-        if (qvVeskGuiController* controller = GetGuiController())
-            RunReported([controller] { controller->UpdateAxesRepresentation(); });
+    qvVeskGuiController* controller = GetGuiController();
+    if (HasAxis(entry) && controller != nullptr)
+        RunReported([controller] { controller->UpdateAxesRepresentation(); });
 }
 
 bool qvVeskViewMachineTree::PasteSubtree(const wxTreeItemId& item, const ClipboardEntry& entry)

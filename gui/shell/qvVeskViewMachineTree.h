@@ -6,6 +6,7 @@
 
 #include <wx/panel.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ private:
     // Asks for the geometry's file; false when cancelled.
     bool ChooseGeometryFile(qvVeskanMDefNode& node) const;
     qvVeskanMDefNodePtr NewNode(int kind, const std::string& base) const;
+    // A transformation below the selection holding the set's members.
+    void AddSet(int transformationName,
+                const std::function<void(const wxTreeItemId& transformation,
+                                         const std::string& owner)>& members);
     void AddWorkpieceSet();
     void AddToolSet();
     void AddCollisionCheck(bool toolWorkpiece);
