@@ -211,6 +211,14 @@ qvVeskanMDef* qvVeskViewMachineProps::GetMDef() const
     return core != nullptr ? core->GetMDef() : nullptr;
 }
 
+qvVeskMachineTree* qvVeskViewMachineProps::GetTree() const
+{
+    const qvVeskGuiController* controller = GetGuiController();
+    const qvVeskFrame* frame = controller != nullptr ? controller->GetFrame() : nullptr;
+    const qvVeskViewMachineTree* view = frame != nullptr ? frame->GetMachineTreeView() : nullptr;
+    return view != nullptr ? view->GetTree() : nullptr;
+}
+
 bool qvVeskViewMachineProps::IsEditable() const
 {
     const qvVeskGuiController* controller = GetGuiController();
@@ -594,9 +602,7 @@ void qvVeskViewMachineProps::ApplyChange(wxPGProperty* property)
 void qvVeskViewMachineProps::AfterChange(bool idChanged, bool limitsChanged)
 {
     qvVeskGuiController* controller = GetGuiController();
-    qvVeskViewMachineTree* treeView =
-        controller->GetFrame() != nullptr ? controller->GetFrame()->GetMachineTreeView() : nullptr;
-    qvVeskMachineTree* tree = treeView != nullptr ? treeView->GetTree() : nullptr;
+    qvVeskMachineTree* tree = GetTree();
     if (idChanged && tree != nullptr)
         tree->PropagateOwnerNames();
     controller->GetCoreFacade()->GetViewService()->RenderScene();
@@ -625,6 +631,9 @@ void qvVeskViewMachineProps::OnGridCellChanged(wxGridEvent& event)
                 node.m_newId = id;
             GetMDef()->SetNodeData(node);
             m_grid->SetCellValue(0, 1, FromAnsi(node.m_id));
+            // The tree names the node as the core now does.
+            if (qvVeskMachineTree* tree = GetTree())
+                tree->RefreshLabels();
         }
         else
         {

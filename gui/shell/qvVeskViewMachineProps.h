@@ -16,6 +16,7 @@ class qvKitMessageEvent;
 
 class qvVeskanMDef;
 class qvVeskanMDefNode;
+class qvVeskMachineTree;
 class qvVeskPPageCollCheck;
 class qvVeskTransformGrid;
 class wxGridEvent;
@@ -93,6 +94,7 @@ public:
 
 private:
     qvVeskanMDef* GetMDef() const;
+    qvVeskMachineTree* GetTree() const;
     void ShowOnly(wxWindow* child);
     void AddProperties(int kind);
     void FillGrid();

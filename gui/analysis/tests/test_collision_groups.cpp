@@ -1,3 +1,4 @@
+#include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvVeskDialogCollCheckGroup.h"
 #include "gui/analysis/qvVeskPPageCollCheck.h"
 #include "gui/core/qvVeskGuiController.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/listbox.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/menu.h>
 
 #include <fstream>

@@ -1,3 +1,4 @@
+#include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvVeskPPageCollCheck.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
@@ -477,6 +478,7 @@ TEST_F(MachineProps, AGridEditWritesTheTwelveMatrixCells)
     PumpPending();
     EXPECT_EQ("quill", Read(Node::kTransformation, "quill")->m_id);
     EXPECT_EQ("quill", grid.GetCellValue(0, 1));
+    EXPECT_EQ("quill", Tree().GetItemText(Tree().GetSelection()));
 }
 
 // --- the bar --------------------------------------------------------------------
@@ -527,6 +529,33 @@ TEST_F(MachineProps, AnInvalidatedDefinitionEmptiesTheProperties)
     EXPECT_EQ(0u, List().GetRoot()->GetChildCount());
     // The tree was built again from the core.
     EXPECT_TRUE(Tree().GetRootItem().IsOk());
+}
+
+TEST_F(MachineProps, ACoreThatRefusesAnEditIsReportedOnceAndTheTreeFollowsIt)
+{
+    m_controller.MachineEdit(true);
+    Select("column");
+    // The node goes from the core behind the tree's back.
+    m_core->GetMDef()->RemoveNode(*Read(Node::kGeometry, "column"));
+    qvguitest::BoxRecorder boxes;
+    Change(View::kTextVisible, false);
+    ASSERT_TRUE(qvshelltest::PumpUntil([&] { return m_view->GetNode() == nullptr; }));
+    EXPECT_EQ(1u, boxes.Texts().size());
+    EXPECT_FALSE(m_bar->GetTreeView()->FindItemByName(Tree().GetRootItem(), "column").IsOk());
+    EXPECT_TRUE(m_bar->GetTreeView()->FindItemByName(Tree().GetRootItem(), "head").IsOk());
+}
+
+TEST_F(MachineProps, ANodeTheTreeLetsGoIsDroppedOutsideTheEditModeToo)
+{
+    m_controller.MachineEdit(true);
+    Select("column");
+    ASSERT_NE(nullptr, m_view->GetNode());
+    m_controller.MachineEdit(false);
+    // A new machine: the tree's items and their nodes go.
+    LoadMachine("mill4x.xml");
+    EXPECT_EQ(nullptr, m_view->GetNode());
+    m_controller.MachineEdit(true);
+    m_controller.MachineEdit(false);
 }
 
 } // namespace
