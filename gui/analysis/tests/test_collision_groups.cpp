@@ -140,9 +140,10 @@ TEST_F(CollisionGroups, ThePageShowsTheTwoListsOfTheCheck)
 
 TEST_F(CollisionGroups, TheMenuOffersWhatNeitherListHolds)
 {
-    // The machine's geometries: head, column, bed; head and bed are listed.
+    // The machine's bodies in tree order: head, tool, column, bed, stock,
+    // vise, workpiece; the lists hold all but column and stock.
     Add(0, -1);
-    EXPECT_EQ((Names{"column"}), m_offered);
+    EXPECT_EQ((Names{"column", "stock"}), m_offered);
     EXPECT_EQ(m_offered, m_page->GetCandidates());
 
     // Chosen for the right list: it goes there and to the core's group 2.
@@ -151,6 +152,9 @@ TEST_F(CollisionGroups, TheMenuOffersWhatNeitherListHolds)
     EXPECT_EQ(3, Pane(1).GetListBox()->GetSelection());
     EXPECT_EQ((Names{"bed", "vise", "workpiece", "column"}), Check()->m_group2);
     EXPECT_EQ((Names{"head", "tool"}), Check()->m_group1);
+    Add(0, 0);
+    EXPECT_EQ((Names{"stock"}), m_offered);
+    EXPECT_EQ((Names{"head", "tool", "stock"}), Check()->m_group1);
 
     // Now nothing is left to offer, and no menu opens.
     m_offered = {"not asked"};
@@ -168,10 +172,10 @@ TEST_F(CollisionGroups, OnlyTheCommandsOfTheMenuJustShownAddANameOnce)
 {
     wxMenu menu;
     m_page->FillCandidateMenu(&menu);
-    ASSERT_EQ((Names{"column"}), m_page->GetCandidates());
+    ASSERT_EQ((Names{"column", "stock"}), m_page->GetCandidates());
     const Names right = Check()->m_group2;
     // Past the candidates, below the range and past it: nothing.
-    for (int command : {kFirst + 1, kFirst + 1000, kFirst - 1, kFirst + 1001})
+    for (int command : {kFirst + 2, kFirst + 1000, kFirst - 1, kFirst + 1001})
     {
         SCOPED_TRACE(command);
         m_page->AddCandidate(command, 1);

@@ -193,8 +193,12 @@ TEST_F(MachineProps, EachKindShowsItsRowsInOrder)
         EXPECT_FALSE(m_view->GetCollisionPage()->IsShown());
     }
     // The groups' rows: X, Y, Z and the three limits, named by their texts.
+    m_controller.MachineEdit(false);
+    LoadMachine("mill4x.xml");
+    m_controller.MachineEdit(true);
     SelectKind(Node::kRotationAxis);
     wxPGProperty* limits = Row(View::kTextLimits);
+    ASSERT_NE(nullptr, limits);
     ASSERT_EQ(3u, limits->GetChildCount());
     EXPECT_EQ("P6", limits->Item(0)->GetName());
     EXPECT_EQ("P7", limits->Item(1)->GetName());
@@ -202,6 +206,7 @@ TEST_F(MachineProps, EachKindShowsItsRowsInOrder)
     EXPECT_EQ(platform::kit::FromAnsi(GetResourceText(43, View::kSection)),
               limits->Item(2)->GetLabel());
     wxPGProperty* center = Row(View::kTextCenter);
+    ASSERT_NE(nullptr, center);
     ASSERT_EQ(3u, center->GetChildCount());
     EXPECT_EQ("X", center->Item(0)->GetLabel());
     EXPECT_EQ("Z", center->Item(2)->GetLabel());
@@ -389,12 +394,15 @@ TEST_F(MachineProps, EditsGoToTheCoreAtOnce)
     Change(View::kTextId, wxString(longId));
     EXPECT_EQ(longId, Read(Node::kGeometry, longId)->m_id);
 
-    // A direction's coordinate.
+    // A direction's coordinate; the core keeps directions of length 1.
     Select("Y");
-    wxPGProperty* y = m_view->FindProperty(View::Key(View::kTextDirection) + "Y");
-    ASSERT_NE(nullptr, y);
-    List().ChangePropertyValue(y, 0.5);
-    EXPECT_EQ(0.5f, Read(Node::kTranslationAxis, "Y")->m_direction[1]);
+    wxPGProperty* x = m_view->FindProperty(View::Key(View::kTextDirection) + "X");
+    ASSERT_NE(nullptr, x);
+    List().ChangePropertyValue(x, 1.0);
+    const auto y = Read(Node::kTranslationAxis, "Y");
+    EXPECT_NEAR(0.7071, y->m_direction[0], 1e-4);
+    EXPECT_NEAR(0.7071, y->m_direction[1], 1e-4);
+    EXPECT_EQ(0.0f, y->m_direction[2]);
 }
 
 TEST_F(MachineProps, TheColourButtonOpensTheColourDialog)
@@ -427,6 +435,20 @@ TEST_F(MachineProps, TheColourButtonOpensTheColourDialog)
     EXPECT_EQ(0x001E140Au, Read(Node::kGeometry, "column")->m_color);
 }
 
+// Types the text into the cell's editor and ends the edit, as the user does.
+void TypeIn(wxGrid& grid, int row, int column, const wxString& text)
+{
+    grid.SetGridCursor(row, column);
+    grid.EnableCellEditControl();
+    wxGridCellEditor* editor = grid.GetCellEditor(row, column);
+    auto* edit = dynamic_cast<wxTextCtrl*>(editor->GetWindow());
+    editor->DecRef();
+    ASSERT_NE(nullptr, edit);
+    edit->SetValue(text);
+    grid.DisableCellEditControl();
+    PumpPending();
+}
+
 TEST_F(MachineProps, AGridEditWritesTheTwelveMatrixCells)
 {
     m_controller.MachineEdit(true);
@@ -451,13 +473,7 @@ TEST_F(MachineProps, AGridEditWritesTheTwelveMatrixCells)
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
             grid.SetCellValue(2 + r, 1 + c, wxString::Format("%d.5", 10 * r + c));
-    grid.SetGridCursor(4, 4);
-    grid.EnableCellEditControl();
-    auto* editor = dynamic_cast<wxTextCtrl*>(grid.GetCellEditor(4, 4)->GetWindow());
-    ASSERT_NE(nullptr, editor);
-    editor->SetValue("-7.25");
-    grid.DisableCellEditControl();
-    PumpPending();
+    TypeIn(grid, 4, 4, "-7.25");
     const auto spindle = Read(Node::kTransformation, "spindle");
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
@@ -469,13 +485,7 @@ TEST_F(MachineProps, AGridEditWritesTheTwelveMatrixCells)
     EXPECT_EQ(1.0f, spindle->m_matrix[15]);
 
     // The ID's cell renames.
-    grid.SetGridCursor(0, 1);
-    grid.EnableCellEditControl();
-    auto* idEditor = dynamic_cast<wxTextCtrl*>(grid.GetCellEditor(0, 1)->GetWindow());
-    ASSERT_NE(nullptr, idEditor);
-    idEditor->SetValue("quill");
-    grid.DisableCellEditControl();
-    PumpPending();
+    TypeIn(grid, 0, 1, "quill");
     EXPECT_EQ("quill", Read(Node::kTransformation, "quill")->m_id);
     EXPECT_EQ("quill", grid.GetCellValue(0, 1));
     EXPECT_EQ("quill", Tree().GetItemText(Tree().GetSelection()));
