@@ -541,10 +541,11 @@ bool qvVeskFrame::IsMachineNodeTypeAvailable(int nodeType) const
         // The node goes back to the core however the read ends.
         std::unique_ptr<qvVeskanMDefNode, void (*)(qvVeskanMDefNode*)> node(
             qvVeskanMDefNode::Alloc(), &qvVeskanMDefNode::Free);
-        node->SetName(name);
-        node->SetType(nodeType);
+        node->m_kind = nodeType;
+        node->m_id = name;
         mdef->GetNodeData(*node);
-        if (node->HasGeometry())
+        // Something to show: the node names its geometry file.
+        if (!node->m_geometryFile.empty())
             return true;
     }
     return false;

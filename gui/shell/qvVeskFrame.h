@@ -184,7 +184,7 @@ public:
     // Re-reads which machine objects have something to show and refreshes
     // the toolbar of their commands.
     void UpdateObjectAvailability();
-    // Whether a node of that type has geometry; false without a controller,
+    // Whether a node of that type names a geometry file; false without a controller,
     // a core or a machine definition.
     bool IsMachineNodeTypeAvailable(int nodeType) const;
     bool IsWorkpieceAvailable() const { return m_bWorkpieceAvailable; }

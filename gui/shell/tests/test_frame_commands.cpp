@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,21 @@ namespace
 {
 
 using namespace platform::kit;
+
+// Adds a node of the given kind below the machine root, naming a geometry
+// file or none: what the frame reads as "has something to show".
+void AddMachineNode(qvVeskanMDef& mdef, const std::string& id, int kind, bool geometry)
+{
+    typedef std::unique_ptr<qvVeskanMDefNode, void (*)(qvVeskanMDefNode*)> NodePointer;
+    const NodePointer machine(qvVeskanMDefNode::Alloc(), &qvVeskanMDefNode::Free);
+    machine->m_kind = qvVeskanMDefNode::kMachine;
+    const NodePointer node(qvVeskanMDefNode::Alloc(), &qvVeskanMDefNode::Free);
+    node->m_kind = kind;
+    node->m_id = id;
+    if (geometry)
+        node->m_geometryFile = "/parts/" + id + ".stl";
+    mdef.AddNode(*machine, *node);
+}
 
 // What a command's state query answered: enabled (true when nothing set
 // it), and checked (-1 when nothing set it).
@@ -202,10 +218,10 @@ public:
     void SetAvailability(bool workpiece, bool initialStock, bool housing)
     {
         qvVeskanMDef& mdef = *m_core->GetMDef();
-        mdef.Clear();
-        mdef.AddNode("workpiece", qvVeskFrame::kNodeWorkpiece, workpiece);
-        mdef.AddNode("initial", qvVeskFrame::kNodeInitialStock, initialStock);
-        mdef.AddNode("housing", qvVeskFrame::kNodeMachineHousing, housing);
+        mdef.New();
+        AddMachineNode(mdef, "workpiece", qvVeskFrame::kNodeWorkpiece, workpiece);
+        AddMachineNode(mdef, "initial", qvVeskFrame::kNodeInitialStock, initialStock);
+        AddMachineNode(mdef, "housing", qvVeskFrame::kNodeMachineHousing, housing);
         m_frame->UpdateObjectAvailability();
     }
     misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> Manager()

@@ -10,6 +10,11 @@ namespace post
 class qvMachDef;
 } // namespace post
 
+namespace veskan
+{
+class qvVeskinMachDef;
+} // namespace veskan
+
 // One node of the machine definition as the client reads and writes it. The
 // client names a node by kind, ID and owner and asks the definition for the
 // rest; it writes the fields it changed and hands the node back. Nodes cross
@@ -101,12 +106,35 @@ public:
     qvVeskanMDef& operator=(const qvVeskanMDef&) = delete;
 
     // The machine the facade loaded (a copy is kept), or an empty machine.
+    // A posting definition alone makes its axis chain with a tool and a
+    // workpiece, as the post library's machine-simulation export lays it out.
     void Load(const post::qvMachDef& definition);
+    // The machine-simulation model as the library's XML reader made it (its
+    // objects are shared, never changed: an edit replaces the object). The
+    // posting definition then follows from the model's tree, unless it is
+    // given with its axis names; it follows from the tree again after the
+    // first change of the kinematics.
+    void Load(const veskan::qvVeskinMachDef& machine);
+    void Load(const veskan::qvVeskinMachDef& machine, const post::qvMachDef& definition,
+              const std::vector<std::string>& axisNames);
     void New();
-    // Writes the definition with the post library's XML writer.
+    // Writes the definition with the post library's XML writer. Files the
+    // definition names are put beside the document as the writer does; a
+    // name whose file is not there (a relative name, or a file gone) is
+    // written as a name only.
     void Save(const std::string& path) const;
-    // The model as edited, for the facade's kinematics and drawing.
+    // The model as edited, for the facade's kinematics and drawing. A tree
+    // that makes no posting machine throws.
     const post::qvMachDef& GetDefinition() const;
+    // X, Y and Z, then the rotations, in GetDefinition's order; throws as it.
+    const std::vector<std::string>& GetAxisNames() const;
+    // The machine-simulation model as edited. An edit replaces it: a
+    // reference lasts until the next change.
+    const veskan::qvVeskinMachDef& GetMachine() const;
+    // Counts the changes of what the kinematics follow from: the tree's
+    // shape, IDs, axes (slider flags included) and transformations. Colours,
+    // files, visibility and highlights leave it.
+    uint32_t GetKinematicsRevision() const;
 
     // Fills every field of the node named by its kind, ID and owner (the
     // machine: kind 0 alone). A node not held throws.
@@ -135,7 +163,10 @@ public:
     // The IDs highlighted, in order.
     std::vector<std::string> GetHighlighted() const;
 
-    // IDs by kind, in tree order.
+    // IDs by kind, in tree order, of the machine's own nodes (owner empty):
+    // housing kind 3, workpieces 6, stocks 7, initial stocks 9, tools 4;
+    // geometries every node with a body (kinds 3, 4, 6, 7, 9 and 13); head
+    // adapters the transformations whose ID begins with "head_adapter".
     std::vector<std::string> GetMachineHousing() const;
     std::vector<std::string> GetWorkpieces() const;
     std::vector<std::string> GetStocks() const;
