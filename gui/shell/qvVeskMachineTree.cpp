@@ -369,6 +369,7 @@ void qvVeskMachineTree::RebuildAdapterChildren(const wxTreeItemId& first)
         const Node* node = GetItemNode(item);
         if (node != nullptr && IsAdapter(*node))
         {
+            ForgetShownNodeWithin(item);
             DeleteChildren(item);
             AddChildItems(item, *node);
             continue;
@@ -378,6 +379,19 @@ void qvVeskMachineTree::RebuildAdapterChildren(const wxTreeItemId& first)
         if (child.IsOk())
             RebuildAdapterChildren(child);
     }
+}
+
+void qvVeskMachineTree::ForgetShownNodeWithin(const wxTreeItemId& item)
+{
+    qvVeskGuiController* controller = GetGuiController();
+    if (controller == nullptr)
+        return;
+    for (wxTreeItemId shown = GetSelection(); shown.IsOk(); shown = GetItemParent(shown))
+        if (shown == item)
+        {
+            controller->SelectMachineNode(nullptr);
+            return;
+        }
 }
 
 void qvVeskMachineTree::PropagateOwnerNames()

@@ -75,6 +75,10 @@ public:
     // Menu 624 as the main frame fills it; null when it has no items.
     std::unique_ptr<wxMenu> MakeNodeContextMenu();
 
+    // The property view lets go of its node when the selection is the item
+    // or lies below it, before the item's nodes are released.
+    void ForgetShownNodeWithin(const wxTreeItemId& item);
+
     // Null for an invalid item or one without node.
     qvVeskanMDefNode* GetItemNode(const wxTreeItemId& item) const;
     bool GetShowDetails() const { return m_showDetails; }

@@ -532,19 +532,6 @@ void qvVeskViewMachineTree::SetDynamicElementsVisibility(const wxTreeItemId& ite
     }
 }
 
-void qvVeskViewMachineTree::ForgetShownNodeWithin(const wxTreeItemId& item)
-{
-    qvVeskGuiController* controller = GetGuiController();
-    if (controller == nullptr)
-        return;
-    for (wxTreeItemId shown = GetSelectedItem(); shown.IsOk(); shown = m_tree->GetItemParent(shown))
-        if (shown == item)
-        {
-            controller->SelectMachineNode(nullptr);
-            return;
-        }
-}
-
 void qvVeskViewMachineTree::DeleteItemSubtree(const wxTreeItemId& item)
 {
     bool axisRemoved = false;
@@ -576,7 +563,7 @@ bool qvVeskViewMachineTree::DeleteSubtree(const wxTreeItemId& item, bool& axisRe
         if (qvVeskGuiController* controller = GetGuiController())
             controller->UpdateAxesRepresentation();
     }
-    ForgetShownNodeWithin(item);
+    m_tree->ForgetShownNodeWithin(item);
     m_tree->Delete(item);
     return true;
 }

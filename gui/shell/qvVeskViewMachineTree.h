@@ -89,7 +89,6 @@ private:
     void AddToolSet();
     void AddCollisionCheck(bool toolWorkpiece);
     void RefreshPropertyView();
-    void ForgetShownNodeWithin(const wxTreeItemId& item);
     bool DeleteSubtree(const wxTreeItemId& item, bool& axisRemoved);
     bool PasteSubtree(const wxTreeItemId& item, const ClipboardEntry& entry);
 

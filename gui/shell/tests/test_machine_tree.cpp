@@ -854,3 +854,46 @@ TEST_F(MachineTreeEditing, SaveWithoutAFileNameAsksWhereToSave)
 }
 
 } // namespace machinetreetest
+
+namespace machinetreetest
+{
+
+TEST_F(MachineTree, ToolbarButtonsFollowTheCore)
+{
+    const auto state = [this](int command)
+    {
+        wxUpdateUIEvent event(GetItemIdOfCommand(command));
+        event.SetEventObject(m_view);
+        m_view->GetEventHandler()->ProcessEvent(event);
+        return std::string(event.GetEnabled() ? "enabled" : "disabled") +
+               (event.GetSetChecked() && event.GetChecked() ? " ticked" : "");
+    };
+    const struct
+    {
+        const char* name;
+        bool edit;
+        bool disableConfig;
+        const char* editButton;
+    } rows[] = {{"viewing", false, false, "enabled"},
+                {"editing", true, false, "enabled ticked"},
+                {"configuration disabled", true, true, "disabled"}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_core->EditMachineDefinition(row.edit);
+        m_core->SetDisableMachineConfig(row.disableConfig);
+        EXPECT_EQ(row.editButton, state(35997));
+        EXPECT_EQ("enabled", state(35994));
+        EXPECT_EQ("enabled", state(35996));
+    }
+    EXPECT_EQ("enabled", state(35993));
+    Command(35993);
+    EXPECT_EQ("enabled ticked", state(35993));
+    // The edit button switches the core's mode through the controller.
+    m_core->SetDisableMachineConfig(false);
+    m_core->EditMachineDefinition(false);
+    Command(35997);
+    EXPECT_TRUE(m_core->IsMachineInEditMode());
+}
+
+} // namespace machinetreetest
