@@ -15,12 +15,16 @@
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitText.h"
+#include "post/machine/qvIMachineStream.h"
+#include "post/machine/qvV2XMLReader.h"
+#include "post/machine/qvVeskinMachDef.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,8 +45,11 @@ std::string Text(const wxString& text)
     return platform::kit::ToAnsi(text);
 }
 
-std::string Shape(const std::string& id, const std::vector<std::string>& children)
+// Siblings sorted: the core places new nodes by its own rules, the tree
+// appends them.
+std::string Shape(const std::string& id, std::vector<std::string> children)
 {
+    std::sort(children.begin(), children.end());
     std::string shape = id;
     for (size_t i = 0; i < children.size(); ++i)
         shape += (i == 0 ? "(" : ",") + children[i] + (i + 1 == children.size() ? ")" : "");
@@ -364,13 +371,13 @@ TEST_F(MachineTree, TheDetailsButtonChangesOnlyTheTexts)
     CoreAdd(Node::kTranslationAxis, "X", Node::kTransformation, "t1");
     CoreAdd(Node::kMachine, "", Node::kGeometry, "g");
     Build();
+    Select("g");
     m_tree->Collapse(Item("X"));
-    Select("t1");
     const int image = m_tree->GetItemImage(Item("X"));
     Command(35993);
     EXPECT_TRUE(m_tree->GetShowDetails());
     EXPECT_EQ("t1 [" + T(3) + "]", Text(m_tree->GetItemText(Item("t1"))));
-    EXPECT_EQ(Item("t1"), m_tree->GetSelection());
+    EXPECT_EQ(Item("g"), m_tree->GetSelection());
     EXPECT_FALSE(m_tree->IsExpanded(Item("X")));
     EXPECT_EQ(image, m_tree->GetItemImage(Item("X")));
     Command(35993);
@@ -401,7 +408,12 @@ TEST_F(MachineTree, OnlyATransformationNamedAsAnAdapterFollowsTheHeads)
 
 TEST_F(MachineTree, ARealMachineShowsAsItsFile)
 {
-    m_core->LoadMachineDefinition(std::string(QV_MACHINES_DIR) + "/mill3x.xml", nullptr);
+    qvIMachineStream stream(std::string(QV_MACHINES_DIR) + "/mill3x.xml");
+    veskan::qvV2XMLReader reader(&stream, nullptr);
+    const veskan::qvV2XMLReader::MachinePointer machine =
+        reader.Read(misc::qvAutoPointer<measures::qvUnitsFactory::Units>(), true, false);
+    Definition().Load(*machine);
+    Build();
     const wxTreeItemId root = m_tree->GetRootItem();
     ASSERT_TRUE(root.IsOk());
     EXPECT_EQ(CoreShape(), TreeShape(root));
@@ -460,11 +472,9 @@ protected:
             if (m_tree->GetItemNode(child)->m_kind == Node::kMagazine)
                 m_tree->SelectItem(child);
     }
-    std::string Deletable(const std::string& id, int kind)
+    std::string Deletable(const Node& node)
     {
-        qvVeskanMDefNodePtr node = MakeNode(kind, id);
-        Definition().GetNodeData(*node);
-        return Definition().IsCanDelete(*node) ? " 37316 37288" : "";
+        return Definition().IsCanDelete(node) ? " 37316 37288" : "";
     }
 };
 
@@ -538,12 +548,17 @@ TEST_F(MachineTreeMenu, ItemsFollowKindEditModeAndClipboard)
         std::string expected = row.menu;
         if (row.edit && row.kind != Node::kMachine)
         {
-            const std::string cut =
-                Deletable(m_tree->GetItemNode(m_tree->GetSelection())->m_id, row.kind);
+            const std::string cut = Deletable(*m_tree->GetItemNode(m_tree->GetSelection()));
             expected += (row.kind == Node::kMagazine && !cut.empty() ? " -" : "") + cut;
         }
-        EXPECT_EQ(expected, ContextMenu());
-        m_view->FillContextMenu(nullptr);
+        try
+        {
+            EXPECT_EQ(expected, ContextMenu());
+        }
+        catch (const misc::qvException& e)
+        {
+            ADD_FAILURE() << qvVeskExceptionHandler::GetErrorMsg(e);
+        }
     }
 }
 
