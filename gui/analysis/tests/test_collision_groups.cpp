@@ -10,6 +10,7 @@
 #include "gui/shell/qvVeskViewMachine.h"
 #include "gui/shell/qvVeskViewMachineProps.h"
 #include "gui/shell/qvVeskViewMachineTree.h"
+#include "gui/shell/tests/qvMachineBarTest.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanMDef.h"
 #include "platform/kit/qvKitDialogs.h"
@@ -36,56 +37,29 @@ namespace
 using platform::kit::AcquireWx;
 using platform::kit::PumpPending;
 using platform::kit::ReleaseWx;
-using Node = qvVeskanMDefNode;
 using Names = std::vector<std::string>;
 
 const int kFirst = qvVeskPPageCollCheck::kFirstCandidate;
 
 // The GUI with mill3x loaded, edited, its collision check "head_table"
 // (group 1 head, tool; group 2 bed, vise, workpiece) selected.
-class CollisionGroups : public ::testing::Test
+class CollisionGroups : public qvshelltest::MachineBarTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(AcquireWx());
-        qvVeskanFacade::ResetTestHooks();
-        qvguitest::CreateTestGui(m_controller, m_home.File("gui.ini"));
-        m_frame = m_controller.GetFrame();
-        ASSERT_NE(nullptr, m_frame);
-        m_core = m_controller.GetCoreFacade();
-        m_bar = m_frame->GetViewMachine();
+        MachineBarTest::SetUp();
         m_page = m_bar->GetPropertyView()->GetCollisionPage();
-        m_core->LoadMachineDefinition(std::string(QV_MACHINES_DIR) + "/mill3x.xml", nullptr);
         m_controller.MachineEdit(true);
         Select("head_table");
     }
     void TearDown() override
     {
         platform::kit::SetPopupMenuRunner(nullptr);
-        m_controller.ShutDown();
-        GetGuiResourceDll().Unload();
-        qvVeskanFacade::ResetTestHooks();
-        PumpPending();
-        ReleaseWx();
-    }
-    void Select(const std::string& id)
-    {
-        qvVeskViewMachineTree& view = *m_bar->GetTreeView();
-        const wxTreeItemId item = view.FindItemByName(view.GetTree()->GetRootItem(), id);
-        ASSERT_TRUE(item.IsOk()) << id;
-        view.GetTree()->SelectItem(item);
-        PumpPending();
+        MachineBarTest::TearDown();
     }
     qvVeskDialogCollCheckGroup& Pane(int group) { return *m_page->GetPane(group); }
-    std::unique_ptr<Node, void (*)(Node*)> Check()
-    {
-        std::unique_ptr<Node, void (*)(Node*)> node(Node::Alloc(), &Node::Free);
-        node->m_kind = Node::kCollisionCheck;
-        node->m_id = "head_table";
-        m_core->GetMDef()->GetNodeData(*node);
-        return node;
-    }
+    NodePtr Check() { return Read(Node::kCollisionCheck, "head_table"); }
     // The add button of the pane, its menu answered by choosing the item at
     // that place (-1: none); the menu's names are kept.
     void Add(int group, int index)
@@ -114,11 +88,6 @@ protected:
         return Pane(group).GetToolbar().GetToolEnabled(GetItemIdOfCommand(command));
     }
 
-    qvtest::TempSettingsHome m_home;
-    qvVeskGuiController m_controller;
-    qvVeskFrame* m_frame = nullptr;
-    qvVeskanFacade* m_core = nullptr;
-    qvVeskViewMachine* m_bar = nullptr;
     qvVeskPPageCollCheck* m_page = nullptr;
     Names m_offered;
 };

@@ -11,6 +11,7 @@
 #include "gui/shell/qvVeskViewMachine.h"
 #include "gui/shell/qvVeskViewMachineProps.h"
 #include "gui/shell/qvVeskViewMachineTree.h"
+#include "gui/shell/tests/qvMachineBarTest.h"
 #include "gui/shell/tests/qvShellTestSupport.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanMDef.h"
@@ -39,55 +40,17 @@ namespace
 using platform::kit::AcquireWx;
 using platform::kit::PumpPending;
 using platform::kit::ReleaseWx;
-using Node = qvVeskanMDefNode;
 using View = qvVeskViewMachineProps;
 using Keys = std::vector<std::string>;
 
-std::string Machine(const std::string& name)
-{
-    return std::string(QV_MACHINES_DIR) + "/" + name;
-}
-
 // The GUI with a machine of the test data loaded and shown in its tree.
-class MachineProps : public ::testing::Test
+class MachineProps : public qvshelltest::MachineBarTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(AcquireWx());
-        qvVeskanFacade::ResetTestHooks();
-        qvguitest::CreateTestGui(m_controller, m_home.File("gui.ini"));
-        m_frame = m_controller.GetFrame();
-        ASSERT_NE(nullptr, m_frame);
-        m_core = m_controller.GetCoreFacade();
-        m_bar = m_frame->GetViewMachine();
-        ASSERT_NE(nullptr, m_bar);
+        MachineBarTest::SetUp();
         m_view = m_bar->GetPropertyView();
-        LoadMachine("mill3x.xml");
-    }
-    void TearDown() override
-    {
-        m_controller.ShutDown();
-        GetGuiResourceDll().Unload();
-        qvVeskanFacade::ResetTestHooks();
-        PumpPending();
-        ReleaseWx();
-    }
-    void LoadMachine(const std::string& name)
-    {
-        m_core->LoadMachineDefinition(Machine(name), nullptr);
-        PumpPending();
-    }
-    qvVeskMachineTree& Tree() { return *m_bar->GetTreeView()->GetTree(); }
-    // Selects the tree's item of the ID, as a click does.
-    void Select(const std::string& id)
-    {
-        const wxTreeItemId root = Tree().GetRootItem();
-        const wxTreeItemId item =
-            id.empty() ? root : m_bar->GetTreeView()->FindItemByName(root, id);
-        ASSERT_TRUE(item.IsOk()) << id;
-        Tree().SelectItem(item);
-        PumpPending();
     }
     void SelectKind(int kind)
     {
@@ -109,16 +72,19 @@ protected:
         }
         FAIL() << "no node of kind " << kind;
     }
-    // The node as the core holds it now.
-    std::unique_ptr<Node, void (*)(Node*)> Read(int kind, const std::string& id)
-    {
-        std::unique_ptr<Node, void (*)(Node*)> node(Node::Alloc(), &Node::Free);
-        node->m_kind = kind;
-        node->m_id = id;
-        m_core->GetMDef()->GetNodeData(*node);
-        return node;
-    }
     wxPropertyGrid& List() { return *m_view->GetPropertyList(); }
+    // Selects the row and clicks its value button, as the user does.
+    void ClickValueButton(wxPGProperty* row)
+    {
+        List().SelectProperty(row, true);
+        PumpPending();
+        wxWindow* button = List().GetEditorControlSecondary();
+        ASSERT_NE(nullptr, button);
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+        PumpPending();
+    }
     wxPGProperty* Row(int text) { return m_view->FindProperty(View::Key(text)); }
     // The top-level rows' keys, in order.
     Keys TopKeys()
@@ -138,11 +104,6 @@ protected:
         PumpPending();
     }
 
-    qvtest::TempSettingsHome m_home;
-    qvVeskGuiController m_controller;
-    qvVeskFrame* m_frame = nullptr;
-    qvVeskanFacade* m_core = nullptr;
-    qvVeskViewMachine* m_bar = nullptr;
     View* m_view = nullptr;
 };
 
@@ -237,14 +198,7 @@ TEST_F(MachineProps, AGeometryFileShowsItsNameAndKeepsItsPath)
             result = chosen;
             return platform::kit::kKitFileOk;
         });
-    List().SelectProperty(file, true);
-    PumpPending();
-    wxWindow* button = List().GetEditorControlSecondary();
-    ASSERT_NE(nullptr, button);
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
-    PumpPending();
+    ClickValueButton(file);
     platform::kit::SetFileDialogRunner(nullptr);
     EXPECT_EQ(chosen, Read(Node::kGeometry, "column")->m_geometryFile);
     EXPECT_EQ(chosen, file->GetPath());
@@ -422,14 +376,7 @@ TEST_F(MachineProps, TheColourButtonOpensTheColourDialog)
     EXPECT_EQ(GetResourceText(4, View::kSection),
               platform::kit::ToAnsi(colour->GetButtonTitle()));
     const uint32_t before = Read(Node::kGeometry, "column")->m_color;
-    List().SelectProperty(colour, true);
-    PumpPending();
-    wxWindow* button = List().GetEditorControlSecondary();
-    ASSERT_NE(nullptr, button);
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
-    PumpPending();
+    ClickValueButton(colour);
     platform::kit::SetColourDialogRunner(nullptr);
     EXPECT_EQ(qvVeskColorProp::ToColour(before), offered);
     EXPECT_EQ(0x001E140Au, Read(Node::kGeometry, "column")->m_color);
