@@ -130,6 +130,8 @@ void qvVeskGuiController::UpdateAxesRepresentation()
             m_uiState.ClearAxes();
             if (m_coreFacade == nullptr)
                 return;
+            // The core takes the edited machine definition's axes first.
+            m_coreFacade->UpdateMachineAxes();
             std::list<qvVeskGuiAxisRepresentation> machine;
             for (const qvVeskanAxis& axis : m_coreFacade->GetAvailableAxes())
             {

@@ -681,8 +681,15 @@ TEST_F(FrameCommands, SaveMachineWithoutAFileNameIsSaveAs)
         EXPECT_EQ("*.xml", dialog.Calls()[0].initialName);
         EXPECT_EQ(filter, dialog.Calls()[0].filter);
     }
-    // With a machine loaded, Save writes to its file and asks nothing.
-    const std::string machine = std::string(QV_MACHINES_DIR) + "/mill3x.xml";
+    // With a machine loaded, Save writes to its file and asks nothing. The
+    // save rewrites the file: a copy of the test machine is loaded.
+    const std::string machine = m_home.File("mill3x.xml");
+    qvtest::WriteFileBytes(machine,
+                           qvtest::ReadFileBytes(std::string(QV_MACHINES_DIR) + "/mill3x.xml"));
+    for (const char* part : {"mill3x_bed.stl", "mill3x_column.stl", "spindle_head.stl", "stock.stl",
+                             "vise.stl", "workpiece.stl", "head2.stl"})
+        qvtest::WriteFileBytes(m_home.File(part),
+                               qvtest::ReadFileBytes(std::string(QV_MACHINES_DIR) + "/" + part));
     m_core->LoadMachineDefinition(machine, nullptr);
     {
         ScriptedFileDialog dialog(m_home.File("other.xml"));

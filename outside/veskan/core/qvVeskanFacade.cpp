@@ -101,6 +101,7 @@ qvVeskanFacade::qvVeskanFacade(HWND graphics, HWND machineBar, const qvVeskanSta
     const bool loaded = m_verifier != nullptr;
     m_verifierPluginAvailable = g_hooks.verifierPluginAvailable.value_or(loaded);
     m_verifierAvailable = g_hooks.verifierAvailable.value_or(loaded);
+    m_mdefRevision = m_mdef.GetKinematicsRevision();
 }
 
 // The host frees the verifier before it unloads the library.

@@ -158,15 +158,27 @@ public:
     // and leaves no machine (OnMachineDefinitionInvalidated when one was
     // loaded); one that is read tells OnNewMachineDefinitionLoaded. The
     // handler is not used.
+    // The machine definition (GetMDef) holds the machine read, with its
+    // geometry.
     void LoadMachineDefinition(const std::string& path, qvIProgressHandler* handler);
     bool IsMachineLoaded() const { return !m_machineAxes.empty(); }
     // An empty machine in place of the loaded one (OnMachineDefinitionInvalidated
-    // when one was loaded); recorded as "NewMachineDefinition".
+    // when one was loaded); recorded as "NewMachineDefinition". The machine
+    // definition holds its root alone.
     void NewMachineDefinition();
-    // Saves the loaded machine under the path, which becomes its file name;
-    // recorded as "SaveMachineDefinition". Without a machine it throws
-    // misc::qvException. The paths saved to, in order, for the client's tests.
+    // Writes the machine definition as edited (GetMDef) under the path, which
+    // becomes its file name; recorded as "SaveMachineDefinition". Without a
+    // machine loaded or made new it throws misc::qvException. The paths saved
+    // to, in order, for the client's tests.
     void SaveMachineDefinition(const std::string& path);
+    // Takes the axes of the machine definition as edited into the axis list
+    // and the kinematics: those of the posting machine its tree makes, or,
+    // when the tree makes none (yet), the tree's axes alone without
+    // kinematics. Nothing happens while the definition's kinematics are as
+    // they were last taken (qvVeskanMDef::GetKinematicsRevision), so a
+    // machine loaded keeps the axes its file gives until an edit. The
+    // controller's UpdateAxesRepresentation calls it; not recorded.
+    void UpdateMachineAxes();
     const std::vector<std::string>& GetSavedMachineFiles() const { return m_savedMachineFiles; }
     // Whether the host forbids editing the machine configuration.
     bool GetDisableMachineConfig() const { return m_disableMachineConfig; }
@@ -514,6 +526,10 @@ private:
     std::vector<std::string> m_savedMachineFiles;
     int m_gougeReportRequests = 0;
     qvVeskanMDef m_mdef;
+    // A machine was loaded or made new: there is one to save.
+    bool m_machineDefined = false;
+    // The machine definition's kinematics revision the axes were taken at.
+    uint32_t m_mdefRevision = 0;
     const unsigned char* m_presentationProgram = nullptr;
     size_t m_presentationProgramSize = 0;
     std::string m_presentationLibrary;

@@ -14,6 +14,8 @@
 #include "post/kernel/qvMachDefReader.h"
 #include "post/library/qv5axMachDef.h"
 #include "post/library/qvMachDef.h"
+#include "post/machine/mkdAxis.h"
+#include "post/machine/mkdKOVisitors.h"
 #include "post/machine/qvIMachineStream.h"
 #include "post/machine/qvV2XMLReader.h"
 #include "post/machine/qvVeskinMachDef.h"
@@ -44,6 +46,49 @@ bool SameName(const std::string& a, const std::string& b)
                       });
 }
 
+// The axes of a machine's tree, in tree order.
+class AxisCollector : public veskan::mkdKOConstVisitor
+{
+public:
+    struct Axis
+    {
+        std::string m_name;
+        bool m_rotary;
+        double m_minimum;
+        double m_maximum;
+    };
+
+    void Walk(const veskan::mkdKinematicTree::Node& node)
+    {
+        for (const veskan::mkdKinematicTree::Node* child : node.GetChildren())
+        {
+            child->GetValue()->Accept(*this);
+            Walk(*child);
+        }
+    }
+
+    void Visit(const veskan::mkdWireEDMHead&) override {}
+    void Visit(const veskan::mkdInitialStock&) override {}
+    void Visit(const veskan::mkdStockGeometry&) override {}
+    void Visit(const veskan::mkdFixture&) override {}
+    void Visit(const veskan::mkdWorkPiece&) override {}
+    void Visit(const veskan::mkdTranslationalAxis& axis) override { Add(axis, false); }
+    void Visit(const veskan::mkdRotationalAxis& axis) override { Add(axis, true); }
+    void Visit(const veskan::mkdCoordinateTransform&) override {}
+    void Visit(const veskan::mkdHeldTool&) override {}
+    void Visit(const veskan::mkdToolpathGeometry&) override {}
+    void Visit(const veskan::mkdPolygonalGeometry&) override {}
+    void Visit(const veskan::mkdKinematicObject&) override {}
+
+    std::vector<Axis> m_axes;
+
+private:
+    void Add(const veskan::mkdAxis& axis, bool rotary)
+    {
+        m_axes.push_back(Axis{axis.GetName(), rotary, axis.GetMinValue(), axis.GetMaxValue()});
+    }
+};
+
 const std::vector<opCollection::qvVeskanStoredOperation>&
 StoredOperations(const opCollection::qvVeskanOperationList& list)
 {
@@ -71,14 +116,16 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
         const std::vector<veskan::qvMachineAxisLimit> limits =
             veskan::GetMachineAxisLimits(*definition);
         // The posting machine has no slider flags; the simulation's tree of
-        // the same file does. A name it does not list has a slider.
+        // the same file does. A name it does not list has a slider. The tree
+        // is read with its geometry, which a save writes beside the file.
         qvIMachineStream stream(path);
         veskan::qvV2XMLReader treeReader(&stream, nullptr);
         const misc::qvAutoPointer<veskan::qvVeskinMachDef> tree =
-            treeReader.Read(misc::qvAutoPointer<measures::qvUnitsFactory::Units>(), false, false);
-        const veskan::qvVeskinMachDef::SliderHiddenFlags hidden =
-            tree.IsNull() ? veskan::qvVeskinMachDef::SliderHiddenFlags()
-                          : tree->GetSliderHiddenFlags();
+            treeReader.Read(misc::qvAutoPointer<measures::qvUnitsFactory::Units>(), true, false);
+        if (tree.IsNull())
+            misc::ThrowNullPointerAccess();
+        const veskan::qvVeskinMachDef::SliderHiddenFlags& hidden = tree->GetSliderHiddenFlags();
+        std::vector<std::string> axisNames;
         for (size_t i = 0; i < limits.size(); ++i)
         {
             const std::string name = i < names.size() ? names[i] : "axis " + std::to_string(i + 1);
@@ -86,7 +133,9 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
             axes.emplace_back(
                 name, i < kTranslationAxes ? qvVeskanAxis::Linear : qvVeskanAxis::Rotary,
                 limits[i].m_min, limits[i].m_max, flag != hidden.end() && flag->second);
+            axisNames.push_back(name);
         }
+        m_mdef.Load(*tree, *definition, axisNames);
     }
     catch (...)
     {
@@ -94,6 +143,8 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
         DropMachine();
         throw;
     }
+    m_machineDefined = true;
+    m_mdefRevision = m_mdef.GetKinematicsRevision();
     m_kinematics.reset();
     m_machine = definition;
     m_kinematics.reset(new veskan::qvMachineKinematics(*m_machine));
@@ -113,6 +164,10 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
 void qvVeskanFacade::DropMachine()
 {
     const bool hadMachine = IsMachineLoaded();
+    // The machine definition first: the handler's client rebuilds from it.
+    m_mdef.New();
+    m_machineDefined = false;
+    m_mdefRevision = m_mdef.GetKinematicsRevision();
     m_kinematics.reset();
     m_machine = misc::qvAutoPointer<post::qvMachDef>();
     m_machineAxes.clear();
@@ -131,16 +186,71 @@ void qvVeskanFacade::NewMachineDefinition()
 {
     Record("NewMachineDefinition");
     DropMachine();
+    m_machineDefined = true;
 }
 
 void qvVeskanFacade::SaveMachineDefinition(const std::string& path)
 {
     Record("SaveMachineDefinition");
-    if (!IsMachineLoaded())
+    if (!m_machineDefined)
         Refuse("There is no machine definition to save.");
-    // The stand-in writes nothing: it keeps where the client saved.
+    m_mdef.Save(path);
     m_savedMachineFiles.push_back(path);
     m_machineFileName = path;
+}
+
+void qvVeskanFacade::UpdateMachineAxes()
+{
+    const uint32_t revision = m_mdef.GetKinematicsRevision();
+    if (revision == m_mdefRevision)
+        return;
+    const veskan::qvVeskinMachDef::SliderHiddenFlags& hidden =
+        m_mdef.GetMachine().GetSliderHiddenFlags();
+    const auto isHidden = [&hidden](const std::string& name)
+    {
+        const auto flag = hidden.find(name);
+        return flag != hidden.end() && flag->second;
+    };
+    misc::qvAutoPointer<post::qvMachDef> definition;
+    std::unique_ptr<veskan::qvMachineKinematics> kinematics;
+    std::vector<qvVeskanAxis> axes;
+    try
+    {
+        m_mdef.GetDefinition().Clone(definition);
+        const std::vector<std::string>& names = m_mdef.GetAxisNames();
+        const std::vector<veskan::qvMachineAxisLimit> limits =
+            veskan::GetMachineAxisLimits(*definition);
+        for (size_t i = 0; i < limits.size(); ++i)
+        {
+            const std::string name = i < names.size() ? names[i] : "axis " + std::to_string(i + 1);
+            axes.emplace_back(name,
+                              i < kTranslationAxes ? qvVeskanAxis::Linear : qvVeskanAxis::Rotary,
+                              limits[i].m_min, limits[i].m_max, isHidden(name));
+        }
+        kinematics.reset(new veskan::qvMachineKinematics(*definition));
+    }
+    catch (const misc::qvException&)
+    {
+        // A machine still being built: its axes, in tree order, move nothing.
+        definition = misc::qvAutoPointer<post::qvMachDef>();
+        kinematics.reset();
+        axes.clear();
+        AxisCollector collector;
+        collector.Walk(m_mdef.GetMachine().GetTree("").GetRoot());
+        for (const AxisCollector::Axis& axis : collector.m_axes)
+            axes.emplace_back(axis.m_name,
+                              axis.m_rotary ? qvVeskanAxis::Rotary : qvVeskanAxis::Linear,
+                              axis.m_minimum, axis.m_maximum, isHidden(axis.m_name));
+    }
+    m_mdefRevision = revision;
+    m_machine = definition;
+    m_kinematics = std::move(kinematics);
+    m_machineAxes = axes;
+    // The stock was cut on the machine as it was.
+    ResetVerification(true);
+    UpdateViewMachine();
+    UpdateViewToolpath();
+    UpdateViewTool();
 }
 
 // --- the tool path ---------------------------------------------------------
