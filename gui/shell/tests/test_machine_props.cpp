@@ -348,6 +348,12 @@ TEST_F(MachineProps, EditsGoToTheCoreAtOnce)
     Change(View::kTextId, wxString(longId));
     EXPECT_EQ(longId, Read(Node::kGeometry, longId)->m_id);
 
+    // A taken ID: the core keeps the old one, and so do the row and the tree.
+    Change(View::kTextId, wxString("bed"));
+    EXPECT_EQ(longId, Row(View::kTextId)->GetValueAsString().utf8_string());
+    EXPECT_EQ(longId, Tree().GetItemText(Tree().GetSelection()).utf8_string());
+    EXPECT_EQ(longId, Read(Node::kGeometry, longId)->m_id);
+
     // A direction's coordinate; the core keeps directions of length 1.
     Select("Y");
     wxPGProperty* x = m_view->FindProperty(View::Key(View::kTextDirection) + "X");
