@@ -18,10 +18,10 @@
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskMachineTree.h"
-#include "gui/shell/qvVeskViewMachineTree.h"
 #include "gui/shell/qvVeskOperationList.h"
 #include "gui/shell/qvVeskViewMachine.h"
 #include "gui/shell/qvVeskViewMachineProps.h"
+#include "gui/shell/qvVeskViewMachineTree.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
 namespace

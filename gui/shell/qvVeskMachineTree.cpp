@@ -185,9 +185,9 @@ void qvVeskMachineTree::BuildTree()
     node->m_kind = Node::kMachine;
     mdef->GetNodeData(*node);
     Node* machine = node.get();
-    const wxTreeItemId root = AddRoot(platform::kit::FromAnsi(machine->m_displayName),
-                                      GetKindImage(Node::kMachine, false),
-                                      GetKindImage(Node::kMachine, true), new NodeData(node.release()));
+    const wxTreeItemId root = AddRoot(
+        platform::kit::FromAnsi(machine->m_displayName), GetKindImage(Node::kMachine, false),
+        GetKindImage(Node::kMachine, true), new NodeData(node.release()));
     AddChildItems(root, *machine);
     ExpandAll(root);
 }
@@ -207,9 +207,8 @@ wxTreeItemId qvVeskMachineTree::InsertNodeItem(const wxTreeItemId& parent, qvVes
             partNode->m_kind = part.kind;
             partNode->m_id = node->m_id;
             partNode->m_owner = node->m_owner;
-            AppendItem(item, platform::kit::FromAnsi(T(part.text)),
-                       GetKindImage(part.kind, false), GetKindImage(part.kind, true),
-                       new NodeData(partNode.release()));
+            AppendItem(item, platform::kit::FromAnsi(T(part.text)), GetKindImage(part.kind, false),
+                       GetKindImage(part.kind, true), new NodeData(partNode.release()));
         }
     }
     return item;

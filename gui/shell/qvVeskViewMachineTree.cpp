@@ -105,10 +105,17 @@ const struct
 {
     int command;
     int text;
-} kMenuTexts[] = {{kShowFullTree, 27},           {kShowDynamic, 30},     {kHideDynamic, 31},
-                  {kDelete, 25},                 {kCopy, 54},            {kPaste, 55},
-                  {kCut, 56},                    {kAddWorkpieceSet, 51}, {kAddToolSet, 53},
-                  {kAddToolWorkpieceCheck, 59}, {kAddCollisionCheck, 60}};
+} kMenuTexts[] = {{kShowFullTree, 27},
+                  {kShowDynamic, 30},
+                  {kHideDynamic, 31},
+                  {kDelete, 25},
+                  {kCopy, 54},
+                  {kPaste, 55},
+                  {kCut, 56},
+                  {kAddWorkpieceSet, 51},
+                  {kAddToolSet, 53},
+                  {kAddToolWorkpieceCheck, 59},
+                  {kAddCollisionCheck, 60}};
 
 // The workpiece set's members under its transformation, in this order.
 const struct
@@ -248,18 +255,28 @@ qvVeskViewMachineTree::qvVeskViewMachineTree(wxWindow* parent)
     AddControl(m_tree, kWidthHeight);
 
     Bind(wxEVT_SIZE, &qvVeskViewMachineTree::OnSize, this);
-    for (int command : {kNewMachine, kOpenMachine, kSaveMachine, kSaveMachineAs, kEditMachine,
-                        kShowDetails})
+    // The tree's own menus are the only ones here: the bars' menu stays away.
+    Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
+    for (int command :
+         {kNewMachine, kOpenMachine, kSaveMachine, kSaveMachineAs, kEditMachine, kShowDetails})
     {
         Bind(wxEVT_MENU, &qvVeskViewMachineTree::OnToolbarCommand, this,
              GetItemIdOfCommand(command));
         Bind(wxEVT_UPDATE_UI, &qvVeskViewMachineTree::OnUpdateToolbarCommand, this,
              GetItemIdOfCommand(command));
     }
-    std::vector<int> menuCommands = {kShowFullTree, kToggleVisibility, kToggleTransparency,
-                                     kShowDynamic,  kHideDynamic,      kDelete,
-                                     kCopy,         kCut,              kPaste,
-                                     kAddWorkpieceSet, kAddToolSet, kAddToolWorkpieceCheck,
+    std::vector<int> menuCommands = {kShowFullTree,
+                                     kToggleVisibility,
+                                     kToggleTransparency,
+                                     kShowDynamic,
+                                     kHideDynamic,
+                                     kDelete,
+                                     kCopy,
+                                     kCut,
+                                     kPaste,
+                                     kAddWorkpieceSet,
+                                     kAddToolSet,
+                                     kAddToolWorkpieceCheck,
                                      kAddCollisionCheck};
     for (const NodeCommand& row : kNodeCommands)
         menuCommands.push_back(row.command);
@@ -534,16 +551,15 @@ void qvVeskViewMachineTree::SetDynamicElementsVisibility(const wxTreeItemId& ite
 
 void qvVeskViewMachineTree::DeleteItemSubtree(const wxTreeItemId& item)
 {
-    bool axisRemoved = false;
-    RunEdit([&] { DeleteSubtree(item, axisRemoved); });
+    RunEdit([&] { DeleteSubtree(item); });
 }
 
-bool qvVeskViewMachineTree::DeleteSubtree(const wxTreeItemId& item, bool& axisRemoved)
+void qvVeskViewMachineTree::DeleteSubtree(const wxTreeItemId& item)
 {
     Node* node = m_tree->GetItemNode(item);
     // A tool's parts are the GUI's: they go with their tool only.
     if (node == nullptr || IsToolPart(node->m_kind))
-        return false;
+        return;
     if (node->m_kind != Node::kTool)
     {
         std::vector<wxTreeItemId> children;
@@ -552,20 +568,16 @@ bool qvVeskViewMachineTree::DeleteSubtree(const wxTreeItemId& item, bool& axisRe
              child = m_tree->GetNextChild(item, cookie))
             children.push_back(child);
         for (const wxTreeItemId& child : children)
-            DeleteSubtree(child, axisRemoved);
+            DeleteSubtree(child);
     }
     if (node->m_kind == Node::kMachine)
-        return false;
+        return;
     GetDefinition().RemoveNode(*node);
-    if (IsAxis(node->m_kind))
-    {
-        axisRemoved = true;
-        if (qvVeskGuiController* controller = GetGuiController())
-            controller->UpdateAxesRepresentation();
-    }
+    qvVeskGuiController* controller = GetGuiController();
+    if (IsAxis(node->m_kind) && controller != nullptr)
+        controller->UpdateAxesRepresentation();
     m_tree->ForgetShownNodeWithin(item);
     m_tree->Delete(item);
-    return true;
 }
 
 void qvVeskViewMachineTree::CopyNodeSubtree(ClipboardEntry& entry,
@@ -602,10 +614,10 @@ void qvVeskViewMachineTree::PasteEntry(const wxTreeItemId& item, const Clipboard
         RunReported([controller] { controller->UpdateAxesRepresentation(); });
 }
 
-bool qvVeskViewMachineTree::PasteSubtree(const wxTreeItemId& item, const ClipboardEntry& entry)
+void qvVeskViewMachineTree::PasteSubtree(const wxTreeItemId& item, const ClipboardEntry& entry)
 {
     if (entry.node == nullptr)
-        return false;
+        return;
     qvVeskanMDefNodePtr node(Node::Alloc(*entry.node));
     node->m_id = MakeUniqueNodeName(entry.node->m_id);
     const wxTreeItemId added = AddChildNode(item, std::move(node));
@@ -613,7 +625,6 @@ bool qvVeskViewMachineTree::PasteSubtree(const wxTreeItemId& item, const Clipboa
         controller->UpdateGUI(true);
     for (const ClipboardEntry& child : entry.children)
         PasteSubtree(added, child);
-    return true;
 }
 
 wxTreeItemId qvVeskViewMachineTree::FindEnclosingAxisItem() const
@@ -697,58 +708,36 @@ void qvVeskViewMachineTree::FillContextMenu(wxMenu* popup)
     if (core == nullptr || core->GetDisableMachineConfig() || !core->IsMachineInEditMode())
         return;
 
-    const auto translationAxes = [&menu]
-    { AppendSubMenu(menu, 15, {37295, 37296, 37297, 37301}); };
-    const auto rotationAxes = [&menu] { AppendSubMenu(menu, 16, {37298, 37299, 37300, 37302}); };
-    const auto transformations = [&]
+    // Below the machine, an axis, a transformation or a head new nodes go.
+    if (kind == Node::kMachine || IsAxis(kind) || kind == Node::kTransformation ||
+        kind == Node::kHead)
     {
-        auto* sub = new wxMenu;
+        SeparateIfItems(menu);
+        AppendSubMenu(menu, 15, {37295, 37296, 37297, 37301});
+        AppendSubMenu(menu, 16, {37298, 37299, 37300, 37302});
+        auto* transformations = new wxMenu;
         for (int command : {37303, 37304, 37305})
-            AppendCommand(*sub, command);
+            AppendCommand(*transformations, command);
         const wxTreeItemId axis = FindEnclosingAxisItem();
         if (axis.IsOk() && !HasHeadAdapterBelow(axis))
-            AppendCommand(*sub, kAddHeadAdapter);
-        AppendCommand(*sub, 37306);
-        menu.AppendSubMenu(sub, platform::kit::FromAnsi(MenuText(17)));
-    };
-    const auto sets = [&menu] { AppendSubMenu(menu, 52, {kAddWorkpieceSet, kAddToolSet}); };
-    switch (kind)
-    {
-    case Node::kMachine:
-        SeparateIfItems(menu);
-        translationAxes();
-        rotationAxes();
-        transformations();
-        sets();
+            AppendCommand(*transformations, kAddHeadAdapter);
+        AppendCommand(*transformations, 37306);
+        menu.AppendSubMenu(transformations, platform::kit::FromAnsi(MenuText(17)));
+        if (kind == Node::kTransformation || kind == Node::kHead)
+            AppendSubMenu(
+                menu, 52,
+                {37307, 37317, 37309, 37310, 37313, 37308, kAddWorkpieceSet, kAddToolSet});
+        else
+            AppendSubMenu(menu, 52, {kAddWorkpieceSet, kAddToolSet});
         AppendCommand(menu, kAddGeometry);
-        AppendSubMenu(menu, 21, {kAddToolWorkpieceCheck, kAddCollisionCheck});
-        AppendCommand(menu, kAddMagazine);
-        break;
-    case Node::kTranslationAxis:
-    case Node::kRotationAxis:
-        SeparateIfItems(menu);
-        translationAxes();
-        rotationAxes();
-        transformations();
-        sets();
-        AppendCommand(menu, kAddGeometry);
-        break;
-    case Node::kTransformation:
-    case Node::kHead:
-        SeparateIfItems(menu);
-        translationAxes();
-        rotationAxes();
-        transformations();
-        AppendSubMenu(menu, 52,
-                      {37307, 37317, 37309, 37310, 37313, 37308, kAddWorkpieceSet, kAddToolSet});
-        AppendCommand(menu, kAddGeometry);
-        break;
-    case Node::kMagazine:
-        AppendCommand(menu, kAddHead);
-        break;
-    default:
-        break;
+        if (kind == Node::kMachine)
+        {
+            AppendSubMenu(menu, 21, {kAddToolWorkpieceCheck, kAddCollisionCheck});
+            AppendCommand(menu, kAddMagazine);
+        }
     }
+    else if (kind == Node::kMagazine)
+        AppendCommand(menu, kAddHead);
 
     bool copyAdded = false;
     if (kind != Node::kMachine && kind != Node::kMagazine)
@@ -768,8 +757,8 @@ void qvVeskViewMachineTree::FillContextMenu(wxMenu* popup)
         AppendCommand(menu, kPaste);
     }
     bool canDelete = false;
-    if (kind != Node::kMachine && RunReported([&] { canDelete = GetDefinition().IsCanDelete(*node); }) &&
-        canDelete)
+    if (kind != Node::kMachine &&
+        RunReported([&] { canDelete = GetDefinition().IsCanDelete(*node); }) && canDelete)
     {
         if (!copyAdded)
             SeparateIfItems(menu);

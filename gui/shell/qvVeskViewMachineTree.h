@@ -89,8 +89,8 @@ private:
     void AddToolSet();
     void AddCollisionCheck(bool toolWorkpiece);
     void RefreshPropertyView();
-    bool DeleteSubtree(const wxTreeItemId& item, bool& axisRemoved);
-    bool PasteSubtree(const wxTreeItemId& item, const ClipboardEntry& entry);
+    void DeleteSubtree(const wxTreeItemId& item);
+    void PasteSubtree(const wxTreeItemId& item, const ClipboardEntry& entry);
 
     void OnSize(wxSizeEvent& event);
     void OnToolbarCommand(wxCommandEvent& event);

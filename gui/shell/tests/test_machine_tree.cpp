@@ -15,9 +15,6 @@
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitText.h"
-#include "post/machine/qvIMachineStream.h"
-#include "post/machine/qvV2XMLReader.h"
-#include "post/machine/qvVeskinMachDef.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -277,9 +274,9 @@ TEST_F(MachineTree, EachKindDrawsWithTheBitmapOfItsImage)
     {
         int kind;
         int normal, selected;
-    } rows[] = {{Node::kMachine, 647, 632},   {Node::kTranslationAxis, 643, 634},
-                {Node::kTool, 627, 638},      {Node::kCollisionCheck, 631, 642},
-                {Node::kMagazine, 647, 632},  {Node::kFixture, 629, 649},
+    } rows[] = {{Node::kMachine, 647, 632},       {Node::kTranslationAxis, 643, 634},
+                {Node::kTool, 627, 638},          {Node::kCollisionCheck, 631, 642},
+                {Node::kMagazine, 647, 632},      {Node::kFixture, 629, 649},
                 {Node::kToolExtension, 627, 638}, {Node::kToolShank, 627, 638}};
     wxImageList& images = m_tree->GetImages();
     EXPECT_EQ(qvVeskMachineTree::kImageCount, images.GetImageCount());
@@ -390,8 +387,11 @@ TEST_F(MachineTree, OnlyATransformationNamedAsAnAdapterFollowsTheHeads)
     {
         const char* id;
         bool adapter;
-    } rows[] = {{"head_adapter1", true},     {"x_head_adapter", false}, {"fixture_adapter", true},
-                {"workpiece_adapterB", true}, {"head_adapte", false}};
+    } rows[] = {{"head_adapter1", true},
+                {"x_head_adapter", false},
+                {"fixture_adapter", true},
+                {"workpiece_adapterB", true},
+                {"head_adapte", false}};
     for (const auto& row : rows)
         CoreAdd(Node::kMachine, "", Node::kTransformation, row.id);
     Build();
@@ -408,12 +408,8 @@ TEST_F(MachineTree, OnlyATransformationNamedAsAnAdapterFollowsTheHeads)
 
 TEST_F(MachineTree, ARealMachineShowsAsItsFile)
 {
-    qvIMachineStream stream(std::string(QV_MACHINES_DIR) + "/mill3x.xml");
-    veskan::qvV2XMLReader reader(&stream, nullptr);
-    const veskan::qvV2XMLReader::MachinePointer machine =
-        reader.Read(misc::qvAutoPointer<measures::qvUnitsFactory::Units>(), true, false);
-    Definition().Load(*machine);
-    Build();
+    // The core tells the controller, which builds the tree.
+    m_core->LoadMachineDefinition(std::string(QV_MACHINES_DIR) + "/mill3x.xml", nullptr);
     const wxTreeItemId root = m_tree->GetRootItem();
     ASSERT_TRUE(root.IsOk());
     EXPECT_EQ(CoreShape(), TreeShape(root));
@@ -477,6 +473,16 @@ protected:
         return Definition().IsCanDelete(node) ? " 37316 37288" : "";
     }
 };
+
+TEST_F(MachineTreeMenu, AHeadsNewIdReachesEveryNodeBelowIt)
+{
+    // As after the property view renamed the head.
+    m_tree->GetItemNode(Item("h"))->m_id = "h2";
+    m_tree->PropagateOwnerNames();
+    EXPECT_EQ("h2", m_tree->GetItemNode(Item("hg"))->m_owner);
+    EXPECT_EQ("", m_tree->GetItemNode(Item("g"))->m_owner);
+    EXPECT_EQ("", m_tree->GetItemNode(Item("h2"))->m_owner);
+}
 
 TEST_F(MachineTreeMenu, ItemsFollowKindEditModeAndClipboard)
 {
@@ -674,8 +680,8 @@ TEST_F(MachineTreeEditing, NewNamesCountOnFromTheBase)
     {
         const char* base;
         const char* unique;
-    } rows[] = {{"Q", "Q"},   {"Y", "Y3"},  {"Y1", "Y3"}, {"A1", "A1"},
-                {"g", "g1"},  {"1", "1"},   {"t9", "t9"}};
+    } rows[] = {{"Q", "Q"},  {"Y", "Y3"}, {"Y1", "Y3"}, {"A1", "A1"},
+                {"g", "g1"}, {"1", "1"},  {"t9", "t9"}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.base);
@@ -723,51 +729,87 @@ TEST_F(MachineTreeEditing, PasteGivesNewIdsOnlyWhereTheOldOnesAreTaken)
     EXPECT_EQ("t", m_view->GetClipboard().node->m_id);
 }
 
-TEST_F(MachineTreeEditing, DeletingAnAxisUpdatesTheAxesADeletionOfAGeometryNot)
+TEST_F(MachineTree, DeletingAnAxisUpdatesTheAxesADeletionOfAGeometryNot)
 {
-    qvVeskGuiAxisRepresentation marker;
-    marker.name = "marker";
-    const auto markerKept = [this]
+    m_core->LoadMachineDefinition(std::string(QV_MACHINES_DIR) + "/mill3x.xml", nullptr);
+    m_core->EditMachineDefinition(true);
+    // The axis list as the controller shows it, with a mark of the test's
+    // that only a new list drops.
+    const auto axes = [this]
     {
+        Names names;
         const qvVeskGuiState& state = m_controller.GetUIUpdateData();
         for (auto axis = state.GetAxesBegin(); axis != state.GetAxesEnd(); ++axis)
-            if (axis->name == "marker")
-                return true;
-        return false;
+            names.push_back(axis->name);
+        return names;
     };
+    qvVeskGuiAxisRepresentation marker;
+    marker.name = "marker";
     m_controller.GetUIUpdateData().AddAxis(marker);
-    Select("g");
+    const Names before = axes();
+    ASSERT_EQ((Names{"X", "Y", "Z", "marker"}), before);
+    Select("column");
     Command(37288);
-    EXPECT_FALSE(Item("g").IsOk());
-    EXPECT_TRUE(markerKept());
-    Select("X");
+    EXPECT_FALSE(Item("column").IsOk());
+    EXPECT_EQ(before, axes());
+    Select("Z");
     Command(37288);
-    EXPECT_FALSE(Item("X").IsOk());
-    EXPECT_FALSE(Item("t").IsOk());
-    EXPECT_FALSE(markerKept());
+    EXPECT_FALSE(Item("Z").IsOk());
+    EXPECT_FALSE(Item("spindle").IsOk());
+    EXPECT_EQ((Names{"X", "Y"}), axes());
     EXPECT_EQ(CoreShape(), TreeShape(m_tree->GetRootItem()));
 }
 
-TEST_F(MachineTreeEditing, ARefusedAddIsToldOnceAndTheTreeFollowsTheCore)
+TEST_F(MachineTreeEditing, ARefusedEditIsToldOnceAndTheTreeFollowsTheCore)
 {
-    // The core has a Z the tree has not heard of: the new Z is refused.
-    CoreAdd(Node::kMachine, "", Node::kTranslationAxis, "Z");
-    std::string expected;
-    try
+    // The core holds a node the tree has not heard of, so the tree's new name
+    // is taken there: the core refuses, partway through a paste.
+    const struct
     {
-        CoreAdd(Node::kMachine, "", Node::kTranslationAxis, "Z");
-    }
-    catch (const misc::qvException& e)
+        const char* name;
+        int parentKind;
+        const char* parent;
+        int kind;
+        const char* taken;
+        std::function<void()> edit;
+    } rows[] = {
+        {"add", Node::kMachine, "", Node::kTranslationAxis, "Z",
+         [this]
+         {
+             m_tree->SelectItem(m_tree->GetRootItem());
+             Command(37297);
+         }},
+        {"paste", Node::kTranslationAxis, "X", Node::kGeometry, "g1",
+         [this]
+         {
+             Select("t");
+             Command(37314);
+             Select("X");
+             Command(37315);
+         }},
+    };
+    for (const auto& row : rows)
     {
-        expected = qvVeskExceptionHandler::GetErrorMsg(e);
+        SCOPED_TRACE(row.name);
+        CoreAdd(row.parentKind, row.parent, row.kind, row.taken);
+        std::string expected;
+        try
+        {
+            CoreAdd(row.parentKind, row.parent, row.kind, row.taken);
+        }
+        catch (const misc::qvException& e)
+        {
+            expected = qvVeskExceptionHandler::GetErrorMsg(e);
+        }
+        ASSERT_FALSE(expected.empty());
+        qvguitest::BoxRecorder boxes;
+        row.edit();
+        EXPECT_EQ(Names{expected}, boxes.Texts());
+        EXPECT_TRUE(Item(row.taken).IsOk());
+        EXPECT_EQ(CoreShape(), TreeShape(m_tree->GetRootItem()));
     }
-    ASSERT_FALSE(expected.empty());
-    m_tree->SelectItem(m_tree->GetRootItem());
-    qvguitest::BoxRecorder boxes;
-    Command(37297);
-    EXPECT_EQ(Names{expected}, boxes.Texts());
-    EXPECT_TRUE(Item("Z").IsOk());
-    EXPECT_EQ(CoreShape(), TreeShape(m_tree->GetRootItem()));
+    // What the paste made before the refusal stays, in the core and the tree.
+    EXPECT_EQ(Item("X"), m_tree->GetItemParent(Item("t1")));
 }
 
 TEST_F(MachineTreeEditing, SetsAndChecksAreBuiltBelowTheSelection)
@@ -778,10 +820,11 @@ TEST_F(MachineTreeEditing, SetsAndChecksAreBuiltBelowTheSelection)
     const Node* transformation = m_tree->GetItemNode(set);
     ASSERT_NE(nullptr, transformation);
     EXPECT_EQ(T(146, "qvVeskan"), transformation->m_id);
-    EXPECT_EQ((Names{T(43, "qvVeskan"), T(151, "qvVeskan"), T(49, "qvVeskan"),
-                     T(81, "qvVeskan"), T(44, "qvVeskan")}),
+    EXPECT_EQ((Names{T(43, "qvVeskan"), T(151, "qvVeskan"), T(49, "qvVeskan"), T(81, "qvVeskan"),
+                     T(44, "qvVeskan")}),
               ChildLabels(set));
-    EXPECT_EQ(T(44, "qvVeskan") + ".asc", m_tree->GetItemNode(Item(T(44, "qvVeskan")))->m_geometryFile);
+    EXPECT_EQ(T(44, "qvVeskan") + ".asc",
+              m_tree->GetItemNode(Item(T(44, "qvVeskan")))->m_geometryFile);
     // Below a head every node is the head's.
     Select("h");
     Command(37312);
@@ -904,11 +947,53 @@ TEST_F(MachineTree, ToolbarButtonsFollowTheCore)
     EXPECT_EQ("enabled", state(35993));
     Command(35993);
     EXPECT_EQ("enabled ticked", state(35993));
+    // The frame's menu reaches the view first.
+    wxCommandEvent fromMenu(wxEVT_MENU, GetItemIdOfCommand(35993));
+    m_frame->ProcessWindowEvent(fromMenu);
+    EXPECT_FALSE(m_tree->GetShowDetails());
     // The edit button switches the core's mode through the controller.
     m_core->SetDisableMachineConfig(false);
     m_core->EditMachineDefinition(false);
     Command(35997);
     EXPECT_TRUE(m_core->IsMachineInEditMode());
+}
+
+} // namespace machinetreetest
+
+namespace machinetreetest
+{
+
+TEST_F(MachineTreeEditing, ShowAndHideReachTheDynamicElementsBelow)
+{
+    Select("X");
+    Command(37311);
+    const auto visible = [this](int kind, int name)
+    {
+        qvVeskanMDefNodePtr node = MakeNode(kind, T(name, "qvVeskan"));
+        Definition().GetNodeData(*node);
+        return node->m_visible;
+    };
+    const struct
+    {
+        int kind;
+        int name;
+        bool follows;
+    } members[] = {{Node::kWorkpiece, 43, true},
+                   {Node::kStock, 49, true},
+                   {Node::kInitialStock, 81, true},
+                   {Node::kToolPath, 44, true},
+                   {Node::kFixture, 151, false}};
+    for (const bool show : {false, true})
+    {
+        SCOPED_TRACE(show);
+        Select("X");
+        Command(show ? 37286 : 37287);
+        for (const auto& member : members)
+        {
+            SCOPED_TRACE(member.kind);
+            EXPECT_EQ(member.follows ? show : true, visible(member.kind, member.name));
+        }
+    }
 }
 
 } // namespace machinetreetest
