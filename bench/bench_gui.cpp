@@ -2,10 +2,17 @@
 // on the core stand-in. Run it with a display (scripts/with-display).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
+#include "bench/qvBenchGui.h"
+#include "bench/qvBenchGuiToolPath.h"
 #include "foundation/post/qvResourceDll.h"
+#include "gui/analysis/qvVeskReport.h"
+#include "gui/analysis/qvVeskViewReport.h"
 #include "gui/analysis/qvVeskViewStats.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
@@ -37,18 +44,6 @@ public:
     using qvVeskGuiController::AfterLoadToolPathInitialization;
 };
 
-core_fixtures::OperationList BigToolPath()
-{
-    core_fixtures::OperationList operations;
-    std::vector<core_fixtures::Move> moves(kMovesPerOperation);
-    for (int i = 0; i < kMovesPerOperation; ++i)
-        moves[i].values = {static_cast<float>(i), 10.0f, -5.0f};
-    for (int op = 0; op < kOperations; ++op)
-        operations.push_back(
-            core_fixtures::Operation(op + 1, "op", moves, {core_fixtures::EndMill(1, 8.0, "")}));
-    return operations;
-}
-
 // The GUI created once, the tool path loaded once, for both benchmarks.
 struct Gui
 {
@@ -58,7 +53,7 @@ struct Gui
         qvVeskGuiLayoutParams layout;
         qvVeskGuiStartUpParams record(startUp, layout);
         controller.CreateGUI(nullptr, QV_GUI_TEXTS_FILE, record, home.File("gui.ini"));
-        core_fixtures::OperationList operations = BigToolPath();
+        core_fixtures::OperationList operations = BenchOperations(kOperations, kMovesPerOperation);
         controller.GetCoreFacade()->LoadOperations(
             operations, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
     }
@@ -85,6 +80,20 @@ Gui& TheGui()
     static Gui* gui = new Gui;
     return *gui;
 }
+
+} // namespace
+
+qvVeskGuiController& LoadIntoBenchGui(core_fixtures::OperationList& operations)
+{
+    Gui& gui = TheGui();
+    gui.controller.GetCoreFacade()->LoadOperations(
+        operations, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
+    gui.controller.AfterLoadToolPathInitialization();
+    return gui.controller;
+}
+
+namespace
+{
 
 void BM_AfterLoadToolPathInitialization(benchmark::State& state)
 {
@@ -170,6 +179,68 @@ void BM_CoreRenderScene(benchmark::State& state)
 }
 BENCHMARK(BM_CoreRenderScene)->Unit(benchmark::kMillisecond);
 
+// The timer's refresh with every window on a job: 10^6 moves in 10^3
+// operations and 10^4 collision rows in the report. Each tick's time is
+// kept, so the slow ticks show beside the median.
+void BM_TickUpdateGUIJob(benchmark::State& state)
+{
+    const int kJobOperations = 1000;
+    const int kJobMoves = 1000;
+    const int kReportRows = 10000;
+    Gui& gui = TheGui();
+    qvVeskanFacade* core = gui.controller.GetCoreFacade();
+    core_fixtures::OperationList job = BenchOperations(kJobOperations, kJobMoves);
+    core->LoadOperations(job, 1, qvVeskanFacade::GraphicPointer());
+    gui.controller.AfterLoadToolPathInitialization();
+    qvVeskViewReport* report = gui.controller.GetFrame()->GetViewReport();
+    {
+        qvVeskReport::DeferredLayout deferred(*report->GetReport());
+        const qvVeskanCollisionInformation collision("A", "B", 0.0, 0.0);
+        int row = 0;
+        const int step = kJobOperations * kJobMoves / kReportRows;
+        for (opCollection::qvVeskanOperationIterator op = core->GetOperationsBegin();
+             op != core->GetOperationsEnd(); ++op)
+        {
+            int index = 0;
+            for (opCollection::qvVeskanComplexMoveIterator move = op.GetMovesBegin();
+                 move != op.GetMovesEnd() && row < kReportRows; ++move, ++index)
+                if (index % step == 0)
+                {
+                    report->AddCollision(collision, op, move);
+                    ++row;
+                }
+        }
+    }
+    report->GetReport()->FlushLayout();
+    core->SetSimulationSpeed(0);
+    core->RunSimulation();
+    std::vector<double> ticks;
+    for (auto _ : state)
+    {
+        core->Advance(1);
+        const auto start = std::chrono::steady_clock::now();
+        gui.controller.UpdateGUI(false);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        ticks.push_back(took.count() * 1e3);
+    }
+    core->StopSimulation(true);
+    std::sort(ticks.begin(), ticks.end());
+    if (!ticks.empty())
+    {
+        state.counters["p50_ms"] = ticks[ticks.size() / 2];
+        state.counters["p99_ms"] = ticks[std::min(ticks.size() - 1, ticks.size() * 99 / 100)];
+    }
+    state.counters["rows"] =
+        static_cast<double>(report->GetReport()->GetGrid().GetShownRowCount());
+
+    report->ClearReport();
+    core_fixtures::OperationList large = BenchOperations(kOperations, kMovesPerOperation);
+    core->LoadOperations(large, 1, qvVeskanFacade::GraphicPointer());
+    gui.controller.AfterLoadToolPathInitialization();
+}
+BENCHMARK(BM_TickUpdateGUIJob)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+
 // One step of playback in the move list: the rows around the new current
 // move from the core, then their paint, 40 rows of 8 columns, into a memory
 // DC. Registered last: it loads its own tool path and puts the large one back.
@@ -229,7 +300,7 @@ void BM_MoveListUpdateAndPaint(benchmark::State& state)
     dc.SelectObject(wxNullBitmap);
     frame->Destroy();
     platform::kit::PumpPending();
-    core_fixtures::OperationList large = BigToolPath();
+    core_fixtures::OperationList large = BenchOperations(kOperations, kMovesPerOperation);
     core->LoadOperations(large, 1, qvVeskanFacade::GraphicPointer());
     gui.controller.AfterLoadToolPathInitialization();
 }

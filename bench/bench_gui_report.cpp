@@ -1,7 +1,9 @@
 // The report during a run: 10^4 collisions on consecutive and on scattered
 // blocks of 10^5 moves, and the layout of 10^4 rows. The view runs without a
 // controller, so rows are appended as while the simulation runs (deferred)
-// and laid out at once afterwards. Needs a display (scripts/with-display).
+// and laid out at once afterwards, all in one group. The layouts run once
+// more in the view of the program's GUI, with the rows spread over the 100
+// operations. Needs a display (scripts/with-display).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/qvBenchGui.h"
+#include "bench/qvBenchGuiToolPath.h"
 #include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvVeskReport.h"
 #include "gui/analysis/qvVeskViewReport.h"
+#include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
+#include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvVeskanOperationStore.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
 #include "platform/kit/qvKitLoop.h"
@@ -37,6 +43,24 @@ void PrintAssert(const wxString& file, int line, const wxString&, const wxString
                  condition.utf8_string().c_str(), message.utf8_string().c_str());
 }
 
+struct Place
+{
+    opCollection::qvVeskanOperationIterator operation;
+    opCollection::qvVeskanComplexMoveIterator move;
+};
+
+std::vector<Place> Places(opCollection::qvVeskanOperationIterator op,
+                          const opCollection::qvVeskanOperationIterator& end)
+{
+    std::vector<Place> places;
+    for (; op != end; ++op)
+        for (opCollection::qvVeskanComplexMoveIterator move = op.GetMovesBegin();
+             move != op.GetMovesEnd(); ++move)
+            places.push_back({op, move});
+    return places;
+}
+
+// A report view and the places of the moves it reports on.
 struct ReportBench
 {
     ReportBench()
@@ -46,25 +70,8 @@ struct ReportBench
         // A failed wx check is printed: a dialog would hold the run.
         wxSetAssertHandler(PrintAssert);
         GetGuiResourceDll().SetFile(QV_GUI_TEXTS_FILE);
-        core_fixtures::OperationList list;
-        std::vector<core_fixtures::Move> moves(kMovesPerOperation);
-        for (int i = 0; i < kMovesPerOperation; ++i)
-            moves[i].values = {static_cast<float>(i), 10.0f, -5.0f};
-        for (int op = 0; op < kOperations; ++op)
-            list.push_back(core_fixtures::Operation(op + 1, "op", moves,
-                                                    {core_fixtures::EndMill(1, 8.0, "")}));
-        operations = opCollection::qvVeskanOperationList(
-            std::make_shared<opCollection::qvVeskanOperationStore>(list));
-        for (opCollection::qvVeskanOperationIterator op = operations.begin();
-             op != operations.end(); ++op)
-            for (opCollection::qvVeskanComplexMoveIterator move = op.GetMovesBegin();
-                 move != op.GetMovesEnd(); ++move)
-                places.push_back({op, move});
-        frame = new wxFrame(nullptr, wxID_ANY, "report", wxDefaultPosition, wxSize(600, 800));
-        view = new qvVeskViewReport(frame);
-        frame->Show();
-        platform::kit::PumpPending();
     }
+    virtual ~ReportBench() = default;
 
     // Collisions of one pair at every step-th move from the first.
     void AddCollisions(unsigned step)
@@ -78,23 +85,59 @@ struct ReportBench
         }
     }
 
-    struct Place
-    {
-        opCollection::qvVeskanOperationIterator operation;
-        opCollection::qvVeskanComplexMoveIterator move;
-    };
     qvtest::TempFolder home;
-    opCollection::qvVeskanOperationList operations;
     std::vector<Place> places;
-    wxFrame* frame = nullptr;
     qvVeskViewReport* view = nullptr;
+};
+
+// The view alone: every row in one operation group.
+struct LoneViewBench : ReportBench
+{
+    LoneViewBench()
+    {
+        core_fixtures::OperationList list = BenchOperations(kOperations, kMovesPerOperation);
+        operations = opCollection::qvVeskanOperationList(
+            std::make_shared<opCollection::qvVeskanOperationStore>(list));
+        places = Places(operations.begin(), operations.end());
+        frame = new wxFrame(nullptr, wxID_ANY, "report", wxDefaultPosition, wxSize(600, 800));
+        view = new qvVeskViewReport(frame);
+        frame->Show();
+        platform::kit::PumpPending();
+    }
+
+    opCollection::qvVeskanOperationList operations;
+    wxFrame* frame = nullptr;
+};
+
+// The view of the program's GUI over the operations: each row in its
+// operation's group.
+struct GuiBench : ReportBench
+{
+    GuiBench()
+    {
+        core_fixtures::OperationList list = BenchOperations(kOperations, kMovesPerOperation);
+        qvVeskGuiController& controller = LoadIntoBenchGui(list);
+        places = Places(controller.GetOperationsBegin(), controller.GetOperationsEnd());
+        view = controller.GetFrame()->GetViewReport();
+        controller.GetFrame()->Show();
+        platform::kit::PumpPending();
+    }
 };
 
 ReportBench& TheBench()
 {
-    static ReportBench* bench = new ReportBench;
+    static ReportBench* bench = new LoneViewBench;
     return *bench;
 }
+
+ReportBench& TheGuiBench()
+{
+    static ReportBench* bench = new GuiBench;
+    return *bench;
+}
+
+// Rows spread over all operations: one in every tenth move.
+const unsigned kSpread = kOperations * kMovesPerOperation / kEvents;
 
 void AddEvents(benchmark::State& state, unsigned step)
 {
@@ -126,11 +169,10 @@ BENCHMARK(BM_ReportAddEventScattered)->Unit(benchmark::kMillisecond);
 
 // The layout of a timer period during a run, with 10^4 rows shown: the
 // rows that came meanwhile (ten, scattered) go into their places.
-void BM_ReportRelayout(benchmark::State& state)
+void Relayout(benchmark::State& state, ReportBench& bench, unsigned step)
 {
-    ReportBench& bench = TheBench();
     bench.view->ClearReport();
-    bench.AddCollisions(kScatter);
+    bench.AddCollisions(step);
     qvVeskReport* report = bench.view->GetReport();
     report->FlushLayout();
     size_t next = 3;
@@ -141,7 +183,7 @@ void BM_ReportRelayout(benchmark::State& state)
             qvVeskReport::DeferredLayout deferred(*report);
             for (int i = 0; i < 10; ++i, next += kScatter)
             {
-                const ReportBench::Place& place = bench.places[next % bench.places.size()];
+                const Place& place = bench.places[next % bench.places.size()];
                 bench.view->AddEvent(place.move, place.operation, 2, "Kollision", {"A", "C"},
                                      {"0", "0"});
             }
@@ -150,22 +192,45 @@ void BM_ReportRelayout(benchmark::State& state)
         report->FlushLayout();
     }
     state.counters["rows"] = static_cast<double>(report->GetGrid().GetShownRowCount());
+    state.counters["groups"] = static_cast<double>(report->GetGrid().GetOperationGroups().size());
+}
+
+void BM_ReportRelayout(benchmark::State& state)
+{
+    Relayout(state, TheBench(), kScatter);
 }
 BENCHMARK(BM_ReportRelayout)->Unit(benchmark::kMillisecond);
 
+void BM_ReportRelayoutSpread(benchmark::State& state)
+{
+    Relayout(state, TheGuiBench(), kSpread);
+}
+BENCHMARK(BM_ReportRelayoutSpread)->Unit(benchmark::kMillisecond);
+
 // The whole layout anew with 10^4 rows, as after removing rows or a new
 // sort order: the control rebuilds every row.
-void BM_ReportRelayoutAll(benchmark::State& state)
+void RelayoutAll(benchmark::State& state, ReportBench& bench, unsigned step)
 {
-    ReportBench& bench = TheBench();
     bench.view->ClearReport();
-    bench.AddCollisions(kScatter);
+    bench.AddCollisions(step);
     qvVeskReport* report = bench.view->GetReport();
     report->FlushLayout();
     for (auto _ : state)
         report->SetStateText("sort=0,1");
     state.counters["rows"] = static_cast<double>(report->GetGrid().GetShownRowCount());
+    state.counters["groups"] = static_cast<double>(report->GetGrid().GetOperationGroups().size());
+}
+
+void BM_ReportRelayoutAll(benchmark::State& state)
+{
+    RelayoutAll(state, TheBench(), kScatter);
 }
 BENCHMARK(BM_ReportRelayoutAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReportRelayoutAllSpread(benchmark::State& state)
+{
+    RelayoutAll(state, TheGuiBench(), kSpread);
+}
+BENCHMARK(BM_ReportRelayoutAllSpread)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

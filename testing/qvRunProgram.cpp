@@ -105,15 +105,19 @@ ChildProgram::ChildProgram(const std::vector<std::string>& arguments,
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
-    std::string errorFile = (std::filesystem::temp_directory_path() / "qvchild-XXXXXX").string();
-    const int errors = ::mkstemp(&errorFile[0]);
-    if (errors < 0)
-        return;
-    ::close(errors);
-    m_errorFile = errorFile;
+    // Its standard output and error each go to a file of their own.
+    for (std::string* file : {&m_outputFile, &m_errorFile})
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "qvchild-XXXXXX").string();
+        const int made = ::mkstemp(&name[0]);
+        if (made < 0)
+            return;
+        ::close(made);
+        *file = name;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, m_outputFile.c_str(), O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&actions, 2, m_errorFile.c_str(), O_WRONLY | O_TRUNC, 0);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -130,10 +134,11 @@ ChildProgram::~ChildProgram()
         int status = 0;
         ::waitpid(static_cast<pid_t>(m_id), &status, 0);
     }
-    if (!m_errorFile.empty())
+    for (const std::string& file : {m_outputFile, m_errorFile})
     {
         std::error_code error;
-        std::filesystem::remove(m_errorFile, error);
+        if (!file.empty())
+            std::filesystem::remove(file, error);
     }
 }
 
@@ -164,6 +169,12 @@ int ChildProgram::Wait(double seconds)
 std::string ChildProgram::GetErrors() const
 {
     std::ifstream in(m_errorFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ChildProgram::GetOutput() const
+{
+    std::ifstream in(m_outputFile, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

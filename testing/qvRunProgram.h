@@ -18,8 +18,8 @@ int RunProgramIn(const std::vector<std::string>& arguments, const std::string& f
 
 // A program started by its path, without a shell, with the arguments given
 // (the first is the program) and this process's environment with the
-// variables given ("NAME=value") put over it; its output is discarded, its
-// standard error kept. Still running as the object goes, it is killed.
+// variables given ("NAME=value") put over it; its standard output and
+// error are kept. Still running as the object goes, it is killed.
 class ChildProgram
 {
 public:
@@ -36,13 +36,15 @@ public:
     // Waits up to the time for its end: its exit status, or -1 when it did
     // not end in time (it goes on running) or did not exit normally.
     int Wait(double seconds);
-    // What it wrote to its standard error so far.
+    // What it wrote to its standard error, and to its standard output, so far.
     std::string GetErrors() const;
+    std::string GetOutput() const;
 
 private:
     long m_id = -1;
     bool m_ended = false;
     int m_status = -1;
+    std::string m_outputFile;
     std::string m_errorFile;
 };
 

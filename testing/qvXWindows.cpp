@@ -161,6 +161,25 @@ std::vector<XWindowState> XDisplay::Windows(long process)
     return found;
 }
 
+bool XDisplay::IsUncovered(unsigned long window)
+{
+    const std::vector<XWindowState> windows = Windows(0);
+    size_t at = 0;
+    while (at < windows.size() && windows[at].id != window)
+        ++at;
+    if (at == windows.size())
+        return false;
+    const XWindowState& ours = windows[at];
+    for (size_t i = at + 1; i < windows.size(); ++i)
+    {
+        const XWindowState& above = windows[i];
+        if (above.x < ours.x + ours.width && ours.x < above.x + above.width &&
+            above.y < ours.y + ours.height && ours.y < above.y + above.height)
+            return false;
+    }
+    return true;
+}
+
 bool XDisplay::WaitForWindow(const std::string& title, double seconds, XWindowState& state,
                              long process)
 {
@@ -238,43 +257,72 @@ long XDisplay::CountWindowPixels(unsigned long window, int red, int green, int b
 {
     if (m_display == nullptr)
         return -1;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(Of(m_display), window, &attributes))
+        return -1;
+    const std::vector<unsigned char> pixels =
+        ReadPixels(window, 0, 0, attributes.width, attributes.height);
+    if (pixels.empty())
+        return -1;
+    long count = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+    {
+        if (std::abs(pixels[i] - red) <= tolerance &&
+            std::abs(pixels[i + 1] - green) <= tolerance &&
+            std::abs(pixels[i + 2] - blue) <= tolerance)
+            ++count;
+    }
+    return count;
+}
+
+std::vector<unsigned char> XDisplay::ReadScreen(int x, int y, int width, int height)
+{
+    if (m_display == nullptr)
+        return {};
+    return ReadPixels(DefaultRootWindow(Of(m_display)), x, y, width, height);
+}
+
+std::vector<unsigned char> XDisplay::ReadPixels(unsigned long window, int x, int y, int width,
+                                                int height)
+{
+    if (m_display == nullptr || width <= 0 || height <= 0)
+        return {};
     Display* display = Of(m_display);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
-        return -1;
+        return {};
     // What the screen shows of the window: raise it first when others may
     // lie above it. Errors (a window that went) are ignored by the handler
     // set while this object lives.
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XSync(display, False);
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr)
-        return -1;
+        return {};
     // The masks tell where each channel sits, whatever the visual.
     auto channel = [](unsigned long pixel, unsigned long mask)
     {
         if (mask == 0)
-            return 0;
+            return static_cast<unsigned char>(0);
         int shift = 0;
         while (((mask >> shift) & 1) == 0)
             ++shift;
         const unsigned long value = (pixel & mask) >> shift;
         const unsigned long top = mask >> shift;
-        return static_cast<int>(value * 255 / top);
+        return static_cast<unsigned char>(value * 255 / top);
     };
-    long count = 0;
-    for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x)
+    std::vector<unsigned char> pixels;
+    pixels.reserve(static_cast<size_t>(image->width) * image->height * 3);
+    for (int row = 0; row < image->height; ++row)
+        for (int col = 0; col < image->width; ++col)
         {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            const int r = channel(pixel, image->red_mask);
-            const int g = channel(pixel, image->green_mask);
-            const int b = channel(pixel, image->blue_mask);
-            if (std::abs(r - red) <= tolerance && std::abs(g - green) <= tolerance &&
-                std::abs(b - blue) <= tolerance)
-                ++count;
+            const unsigned long pixel = XGetPixel(image, col, row);
+            pixels.push_back(channel(pixel, image->red_mask));
+            pixels.push_back(channel(pixel, image->green_mask));
+            pixels.push_back(channel(pixel, image->blue_mask));
         }
     XDestroyImage(image);
-    return count;
+    return pixels;
 }
 
 } // namespace qvtest

@@ -36,6 +36,7 @@ public:
     // display see their own windows only.
     std::vector<XWindowState> FindWindows(const std::string& title, long process = 0);
     // The mapped top-level windows of the process, whatever their titles.
+    // Both lists run in stacking order, the lowest window first.
     std::vector<XWindowState> FindWindowsOf(long process);
     // Waits up to the time for one; false when none came.
     bool WaitForWindow(const std::string& title, double seconds, XWindowState& state,
@@ -50,10 +51,19 @@ public:
     // Puts the window above the others, so that what it draws next can be
     // read back from the screen.
     void Raise(unsigned long window);
+    // Whether no mapped top-level window above it overlaps the window, so
+    // the screen shows all of it. Tests sharing the display may cover it.
+    bool IsUncovered(unsigned long window);
     // The same within one window, as the screen shows it.
     long CountWindowPixels(unsigned long window, int red, int green, int blue, int tolerance);
+    // What the screen shows in the rectangle, as rows of red, green and blue
+    // bytes; empty when it cannot be read.
+    std::vector<unsigned char> ReadScreen(int x, int y, int width, int height);
 
 private:
+    // The same within one window.
+    std::vector<unsigned char> ReadPixels(unsigned long window, int x, int y, int width,
+                                          int height);
     std::vector<XWindowState> Windows(long process);
 
     void* m_display = nullptr;

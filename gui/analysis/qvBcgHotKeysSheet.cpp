@@ -24,25 +24,9 @@ const int kCancelText = 8;
 
 qvBcgHotKeysSheet::Driver g_driver;
 
-// Interface texts come in the ANSI code page.
-wxString ToWx(const std::string& text)
-{
-    return platform::kit::FromAnsi(text);
-}
-
-std::string FromWx(const wxString& text)
-{
-    return platform::kit::ToAnsi(text);
-}
-
 wxListCtrl* ToList(HWND list)
 {
     return static_cast<wxListCtrl*>(platform::kit::ToWindow(list));
-}
-
-int WxButtonId(int id)
-{
-    return id == qvBcgHotKeysSheet::kIdOk ? wxID_OK : wxID_CANCEL;
 }
 
 } // namespace
@@ -51,15 +35,13 @@ qvBcgHotKeysPage::qvBcgHotKeysPage() = default;
 
 qvBcgHotKeysPage::~qvBcgHotKeysPage() = default;
 
-HWND qvBcgHotKeysPage::Create(HWND book)
+HWND qvBcgHotKeysPage::Create(HWND book, qvBcgPropertySheet* sheet)
 {
-    auto* page = new wxPanel(platform::kit::ToWindow(book));
-    m_page = platform::kit::ToHandle(page);
     m_list = nullptr;
     m_selectedRow = -1;
     m_reselectPending = false;
-    CreateControls(m_page);
-    page->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { OnCommand(event.GetId()); });
+    const HWND handle = qvBcgPropertyPage::Create(book, sheet);
+    wxWindow* page = platform::kit::ToWindow(handle);
     page->Bind(platform::kit::QV_EVT_KIT_MESSAGE,
                [this](platform::kit::qvKitMessageEvent& event)
                {
@@ -78,12 +60,12 @@ HWND qvBcgHotKeysPage::Create(HWND book)
         list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& event)
                    { OnItemChanged(static_cast<int>(event.GetIndex()), false); });
     }
-    return m_page;
+    return handle;
 }
 
 void qvBcgHotKeysPage::Destroyed()
 {
-    m_page = nullptr;
+    qvBcgPropertyPage::Destroyed();
     m_list = nullptr;
     m_reselectPending = false;
 }
@@ -101,8 +83,8 @@ void qvBcgHotKeysPage::OnItemChanged(int row, bool selected)
     }
     // The list must not stay without a selection: look again once the
     // click that deselected has been handled.
-    if (!m_reselectPending && m_page != nullptr &&
-        platform::kit::PostWindowMessage(m_page, platform::kit::kMsgUser, 0, 0))
+    if (!m_reselectPending && GetPageHandle() != nullptr &&
+        platform::kit::PostWindowMessage(GetPageHandle(), platform::kit::kMsgUser, 0, 0))
         m_reselectPending = true;
 }
 
@@ -125,7 +107,7 @@ std::string qvBcgHotKeysPage::GetListText(int row, int column) const
     wxListCtrl* list = ToList(m_list);
     if (list == nullptr || row < 0 || row >= list->GetItemCount())
         return std::string();
-    return FromWx(list->GetItemText(row, column));
+    return platform::kit::ToAnsi(list->GetItemText(row, column));
 }
 
 int qvBcgHotKeysPage::GetListSelection() const
@@ -161,54 +143,15 @@ void qvBcgHotKeysPage::ClickEmptySpace()
         OnItemChanged(selected, false);
 }
 
-void qvBcgHotKeysPage::PressButton(int id)
-{
-    wxWindow* page = platform::kit::ToWindow(m_page);
-    wxWindow* button = page == nullptr ? nullptr : page->FindWindow(id);
-    if (button == nullptr || !button->IsEnabled())
-        return;
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
-HWND qvBcgHotKeysPage::GetControlHandle(int id) const
-{
-    wxWindow* page = platform::kit::ToWindow(m_page);
-    return page == nullptr ? nullptr : platform::kit::ToHandle(page->FindWindow(id));
-}
-
-std::string qvBcgHotKeysPage::GetControlText(int id) const
-{
-    wxWindow* control = platform::kit::ToWindow(GetControlHandle(id));
-    if (control == nullptr)
-        return std::string();
-    if (auto* field = dynamic_cast<wxTextCtrl*>(control))
-        return FromWx(field->GetValue());
-    return FromWx(control->GetLabel());
-}
-
-bool qvBcgHotKeysPage::IsControlEnabled(int id) const
-{
-    wxWindow* control = platform::kit::ToWindow(GetControlHandle(id));
-    return control != nullptr && control->IsEnabled();
-}
-
-void qvBcgHotKeysPage::SetControlText(int id, const std::string& text)
-{
-    if (wxWindow* control = platform::kit::ToWindow(GetControlHandle(id)))
-        control->SetLabel(ToWx(text));
-}
-
 void qvBcgHotKeysPage::InitListColumns(const std::string& first, const std::string& second)
 {
     wxListCtrl* list = ToList(m_list);
     if (list == nullptr)
         return;
     list->DeleteAllColumns();
-    list->InsertColumn(0, ToWx(first));
-    list->InsertColumn(1, ToWx(second));
-    list->SetColumnWidth(0, platform::kit::ToWindow(m_page)->GetClientSize().GetWidth() / 2);
+    list->InsertColumn(0, platform::kit::FromAnsi(first));
+    list->InsertColumn(1, platform::kit::FromAnsi(second));
+    list->SetColumnWidth(0, GetPageWindow()->GetClientSize().GetWidth() / 2);
     list->SetColumnWidth(1, wxLIST_AUTOSIZE_USEHEADER);
 }
 
@@ -223,8 +166,8 @@ void qvBcgHotKeysPage::AppendListRow(const std::string& first, const std::string
     wxListCtrl* list = ToList(m_list);
     if (list == nullptr)
         return;
-    const long row = list->InsertItem(list->GetItemCount(), ToWx(first));
-    list->SetItem(row, 1, ToWx(second));
+    const long row = list->InsertItem(list->GetItemCount(), platform::kit::FromAnsi(first));
+    list->SetItem(row, 1, platform::kit::FromAnsi(second));
 }
 
 void qvBcgHotKeysPage::SelectRow(int row)
@@ -248,96 +191,26 @@ qvBcgHotKeysSheet::Driver qvBcgHotKeysSheet::SetDriver(Driver driver)
 }
 
 qvBcgHotKeysSheet::qvBcgHotKeysSheet(const std::string& title, HWND parent, int firstPage)
-    : m_title(title), m_parent(parent), m_firstPage(firstPage)
+    : qvBcgPropertySheet(title, parent, firstPage, false)
 {
 }
 
-qvBcgHotKeysSheet::~qvBcgHotKeysSheet() = default;
-
-void qvBcgHotKeysSheet::EnableVisualManagerStyle(bool enable, bool)
+std::function<void()> qvBcgHotKeysSheet::MakeDriver()
 {
-    m_visualManagerStyle = enable;
+    if (!g_driver)
+        return std::function<void()>();
+    Driver driver = g_driver;
+    return [this, driver] { driver(*this); };
 }
 
-void qvBcgHotKeysSheet::AddPage(qvBcgHotKeysPage* page)
+bool qvBcgHotKeysSheet::OnInitDialog()
 {
-    m_pages.push_back(page);
-}
-
-int qvBcgHotKeysSheet::GetActivePage() const
-{
-    auto* dialog = static_cast<wxPropertySheetDialog*>(platform::kit::ToWindow(m_window));
-    return dialog == nullptr ? -1 : dialog->GetBookCtrl()->GetSelection();
-}
-
-std::string qvBcgHotKeysSheet::GetButtonText(int id) const
-{
-    wxWindow* dialog = platform::kit::ToWindow(m_window);
-    wxWindow* button = dialog == nullptr ? nullptr : dialog->FindWindow(WxButtonId(id));
-    return button == nullptr ? std::string() : FromWx(button->GetLabel());
-}
-
-void qvBcgHotKeysSheet::PressButton(int id)
-{
-    wxWindow* dialog = platform::kit::ToWindow(m_window);
-    wxWindow* button = dialog == nullptr ? nullptr : dialog->FindWindow(WxButtonId(id));
-    if (button == nullptr)
-        return;
-    wxCommandEvent event(wxEVT_BUTTON, WxButtonId(id));
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
-void qvBcgHotKeysSheet::OnInitDialog()
-{
-    wxWindow* dialog = platform::kit::ToWindow(m_window);
+    wxWindow* dialog = platform::kit::ToWindow(GetWindowHandle());
     if (wxWindow* ok = dialog->FindWindow(wxID_OK))
-        ok->SetLabel(ToWx(GetResourceTextOrLabel(kOkText, kTextsSection)));
+        ok->SetLabel(platform::kit::FromAnsi(GetResourceTextOrLabel(kOkText, kTextsSection)));
     if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL))
-        cancel->SetLabel(ToWx(GetResourceTextOrLabel(kCancelText, kTextsSection)));
-}
-
-int qvBcgHotKeysSheet::DoModal()
-{
-    if (wxTheApp == nullptr)
-        return kIdCancel;
-    wxPropertySheetDialog dialog(platform::kit::ToWindow(m_parent), wxID_ANY, ToWx(m_title));
-    dialog.CreateButtons(wxOK | wxCANCEL);
-    m_window = platform::kit::ToHandle(&dialog);
-    wxBookCtrlBase* book = dialog.GetBookCtrl();
-    for (qvBcgHotKeysPage* page : m_pages)
-        book->AddPage(platform::kit::ToWindow(page->Create(platform::kit::ToHandle(book))),
-                      ToWx(page->GetTitle()));
-    // Laid out first: the pages size their columns by their width.
-    dialog.LayoutDialog();
-    OnInitDialog();
-    for (qvBcgHotKeysPage* page : m_pages)
-    {
-        page->OnInitDialog();
-        platform::kit::ToWindow(page->GetPageHandle())->InvalidateBestSize();
-    }
-    // The texts changed the controls' sizes: the sheet and every page are
-    // laid out again, hidden pages too.
-    dialog.LayoutDialog();
-    for (qvBcgHotKeysPage* page : m_pages)
-        platform::kit::ToWindow(page->GetPageHandle())->Layout();
-    if (m_firstPage >= 0 && static_cast<size_t>(m_firstPage) < m_pages.size())
-        book->SetSelection(static_cast<size_t>(m_firstPage));
-
-    if (g_driver)
-    {
-        Driver driver = g_driver;
-        dialog.CallAfter(
-            [this, driver, &dialog]
-            {
-                driver(*this);
-                if (dialog.IsModal())
-                    dialog.EndModal(wxID_CANCEL);
-            });
-    }
-    const int answer = dialog.ShowModal();
-    for (qvBcgHotKeysPage* page : m_pages)
-        page->Destroyed();
-    m_window = nullptr;
-    return answer == wxID_OK ? kIdOk : kIdCancel;
+        cancel->SetLabel(
+            platform::kit::FromAnsi(GetResourceTextOrLabel(kCancelText, kTextsSection)));
+    dialog->Layout();
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "outside/veskan/model/qvVeskanUtils.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitText.h"
+#include "platform/kit/qvKitWindow.h"
 
 #include <wx/dc.h>
 #include <wx/utils.h>
@@ -21,7 +22,12 @@ const float kComponentScale = 255.0f;
 
 bool ShowColourDialog(wxWindow* parent, const wxColour& initial, wxColour& chosen)
 {
-    return platform::kit::RunColourDialog(parent, initial, chosen);
+    uint32_t color = initial.GetRGB();
+    if (platform::kit::RunColourDialog(color, color, platform::kit::ToHandle(parent)) !=
+        platform::kit::kKitColourOk)
+        return false;
+    chosen.SetRGB(color);
+    return true;
 }
 
 qvColorListGrid::ColourChooser& Chooser()

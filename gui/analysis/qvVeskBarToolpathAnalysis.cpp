@@ -162,22 +162,6 @@ template <class Step> bool RunShown(Step&& step)
 
 wxIMPLEMENT_DYNAMIC_CLASS(qvVeskBarToolpathAnalysis, qvVeskBar);
 
-void qvVeskBarToolpathAnalysis::Toolbar::ReplaceButtonWithControl(int command, wxControl* control)
-{
-    int index = GetToolIndex(GetItemIdOfCommand(command));
-    if (index != wxNOT_FOUND)
-        DeleteByIndex(index);
-    else
-        index = 0;
-    AddControl(control, control->GetLabel());
-    // Moved from the end into the place of the button it replaces.
-    const size_t last = m_items.GetCount() - 1;
-    wxAuiToolBarItem item = m_items[last];
-    m_items.RemoveAt(last);
-    m_items.Insert(item, static_cast<size_t>(index));
-    Realize();
-}
-
 qvVeskBarToolpathAnalysis::qvVeskBarToolpathAnalysis()
     : m_adjustDialogs(new qvColorSchemaAdjustRunner)
 {
@@ -213,7 +197,7 @@ void qvVeskBarToolpathAnalysis::CreateToolbar()
     m_combo = new wxChoice(&m_toolbar, wxID_ANY);
     m_combo->SetLabel(
         platform::kit::FromAnsi(GetResourceTextOrLabel(kTextComboTitle, kTextSection)));
-    m_toolbar.ReplaceButtonWithControl(kCommandSelectScheme, m_combo);
+    m_toolbar.ReplaceToolWithControl(GetItemIdOfCommand(kCommandSelectScheme), m_combo);
     const int height = m_toolbar.GetBestSize().y;
     m_toolbar.SetSize(0, 0, GetClientSize().x, height);
     AddControl(&m_toolbar, kWidth);

@@ -123,13 +123,6 @@ public:
     const tpgraphic::qvToolpathColorSchemeList& GetSchemeList() const { return m_schemes; }
 
 private:
-    // The toolbar with the draw-mode box in place of its first button.
-    class Toolbar : public qvVeskToolbarBar
-    {
-    public:
-        void ReplaceButtonWithControl(int command, wxControl* control);
-    };
-
     void CreateToolbar();
     void CreateLists();
     void OnKitMessage(platform::kit::qvKitMessageEvent& event);
@@ -157,7 +150,8 @@ private:
     void AdjustSequence(qvColorListControlBase& list);
 
     // Destroyed before the bar's base takes its other children.
-    Toolbar m_toolbar;
+    // The draw-mode box stands in place of its first button.
+    qvVeskToolbarBar m_toolbar;
     qvVeskFrame* m_frame = nullptr;
     // Children of the bar: wx destroys them with it.
     qvColorListControl* m_list1 = nullptr;

@@ -260,7 +260,7 @@ void qvVeskPropPageKeyActions::CreateControls(HWND pageHandle)
     page->SetSizer(column);
 }
 
-void qvVeskPropPageKeyActions::OnInitDialog()
+bool qvVeskPropPageKeyActions::OnInitDialog()
 {
     SetControlText(kIdAssign, Text(kAssignText));
     SetControlText(kIdUnassign, Text(kUnassignText));
@@ -268,6 +268,7 @@ void qvVeskPropPageKeyActions::OnInitDialog()
     SetControlText(kIdHotKeyLabel, Text(kHotKeyLabelText));
     InitListColumns(Text(kActionColumnText), Text(kBindingColumnText));
     FillKeyList();
+    return true;
 }
 
 void qvVeskPropPageKeyActions::SetHotKey(uint32_t key, uint16_t modifier)

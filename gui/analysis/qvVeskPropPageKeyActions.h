@@ -85,7 +85,7 @@ public:
     ~qvVeskPropPageKeyActions() override;
 
     std::string GetTitle() const override { return m_title; }
-    void OnInitDialog() override;
+    bool OnInitDialog() override;
 
     // Rebuilds the rows and the list; the selection stays on its row.
     void FillKeyList();

@@ -171,7 +171,7 @@ void qvVeskPropPageMouseActions::CreateControls(HWND pageHandle)
     page->SetSizer(column);
 }
 
-void qvVeskPropPageMouseActions::OnInitDialog()
+bool qvVeskPropPageMouseActions::OnInitDialog()
 {
     SetControlText(kIdAssign, Text(kAssignText));
     SetControlText(kIdUnassign, Text(kUnassignText));
@@ -182,6 +182,7 @@ void qvVeskPropPageMouseActions::OnInitDialog()
         SetControlText(check.id, Text(check.textId));
     InitListColumns(Text(kActionColumnText), Text(kBindingColumnText));
     FillMouseList();
+    return true;
 }
 
 void qvVeskPropPageMouseActions::AddMouseRow(int labelId, const misc::qvActionKeyBinding& binding)
@@ -301,16 +302,4 @@ void qvVeskPropPageMouseActions::CheckModifiers(bool alt, bool ctrl, bool shift)
         if (wxWindow* control = platform::kit::ToWindow(GetControlHandle(state.first)))
             static_cast<wxCheckBox*>(control)->SetValue(state.second);
     }
-}
-
-bool qvVeskPropPageMouseActions::IsChecked(int id) const
-{
-    wxWindow* control = platform::kit::ToWindow(GetControlHandle(id));
-    if (control == nullptr)
-        return false;
-    if (auto* radio = dynamic_cast<wxRadioButton*>(control))
-        return radio->GetValue();
-    if (auto* check = dynamic_cast<wxCheckBox*>(control))
-        return check->GetValue();
-    return false;
 }

@@ -36,7 +36,7 @@ public:
     ~qvVeskPropPageMouseActions() override;
 
     std::string GetTitle() const override { return m_title; }
-    void OnInitDialog() override;
+    bool OnInitDialog() override;
 
     // Rebuilds the rows and the list from the current bindings.
     void FillMouseList();
@@ -52,7 +52,6 @@ public:
     // button not enabled, for none), the modifier check boxes.
     void CheckButton(int radioId);
     void CheckModifiers(bool alt, bool ctrl, bool shift);
-    bool IsChecked(int id) const;
 
     const std::vector<misc::qvActionKeyBinding>& GetRows() const { return m_rows; }
     int GetPositionZoomRow() const { return m_positionZoomRow; }

@@ -9,6 +9,7 @@
 #include "gui/analysis/qvVeskReportEvents.h"
 #include "gui/analysis/qvVeskReportModel.h"
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiFlagScope.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskOperationColours.h"
 #include "gui/shell/qvVeskCommandImages.h"
@@ -21,6 +22,7 @@
 #include <wx/dc.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/time.h>
 
 namespace
 {
@@ -47,32 +49,21 @@ const int kMinimumMessageWidth = 40;
 const int kCaptionInset = 3;
 const int kSquareLeft = 2;
 const int kSquareRadius = 3;
+// The expander glyph's width and height.
+const int kExpanderSize = 8;
 
 using platform::kit::FromAnsi;
 
-// Sets a flag for the life of the object.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = m_previous; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_previous;
-};
-
 } // namespace
 
-// The block column: rows show their label; groups their caption, operation
-// groups with the operation's colour square.
+// The block column: rows show their label; groups their expander glyph and
+// caption, operation groups with the operation's colour square. Each level
+// is indented by its own steps: the control shows a flat list.
 class qvVeskReport::BlockRenderer : public wxDataViewCustomRenderer
 {
 public:
-    explicit BlockRenderer(const qvVeskReport& report)
-        : wxDataViewCustomRenderer("void*", wxDATAVIEW_CELL_INERT), m_report(report)
+    explicit BlockRenderer(qvVeskReport& report)
+        : wxDataViewCustomRenderer("void*", wxDATAVIEW_CELL_ACTIVATABLE), m_report(report)
     {
     }
 
@@ -92,28 +83,37 @@ public:
         const wxSize size = GetTextExtent(text);
         const bool operationGroup = m_node != nullptr && m_node->isGroup &&
                                     !static_cast<const qvVeskReportGroup*>(m_node)->byType;
-        return wxSize(size.x + (operationGroup ? kCaptionIndent + 2 * kCaptionInset : 0),
+        return wxSize(Indent() + size.x +
+                          (operationGroup ? kCaptionIndent + 2 * kCaptionInset : 0),
                       std::max(size.y, kSquareSize + 2));
     }
     bool Render(wxRect rect, wxDC* dc, int state) override
     {
         if (m_node == nullptr)
             return false;
+        const int indent = Indent();
         if (!m_node->isGroup)
         {
-            RenderText(Text(), 0, rect, dc, state);
+            RenderText(Text(), indent, rect, dc, state);
             return true;
         }
         const qvVeskReportGroup& group = *static_cast<const qvVeskReportGroup*>(m_node);
+        const bool selected = (state & wxDATAVIEW_CELL_SELECTED) != 0;
+        DrawExpander(*dc, wxRect(rect.x + indent - kLevelIndent, rect.y, kLevelIndent, rect.height),
+                     m_report.IsGroupOpen(group),
+                     wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT
+                                                          : wxSYS_COLOUR_WINDOWTEXT));
+        const wxRect caption(rect.x + indent, rect.y, std::max(rect.width - indent, 0),
+                             rect.height);
         if (group.byType)
         {
-            if (group.pendingGouges && (state & wxDATAVIEW_CELL_SELECTED) == 0)
+            if (group.pendingGouges && !selected)
             {
                 dc->SetTextForeground(*wxRED);
-                dc->DrawLabel(Text(), rect, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+                dc->DrawLabel(Text(), caption, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
             }
             else
-                RenderText(Text(), 0, rect, dc, state);
+                RenderText(Text(), indent, rect, dc, state);
             return true;
         }
         const qvVeskGuiController* controller = m_report.GetGuiController();
@@ -122,19 +122,37 @@ public:
             return true;
         if (!group.knownOperation)
         {
-            RenderText(Text(), 0, rect, dc, state);
+            RenderText(Text(), indent, rect, dc, state);
             return true;
         }
         wxColour colour(*wxBLACK);
         if (!m_report.GetOperationColour(group.operation - 1, colour))
             colour = *wxBLACK;
-        const bool selected = (state & wxDATAVIEW_CELL_SELECTED) != 0 ||
-                              group.operation == m_report.GetCurrentOperationIndex();
-        DrawOperationCaption(*dc, rect, Text(), colour, selected);
+        DrawOperationCaption(*dc, caption, Text(), colour,
+                             selected || group.operation == m_report.GetCurrentOperationIndex());
+        return true;
+    }
+    // A click on a group's glyph toggles the group; other activations are
+    // the control's (double click, Enter: OnActivated).
+    bool ActivateCell(const wxRect&, wxDataViewModel*, const wxDataViewItem& item, unsigned int,
+                      const wxMouseEvent* mouse) override
+    {
+        const qvVeskReportNode* node = m_report.NodeOf(item);
+        if (mouse == nullptr || node == nullptr || !node->isGroup)
+            return false;
+        const int glyph = qvVeskReportGrid::Depth(*node) * kLevelIndent;
+        if (mouse->GetX() < glyph || mouse->GetX() >= glyph + kLevelIndent)
+            return false;
+        m_report.ToggleGroupLater(static_cast<const qvVeskReportGroup*>(node)->key);
         return true;
     }
 
 private:
+    // Past the glyph of the node's level.
+    int Indent() const
+    {
+        return m_node == nullptr ? 0 : (qvVeskReportGrid::Depth(*m_node) + 1) * kLevelIndent;
+    }
     wxString Text() const
     {
         if (m_node == nullptr)
@@ -144,7 +162,7 @@ private:
         return FromAnsi(static_cast<const qvVeskReportRow*>(m_node)->label);
     }
 
-    const qvVeskReport& m_report;
+    qvVeskReport& m_report;
     const qvVeskReportNode* m_node = nullptr;
 };
 
@@ -166,10 +184,8 @@ qvVeskReport::qvVeskReport(wxWindow* parent, wxWindowID id)
             renderer = new BlockRenderer(*this);
         else if (column == qvVeskReportGrid::kTypeColumn)
             renderer = new wxDataViewBitmapRenderer();
-        else if (column == qvVeskReportGrid::kMessageColumn)
-            renderer = new wxDataViewTextRenderer();
         else
-            renderer = new wxDataViewTextRenderer("long");
+            renderer = new wxDataViewTextRenderer();
         const bool sortable =
             column == qvVeskReportGrid::kBlockColumn || column == qvVeskReportGrid::kMessageColumn;
         wxDataViewColumn* added = new wxDataViewColumn(
@@ -180,13 +196,12 @@ qvVeskReport::qvVeskReport(wxWindow* parent, wxWindowID id)
                 (look.shown ? 0 : wxDATAVIEW_COL_HIDDEN));
         AppendColumn(added);
     }
-    SetExpanderColumn(GetColumn(qvVeskReportGrid::kBlockColumn));
     GetColumn(qvVeskReportGrid::kBlockColumn)->SetSortOrder(true);
 
     Bind(wxEVT_SIZE, &qvVeskReport::OnSize, this);
     Bind(wxEVT_DATAVIEW_COLUMN_SORTED, &qvVeskReport::OnSorted, this);
-    Bind(wxEVT_DATAVIEW_ITEM_EXPANDED, &qvVeskReport::OnExpandedOrCollapsed, this);
-    Bind(wxEVT_DATAVIEW_ITEM_COLLAPSED, &qvVeskReport::OnExpandedOrCollapsed, this);
+    Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &qvVeskReport::OnActivated, this);
+    Bind(wxEVT_KEY_DOWN, &qvVeskReport::OnKeyDown, this);
     Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &qvVeskReport::OnContextMenu, this);
     Bind(wxEVT_MENU, &qvVeskReport::OnCommand, this, kCommandCollapseAll, kCommandExpandAll);
 }
@@ -196,7 +211,6 @@ qvVeskReport::~qvVeskReport()
     SaveState();
     // The view may still ask while it goes; the grid goes first.
     m_model->Detach();
-    m_model->Cleared();
 }
 
 std::unique_ptr<qvVeskReportRow>
@@ -229,7 +243,7 @@ qvVeskReportRow* qvVeskReport::AddEventRow(const opCollection::qvVeskanComplexMo
                                            uint32_t type, const std::string& message)
 {
     std::unique_ptr<qvVeskReportRow> row = MakeRow(move, operation, type, message);
-    FlagScope adding(m_adding);
+    qvVeskGuiFlagScope adding(m_adding);
     qvVeskReportRow* added = m_grid.Add(std::move(row));
     // While the simulation runs, one layout per timer period replaces one
     // per event.
@@ -255,32 +269,34 @@ void qvVeskReport::FlushLayout()
 
 void qvVeskReport::RemoveRowsOfType(uint32_t type, bool relayout)
 {
-    FlagScope removing(m_removing);
+    qvVeskGuiFlagScope removing(m_removing);
+    const Choice chosen = relayout ? Choice() : GetChoice();
     if (m_grid.RemoveType(type) == 0)
         return;
     if (relayout)
         UnselectAll();
     // Shown rows that are gone must leave the view in any case.
-    Relayout();
+    Relayout(chosen);
 }
 
 void qvVeskReport::RemoveAllRows()
 {
-    FlagScope removing(m_removing);
+    qvVeskGuiFlagScope removing(m_removing);
     m_grid.RemoveAll();
     m_indexes.Reset();
-    Relayout();
+    Relayout(Choice());
 }
 
 void qvVeskReport::UpdatePendingGougeRows(bool remove)
 {
     if (!m_pendingGougeRowsEnabled)
         return;
+    const Choice chosen = GetChoice();
     if (remove)
     {
-        FlagScope removing(m_removing);
+        qvVeskGuiFlagScope removing(m_removing);
         m_grid.RemovePending();
-        Relayout();
+        Relayout(chosen);
         return;
     }
     RemoveRowsOfType(qvVeskReportGrid::kGougeType, false);
@@ -290,7 +306,7 @@ void qvVeskReport::UpdatePendingGougeRows(bool remove)
         const opCollection::qvVeskanOperationIterator end = m_guiController->GetOperationsEnd();
         {
             // One layout for all operations.
-            FlagScope adding(m_adding);
+            qvVeskGuiFlagScope adding(m_adding);
             for (opCollection::qvVeskanOperationIterator operation =
                      m_guiController->GetOperationsBegin();
                  operation != end; ++operation)
@@ -305,7 +321,7 @@ void qvVeskReport::UpdatePendingGougeRows(bool remove)
             }
         }
     }
-    Relayout();
+    Relayout(chosen);
     Refresh();
     Update();
 }
@@ -347,8 +363,7 @@ void qvVeskReport::SetRowLabel(uint64_t id, const std::string& label)
     if (row == nullptr)
         return;
     row->label = label;
-    if (row->parent != nullptr)
-        m_model->ValueChanged(ItemOf(row), qvVeskReportGrid::kBlockColumn);
+    m_model->NodeChanged(row, qvVeskReportGrid::kBlockColumn);
 }
 
 void qvVeskReport::SetRowMessage(uint64_t id, const std::string& message)
@@ -357,115 +372,166 @@ void qvVeskReport::SetRowMessage(uint64_t id, const std::string& message)
     if (row == nullptr)
         return;
     row->message = message;
-    if (row->parent != nullptr)
-        m_model->ValueChanged(ItemOf(row), qvVeskReportGrid::kMessageColumn);
+    m_model->NodeChanged(row, qvVeskReportGrid::kMessageColumn);
 }
 
-void qvVeskReport::Relayout()
+qvVeskReport::Choice qvVeskReport::GetChoice() const
 {
-    FlagScope repositioning(m_repositioning);
+    Choice chosen;
+    const qvVeskReportNode* node = NodeOf(GetSelection());
+    if (node == nullptr)
+        return chosen;
+    if (node->isGroup)
+        chosen.group = static_cast<const qvVeskReportGroup*>(node)->key;
+    else
+        chosen.row = static_cast<const qvVeskReportRow*>(node)->id;
+    return chosen;
+}
+
+void qvVeskReport::Relayout(const Choice& chosen)
+{
+    qvVeskGuiFlagScope repositioning(m_repositioning);
     m_grid.Relayout();
-    ShowAllRows();
-}
-
-void qvVeskReport::ShowAllRows()
-{
-    FlagScope repositioning(m_repositioning);
-    m_model->Cleared();
-    const std::set<std::string>& collapsed = m_grid.GetCollapsed();
-    for (const qvVeskReportGroup* operationGroup : m_grid.GetOperationGroups())
-    {
-        if (collapsed.count(operationGroup->key) != 0)
-            continue;
-        Expand(ItemOf(operationGroup));
-        for (const qvVeskReportGroup* typeGroup : operationGroup->groups)
-            if (collapsed.count(typeGroup->key) == 0)
-                Expand(ItemOf(typeGroup));
-    }
-    if (m_autoResize)
-        ResizeColumns();
+    ShowLayout(false, chosen);
 }
 
 void qvVeskReport::ShowNewRows()
 {
     if (!m_grid.HasNewRows())
         return;
-    FlagScope repositioning(m_repositioning);
-    const qvVeskReportGrid::Placement placed = m_grid.PlaceNewRows();
-    // The control takes items only into groups it has open; a new
-    // operation group or a closed one means all rows anew.
-    bool all = !placed.operationGroups.empty();
-    for (const qvVeskReportGroup* typeGroup : placed.typeGroups)
-        all = all || !IsExpanded(ItemOf(typeGroup->parent));
-    for (const qvVeskReportRow* row : placed.rows)
-        all = all || !IsExpanded(ItemOf(row->parent));
-    if (all)
-    {
-        ShowAllRows();
+    const Choice chosen = GetChoice();
+    m_grid.PlaceNewRows();
+    ShowLayout(true, chosen);
+}
+
+void qvVeskReport::ShowLayout(bool keep, const Choice& chosen)
+{
+    qvVeskGuiFlagScope repositioning(m_repositioning);
+    const bool anew = m_model->ShowLayout(keep);
+    const qvVeskReportNode* node = nullptr;
+    if (chosen.row != 0)
+        node = m_grid.Find(chosen.row);
+    else if (!chosen.group.empty())
+        node = m_grid.FindGroup(chosen.group);
+    const wxDataViewItem item = ItemOf(node);
+    if (item.IsOk() && GetSelection() != item)
+        Select(item);
+    if (anew && m_autoResize)
+        ResizeColumns();
+}
+
+void qvVeskReport::SetGroupOpen(const qvVeskReportGroup& group, bool open)
+{
+    if (IsGroupOpen(group) == open)
         return;
-    }
-    // Otherwise the rows shown stay as they are, with their selection and
-    // scroll position.
-    for (const qvVeskReportGroup* typeGroup : placed.typeGroups)
-    {
-        m_model->ItemAdded(ItemOf(typeGroup->parent), ItemOf(typeGroup));
-        if (m_grid.GetCollapsed().count(typeGroup->key) == 0)
-            Expand(ItemOf(typeGroup));
-    }
-    for (const qvVeskReportRow* row : placed.rows)
-        m_model->ItemAdded(ItemOf(row->parent), ItemOf(row));
+    if (open)
+        m_grid.GetCollapsed().erase(group.key);
+    else
+        m_grid.GetCollapsed().insert(group.key);
+    ShowLayout(true, GetChoice());
+    // Its glyph turns.
+    m_model->NodeChanged(&group, qvVeskReportGrid::kBlockColumn);
+}
+
+void qvVeskReport::ToggleGroupLater(const std::string& key)
+{
+    m_glyphGroup = key;
+    m_glyphTime = wxGetLocalTimeMillis().GetValue();
+    CallAfter([this, key]() { ToggleGroup(key); });
+}
+
+void qvVeskReport::ToggleGroup(const std::string& key)
+{
+    const qvVeskReportGroup* group = m_grid.FindGroup(key);
+    if (group != nullptr)
+        SetGroupOpen(*group, !IsGroupOpen(*group));
 }
 
 void qvVeskReport::ExpandAllGroups()
 {
     m_grid.GetCollapsed().clear();
-    FlagScope repositioning(m_repositioning);
-    for (const qvVeskReportGroup* operationGroup : m_grid.GetOperationGroups())
-    {
-        Expand(ItemOf(operationGroup));
-        for (const qvVeskReportGroup* typeGroup : operationGroup->groups)
-            Expand(ItemOf(typeGroup));
-    }
+    ShowLayout(true, GetChoice());
+    Refresh();
 }
 
 void qvVeskReport::CollapseAllGroups()
 {
-    FlagScope repositioning(m_repositioning);
     for (const qvVeskReportGroup* operationGroup : m_grid.GetOperationGroups())
-    {
         m_grid.GetCollapsed().insert(operationGroup->key);
-        Collapse(ItemOf(operationGroup));
-    }
+    ShowLayout(true, GetChoice());
+    Refresh();
 }
 
-void qvVeskReport::OnExpandedOrCollapsed(wxDataViewEvent& event)
+void qvVeskReport::OnActivated(wxDataViewEvent& event)
 {
-    event.Skip();
-    if (m_repositioning || !event.GetItem().IsOk())
-        return;
-    const qvVeskReportNode* node = static_cast<const qvVeskReportNode*>(event.GetItem().GetID());
-    if (!node->isGroup)
-        return;
-    const qvVeskReportGroup& group = *static_cast<const qvVeskReportGroup*>(node);
-    if (event.GetEventType() == wxEVT_DATAVIEW_ITEM_COLLAPSED)
+    const qvVeskReportNode* node = NodeOf(event.GetItem());
+    if (node == nullptr || !node->isGroup)
     {
-        m_grid.GetCollapsed().insert(group.key);
+        event.Skip();
         return;
     }
-    m_grid.GetCollapsed().erase(group.key);
-    // Inner groups open as they were left.
-    FlagScope repositioning(m_repositioning);
-    for (const qvVeskReportGroup* inner : group.groups)
-        if (m_grid.GetCollapsed().count(inner->key) == 0)
-            Expand(ItemOf(inner));
+    const std::string& key = static_cast<const qvVeskReportGroup*>(node)->key;
+    // The clicks of a double click on the glyph have toggled the group.
+    int interval = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    if (interval <= 0)
+        interval = 500;
+    if (key == m_glyphGroup && wxGetLocalTimeMillis().GetValue() - m_glyphTime <= interval)
+        return;
+    ToggleGroupLater(key);
+    m_glyphGroup.clear();
+}
+
+void qvVeskReport::OnKeyDown(wxKeyEvent& event)
+{
+    const int code = event.GetKeyCode();
+    const bool left = code == WXK_LEFT || code == WXK_NUMPAD_LEFT;
+    const bool right = code == WXK_RIGHT || code == WXK_NUMPAD_RIGHT;
+    wxDataViewItem item = GetCurrentItem();
+    if (!item.IsOk())
+        item = GetSelection();
+    const qvVeskReportNode* node = NodeOf(item);
+    if (!(left || right) || event.HasAnyModifiers() || node == nullptr || !node->isGroup)
+    {
+        event.Skip();
+        return;
+    }
+    const qvVeskReportGroup& group = *static_cast<const qvVeskReportGroup*>(node);
+    // Left closes an open group, Right opens a closed one; else the keys
+    // keep their own meaning.
+    if (IsGroupOpen(group) != left)
+    {
+        event.Skip();
+        return;
+    }
+    SetGroupOpen(group, right);
+}
+
+wxDataViewItem qvVeskReport::ItemOf(const qvVeskReportNode* node) const
+{
+    return m_model->ItemOf(node);
+}
+
+const qvVeskReportNode* qvVeskReport::NodeOf(const wxDataViewItem& item) const
+{
+    return m_model->NodeOf(item);
+}
+
+const std::vector<qvVeskReportNode*>& qvVeskReport::GetShownNodes() const
+{
+    return m_model->GetShown();
 }
 
 void qvVeskReport::OnSorted(wxDataViewEvent& event)
 {
     event.Skip();
     const wxDataViewColumn* column = GetSortingColumn();
-    if (column != nullptr)
-        m_grid.SetSort(static_cast<int>(column->GetModelColumn()), column->IsSortOrderAscending());
+    if (column == nullptr)
+        return;
+    // The list does not sort itself: the grid lays the rows out in the new
+    // order.
+    const Choice chosen = GetChoice();
+    m_grid.SetSort(static_cast<int>(column->GetModelColumn()), column->IsSortOrderAscending());
+    Relayout(chosen);
 }
 
 void qvVeskReport::OnSize(wxSizeEvent& event)
@@ -536,11 +602,8 @@ void qvVeskReport::OnCommand(wxCommandEvent& event)
 
 const qvVeskReportRow* qvVeskReport::GetSelectedRow() const
 {
-    const wxDataViewItem item = GetSelection();
-    if (!item.IsOk())
-        return nullptr;
-    const qvVeskReportNode* node = static_cast<const qvVeskReportNode*>(item.GetID());
-    return node->isGroup ? nullptr : static_cast<const qvVeskReportRow*>(node);
+    const qvVeskReportNode* node = NodeOf(GetSelection());
+    return node == nullptr || node->isGroup ? nullptr : static_cast<const qvVeskReportRow*>(node);
 }
 
 bool qvVeskReport::GetOperationColour(int operationIndex, wxColour& colour) const
@@ -580,6 +643,28 @@ void qvVeskReport::DrawOperationCaption(wxDC& dc, const wxRect& rect, const wxSt
     dc.SetBrush(wxBrush(square));
     dc.DrawRoundedRectangle(rect.x + kSquareLeft, rect.y + rect.height / 2 - kSquareSize / 2,
                             kSquareSize, kSquareSize, kSquareRadius);
+}
+
+void qvVeskReport::DrawExpander(wxDC& dc, const wxRect& rect, bool open, const wxColour& colour)
+{
+    const int half = kExpanderSize / 2;
+    const wxPoint centre(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    wxPoint points[3];
+    if (open)
+    {
+        points[0] = wxPoint(centre.x - half, centre.y - half / 2 - 1);
+        points[1] = wxPoint(centre.x + half, centre.y - half / 2 - 1);
+        points[2] = wxPoint(centre.x, centre.y + half / 2 + 1);
+    }
+    else
+    {
+        points[0] = wxPoint(centre.x - half / 2 - 1, centre.y - half);
+        points[1] = wxPoint(centre.x - half / 2 - 1, centre.y + half);
+        points[2] = wxPoint(centre.x + half / 2 + 1, centre.y);
+    }
+    dc.SetPen(wxPen(colour, 1));
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawPolygon(3, points);
 }
 
 std::string qvVeskReport::GetStateText() const
@@ -626,6 +711,7 @@ bool ReadNumber(const std::string& text, long limit, long& value)
 
 bool qvVeskReport::SetStateText(const std::string& text)
 {
+    const Choice chosen = GetChoice();
     // Read all first: a state that does not read changes nothing.
     std::vector<long> widths;
     long sortColumn = -1;
@@ -690,7 +776,7 @@ bool qvVeskReport::SetStateText(const std::string& text)
     }
     m_autoResize = autoResize != 0;
     m_grid.GetCollapsed() = closed;
-    Relayout();
+    Relayout(chosen);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/analysis/qvVeskReportGrid.h"
 #include "gui/core/qvVeskGuiControl.h"
@@ -28,6 +29,9 @@ public:
     static constexpr int kSquareSize = 12;
     // The caption starts this far right of the row's left edge.
     static constexpr int kCaptionIndent = 16;
+    // Each level of the layout is indented this much; a group's expander
+    // glyph takes the last such step before its caption.
+    static constexpr int kLevelIndent = 16;
 
     qvVeskReport(wxWindow* parent, wxWindowID id);
     ~qvVeskReport() override;
@@ -98,15 +102,21 @@ public:
     bool IsAutoResize() const { return m_autoResize; }
     void ExpandAllGroups();
     void CollapseAllGroups();
+    // A group shows its inner groups or rows while open; closed ones are
+    // kept by key across layouts and in the state text.
+    bool IsGroupOpen(const qvVeskReportGroup& group) const { return m_grid.IsOpen(group); }
+    void SetGroupOpen(const qvVeskReportGroup& group, bool open);
 
     // The selected row; null for none or a group.
     const qvVeskReportRow* GetSelectedRow() const;
     const qvVeskReportGrid& GetGrid() const { return m_grid; }
     const wxImageList& GetImages() const { return m_images; }
-    static wxDataViewItem ItemOf(const qvVeskReportNode* node)
-    {
-        return wxDataViewItem(const_cast<qvVeskReportNode*>(node));
-    }
+    // The control's item of a node it shows; invalid for one it does not.
+    wxDataViewItem ItemOf(const qvVeskReportNode* node) const;
+    // Null for an item that shows no node.
+    const qvVeskReportNode* NodeOf(const wxDataViewItem& item) const;
+    // The nodes the control shows, line by line.
+    const std::vector<qvVeskReportNode*>& GetShownNodes() const;
 
     // The operation's colour in the per-operation colour scheme; false when
     // the core offers none, and the square shows black.
@@ -115,24 +125,44 @@ public:
     // selected in the colours of a focused grid.
     static void DrawOperationCaption(wxDC& dc, const wxRect& rect, const wxString& caption,
                                      const wxColour& square, bool selected);
+    // A group's expander glyph, centred in the rectangle: a triangle that
+    // points right while closed and down while open.
+    static void DrawExpander(wxDC& dc, const wxRect& rect, bool open, const wxColour& colour);
 
 private:
     class BlockRenderer;
+    // The selected node by what survives a new layout: a row's id or a
+    // group's key.
+    struct Choice
+    {
+        uint64_t row = 0;
+        std::string group;
+    };
 
     std::unique_ptr<qvVeskReportRow>
     MakeRow(const opCollection::qvVeskanComplexMoveIterator& move,
             const opCollection::qvVeskanOperationIterator& operation, uint32_t type,
             const std::string& message) const;
     bool IsRunning() const;
-    // Groups the rows anew and shows them; closed groups stay closed.
-    void Relayout();
+    // Read before the grid changes its layout: the control's lines still
+    // name the nodes then.
+    Choice GetChoice() const;
+    // Groups the rows anew and shows them; closed groups stay closed, the
+    // chosen node stays selected.
+    void Relayout(const Choice& chosen);
     // Shows the rows added since the last layout in their places.
     void ShowNewRows();
-    // Hands the control the whole layout.
-    void ShowAllRows();
+    // Shows the grid's layout, keeping the lines that stay (keep) or
+    // handing the control the whole list.
+    void ShowLayout(bool keep, const Choice& chosen);
+    // Opens a closed group, closes an open one; later, for the native
+    // control is still at work in the click or activation that asks.
+    void ToggleGroupLater(const std::string& key);
+    void ToggleGroup(const std::string& key);
     void OnSize(wxSizeEvent& event);
     void OnSorted(wxDataViewEvent& event);
-    void OnExpandedOrCollapsed(wxDataViewEvent& event);
+    void OnActivated(wxDataViewEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
     void OnContextMenu(wxDataViewEvent& event);
     void OnCommand(wxCommandEvent& event);
     void ResizeColumns();
@@ -154,4 +184,8 @@ private:
     // screen tells none, one just set tells the old one.
     int m_widths[qvVeskReportGrid::kColumnCount] = {};
     int32_t m_currentOperation = 0;
+    // The group whose expander glyph was last clicked, and when: the double
+    // click's activation must not toggle it once more.
+    std::string m_glyphGroup;
+    long long m_glyphTime = 0;
 };

@@ -200,6 +200,39 @@ qvVeskReportGrid::Placement qvVeskReportGrid::PlaceNewRows()
     return placed;
 }
 
+void qvVeskReportGrid::ListShown(std::vector<qvVeskReportNode*>& shown) const
+{
+    shown.clear();
+    shown.reserve(m_groups.size() + m_shownRows);
+    for (qvVeskReportGroup* operation : m_operationGroups)
+    {
+        shown.push_back(operation);
+        if (!IsOpen(*operation))
+            continue;
+        for (qvVeskReportGroup* type : operation->groups)
+        {
+            shown.push_back(type);
+            if (IsOpen(*type))
+                shown.insert(shown.end(), type->rows.begin(), type->rows.end());
+        }
+    }
+}
+
+qvVeskReportGroup* qvVeskReportGrid::FindGroup(const std::string& key) const
+{
+    for (const std::unique_ptr<qvVeskReportGroup>& group : m_groups)
+        if (group->key == key)
+            return group.get();
+    return nullptr;
+}
+
+int qvVeskReportGrid::Depth(const qvVeskReportNode& node)
+{
+    if (!node.isGroup)
+        return 2;
+    return static_cast<const qvVeskReportGroup&>(node).byType ? 1 : 0;
+}
+
 void qvVeskReportGrid::SetSort(int column, bool ascending)
 {
     m_sortColumn = column >= 0 && column < kColumnCount ? column : kBlockColumn;

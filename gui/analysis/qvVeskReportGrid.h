@@ -21,6 +21,9 @@ struct qvVeskReportNode
     const bool isGroup;
     // The group that shows it; null while not laid out.
     qvVeskReportGroup* parent = nullptr;
+    // Its line in the control's list; only meant while the list holds it
+    // there.
+    size_t line = 0;
 };
 
 struct qvVeskReportRow : qvVeskReportNode
@@ -141,6 +144,15 @@ public:
     void SetSort(int column, bool ascending);
     int GetSortColumn() const { return m_sortColumn; }
     bool IsSortAscending() const { return m_ascending; }
+
+    // The nodes shown, in order: each operation group, while open followed
+    // by its type groups, each of them while open followed by its rows.
+    void ListShown(std::vector<qvVeskReportNode*>& shown) const;
+    bool IsOpen(const qvVeskReportGroup& group) const { return m_collapsed.count(group.key) == 0; }
+    // Null when no group has the key.
+    qvVeskReportGroup* FindGroup(const std::string& key) const;
+    // 0 for operation groups, 1 for type groups, 2 for rows.
+    static int Depth(const qvVeskReportNode& node);
 
     // Groups the user closed, by key; every other group shows open.
     std::set<std::string>& GetCollapsed() { return m_collapsed; }

@@ -8,19 +8,22 @@
 namespace
 {
 
-const qvVeskReportNode* NodeOf(const wxDataViewItem& item)
+// The lines of longer that shorter lacks, when shorter is longer without
+// them, in the same order, and they are fewer than the lines kept.
+bool Extra(const std::vector<qvVeskReportNode*>& longer,
+           const std::vector<qvVeskReportNode*>& shorter, std::vector<unsigned int>& lines)
 {
-    return static_cast<const qvVeskReportNode*>(item.GetID());
-}
-
-wxDataViewItem ItemOf(const qvVeskReportNode* node)
-{
-    return wxDataViewItem(const_cast<qvVeskReportNode*>(node));
-}
-
-int Sign(int64_t value)
-{
-    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+    size_t kept = 0;
+    for (size_t line = 0; line < longer.size(); ++line)
+    {
+        if (kept < shorter.size() && longer[line] == shorter[kept])
+            ++kept;
+        else if (lines.size() >= shorter.size())
+            return false;
+        else
+            lines.push_back(static_cast<unsigned int>(line));
+    }
+    return kept == shorter.size();
 }
 
 } // namespace
@@ -30,53 +33,90 @@ qvVeskReportModel::qvVeskReportModel(const qvVeskReportGrid& grid, const wxImage
 {
 }
 
-bool qvVeskReportModel::IsContainer(const wxDataViewItem& item) const
+void qvVeskReportModel::Detach()
 {
-    return !item.IsOk() || NodeOf(item)->isGroup;
+    m_grid = nullptr;
+    m_shown.clear();
+    Reset(0);
 }
 
-wxDataViewItem qvVeskReportModel::GetParent(const wxDataViewItem& item) const
-{
-    if (!item.IsOk())
-        return wxDataViewItem();
-    return ItemOf(NodeOf(item)->parent);
-}
-
-unsigned int qvVeskReportModel::GetChildren(const wxDataViewItem& item,
-                                            wxDataViewItemArray& children) const
+bool qvVeskReportModel::ShowLayout(bool keep)
 {
     if (m_grid == nullptr)
-        return 0;
-    if (!item.IsOk())
+        return false;
+    std::vector<qvVeskReportNode*> next;
+    m_grid->ListShown(next);
+    const bool grows = next.size() >= m_shown.size();
+    std::vector<unsigned int> lines;
+    const bool kept = keep && (grows ? Extra(next, m_shown, lines) : Extra(m_shown, next, lines));
+    m_shown.swap(next);
+    Number();
+    if (!kept)
     {
-        for (const qvVeskReportGroup* group : m_grid->GetOperationGroups())
-            children.push_back(ItemOf(group));
-        return static_cast<unsigned int>(m_grid->GetOperationGroups().size());
+        Reset(static_cast<unsigned int>(m_shown.size()));
+        return true;
     }
-    const qvVeskReportNode* node = NodeOf(item);
-    if (!node->isGroup)
-        return 0;
-    const qvVeskReportGroup* group = static_cast<const qvVeskReportGroup*>(node);
-    for (const qvVeskReportGroup* inner : group->groups)
-        children.push_back(ItemOf(inner));
-    for (const qvVeskReportRow* row : group->rows)
-        children.push_back(ItemOf(row));
-    return static_cast<unsigned int>(group->groups.size() + group->rows.size());
+    if (grows)
+    {
+        // In rising order: each line is where the control's list has it by
+        // then.
+        for (const unsigned int line : lines)
+            RowInserted(line);
+    }
+    else
+    {
+        wxArrayInt gone;
+        for (const unsigned int line : lines)
+            gone.push_back(static_cast<int>(line));
+        RowsDeleted(gone);
+    }
+    return false;
 }
 
-void qvVeskReportModel::GetValue(wxVariant& value, const wxDataViewItem& item,
-                                 unsigned int column) const
+void qvVeskReportModel::Number()
 {
-    const qvVeskReportNode* node = NodeOf(item);
+    for (size_t line = 0; line < m_shown.size(); ++line)
+        m_shown[line]->line = line;
+}
+
+const qvVeskReportNode* qvVeskReportModel::NodeOf(const wxDataViewItem& item) const
+{
+    if (!item.IsOk())
+        return nullptr;
+    const unsigned int row = GetRow(item);
+    return row < m_shown.size() ? m_shown[row] : nullptr;
+}
+
+wxDataViewItem qvVeskReportModel::ItemOf(const qvVeskReportNode* node) const
+{
+    if (node == nullptr || node->line >= m_shown.size() || m_shown[node->line] != node)
+        return wxDataViewItem();
+    return GetItem(static_cast<unsigned int>(node->line));
+}
+
+void qvVeskReportModel::NodeChanged(const qvVeskReportNode* node, unsigned int column)
+{
+    if (ItemOf(node).IsOk())
+        RowValueChanged(static_cast<unsigned int>(node->line), column);
+}
+
+void qvVeskReportModel::GetValueByRow(wxVariant& value, unsigned int line,
+                                      unsigned int column) const
+{
+    const qvVeskReportNode* node = line < m_shown.size() ? m_shown[line] : nullptr;
     if (column == qvVeskReportGrid::kBlockColumn)
     {
         // The block column draws groups and rows itself.
         value = wxVariant(static_cast<void*>(const_cast<qvVeskReportNode*>(node)));
         return;
     }
+    // Groups are lines too: every cell takes a value of its column's type.
     if (node == nullptr || node->isGroup)
     {
-        value = wxVariant(wxString());
+        if (column == qvVeskReportGrid::kTypeColumn)
+            value << wxBitmapBundle();
+        else
+            value = wxVariant(wxString());
         return;
     }
     const qvVeskReportRow& row = *static_cast<const qvVeskReportRow*>(node);
@@ -86,10 +126,10 @@ void qvVeskReportModel::GetValue(wxVariant& value, const wxDataViewItem& item,
         value << m_images.GetBitmap(qvVeskReportGrid::TypeImage(row.type));
         break;
     case qvVeskReportGrid::kToolColumn:
-        value = wxVariant(static_cast<long>(row.tool));
+        value = wxVariant(wxString::Format("%d", row.tool));
         break;
     case qvVeskReportGrid::kOperationColumn:
-        value = wxVariant(static_cast<long>(row.operation));
+        value = wxVariant(wxString::Format("%d", row.operation));
         break;
     case qvVeskReportGrid::kMessageColumn:
         value = wxVariant(platform::kit::FromAnsi(row.message));
@@ -100,31 +140,7 @@ void qvVeskReportModel::GetValue(wxVariant& value, const wxDataViewItem& item,
     }
 }
 
-bool qvVeskReportModel::SetValue(const wxVariant&, const wxDataViewItem&, unsigned int)
+bool qvVeskReportModel::SetValueByRow(const wxVariant&, unsigned int, unsigned int)
 {
     return false;
-}
-
-int qvVeskReportModel::Compare(const wxDataViewItem& a, const wxDataViewItem& b,
-                               unsigned int column, bool ascending) const
-{
-    const qvVeskReportNode* first = NodeOf(a);
-    const qvVeskReportNode* second = NodeOf(b);
-    if (first->isGroup && second->isGroup)
-    {
-        // Groups stay in the order of their operation and type.
-        const qvVeskReportGroup* x = static_cast<const qvVeskReportGroup*>(first);
-        const qvVeskReportGroup* y = static_cast<const qvVeskReportGroup*>(second);
-        const int byOperation = Sign(static_cast<int64_t>(x->operation) - y->operation);
-        return byOperation != 0
-                   ? byOperation
-                   : Sign(static_cast<int64_t>(x->type) - static_cast<int64_t>(y->type));
-    }
-    if (first->isGroup != second->isGroup)
-        return first->isGroup ? -1 : 1;
-    const qvVeskReportRow& x = *static_cast<const qvVeskReportRow*>(first);
-    const qvVeskReportRow& y = *static_cast<const qvVeskReportRow*>(second);
-    const int result = qvVeskReportGrid::CompareRows(x, y, static_cast<int>(column), ascending);
-    // Equal rows keep the order they came in.
-    return result != 0 ? result : Sign(static_cast<int64_t>(x.id) - static_cast<int64_t>(y.id));
 }

@@ -8,6 +8,7 @@
 #include "gui/analysis/qvVeskReport.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiFlagScope.h"
 #include "gui/core/qvVeskGuiResources.h"
 
 #include <wx/sizer.h>
@@ -40,19 +41,6 @@ std::string GougeText(const qvVeskanGougeReport::Entry& entry, const std::string
                       static_cast<double>(entry.y), static_cast<double>(entry.z), token.c_str());
     return buffer.data();
 }
-
-// Sets a flag for the life of the object.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 } // namespace
 
@@ -234,7 +222,7 @@ void qvVeskViewReport::ClearGouges()
 void qvVeskViewReport::ClearReport()
 {
     {
-        FlagScope clearing(m_clearing);
+        qvVeskGuiFlagScope clearing(m_clearing);
         m_report->RemoveAllRows();
         m_events.Clear();
     }

@@ -7,6 +7,7 @@
 #include "foundation/misc/qvException.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/core/qvVeskExceptionHandler.h"
+#include "gui/core/qvVeskGuiFlagScope.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiSettingsSections.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
@@ -34,20 +35,6 @@ std::string ContinueLine()
 {
     return "\n" + Text(74);
 }
-
-// Keeps the update timer's refresh out while the box's loop runs.
-class UpdateLock
-{
-public:
-    explicit UpdateLock(bool& lock) : m_lock(lock), m_previous(lock) { m_lock = true; }
-    ~UpdateLock() { m_lock = m_previous; }
-    UpdateLock(const UpdateLock&) = delete;
-    UpdateLock& operator=(const UpdateLock&) = delete;
-
-private:
-    bool& m_lock;
-    bool m_previous;
-};
 
 } // namespace
 
@@ -159,7 +146,8 @@ void qvVeskGuiController::SpecMsgBox(NotificationType type, std::string text, st
         {GetResourceText(4, "MessageBox"), kAnswerNo}};
     int answer = kAnswerYes;
     {
-        UpdateLock lock(m_lockUpdate);
+        // The update timer's refresh stays out while the box's loop runs.
+        const qvVeskGuiFlagScope lock(m_lockUpdate);
         answer = platform::kit::RunMessageBox(caption, text, buttons, kAnswerYes);
     }
 

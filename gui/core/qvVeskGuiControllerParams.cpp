@@ -20,19 +20,6 @@ uint32_t ToByte(float component)
     return static_cast<uint32_t>(scaled);
 }
 
-uint32_t ToColorRef(const mmedia::qvColor& color)
-{
-    return ToByte(color.GetRed()) | (ToByte(color.GetGreen()) << 8) |
-           (ToByte(color.GetBlue()) << 16);
-}
-
-mmedia::qvColor FromColorRef(uint32_t color)
-{
-    return mmedia::qvColor(static_cast<float>(color & 0xFF) / 255.0f,
-                           static_cast<float>((color >> 8) & 0xFF) / 255.0f,
-                           static_cast<float>((color >> 16) & 0xFF) / 255.0f);
-}
-
 } // namespace
 
 qvVeskGuiControllerParams::qvVeskGuiControllerParams()
@@ -98,6 +85,19 @@ void qvVeskGuiControllerParams::SetGradientBackground(bool gradient)
 {
     m_gradientBackground = gradient;
     m_solidBackground = !gradient;
+}
+
+uint32_t qvVeskGuiControllerParams::ToColorRef(const mmedia::qvColor& color)
+{
+    return ToByte(color.GetRed()) | (ToByte(color.GetGreen()) << 8) |
+           (ToByte(color.GetBlue()) << 16);
+}
+
+mmedia::qvColor qvVeskGuiControllerParams::FromColorRef(uint32_t color)
+{
+    return mmedia::qvColor(static_cast<float>(color & 0xFF) / 255.0f,
+                           static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+                           static_cast<float>((color >> 16) & 0xFF) / 255.0f);
 }
 
 uint32_t qvVeskGuiControllerParams::GetBackgroundColorRef() const

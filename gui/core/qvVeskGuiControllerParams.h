@@ -123,6 +123,8 @@ public:
     // truncated (held to 0..255; within 1e-3 below a whole byte counts as
     // that byte, so that six stored decimals come back as the same byte),
     // from it each byte is divided by 255.
+    static uint32_t ToColorRef(const mmedia::qvColor& color);
+    static mmedia::qvColor FromColorRef(uint32_t color);
     uint32_t GetBackgroundColorRef() const;
     void SetBackgroundColorRef(uint32_t color);
     uint32_t GetGradientStartColorRef() const;

@@ -8,7 +8,9 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvIniFileService.h"
 #include "gui/analysis/qvBcgPropertySheet.h"
-#include "gui/analysis/qvBcgSettingsPages.h"
+#include "gui/analysis/qvBcgGraphicsBackgroundPage.h"
+#include "gui/analysis/qvBcgSimulationProcessPage.h"
+#include "gui/analysis/qvBcgToolpathPropertyPage.h"
 #include "gui/core/qvVeskGuiNotificationHandler.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiSettingsSections.h"
@@ -17,7 +19,6 @@
 #include "outside/veskan/core/qvToolpathBaseManager.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanIniParams.h"
-#include "platform/kit/qvKitDialogs.h"
 #include "platform/qvPrivateProfile.h"
 
 namespace
@@ -363,7 +364,7 @@ void qvVeskGuiController::ShowPlayPropsDialog()
     sheet.AddPage(&simulation);
     sheet.AddPage(&background);
     sheet.AddPage(&toolpath);
-    if (sheet.DoModal() == platform::kit::kKitSheetCancel)
+    if (sheet.DoModal() == qvBcgPropertySheet::kIdCancel)
         m_params = restore;
 
     SaveParams(m_params);

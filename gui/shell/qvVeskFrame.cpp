@@ -4,6 +4,7 @@
 
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiFacade.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
@@ -168,7 +169,7 @@ int DockPosition(const std::string& name)
 
 } // namespace
 
-qvVeskFrame::qvVeskFrame() = default;
+qvVeskFrame::qvVeskFrame() : m_hostlessExitHandler([] { qvVeskGuiFacade::Destroy(); }) {}
 
 qvVeskFrame::~qvVeskFrame()
 {
@@ -821,6 +822,9 @@ void qvVeskFrame::OnKitMessage(qvKitMessageEvent& event)
     case platform::kit::kMsgRepaintAll:
         Refresh(true);
         Update();
+        return;
+    case platform::kit::kMsgGuiFactory:
+        event.SetResult(reinterpret_cast<intptr_t>(static_cast<qvVeskGuiFactory*>(this)));
         return;
     default:
         event.Skip();

@@ -3,6 +3,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "gui/core/qvVeskGuiControl.h"
 #include "gui/shell/qvVeskDocument.h"
+#include "gui/shell/qvVeskGuiFactory.h"
 #include "platform/kit/qvBcgFrame.h"
 #include "platform/qvWindowHandle.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace platform
 {
@@ -33,6 +35,7 @@ class qvToolpathBaseManager;
 } // namespace tpgraphic
 
 class qvVeskBarAxisSliders;
+class qvVeskBarEx;
 class qvVeskMenuBar;
 class qvVeskToolbar;
 class qvVeskViewMachine;
@@ -49,8 +52,11 @@ class qvVeskanFacade;
 class qvIVeskinViewService;
 
 // The GUI's main frame: the graphics view in the centre, the machine bar and
-// the toolbars docked around it.
-class qvVeskFrame : public platform::kit::qvBcgFrame, public qvVeskGuiControl
+// the toolbars docked around it. Other modules reach its windows through its
+// creation interface (qvVeskFrameFactory.cpp).
+class qvVeskFrame : public platform::kit::qvBcgFrame,
+                    public qvVeskGuiControl,
+                    public qvVeskGuiFactory
 {
 public:
     // Pane names.
@@ -171,6 +177,12 @@ public:
     // The window that hosts the GUI; null for a top-level frame.
     virtual HWND GetHostWindow() const { return nullptr; }
 
+    // The GUI's exit: asks the host to close the GUI, or, without a live
+    // host window, runs the hostless exit handler (at first: the GUI
+    // facade's destruction).
+    void Exit();
+    void SetHostlessExitHandler(std::function<void()> handler);
+
     // Adds the Verifier toolbar (once; later calls do nothing).
     void CreateVerifierToolbar();
     // The creation sequence, run once the window exists; 0 when it went
@@ -268,6 +280,60 @@ public:
     void ShowHelp();
     // The host program's own About box when its library offers one, else ours.
     virtual void ShowAbout();
+
+    // The creation interface (qvVeskGuiFactory.h).
+    qvVeskGuiDialogWrapper* CreateDialogWrapper(HWND dialog) override;
+    void DestroyDialogWrapper(qvVeskGuiDialogWrapper* wrapper) override;
+    qvVeskGuiGridWrapper* CreateGrid() override;
+    void DestroyGrid(qvVeskGuiGridWrapper* grid) override;
+    HWND CreateListCtrl() override;
+    void DestroyListCtrl(HWND list) override;
+    HWND CreateSlider() override;
+    void DestroySlider(HWND slider) override;
+    HWND CreateSplitter(HWND parent, const char* topViewClass, const char* bottomViewClass,
+                        int width) override;
+    void DestroySplitter(HWND splitter) override;
+    qvVeskGuiLayoutManager* CreateResizeManager(HWND dialog) override;
+    void DestroyResizeManager(qvVeskGuiLayoutManager* manager) override;
+    qvVeskGuiToolbarWrapper* CreateToolbarEx(HWND parent, int smallResource, int largeResource,
+                                             int width) override;
+    void DestroyToolbarEx(qvVeskGuiToolbarWrapper* toolbar) override;
+    qvVeskGuiBarWrapper* CreateBarEx(int id, int pngIcon) override;
+    void DestroyBarEx(qvVeskGuiBarWrapper* bar) override;
+    HWND CreateToolTip(HWND parent) override;
+    void DestroyToolTip(HWND toolTip) override;
+    bool ChooseColor(COLORREF initial, COLORREF* chosen) override;
+    int AddCommandImage(int smallNormal, int smallHighlighted, int smallDisabled, int largeNormal,
+                        int largeHighlighted, int largeDisabled) override;
+    void* GetModuleState() override;
+    void SetLayoutCallback(qvVeskGuiLayoutCallback callback) override;
+    void AddPromptCallback(qvVeskGuiPromptCallback callback) override;
+    void RemovePromptCallback(qvVeskGuiPromptCallback callback) override;
+    using qvBcgFrame::AddCommandTarget;
+    using qvBcgFrame::RemoveCommandTarget;
+    void AddCommandTarget(HWND window) override;
+    void RemoveCommandTarget(HWND window) override;
+    // A null bar is not listed.
+    void AddBarToWindowMenu(qvVeskGuiBarWrapper* bar, unsigned command) override;
+    void RemoveBarFromWindowMenu(qvVeskGuiBarWrapper* bar) override;
+    void SetImageLookup(qvVeskCommandImageLookup lookup) override;
+    void RecalcLayout() override;
+    // Returns at once; the popup shows when the loop runs next.
+    void ShowContextMenu(int menuResource, qvVeskGuiTextFunction text) override;
+    void CloseContextMenu() override;
+    bool IsContextMenuOpen() override;
+    void WriteRegistry(const char* name, int value) override;
+    int ReadRegistry(const char* name, int defaultValue) override;
+    // -1, running nothing, without a controller.
+    int Execute(qvIProgressProcess* process, qvIProgressHandler* handler) override;
+    void SetPendingGougeRows(bool pending) override;
+    // Renames the menu's items from its top level on with the numbers the
+    // factory's context menus give (the first item of a submenu takes its
+    // parent's number); separators keep their place in the count.
+    static void NumberMenuItems(wxMenu& menu, qvVeskGuiTextFunction text);
+    // A bar the user closes: one made for another module records under its
+    // registry name that it stays closed.
+    bool OnCloseDockingBar(wxWindow* bar) override;
 
     // Run on the update message (the controller brings the frame up to date).
     void SetFrameUpdateHandler(std::function<void()> handler);
@@ -393,6 +459,18 @@ private:
     bool m_controlBarMenu = false;
     std::function<void()> m_frameUpdateHandler;
     std::function<void()> m_closeHandler;
+    std::function<void()> m_hostlessExitHandler;
     // Each pane's title as the frame gave it.
     std::map<std::string, std::string> m_titles;
+
+    // What the factory made and is not gone yet (by the pointer the caller
+    // holds); shared with the windows' destroy handlers, which outlive the
+    // frame's members.
+    typedef std::set<const void*> CreatedObjects;
+    void Track(wxWindow* window, const void* object);
+    // False when the object is not one the factory made or it is gone.
+    bool Forget(const void* object);
+    std::shared_ptr<CreatedObjects> m_created = std::make_shared<CreatedObjects>();
+    // The context menu the factory shows; null when none.
+    std::shared_ptr<wxMenu> m_pActivePopupMenu;
 };

@@ -212,24 +212,6 @@ qvVeskFrame::HelpOpener& HelpOpenerHook()
     return opener;
 }
 
-// Runs a machine file step; its errors go to the user as the GUI reports
-// them, and leave the frame as it was.
-template <class Step> void RunMachineStep(Step&& step)
-{
-    try
-    {
-        step();
-    }
-    catch (const misc::qvException& e)
-    {
-        qvVeskExceptionHandler::HandleErr(e);
-    }
-    catch (...)
-    {
-        qvVeskExceptionHandler::HandleErr();
-    }
-}
-
 } // namespace
 
 std::string qvVeskFrame::GetMachineFileFilter()
@@ -898,7 +880,7 @@ void qvVeskFrame::OnMachineCommand(int command)
         if (name.empty())
             SaveMachineAs();
         else
-            RunMachineStep([core, &name] { core->SaveMachineDefinition(name); });
+            RunReported([core, &name] { core->SaveMachineDefinition(name); });
         break;
     }
     case kCommandSaveMachineAs:
@@ -927,7 +909,7 @@ void qvVeskFrame::OnUpdateMachineCommand(int, wxUpdateUIEvent& event)
 
 void qvVeskFrame::OpenMachine()
 {
-    RunMachineStep(
+    RunReported(
         [this]
         {
             std::string path;
@@ -942,7 +924,7 @@ void qvVeskFrame::OpenMachine()
 
 void qvVeskFrame::SaveMachineAs()
 {
-    RunMachineStep(
+    RunReported(
         [this]
         {
             std::string path;
@@ -1094,10 +1076,14 @@ void qvVeskFrame::OnSettingsCommand(int command)
     qvVeskGuiController* controller = GetGuiController();
     if (controller == nullptr)
         return;
-    if (command == kCommandProperties)
-        controller->ShowPlayPropsDialog();
-    else
-        controller->ChangeGraphPluginKeyboardAndMouseBindingsDialog();
+    RunReported(
+        [&]
+        {
+            if (command == kCommandProperties)
+                controller->ShowPlayPropsDialog();
+            else
+                controller->ChangeGraphPluginKeyboardAndMouseBindingsDialog();
+        });
 }
 
 void qvVeskFrame::OnUpdateSettingsCommand(int command, wxUpdateUIEvent& event)
@@ -1312,11 +1298,26 @@ void qvVeskFrame::ShowAbout()
 
 void qvVeskFrame::OnExitCommand(int)
 {
+    Exit();
+}
+
+void qvVeskFrame::Exit()
+{
     HWND host = GetHostWindow();
     if (host != nullptr && platform::kit::IsWindowAlive(host))
+    {
         platform::kit::PostWindowMessage(host, platform::kit::kMsgChildExit, 0, 0);
-    else
-        qvVeskGuiFacade::Destroy();
+        return;
+    }
+    // A copy: the handler may replace itself.
+    const std::function<void()> handler = m_hostlessExitHandler;
+    if (handler)
+        handler();
+}
+
+void qvVeskFrame::SetHostlessExitHandler(std::function<void()> handler)
+{
+    m_hostlessExitHandler = std::move(handler);
 }
 
 void qvVeskFrame::OnUpdateExitCommand(int, wxUpdateUIEvent& event)

@@ -4,6 +4,7 @@
 
 #include <wx/menu.h>
 
+#include <map>
 #include <vector>
 
 namespace
@@ -147,10 +148,27 @@ void Fill(wxMenu& menu, const std::vector<Entry>& entries)
     }
 }
 
+std::map<int, qvVeskMenuBuilder>& ModuleMenus()
+{
+    static std::map<int, qvVeskMenuBuilder> menus;
+    return menus;
+}
+
 } // namespace
+
+void RegisterMenuResource(int id, qvVeskMenuBuilder builder)
+{
+    if (builder)
+        ModuleMenus()[id] = std::move(builder);
+    else
+        ModuleMenus().erase(id);
+}
 
 std::unique_ptr<wxMenu> LoadMenuResource(int id)
 {
+    const auto module = ModuleMenus().find(id);
+    if (module != ModuleMenus().end())
+        return module->second();
     std::vector<Entry> entries;
     switch (id)
     {

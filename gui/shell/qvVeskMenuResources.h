@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class wxMenu;
@@ -10,6 +11,12 @@ class wxMenu;
 // machine tree's, 621 the add menu of a collision-check list. Their texts are the
 // resource's own; TranslateMenu gives them the interface texts. Null for an unknown id.
 std::unique_ptr<wxMenu> LoadMenuResource(int id);
+
+// A menu resource of another module, found by its id before the GUI's own
+// (the resources are searched across modules); an empty builder takes it
+// away again.
+typedef std::function<std::unique_ptr<wxMenu>()> qvVeskMenuBuilder;
+void RegisterMenuResource(int id, qvVeskMenuBuilder builder);
 
 namespace qvVeskMenus
 {

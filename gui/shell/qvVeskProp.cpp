@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvFileName.h"
 #include "platform/kit/qvKitDialogs.h"
+#include "platform/kit/qvKitWindow.h"
 
 #include <wx/dc.h>
 #include <wx/propgrid/editors.h>
@@ -151,10 +152,11 @@ wxPGCellRenderer* qvVeskColorProp::GetCellRenderer(int column) const
 
 bool qvVeskColorProp::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value)
 {
-    wxColour chosen;
-    if (!platform::kit::RunColourDialog(grid, ToColour(GetRGB()), chosen))
+    uint32_t chosen = GetRGB();
+    if (platform::kit::RunColourDialog(chosen, chosen, platform::kit::ToHandle(grid)) !=
+        platform::kit::kKitColourOk)
         return false;
-    value = wxVariant(static_cast<long>(ToRGB(chosen)));
+    value = wxVariant(static_cast<long>(chosen));
     return true;
 }
 

@@ -37,6 +37,14 @@ bool WalkHostOptions(
     int argc, const char* const* argv, std::initializer_list<const char*> withValue,
     const std::function<void(const std::string& option, const std::string& value)>& take)
 {
+    return WalkHostOptions(argc, argv, withValue, {}, take);
+}
+
+bool WalkHostOptions(
+    int argc, const char* const* argv, std::initializer_list<const char*> withValue,
+    std::initializer_list<const char*> flags,
+    const std::function<void(const std::string& option, const std::string& value)>& take)
+{
     bool help = false;
     for (int i = 0; i < argc; ++i)
     {
@@ -44,6 +52,14 @@ bool WalkHostOptions(
         if (option == "--help" || option == "-h")
         {
             help = true;
+            continue;
+        }
+        bool flag = false;
+        for (const char* name : flags)
+            flag = flag || option == name;
+        if (flag)
+        {
+            take(option, "");
             continue;
         }
         bool known = false;

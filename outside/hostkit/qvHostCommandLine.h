@@ -28,6 +28,12 @@ int RunHostMain(const char* program, int failed, const std::function<int()>& bod
 bool WalkHostOptions(
     int argc, const char* const* argv, std::initializer_list<const char*> withValue,
     const std::function<void(const std::string& option, const std::string& value)>& take);
+// The same, where the flags are options without a value: take receives
+// them with an empty one.
+bool WalkHostOptions(
+    int argc, const char* const* argv, std::initializer_list<const char*> withValue,
+    std::initializer_list<const char*> flags,
+    const std::function<void(const std::string& option, const std::string& value)>& take);
 
 // A finite number, all of the text; else "OPTION needs a number, not "TEXT"".
 double ParseHostDouble(const std::string& option, const std::string& text);

@@ -155,6 +155,45 @@ bool qvBcgFrame::AddToolbarPane(wxAuiToolBar* toolbar, const std::string& name,
     return true;
 }
 
+bool qvBcgFrame::RemovePane(const std::string& name)
+{
+    TabbedBar* bar = FindTabbedBar(name);
+    if (bar != nullptr && bar->name == name)
+        return false;
+    if (bar != nullptr)
+    {
+        const auto page = std::find_if(bar->pages.begin(), bar->pages.end(),
+                                       [&name](const TabbedPage& p) { return p.name == name; });
+        const int index = bar->notebook->GetPageIndex(page->window);
+        if (index != wxNOT_FOUND)
+            bar->notebook->RemovePage(static_cast<size_t>(index));
+        // Out of the notebook, which may go now.
+        page->window->Hide();
+        page->window->Reparent(this);
+        bar->pages.erase(page);
+        if (bar->pages.empty())
+        {
+            wxAuiNotebook* notebook = bar->notebook;
+            m_dockManager.DetachPane(notebook);
+            m_tabbedBars.erase(m_tabbedBars.begin() + (bar - m_tabbedBars.data()));
+            notebook->Destroy();
+        }
+        else
+            UpdateTabbedCaption(*bar);
+        m_dockManager.Update();
+        return true;
+    }
+    wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(name));
+    if (!pane.IsOk())
+        return false;
+    wxWindow* window = pane.window;
+    m_dockManager.DetachPane(window);
+    m_toolbarNames.erase(std::remove(m_toolbarNames.begin(), m_toolbarNames.end(), name),
+                         m_toolbarNames.end());
+    m_dockManager.Update();
+    return true;
+}
+
 bool qvBcgFrame::HasPane(const std::string& name) const
 {
     return const_cast<wxAuiManager&>(m_dockManager).GetPane(ToWx(name)).IsOk() ||

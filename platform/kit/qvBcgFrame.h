@@ -49,6 +49,11 @@ public:
     // as a toolbar pane; false, leaving the toolbar alone, when the name is taken.
     bool AddToolbarPane(wxAuiToolBar* toolbar, const std::string& name, const std::string& caption);
 
+    // Takes a pane, a page or a toolbar out of the docking structures; its
+    // window stays, undocked, for its owner to destroy. A tabbed bar goes
+    // with its last page. False for an unknown name or a tabbed bar.
+    bool RemovePane(const std::string& name);
+
     // Pages of tabbed bars count as panes here and in the show functions.
     bool HasPane(const std::string& name) const;
     wxWindow* GetPaneWindow(const std::string& name) const;

@@ -63,5 +63,21 @@ void qvBcgToolbar::UpdateButtons()
     SendWindowMessage(ToHandle(this), kMsgIdleUpdateCmdUI, 1, 0);
 }
 
+void qvBcgToolbar::ReplaceToolWithControl(int toolId, wxControl* control)
+{
+    int index = GetToolIndex(toolId);
+    if (index != wxNOT_FOUND)
+        DeleteByIndex(index);
+    else
+        index = static_cast<int>(GetToolCount());
+    AddControl(control, control->GetLabel());
+    // Moved from the end into the place of the tool it replaces.
+    const size_t last = m_items.GetCount() - 1;
+    wxAuiToolBarItem item = m_items[last];
+    m_items.RemoveAt(last);
+    m_items.Insert(item, static_cast<size_t>(index));
+    Realize();
+}
+
 } // namespace kit
 } // namespace platform

@@ -31,6 +31,10 @@ public:
     // Every button asks for its command's state again, now.
     void UpdateButtons();
 
+    // The control, a child of the toolbar, takes the place of the tool
+    // (the end when there is none); the tool's id becomes the control's.
+    void ReplaceToolWithControl(int toolId, wxControl* control);
+
     // A toolbar bar keeps no state of its own in the workspace and is not
     // among the toolbars the user may show or hide.
     virtual bool KeepsStateInWorkspace() const { return true; }

@@ -292,6 +292,28 @@ bool InstallMessageBoxHandler()
     return true;
 }
 
+int RunColourDialog(uint32_t initial, uint32_t& chosen, HWND parent)
+{
+    if (g_colourDialogRunner)
+        return g_colourDialogRunner(initial, chosen);
+    if (wxTheApp == nullptr)
+        return kKitColourCancel;
+    wxColourData data;
+    data.SetChooseFull(true);
+    data.SetColour(wxColour(static_cast<unsigned long>(initial)));
+    wxColourDialog dialog(parent != nullptr ? static_cast<wxWindow*>(parent) : DialogParent(), &data);
+    if (dialog.ShowModal() != wxID_OK)
+        return kKitColourCancel;
+    // wx gives the colour in the same byte order.
+    chosen = dialog.GetColourData().GetColour().GetRGB();
+    return kKitColourOk;
+}
+
+qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner)
+{
+    return Replace(g_colourDialogRunner, std::move(runner));
+}
+
 int RunPropertySheet(qvKitPropertySheetModel& sheet)
 {
     sheet.result = g_propertySheetRunner ? g_propertySheetRunner(sheet) : RunWxPropertySheet(sheet);
@@ -330,25 +352,6 @@ int RunFileDialog(bool open, const std::string& defaultExtension, const std::str
     if (result == kKitFileOk)
         extension->OnFileOk();
     return result;
-}
-
-bool RunColourDialog(wxWindow* parent, const wxColour& initial, wxColour& chosen)
-{
-    if (g_colourDialogRunner)
-        return g_colourDialogRunner(parent, initial, chosen);
-    wxColourData data;
-    data.SetChooseFull(true);
-    data.SetColour(initial);
-    wxColourDialog dialog(parent, &data);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    chosen = dialog.GetColourData().GetColour();
-    return true;
-}
-
-qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner)
-{
-    return Replace(g_colourDialogRunner, std::move(runner));
 }
 
 int RunPopupMenu(wxWindow* owner, wxMenu& menu, const wxPoint& screenPoint)

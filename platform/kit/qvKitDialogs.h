@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-class wxColour;
+#include "platform/qvWindowHandle.h"
 class wxMenu;
 class wxPoint;
 class wxWindow;
@@ -35,6 +36,15 @@ qvKitMessageBoxRunner SetMessageBoxRunner(qvKitMessageBoxRunner runner);
 // above) while wx runs. With QV_MESSAGEBOX=stderr in the environment the box
 // without UI stays, for automation, and false is returned.
 bool InstallMessageBoxHandler();
+
+// The colour dialog, opened with its custom colours shown, with the colour
+// as 0x00BBGGRR, over the parent window (none for null). Returns 1 with the
+// chosen colour, or 2 when cancelled (chosen unchanged).
+const int kKitColourOk = 1;
+const int kKitColourCancel = 2;
+typedef std::function<int(uint32_t initial, uint32_t& chosen)> qvKitColourDialogRunner;
+int RunColourDialog(uint32_t initial, uint32_t& chosen, HWND parent = nullptr);
+qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner);
 
 // What a property sheet shows and how it ended: 1 OK, 2 Cancel.
 struct qvKitPropertySheetModel
@@ -103,13 +113,6 @@ private:
 int RunFileDialog(bool open, const std::string& defaultExtension, const std::string& initialName,
                   const std::string& filter, std::string& path,
                   qvKitFileDialogExtension* extension);
-
-// The colour dialog, fully open, starting at the colour; true with the
-// chosen colour, false when cancelled (chosen unchanged).
-typedef std::function<bool(wxWindow* parent, const wxColour& initial, wxColour& chosen)>
-    qvKitColourDialogRunner;
-bool RunColourDialog(wxWindow* parent, const wxColour& initial, wxColour& chosen);
-qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner);
 
 // A context menu at a screen point: the runner gives the wx id of the item
 // chosen (wxID_NONE for none); the command then reaches the owner as a menu

@@ -1,6 +1,10 @@
 #include "platform/kit/qvKitKeys.h"
 
-#include <wx/defs.h>
+#include "platform/kit/qvKitCommands.h"
+
+#include <wx/accel.h>
+#include <wx/event.h>
+#include <wx/window.h>
 
 namespace platform
 {
@@ -121,6 +125,15 @@ uint16_t ToHotKeyModifiers(int wxModifiers)
 bool IsModifierKey(int wxKeyCode)
 {
     return wxKeyCode == WXK_SHIFT || wxKeyCode == WXK_CONTROL || wxKeyCode == WXK_ALT;
+}
+
+int FindAcceleratorCommand(const wxWindow& window, const wxKeyEvent& key)
+{
+    const wxAcceleratorTable* table = const_cast<wxWindow&>(window).GetAcceleratorTable();
+    if (table == nullptr || !table->IsOk())
+        return -1;
+    const int id = table->GetCommand(key);
+    return id == -1 ? -1 : GetCommandOfWxId(id);
 }
 
 } // namespace kit

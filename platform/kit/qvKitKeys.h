@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+class wxKeyEvent;
+class wxWindow;
+
 namespace platform
 {
 namespace kit
@@ -22,6 +25,10 @@ uint16_t ToHotKeyModifiers(int wxModifiers);
 
 // Shift, Ctrl or Alt on their own.
 bool IsModifierKey(int wxKeyCode);
+
+// The command of the window's own accelerator for the key, as the GUI
+// numbers commands; -1 when the window has none for it.
+int FindAcceleratorCommand(const wxWindow& window, const wxKeyEvent& key);
 
 } // namespace kit
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qvWindowHandle.h"
+
 #include <wx/event.h>
 
 #include <cstdint>
@@ -33,6 +35,11 @@ private:
 };
 
 wxDECLARE_EVENT(QV_EVT_KIT_MESSAGE, qvKitMessageEvent);
+
+// Delivers a message the caller made, which may carry more than its two
+// parameters, at once, as SendWindowMessage does; the window's result, 0
+// when the window is not alive.
+intptr_t SendMessageEvent(HWND window, qvKitMessageEvent& message);
 
 } // namespace kit
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/kit/qvKitMessages.h"
 
+#include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitInternal.h"
 #include "platform/kit/qvKitMessageEvent.h"
 #include "platform/kit/qvKitWindow.h"
@@ -34,6 +35,20 @@ bool IsInTree(const wxWindow* root, const wxWindow* wanted)
     return false;
 }
 
+bool RunCommand(wxWindow* window, int command)
+{
+    const int id = GetWxCommandId(command);
+    // A command whose state says disabled does not run, as from its menu.
+    wxUpdateUIEvent state(id);
+    state.SetEventObject(window);
+    if (window->GetEventHandler()->ProcessEvent(state) && state.GetSetEnabled() &&
+        !state.GetEnabled())
+        return false;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(window);
+    return window->GetEventHandler()->ProcessEvent(event);
+}
+
 } // namespace
 
 namespace detail
@@ -47,10 +62,17 @@ intptr_t DeliverMessage(wxWindow* window, unsigned number, uintptr_t wParam, int
         window->UpdateWindowUI(wxUPDATE_UI_RECURSE | wxUPDATE_UI_FROMIDLE);
         return 0;
     }
+    if (number == kMsgCommand)
+        return RunCommand(window, static_cast<int>(wParam & 0xFFFFu)) ? 1 : 0;
     qvKitMessageEvent event(number, wParam, lParam);
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEvent(event);
-    return event.GetResult();
+    return DeliverMessageEvent(window, event);
+}
+
+intptr_t DeliverMessageEvent(wxWindow* window, qvKitMessageEvent& message)
+{
+    message.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(message);
+    return message.GetResult();
 }
 
 } // namespace detail
@@ -82,6 +104,18 @@ bool PostWindowMessage(HWND window, unsigned message, uintptr_t wParam, intptr_t
     if (!IsWindowAlive(window))
         return false;
     return detail::QueueMessage(ToWindow(window), message, wParam, lParam);
+}
+
+intptr_t SendMessageEvent(HWND window, qvKitMessageEvent& message)
+{
+    if (!IsWindowAlive(window))
+        return 0;
+    return detail::DeliverMessageEvent(ToWindow(window), message);
+}
+
+bool RunWindowCommand(HWND window, int command)
+{
+    return IsWindowAlive(window) && RunCommand(ToWindow(window), command);
 }
 
 intptr_t SendWindowMessage(HWND window, unsigned message, uintptr_t wParam, intptr_t lParam)

@@ -13,6 +13,8 @@ namespace kit
 constexpr unsigned kMsgUser = 0x400;
 // Asks a settings page to take its defaults.
 constexpr unsigned kMsgPageDefaults = kMsgUser + 1;
+// Asks a frame inside a host window to fit itself to the host's client area.
+constexpr unsigned kMsgFitToHost = 0x465;
 // Posted by a frame inside a host window to ask the host to close the GUI.
 constexpr unsigned kMsgChildExit = 1126;
 // Asks the main frame to bring itself up to date.
@@ -26,8 +28,14 @@ constexpr unsigned kMsgHelp = 0x46B;
 constexpr unsigned kMsgRepaintAll = 0x467;
 // Selects a draw mode of the tool-path analysis bar (lParam).
 constexpr unsigned kMsgDrawMode = 0x470;
+// Asks the main frame for its creation interface (the result).
+constexpr unsigned kMsgGuiFactory = 0x62B;
 // Makes a window and its children re-read their commands' states.
 constexpr unsigned kMsgIdleUpdateCmdUI = 0x0363;
+// A command: the window runs the command in wParam's low 16 bits as its menu
+// would; the result is 1 when it ran, 0 when the window has no handler for
+// it or the command's state disables it.
+constexpr unsigned kMsgCommand = 0x0111;
 
 // Queues a message for the window; messages are delivered one after the
 // other in the order they were posted (quit requests included) by the
@@ -37,6 +45,9 @@ bool PostWindowMessage(HWND window, unsigned message, uintptr_t wParam, intptr_t
 // Delivers a message to the window at once and returns the window's result;
 // 0 when the window is not alive or did not answer.
 intptr_t SendWindowMessage(HWND window, unsigned message, uintptr_t wParam, intptr_t lParam);
+
+// Runs the command in the window as kMsgCommand does, at once.
+bool RunWindowCommand(HWND window, int command);
 
 // Whether the handle names a window that exists and is not being destroyed.
 bool IsWindowAlive(HWND window);

@@ -581,7 +581,7 @@ TEST_P(ControllerHotKeys, OkPutsTheChangesInUseCancelAfterResetAllKeepsEveryBind
         [&](qvBcgHotKeysSheet& sheet)
         {
             titles.push_back(sheet.GetTitle());
-            for (qvBcgHotKeysPage* page : sheet.GetPages())
+            for (qvBcgPropertyPage* page : sheet.GetPages())
             {
                 titles.push_back(page->GetTitle());
                 page->PressButton(KeyPage::kIdResetAll);

@@ -547,18 +547,10 @@ private:
     std::function<void(qvIProgressHandler*)> m_body;
 };
 
-class CountingHandler : public qvIProgressHandler
+class CountingHandler : public qvguitest::NoProgressHandler
 {
 public:
-    bool IsCanceled() override { return false; }
-    void SetRange(unsigned int) override {}
-    uint32_t SetPosition(unsigned int) override { return 0; }
-    uint32_t Step(int) override { return 0; }
-    void SetStepText(const char*) override {}
-    void SetCaption(const char*) override {}
-    void Begin() override {}
     void End() override { ++ends; }
-    void SetOptions(int) override {}
     int ends = 0;
 };
 

@@ -20,8 +20,12 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/settings.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <map>
 #include <set>
 #include <string>
@@ -151,6 +155,73 @@ public:
                 for (const qvVeskReportRow* row : type->rows)
                     labels.push_back(row->label);
         return labels;
+    }
+
+    // What the control shows, line by line: labels of rows, captions of
+    // groups, read through the control's model.
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        wxDataViewModel* model = m_report->GetModel();
+        const wxDataViewVirtualListModel& list =
+            static_cast<const wxDataViewVirtualListModel&>(*model);
+        for (unsigned int line = 0; line < list.GetCount(); ++line)
+        {
+            wxVariant value;
+            model->GetValue(value, list.GetItem(line), qvVeskReportGrid::kBlockColumn);
+            const qvVeskReportNode* node = static_cast<const qvVeskReportNode*>(value.GetVoidPtr());
+            lines.push_back(node->isGroup ? static_cast<const qvVeskReportGroup*>(node)->caption
+                                          : static_cast<const qvVeskReportRow*>(node)->label);
+        }
+        return lines;
+    }
+    // The report on the screen, at a size that shows some rows.
+    void ShowReport()
+    {
+        m_controller.GetFrame()->Show();
+        m_report->GetParent()->Show();
+        m_report->SetSize(400, 300);
+        m_report->SetFocus();
+        Pump();
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            platform::kit::PumpPending();
+            wxYield();
+            wxMilliSleep(10);
+        }
+        platform::kit::PumpPending();
+    }
+    // Clicks (or double clicks) at a point of the report; waits past the
+    // double-click time, so the next click counts on its own.
+    void Click(const wxPoint& point, bool twice = false)
+    {
+        wxUIActionSimulator simulator;
+        simulator.MouseMove(m_report->ClientToScreen(point));
+        Pump();
+        if (twice)
+            simulator.MouseDblClick();
+        else
+            simulator.MouseClick();
+        Pump();
+        wxMilliSleep(600);
+        Pump();
+    }
+    void Key(int code)
+    {
+        wxUIActionSimulator simulator;
+        simulator.Char(code);
+        Pump();
+    }
+    // The block cell of a node the control shows, once the control has
+    // measured its lines.
+    wxRect Cell(const qvVeskReportNode* node) const
+    {
+        Pump();
+        return m_report->GetItemRect(m_report->ItemOf(node),
+                                     m_report->GetColumn(qvVeskReportGrid::kBlockColumn));
     }
 
     qvtest::TempSettingsHome m_home;
@@ -336,9 +407,9 @@ TEST_F(Report, SelectingARowGoesToTheFirstMoveAtOrAfterItsBlock)
     // Selecting the row in the grid takes the same way.
     Collide("A", "B", 118);
     const qvVeskReportRow* shown = m_report->GetGrid().GetRows().front();
-    m_report->Select(qvVeskReport::ItemOf(shown));
+    m_report->Select(m_report->ItemOf(shown));
     wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, m_report, nullptr,
-                             qvVeskReport::ItemOf(shown));
+                             m_report->ItemOf(shown));
     m_report->ProcessWindowEvent(selected);
     EXPECT_EQ(118u, m_core->GetCurrentMove(completion).GetNciNr());
 }
@@ -414,7 +485,7 @@ TEST_F(Report, RowsSortByBlockNumberNotByLabel)
     std::map<int, uint32_t> byTop;
     for (const qvVeskReportRow* row : m_report->GetGrid().GetRows())
     {
-        const wxRect rect = m_report->GetItemRect(qvVeskReport::ItemOf(row));
+        const wxRect rect = m_report->GetItemRect(m_report->ItemOf(row));
         ASSERT_GT(rect.height, 0) << row->block;
         byTop[rect.y] = row->block;
     }
@@ -586,7 +657,7 @@ TEST_F(Report, RemovingATypeLeavesTheOthers)
     EXPECT_EQ(2u, m_report->GetGrid().GetShownRowCount());
 
     // With no gouge row left the selection stays.
-    m_report->Select(qvVeskReport::ItemOf(m_report->GetGrid().GetRows().front()));
+    m_report->Select(m_report->ItemOf(m_report->GetGrid().GetRows().front()));
     m_report->RemoveRowsOfType(10, true);
     EXPECT_NE(nullptr, m_report->GetSelectedRow());
 }
@@ -616,6 +687,242 @@ TEST_F(Report, TheGridStateReadsBackAndABadOneChangesNothing)
     EXPECT_EQ(state, m_report->GetStateText());
 }
 
+TEST_F(Report, GroupsToggleByTheirGlyphActivationAndKeys)
+{
+    Load({{1, "a", Blocks(0, 6), {}, {1}}, {2, "b", {6, 7}, {}, {1}}});
+    Collide("A", "B", 1);
+    Collide("A", "B", 4);
+    m_view->AddOutOfRange("X", OorType::oorAboveMaximum, Operation(0), Block(0, 2));
+    Collide("A", "B", 7, 0, 0, 1);
+    ShowReport();
+    const std::vector<std::string> all = Lines();
+    // Two operation groups; the first with a collision and an out-of-range
+    // group.
+    ASSERT_EQ(9u, all.size());
+    const auto operationGroup = [this](size_t index)
+    { return m_report->GetGrid().GetOperationGroups()[index]; };
+    const auto typeGroup = [&](size_t index) { return operationGroup(0)->groups[index]; };
+    struct Case
+    {
+        const char* name;
+        // The group, found anew: toggling may lay the grid out again.
+        std::function<const qvVeskReportGroup*()> group;
+        std::function<void(Report&, const qvVeskReportGroup*)> toggle;
+    };
+    const auto glyph = [](Report& t, const qvVeskReportGroup* group)
+    {
+        const wxRect cell = t.Cell(group);
+        t.Click(wxPoint(cell.x + qvVeskReportGrid::Depth(*group) * qvVeskReport::kLevelIndent +
+                            qvVeskReport::kLevelIndent / 2,
+                        cell.y + cell.height / 2));
+    };
+    const auto doubleClick = [](Report& t, const qvVeskReportGroup* group)
+    {
+        const wxRect cell = t.Cell(group);
+        t.Click(wxPoint(cell.x + 3 * qvVeskReport::kLevelIndent + 10, cell.y + cell.height / 2),
+                true);
+    };
+    const auto key = [](int code)
+    {
+        return [code](Report& t, const qvVeskReportGroup* group)
+        {
+            // The keys act on the control's current line: a click on the
+            // caption makes it the group.
+            const wxRect cell = t.Cell(group);
+            t.Click(wxPoint(cell.x + 3 * qvVeskReport::kLevelIndent + 10, cell.y + cell.height / 2));
+            t.Key(code);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a click on an operation group's glyph", [&] { return operationGroup(0); }, glyph},
+        {"a click on a type group's glyph", [&] { return typeGroup(1); }, glyph},
+        {"a double click on the caption", [&] { return operationGroup(1); }, doubleClick},
+        {"Enter", [&] { return typeGroup(0); }, key(WXK_RETURN)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string key = c.group()->key;
+        // What the group holds goes from the screen.
+        size_t inside = c.group()->rows.size() + c.group()->groups.size();
+        for (const qvVeskReportGroup* inner : c.group()->groups)
+            inside += inner->rows.size();
+        c.toggle(*this, c.group());
+        EXPECT_FALSE(m_report->IsGroupOpen(*c.group()));
+        EXPECT_EQ(all.size() - inside, Lines().size());
+        const std::string state = m_report->GetStateText();
+        const std::string closed = "," + state.substr(state.find("closed=") + 7) + ",";
+        EXPECT_NE(std::string::npos, closed.find("," + key + ","));
+        // A new layout from the state text keeps it closed.
+        ASSERT_TRUE(m_report->SetStateText(state));
+        EXPECT_FALSE(m_report->IsGroupOpen(*c.group()));
+        EXPECT_EQ(all.size() - inside, Lines().size());
+        c.toggle(*this, c.group());
+        EXPECT_TRUE(m_report->IsGroupOpen(*c.group()));
+        EXPECT_EQ(all, Lines());
+    }
+
+    // Left closes an open group, Right opens a closed one; neither toggles
+    // the other way.
+    const std::string first = operationGroup(0)->key;
+    key(WXK_LEFT)(*this, operationGroup(0));
+    EXPECT_FALSE(m_report->IsGroupOpen(*operationGroup(0)));
+    EXPECT_EQ(all.size() - 5, Lines().size());
+    Key(WXK_LEFT);
+    EXPECT_FALSE(m_report->IsGroupOpen(*operationGroup(0)));
+    Key(WXK_RIGHT);
+    EXPECT_TRUE(m_report->IsGroupOpen(*operationGroup(0)));
+    Key(WXK_RIGHT);
+    EXPECT_TRUE(m_report->IsGroupOpen(*operationGroup(0)));
+    // Inner groups open as they were left.
+    m_report->SetGroupOpen(*typeGroup(0), false);
+    m_report->SetGroupOpen(*operationGroup(0), false);
+    m_report->SetGroupOpen(*operationGroup(0), true);
+    EXPECT_FALSE(m_report->IsGroupOpen(*typeGroup(0)));
+    EXPECT_EQ(all.size() - 2, Lines().size());
+    EXPECT_EQ(first, operationGroup(0)->key);
+}
+
+TEST_F(Report, TheSelectionStaysThroughLayouts)
+{
+    Load({{1, "a", Blocks(0, 10), {}, {1}}, {2, "b", {10, 11}, {}, {1}}});
+    Collide("A", "B", 2);
+    Collide("A", "B", 6);
+    Collide("A", "B", 11, 0, 0, 1);
+    ShowReport();
+    struct Case
+    {
+        const char* name;
+        // The node to select.
+        std::function<const qvVeskReportNode*(Report&)> node;
+        std::function<void(Report&)> change;
+        // Lines shown after the change.
+        size_t lines;
+    };
+    const auto second = [](Report& t) -> const qvVeskReportNode*
+    { return t.m_report->GetGrid().GetOperationGroups()[0]->groups[0]->rows[1]; };
+    const auto operation = [](Report& t) -> const qvVeskReportNode*
+    { return t.m_report->GetGrid().GetOperationGroups()[1]; };
+    const std::vector<Case> cases = {
+        {"a row, through a new sort order", second,
+         [](Report& t) { ASSERT_TRUE(t.m_report->SetStateText("sort=4,0")); }, 7},
+        {"a group, through a new sort order", operation,
+         [](Report& t) { ASSERT_TRUE(t.m_report->SetStateText("sort=0,1")); }, 7},
+        {"a row, while a row comes before it", second, [](Report& t) { t.Collide("C", "D", 0); },
+         8},
+        {"a row, while a group comes before it", second,
+         [](Report& t) { t.m_view->AddOutOfRange("X", OorType::oorBelowMinimum,
+                                                 t.Operation(1), t.Block(1, 10)); },
+         10},
+        {"a row, while another type goes", second,
+         [](Report& t) { t.m_report->RemoveRowsOfType(4, false); }, 8},
+        {"a group, while another one closes and opens", operation,
+         [](Report& t)
+         {
+             const qvVeskReportGroup* first = t.m_report->GetGrid().GetOperationGroups()[0];
+             t.m_report->SetGroupOpen(*first, false);
+             t.m_report->SetGroupOpen(*first, true);
+         },
+         8},
+    };
+    // Rows by id, groups by key: a new layout makes new groups.
+    const auto name = [](const qvVeskReportNode* node)
+    {
+        if (node == nullptr)
+            return std::string("none");
+        return node->isGroup ? static_cast<const qvVeskReportGroup*>(node)->key
+                             : std::to_string(static_cast<const qvVeskReportRow*>(node)->id);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string chosen = name(c.node(*this));
+        m_report->Select(m_report->ItemOf(c.node(*this)));
+        ASSERT_EQ(chosen, name(m_report->NodeOf(m_report->GetSelection())));
+        m_core->ClearNavigationCalls();
+        c.change(*this);
+        EXPECT_EQ(c.lines, Lines().size());
+        EXPECT_EQ(chosen, name(m_report->NodeOf(m_report->GetSelection())));
+        // Kept, not chosen anew: the simulation stays where it was.
+        EXPECT_TRUE(m_core->GetNavigationCalls().empty());
+    }
+}
+
+TEST_F(Report, AGroupOfTenThousandRowsShowsThemAllInOrder)
+{
+    const unsigned count = 10000;
+    Load({{1, "a", Blocks(0, 2 * count), {}, {1}}});
+    // Every second block, so that no two merge, in a shuffled order.
+    std::vector<unsigned> blocks;
+    for (unsigned i = 0; i < count; ++i)
+        blocks.push_back(2 * i + 1);
+    std::shuffle(blocks.begin(), blocks.end(), std::mt19937(7));
+    {
+        qvVeskReport::DeferredLayout deferred(*m_report);
+        for (const unsigned block : blocks)
+            m_view->AddEvent(Block(0, block), Operation(0), 2, "K", {"A", "B"}, {"0", "0"});
+    }
+    m_report->FlushLayout();
+    ShowReport();
+    std::vector<unsigned> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    for (const bool ascending : {true, false})
+    {
+        SCOPED_TRACE(ascending);
+        ASSERT_TRUE(m_report->SetStateText(ascending ? "sort=0,1" : "sort=0,0"));
+        const std::vector<std::string> lines = Lines();
+        ASSERT_EQ(count + 2, lines.size());
+        EXPECT_EQ("Kollisionen", lines[1]);
+        std::vector<std::string> expected;
+        for (const unsigned block : sorted)
+            expected.push_back(std::to_string(block));
+        if (!ascending)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(expected, std::vector<std::string>(lines.begin() + 2, lines.end()));
+        // The native control holds every line: scrolled to the end, its
+        // last two lines are the last two rows.
+        const std::vector<qvVeskReportRow*>& rows =
+            m_report->GetGrid().GetOperationGroups()[0]->groups[0]->rows;
+        m_report->EnsureVisible(m_report->ItemOf(rows.back()));
+        const wxRect last = Cell(rows.back());
+        ASSERT_GT(last.height, 0);
+        for (const size_t back : {1u, 2u})
+        {
+            wxDataViewItem item;
+            wxDataViewColumn* column = nullptr;
+            m_report->HitTest(wxPoint(last.x + 5, last.y + last.height / 2 -
+                                                      static_cast<int>(back - 1) * last.height),
+                              item, column);
+            EXPECT_EQ(rows[count - back], m_report->NodeOf(item));
+        }
+    }
+}
+
+TEST_F(Report, AHeaderClickSortsTheRows)
+{
+    Load({{1, "a", Blocks(0, 10), {}, {1}}});
+    m_view->AddEvent(Block(0, 1), Operation(0), 2, "c", {"A", "B"}, {"0", "0"});
+    m_view->AddEvent(Block(0, 4), Operation(0), 2, "a", {"A", "C"}, {"0", "0"});
+    m_view->AddEvent(Block(0, 7), Operation(0), 2, "b", {"A", "D"}, {"0", "0"});
+    ShowReport();
+    const wxRect first = Cell(m_report->GetGrid().GetOperationGroups().front());
+    // The message column's header: right of the block column, above the
+    // first line.
+    const wxPoint header(first.x + first.width + 20, first.y / 2);
+    Click(header);
+    EXPECT_EQ(qvVeskReportGrid::kMessageColumn, m_report->GetGrid().GetSortColumn());
+    const bool ascending = m_report->GetGrid().IsSortAscending();
+    const std::vector<std::string> up = {"4", "7", "1"};
+    const std::vector<std::string> down = {"1", "7", "4"};
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(ascending ? up : down, std::vector<std::string>(lines.begin() + 2, lines.end()));
+    Click(header);
+    EXPECT_NE(ascending, m_report->GetGrid().IsSortAscending());
+    const std::vector<std::string> again = Lines();
+    EXPECT_EQ(ascending ? down : up, std::vector<std::string>(again.begin() + 2, again.end()));
+    EXPECT_NE(std::string::npos, m_report->GetStateText().find(ascending ? "sort=4,0" : "sort=4,1"));
+}
+
 TEST_F(Report, TheContextCommandsOpenCloseAndSize)
 {
     Load({{1, "a", Blocks(0, 3), {}, {1}}, {2, "b", {3}, {}, {1}}});
@@ -628,20 +935,32 @@ TEST_F(Report, TheContextCommandsOpenCloseAndSize)
     };
     command(qvVeskReport::kCommandCollapseAll);
     EXPECT_EQ((std::set<std::string>{"o1", "o2"}), m_report->GetGrid().GetCollapsed());
+    // The control shows the closed groups and nothing inside them.
     for (const qvVeskReportGroup* group : m_report->GetGrid().GetOperationGroups())
-        EXPECT_FALSE(m_report->IsExpanded(qvVeskReport::ItemOf(group)));
+    {
+        EXPECT_FALSE(m_report->IsGroupOpen(*group));
+        EXPECT_TRUE(m_report->ItemOf(group).IsOk());
+        EXPECT_FALSE(m_report->ItemOf(group->groups.front()).IsOk());
+    }
+    EXPECT_EQ(2u, m_report->GetShownNodes().size());
     // Closed groups stay closed when rows come.
     Collide("C", "D", 1);
-    EXPECT_FALSE(m_report->IsExpanded(
-        qvVeskReport::ItemOf(m_report->GetGrid().GetOperationGroups().front())));
+    const qvVeskReportGroup* first = m_report->GetGrid().GetOperationGroups().front();
+    EXPECT_FALSE(m_report->IsGroupOpen(*first));
+    EXPECT_FALSE(m_report->ItemOf(first->groups.front()->rows.back()).IsOk());
+    EXPECT_EQ(2u, m_report->GetShownNodes().size());
 
     command(qvVeskReport::kCommandExpandAll);
     EXPECT_TRUE(m_report->GetGrid().GetCollapsed().empty());
     for (const qvVeskReportGroup* group : m_report->GetGrid().GetOperationGroups())
     {
-        EXPECT_TRUE(m_report->IsExpanded(qvVeskReport::ItemOf(group)));
-        EXPECT_TRUE(m_report->IsExpanded(qvVeskReport::ItemOf(group->groups.front())));
+        EXPECT_TRUE(m_report->IsGroupOpen(*group));
+        EXPECT_TRUE(m_report->IsGroupOpen(*group->groups.front()));
+        for (const qvVeskReportRow* row : group->groups.front()->rows)
+            EXPECT_TRUE(m_report->ItemOf(row).IsOk());
     }
+    // Two operation groups, a type group each, three rows.
+    EXPECT_EQ(7u, m_report->GetShownNodes().size());
 
     ASSERT_TRUE(m_report->IsAutoResize());
     command(qvVeskReport::kCommandAutoResize);
@@ -741,6 +1060,40 @@ TEST(ReportCaption, TheSquareShowsTheOperationColour)
             }
     EXPECT_GE(firstInk, 16 + 3);
     EXPECT_LT(firstInk, 30);
+    platform::kit::ReleaseWx();
+}
+
+TEST(ReportCaption, TheExpanderPointsRightWhileClosedAndDownWhileOpen)
+{
+    ASSERT_TRUE(platform::kit::AcquireWx());
+    struct Case
+    {
+        bool open;
+        // Inside the triangle, and outside it but inside its box.
+        wxPoint ink;
+        wxPoint blank;
+    };
+    // The glyph is 8 pixels wide, centred at (8, 12).
+    for (const Case& c : {Case{false, wxPoint(7, 12), wxPoint(9, 9)},
+                          Case{false, wxPoint(8, 12), wxPoint(5, 7)},
+                          Case{true, wxPoint(8, 10), wxPoint(5, 14)},
+                          Case{true, wxPoint(8, 12), wxPoint(11, 14)}})
+    {
+        SCOPED_TRACE(testing::Message() << c.open << " " << c.ink.x << "," << c.ink.y);
+        wxBitmap bitmap(16, 24, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            qvVeskReport::DrawExpander(dc, wxRect(0, 0, 16, 24), c.open, *wxBLUE);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        EXPECT_EQ(*wxBLUE, wxColour(image.GetRed(c.ink.x, c.ink.y), image.GetGreen(c.ink.x, c.ink.y),
+                                    image.GetBlue(c.ink.x, c.ink.y)));
+        EXPECT_EQ(*wxWHITE,
+                  wxColour(image.GetRed(c.blank.x, c.blank.y), image.GetGreen(c.blank.x, c.blank.y),
+                           image.GetBlue(c.blank.x, c.blank.y)));
+    }
     platform::kit::ReleaseWx();
 }
 

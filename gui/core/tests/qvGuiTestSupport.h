@@ -6,6 +6,7 @@
 
 class qvVeskGuiController;
 
+#include "outside/veskan/model/qvIProgressHandler.h"
 #include "platform/qvMessageBox.h"
 
 namespace qvguitest
@@ -38,6 +39,21 @@ public:
     ~ShippedTexts();
     ShippedTexts(const ShippedTexts&) = delete;
     ShippedTexts& operator=(const ShippedTexts&) = delete;
+};
+
+// A progress display that shows nothing and is never cancelled.
+class NoProgressHandler : public qvIProgressHandler
+{
+public:
+    bool IsCanceled() override { return false; }
+    void SetRange(unsigned int) override {}
+    uint32_t SetPosition(unsigned int) override { return 0; }
+    uint32_t Step(int) override { return 0; }
+    void SetStepText(const char*) override {}
+    void SetCaption(const char*) override {}
+    void Begin() override {}
+    void End() override {}
+    void SetOptions(int) override {}
 };
 
 // The keys of section "startup" of a settings file as it holds them.

@@ -9,6 +9,7 @@
 
 #include "foundation/misc/qvFileName.h"
 #include "foundation/post/qvResourceDll.h"
+#include "gui/analysis/qvBcgPropertySheet.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiDll.h"
 #include "gui/core/qvVeskGuiFacade.h"
@@ -436,33 +437,38 @@ TEST_F(ControllerTest, CancellingTheSettingsRestoresTheRecordAndStillWritesIt)
     Create(controller);
     controller.GetParams().SetMoveStopCount(3);
     std::vector<std::string> pages;
-    const int answers[] = {platform::kit::kKitSheetCancel, platform::kit::kKitSheetOk};
+    const int answers[] = {qvBcgPropertySheet::kIdCancel, qvBcgPropertySheet::kIdOk};
     for (int answer : answers)
     {
         SCOPED_TRACE(answer);
-        auto previous = platform::kit::SetPropertySheetRunner(
-            [&](platform::kit::qvKitPropertySheetModel& sheet)
+        auto previous = qvBcgPropertySheet::SetDriver(
+            [&](qvBcgPropertySheet& sheet)
             {
-                pages = sheet.pageTitles;
+                pages.clear();
+                for (const qvBcgPropertyPage* page : sheet.GetPages())
+                    pages.push_back(page->GetTitle());
                 // The user's edits on the pages.
                 controller.GetParams().SetMoveStopCount(17);
                 controller.GetParams().SetAnimationLength(900);
-                return answer;
+                // The graphics page shows 900 as position 7 and would store
+                // 840 when left: it is not visited here.
+                sheet.PressButton(answer);
             });
         const int saves = controller.saveCount;
         controller.ShowPlayPropsDialog();
-        platform::kit::SetPropertySheetRunner(previous);
+        qvBcgPropertySheet::SetDriver(previous);
         EXPECT_EQ(controller.saveCount, saves + 1);
         const auto keys = StartupKeys(m_ini);
-        const bool cancelled = answer == platform::kit::kKitSheetCancel;
+        const bool cancelled = answer == qvBcgPropertySheet::kIdCancel;
         // The sheet starts from the file, so the record's unsaved 3 is gone.
         EXPECT_EQ(keys.at("MoveStopCount"), cancelled ? "0" : "17");
         EXPECT_EQ(keys.at("animationeffectslength"), cancelled ? "600" : "900");
         EXPECT_EQ(controller.GetCoreFacade()->GetViewService()->GetAnimationLength(),
                   cancelled ? 600u : 900u);
     }
-    EXPECT_EQ(pages, (std::vector<std::string>{"Simulation Process", "Graphics & Background",
-                                               "Tool Path Backplot"}));
+    EXPECT_EQ(pages, (std::vector<std::string>{GetResourceText(27, "VeskUI-PARAMPAGES"),
+                                               GetResourceText(28, "VeskUI-PARAMPAGES"),
+                                               GetResourceText(1, "VeskUI-PARAMPAGES")}));
     controller.ShutDown();
 }
 

@@ -369,13 +369,13 @@ TEST_F(MachineProps, TheColourButtonOpensTheColourDialog)
 {
     m_controller.MachineEdit(true);
     Select("column");
-    wxColour offered;
+    uint32_t offered = 0;
     platform::kit::SetColourDialogRunner(
-        [&](wxWindow*, const wxColour& initial, wxColour& chosen)
+        [&](uint32_t initial, uint32_t& chosen)
         {
             offered = initial;
-            chosen = wxColour(10, 20, 30);
-            return true;
+            chosen = 0x001E140A;
+            return platform::kit::kKitColourOk;
         });
     auto* colour = dynamic_cast<qvVeskColorProp*>(Row(View::kTextColor));
     ASSERT_NE(nullptr, colour);
@@ -384,7 +384,7 @@ TEST_F(MachineProps, TheColourButtonOpensTheColourDialog)
     const uint32_t before = Read(Node::kGeometry, "column")->m_color;
     ClickValueButton(colour);
     platform::kit::SetColourDialogRunner(nullptr);
-    EXPECT_EQ(qvVeskColorProp::ToColour(before), offered);
+    EXPECT_EQ(before, offered);
     EXPECT_EQ(0x001E140Au, Read(Node::kGeometry, "column")->m_color);
 }
 

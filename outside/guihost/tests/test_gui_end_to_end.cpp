@@ -44,7 +44,7 @@ TEST(GuiEndToEnd, AHostStartsLoadsPlaysToTheEndAndCloses)
                                          "machinefile=" + QV_QVSIM_DATA_DIR +
                                          "/mill3x_small.xml\n" + "ncfile=" + QV_QVSIM_DATA_DIR +
                                          "/pocket3x.cl\n");
-    qvtest::ChildProgram host({QV_GUI_HOST_RUN, QV_GUI_PATH, settings},
+    qvtest::ChildProgram host({QV_SIMGUI_PATH, "--settings", settings},
                               {"QV_GUI_CLOSE_AFTER_LAST_STEP=1", "QV_MESSAGEBOX=stderr"});
     ASSERT_TRUE(host.IsStarted());
     // While it plays, its windows show the tool path in its colour. Other

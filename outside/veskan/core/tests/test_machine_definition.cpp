@@ -221,7 +221,7 @@ int KindOfObjtype(const std::string& objtype)
     return Node::kGeometry;
 }
 
-// The objects below an element, as the format gives them (Part 15.120).
+// The objects below an element, as the format gives them.
 void ReadObjects(const TiXmlElement& parent, const std::string& owner,
                  std::vector<Expected>& objects)
 {
@@ -325,7 +325,7 @@ Expected ExpectedTree(const std::string& path)
     machine.node->m_displayName = data != nullptr ? Attribute(*data, "name") : "";
     ReadObjects(*root, "", machine.children);
     // The reader's adaptation of files from 1.3 on: a tool path below the
-    // workpiece transform of a machine that has none (Part 15.103).
+    // workpiece transform of a machine that has none.
     if (!HasToolPath(machine.children))
         if (Expected* carrier =
                 FindExpected(machine.children, Node::kTransformation, "workpiece_transform"))

@@ -1,0 +1,438 @@
+#include "outside/qvsimgui/qvSimGuiRun.h"
+
+#include "gui/core/qvVeskanGui.h"
+#include "outside/guihost/qvGuiHost.h"
+#include "outside/hostkit/qvHostCommandLine.h"
+#include "outside/qvsimgui/qvSimGuiOptions.h"
+#include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanNotificationRecords.h"
+#include "platform/kit/qvKitDialogs.h"
+#include "platform/kit/qvKitLoop.h"
+#include "platform/kit/qvKitMessageEvent.h"
+#include "platform/kit/qvKitMessages.h"
+#include "platform/kit/qvKitWindow.h"
+#include "platform/qvFiles.h"
+#include "platform/qvPrivateProfile.h"
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const char* const kProgram = "qvsimgui";
+const char* const kLibraryName = "libqvVeskDefGui.so";
+const char* const kTextsName = "qvVeskan_res.dll";
+const char* const kSettingsName = "gui_settings.ini";
+const char* const kSection = "startup";
+const size_t kValueSize = 4096;
+const int kTickMs = 100;
+// Ticks between raising the window and reading its pixels: it draws again meanwhile.
+const int kSettleTicks = 5;
+const int kHostShowTimeoutMs = 5000;
+const wxSize kHostSize(1100, 800);
+
+fs::path ProgramFolder()
+{
+    return fs::path(platform::GetExecutablePath()).parent_path();
+}
+
+// The file beside the program, else the build's.
+std::string BesideOrBuilt(const char* name, const char* built)
+{
+    const fs::path beside = ProgramFolder() / name;
+    std::error_code error;
+    return fs::exists(beside, error) ? beside.string() : std::string(built);
+}
+
+void WriteStartup(const std::string& file, const char* key, const std::string& value)
+{
+    if (!platform::WritePrivateProfileString(kSection, key, value, file))
+        HostRefuse("cannot write settings " + file);
+}
+
+std::string Rect(const wxRect& rect)
+{
+    std::ostringstream text;
+    text << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+    return text.str();
+}
+
+wxRect ScreenClientRect(const wxWindow& window)
+{
+    return wxRect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
+}
+
+// One run of the GUI: the host's window when asked, the GUI's start from the
+// settings file, the commands, the run, the picture and the end.
+class SimGuiSession : public wxEvtHandler
+{
+public:
+    SimGuiSession(qvGuiHost& host, const qvSimGuiOptions& options, std::string settings)
+        : m_host(host), m_options(options), m_settings(std::move(settings))
+    {
+    }
+
+    int Run()
+    {
+        if (!platform::kit::AcquireWx())
+            HostRefuse("cannot start the GUI: no display");
+        // Unattended, the GUI's boxes and wx's own complaints stay text on
+        // stderr, wx's chatter of its debug build away; with a user they show.
+        if (!m_options.m_exitWhenDone)
+            platform::kit::InstallMessageBoxHandler();
+        else
+        {
+            delete wxLog::SetActiveTarget(new wxLogStderr);
+            wxLog::SetLogLevel(wxLOG_Warning);
+        }
+        Report("settings: " + m_settings);
+        m_timer = std::make_unique<wxTimer>(this);
+        Bind(wxEVT_TIMER, &SimGuiSession::OnTick, this);
+        if (!m_options.m_inWindow || MakeHostWindow())
+            RunGui();
+        m_timer.reset();
+        if (m_hostFrame)
+            m_hostFrame->Destroy();
+        platform::kit::PumpPending();
+        platform::kit::ReleaseWx();
+        return m_failed ? 1 : 0;
+    }
+
+private:
+    enum class Phase
+    {
+        Commands,
+        Running,
+        Settling,
+        Done
+    };
+
+    void Report(const std::string& line) { std::cout << line << std::endl; }
+
+    void Fail(const std::string& text)
+    {
+        std::cerr << kProgram << ": " << text << std::endl;
+        m_failed = true;
+    }
+
+    bool MakeHostWindow()
+    {
+        m_hostFrame = new wxFrame(nullptr, wxID_ANY, kProgram, wxDefaultPosition, kHostSize);
+        m_hostFrame->CreateStatusBar();
+        m_hostFrame->SetStatusText(wxString::FromUTF8(m_options.m_machine));
+        // The frame's only child fills its client area.
+        m_hostWindow = new wxPanel(m_hostFrame);
+        m_hostWindow->Bind(platform::kit::QV_EVT_KIT_MESSAGE,
+                           [](platform::kit::qvKitMessageEvent& event)
+                           {
+                               // The GUI's exit asks this host to close it.
+                               if (event.GetNumber() == platform::kit::kMsgChildExit)
+                                   platform::kit::PostQuitMessage(0);
+                               else
+                                   event.Skip();
+                           });
+        m_hostFrame->Bind(wxEVT_CLOSE_WINDOW,
+                          [](wxCloseEvent& event)
+                          {
+                              // The GUI goes first, then this window.
+                              if (event.CanVeto())
+                                  event.Veto();
+                              platform::kit::PostQuitMessage(0);
+                          });
+        m_hostFrame->Show();
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kHostShowTimeoutMs);
+        while (!m_hostWindow->IsShownOnScreen() && std::chrono::steady_clock::now() < end)
+        {
+            platform::kit::PumpPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!m_hostWindow->IsShownOnScreen())
+        {
+            Fail("the host window did not come up on the display");
+            return false;
+        }
+        Report("host client area: " + Rect(ScreenClientRect(*m_hostWindow)));
+        return true;
+    }
+
+    void RunGui()
+    {
+        m_gui = m_host.CreateVeskanGui();
+        if (m_gui == nullptr)
+        {
+            Fail("the GUI library could not make its GUI");
+            return;
+        }
+        m_gui->Initialize(m_hostWindow ? platform::kit::ToHandle(m_hostWindow) : nullptr,
+                          m_settings);
+        m_frame = m_gui->GetViewHWND();
+        if (m_frame == nullptr)
+            Fail("the GUI did not start (its messages say why)");
+        else
+        {
+            CheckLoads();
+            wxWindow* frame = platform::kit::ToWindow(m_frame);
+            Report("GUI window: " + Rect(ScreenClientRect(*frame)));
+            m_timer->Start(kTickMs);
+            m_gui->RunApplication();
+            m_timer->Stop();
+            ReportSimulation();
+        }
+        m_host.FreeVeskanGui(m_gui);
+        m_gui = nullptr;
+    }
+
+    void CheckLoads()
+    {
+        qvVeskanFacade* core = m_gui->GetCoreFacade();
+        if (!m_options.m_machine.empty())
+        {
+            if (core == nullptr || !core->IsMachineLoaded())
+                Fail("the GUI could not load the machine " + m_options.m_machine);
+            else
+                Report("machine: " + m_options.m_machine);
+        }
+        if (!m_options.m_nc.empty())
+        {
+            size_t operations = 0;
+            if (core != nullptr)
+                for (auto op = core->GetOperationsBegin(); op != core->GetOperationsEnd(); ++op)
+                    ++operations;
+            if (operations == 0)
+                Fail("the GUI could not load the NC file " + m_options.m_nc);
+            else
+                Report("NC input: " + m_options.m_nc + ", " + std::to_string(operations) +
+                       " operations");
+        }
+    }
+
+    int SimulationState() const
+    {
+        qvVeskanFacade* core = m_gui != nullptr ? m_gui->GetCoreFacade() : nullptr;
+        return core == nullptr ? qvVeskanSimulationStatus::Stopped
+                               : core->GetSimulationStatus().GetState();
+    }
+
+    void ReportSimulation()
+    {
+        const char* const words[] = {"stopped", "paused", "running"};
+        const int state = SimulationState();
+        if (state >= 0 && state <= 2)
+            Report(std::string("simulation: ") + words[state]);
+    }
+
+    void OnTick(wxTimerEvent&)
+    {
+        // A command may open a modal dialog whose loop ticks on.
+        if (m_busy || m_phase == Phase::Done)
+            return;
+        m_busy = true;
+        try
+        {
+            Advance();
+        }
+        catch (const std::exception& e)
+        {
+            Fail(e.what());
+            Finish();
+        }
+        catch (...)
+        {
+            Fail("the run failed");
+            Finish();
+        }
+        m_busy = false;
+    }
+
+    void Advance()
+    {
+        // The GUI's user may have closed it meanwhile.
+        if (!platform::kit::IsWindowAlive(m_frame))
+        {
+            Finish();
+            return;
+        }
+        switch (m_phase)
+        {
+        case Phase::Commands:
+            for (const int command : m_options.m_commands)
+            {
+                const bool ran = platform::kit::RunWindowCommand(m_frame, command);
+                Report("command " + std::to_string(command) + (ran ? ": ran" : ": not run"));
+                if (!ran)
+                    Fail("the GUI did not run command " + std::to_string(command) +
+                         " (no such command, or not enabled)");
+            }
+            m_phase = Phase::Running;
+            return;
+        case Phase::Running:
+            if (m_options.m_run && SimulationState() == qvVeskanSimulationStatus::Running)
+                return;
+            if (m_options.m_screenshot.empty())
+            {
+                Finish();
+                return;
+            }
+            RaiseGui();
+            m_phase = Phase::Settling;
+            return;
+        case Phase::Settling:
+            if (++m_settleTicks < kSettleTicks)
+                return;
+            TakeScreenshot();
+            Finish();
+            return;
+        case Phase::Done:
+            return;
+        }
+    }
+
+    void RaiseGui()
+    {
+        if (m_hostFrame)
+            m_hostFrame->Raise();
+        wxWindow* frame = platform::kit::ToWindow(m_frame);
+        frame->Raise();
+        frame->Refresh();
+    }
+
+    void TakeScreenshot()
+    {
+        const wxWindow* frame = platform::kit::ToWindow(m_frame);
+        const wxRect rect = ScreenClientRect(*frame);
+        wxBitmap bitmap(rect.width, rect.height, 24);
+        {
+            wxScreenDC screen;
+            wxMemoryDC memory(bitmap);
+            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+        }
+        if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+            wxImage::AddHandler(new wxPNGHandler);
+        // A failure is this program's one line, not a box of wx's.
+        wxLogNull quiet;
+        if (!bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(m_options.m_screenshot),
+                                              wxBITMAP_TYPE_PNG))
+        {
+            Fail("cannot write the screenshot " + m_options.m_screenshot);
+            return;
+        }
+        Report("screenshot: " + m_options.m_screenshot + " (" + std::to_string(rect.width) + "x" +
+               std::to_string(rect.height) + ")");
+    }
+
+    void Finish()
+    {
+        m_phase = Phase::Done;
+        if (!m_options.m_exitWhenDone)
+            return;
+        m_timer->Stop();
+        platform::kit::PostQuitMessage(0);
+    }
+
+    qvGuiHost& m_host;
+    const qvSimGuiOptions& m_options;
+    const std::string m_settings;
+    qvVeskanGui* m_gui = nullptr;
+    HWND m_frame = nullptr;
+    wxWeakRef<wxFrame> m_hostFrame;
+    wxPanel* m_hostWindow = nullptr;
+    std::unique_ptr<wxTimer> m_timer;
+    Phase m_phase = Phase::Commands;
+    int m_settleTicks = 0;
+    bool m_busy = false;
+    bool m_failed = false;
+};
+
+} // namespace
+
+std::string FindSimGuiLibrary()
+{
+    return BesideOrBuilt(kLibraryName, QV_SIMGUI_BUILD_LIBRARY);
+}
+
+std::string PrepareSimGuiSettings(const qvSimGuiOptions& options)
+{
+    const std::string file = options.m_settings.empty() ? (ProgramFolder() / kSettingsName).string()
+                                                        : fs::absolute(options.m_settings).string();
+    std::error_code error;
+    if (fs::exists(file, error))
+        RequireHostReadableFile("settings", file);
+    if (!options.m_nc.empty() && options.m_machine.empty() &&
+        platform::GetPrivateProfileString(kSection, "machinefile", "", kValueSize, file).empty())
+        HostRefuse("--nc needs a machine (--machine, or machinefile in the settings)");
+    if (!options.m_machine.empty())
+        WriteStartup(file, "machinefile", fs::absolute(options.m_machine).string());
+    if (!options.m_nc.empty())
+        WriteStartup(file, "ncfile", fs::absolute(options.m_nc).string());
+    if (!options.m_machine.empty() || !options.m_nc.empty())
+        WriteStartup(file, "autoload", "1");
+    // Loaded without --run, the input waits for its user.
+    if (options.m_run || !options.m_machine.empty() || !options.m_nc.empty())
+        WriteStartup(file, "autostart", options.m_run ? "1" : "0");
+    if (!options.m_mode.empty())
+    {
+        // The mode is read as the saved UI state, whatever the verifier was before.
+        WriteStartup(file, "simmode", options.m_mode);
+        WriteStartup(file, "saveuistate", "1");
+        WriteStartup(file, "wasverifierenabled", "-1");
+    }
+    // The GUI finds its texts beside its settings or where they name them.
+    if (platform::GetPrivateProfileString(kSection, "resourcefilename", "", kValueSize, file)
+            .empty() &&
+        !fs::exists(fs::path(file).parent_path() / kTextsName, error))
+        WriteStartup(file, "resourcefilename", BesideOrBuilt(kTextsName, QV_SIMGUI_BUILD_TEXTS));
+    return file;
+}
+
+int SimGuiMain(int argc, const char* const* argv)
+{
+    return RunHostMain(
+        kProgram, 1,
+        [argc, argv]
+        {
+            const qvSimGuiOptions options = ParseSimGuiOptions(argc - 1, argv + 1);
+            if (options.m_help)
+            {
+                std::cout << SimGuiUsage();
+                return 0;
+            }
+            if (!options.m_machine.empty())
+                RequireHostReadableFile("machine", options.m_machine);
+            if (!options.m_nc.empty())
+                RequireHostReadableFile("NC file", options.m_nc);
+            if (!options.m_screenshot.empty())
+            {
+                const fs::path folder = fs::absolute(options.m_screenshot).parent_path();
+                std::error_code error;
+                if (!fs::is_directory(folder, error))
+                    HostRefuse("cannot write the screenshot " + options.m_screenshot +
+                               ": no folder " + folder.string());
+            }
+            const std::string library = FindSimGuiLibrary();
+            std::cout << "library: " << library << std::endl;
+            qvGuiHost host;
+            if (!host.Load(library))
+                HostRefuse("cannot load the GUI library " + library + ": " + host.GetLastError());
+            const std::string settings = PrepareSimGuiSettings(options);
+            const int status = SimGuiSession(host, options, settings).Run();
+            host.Unload();
+            return status;
+        });
+}

@@ -1,0 +1,354 @@
+// qvsimgui as its users run it: the refusals of its command line, a run that
+// plays a CL file and takes the GUI's picture, commands, a machine the GUI
+// cannot read, and the GUI inside the program's own window.
+#include "testing/qvRunProgram.h"
+#include "testing/qvTempFolder.h"
+#include "testing/qvXWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test_qvsimgui
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = QV_SIMGUI_PATH;
+const std::string kMachine = std::string(QV_MACHINES_DIR) + "/mill5x_tt.xml";
+const std::string kCL = std::string(QV_QVSIM_DATA_DIR) + "/table5x.cl";
+// The scene's background, plain, so that the picture tells it from what is drawn.
+const char* const kBackgroundKeys = "bggradientenabled=0\nbgred=0.2\nbggreen=0.4\nbgblue=0.2\n";
+const unsigned char kBackground[3] = {51, 102, 51};
+const int kColourTolerance = 3;
+const double kRunSeconds = 120;
+
+struct Result
+{
+    int status = -1;
+    std::string output;
+    std::string errors;
+};
+
+// A run in its own settings home, its settings file in the given folder.
+class SimGuiTest : public ::testing::Test
+{
+protected:
+    std::string Settings(const std::string& extra = "")
+    {
+        const std::string file = m_home.File("gui_settings.ini");
+        qvtest::WriteFileBytes(file, std::string("[startup]\n") + kBackgroundKeys + extra);
+        return file;
+    }
+
+    Result Run(const std::vector<std::string>& arguments,
+               const std::string& program = kProgram) const
+    {
+        std::vector<std::string> all = {program};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        qvtest::ChildProgram child(all, {"QV_SETTINGS_HOME=" + m_home.Path()});
+        Result result;
+        result.status = child.Wait(kRunSeconds);
+        result.output = child.GetOutput();
+        result.errors = child.GetErrors();
+        return result;
+    }
+
+    // The program's own lines on stderr.
+    static std::vector<std::string> OwnErrors(const std::string& errors)
+    {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < errors.size())
+        {
+            const size_t end = errors.find('\n', start);
+            const std::string line = errors.substr(start, end - start);
+            if (line.rfind("qvsimgui: ", 0) == 0)
+                lines.push_back(line);
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    static bool Has(const std::string& text, const std::string& line)
+    {
+        return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+    }
+
+    qvtest::TempSettingsHome m_home;
+    qvtest::TempFolder m_work;
+};
+
+TEST_F(SimGuiTest, RefusalsAreOneLineAndStatusOne)
+{
+    const std::string missing = m_work.File("missing.xml");
+    const std::string folder = m_work.Path();
+    // A program whose GUI library beside it is no library.
+    const std::string copied = m_work.File("qvsimgui");
+    fs::copy_file(kProgram, copied);
+    qvtest::WriteFileBytes(m_work.File("libqvVeskDefGui.so"), "not a library");
+    const std::string fresh = m_work.File("fresh.ini");
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string text;
+        std::string program;
+    } cases[] = {
+        {"UnknownOption", {"--bogus"}, "unknown option \"--bogus\" (see --help)", kProgram},
+        {"MissingValue", {"--run", "--machine"}, "--machine needs a value", kProgram},
+        {"EmptyValue", {"--settings", ""}, "--settings needs a non-empty value", kProgram},
+        {"UnknownMode",
+         {"--mode", "fast"},
+         "--mode must be kinematic, toolpath or material, not \"fast\"",
+         kProgram},
+        {"CommandNotANumber",
+         {"--command", "0x10"},
+         "--command needs a command id from 1 to 65535, not \"0x10\"",
+         kProgram},
+        {"CommandOutOfRange",
+         {"--command", "65536"},
+         "--command needs a command id from 1 to 65535, not \"65536\"",
+         kProgram},
+        {"MissingMachine",
+         {"--machine", missing},
+         "cannot read machine " + missing + ": no such file",
+         kProgram},
+        {"MachineIsAFolder",
+         {"--machine", folder},
+         "cannot read machine " + folder + ": not a file",
+         kProgram},
+        {"MissingNC",
+         {"--machine", kMachine, "--nc", missing},
+         "cannot read NC file " + missing + ": no such file",
+         kProgram},
+        {"NCWithoutAMachine",
+         {"--settings", fresh, "--nc", kCL},
+         "--nc needs a machine (--machine, or machinefile in the settings)",
+         kProgram},
+        {"ScreenshotIntoAMissingFolder",
+         {"--screenshot", m_work.File("none/shot.png")},
+         "cannot write the screenshot " + m_work.File("none/shot.png") + ": no folder " +
+             m_work.File("none"),
+         kProgram},
+        // The loader's own words follow.
+        {"LibraryNotLoadable",
+         {"--settings", m_work.File("library.ini")},
+         "cannot load the GUI library " + m_work.File("libqvVeskDefGui.so") + ": ",
+         copied},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Result result = Run(c.arguments, c.program);
+        EXPECT_EQ(1, result.status);
+        ASSERT_FALSE(result.errors.empty());
+        EXPECT_EQ(1, std::count(result.errors.begin(), result.errors.end(), '\n')) << result.errors;
+        if (c.text.back() == ' ')
+            EXPECT_EQ(0u, result.errors.rfind("qvsimgui: " + c.text, 0)) << result.errors;
+        else
+            EXPECT_EQ("qvsimgui: " + c.text + "\n", result.errors);
+    }
+    // Refused before the GUI: no settings were written.
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_FALSE(fs::exists(m_work.File("library.ini")));
+}
+
+TEST_F(SimGuiTest, HelpNamesEveryOption)
+{
+    const Result result = Run({"--help"});
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.errors);
+    EXPECT_EQ(0u, result.output.rfind("usage: qvsimgui", 0));
+    for (const char* option : {"--machine", "--nc", "--settings", "--mode", "--run", "--command",
+                               "--screenshot", "--exit-when-done", "--in-window"})
+        EXPECT_NE(std::string::npos, result.output.find(option)) << option;
+}
+
+TEST_F(SimGuiTest, ARunOfACLFileEndsWithThePictureOfItsToolPath)
+{
+    const std::string settings = Settings();
+    const std::string shot = m_work.File("out.png");
+    const Result result = Run({"--settings", settings, "--machine", kMachine, "--nc", kCL, "--run",
+                               "--screenshot", shot, "--exit-when-done"});
+    ASSERT_EQ(0, result.status) << result.errors;
+    EXPECT_TRUE(OwnErrors(result.errors).empty()) << result.errors;
+    EXPECT_TRUE(Has(result.output, "machine: " + kMachine)) << result.output;
+    EXPECT_TRUE(Has(result.output, "NC input: " + kCL + ", 1 operations")) << result.output;
+    EXPECT_TRUE(Has(result.output, "simulation: stopped")) << result.output;
+    // The start-up keys of the run, as the GUI keeps them.
+    const std::string text = qvtest::ReadFileBytes(settings);
+    for (const std::string& key : {"machinefile=" + kMachine, "ncfile=" + kCL,
+                                   std::string("autoload=1"), std::string("autostart=1")})
+        EXPECT_TRUE(Has(text, key)) << key;
+
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage picture;
+    ASSERT_TRUE(picture.LoadFile(shot, wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(Has(result.output, "screenshot: " + shot + " (" +
+                                       std::to_string(picture.GetWidth()) + "x" +
+                                       std::to_string(picture.GetHeight()) + ")"));
+    // The view is where the background is; inside it, what differs is the
+    // scene: the machine's outline and the tool path.
+    const auto isBackground = [&picture](int x, int y)
+    {
+        const unsigned char colour[3] = {picture.GetRed(x, y), picture.GetGreen(x, y),
+                                         picture.GetBlue(x, y)};
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(colour[i] - kBackground[i]) > kColourTolerance)
+                return false;
+        return true;
+    };
+    long background = 0;
+    wxRect view(picture.GetWidth(), picture.GetHeight(), 0, 0);
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x)
+            if (isBackground(x, y))
+            {
+                ++background;
+                view.Union(wxRect(x, y, 1, 1));
+            }
+    long scene = 0;
+    for (int y = view.GetTop(); y <= view.GetBottom(); ++y)
+        for (int x = view.GetLeft(); x <= view.GetRight(); ++x)
+            scene += isBackground(x, y) ? 0 : 1;
+    EXPECT_GT(background, 100000) << "background pixels";
+    EXPECT_GT(scene, 500) << "scene pixels";
+}
+
+TEST_F(SimGuiTest, CommandsRunInOrderAndOneTheGuiCannotRunFailsTheRun)
+{
+    const std::string settings = Settings();
+    const Result result =
+        Run({"--settings", settings, "--machine", kMachine, "--nc", kCL, "--mode", "kinematic",
+             "--command", "35916", "--command", "99", "--exit-when-done"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(std::vector<std::string>{"qvsimgui: the GUI did not run command 99 (no such "
+                                       "command, or not enabled)"},
+              OwnErrors(result.errors));
+    const size_t first = result.output.find("command 35916: ran\n");
+    EXPECT_NE(std::string::npos, first) << result.output;
+    EXPECT_GT(result.output.find("command 99: not run\n"), first) << result.output;
+    // Loaded without --run, the input waits; the GUI ran and kept the mode asked for.
+    const std::string text = qvtest::ReadFileBytes(settings);
+    EXPECT_TRUE(Has(text, "autostart=0"));
+    EXPECT_TRUE(Has(text, "simmode=kinematic"));
+    EXPECT_TRUE(Has(result.output, "simulation: stopped"));
+}
+
+TEST_F(SimGuiTest, AMachineTheGuiCannotReadFailsTheRun)
+{
+    const std::string machine = m_work.File("broken.xml");
+    qvtest::WriteFileBytes(machine, "<machine");
+    const Result result = Run({"--settings", Settings(), "--machine", machine, "--exit-when-done"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(std::vector<std::string>{"qvsimgui: the GUI could not load the machine " + machine},
+              OwnErrors(result.errors))
+        << result.errors;
+}
+
+// The program's windows on the display, found by the child's process id.
+struct Windows
+{
+    qvtest::XWindowState host;
+    qvtest::XWindowState gui;
+    bool found = false;
+};
+
+Windows FindWindows(qvtest::XDisplay& display, long process)
+{
+    Windows windows;
+    bool host = false;
+    bool gui = false;
+    for (const qvtest::XWindowState& window : display.FindWindowsOf(process))
+    {
+        if (window.title == "qvsimgui")
+        {
+            windows.host = window;
+            host = true;
+        }
+        else
+        {
+            windows.gui = window;
+            gui = true;
+        }
+    }
+    windows.found = host && gui;
+    return windows;
+}
+
+// The rectangle of a report line "NAME: x,y wxh".
+bool ReadRect(const std::string& output, const std::string& name, int (&rect)[4])
+{
+    std::smatch match;
+    const std::regex line(name + ": (-?\\d+),(-?\\d+) (\\d+)x(\\d+)\n");
+    if (!std::regex_search(output, match, line))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        rect[i] = std::stoi(match[i + 1].str());
+    return true;
+}
+
+TEST_F(SimGuiTest, InItsWindowTheGuiCoversTheHostsClientAreaAndItsExitClosesTheHost)
+{
+    qvtest::XDisplay display;
+    ASSERT_TRUE(display.IsOpen());
+    std::vector<std::string> arguments = {kProgram, "--settings", Settings(), "--machine",
+                                          kMachine, "--nc",       kCL,        "--in-window"};
+    qvtest::ChildProgram child(arguments, {"QV_SETTINGS_HOME=" + m_home.Path()});
+    ASSERT_TRUE(child.IsStarted());
+    int area[4] = {};
+    int gui[4] = {};
+    Windows windows;
+    bool covers = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!covers && child.IsRunning() && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Both known once the GUI has started in the host's window.
+        const std::string output = child.GetOutput();
+        if (!ReadRect(output, "host client area", area) || !ReadRect(output, "GUI window", gui))
+            continue;
+        windows = FindWindows(display, child.GetId());
+        covers = windows.found && windows.gui.x == area[0] && windows.gui.y == area[1] &&
+                 windows.gui.width == area[2] && windows.gui.height == area[3];
+    }
+    ASSERT_TRUE(covers) << child.GetOutput() << child.GetErrors() << " gui " << windows.gui.x << ","
+                        << windows.gui.y << " " << windows.gui.width << "x" << windows.gui.height;
+    // The host's status bar stays below its client area, outside the GUI.
+    EXPECT_EQ(windows.host.x, windows.gui.x);
+    EXPECT_EQ(windows.host.width, windows.gui.width);
+    EXPECT_LT(windows.gui.height, windows.host.height);
+    EXPECT_EQ(std::vector<int>(area, area + 4), std::vector<int>(gui, gui + 4));
+
+    // Closed as its user would, the host lets the GUI go first and ends well.
+    ASSERT_TRUE(display.RequestClose(windows.host.id));
+    EXPECT_EQ(0, child.Wait(30)) << child.GetErrors();
+    EXPECT_TRUE(Has(child.GetOutput(), "simulation: stopped")) << child.GetOutput();
+}
+
+TEST_F(SimGuiTest, TheGuisExitAsksTheHostInWhoseWindowItIsToClose)
+{
+    // The exit toolbar's command posts the close request to the host.
+    const Result result = Run({"--settings", Settings("allowexittoolbar=1\n"), "--machine",
+                               kMachine, "--in-window", "--command", "36269"});
+    EXPECT_EQ(0, result.status) << result.errors;
+    EXPECT_TRUE(Has(result.output, "command 36269: ran")) << result.output;
+}
+
+} // namespace
+} // namespace test_qvsimgui
