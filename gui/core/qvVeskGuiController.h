@@ -19,6 +19,7 @@
 #include "platform/qvWindowHandle.h"
 
 class qvVeskanFacade;
+class qvVeskanMDefNode;
 class qvVeskanStartUpParams;
 class qvVeskFrame;
 class qvVeskFrameChild;
@@ -208,7 +209,8 @@ public:
     void ToggleMachineEdit();
     void MachineEdit(bool on);
     // The machine node the user selected in the machine tree, or null; the
-    // controller does not own it and it is valid while its item lives.
+    // controller does not own it and it is valid while its item lives. The
+    // machine properties show it while the machine is edited.
     void SelectMachineNode(qvVeskanMDefNode* node);
     qvVeskanMDefNode* GetSelectedMachineNode() const { return m_selectedMachineNode; }
 

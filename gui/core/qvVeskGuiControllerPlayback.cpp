@@ -8,6 +8,7 @@
 #include "gui/analysis/qvVeskDialogProgress.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskViewMachine.h"
 #include "outside/qvsimutil/qvGLRenderingContextPreservingProgressHandlerDecorator.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -498,8 +499,12 @@ void qvVeskGuiController::MachineEdit(bool on)
         const bool stopped = m_coreFacade->GetSimulationStatus().GetState() == 0;
         m_uiState.SetOpenNcEnabled(stopped);
         m_uiState.SetCreatePresentationEnabled(stopped);
+        if (m_frame != nullptr)
+            m_frame->UpdateObjectAvailability();
     }
     UpdateUI(true);
+    if (m_frame != nullptr && m_frame->GetViewMachine() != nullptr)
+        m_frame->GetViewMachine()->OnMachineEditChanged(on);
 }
 
 void qvVeskGuiController::SetMachinePath(const std::string& path)

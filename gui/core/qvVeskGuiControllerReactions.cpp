@@ -19,6 +19,8 @@
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskMachineTree.h"
 #include "gui/shell/qvVeskOperationList.h"
+#include "gui/shell/qvVeskViewMachine.h"
+#include "gui/shell/qvVeskViewMachineProps.h"
 #include "gui/shell/qvVeskViewMachineTree.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
@@ -241,6 +243,9 @@ void qvVeskGuiController::BuildMachineTree()
 void qvVeskGuiController::SelectMachineNode(qvVeskanMDefNode* node)
 {
     m_selectedMachineNode = node;
+    qvVeskViewMachine* bar = m_frame != nullptr ? m_frame->GetViewMachine() : nullptr;
+    if (bar != nullptr && bar->GetPropertyView() != nullptr)
+        bar->GetPropertyView()->ShowNode(node);
 }
 
 void qvVeskGuiController::OnChangedHeads()
@@ -288,6 +293,8 @@ void qvVeskGuiController::OnMachineDefinitionInvalidatedNotification()
     ResetMovesSlider(0);
     ResetProgressSlider();
     ResetToolPathRepresentation();
+    if (m_frame != nullptr && m_frame->GetViewMachine() != nullptr)
+        m_frame->GetViewMachine()->OnMachineDefinitionInvalidated();
     UpdateGUI(true);
 }
 

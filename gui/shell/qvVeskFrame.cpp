@@ -16,7 +16,8 @@
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/analysis/qvVeskViewStats.h"
 #include "gui/shell/qvVeskBarAxisSliders.h"
-#include "gui/shell/qvVeskBarMachine.h"
+#include "gui/analysis/qvVeskDialogCollCheckGroup.h"
+#include "gui/analysis/qvVeskPPageCollCheck.h"
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskBarSimulation.h"
@@ -30,6 +31,8 @@
 #include "gui/shell/qvVeskToolbar.h"
 #include "gui/shell/qvVeskToolbarSpeed.h"
 #include "gui/shell/qvVeskViewGraphics.h"
+#include "gui/shell/qvVeskViewMachine.h"
+#include "gui/shell/qvVeskViewMachineProps.h"
 #include "gui/shell/qvVeskViewMachineTree.h"
 #include "platform/kit/qvBcgSlider.h"
 #include "platform/kit/qvKitCommands.h"
@@ -198,6 +201,8 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
         Bind(wxEventTypeTag<wxScrollEvent>(platform::kit::qvBcgSlider::GetEventType(code)),
              &qvVeskFrame::OnSlider, this);
     BindCommandHandlers();
+    // The candidates of the collision-check add menu, whatever wx ids they got.
+    Bind(wxEVT_MENU, &qvVeskFrame::OnCollisionGroupCommand, this);
     if (OnCreate() != 0)
         return false;
     RecalcLayout();
@@ -266,6 +271,9 @@ int qvVeskFrame::OnCreate()
     // Commands of the machine and of these bars reach them first.
     if (GetMachineTreeView() != nullptr)
         AddCommandTarget(GetMachineTreeView());
+    qvVeskPPageCollCheck* page = m_viewMachine->GetPropertyView()->GetCollisionPage();
+    AddCommandTarget(page->GetPane(0));
+    AddCommandTarget(page->GetPane(1));
     AddCommandTarget(m_barToolpathAnalysis);
     AddCommandTarget(m_barSimulation);
     SetWindowMenuPlaceholder(kCommandOtherBars);
@@ -277,8 +285,8 @@ bool qvVeskFrame::OnCreateClient()
     m_viewGraphics = new qvVeskViewGraphics(this);
     if (!AddPane(m_viewGraphics, kPaneGraphicsView, "", wxAUI_DOCK_CENTRE))
         return false;
-    m_barMachine = new qvVeskBarMachine(this);
-    m_barMachine->SetId(kIdViewMachine);
+    m_viewMachine = new qvVeskViewMachine(this);
+    m_viewMachine->SetId(kIdViewMachine);
     m_viewStats = new qvVeskViewStats(this);
     m_viewStats->SetId(kIdViewStats);
     m_viewReport = new qvVeskViewReport(this);
@@ -318,7 +326,7 @@ void qvVeskFrame::DockBars()
     // The report with the machine, the statistics, the tool-path analysis and
     // the simulation as its tabs.
     AddBar(m_viewReport, kPaneReport, CaptionText(kIdViewReport), wxAUI_DOCK_LEFT);
-    AddBar(m_barMachine, kPaneMachineBar, CaptionText(kIdViewMachine), wxAUI_DOCK_LEFT);
+    AddBar(m_viewMachine, kPaneMachineBar, CaptionText(kIdViewMachine), wxAUI_DOCK_LEFT);
     AddBar(m_viewStats, kPaneStats, CaptionText(kIdViewStats), wxAUI_DOCK_LEFT);
     AddBar(m_barToolpathAnalysis, kPaneToolpathAnalysis, CaptionText(kIdBarToolpathAnalysis),
            wxAUI_DOCK_LEFT);
@@ -450,7 +458,7 @@ void qvVeskFrame::SetGuiController(qvVeskGuiController* controller)
     // The report first and once more at the end: it reaches the others.
     qvVeskGuiControl* const windows[] = {
         m_viewReport,          m_barMoveList,  m_barSimulation, m_barAxisSliders, m_barMoveSlider,
-        m_barToolpathAnalysis, m_viewGraphics, m_barMachine,    m_viewStats,      m_viewReport};
+        m_barToolpathAnalysis, m_viewGraphics, m_viewMachine,   m_viewStats,      m_viewReport};
     for (qvVeskGuiControl* window : windows)
         if (window != nullptr)
             window->SetGuiController(controller);
@@ -473,12 +481,12 @@ HWND qvVeskFrame::GetGraphicsViewHandle()
 
 qvVeskViewMachineTree* qvVeskFrame::GetMachineTreeView() const
 {
-    return m_barMachine != nullptr ? m_barMachine->GetTreeView() : nullptr;
+    return m_viewMachine != nullptr ? m_viewMachine->GetTreeView() : nullptr;
 }
 
 HWND qvVeskFrame::GetMachineBarHandle()
 {
-    return m_barMachine != nullptr ? ToHandle(m_barMachine) : nullptr;
+    return m_viewMachine != nullptr ? ToHandle(m_viewMachine) : nullptr;
 }
 
 void qvVeskFrame::CreateVerifierToolbar()
@@ -655,6 +663,12 @@ void qvVeskFrame::OnShowPopupMenu(wxMenu* popup)
             view->FillContextMenu(popup);
         return;
     }
+    if (count > 0 && GetCommandOfWxId(popup->FindItemByPosition(count - 1)->GetId()) ==
+                         qvVeskPPageCollCheck::kPlaceholder)
+    {
+        m_viewMachine->GetPropertyView()->GetCollisionPage()->FillCandidateMenu(popup);
+        return;
+    }
     if (popup != nullptr && popup->GetMenuItemCount() > 0 &&
         GetCommandOfWxId(popup->FindItemByPosition(0)->GetId()) == kCommandToolbarsList)
     {
@@ -674,6 +688,28 @@ void qvVeskFrame::OnShowPopupMenu(wxMenu* popup)
             popup->Destroy(exitItem);
     }
     PrepareWindowMenu(popup);
+}
+
+void qvVeskFrame::ShowCollisionGroupMenu(const wxPoint& screenPoint, int value)
+{
+    m_collisionGroupValue = value;
+    std::unique_ptr<wxMenu> menu = LoadMenuResource(qvVeskMenus::kCollisionGroupMenu);
+    OnShowPopupMenu(menu.get());
+    if (menu->GetMenuItemCount() > 0)
+        platform::kit::RunPopupMenu(this, *menu, screenPoint);
+}
+
+void qvVeskFrame::OnCollisionGroupCommand(wxCommandEvent& event)
+{
+    const int command = GetCommandOfWxId(event.GetId());
+    if (command < qvVeskPPageCollCheck::kFirstCandidate ||
+        command >= qvVeskPPageCollCheck::kFirstCandidate + qvVeskPPageCollCheck::kMaxCandidates)
+    {
+        event.Skip();
+        return;
+    }
+    m_viewMachine->GetPropertyView()->GetCollisionPage()->AddCandidate(command,
+                                                                       m_collisionGroupValue);
 }
 
 void qvVeskFrame::OnMenuOpen(wxMenuEvent& event)

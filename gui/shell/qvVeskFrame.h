@@ -38,7 +38,7 @@ class qvVeskBarAxisSliders;
 class qvVeskBarEx;
 class qvVeskMenuBar;
 class qvVeskToolbar;
-class qvVeskBarMachine;
+class qvVeskViewMachine;
 class qvVeskViewMachineTree;
 class qvVeskBarMoveList;
 class qvVeskBarMoveSlider;
@@ -158,7 +158,8 @@ public:
     HWND GetGraphicsViewHandle();
     HWND GetMachineBarHandle();
     qvVeskViewGraphics* GetGraphicsView() const { return m_viewGraphics; }
-    qvVeskBarMachine* GetMachineBar() const { return m_barMachine; }
+    // The machine definition bar.
+    qvVeskViewMachine* GetViewMachine() const { return m_viewMachine; }
     // The machine tree view of the machine bar; null while there is none.
     qvVeskViewMachineTree* GetMachineTreeView() const;
     // The file dialogs' filter of machine definition files.
@@ -231,6 +232,10 @@ public:
     // Toolbars list captions its items as the toolbars; without the
     // exit-toolbar flag it has no Exit item. Then the window menu.
     void OnShowPopupMenu(wxMenu* popup);
+    // The add menu of a collision-check list at the screen point; the value
+    // (the list's group) goes with the command chosen.
+    void ShowCollisionGroupMenu(const wxPoint& screenPoint, int value);
+    int GetCollisionGroupValue() const { return m_collisionGroupValue; }
     // Asks the frame, through its queue, to update the commands and render.
     void PostUpdateUI();
     // Tells the user that the interface texts cannot be read.
@@ -403,6 +408,7 @@ private:
     void OnStatusBarCommand(int command);
     void OnUpdateStatusBarCommand(int command, wxUpdateUIEvent& event);
     void OnNothing(int command);
+    void OnCollisionGroupCommand(wxCommandEvent& event);
     // Save layout and Load layout: a layout file chosen in the file dialog.
     void ChooseLayoutFile(bool load);
     void SavePresentation();
@@ -414,7 +420,7 @@ private:
     qvVeskToolbar* ToolbarOfListCommand(int command, std::string& name) const;
 
     qvVeskViewGraphics* m_viewGraphics = nullptr;
-    qvVeskBarMachine* m_barMachine = nullptr;
+    qvVeskViewMachine* m_viewMachine = nullptr;
     qvVeskBarMoveSlider* m_barMoveSlider = nullptr;
     qvVeskBarMoveList* m_barMoveList = nullptr;
     qvVeskBarSimulationContainer* m_barSimulation = nullptr;
@@ -447,6 +453,7 @@ private:
     bool m_bInitialStockAvailable = true;
     bool m_bMachineHousingAvailable = true;
     int m_nAppLook = kDefaultApplicationLook;
+    int m_collisionGroupValue = 0;
     qvVeskDocument m_document;
     bool m_customize = false;
     bool m_controlBarMenu = false;

@@ -375,7 +375,7 @@ void qvVeskFrame::ShowContextMenu(int menuResource, qvVeskGuiTextFunction text)
         {
             if (m_pActivePopupMenu != popup)
                 return;
-            platform::kit::RunPopupMenu(this, *popup, cursor.x, cursor.y);
+            platform::kit::RunPopupMenu(this, *popup, wxPoint(cursor.x, cursor.y));
             if (m_pActivePopupMenu == popup)
                 m_pActivePopupMenu.reset();
         });

@@ -178,6 +178,9 @@ std::unique_ptr<wxMenu> LoadMenuResource(int id)
     case qvVeskMenus::kMoveListContext:
         entries = {Item(37279, "Settings")};
         break;
+    case qvVeskMenus::kCollisionGroupMenu:
+        entries = {Item(36275, "dummy")};
+        break;
     case qvVeskMenus::kMachineTreeContext:
         // The machine tree view puts the node's items in its place.
         entries = {Item(37281, "Machine")};

@@ -8,7 +8,7 @@ class wxMenu;
 // The GUI's menu resources by id, as the shell loads them: 128 the main
 // menu, 650 to 653 the Show/Transparent/Hide menus of the tool, workpiece,
 // stock and machine-housing buttons, 622 the move list's context menu, 624 the
-// machine tree's. Their texts are the
+// machine tree's, 621 the add menu of a collision-check list. Their texts are the
 // resource's own; TranslateMenu gives them the interface texts. Null for an unknown id.
 std::unique_ptr<wxMenu> LoadMenuResource(int id);
 
@@ -26,5 +26,7 @@ constexpr int kWorkpieceVisibility = 651;
 constexpr int kStockVisibility = 652;
 constexpr int kMachineHousingVisibility = 653;
 constexpr int kMoveListContext = 622;
+// The add menu of a collision-check list: one placeholder the list replaces.
+constexpr int kCollisionGroupMenu = 621;
 constexpr int kMachineTreeContext = 624;
 } // namespace qvVeskMenus

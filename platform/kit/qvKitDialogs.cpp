@@ -240,26 +240,7 @@ template <typename Runner> Runner Replace(Runner& slot, Runner runner)
     return runner;
 }
 
-void RunWxPopupMenu(wxWindow* owner, wxMenu& menu, int x, int y)
-{
-    if (owner != nullptr)
-        owner->PopupMenu(&menu, owner->ScreenToClient(wxPoint(x, y)));
-}
-
 } // namespace
-
-void RunPopupMenu(wxWindow* owner, wxMenu& menu, int x, int y)
-{
-    if (g_popupMenuRunner)
-        g_popupMenuRunner(owner, menu, x, y);
-    else
-        RunWxPopupMenu(owner, menu, x, y);
-}
-
-qvKitPopupMenuRunner SetPopupMenuRunner(qvKitPopupMenuRunner runner)
-{
-    return Replace(g_popupMenuRunner, std::move(runner));
-}
 
 int RunMessageBox(const std::string& caption, const std::string& text,
                   const qvKitMessageBoxButtons& buttons, int defaultResult)
@@ -371,6 +352,27 @@ int RunFileDialog(bool open, const std::string& defaultExtension, const std::str
     if (result == kKitFileOk)
         extension->OnFileOk();
     return result;
+}
+
+int RunPopupMenu(wxWindow* owner, wxMenu& menu, const wxPoint& screenPoint)
+{
+    if (owner == nullptr)
+        return wxID_NONE;
+    const int chosen = g_popupMenuRunner
+                           ? g_popupMenuRunner(owner, menu, screenPoint)
+                           : owner->GetPopupMenuSelectionFromUser(menu, owner->ScreenToClient(screenPoint));
+    if (chosen != wxID_NONE)
+    {
+        wxCommandEvent event(wxEVT_MENU, chosen);
+        event.SetEventObject(owner);
+        owner->ProcessWindowEvent(event);
+    }
+    return chosen;
+}
+
+qvKitPopupMenuRunner SetPopupMenuRunner(qvKitPopupMenuRunner runner)
+{
+    return Replace(g_popupMenuRunner, std::move(runner));
 }
 
 void qvKitFileDialogExtension::AddCheck(int id, const std::string& label, bool checked,

@@ -8,6 +8,7 @@
 
 #include "platform/qvWindowHandle.h"
 class wxMenu;
+class wxPoint;
 class wxWindow;
 
 namespace platform
@@ -113,10 +114,12 @@ int RunFileDialog(bool open, const std::string& defaultExtension, const std::str
                   const std::string& filter, std::string& path,
                   qvKitFileDialogExtension* extension);
 
-// A context menu of the owner at a screen point; a chosen command reaches
-// the owner as a menu command. Returns when the menu has closed.
-typedef std::function<void(wxWindow* owner, wxMenu& menu, int x, int y)> qvKitPopupMenuRunner;
-void RunPopupMenu(wxWindow* owner, wxMenu& menu, int x, int y);
+// A context menu at a screen point: the runner gives the wx id of the item
+// chosen (wxID_NONE for none); the command then reaches the owner as a menu
+// event, as the menus of the kit's context-menu manager do.
+typedef std::function<int(wxWindow* owner, wxMenu& menu, const wxPoint& screenPoint)>
+    qvKitPopupMenuRunner;
+int RunPopupMenu(wxWindow* owner, wxMenu& menu, const wxPoint& screenPoint);
 qvKitPopupMenuRunner SetPopupMenuRunner(qvKitPopupMenuRunner runner);
 
 // The filter as wx takes it: the empty pairs that end the text are dropped.

@@ -1,4 +1,3 @@
-#include "gui/shell/qvVeskBarMachine.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskViewGraphics.h"

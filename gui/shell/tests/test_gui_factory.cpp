@@ -134,14 +134,16 @@ protected:
             SendWindowMessage(m_frame->GetFrameHandle(), kMsgGuiFactory, 0, 0));
         ASSERT_NE(nullptr, m_factory);
         m_previousPopups = SetPopupMenuRunner(
-            [this](wxWindow* owner, wxMenu& menu, int, int)
+            [this](wxWindow* owner, wxMenu& menu, const wxPoint&)
             {
                 m_shown.clear();
                 Labels(menu, m_shown);
                 m_openWhileShown = m_factory->IsContextMenuOpen();
                 ++m_popups;
+                // A choice is sent by the test itself.
                 if (m_choose)
                     m_choose(owner, menu);
+                return wxID_NONE;
             });
         qvfactoryclient::TakeTextCalls();
     }
