@@ -1,16 +1,34 @@
 #pragma once
 
+#include "outside/veskan/core/qvVeskanMDef.h"
 #include "platform/kit/qvKitLoop.h"
 #include "testing/qvTempFolder.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 namespace qvshelltest
 {
+
+// Adds a node of the given kind below the machine root, naming a geometry
+// file or none: what the frame reads as "has something to show".
+inline void AddMachineNode(qvVeskanMDef& mdef, const std::string& id, int kind, bool geometry)
+{
+    typedef std::unique_ptr<qvVeskanMDefNode, void (*)(qvVeskanMDefNode*)> NodePointer;
+    const NodePointer machine(qvVeskanMDefNode::Alloc(), &qvVeskanMDefNode::Free);
+    machine->m_kind = qvVeskanMDefNode::kMachine;
+    const NodePointer node(qvVeskanMDefNode::Alloc(), &qvVeskanMDefNode::Free);
+    node->m_kind = kind;
+    node->m_id = id;
+    if (geometry)
+        node->m_geometryFile = "/parts/" + id + ".stl";
+    mdef.AddNode(*machine, *node);
+}
+
 
 // Pumps the GUI until done() holds or the time is up; the X server answers
 // moves and resizes on its own time.

@@ -10,6 +10,7 @@
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskToolbar.h"
+#include "gui/shell/tests/qvShellTestSupport.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanMDef.h"
@@ -39,21 +40,6 @@ namespace
 {
 
 using namespace platform::kit;
-
-// Adds a node of the given kind below the machine root, naming a geometry
-// file or none: what the frame reads as "has something to show".
-void AddMachineNode(qvVeskanMDef& mdef, const std::string& id, int kind, bool geometry)
-{
-    typedef std::unique_ptr<qvVeskanMDefNode, void (*)(qvVeskanMDefNode*)> NodePointer;
-    const NodePointer machine(qvVeskanMDefNode::Alloc(), &qvVeskanMDefNode::Free);
-    machine->m_kind = qvVeskanMDefNode::kMachine;
-    const NodePointer node(qvVeskanMDefNode::Alloc(), &qvVeskanMDefNode::Free);
-    node->m_kind = kind;
-    node->m_id = id;
-    if (geometry)
-        node->m_geometryFile = "/parts/" + id + ".stl";
-    mdef.AddNode(*machine, *node);
-}
 
 // What a command's state query answered: enabled (true when nothing set
 // it), and checked (-1 when nothing set it).
@@ -219,9 +205,9 @@ public:
     {
         qvVeskanMDef& mdef = *m_core->GetMDef();
         mdef.New();
-        AddMachineNode(mdef, "workpiece", qvVeskFrame::kNodeWorkpiece, workpiece);
-        AddMachineNode(mdef, "initial", qvVeskFrame::kNodeInitialStock, initialStock);
-        AddMachineNode(mdef, "housing", qvVeskFrame::kNodeMachineHousing, housing);
+        qvshelltest::AddMachineNode(mdef, "workpiece", qvVeskFrame::kNodeWorkpiece, workpiece);
+        qvshelltest::AddMachineNode(mdef, "initial", qvVeskFrame::kNodeInitialStock, initialStock);
+        qvshelltest::AddMachineNode(mdef, "housing", qvVeskFrame::kNodeMachineHousing, housing);
         m_frame->UpdateObjectAvailability();
     }
     misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> Manager()

@@ -49,21 +49,6 @@ namespace
 using namespace platform::kit;
 using Names = std::vector<std::string>;
 
-// Adds a node of the given kind below the machine root, naming a geometry
-// file or none: what the frame reads as "has something to show".
-void AddMachineNode(qvVeskanMDef& mdef, const std::string& id, int kind, bool geometry)
-{
-    typedef std::unique_ptr<qvVeskanMDefNode, void (*)(qvVeskanMDefNode*)> NodePointer;
-    const NodePointer machine(qvVeskanMDefNode::Alloc(), &qvVeskanMDefNode::Free);
-    machine->m_kind = qvVeskanMDefNode::kMachine;
-    const NodePointer node(qvVeskanMDefNode::Alloc(), &qvVeskanMDefNode::Free);
-    node->m_kind = kind;
-    node->m_id = id;
-    if (geometry)
-        node->m_geometryFile = "/parts/" + id + ".stl";
-    mdef.AddNode(*machine, *node);
-}
-
 // The caption of a window or toolbar: its command's text, missing here.
 std::string Label(int id)
 {
@@ -743,7 +728,7 @@ TEST_F(ControlledFrame, ObjectsAreAvailableOnlyWhenANodeHasGeometry)
         mdef.New();
         int n = 0;
         for (const auto& node : row.nodes)
-            AddMachineNode(mdef, "node" + std::to_string(n++), node.first, node.second);
+            qvshelltest::AddMachineNode(mdef, "node" + std::to_string(n++), node.first, node.second);
         // The next GUI update reads them.
         m_controller.UpdateGUI(true);
         EXPECT_EQ(row.workpiece, m_frame->IsWorkpieceAvailable());
@@ -756,9 +741,9 @@ TEST_F(ControlledFrame, ObjectsAreAvailableOnlyWhenANodeHasGeometry)
     // The first node with geometry ends the search.
     qvVeskanMDef& mdef = *m_core->GetMDef();
     mdef.New();
-    AddMachineNode(mdef, "a", 6, false);
-    AddMachineNode(mdef, "b", 6, true);
-    AddMachineNode(mdef, "c", 6, true);
+    qvshelltest::AddMachineNode(mdef, "a", 6, false);
+    qvshelltest::AddMachineNode(mdef, "b", 6, true);
+    qvshelltest::AddMachineNode(mdef, "c", 6, true);
     mdef.ClearReads();
     EXPECT_TRUE(m_frame->IsMachineNodeTypeAvailable(6));
     EXPECT_EQ((Names{"a", "b"}), mdef.GetReads());
