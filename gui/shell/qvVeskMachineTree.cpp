@@ -9,6 +9,7 @@
 #include "gui/shell/qvVeskMenuResources.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanMDef.h"
+#include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitText.h"
 
 #include <wx/menu.h>
@@ -97,26 +98,7 @@ std::string PartText(int kind)
     return "";
 }
 
-qvVeskMachineTree::PopupRunner DefaultPopupRunner()
-{
-    return [](wxWindow& owner, wxMenu& menu, const wxPoint& point)
-    { owner.PopupMenu(&menu, point); };
-}
-
-qvVeskMachineTree::PopupRunner& PopupHook()
-{
-    static qvVeskMachineTree::PopupRunner runner = DefaultPopupRunner();
-    return runner;
-}
-
 } // namespace
-
-qvVeskMachineTree::PopupRunner qvVeskMachineTree::SetPopupRunner(PopupRunner runner)
-{
-    PopupRunner previous = std::move(PopupHook());
-    PopupHook() = runner ? std::move(runner) : DefaultPopupRunner();
-    return previous;
-}
 
 qvVeskMachineTree::qvVeskMachineTree() = default;
 
@@ -437,7 +419,7 @@ void qvVeskMachineTree::ShowNodeContextMenu(const wxTreeItemId&, int x, int y)
     wxWindow* owner = GetParent();
     if (menu == nullptr || owner == nullptr)
         return;
-    PopupHook()(*owner, *menu, owner->ScreenToClient(wxPoint(x, y)));
+    platform::kit::RunPopupMenu(owner, *menu, wxPoint(x, y));
 }
 
 void qvVeskMachineTree::OnContextMenu(wxContextMenuEvent& event)

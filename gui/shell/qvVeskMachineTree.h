@@ -34,11 +34,6 @@ public:
     static constexpr int kContextMenuPlaceholder = 37281;
     static constexpr const char* kTextSection = "mdtree";
 
-    // Shows a context menu at a point of the owner's client area; tests put
-    // their own in place of the modal wx popup. Returns the one it replaces;
-    // an empty runner restores the default.
-    typedef std::function<void(wxWindow& owner, wxMenu& menu, const wxPoint& point)> PopupRunner;
-    static PopupRunner SetPopupRunner(PopupRunner runner);
 
     // No window yet: CreateTree makes it.
     qvVeskMachineTree();

@@ -97,18 +97,19 @@ protected:
         m_view = m_frame->GetMachineTreeView();
         ASSERT_NE(nullptr, m_view);
         m_tree = m_view->GetTree();
-        m_previousPopup = qvVeskMachineTree::SetPopupRunner(
-            [this](wxWindow& owner, wxMenu& menu, const wxPoint&)
+        m_previousPopup = platform::kit::SetPopupMenuRunner(
+            [this](wxWindow* owner, wxMenu& menu, const wxPoint&)
             {
-                m_popupOwner = &owner;
+                m_popupOwner = owner;
                 m_popups.push_back(Describe(menu));
+                return wxID_NONE;
             });
         m_core->GetMDef()->New();
         m_core->EditMachineDefinition(false);
     }
     void TearDown() override
     {
-        qvVeskMachineTree::SetPopupRunner(m_previousPopup);
+        platform::kit::SetPopupMenuRunner(m_previousPopup);
         platform::kit::SetFileDialogRunner(nullptr);
         m_controller.ShutDown();
         GetGuiResourceDll().Unload();
@@ -214,7 +215,7 @@ protected:
     qvVeskanFacade* m_core = nullptr;
     qvVeskViewMachineTree* m_view = nullptr;
     qvVeskMachineTree* m_tree = nullptr;
-    qvVeskMachineTree::PopupRunner m_previousPopup;
+    platform::kit::qvKitPopupMenuRunner m_previousPopup;
     std::vector<std::string> m_popups;
     wxWindow* m_popupOwner = nullptr;
 };
