@@ -102,6 +102,8 @@ qvVeskanFacade::qvVeskanFacade(HWND graphics, HWND machineBar, const qvVeskanSta
     m_verifierPluginAvailable = g_hooks.verifierPluginAvailable.value_or(loaded);
     m_verifierAvailable = g_hooks.verifierAvailable.value_or(loaded);
     m_mdefRevision = m_mdef.GetKinematicsRevision();
+    // The view dies with the facade.
+    m_view->SetBeforeRender([this] { RefreshView(); });
 }
 
 // The host frees the verifier before it unloads the library.

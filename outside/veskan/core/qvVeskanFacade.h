@@ -43,6 +43,8 @@ class qvMachineKinematics;
 struct qvToolPose;
 } // namespace veskan
 
+#include "post/machine/mkdMatrixHelpers.h"
+
 // The machine-simulation core as its client sees it. One facade per
 // process, made by Create or CreatePresentationFacade and ended by Destroy;
 // the client never deletes it.
@@ -335,9 +337,10 @@ public:
     // throws is told as OnSimulationError and switches verification off.
     bool EnableVerification(bool enable, bool option);
     bool IsVerifierEnabled() const { return m_verifierEnabled; }
-    // Asks the verifier for the gouges of the verified moves; the stand-in
-    // only counts the requests.
-    void MakeGougeReport() { ++m_gougeReportRequests; }
+    // Asks the verifier for the gouges of the verified moves against the
+    // machine's workpiece and tells them as OnGougeReport; without a stock
+    // cut against a workpiece there is none. Requests are counted.
+    void MakeGougeReport();
     int GetGougeReportRequests() const { return m_gougeReportRequests; }
 
     // Collision control: without the engine it is off and cannot be set.
@@ -441,11 +444,28 @@ private:
     veskan::qvToolPose CurrentToolPose() const;
     double ToolLength(size_t operation) const;
     veskan::qvToolPose ToolPoseFrom(const double* values, size_t count, double length) const;
-    // Hand the view what it draws: the machine box, the tool path (after a
-    // load or a new machine) and the tool (after each change of position).
+    // The machine values at the position, manual values included.
+    std::vector<double> CurrentMachineValues() const;
+    // Hand the view what it draws: the machine box and parts, the tool path
+    // (after a load or a new machine) and the tool with the parts at their
+    // places (after each change of position).
     void UpdateViewMachine();
     void UpdateViewToolpath();
     void UpdateViewTool();
+    // The machine's parts where the current axis values put them; the
+    // definition's nodes are read anew after a change of them.
+    void UpdateViewParts();
+    // Reads the machine definition's tree anew after a change of it; true
+    // when it did.
+    bool ReadSceneMachine();
+    // The world matrices of the tree's nodes at the current axis values.
+    std::vector<veskan::mkdMatrix> PlaceSceneMachine();
+    // Before each drawing: what the client changed meanwhile (the machine
+    // definition's looks, the tool path's draw mode and schemes).
+    void RefreshView();
+    // The tool path's colours by the draw mode, one per move; null for one
+    // colour. Remembers the mode and scheme they follow.
+    std::shared_ptr<const std::vector<cadcam::qvTPoint3d<float>>> ToolpathColors();
     std::vector<AxisViolation> LimitViolations(size_t operation, size_t move) const;
     // Tells what happens on entering the current move; false when a
     // reaction paused, stopped or moved the position.
@@ -474,6 +494,9 @@ private:
     // the tip and the tool stands along z.
     veskan::qvToolPose WorkpiecePose(size_t operation, const std::vector<double>& values) const;
     std::unique_ptr<qvVeskanVerificationJob> MakeVerificationJob() const;
+    // The machine's stock (or initial stock) and workpiece into the job,
+    // where the current axis values place them (qvVeskanFacadeScene.cpp).
+    void TakeMachineStock(qvVeskanVerificationJob& job);
     // The stock uncut again; with the job dropped it is sized anew.
     void ResetVerification(bool dropJob);
     // Runs verifier calls; what they throw is told and ends verification.
@@ -526,6 +549,13 @@ private:
     std::vector<std::string> m_savedMachineFiles;
     int m_gougeReportRequests = 0;
     qvVeskanMDef m_mdef;
+    // The machine definition's tree as the view places it
+    // (qvVeskanFacadeScene.cpp), and the revision it was read at.
+    struct SceneMachine;
+    std::shared_ptr<SceneMachine> m_sceneMachine;
+    // The draw mode and scheme the tool path's colours were made with.
+    int m_toolpathDrawMode = 0;
+    std::shared_ptr<tpgraphic::qvToolpathColorScheme> m_toolpathScheme;
     // A machine was loaded or made new: there is one to save.
     bool m_machineDefined = false;
     // The machine definition's kinematics revision the axes were taken at.

@@ -709,16 +709,24 @@ cadcam::qvTPoint3d<float> qvVeskanFacade::GetToolCenterInWorkpieceCoordinates() 
     return centre;
 }
 
-veskan::qvToolPose qvVeskanFacade::CurrentToolPose() const
+std::vector<double> qvVeskanFacade::CurrentMachineValues() const
 {
-    const std::vector<double> values = MoveValuesAt(m_position);
-    if (!m_kinematics)
-        return ToolPoseFrom(values.data(), values.size(), 0.0);
-    std::vector<double> machine = MachineValues(m_position.m_operation, values);
+    std::vector<double> machine = MachineValues(m_position.m_operation, MoveValuesAt(m_position));
     for (size_t k = 0; k < m_machineAxes.size(); ++k)
         for (const auto& manual : m_manualValues)
             if (SameName(manual.first, m_machineAxes[k].GetAxisName()))
                 machine[k] = manual.second;
+    return machine;
+}
+
+veskan::qvToolPose qvVeskanFacade::CurrentToolPose() const
+{
+    if (!m_kinematics)
+    {
+        const std::vector<double> values = MoveValuesAt(m_position);
+        return ToolPoseFrom(values.data(), values.size(), 0.0);
+    }
+    const std::vector<double> machine = CurrentMachineValues();
     return ToolPoseFrom(machine.data(), machine.size(), ToolLength(m_position.m_operation));
 }
 

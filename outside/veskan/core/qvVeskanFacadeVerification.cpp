@@ -198,14 +198,32 @@ bool qvVeskanFacade::VerifyPlayedMoves(const std::function<bool()>& stillPlaying
 void qvVeskanFacade::StartVerification()
 {
     if (!m_verificationJob)
+    {
         m_verificationJob = MakeVerificationJob();
+        TakeMachineStock(*m_verificationJob);
+    }
     const qvVeskanVerificationJob& job = *m_verificationJob;
     m_verifier->SetReset();
     if (job.m_hasStock)
     {
         m_verifier->SetPrecision(VerificationPrecision(job.m_stock));
-        m_verifier->SetStockCube(job.m_stock[0], job.m_stock[1], job.m_stock[2], job.m_stock[3],
-                                 job.m_stock[4], job.m_stock[5]);
+        if (!job.m_stockMesh.IsNull())
+        {
+            m_verifier->SetMesh(job.m_stockMesh);
+            const mmedia::qvColor& c = job.m_stockColor;
+            m_verifier->SetMeshColor(c.GetRed(), c.GetGreen(), c.GetBlue(),
+                                     1.0f - job.m_stockTransparency);
+        }
+        else
+            m_verifier->SetStockCube(job.m_stock[0], job.m_stock[1], job.m_stock[2],
+                                     job.m_stock[3], job.m_stock[4], job.m_stock[5]);
+        if (!job.m_targetMesh.IsNull())
+        {
+            m_verifier->SetTarget(job.m_targetMesh, true, false);
+            const mmedia::qvColor& c = job.m_targetColor;
+            m_verifier->SetTargetColor(c.GetRed(), c.GetGreen(), c.GetBlue(),
+                                       1.0f - job.m_targetTransparency);
+        }
         // The cutting edge cuts; every part is checked against the stock,
         // the tools take both when they are set.
         m_verifier->SetCuttingPart(true, false, false, false);
@@ -336,4 +354,27 @@ std::unique_ptr<qvVeskanVerificationJob> qvVeskanFacade::MakeVerificationJob() c
         job->m_hasStock = qvFeedMoveStockBox::SpansVolume(job->m_stock);
     }
     return job;
+}
+
+void qvVeskanFacade::MakeGougeReport()
+{
+    ++m_gougeReportRequests;
+    if (!IsVerifying() || !m_verificationStarted || !m_verificationJob ||
+        m_verificationJob->m_targetMesh.IsNull())
+        return;
+    std::vector<qvVeskanVerifier::GougeReport> gouges;
+    if (!CallVerifier(
+            [this, &gouges]
+            {
+                m_verifier->CalculateGougeExcess();
+                m_verifier->GetGougeList(0.0f, gouges);
+            }))
+        return;
+    qvVeskanGougeReport report;
+    for (const qvVeskanVerifier::GougeReport& gouge : gouges)
+        report.AddEntry({gouge.deviation, gouge.position.x, gouge.position.y, gouge.position.z,
+                         gouge.moveId});
+    const HandlerPointer handler = Handler();
+    if (!handler.IsNull())
+        handler->OnGougeReport(report);
 }

@@ -1050,6 +1050,7 @@ struct qvVeskanMDef::Impl
     std::unique_ptr<veskan::qvVeskinMachDef> m_machine;
     mutable std::vector<std::string> m_reads;
     uint32_t m_revision = 0;
+    uint32_t m_changes = 0;
 
     // The posting definition: given, or made from the tree on request.
     mutable bool m_definitionKnown = false;
@@ -1256,6 +1257,7 @@ struct qvVeskanMDef::Impl
             m_state = std::move(backup);
             throw;
         }
+        ++m_changes;
         if (kinematic)
             KinematicsChanged();
     }
@@ -1263,6 +1265,7 @@ struct qvVeskanMDef::Impl
     void KinematicsChanged()
     {
         ++m_revision;
+        ++m_changes;
         m_definitionKnown = false;
         m_definition = misc::qvAutoPointer<post::qvMachDef>();
         m_axisNames.clear();
@@ -1391,6 +1394,11 @@ struct qvVeskanMDef::Impl
         KinematicsChanged();
     }
 };
+
+mmedia::qvColor qvVeskanMDefNode::ToColor(uint32_t colorRef)
+{
+    return ::ToColor(colorRef);
+}
 
 qvVeskanMDef::qvVeskanMDef() : m_impl(new Impl)
 {
@@ -1733,6 +1741,7 @@ void qvVeskanMDef::TogleVisibility(qvVeskanMDefNode& node)
                         : entry.m_record.m_visible;
     visible = !visible;
     node.m_visible = visible;
+    ++m_impl->m_changes;
 }
 
 void qvVeskanMDef::TogleTransparency(qvVeskanMDefNode& node)
@@ -1761,6 +1770,7 @@ void qvVeskanMDef::SetVisibility(qvVeskanMDefNode& node, bool visible)
     (IsPartKind(node.m_kind) ? entry.m_parts[node.m_kind - Node::kToolExtension].m_visible
                              : entry.m_record.m_visible) = visible;
     node.m_visible = visible;
+    ++m_impl->m_changes;
 }
 
 void qvVeskanMDef::Highlight(const qvVeskanMDefNode& node)
@@ -1856,6 +1866,47 @@ std::vector<std::string> qvVeskanMDef::GetHeadAdapters() const
                             entry.Id().compare(0, std::strlen(kHeadAdapterPrefix),
                                                kHeadAdapterPrefix) == 0;
                  });
+}
+
+namespace
+{
+
+void AddSceneNodes(const Entry& entry, int parent, std::vector<qvVeskanMDef::SceneNode>& nodes)
+{
+    for (const std::unique_ptr<Entry>& child : entry.m_children)
+    {
+        if (!IsObjectKind(child->Kind()) || child->m_object.IsNull())
+            continue;
+        qvVeskanMDef::SceneNode node{child->m_record, {}, child->m_object.GetPointer(), parent};
+        node.m_record.m_newId.clear();
+        if (child->Kind() == Node::kTool)
+            for (int kind = Node::kToolExtension; kind <= Node::kToolShank; ++kind)
+            {
+                Node part = child->m_record;
+                const int index = kind - Node::kToolExtension;
+                part.m_kind = kind;
+                part.m_color = PartColor(child->m_record, index);
+                part.m_visible = child->m_parts[index].m_visible;
+                part.m_transparency = child->m_parts[index].m_transparency;
+                node.m_parts.push_back(part);
+            }
+        nodes.push_back(node);
+        AddSceneNodes(*child, static_cast<int>(nodes.size()) - 1, nodes);
+    }
+}
+
+} // namespace
+
+std::vector<qvVeskanMDef::SceneNode> qvVeskanMDef::GetSceneNodes() const
+{
+    std::vector<SceneNode> nodes;
+    AddSceneNodes(m_impl->Root(), -1, nodes);
+    return nodes;
+}
+
+uint32_t qvVeskanMDef::GetRevision() const
+{
+    return m_impl->m_changes;
 }
 
 const std::vector<std::string>& qvVeskanMDef::GetReads() const

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/misc/qvColor.h"
+
 namespace post
 {
 class qvMachDef;
@@ -12,6 +14,7 @@ class qvMachDef;
 
 namespace veskan
 {
+class mkdKinematicObject;
 class qvVeskinMachDef;
 } // namespace veskan
 
@@ -50,6 +53,8 @@ public:
     static qvVeskanMDefNode* Alloc() { return new qvVeskanMDefNode; }
     static qvVeskanMDefNode* Alloc(const qvVeskanMDefNode& copy) { return new qvVeskanMDefNode(copy); }
     static void Free(qvVeskanMDefNode* node) { delete node; }
+    // A colour of the record (COLORREF) with components 0 to 1.
+    static mmedia::qvColor ToColor(uint32_t colorRef);
 
     qvVeskanMDefNode(const qvVeskanMDefNode&) = default;
     qvVeskanMDefNode& operator=(const qvVeskanMDefNode&) = default;
@@ -131,6 +136,22 @@ public:
     // The machine-simulation model as edited. An edit replaces it: a
     // reference lasts until the next change.
     const veskan::qvVeskinMachDef& GetMachine() const;
+    // One node of the machine's own kinematic tree as a view draws it.
+    struct SceneNode
+    {
+        // As GetNodeData gives it (not counted as a read).
+        qvVeskanMDefNode m_record;
+        // A tool's parts, kinds 14 to 17 in that order; empty for other kinds.
+        std::vector<qvVeskanMDefNode> m_parts;
+        // GetMachine's object; valid until the next change.
+        const veskan::mkdKinematicObject* m_object = nullptr;
+        // Its place in the list, -1 at the top of the tree.
+        int m_parent = -1;
+    };
+    // In tree order, every parent before its children.
+    std::vector<SceneNode> GetSceneNodes() const;
+    // Counts every change of the definition, visibility included.
+    uint32_t GetRevision() const;
     // Counts the changes of what the kinematics follow from: the tree's
     // shape, IDs, axes (slider flags included) and transformations. Colours,
     // files, visibility and highlights leave it.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/geometry/qvTMesh.h"
+#include "foundation/misc/qvColor.h"
 #include "verifier/api/qvVeskanVerifier.h"
 
 // What the core's verifier cuts the loaded moves with.
@@ -13,6 +15,15 @@ struct qvVeskanVerificationJob
     // None when the moves have no feed move to size a stock by.
     bool m_hasStock = false;
     std::array<float, 6> m_stock{};
+    // The machine's stock and workpiece in workpiece coordinates, with their
+    // colours and transparency (0 to 1); without a stock the box above is
+    // cut.
+    misc::qvAutoPointer<cadcam::qvTMesh<float>> m_stockMesh;
+    mmedia::qvColor m_stockColor;
+    float m_stockTransparency = 0.0f;
+    misc::qvAutoPointer<cadcam::qvTMesh<float>> m_targetMesh;
+    mmedia::qvColor m_targetColor;
+    float m_targetTransparency = 0.0f;
     qvVeskanVerifier::SetToolsParameters m_tools;
     // For each operation, its tool's place among the tools (-1 without one)
     // and the tool's name in the failures told.

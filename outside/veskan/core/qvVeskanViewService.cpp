@@ -23,6 +23,14 @@ void Include(const cadcam::qvTPoint3d<float>& point, bool& any, cadcam::qvTPoint
     high.Set(std::max(high.x, point.x), std::max(high.y, point.y), std::max(high.z, point.z));
 }
 
+cadcam::qvTPoint3d<float> Transformed(const qvVeskanViewScene::Matrix& m,
+                                      const cadcam::qvTPoint3d<float>& p)
+{
+    return cadcam::qvTPoint3d<float>(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                                     m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                                     m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+}
+
 } // namespace
 
 void qvVeskanViewService::SetScene(const qvVeskanViewScene& scene)
@@ -31,21 +39,28 @@ void qvVeskanViewService::SetScene(const qvVeskanViewScene& scene)
     const bool newBox = scene.m_hasMachineBox != m_scene.m_hasMachineBox ||
                         !Same(scene.m_machineMin, m_scene.m_machineMin) ||
                         !Same(scene.m_machineMax, m_scene.m_machineMax);
+    const bool newParts = scene.m_partsVersion != m_scene.m_partsVersion;
+    const bool newColors = scene.m_toolpathColors != m_scene.m_toolpathColors;
     m_scene = scene;
-    if (newPath)
+    if (newPath || newColors)
         ++m_toolpathVersion;
-    if (!newPath && !newBox)
+    if (!newPath && !newBox && !newParts)
         return;
-    // Once per load, not per frame: a path may have a million points.
+    // Once per load, not per frame: a path may have a million points. Parts
+    // that move later leave the camera where it is.
     m_hasFitBounds = false;
     if (m_scene.m_hasMachineBox)
     {
         Include(m_scene.m_machineMin, m_hasFitBounds, m_fitMin, m_fitMax);
         Include(m_scene.m_machineMax, m_hasFitBounds, m_fitMin, m_fitMax);
     }
+    for (const qvVeskanViewScene::Part& part : m_scene.m_parts)
+        for (const cadcam::qvTPoint3d<float>& point : *part.m_mesh->GetPointList())
+            Include(Transformed(part.m_matrix, point), m_hasFitBounds, m_fitMin, m_fitMax);
     if (m_scene.m_toolpath)
         for (const cadcam::qvTPoint3d<float>& point : *m_scene.m_toolpath)
-            Include(point, m_hasFitBounds, m_fitMin, m_fitMax);
+            Include(Transformed(m_scene.m_workpieceFrame, point), m_hasFitBounds, m_fitMin,
+                    m_fitMax);
 }
 
 void qvVeskanViewService::SetSceneSize(int width, int height)

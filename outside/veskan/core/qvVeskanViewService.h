@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +49,19 @@ public:
     // than the one held is drawn anew; the same one is not.
     void SetScene(const qvVeskanViewScene& scene);
     const qvVeskanViewScene& GetScene() const { return m_scene; }
+
+    // Called at the start of each RenderScene, so that the scene holds what
+    // the client changed since it was handed over.
+    void SetBeforeRender(const std::function<void()>& call) { m_beforeRender = call; }
+
+    // The camera a drawing of the given size uses: GL's modelview and
+    // projection matrices, column by column, for machine coordinates.
+    struct Camera
+    {
+        std::array<double, 16> m_modelview;
+        std::array<double, 16> m_projection;
+    };
+    Camera GetCamera(int width, int height) const;
 
     // Changing calls and RenderScene, in order.
     const std::vector<std::string>& GetCalls() const { return m_calls; }
@@ -137,7 +153,11 @@ private:
     void Record(const char* call) { m_calls.emplace_back(call); }
     void SetVisibility(const char* call, Visibility& object, bool show, bool transparent);
     void Draw(platform::gl::qvWindowSurface& surface);
+    void DrawParts(bool transparent);
     void DrawToolpath(platform::gl::qvWindowSurface& surface);
+    void DrawDecorations(int width, int height);
+    // How an object of the kind shows; false when it is hidden.
+    bool ShowsKind(int kind, Visibility& visibility) const;
     void ReleaseToolpathList();
 
     HWND m_window;
@@ -149,6 +169,7 @@ private:
     cadcam::qvTPoint3d<float> m_fitMin;
     cadcam::qvTPoint3d<float> m_fitMax;
     std::unique_ptr<ToolpathList> m_list;
+    std::function<void()> m_beforeRender;
     std::vector<std::string> m_calls;
     int m_renderCount = 0;
     int m_width = 0;

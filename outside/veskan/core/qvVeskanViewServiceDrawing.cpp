@@ -7,6 +7,7 @@
 #include "platform/qvGL.h"
 #include "platform/qvGLContext.h"
 #include "platform/qvWindowSurface.h"
+#include "verifier/api/qvVeskanVerifier.h"
 
 namespace
 {
@@ -19,6 +20,16 @@ static_assert(sizeof(Point) == 3 * sizeof(float), "the tool path is handed to GL
 const mmedia::qvColor kMachineBoxColor(0.55f, 0.55f, 0.6f);
 const mmedia::qvColor kToolpathColor(0.0f, 0.45f, 1.0f);
 const mmedia::qvColor kToolColor(1.0f, 0.55f, 0.0f);
+// Of a pixel's width in normalised coordinates (two per window).
+constexpr float kGradientInset = 0.98f;
+// What a transparent object lets through when its own look has none.
+constexpr float kSeeThrough = 0.5f;
+// The compass and the ruler, in pixels.
+constexpr double kCompassLength = 40.0;
+constexpr double kDecorationMargin = 12.0;
+constexpr double kRulerPixels = 100.0;
+constexpr double kRulerTickPixels = 6.0;
+const mmedia::qvColor kRulerColor(0.0f, 0.0f, 0.0f);
 // Sides of the tool's cylinder.
 constexpr int kToolSegments = 32;
 constexpr double kPi = 3.14159265358979323846;
@@ -85,7 +96,8 @@ void Corners(const Point& low, const Point& high, Vector corners[8])
             Vector((i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z);
 }
 
-void DrawGradient(const platform::gl::GLApi& gl, const mmedia::qvColorGradient& gradient)
+void DrawGradient(const platform::gl::GLApi& gl, const mmedia::qvColorGradient& gradient, int width,
+                  int height)
 {
     const mmedia::qvColor& start = gradient.GetStartColor();
     const mmedia::qvColor& end = gradient.GetEndColor();
@@ -114,8 +126,12 @@ void DrawGradient(const platform::gl::GLApi& gl, const mmedia::qvColorGradient& 
     default:
         break;
     }
-    const float x[4] = {-1, 1, 1, -1};
-    const float y[4] = {-1, -1, 1, 1};
+    // The corners a hundredth of a pixel beyond the corner pixels' centres:
+    // those pixels get the corner colours themselves and are still covered.
+    const float outX = 1.0f - kGradientInset / static_cast<float>(std::max(width, 1));
+    const float outY = 1.0f - kGradientInset / static_cast<float>(std::max(height, 1));
+    const float x[4] = {-outX, outX, outX, -outX};
+    const float y[4] = {-outY, -outY, outY, outY};
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();
     gl.MatrixMode(GL_MODELVIEW);
@@ -148,14 +164,16 @@ void DrawBoxEdges(const platform::gl::GLApi& gl, const Point& low, const Point& 
     gl.End();
 }
 
-void DrawTool(const platform::gl::GLApi& gl, const qvVeskanViewScene& scene)
+// A closed cylinder of the tool's axis from along it by start to start + length.
+void DrawCylinder(const platform::gl::GLApi& gl, const qvVeskanViewScene& scene, double start,
+                  double length, double diameter)
 {
     const Vector axis = Normalized(ToVector(scene.m_toolAxis), Vector(0, 0, 1));
     const Vector u = Across(axis);
     const Vector v = axis.Cross(u);
-    const double radius = scene.m_toolDiameter / 2.0;
-    const Vector tip = ToVector(scene.m_toolTip);
-    const Vector top = tip + axis * double(scene.m_toolLength);
+    const double radius = diameter / 2.0;
+    const Vector tip = ToVector(scene.m_toolTip) + axis * start;
+    const Vector top = tip + axis * length;
     Vector rim[kToolSegments + 1];
     for (int i = 0; i <= kToolSegments; ++i)
     {
@@ -182,6 +200,83 @@ void DrawTool(const platform::gl::GLApi& gl, const qvVeskanViewScene& scene)
         }
         gl.End();
     }
+}
+
+void SetColor(const platform::gl::GLApi& gl, const mmedia::qvColor& color, float transparency)
+{
+    gl.Color4f(color.GetRed(), color.GetGreen(), color.GetBlue(), 1.0f - transparency);
+}
+
+// Transparent things are drawn last, blended, leaving the depth as it is.
+void BeginTransparent(const platform::gl::GLApi& gl, bool transparent)
+{
+    if (transparent)
+    {
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.DepthMask(GL_FALSE);
+    }
+    else
+    {
+        gl.Disable(GL_BLEND);
+        gl.DepthMask(GL_TRUE);
+    }
+}
+
+void DrawTool(const platform::gl::GLApi& gl, const qvVeskanViewScene& scene, bool transparentPass,
+              bool transparent)
+{
+    if (!scene.m_hasToolLook)
+    {
+        if (transparent != transparentPass)
+            return;
+        SetColor(gl, kToolColor, transparent ? kSeeThrough : 0.0f);
+        DrawCylinder(gl, scene, 0.0, scene.m_toolLength, scene.m_toolDiameter);
+        return;
+    }
+    // The cutting part from the tip, then the shank and the holder.
+    double start = 0.0;
+    for (size_t k = 0; k < scene.m_toolParts.size(); ++k)
+    {
+        const qvVeskanViewScene::ToolPart& part = scene.m_toolParts[k];
+        const double length = k == 0 ? scene.m_toolLength : part.m_length;
+        const double diameter = k == 0 ? scene.m_toolDiameter : part.m_diameter;
+        float clear = part.m_transparency;
+        if (transparent && clear <= 0.0f)
+            clear = kSeeThrough;
+        if (part.m_shown && length > 0.0 && diameter > 0.0 && (clear > 0.0f) == transparentPass)
+        {
+            SetColor(gl, part.m_color, clear);
+            DrawCylinder(gl, scene, start, length, diameter);
+        }
+        start += std::max(length, 0.0);
+    }
+}
+
+void DrawMesh(const platform::gl::GLApi& gl, const cadcam::qvTMesh<float>& mesh)
+{
+    const auto& points = *mesh.GetPointList();
+    const auto& triangles = *mesh.GetTriangleList();
+    gl.Begin(GL_TRIANGLES);
+    for (const auto& triangle : triangles)
+        for (unsigned corner = 0; corner < 3; ++corner)
+        {
+            const uint32_t index = triangle.GetTriangleVertexIndex(corner);
+            if (index < points.size())
+                gl.Vertex3fv(&points[index].x);
+        }
+    gl.End();
+}
+
+// The product a x b of column-major matrices.
+std::array<double, 16> Multiply(const std::array<double, 16>& a, const std::array<double, 16>& b)
+{
+    std::array<double, 16> product{};
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            for (int k = 0; k < 4; ++k)
+                product[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
+    return product;
 }
 
 } // namespace
@@ -228,12 +323,144 @@ void qvVeskanViewService::RenderScene()
 {
     Record("RenderScene");
     ++m_renderCount;
+    if (m_beforeRender)
+        m_beforeRender();
     platform::gl::qvWindowSurface* surface = platform::gl::FindWindowSurface(m_window);
     if (surface == nullptr || !surface->MakeCurrent())
         return;
     platform::gl::FlushDeferredDeletes();
     Draw(*surface);
     surface->SwapBuffers();
+}
+
+qvVeskanViewService::Camera qvVeskanViewService::GetCamera(int width, int height) const
+{
+    const Frame frame = CameraFrame(m_view);
+    Point low(-kMinHalfSize, -kMinHalfSize, -kMinHalfSize);
+    Point high(kMinHalfSize, kMinHalfSize, kMinHalfSize);
+    if (m_hasFitBounds)
+    {
+        low = m_fitMin;
+        high = m_fitMax;
+    }
+    else if (m_scene.m_hasTool)
+    {
+        low = high = m_scene.m_toolTip;
+    }
+    const Vector centre = (ToVector(low) + ToVector(high)) * 0.5;
+    Vector corners[8];
+    Corners(low, high, corners);
+    double halfWidth = 0.0;
+    double halfHeight = 0.0;
+    double reach = 0.0;
+    for (const Vector& corner : corners)
+    {
+        const Vector offset = corner - centre;
+        halfWidth = std::max(halfWidth, std::fabs(offset.Dot(frame.right)));
+        halfHeight = std::max(halfHeight, std::fabs(offset.Dot(frame.up)));
+        reach = std::max(reach, Length(offset));
+    }
+    const double aspect = height > 0 ? double(width) / height : 1.0;
+    double halfSize = std::max(halfHeight, halfWidth / aspect);
+    if (halfSize < kMinHalfSize)
+        halfSize = kMinHalfSize;
+    const double zoom = m_zoom > 0.0f && std::isfinite(m_zoom) ? m_zoom : 1.0;
+    halfSize *= kFitMargin / zoom;
+    // The depth range holds the bounds and the tool wherever it stands, and
+    // parts that moved away from where they were fitted.
+    if (m_scene.m_hasTool)
+    {
+        const Vector tip = ToVector(m_scene.m_toolTip);
+        const Vector axis = Normalized(ToVector(m_scene.m_toolAxis), Vector(0, 0, 1));
+        const double extra = m_scene.m_toolDiameter / 2.0;
+        reach = std::max(reach, Length(tip - centre) + extra);
+        reach = std::max(reach, Length(tip + axis * double(m_scene.m_toolLength) - centre) + extra);
+    }
+    reach += kMinHalfSize;
+    const Vector eye = centre - frame.forward * (3.0 * reach);
+    const double nearPlane = reach;
+    const double farPlane = 5.0 * reach;
+
+    Camera camera;
+    // Ortho(left, right, bottom, top, near, far).
+    const double right = halfSize * aspect;
+    const double top = halfSize;
+    camera.m_projection = {1.0 / right, 0, 0, 0, 0, 1.0 / top, 0, 0,
+                           0, 0, -2.0 / (farPlane - nearPlane), 0,
+                           0, 0, -(farPlane + nearPlane) / (farPlane - nearPlane), 1};
+    // Screen right, up and backwards as the rows; the eye at the origin; the
+    // pan after.
+    const Vector rows[3] = {frame.right, frame.up, frame.forward * -1.0};
+    std::array<double, 16> view{};
+    for (int r = 0; r < 3; ++r)
+    {
+        view[0 * 4 + r] = rows[r].x;
+        view[1 * 4 + r] = rows[r].y;
+        view[2 * 4 + r] = rows[r].z;
+        view[3 * 4 + r] = -rows[r].Dot(eye);
+    }
+    view[15] = 1.0;
+    std::array<double, 16> pan = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, m_pan.x, m_pan.y, 0, 1};
+    camera.m_modelview = Multiply(pan, view);
+    return camera;
+}
+
+bool qvVeskanViewService::ShowsKind(int kind, Visibility& visibility) const
+{
+    switch (kind)
+    {
+    case 6:
+        visibility = m_workpiece;
+        break;
+    case 7:
+        visibility = m_stock;
+        break;
+    case 9:
+        visibility = m_initialStock;
+        break;
+    case 13:
+        visibility = m_fixture;
+        break;
+    default:
+        visibility = m_housing;
+        break;
+    }
+    return visibility.shown;
+}
+
+void qvVeskanViewService::DrawParts(bool transparentPass)
+{
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    // In material mode the verifier draws the stock as cut.
+    const bool material = m_scene.m_verifier != nullptr;
+    for (const qvVeskanViewScene::Part& part : m_scene.m_parts)
+    {
+        Visibility visibility{};
+        if (!part.m_visible || !ShowsKind(part.m_kind, visibility) ||
+            (material && part.m_kind == 7))
+            continue;
+        float clear = part.m_transparency;
+        if (visibility.transparent && clear <= 0.0f)
+            clear = kSeeThrough;
+        if ((clear > 0.0f) != transparentPass)
+            continue;
+        SetColor(gl, part.m_color, clear);
+        gl.PushMatrix();
+        gl.MultMatrixf(part.m_matrix.data());
+        if (transparentPass)
+        {
+            // Its nearest surface alone is blended: the depth first.
+            gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            gl.DepthMask(GL_TRUE);
+            DrawMesh(gl, *part.m_mesh);
+            gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            gl.DepthMask(GL_FALSE);
+            gl.DepthFunc(GL_EQUAL);
+        }
+        DrawMesh(gl, *part.m_mesh);
+        gl.DepthFunc(GL_LEQUAL);
+        gl.PopMatrix();
+    }
 }
 
 void qvVeskanViewService::Draw(platform::gl::qvWindowSurface& surface)
@@ -260,75 +487,124 @@ void qvVeskanViewService::Draw(platform::gl::qvWindowSurface& surface)
     gl.ClearDepth(1.0);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (m_gradientEnabled)
-        DrawGradient(gl, m_gradient);
+        DrawGradient(gl, m_gradient, width, height);
 
-    // The camera.
-    const Frame frame = CameraFrame(m_view);
-    Point low(-kMinHalfSize, -kMinHalfSize, -kMinHalfSize);
-    Point high(kMinHalfSize, kMinHalfSize, kMinHalfSize);
-    if (m_hasFitBounds)
-    {
-        low = m_fitMin;
-        high = m_fitMax;
-    }
-    else if (m_scene.m_hasTool)
-    {
-        low = high = m_scene.m_toolTip;
-    }
-    const Vector centre = (ToVector(low) + ToVector(high)) * 0.5;
-    Vector corners[8];
-    Corners(low, high, corners);
-    double halfWidth = 0.0;
-    double halfHeight = 0.0;
-    double reach = 0.0;
-    for (const Vector& corner : corners)
-    {
-        const Vector offset = corner - centre;
-        halfWidth = std::max(halfWidth, std::fabs(offset.Dot(frame.right)));
-        halfHeight = std::max(halfHeight, std::fabs(offset.Dot(frame.up)));
-        reach = std::max(reach, Length(offset));
-    }
-    const double aspect = double(width) / height;
-    double halfSize = std::max(halfHeight, halfWidth / aspect);
-    if (halfSize < kMinHalfSize)
-        halfSize = kMinHalfSize;
-    const double zoom = m_zoom > 0.0f && std::isfinite(m_zoom) ? m_zoom : 1.0;
-    halfSize *= kFitMargin / zoom;
-    // The depth range holds the bounds and the tool wherever it stands.
-    if (m_scene.m_hasTool)
-    {
-        const Vector tip = ToVector(m_scene.m_toolTip);
-        const Vector axis = Normalized(ToVector(m_scene.m_toolAxis), Vector(0, 0, 1));
-        const double extra = m_scene.m_toolDiameter / 2.0;
-        reach = std::max(reach, Length(tip - centre) + extra);
-        reach = std::max(reach, Length(tip + axis * double(m_scene.m_toolLength) - centre) + extra);
-    }
-    reach += kMinHalfSize;
-    const Vector eye = centre - frame.forward * (2.0 * reach);
+    const Camera camera = GetCamera(width, height);
     gl.MatrixMode(GL_PROJECTION);
-    gl.LoadIdentity();
-    gl.Ortho(-halfSize * aspect, halfSize * aspect, -halfSize, halfSize, reach, 3.0 * reach);
+    gl.LoadMatrixd(camera.m_projection.data());
     gl.MatrixMode(GL_MODELVIEW);
-    gl.LoadIdentity();
-    gl.Translated(m_pan.x, m_pan.y, 0.0);
-    gl.gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, frame.up.x, frame.up.y,
-                 frame.up.z);
+    gl.LoadMatrixd(camera.m_modelview.data());
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
 
-    if (m_scene.m_hasMachineBox && m_housing.shown)
+    // A machine without bodies shows its travels.
+    if (m_scene.m_hasMachineBox && m_housing.shown && m_scene.m_parts.empty())
     {
         SetColor(gl, kMachineBoxColor);
         DrawBoxEdges(gl, m_scene.m_machineMin, m_scene.m_machineMax);
     }
+    DrawParts(false);
+    gl.PushMatrix();
+    gl.MultMatrixf(m_scene.m_workpieceFrame.data());
+    if (m_scene.m_verifier != nullptr && m_stock.shown)
+    {
+        m_scene.m_verifier->Draw();
+        // The verifier leaves the state as it likes it.
+        gl.Disable(GL_LIGHTING);
+        gl.Disable(GL_TEXTURE_2D);
+        gl.Disable(GL_CULL_FACE);
+        gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
     if (m_toolpath.shown)
         DrawToolpath(surface);
     if (m_scene.m_hasTool && m_tools.shown)
+        DrawTool(gl, m_scene, false, m_tools.transparent);
+    gl.PopMatrix();
+
+    BeginTransparent(gl, true);
+    DrawParts(true);
+    if (m_scene.m_hasTool && m_tools.shown)
     {
-        SetColor(gl, kToolColor);
-        DrawTool(gl, m_scene);
+        gl.PushMatrix();
+        gl.MultMatrixf(m_scene.m_workpieceFrame.data());
+        DrawTool(gl, m_scene, true, m_tools.transparent);
+        gl.PopMatrix();
     }
+    BeginTransparent(gl, false);
+    DrawDecorations(width, height);
     gl.Flush();
+}
+
+void qvVeskanViewService::DrawDecorations(int width, int height)
+{
+    if (!m_compass && !m_ruler)
+        return;
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    // Pixels from the bottom left.
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.Ortho(0.0, width, 0.0, height, -kCompassLength * 2, kCompassLength * 2);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    gl.Disable(GL_DEPTH_TEST);
+    const auto place = [&](int position, double extentX, double extentY, double& x, double& y)
+    {
+        // 0 bottom left, 1 bottom right, 2 bottom centre, 3 top left, 4 top right.
+        const bool top = position == 3 || position == 4;
+        x = position == 1 || position == 4 ? width - kDecorationMargin - extentX
+            : position == 2                ? (width - extentX) / 2.0
+                                           : kDecorationMargin;
+        y = top ? height - kDecorationMargin - extentY : kDecorationMargin;
+    };
+    if (m_compass)
+    {
+        // The machine's axes as the camera turns them: x red, y green, z blue.
+        const Frame frame = CameraFrame(m_view);
+        double x = 0.0, y = 0.0;
+        place(m_compassPosition, 2 * kCompassLength, 2 * kCompassLength, x, y);
+        x += kCompassLength;
+        y += kCompassLength;
+        const Vector axes[3] = {Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)};
+        const mmedia::qvColor colors[3] = {mmedia::qvColor(1, 0, 0), mmedia::qvColor(0, 0.7f, 0),
+                                           mmedia::qvColor(0, 0, 1)};
+        gl.Begin(GL_LINES);
+        for (int i = 0; i < 3; ++i)
+        {
+            SetColor(gl, colors[i]);
+            gl.Vertex2d(x, y);
+            gl.Vertex2d(x + axes[i].Dot(frame.right) * kCompassLength,
+                        y + axes[i].Dot(frame.up) * kCompassLength);
+        }
+        gl.End();
+    }
+    if (m_ruler)
+    {
+        // A bar of a round length in machine units near kRulerPixels.
+        const Camera camera = GetCamera(width, height);
+        const double unitsPerPixel = 2.0 / (camera.m_projection[5] * height);
+        const double wanted = kRulerPixels * unitsPerPixel;
+        double length = std::pow(10.0, std::floor(std::log10(wanted)));
+        for (double factor : {5.0, 2.0})
+            if (length * factor <= wanted)
+            {
+                length *= factor;
+                break;
+            }
+        const double pixels = length / unitsPerPixel;
+        double x = 0.0, y = 0.0;
+        place(m_rulerPosition, pixels, kRulerTickPixels, x, y);
+        SetColor(gl, kRulerColor);
+        gl.Begin(GL_LINES);
+        gl.Vertex2d(x, y);
+        gl.Vertex2d(x + pixels, y);
+        for (double end : {x, x + pixels})
+        {
+            gl.Vertex2d(end, y);
+            gl.Vertex2d(end, y + kRulerTickPixels);
+        }
+        gl.End();
+    }
+    gl.Enable(GL_DEPTH_TEST);
 }
 
 void qvVeskanViewService::DrawToolpath(platform::gl::qvWindowSurface& surface)
@@ -354,6 +630,9 @@ void qvVeskanViewService::DrawToolpath(platform::gl::qvWindowSurface& surface)
     if (points == nullptr || points->size() < 2)
         return;
     SetColor(gl, kToolpathColor);
+    // A segment takes the colour of the move it ends with.
+    const qvVeskanViewScene::Points* colors = m_scene.m_toolpathColors.get();
+    const bool colored = colors != nullptr && colors->size() == points->size();
     if (m_list->m_name != 0)
     {
         gl.CallList(m_list->m_name);
@@ -363,6 +642,12 @@ void qvVeskanViewService::DrawToolpath(platform::gl::qvWindowSurface& surface)
     const GLuint name = gl.GenLists(1);
     gl.EnableClientState(GL_VERTEX_ARRAY);
     gl.VertexPointer(3, GL_FLOAT, sizeof(Point), points->data());
+    if (colored)
+    {
+        gl.EnableClientState(GL_COLOR_ARRAY);
+        gl.ColorPointer(3, GL_FLOAT, sizeof(Point), colors->data());
+        gl.ShadeModel(GL_FLAT);
+    }
     if (name != 0)
     {
         gl.NewList(name, GL_COMPILE_AND_EXECUTE);
@@ -376,4 +661,6 @@ void qvVeskanViewService::DrawToolpath(platform::gl::qvWindowSurface& surface)
     else
         gl.DrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(points->size()));
     gl.DisableClientState(GL_VERTEX_ARRAY);
+    gl.DisableClientState(GL_COLOR_ARRAY);
+    gl.ShadeModel(GL_SMOOTH);
 }

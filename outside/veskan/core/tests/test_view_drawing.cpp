@@ -13,6 +13,7 @@
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanViewService.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
+#include "outside/veskan/core/tests/view_fixtures.h"
 #include "platform/qvGL.h"
 #include "platform/qvOffscreenGL.h"
 #include "platform/qvWindowSurface.h"
@@ -22,6 +23,7 @@ namespace test_view_drawing
 
 using namespace core_fixtures;
 using platform::gl::OffscreenContext;
+using view_fixtures::OffscreenSurface;
 
 HWND const kWindow = reinterpret_cast<HWND>(0x7a);
 const std::string kMachine = std::string(QV_QVSIM_DATA_DIR) + "/mill3x_small.xml";
@@ -38,22 +40,6 @@ struct Rgb
 const mmedia::qvColor kBackground(0.2f, 0.4f, 0.6f);
 const Rgb kBackgroundBytes = {51, 102, 153};
 const Rgb kSentinel = {255, 0, 255};
-
-// The offscreen context as the window's surface; it can refuse.
-class OffscreenSurface : public platform::gl::qvWindowSurface
-{
-public:
-    explicit OffscreenSurface(OffscreenContext& context) : m_context(context) {}
-
-    bool MakeCurrent() override { return !m_refuse && m_context.MakeCurrent(); }
-    void SwapBuffers() override { ++m_swaps; }
-    int Width() const override { return m_context.Width(); }
-    int Height() const override { return m_context.Height(); }
-
-    OffscreenContext& m_context;
-    bool m_refuse = false;
-    int m_swaps = 0;
-};
 
 // Pixels as GL gives them: x from the left, y from the bottom.
 class Image
@@ -148,22 +134,23 @@ protected:
     {
         if (!OffscreenContext::DisplayAvailable())
             GTEST_SKIP() << "no EGL display";
-        m_context = std::make_unique<OffscreenContext>(kWidth, kHeight);
-        m_surface = std::make_unique<OffscreenSurface>(*m_context);
-        platform::gl::RegisterWindowSurface(kWindow, m_surface.get());
+        m_offscreen = std::make_unique<view_fixtures::OffscreenWindow>(kWindow, kWidth, kHeight);
+        m_context = &m_offscreen->m_context;
+        m_surface = &m_offscreen->m_surface;
         qvVeskanFacade::Destroy();
         m_facade = qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
         View().SetBgGradientEnabled(false);
         View().SetBGColor(kBackground);
+        // The pictures here are of the scene alone.
+        View().ShowRuler(false);
+        View().ShowCompass(false);
         View().SetCurrentView(qvVeskanView(cadcam::qvTPoint3d<float>(0.0f, 0.0f, -1.0f),
                                            cadcam::qvTPoint3d<float>(0.0f, 1.0f, 0.0f)));
     }
     void TearDown() override
     {
         qvVeskanFacade::Destroy();
-        platform::gl::UnregisterWindowSurface(kWindow);
-        m_surface.reset();
-        m_context.reset();
+        m_offscreen.reset();
     }
 
     qvVeskanViewService& View()
@@ -193,8 +180,9 @@ protected:
         gl.Clear(GL_COLOR_BUFFER_BIT);
     }
 
-    std::unique_ptr<OffscreenContext> m_context;
-    std::unique_ptr<OffscreenSurface> m_surface;
+    std::unique_ptr<view_fixtures::OffscreenWindow> m_offscreen;
+    OffscreenContext* m_context = nullptr;
+    OffscreenSurface* m_surface = nullptr;
     qvVeskanFacade* m_facade = nullptr;
 };
 
@@ -433,7 +421,7 @@ TEST_F(ViewDrawing, WithoutADrawableSurfaceTheViewOnlyRecords)
         for (int x : {0, kWidth / 2, kWidth - 1})
             for (int y : {0, kHeight / 2, kHeight - 1})
                 EXPECT_TRUE(image.Is(x, y, kSentinel)) << x << "," << y;
-        platform::gl::RegisterWindowSurface(kWindow, m_surface.get());
+        platform::gl::RegisterWindowSurface(kWindow, m_surface);
         m_surface->m_refuse = false;
     }
 }

@@ -1,0 +1,481 @@
+// The machine's picture: its parts where the axes put them, in the looks the
+// machine definition gives, the tool where the kinematics put it, the
+// background, and the stock as the verifier cuts it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanViewService.h"
+#include "outside/veskan/core/tests/core_fixtures.h"
+#include "outside/veskan/core/tests/view_fixtures.h"
+#include "platform/qvGL.h"
+#include "platform/qvOffscreenGL.h"
+#include "platform/qvWindowSurface.h"
+#include "testing/qvTempFolder.h"
+
+namespace test_machine_scene
+{
+
+using namespace core_fixtures;
+using platform::gl::OffscreenContext;
+
+HWND const kWindow = reinterpret_cast<HWND>(0x7b);
+const std::string kMachine = std::string(QV_MACHINES_DIR) + "/mill5x_tt.xml";
+constexpr int kWidth = 200;
+constexpr int kHeight = 160;
+// The spindle's length: the tool tip is this far below the Z frame.
+constexpr double kSpindle = 160.0;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Rgb
+{
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << "(" << c.r << " " << c.g << " " << c.b << ")";
+}
+
+// Colours of k/255 come back exactly.
+mmedia::qvColor ColorOf(const Rgb& c)
+{
+    return mmedia::qvColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
+}
+
+uint32_t ColorRefOf(const Rgb& c)
+{
+    return static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 |
+           static_cast<uint32_t>(c.b) << 16;
+}
+
+const Rgb kBackground = {51, 102, 153};
+
+struct Image
+{
+    std::vector<uint8_t> m_rgba;
+    Rgb At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
+            return {-1, -1, -1};
+        const size_t i = (static_cast<size_t>(y) * kWidth + x) * 4;
+        return {m_rgba[i], m_rgba[i + 1], m_rgba[i + 2]};
+    }
+};
+
+typedef std::array<double, 3> P3;
+
+// R(d, c, a): a degrees right-handed about the line through c along the unit d.
+P3 Rotate(const P3& p, const P3& d, const P3& c, double degrees)
+{
+    const double a = degrees * kPi / 180.0;
+    const P3 v = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+    const double dot = d[0] * v[0] + d[1] * v[1] + d[2] * v[2];
+    const P3 cross = {d[1] * v[2] - d[2] * v[1], d[2] * v[0] - d[0] * v[2],
+                      d[0] * v[1] - d[1] * v[0]};
+    P3 r;
+    for (int i = 0; i < 3; ++i)
+        r[i] = c[i] + v[i] * std::cos(a) + cross[i] * std::sin(a) +
+               d[i] * dot * (1.0 - std::cos(a));
+    return r;
+}
+
+// The machine's axes: the table-table machine of the test data.
+struct Axes
+{
+    double x, y, z, a, c;
+};
+
+// Where a point fixed to the table (given with the rotary axes at 0) stands:
+// the C table turns on the A trunnion.
+P3 OnTable(const P3& p, const Axes& axes)
+{
+    return Rotate(Rotate(p, {0, 0, 1}, {402, 398, -750}, axes.c), {1, 0, 0}, {150, 400, -700},
+                  axes.a);
+}
+
+class MachineScene : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!OffscreenContext::DisplayAvailable())
+            GTEST_SKIP() << "no EGL display";
+        m_offscreen = std::make_unique<view_fixtures::OffscreenWindow>(kWindow, kWidth, kHeight);
+        Create("");
+    }
+    // A facade with the verification library at the path, or none.
+    void Create(const std::string& verifier)
+    {
+        qvVeskanFacade::Destroy();
+        {
+            const qvtest::ScopedEnvironment library("QV_VERIFIER_LIBRARY", verifier);
+            m_facade =
+                qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
+        }
+        View().SetBgGradientEnabled(false);
+        View().SetBGColor(ColorOf(kBackground));
+        View().ShowRuler(false);
+        View().ShowCompass(false);
+        // From +x: the screen's right is +y, its up +z; A turns in the picture.
+        View().SetCurrentView(qvVeskanView().CreateRight());
+        m_facade->LoadMachineDefinition(kMachine, nullptr);
+    }
+    void TearDown() override
+    {
+        qvVeskanFacade::Destroy();
+        qvVeskanFacade::ResetTestHooks();
+        m_offscreen.reset();
+    }
+
+    qvVeskanViewService& View()
+    {
+        return static_cast<qvVeskanViewService&>(*m_facade->GetViewService());
+    }
+    Image Render()
+    {
+        View().RenderScene();
+        return Image{m_offscreen->m_context.ReadPixelsRGBA()};
+    }
+    // The pixel a machine point falls in, by the camera's own matrices.
+    std::array<int, 2> Pixel(const P3& p) const
+    {
+        const qvVeskanViewService::Camera camera =
+            static_cast<const qvVeskanViewService&>(*m_facade->GetViewService())
+                .GetCamera(kWidth, kHeight);
+        double eye[4], clip[4];
+        const double point[4] = {p[0], p[1], p[2], 1.0};
+        for (int r = 0; r < 4; ++r)
+        {
+            eye[r] = 0.0;
+            for (int k = 0; k < 4; ++k)
+                eye[r] += camera.m_modelview[k * 4 + r] * point[k];
+        }
+        for (int r = 0; r < 4; ++r)
+        {
+            clip[r] = 0.0;
+            for (int k = 0; k < 4; ++k)
+                clip[r] += camera.m_projection[k * 4 + r] * eye[k];
+        }
+        const double x = (clip[0] / clip[3] + 1.0) / 2.0 * kWidth;
+        const double y = (clip[1] / clip[3] + 1.0) / 2.0 * kHeight;
+        return {static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))};
+    }
+    Rgb At(const Image& image, const P3& p) const
+    {
+        const std::array<int, 2> pixel = Pixel(p);
+        return image.At(pixel[0], pixel[1]);
+    }
+    // One move of the machine's five axes, so that the position is these.
+    void StandAt(const Axes& axes)
+    {
+        OperationList list;
+        const std::vector<float> values = {float(axes.x), float(axes.y), float(axes.z),
+                                           float(axes.a), float(axes.c)};
+        list.push_back(Operation(1, "", {{values, false, 1.0f, ""}}, {EndMill(1, 20.0, "")},
+                                 {"X", "Y", "Z", "A", "C"}));
+        m_facade->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
+    }
+    qvVeskanMDefNode Node(int kind, const std::string& id)
+    {
+        qvVeskanMDefNode* node = qvVeskanMDefNode::Alloc();
+        node->m_kind = kind;
+        node->m_id = id;
+        m_facade->GetMDef()->GetNodeData(*node);
+        qvVeskanMDefNode copy(*node);
+        qvVeskanMDefNode::Free(node);
+        return copy;
+    }
+    void SetColor(int kind, const std::string& id, const Rgb& color, float transparency = 0.0f)
+    {
+        qvVeskanMDefNode node = Node(kind, id);
+        node.m_color = ColorRefOf(color);
+        node.m_transparency = transparency;
+        m_facade->GetMDef()->SetNodeData(node);
+    }
+    // Every body hidden but the one.
+    void ShowOnly(const std::string& id)
+    {
+        qvVeskanMDef& mdef = *m_facade->GetMDef();
+        for (const qvVeskanMDef::SceneNode& node : mdef.GetSceneNodes())
+        {
+            qvVeskanMDefNode record = node.m_record;
+            mdef.SetVisibility(record, record.m_id == id);
+        }
+    }
+
+    std::unique_ptr<view_fixtures::OffscreenWindow> m_offscreen;
+    qvVeskanFacade* m_facade = nullptr;
+};
+
+// A body of the test machine: its bulk's centre where every axis stands at
+// 0 and whether it rides on the table or on the head.
+struct Body
+{
+    const char* id;
+    int kind;
+    P3 centre;
+    bool onTable;
+    Rgb color;
+};
+
+const Body kBodies[] = {
+    // The spindle head's box, in the Z frame.
+    {"head", qvVeskanMDefNode::kGeometry, {0, 0, 230}, false, {200, 40, 40}},
+    {"cradle", qvVeskanMDefNode::kGeometry, {400, 400, -775}, true, {40, 200, 40}},
+    {"c_table", qvVeskanMDefNode::kGeometry, {402, 398, -740}, true, {40, 40, 200}},
+    {"bed", qvVeskanMDefNode::kGeometry, {400, 400, -925}, false, {120, 0, 120}},
+};
+
+P3 Placed(const Body& body, const Axes& axes)
+{
+    if (body.onTable)
+        return OnTable(body.centre, axes);
+    if (std::string(body.id) == "bed")
+        return body.centre;
+    return {body.centre[0] + axes.x, body.centre[1] + axes.y, body.centre[2] + axes.z};
+}
+
+TEST_F(MachineScene, EachPartShowsItsColourWhereTheAxesPutIt)
+{
+    for (const Body& body : kBodies)
+        SetColor(body.kind, body.id, body.color);
+    const Axes rest = {0, 0, 0, 0, 0};
+    const Axes moved = {100, 200, -100, 90, 45};
+    for (const Body& body : kBodies)
+    {
+        SCOPED_TRACE(body.id);
+        ShowOnly(body.id);
+        StandAt(rest);
+        const Image before = Render();
+        const P3 was = Placed(body, rest);
+        EXPECT_EQ(body.color, At(before, was));
+        StandAt(moved);
+        const Image after = Render();
+        const P3 is = Placed(body, moved);
+        EXPECT_EQ(body.color, At(after, is));
+        // What moved has left its old place.
+        if (std::string(body.id) != "bed")
+        {
+            EXPECT_EQ(kBackground, At(after, was));
+        }
+        else
+        {
+            EXPECT_EQ(body.color, At(after, was));
+        }
+    }
+}
+
+TEST_F(MachineScene, TheToolTipIsWhereTheKinematicsPutIt)
+{
+    const Rgb cutting = {255, 128, 0};
+    // Any turn of the table leaves the tip below the spindle.
+    const Axes cases[] = {{300, 400, 0, 0, 0}, {250, 350, -50, 30, 60}, {350, 450, 0, -45, 200}};
+    for (const Axes& axes : cases)
+    {
+        SCOPED_TRACE(axes.a);
+        StandAt(axes);
+        const Image image = Render();
+        const float length = View().GetScene().m_toolLength;
+        ASSERT_GT(length, 0.0f);
+        // Tip and axis straight from the axes, not from the facade.
+        const P3 tip = {axes.x, axes.y, axes.z - kSpindle};
+        const P3 middle = {tip[0], tip[1], tip[2] + length / 2};
+        EXPECT_EQ(cutting, At(image, middle));
+        // Just under the tip: not the tool.
+        const std::array<int, 2> below = Pixel(tip);
+        EXPECT_FALSE(cutting == image.At(below[0], below[1] - 2));
+        EXPECT_TRUE(cutting == image.At(below[0], below[1] + 1) ||
+                    cutting == image.At(below[0], below[1]));
+    }
+}
+
+TEST_F(MachineScene, HiddenAndTransparentPartsLetTheBackgroundThrough)
+{
+    const Body& head = kBodies[0];
+    SetColor(head.kind, head.id, head.color);
+    StandAt({0, 0, 0, 0, 0});
+    const P3 centre = Placed(head, {0, 0, 0, 0, 0});
+    const auto blend = [](const Rgb& c, double clear)
+    {
+        return Rgb{int(std::lround(c.r * (1 - clear) + kBackground.r * clear)),
+                   int(std::lround(c.g * (1 - clear) + kBackground.g * clear)),
+                   int(std::lround(c.b * (1 - clear) + kBackground.b * clear))};
+    };
+    struct Case
+    {
+        const char* name;
+        bool visible;
+        float transparency;
+        bool housingTransparent;
+        bool housingShown;
+        double clear;
+    };
+    const Case cases[] = {
+        {"opaque", true, 0.0f, false, true, 0.0},
+        {"hidden node", false, 0.0f, false, true, 1.0},
+        {"node 25 percent clear", true, 25.0f, false, true, 0.25},
+        {"housing transparent", true, 0.0f, true, true, 0.5},
+        {"housing hidden", true, 0.0f, false, false, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetColor(head.kind, head.id, head.color, c.transparency);
+        qvVeskanMDefNode node = Node(head.kind, head.id);
+        m_facade->GetMDef()->SetVisibility(node, c.visible);
+        View().EnableMachineHousing(c.housingShown, c.housingTransparent);
+        const Image image = Render();
+        // The head stands in front of nothing at its centre.
+        const Rgb seen = At(image, centre);
+        const Rgb wanted = blend(head.color, c.clear);
+        EXPECT_NEAR(wanted.r, seen.r, 2) << seen;
+        EXPECT_NEAR(wanted.g, seen.g, 2) << seen;
+        EXPECT_NEAR(wanted.b, seen.b, 2) << seen;
+    }
+}
+
+TEST_F(MachineScene, TheGradientsCornersAreItsColoursExactly)
+{
+    const Rgb start = {255, 0, 0};
+    const Rgb end = {0, 0, 255};
+    View().SetBgGradientEnabled(true);
+    const int right = kWidth - 1;
+    const int top = kHeight - 1;
+    struct Case
+    {
+        int kind;
+        // The corners with the start colour, then those with the end colour.
+        std::vector<std::array<int, 2>> starts, ends;
+    };
+    const Case cases[] = {
+        {mmedia::qvColorGradient::Horizontal, {{0, 0}, {0, top}}, {{right, 0}, {right, top}}},
+        {mmedia::qvColorGradient::Vertical, {{0, top}, {right, top}}, {{0, 0}, {right, 0}}},
+        {mmedia::qvColorGradient::DiagonalFalling, {{0, top}}, {{right, 0}}},
+        {mmedia::qvColorGradient::DiagonalAscending, {{0, 0}}, {{right, top}}},
+    };
+    // A machine far off the corners.
+    View().SetZoom(4.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        View().SetBgGradientColor(
+            mmedia::qvColorGradient(c.kind, ColorOf(start), ColorOf(end)));
+        const Image image = Render();
+        for (const auto& p : c.starts)
+            EXPECT_EQ(start, image.At(p[0], p[1])) << p[0] << "," << p[1];
+        for (const auto& p : c.ends)
+            EXPECT_EQ(end, image.At(p[0], p[1])) << p[0] << "," << p[1];
+    }
+}
+
+// Keeps the gouge reports told.
+class GougeRecorder : public qvVeskanPluginNotificationHandler
+{
+public:
+    void OnGougeReport(qvVeskanGougeReport& report) override { m_reports.push_back(report); }
+    std::vector<qvVeskanGougeReport> m_reports;
+};
+
+// Part (tool-path) coordinates on the machine with the table at rest.
+P3 FromPart(const P3& p)
+{
+    return {402 - p[1], 398 + p[0], p[2] - 720};
+}
+
+TEST_F(MachineScene, InMaterialModeAMoveThroughTheStockCutsWhereTheToolPassed)
+{
+    Create(QV_VERIFIER_PATH);
+    ASSERT_TRUE(m_facade->IsVerifierAvailable());
+    // The stock part of the test data (104 x 84 x 42) on the workpiece's frame.
+    qvVeskanMDefNode parent = Node(qvVeskanMDefNode::kTransformation, "workpiece_transform");
+    qvVeskanMDefNode* stock = qvVeskanMDefNode::Alloc();
+    stock->m_kind = qvVeskanMDefNode::kStock;
+    stock->m_id = "stock";
+    stock->m_geometryFile = std::string(QV_MACHINES_DIR) + "/stock.stl";
+    stock->m_color = ColorRefOf({200, 160, 60});
+    m_facade->GetMDef()->AddNode(parent, *stock);
+    qvVeskanMDefNode::Free(stock);
+
+    // Above the stock, down beside it, then across it 7 deep.
+    std::vector<Move> moves;
+    const P3 path[] = {{-70, 0, 60}, {-70, 0, 35}, {70, 0, 35}};
+    for (const P3& p : path)
+    {
+        const P3 w = FromPart(p);
+        moves.push_back({{float(w[0]), float(w[1]), float(w[2] + kSpindle), 0.0f, 0.0f}, false, 1.0f, ""});
+    }
+    OperationList list;
+    list.push_back(Operation(1, "", moves, {EndMill(1, 10.0, "")}, {"X", "Y", "Z", "A", "C"}));
+    m_facade->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
+    m_facade->EnableVerification(true, true);
+    // The stock alone, from above at a slant so that the cut's walls show.
+    View().EnableStock(true, false);
+    View().EnableMachineHousing(false, false);
+    View().EnableWorkpiece(false, false);
+    View().EnableTools(false, false);
+    View().EnableToolpath(false, false);
+    View().SetCurrentView(qvVeskanView(cadcam::qvTPoint3d<float>(-0.3f, -0.5f, -1.0f),
+                                       cadcam::qvTPoint3d<float>(0.0f, 0.0f, 1.0f)));
+    View().SetZoom(6.0f);
+
+    // Slowly, so that the moves are entered one by one.
+    m_facade->SetSimulationSpeed(qvVeskanFacade::kMinSimulationSpeed);
+    m_facade->RunSimulation();
+    const auto playInto = [&](unsigned nci)
+    {
+        double completion = 0.0;
+        for (int tick = 0; tick < 1000 && m_facade->GetCurrentMove(completion).GetNciNr() < nci;
+             ++tick)
+            m_facade->Advance(1);
+        m_facade->Advance(1);
+        ASSERT_EQ(nci, m_facade->GetCurrentMove(completion).GetNciNr());
+    };
+    playInto(1);
+    const Image before = Render();
+    playInto(2);
+    const Image after = Render();
+    m_facade->StopSimulation(false);
+    // The stock is there before the cut, top and away from the path alike.
+    for (const P3& p : {P3{0, 30, 42}, P3{0, -30, 42}, P3{0, 0, 42}, P3{40, 0, 42}})
+        EXPECT_FALSE(kBackground == At(before, FromPart(p)));
+    // Where the tool passed the picture changed; far from it, it did not.
+    int changed = 0;
+    for (int t = -40; t <= 40; t += 5)
+    {
+        const P3 floor = FromPart({double(t), 0, 37});
+        changed += At(before, floor) == At(after, floor) ? 0 : 1;
+    }
+    EXPECT_GE(changed, 12);
+    for (const P3& p : {P3{0, 30, 42}, P3{0, -30, 42}, P3{-30, 25, 42}, P3{30, -25, 42}})
+        EXPECT_EQ(At(before, FromPart(p)), At(after, FromPart(p)));
+
+    // The cut went 5 below the workpiece's top (40): the gouges lie along
+    // it, found by the move that made them.
+    misc::qvAutoPointer<GougeRecorder> gouges(new GougeRecorder);
+    m_facade->RegisterNotificationHandler(gouges);
+    const int requests = m_facade->GetGougeReportRequests();
+    m_facade->MakeGougeReport();
+    EXPECT_EQ(requests + 1, m_facade->GetGougeReportRequests());
+    ASSERT_EQ(1u, gouges->m_reports.size());
+    const auto& entries = gouges->m_reports.front().GetEntries();
+    ASSERT_FALSE(entries.empty());
+    for (const qvVeskanGougeReport::Entry& entry : entries)
+    {
+        EXPECT_EQ(2u, entry.block);
+        EXPECT_LE(std::fabs(entry.y), 5.5f);
+        EXPECT_GE(entry.z, 34.5f);
+        EXPECT_LE(entry.z, 40.5f);
+        EXPECT_LE(std::fabs(entry.x), 50.5f);
+    }
+    m_facade->RegisterNotificationHandler(misc::qvAutoPointer<qvVeskanPluginNotificationHandler>());
+}
+
+} // namespace test_machine_scene
