@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvVeskReport.h"
 #include "gui/analysis/qvVeskViewReport.h"
@@ -273,6 +275,88 @@ TEST_F(WindowEndToEnd, ACollisionAtItsBlockHasItsRowItsStripeAndItsJump)
     platform::kit::PumpPending();
     EXPECT_EQ(nci, CurrentNci());
     ExpectWindowsAtTheCore();
+}
+
+// The lines of a text, without their ends.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+size_t Entries(const std::string& folder)
+{
+    size_t count = 0;
+    for (auto entry = fs::directory_iterator(folder); entry != fs::directory_iterator(); ++entry)
+        ++count;
+    return count;
+}
+
+TEST_F(WindowEndToEnd, APackedPresentationIsOneFileThatTheLauncherStartsAndRemoves)
+{
+    qvtest::TempFolder work;
+    // Other tests may show presentations on the same display.
+    const std::string caption = "Squares " + std::to_string(::getpid());
+    m_core->SetPresentationLauncher(QV_PANDREL);
+    const std::string file = work.File("squares");
+    m_controller.CreatePresentation(file, false, caption);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    ASSERT_TRUE(fs::is_regular_file(file));
+    const std::string packed = qvtest::ReadFileBytes(file);
+    const std::string launcher = qvtest::ReadFileBytes(QV_PANDREL);
+    ASSERT_GT(packed.size(), launcher.size());
+    EXPECT_EQ(0, packed.compare(0, launcher.size(), launcher)) << "the launcher comes first";
+
+    // Inflated apart from the launcher, the entries are the files packed.
+    const std::string inflated = work.File("inflated");
+    fs::create_directory(inflated);
+    qvtest::ChildProgram python({QV_PYTHON, QV_READ_PRESENTATION, file, inflated}, {});
+    ASSERT_EQ(0, python.Wait(120)) << python.GetErrors();
+    const std::vector<std::string> entries = Lines(python.GetOutput());
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(0u, entries.back().rfind("parameters.bin ", 0)) << entries.back();
+    const fs::path machines = QV_MACHINES_DIR;
+    for (const char* name : {"mill5x_tt.xml", "mill5x_tt_bed.stl", "mill5x_tt_c_table.stl",
+                             "workpiece.stl", "spindle_head.stl"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(qvtest::ReadFileBytes((machines / name).string()),
+                  qvtest::ReadFileBytes(inflated + "/" + name));
+    }
+    EXPECT_EQ(qvtest::ReadFileBytes(QV_GUI_TEXTS_FILE),
+              qvtest::ReadFileBytes(inflated + "/qvVeskan_res.dll"));
+    // Unattended (mode 3), the folder deleted afterwards (flag 1).
+    const std::string parameters = qvtest::ReadFileBytes(inflated + "/parameters.bin");
+    ASSERT_GE(parameters.size(), 9u);
+    EXPECT_EQ("0MRP", parameters.substr(0, 4));
+    EXPECT_EQ(std::string("\x03\x00\x00\x00\x01", 5), parameters.substr(4, 5));
+
+    // Started by its user: the presentation's window comes, and its folder
+    // goes once the window closed.
+    qvtest::XDisplay display;
+    ASSERT_TRUE(display.IsOpen());
+    qvtest::TempFolder temp;
+    qvtest::TempFolder settings;
+    qvtest::ChildProgram pandrel({file},
+                                 {"TMPDIR=" + temp.Path(), "QV_SETTINGS_HOME=" + settings.Path()});
+    ASSERT_TRUE(pandrel.IsStarted());
+    qvtest::XWindowState window;
+    ASSERT_TRUE(display.WaitForWindow(caption, 120.0, window)) << pandrel.GetErrors();
+    EXPECT_EQ(1u, Entries(temp.Path()));
+    EXPECT_TRUE(pandrel.IsRunning());
+    ASSERT_TRUE(display.RequestClose(window.id));
+    EXPECT_EQ(0, pandrel.Wait(120.0)) << pandrel.GetErrors();
+    EXPECT_EQ(0u, Entries(temp.Path()));
+    EXPECT_TRUE(display.FindWindows(caption).empty());
 }
 
 } // namespace
