@@ -44,7 +44,7 @@ public:
 // A binary STL box standing on the frame's origin.
 void WriteBox(const std::string& path, float x, float y, float z)
 {
-    const float p[8][3] = {{-x / 2, -y / 2, 0}, {x / 2, -y / 2, 0}, {x / 2, y / 2, 0},
+    const float p[8][3] = {{-x / 2, -y / 2, 0}, {x / 2, -y / 2, 0},  {x / 2, y / 2, 0},
                            {-x / 2, y / 2, 0},  {-x / 2, -y / 2, z}, {x / 2, -y / 2, z},
                            {x / 2, y / 2, z},   {-x / 2, y / 2, z}};
     const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
@@ -133,8 +133,10 @@ void BM_CoreRenderMachineWithStock(benchmark::State& state)
     view->RenderScene();
     for (auto _ : state)
         view->RenderScene();
-    state.counters["parts"] =
-        static_cast<double>(static_cast<qvVeskanViewService*>(view)->GetScene().m_parts.size());
+    const qvVeskanViewScene& scene = static_cast<qvVeskanViewService*>(view)->GetScene();
+    state.counters["parts"] = static_cast<double>(scene.m_parts.size());
+    // 1 when the verifier drew the stock as cut.
+    state.counters["material"] = scene.m_verifier != nullptr ? 1.0 : 0.0;
     qvVeskanFacade::Destroy();
     platform::gl::UnregisterWindowSurface(kWindow);
 }

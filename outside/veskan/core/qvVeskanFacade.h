@@ -22,6 +22,11 @@
 #include "platform/qvLoopTimer.h"
 #include "platform/qvWindowHandle.h"
 
+namespace cadcam
+{
+class qvEnrichedPostedMove;
+} // namespace cadcam
+
 class qvIProgressHandler;
 class qvIProgressProcessRunner;
 class qvIVeskinViewService;
@@ -444,6 +449,8 @@ private:
     veskan::qvToolPose CurrentToolPose() const;
     double ToolLength(size_t operation) const;
     veskan::qvToolPose ToolPoseFrom(const double* values, size_t count, double length) const;
+    // A posted move's axis values, in its order.
+    static std::vector<double> PostedValues(const cadcam::qvEnrichedPostedMove& move);
     // The machine values at the position, manual values included.
     std::vector<double> CurrentMachineValues() const;
     // Hand the view what it draws: the machine box and parts, the tool path

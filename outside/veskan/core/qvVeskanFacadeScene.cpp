@@ -16,11 +16,11 @@
 #include "outside/veskan/core/qvVeskanViewService.h"
 #include "outside/veskan/model/qvVeskanMachineKinematics.h"
 #include "post/machine/mkdAxis.h"
+#include "post/machine/mkdDynamicGeometry.h"
 #include "post/machine/mkdHeldTool.h"
 #include "post/machine/mkdKOVisitors.h"
 #include "post/machine/mkdPolygonalGeometry.h"
 #include "post/machine/mkdToolpathGeometry.h"
-#include "post/machine/mkdDynamicGeometry.h"
 
 namespace
 {
@@ -101,7 +101,8 @@ veskan::mkdMatrix RigidInverse(const veskan::mkdMatrix& m)
         for (int c = 0; c < 3; ++c)
             inverse(r, c) = m(c, r);
     for (int r = 0; r < 3; ++r)
-        inverse(r, 3) = -(inverse(r, 0) * m(0, 3) + inverse(r, 1) * m(1, 3) + inverse(r, 2) * m(2, 3));
+        inverse(r, 3) =
+            -(inverse(r, 0) * m(0, 3) + inverse(r, 1) * m(1, 3) + inverse(r, 2) * m(2, 3));
     return inverse;
 }
 
@@ -120,7 +121,8 @@ qvVeskanViewScene::ToolPart ToolPartOf(const Node& record)
 }
 
 // A revolved part's largest radius and its height.
-template <class Definition> void SizeOf(const Definition& definition, float& diameter, float& length)
+template <class Definition>
+void SizeOf(const Definition& definition, float& diameter, float& length)
 {
     diameter = static_cast<float>(2.0 * definition.GetBoundingRectangle().m_max.x);
     length = static_cast<float>(definition.GetHeight());
@@ -289,15 +291,16 @@ void qvVeskanFacade::TakeMachineStock(qvVeskanVerificationJob& job)
         const bool better = node.m_kind == Node::kStock ||
                             (node.m_kind == Node::kInitialStock &&
                              (stock < 0 || machine.m_nodes[stock].m_kind != Node::kStock));
-        if (!node.m_mesh.IsNull() && better && (stock < 0 || machine.m_nodes[stock].m_kind != Node::kStock))
+        if (!node.m_mesh.IsNull() && better &&
+            (stock < 0 || machine.m_nodes[stock].m_kind != Node::kStock))
             stock = static_cast<int>(i);
     }
     if (stock < 0)
         return;
     // Into the workpiece's frame, where the verifier cuts.
-    const veskan::mkdMatrix toWorkpiece =
-        machine.m_workpiece >= 0 ? RigidInverse(world[machine.m_workpiece])
-                                 : veskan::IdentityMatrix();
+    const veskan::mkdMatrix toWorkpiece = machine.m_workpiece >= 0
+                                              ? RigidInverse(world[machine.m_workpiece])
+                                              : veskan::IdentityMatrix();
     const auto inWorkpiece = [&](const SceneMachine::Frame& node, size_t index)
     {
         const veskan::mkdMatrix m = veskan::MultiplyMatrices(toWorkpiece, world[index]);
@@ -342,10 +345,10 @@ void qvVeskanFacade::RefreshView()
     if (!m_sceneMachine || m_sceneMachine->m_revision != m_mdef.GetRevision())
         UpdateViewParts();
     // The stock as cut while there is one.
-    qvVeskanVerifier* const material = IsVerifying() && m_verificationStarted && m_verificationJob &&
-                                               m_verificationJob->m_hasStock
-                                           ? m_verifier
-                                           : nullptr;
+    qvVeskanVerifier* const material =
+        IsVerifying() && m_verificationStarted && m_verificationJob && m_verificationJob->m_hasStock
+            ? m_verifier
+            : nullptr;
     if (m_view->GetScene().m_verifier != material)
     {
         qvVeskanViewScene scene = m_view->GetScene();
@@ -449,9 +452,8 @@ void qvVeskanFacade::UpdateViewTool()
                 length *= veskan::kMillimetresPerInch;
             }
             const veskan::qvToolPose pose = CurrentToolPose();
-            const double scale = m_kinematics && m_toolPathUnits == kInch
-                                     ? veskan::kMillimetresPerInch
-                                     : 1.0;
+            const double scale =
+                m_kinematics && m_toolPathUnits == kInch ? veskan::kMillimetresPerInch : 1.0;
             scene.m_toolParts[0].m_diameter = static_cast<float>(diameter);
             scene.m_toolParts[0].m_length = static_cast<float>(length);
             if (!tool.IsNull())
@@ -551,14 +553,6 @@ mmedia::qvColor IntervalColor(int mode, const Scheme& scheme, double value)
 
 constexpr size_t kFirstRotaryAxis = 3;
 
-std::vector<double> ValuesOf(const cadcam::qvEnrichedPostedMove& move)
-{
-    std::vector<double> values(move.GetAxisCount());
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = move.GetAxisValue(i);
-    return values;
-}
-
 double AngleBetween(const cadcam::qvTPoint3d<double>& a, const cadcam::qvTPoint3d<double>& b)
 {
     const double cosine = std::clamp(a.Dot(b), -1.0, 1.0);
@@ -567,8 +561,7 @@ double AngleBetween(const cadcam::qvTPoint3d<double>& a, const cadcam::qvTPoint3
 
 } // namespace
 
-std::shared_ptr<const std::vector<cadcam::qvTPoint3d<float>>>
-qvVeskanFacade::ToolpathColors()
+std::shared_ptr<const std::vector<cadcam::qvTPoint3d<float>>> qvVeskanFacade::ToolpathColors()
 {
     typedef std::vector<cadcam::qvTPoint3d<float>> Colors;
     const int mode =
@@ -576,8 +569,8 @@ qvVeskanFacade::ToolpathColors()
     const Scheme scheme = GetToolpathColorScheme(mode);
     m_toolpathDrawMode = mode;
     m_toolpathScheme = std::make_shared<Scheme>(scheme);
-    const bool perOperation = mode == Scheme::kByTool || mode == Scheme::kByOperation ||
-                              mode == Scheme::kSequence;
+    const bool perOperation =
+        mode == Scheme::kByTool || mode == Scheme::kByOperation || mode == Scheme::kSequence;
     const bool interval = mode == Scheme::kSegmentLength || mode == Scheme::kOrientationChange ||
                           mode == Scheme::kAngleChangeAxis1 || mode == Scheme::kAngleChangeAxis2;
     if (scheme.Empty() || !(perOperation || interval || mode == Scheme::kMoveKind))
@@ -632,8 +625,9 @@ qvVeskanFacade::ToolpathColors()
                             // The change of the first or second rotary axis.
                             const size_t axis =
                                 kFirstRotaryAxis + (mode == Scheme::kAngleChangeAxis2 ? 1 : 0);
-                            const std::vector<double> a = MachineValues(o, ValuesOf(*moves[m - 1]));
-                            const std::vector<double> b = MachineValues(o, ValuesOf(*moves[m]));
+                            const std::vector<double> a =
+                                MachineValues(o, PostedValues(*moves[m - 1]));
+                            const std::vector<double> b = MachineValues(o, PostedValues(*moves[m]));
                             value = axis < a.size() ? std::fabs(b[axis] - a[axis]) : 0.0;
                         }
                     }

@@ -47,14 +47,6 @@ P3 ToFloat(const cadcam::qvTPoint3d<double>& p)
     return P3(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
 }
 
-std::vector<double> PostedValues(const cadcam::qvEnrichedPostedMove& move)
-{
-    std::vector<double> values(move.GetAxisCount());
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = move.GetAxisValue(i);
-    return values;
-}
-
 float VerificationPrecision(const std::array<float, 6>& box)
 {
     const double longest = std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2]});
@@ -63,6 +55,14 @@ float VerificationPrecision(const std::array<float, 6>& box)
 }
 
 } // namespace
+
+std::vector<double> qvVeskanFacade::PostedValues(const cadcam::qvEnrichedPostedMove& move)
+{
+    std::vector<double> values(move.GetAxisCount());
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = move.GetAxisValue(i);
+    return values;
+}
 
 std::string qvVeskanFacade::FindVerifierLibrary()
 {
@@ -215,8 +215,8 @@ void qvVeskanFacade::StartVerification()
                                      1.0f - job.m_stockTransparency);
         }
         else
-            m_verifier->SetStockCube(job.m_stock[0], job.m_stock[1], job.m_stock[2],
-                                     job.m_stock[3], job.m_stock[4], job.m_stock[5]);
+            m_verifier->SetStockCube(job.m_stock[0], job.m_stock[1], job.m_stock[2], job.m_stock[3],
+                                     job.m_stock[4], job.m_stock[5]);
         if (!job.m_targetMesh.IsNull())
         {
             m_verifier->SetTarget(job.m_targetMesh, true, false);
@@ -372,8 +372,8 @@ void qvVeskanFacade::MakeGougeReport()
         return;
     qvVeskanGougeReport report;
     for (const qvVeskanVerifier::GougeReport& gouge : gouges)
-        report.AddEntry({gouge.deviation, gouge.position.x, gouge.position.y, gouge.position.z,
-                         gouge.moveId});
+        report.AddEntry(
+            {gouge.deviation, gouge.position.x, gouge.position.y, gouge.position.z, gouge.moveId});
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
         handler->OnGougeReport(report);

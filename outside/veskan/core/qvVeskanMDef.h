@@ -51,7 +51,10 @@ public:
     };
 
     static qvVeskanMDefNode* Alloc() { return new qvVeskanMDefNode; }
-    static qvVeskanMDefNode* Alloc(const qvVeskanMDefNode& copy) { return new qvVeskanMDefNode(copy); }
+    static qvVeskanMDefNode* Alloc(const qvVeskanMDefNode& copy)
+    {
+        return new qvVeskanMDefNode(copy);
+    }
     static void Free(qvVeskanMDefNode* node) { delete node; }
     // A colour of the record (COLORREF) with components 0 to 1.
     static mmedia::qvColor ToColor(uint32_t colorRef);

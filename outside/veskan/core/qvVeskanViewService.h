@@ -60,6 +60,8 @@ public:
     {
         std::array<double, 16> m_modelview;
         std::array<double, 16> m_projection;
+        // The point it looks at, in the window's middle without pan.
+        cadcam::qvTPoint3d<double> m_centre;
     };
     Camera GetCamera(int width, int height) const;
 
@@ -156,6 +158,8 @@ private:
     void DrawParts(bool transparent);
     void DrawToolpath(platform::gl::qvWindowSurface& surface);
     void DrawDecorations(int width, int height);
+    // The centre point and the machine's centre point.
+    void DrawMarkers(const Camera& camera, int height);
     // How an object of the kind shows; false when it is hidden.
     bool ShowsKind(int kind, Visibility& visibility) const;
     void ReleaseToolpathList();

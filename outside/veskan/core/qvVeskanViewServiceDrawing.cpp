@@ -30,6 +30,13 @@ constexpr double kDecorationMargin = 12.0;
 constexpr double kRulerPixels = 100.0;
 constexpr double kRulerTickPixels = 6.0;
 const mmedia::qvColor kRulerColor(0.0f, 0.0f, 0.0f);
+const mmedia::qvColor kCenterPointColor(0.0f, 0.0f, 0.0f);
+// x, y and z.
+const mmedia::qvColor kAxisColors[3] = {mmedia::qvColor(1.0f, 0.0f, 0.0f),
+                                        mmedia::qvColor(0.0f, 0.7f, 0.0f),
+                                        mmedia::qvColor(0.0f, 0.0f, 1.0f)};
+// The centre points' arms, in pixels.
+constexpr double kMarkerPixels = 10.0;
 // Sides of the tool's cylinder.
 constexpr int kToolSegments = 32;
 constexpr double kPi = 3.14159265358979323846;
@@ -382,12 +389,26 @@ qvVeskanViewService::Camera qvVeskanViewService::GetCamera(int width, int height
     const double farPlane = 5.0 * reach;
 
     Camera camera;
+    camera.m_centre = centre;
     // Ortho(left, right, bottom, top, near, far).
     const double right = halfSize * aspect;
     const double top = halfSize;
-    camera.m_projection = {1.0 / right, 0, 0, 0, 0, 1.0 / top, 0, 0,
-                           0, 0, -2.0 / (farPlane - nearPlane), 0,
-                           0, 0, -(farPlane + nearPlane) / (farPlane - nearPlane), 1};
+    camera.m_projection = {1.0 / right,
+                           0,
+                           0,
+                           0,
+                           0,
+                           1.0 / top,
+                           0,
+                           0,
+                           0,
+                           0,
+                           -2.0 / (farPlane - nearPlane),
+                           0,
+                           0,
+                           0,
+                           -(farPlane + nearPlane) / (farPlane - nearPlane),
+                           1};
     // Screen right, up and backwards as the rows; the eye at the origin; the
     // pan after.
     const Vector rows[3] = {frame.right, frame.up, frame.forward * -1.0};
@@ -508,7 +529,10 @@ void qvVeskanViewService::Draw(platform::gl::qvWindowSurface& surface)
     gl.MultMatrixf(m_scene.m_workpieceFrame.data());
     if (m_scene.m_verifier != nullptr && m_stock.shown)
     {
+        // A light from the eye for the verifier's lit stock.
+        gl.Enable(GL_LIGHT0);
         m_scene.m_verifier->Draw();
+        gl.Disable(GL_LIGHT0);
         // The verifier leaves the state as it likes it.
         gl.Disable(GL_LIGHTING);
         gl.Disable(GL_TEXTURE_2D);
@@ -531,8 +555,46 @@ void qvVeskanViewService::Draw(platform::gl::qvWindowSurface& surface)
         gl.PopMatrix();
     }
     BeginTransparent(gl, false);
+    DrawMarkers(camera, height);
     DrawDecorations(width, height);
     gl.Flush();
+}
+
+void qvVeskanViewService::DrawMarkers(const Camera& camera, int height)
+{
+    if (!m_centerPoint && !m_machineCenterPoint)
+        return;
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    // Over everything, a fixed size on the screen.
+    gl.Disable(GL_DEPTH_TEST);
+    const double length = kMarkerPixels * 2.0 / (camera.m_projection[5] * height);
+    const Vector axes[3] = {Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)};
+    gl.Begin(GL_LINES);
+    if (m_machineCenterPoint)
+    {
+        // The machine's origin with its axes in the compass's colours.
+        for (int i = 0; i < 3; ++i)
+        {
+            SetColor(gl, kAxisColors[i]);
+            gl.Vertex3d(0.0, 0.0, 0.0);
+            gl.Vertex3d(axes[i].x * length, axes[i].y * length, axes[i].z * length);
+        }
+    }
+    if (m_centerPoint)
+    {
+        // A cross on the screen through the point the camera looks at.
+        const Frame frame = CameraFrame(m_view);
+        SetColor(gl, kCenterPointColor);
+        for (const Vector* along : {&frame.right, &frame.up})
+        {
+            const Vector a = camera.m_centre - *along * length;
+            const Vector b = camera.m_centre + *along * length;
+            gl.Vertex3d(a.x, a.y, a.z);
+            gl.Vertex3d(b.x, b.y, b.z);
+        }
+    }
+    gl.End();
+    gl.Enable(GL_DEPTH_TEST);
 }
 
 void qvVeskanViewService::DrawDecorations(int width, int height)
@@ -565,12 +627,10 @@ void qvVeskanViewService::DrawDecorations(int width, int height)
         x += kCompassLength;
         y += kCompassLength;
         const Vector axes[3] = {Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)};
-        const mmedia::qvColor colors[3] = {mmedia::qvColor(1, 0, 0), mmedia::qvColor(0, 0.7f, 0),
-                                           mmedia::qvColor(0, 0, 1)};
         gl.Begin(GL_LINES);
         for (int i = 0; i < 3; ++i)
         {
-            SetColor(gl, colors[i]);
+            SetColor(gl, kAxisColors[i]);
             gl.Vertex2d(x, y);
             gl.Vertex2d(x + axes[i].Dot(frame.right) * kCompassLength,
                         y + axes[i].Dot(frame.up) * kCompassLength);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,8 +83,8 @@ P3 Rotate(const P3& p, const P3& d, const P3& c, double degrees)
                       d[0] * v[1] - d[1] * v[0]};
     P3 r;
     for (int i = 0; i < 3; ++i)
-        r[i] = c[i] + v[i] * std::cos(a) + cross[i] * std::sin(a) +
-               d[i] * dot * (1.0 - std::cos(a));
+        r[i] =
+            c[i] + v[i] * std::cos(a) + cross[i] * std::sin(a) + d[i] * dot * (1.0 - std::cos(a));
     return r;
 }
 
@@ -117,13 +118,13 @@ protected:
         qvVeskanFacade::Destroy();
         {
             const qvtest::ScopedEnvironment library("QV_VERIFIER_LIBRARY", verifier);
-            m_facade =
-                qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
+            m_facade = qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
         }
         View().SetBgGradientEnabled(false);
         View().SetBGColor(ColorOf(kBackground));
         View().ShowRuler(false);
         View().ShowCompass(false);
+        View().ShowMachineCenterPoint(false);
         // From +x: the screen's right is +y, its up +z; A turns in the picture.
         View().SetCurrentView(qvVeskanView().CreateRight());
         m_facade->LoadMachineDefinition(kMachine, nullptr);
@@ -366,8 +367,7 @@ TEST_F(MachineScene, TheGradientsCornersAreItsColoursExactly)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.kind);
-        View().SetBgGradientColor(
-            mmedia::qvColorGradient(c.kind, ColorOf(start), ColorOf(end)));
+        View().SetBgGradientColor(mmedia::qvColorGradient(c.kind, ColorOf(start), ColorOf(end)));
         const Image image = Render();
         for (const auto& p : c.starts)
             EXPECT_EQ(start, image.At(p[0], p[1])) << p[0] << "," << p[1];
@@ -410,7 +410,8 @@ TEST_F(MachineScene, InMaterialModeAMoveThroughTheStockCutsWhereTheToolPassed)
     for (const P3& p : path)
     {
         const P3 w = FromPart(p);
-        moves.push_back({{float(w[0]), float(w[1]), float(w[2] + kSpindle), 0.0f, 0.0f}, false, 1.0f, ""});
+        moves.push_back(
+            {{float(w[0]), float(w[1]), float(w[2] + kSpindle), 0.0f, 0.0f}, false, 1.0f, ""});
     }
     OperationList list;
     list.push_back(Operation(1, "", moves, {EndMill(1, 10.0, "")}, {"X", "Y", "Z", "A", "C"}));
@@ -443,9 +444,13 @@ TEST_F(MachineScene, InMaterialModeAMoveThroughTheStockCutsWhereTheToolPassed)
     playInto(2);
     const Image after = Render();
     m_facade->StopSimulation(false);
-    // The stock is there before the cut, top and away from the path alike.
+    // The stock is there before the cut, top and away from the path alike,
+    // in its own (lit) colour.
     for (const P3& p : {P3{0, 30, 42}, P3{0, -30, 42}, P3{0, 0, 42}, P3{40, 0, 42}})
-        EXPECT_FALSE(kBackground == At(before, FromPart(p)));
+    {
+        const Rgb seen = At(before, FromPart(p));
+        EXPECT_TRUE(seen.r > seen.g && seen.g > seen.b) << seen;
+    }
     // Where the tool passed the picture changed; far from it, it did not.
     int changed = 0;
     for (int t = -40; t <= 40; t += 5)
@@ -476,6 +481,158 @@ TEST_F(MachineScene, InMaterialModeAMoveThroughTheStockCutsWhereTheToolPassed)
         EXPECT_LE(std::fabs(entry.x), 50.5f);
     }
     m_facade->RegisterNotificationHandler(misc::qvAutoPointer<qvVeskanPluginNotificationHandler>());
+}
+
+TEST_F(MachineScene, TheToolpathTakesTheColoursOfItsDrawMode)
+{
+    // A rapid 30 long, then a feed 60 long, on the table at rest.
+    std::vector<Move> moves;
+    const P3 path[] = {{0, 0, 10}, {30, 0, 10}, {30, 60, 10}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const P3 w = FromPart(path[i]);
+        moves.push_back(
+            {{float(w[0]), float(w[1]), float(w[2] + kSpindle), 0.0f, 0.0f}, i == 1, 1.0f, ""});
+    }
+    OperationList list;
+    list.push_back(Operation(1, "", moves, {EndMill(1, 10.0, "")}, {"X", "Y", "Z", "A", "C"}));
+    m_facade->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
+    View().EnableMachineHousing(false, false);
+    View().EnableWorkpiece(false, false);
+    View().EnableTools(false, false);
+    View().SetCurrentView(qvVeskanView().CreateTop());
+    View().SetZoom(4.0f);
+    tpgraphic::qvToolpathGraphicIniParams& settings =
+        m_facade->GetToolpathManager()->GetGraphicIniParams();
+    typedef tpgraphic::qvToolpathColorScheme Scheme;
+    // Lengths from 20 up to 50 in green; 50 and more in the open end's colour.
+    Scheme lengths(Scheme::kSegmentLength);
+    lengths.AddRGB("0.00000", 1.0f, 1.0f, 0.0f);
+    lengths.AddRGB("20.00000", 0.0f, 1.0f, 0.0f);
+    lengths.AddRGB("50.00000", 1.0f, 0.0f, 1.0f);
+    settings.GetColorSchemeList().SetToolpathColorScheme(lengths);
+    // The operation's record names the scheme's second entry.
+    Scheme operations(Scheme::kByOperation);
+    operations.AddRGB("0", 1.0f, 1.0f, 1.0f);
+    operations.AddRGB("1", 1.0f, 0.0f, 1.0f);
+    Scheme::OpInfoStruct info;
+    info.m_operationIndex = 0;
+    info.m_toolIndex = 1;
+    operations.SetOpInfoList({info});
+    m_facade->SetOperationColorScheme(operations);
+    struct Case
+    {
+        int mode;
+        Rgb rapid, feed;
+    };
+    const Case cases[] = {
+        {Scheme::kPlain, {0, 115, 255}, {0, 115, 255}},
+        {Scheme::kMoveKind, {255, 0, 0}, {0, 0, 255}},
+        {Scheme::kSegmentLength, {0, 255, 0}, {0, 51, 206}},
+        {Scheme::kByOperation, {255, 0, 255}, {255, 0, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        settings.SetDrawMode(c.mode);
+        const Image image = Render();
+        const auto near = [](const Rgb& a, const Rgb& b) {
+            return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+        };
+        // Somewhere on the line through the middle of each segment.
+        const auto seen = [&](const P3& a, const P3& b, const Rgb& wanted)
+        {
+            const std::array<int, 2> p =
+                Pixel(FromPart({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2}));
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    if (near(wanted, image.At(p[0] + i, p[1] + j)))
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(seen(path[0], path[1], c.rapid));
+        EXPECT_TRUE(seen(path[1], path[2], c.feed));
+    }
+}
+
+TEST_F(MachineScene, DecorationsStandWhereTheyAreShown)
+{
+    View().EnableMachineHousing(false, false);
+    View().EnableWorkpiece(false, false);
+    const std::array<int, 2> origin = Pixel({0, 0, 0});
+    const auto within = [](int x, int y, int x0, int y0, int x1, int y1)
+    { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+    const Rgb black = {0, 0, 0};
+    // The y axis, the screen's right seen from +x.
+    const Rgb green = {0, 179, 0};
+    struct Case
+    {
+        const char* name;
+        std::function<void(qvVeskanViewService&)> show;
+        // Where the decoration may draw, and a colour it draws in.
+        std::array<int, 4> box;
+        Rgb color;
+    };
+    const Case cases[] = {
+        {"compass bottom left",
+         [](qvVeskanViewService& v)
+         {
+             v.ShowCompass(true);
+             v.SetCoordinateSystemPosition(0);
+         },
+         {0, 0, kWidth / 2, kHeight * 2 / 3},
+         green},
+        {"ruler bottom right",
+         [](qvVeskanViewService& v)
+         {
+             v.ShowRuler(true);
+             v.SetRulerPosition(1);
+         },
+         {kWidth / 2, 0, kWidth - 1, kHeight / 4},
+         black},
+        {"ruler top left",
+         [](qvVeskanViewService& v)
+         {
+             v.ShowRuler(true);
+             v.SetRulerPosition(3);
+         },
+         {0, kHeight * 3 / 4, kWidth / 2, kHeight - 1},
+         black},
+        {"centre point",
+         [](qvVeskanViewService& v) { v.ShowCenterPoint(true); },
+         {kWidth / 2 - 12, kHeight / 2 - 12, kWidth / 2 + 12, kHeight / 2 + 12},
+         black},
+        {"machine centre point",
+         [](qvVeskanViewService& v) { v.ShowMachineCenterPoint(true); },
+         {origin[0] - 12, origin[1] - 12, origin[0] + 12, origin[1] + 12},
+         green},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        View().ShowCompass(false);
+        View().ShowRuler(false);
+        View().ShowCenterPoint(false);
+        View().ShowMachineCenterPoint(false);
+        c.show(View());
+        const Image image = Render();
+        int inside = 0, outside = 0, colored = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const Rgb p = image.At(x, y);
+                if (p == kBackground)
+                    continue;
+                (within(x, y, c.box[0], c.box[1], c.box[2], c.box[3]) ? inside : outside)++;
+                colored += std::abs(p.r - c.color.r) <= 1 && std::abs(p.g - c.color.g) <= 1 &&
+                                   std::abs(p.b - c.color.b) <= 1
+                               ? 1
+                               : 0;
+            }
+        EXPECT_GT(inside, 5);
+        EXPECT_EQ(0, outside);
+        EXPECT_GT(colored, 3);
+    }
 }
 
 } // namespace test_machine_scene

@@ -144,6 +144,7 @@ protected:
         // The pictures here are of the scene alone.
         View().ShowRuler(false);
         View().ShowCompass(false);
+        View().ShowMachineCenterPoint(false);
         View().SetCurrentView(qvVeskanView(cadcam::qvTPoint3d<float>(0.0f, 0.0f, -1.0f),
                                            cadcam::qvTPoint3d<float>(0.0f, 1.0f, 0.0f)));
     }
