@@ -297,22 +297,6 @@ TEST_F(WindowEndToEnd, ACollisionAtItsBlockHasItsRowItsStripeAndItsJump)
     ExpectWindowsAtTheCore();
 }
 
-// The lines of a text, without their ends.
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 size_t Entries(const std::string& folder)
 {
     size_t count = 0;
@@ -341,7 +325,7 @@ TEST_F(WindowEndToEnd, APackedPresentationIsOneFileThatTheLauncherStartsAndRemov
     fs::create_directory(inflated);
     qvtest::ChildProgram python({QV_PYTHON, QV_READ_PRESENTATION, file, inflated}, {});
     ASSERT_EQ(0, python.Wait(120)) << python.GetErrors();
-    const std::vector<std::string> entries = Lines(python.GetOutput());
+    const std::vector<std::string> entries = qvtest::SplitLines(python.GetOutput());
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(0u, entries.back().rfind("parameters.bin ", 0)) << entries.back();
     const fs::path machines = QV_MACHINES_DIR;
@@ -492,18 +476,6 @@ protected:
         return m_files.File("deep.cl");
     }
 
-    void SetUp() override
-    {
-        ::setenv("QV_VERIFIER_LIBRARY", QV_VERIFIER_PATH, 1);
-        WindowEndToEnd::SetUp();
-    }
-
-    void TearDown() override
-    {
-        WindowEndToEnd::TearDown();
-        ::unsetenv("QV_VERIFIER_LIBRARY");
-    }
-
     // The view's pixels as the core drew them last, rows from the bottom.
     std::vector<unsigned char> ViewPixels(wxSize& size)
     {
@@ -522,6 +494,8 @@ protected:
     }
 
     qvtest::TempFolder m_files;
+    // The core loads the verifier when it is made, in the fixture's set-up.
+    qvtest::ScopedEnvironment m_verifier{"QV_VERIFIER_LIBRARY", QV_VERIFIER_PATH};
 };
 
 TEST_F(MaterialEndToEnd, AMoveTooDeepGivesOneGougeRowAndCutsTheStockWhereTheToolPassed)
