@@ -50,15 +50,13 @@ std::vector<std::pair<std::string, std::string>> JobFigures(const qvVeskanFacade
 {
     size_t operations = 0;
     std::set<long> tools;
-    double time = 0.0;
     for (auto op = core.GetOperationsBegin(); op != core.GetOperationsEnd(); ++op)
     {
         ++operations;
         for (auto tool = op.GetToolsBegin(); tool != op.GetToolsEnd(); ++tool)
             tools.insert(tool->GetNumber());
-        for (auto move = op.GetMovesBegin(); move != op.GetMovesEnd(); ++move)
-            time += move->GetTime();
     }
+    const double time = core.GetTimeBasedService()->GetTotalTime();
     return {{"Machine file", core.GetMachineFileName()},
             {"NC file", ncFile},
             {"Operations", std::to_string(operations)},
