@@ -152,16 +152,6 @@ protected:
         EXPECT_EQ(cells, layout.GetRows()[static_cast<size_t>(layout.GetCurrentRow())].cells);
     }
 
-    wxImage RenderSlider()
-    {
-        wxBitmap bitmap(m_slider->GetClientSize());
-        {
-            wxMemoryDC dc(bitmap);
-            m_slider->Paint(dc);
-        }
-        return bitmap.ConvertToImage();
-    }
-
     qvtest::TempSettingsHome m_home;
     qvguitest::BoxRecorder m_boxes;
     qvVeskGuiController m_controller;
@@ -262,7 +252,7 @@ TEST_F(WindowEndToEnd, ACollisionAtItsBlockHasItsRowItsStripeAndItsJump)
 
     // Red on the collision stripe where the trackbar puts the block's move:
     // its positions are the moves, spread evenly over the channel.
-    const wxImage image = RenderSlider();
+    const wxImage image = qvshelltest::RenderPaint(*m_slider);
     const int moves = kOperations * kMovesPerOperation;
     const int offset = m_slider->GetScale().GetPixelOffset();
     const int length = m_slider->GetScale().GetPixelLength();
