@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qvtest
 {
@@ -66,6 +67,8 @@ private:
 // Whole-file helpers for byte fixtures.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The lines of a text, without their ends; a last line without one counts.
+std::vector<std::string> SplitLines(const std::string& text);
 // Every file and folder below the folder, as paths relative to it.
 std::set<std::string> ListFolder(const std::string& folder);
 

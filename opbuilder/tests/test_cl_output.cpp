@@ -107,17 +107,7 @@ template <class Call> std::string WrittenBy(const Call& call, bool* exists = nul
 
 std::vector<std::string> Lines(const std::string& text)
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
+    return qvtest::SplitLines(text);
 }
 
 // ------------------------------------------------------------ files and moves

@@ -97,17 +97,7 @@ std::string Written(const Operation& op)
 // The lines of the text, without their line ends.
 std::vector<std::string> Lines(const std::string& text)
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
+    return qvtest::SplitLines(text);
 }
 
 // The move lines of the text.

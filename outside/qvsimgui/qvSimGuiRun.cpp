@@ -1,8 +1,10 @@
 #include "outside/qvsimgui/qvSimGuiRun.h"
 
 #include "gui/core/qvVeskanGui.h"
+#include "gui/shell/qvVeskGuiFactory.h"
 #include "outside/guihost/qvGuiHost.h"
 #include "outside/hostkit/qvHostCommandLine.h"
+#include "outside/qvsimgui/qvSimGuiJobBar.h"
 #include "outside/qvsimgui/qvSimGuiOptions.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanNotificationRecords.h"
@@ -38,6 +40,7 @@ namespace fs = std::filesystem;
 const char* const kProgram = "qvsimgui";
 const char* const kLibraryName = "libqvVeskDefGui.so";
 const char* const kTextsName = "qvVeskan_res.dll";
+const char* const kLauncherName = "Pandrel";
 const char* const kSettingsName = "gui_settings.ini";
 const char* const kSection = "startup";
 const size_t kValueSize = 4096;
@@ -188,12 +191,14 @@ private:
         else
         {
             CheckLoads();
+            AddJob();
             wxWindow* frame = platform::kit::ToWindow(m_frame);
             Report("GUI window: " + Rect(ScreenClientRect(*frame)));
             m_timer->Start(kTickMs);
             m_gui->RunApplication();
             m_timer->Stop();
             ReportSimulation();
+            m_jobBar.reset();
         }
         m_host.FreeVeskanGui(m_gui);
         m_gui = nullptr;
@@ -221,6 +226,36 @@ private:
                 Report("NC input: " + m_options.m_nc + ", " + std::to_string(operations) +
                        " operations");
         }
+    }
+
+    // What the host adds to the GUI through its frame's factory: the
+    // report's gouge rows, the Job bar, and the launcher its presentations
+    // are packed with.
+    void AddJob()
+    {
+        qvVeskanFacade* core = m_gui->GetCoreFacade();
+        auto* factory = reinterpret_cast<qvVeskGuiFactory*>(
+            platform::kit::SendWindowMessage(m_frame, platform::kit::kMsgGuiFactory, 0, 0));
+        if (factory == nullptr || core == nullptr)
+        {
+            Fail("the GUI's frame gave no factory");
+            return;
+        }
+        factory->SetPendingGougeRows(true);
+        const std::string launcher = FindSimGuiLauncher();
+        core->SetPresentationLauncher(launcher);
+        Report("presentation launcher: " + launcher);
+        m_jobBar = std::make_unique<qvSimGuiJobBar>(m_frame, *factory);
+        const std::string nc =
+            platform::GetPrivateProfileString(kSection, "ncfile", "", kValueSize, m_settings);
+        if (!m_jobBar->Show(JobFigures(*core, core->IsMoveListEmpty() ? "" : nc)))
+        {
+            Fail("the Job bar has no grid");
+            return;
+        }
+        Report("job bar: " + m_jobBar->GetCaption());
+        for (const std::string& row : m_jobBar->ReadRows())
+            Report("job " + row);
     }
 
     int SimulationState() const
@@ -350,6 +385,7 @@ private:
     const qvSimGuiOptions& m_options;
     const std::string m_settings;
     qvVeskanGui* m_gui = nullptr;
+    std::unique_ptr<qvSimGuiJobBar> m_jobBar;
     HWND m_frame = nullptr;
     wxWeakRef<wxFrame> m_hostFrame;
     wxPanel* m_hostWindow = nullptr;
@@ -365,6 +401,11 @@ private:
 std::string FindSimGuiLibrary()
 {
     return BesideOrBuilt(kLibraryName, QV_SIMGUI_BUILD_LIBRARY);
+}
+
+std::string FindSimGuiLauncher()
+{
+    return BesideOrBuilt(kLauncherName, QV_SIMGUI_BUILD_LAUNCHER);
 }
 
 std::string PrepareSimGuiSettings(const qvSimGuiOptions& options)

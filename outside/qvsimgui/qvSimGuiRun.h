@@ -8,6 +8,10 @@ struct qvSimGuiOptions;
 // build's.
 std::string FindSimGuiLibrary();
 
+// The launcher that presentations saved from the GUI start with: the one
+// beside the program, else the build's.
+std::string FindSimGuiLauncher();
+
 // Writes what the options ask for at start into the settings file's
 // start-up section (the file is made when missing) and returns its path.
 // Throws misc::qvException with a one-line text when it cannot be written.

@@ -191,9 +191,9 @@ protected:
 
 // Three operations: a first move that would count much, negative feeds of a
 // rapid and a feed move, an operation without moves between.
-std::vector<std::vector<Move>> MixedOperations(float firstTime)
+std::vector<std::vector<Move>> MixedOperations(float firstTime, float secondTime = 2.0f)
 {
-    return {{At(firstTime, true, 30000.0f), At(2.0f, false, 600.0f), At(0.5f, true, -6000.0f),
+    return {{At(firstTime, true, 30000.0f), At(secondTime, false, 600.0f), At(0.5f, true, -6000.0f),
              At(1.5f, false, -300.0f)},
             {},
             {At(7.0f, false, 900.0f), At(3.0f, false, 1200.0f), At(0.25f, true, 12000.0f)}};
@@ -232,8 +232,11 @@ TEST_F(StatisticsTotals, SumTheMovesAfterEachOperationsFirst)
 
 TEST_F(StatisticsTotals, InvalidTimesGiveZerosButKeepTheLines)
 {
-    // A move without a positive time makes the core's times unusable.
+    // A move after an operation's first without a positive time makes the
+    // core's times unusable; the first may take none.
     Load(MixedOperations(0.0f));
+    ASSERT_FALSE(m_core->GetIsInvalidTimeBasedInfo());
+    Load(MixedOperations(1.0f, 0.0f));
     ASSERT_TRUE(m_core->GetIsInvalidTimeBasedInfo());
     const qvVeskViewStats::Totals totals = Compute();
     ASSERT_EQ(3u, totals.GetRecords().size());

@@ -4,6 +4,9 @@
 #include "platform/kit/qvKitLoop.h"
 #include "testing/qvTempFolder.h"
 
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -56,6 +59,17 @@ inline bool PumpReachesQuit(int rounds = 20)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+// What a control paints through its Paint(wxDC&), over its client area.
+template <class Control> wxImage RenderPaint(Control& control)
+{
+    wxBitmap bitmap(control.GetClientSize());
+    {
+        wxMemoryDC dc(bitmap);
+        control.Paint(dc);
+    }
+    return bitmap.ConvertToImage();
 }
 
 using qvtest::ScopedEnvironment;

@@ -24,6 +24,7 @@
 #include "gui/shell/qvVeskSliderMove.h"
 #include "gui/shell/qvVeskSliderMoveList.h"
 #include "gui/shell/qvVeskSliderScale.h"
+#include "gui/shell/tests/qvShellTestSupport.h"
 #include "outside/veskan/core/qvToolpathColorScheme.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
@@ -554,15 +555,7 @@ protected:
         m_slider->OnSliderScroll(code, position);
     }
 
-    wxImage Render()
-    {
-        wxBitmap bitmap(m_slider->GetClientSize());
-        {
-            wxMemoryDC dc(bitmap);
-            m_slider->Paint(dc);
-        }
-        return bitmap.ConvertToImage();
-    }
+    wxImage Render() { return qvshelltest::RenderPaint(*m_slider); }
 
     qvtest::TempSettingsHome m_home;
     qvguitest::BoxRecorder m_boxes;

@@ -11,9 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +32,7 @@ namespace fs = std::filesystem;
 const std::string kProgram = QV_SIMGUI_PATH;
 const std::string kMachine = std::string(QV_MACHINES_DIR) + "/mill5x_tt.xml";
 const std::string kCL = std::string(QV_QVSIM_DATA_DIR) + "/table5x.cl";
+const std::string kSquares = std::string(QV_QVSIM_DATA_DIR) + "/square5x.cl";
 // The scene's background, plain, so that the picture tells it from what is drawn.
 const char* const kBackgroundKeys = "bggradientenabled=0\nbgred=0.2\nbggreen=0.4\nbgblue=0.2\n";
 const unsigned char kBackground[3] = {51, 102, 51};
@@ -348,6 +353,99 @@ TEST_F(SimGuiTest, TheGuisExitAsksTheHostInWhoseWindowItIsToClose)
                                kMachine, "--in-window", "--command", "36269"});
     EXPECT_EQ(0, result.status) << result.errors;
     EXPECT_TRUE(Has(result.output, "command 36269: ran")) << result.output;
+}
+
+// The figures of a CL file of fed tip moves as its lines give them: every
+// move after an operation's first takes its distance at its feed (the tool
+// axis stands still in these files).
+struct CLFigures
+{
+    int operations = 0;
+    int moves = 0;
+    std::set<long> tools;
+    double seconds = 0.0;
+};
+
+CLFigures ReadCLFigures(const std::string& path)
+{
+    CLFigures figures;
+    std::istringstream lines(qvtest::ReadFileBytes(path));
+    std::string line;
+    double last[3] = {};
+    bool first = true;
+    while (std::getline(lines, line))
+    {
+        long tool = 0;
+        double p[3] = {};
+        double axis[3] = {};
+        double feed = 0;
+        if (line == "QV_OP_START")
+        {
+            ++figures.operations;
+            first = true;
+        }
+        else if (std::sscanf(line.c_str(), "QV_TOOL_NUMBER %ld", &tool) == 1)
+            figures.tools.insert(tool);
+        else if (std::sscanf(line.c_str(), "QV_5AXMOVE FEED X%lf Y%lf Z%lf I%lf J%lf K%lf F%lf",
+                             &p[0], &p[1], &p[2], &axis[0], &axis[1], &axis[2], &feed) == 7)
+        {
+            ++figures.moves;
+            if (!first)
+                figures.seconds +=
+                    std::sqrt(std::pow(p[0] - last[0], 2) + std::pow(p[1] - last[1], 2) +
+                              std::pow(p[2] - last[2], 2)) /
+                    feed * 60.0;
+            std::copy(p, p + 3, last);
+            first = false;
+        }
+    }
+    return figures;
+}
+
+TEST_F(SimGuiTest, TheJobBarListsTheJobsFiguresAndPresentationsGetTheLauncher)
+{
+    const CLFigures cl = ReadCLFigures(kSquares);
+    // Two squares of four 100 mm sides at F600: 10 s a side.
+    ASSERT_EQ(2, cl.operations);
+    ASSERT_NEAR(80.0, cl.seconds, 1e-9);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f s", cl.seconds);
+
+    const Result result = Run(
+        {"--settings", Settings(), "--machine", kMachine, "--nc", kSquares, "--exit-when-done"});
+    ASSERT_EQ(0, result.status) << result.errors;
+    EXPECT_TRUE(OwnErrors(result.errors).empty()) << result.errors;
+    // As the grid gives its cells back, row by row.
+    const std::vector<std::string> rows = {
+        "job bar: Job",
+        "job Machine file: " + kMachine,
+        "job NC file: " + kSquares,
+        "job Operations: " + std::to_string(cl.operations),
+        "job Moves: " + std::to_string(cl.moves),
+        "job Tools: " + std::to_string(cl.tools.size()),
+        std::string("job Total time: ") + seconds,
+    };
+    size_t at = result.output.find(rows.front() + "\n");
+    ASSERT_NE(std::string::npos, at) << result.output;
+    for (const std::string& row : rows)
+    {
+        EXPECT_EQ(at, result.output.find(row + "\n", at)) << row << "\n" << result.output;
+        at += row.size() + 1;
+    }
+    // The launcher built beside the program starts the presentations saved.
+    const std::string launcher =
+        (fs::path(kProgram).parent_path().parent_path().parent_path() / "launcher" / "Pandrel")
+            .string();
+    ASSERT_TRUE(fs::exists(launcher));
+    EXPECT_TRUE(Has(result.output, "presentation launcher: " + launcher)) << result.output;
+
+    // Without a tool path the bar still lists the machine, and no moves.
+    const Result machineOnly =
+        Run({"--settings", Settings(), "--machine", kMachine, "--exit-when-done"});
+    ASSERT_EQ(0, machineOnly.status) << machineOnly.errors;
+    EXPECT_TRUE(Has(machineOnly.output, "job Machine file: " + kMachine)) << machineOnly.output;
+    EXPECT_TRUE(Has(machineOnly.output, "job NC file: ")) << machineOnly.output;
+    EXPECT_TRUE(Has(machineOnly.output, "job Moves: 0")) << machineOnly.output;
 }
 
 } // namespace

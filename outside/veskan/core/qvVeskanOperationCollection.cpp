@@ -120,10 +120,13 @@ qvVeskanOperationStore::qvVeskanOperationStore(
         stored.m_additionalInfo.assign(stored.m_moves.size(), 0u);
         stored.m_times.reserve(stored.m_moves.size() + 1);
         stored.m_times.push_back(time);
-        for (const cadcam::qvEnrichedPostedMove* move : stored.m_moves)
+        for (size_t m = 0; m < stored.m_moves.size(); ++m)
         {
-            const double duration = move->GetTime();
-            if (!(std::isfinite(duration) && duration > 0.0))
+            const double duration = stored.m_moves[m]->GetTime();
+            // An operation's first move comes from nowhere the tool path
+            // knows: it may take no time (the builder gives it none).
+            const bool timed = m == 0 ? duration >= 0.0 : duration > 0.0;
+            if (!(std::isfinite(duration) && timed))
                 m_validTimes = false;
             else
                 time += duration;

@@ -114,6 +114,28 @@ def arc_part():
     return "\n".join(lines) + "\n"
 
 
+def squares():
+    # mill5x_tt (testing/data/machines), part coordinates: the workpiece
+    # (100 x 80 x 40, centred on its frame, top z = 40) with the tool upright.
+    # Two operations with a tool each run the same 100 mm square at F600, 5
+    # above the top: 10 s a side; each operation's first move goes to its
+    # start corner and adds no time.
+    lines = ["QV_UNITS_METRIC 1"]
+    block = 0
+    tools = [(1, "flat D10", "10 20 30 0 0 0 0"), (2, "flat D6", "6 15 30 0 0 0 0")]
+    for number, (tool, comment, apt) in enumerate(tools, 1):
+        lines += ["QV_OP_START", "QV_OP_NUMBER %d" % number, 'QV_OP_COMMENT "square %d"' % number,
+                  "QV_TOOL_NUMBER %d" % tool, 'QV_TOOL_COMMENT "%s"' % comment,
+                  "QV_TOOL_DEF_APT " + apt, "QV_TOOL_PROFILE_CHORDAL_TOL 0.01",
+                  "QV_TOOL_LEN_COMPENSATION 0"]
+        for x, y in [(-50, -50), (50, -50), (50, 50), (-50, 50), (-50, -50)]:
+            block += 1
+            lines.append("QV_5AXMOVE FEED X%.4f Y%.4f Z45.0000 I0.000000 J0.000000 K1.000000 "
+                         "F600 BLK%d" % (x, y, block))
+        lines.append("QV_OP_END")
+    return "\n".join(lines) + "\n"
+
+
 if __name__ == "__main__":
     with open("pocket3x.cl", "w") as f:
         f.write(pocket())
@@ -121,3 +143,5 @@ if __name__ == "__main__":
         f.write(table_part())
     with open("arc5x.cl", "w") as f:
         f.write(arc_part())
+    with open("square5x.cl", "w") as f:
+        f.write(squares())

@@ -184,6 +184,13 @@ TEST_F(CollectionTest, TimeBasedServiceFindsMovesByBlockAndTime)
     list.push_back(Operation(1, "", {{{0, 0, 0}, false, 1.0f, ""}, {{1, 0, 0}, false, 0.0f, ""}}));
     m_facade->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
     EXPECT_TRUE(m_facade->GetIsInvalidTimeBasedInfo());
+    // An operation's first move may take none: a posted CL file's does.
+    list.clear();
+    list.push_back(Operation(1, "", {{{0, 0, 0}, false, 0.0f, ""}, {{1, 0, 0}, false, 2.0f, ""}}));
+    list.push_back(Operation(2, "", {{{1, 0, 0}, false, 0.0f, ""}, {{2, 0, 0}, false, 3.0f, ""}}));
+    m_facade->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
+    EXPECT_FALSE(m_facade->GetIsInvalidTimeBasedInfo());
+    EXPECT_DOUBLE_EQ(5.0, m_facade->GetTimeBasedService()->GetTotalTime());
     m_facade->UnloadToolpath();
     EXPECT_TRUE(m_facade->GetIsInvalidTimeBasedInfo());
     EXPECT_TRUE(m_facade->GetTimeBasedService()->GetComplexMoveFromTimeStamp(0.0).IsNull());
