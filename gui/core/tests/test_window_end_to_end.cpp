@@ -278,9 +278,9 @@ TEST_F(WindowEndToEnd, ACollisionAtItsBlockHasItsRowItsStripeAndItsJump)
     // Selecting the row puts the core at the block.
     m_core->SetCurrentOperation(m_core->GetOperationsBegin());
     ASSERT_EQ(0u, CurrentNci());
-    report->Select(qvVeskReport::ItemOf(collisions.front()));
+    report->Select(report->ItemOf(collisions.front()));
     wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, report, nullptr,
-                             qvVeskReport::ItemOf(collisions.front()));
+                             report->ItemOf(collisions.front()));
     report->ProcessWindowEvent(selected);
     platform::kit::PumpPending();
     EXPECT_EQ(nci, CurrentNci());
