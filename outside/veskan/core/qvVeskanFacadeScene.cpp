@@ -636,11 +636,10 @@ std::shared_ptr<const std::vector<cadcam::qvTPoint3d<float>>> qvVeskanFacade::To
         return nullptr;
     // The first or second rotary axis of the modes that name one.
     const size_t rotary =
-        kFirstRotaryAxis +
-        (mode == Scheme::kAngleChangeAxis2 || mode == Scheme::kAngleScaleAxis2 ||
-                 mode == Scheme::kRotaryReversalAxis2
-             ? 1
-             : 0);
+        kFirstRotaryAxis + (mode == Scheme::kAngleChangeAxis2 || mode == Scheme::kAngleScaleAxis2 ||
+                                    mode == Scheme::kRotaryReversalAxis2
+                                ? 1
+                                : 0);
     std::shared_ptr<Colors> colors = std::make_shared<Colors>();
     const auto& operations = m_operations.GetStore()->GetOperations();
     std::vector<veskan::qvToolPose> poses;
