@@ -663,11 +663,17 @@ std::shared_ptr<const std::vector<cadcam::qvTPoint3d<float>>> qvVeskanFacade::To
             const auto& moves = operations[o].m_moves;
             // Per axis the way it last travelled: +1, -1, or 0 before it moved.
             std::vector<double> lastWays;
-            std::vector<double> before;
+            std::vector<double> before, values;
+            // Per operation, not per move: a path may have a million moves.
+            const std::vector<size_t> sources = AxisSources(o);
             for (size_t m = 0; m < moves.size(); ++m)
             {
                 mmedia::qvColor color = operationColor;
-                const std::vector<double> values = MachineValues(o, PostedValues(*moves[m]));
+                if (!perOperation)
+                {
+                    const std::vector<double> posted = PostedValues(*moves[m]);
+                    MachineValuesFrom(sources, posted.data(), posted.size(), values);
+                }
                 if (keyed)
                 {
                     std::string key;
@@ -729,7 +735,7 @@ std::shared_ptr<const std::vector<cadcam::qvTPoint3d<float>>> qvVeskanFacade::To
                     color = IntervalColor(mode, scheme, value);
                 }
                 colors->push_back(ToPoint(color));
-                before = values;
+                before.swap(values);
             }
         }
     }
