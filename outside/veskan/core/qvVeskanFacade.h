@@ -497,6 +497,9 @@ private:
     // The tool poses along a move, in millimetres; false when the move does
     // not travel or places the tool nowhere.
     bool MovePoses(size_t operation, size_t move, std::vector<veskan::qvToolPose>& poses) const;
+    // The angle in degrees between the tool axis at the machine values and
+    // the nearest rotary axis's line; 90 without rotary kinematics.
+    double PoleAngle(const std::vector<double>& machine) const;
     // The pose at a move's values: without a machine the first three are
     // the tip and the tool stands along z.
     veskan::qvToolPose WorkpiecePose(size_t operation, const std::vector<double>& values) const;

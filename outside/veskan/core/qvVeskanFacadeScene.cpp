@@ -559,7 +559,61 @@ double AngleBetween(const cadcam::qvTPoint3d<double>& a, const cadcam::qvTPoint3
     return std::acos(cosine) * 180.0 / 3.14159265358979323846;
 }
 
+// The move record's kind is the posted move type plus one: 7 is the
+// contour, 2 and 5 the entry and exit, the others the posting's links; 0
+// (no kind recorded) falls back on the rapid flag.
+constexpr int32_t kContourKind = 7;
+
+std::string LeadLinkKey(const cadcam::qvEnrichedPostedMove& move)
+{
+    const int32_t kind = move.GetKind();
+    if (kind == 2 || kind == 5)
+        return "lead";
+    if (move.GetRapid() || (kind != 0 && kind != kContourKind))
+        return "link";
+    return "cut";
+}
+
+// An axis reverses at a move when it travels against the way it last
+// travelled; a move that leaves it still keeps the earlier way.
+bool Reverses(double delta, double& lastWay)
+{
+    constexpr double kStill = 1e-6; // posted values are floats
+    if (std::fabs(delta) <= kStill)
+        return false;
+    const double way = delta > 0.0 ? 1.0 : -1.0;
+    const bool reversed = lastWay != 0.0 && way != lastWay;
+    lastWay = way;
+    return reversed;
+}
+
 } // namespace
+
+double qvVeskanFacade::PoleAngle(const std::vector<double>& machine) const
+{
+    double nearest = 90.0;
+    if (!m_kinematics)
+        return nearest;
+    // Turning an axis turns the tool axis about that axis's line, in
+    // whatever frame the pose is given: the chord of a turn by step is
+    // 2 sin(step / 2) sin(angle to the line), so no frame need be known.
+    constexpr double kStep = 1.0;
+    const double chordPerSine = 2.0 * std::sin(kStep / 2.0 * 3.14159265358979323846 / 180.0);
+    const veskan::qvToolPose pose = ToolPoseFrom(machine.data(), machine.size(), 0.0);
+    std::vector<double> turned = machine;
+    for (size_t k = 0; k < m_machineAxes.size() && k < machine.size(); ++k)
+    {
+        if (m_machineAxes[k].GetAxisType() != qvVeskanAxis::Rotary)
+            continue;
+        turned[k] = machine[k] + kStep;
+        const cadcam::qvTPoint3d<double> d =
+            ToolPoseFrom(turned.data(), turned.size(), 0.0).m_axis - pose.m_axis;
+        turned[k] = machine[k];
+        const double sine = std::clamp(std::sqrt(d.Dot(d)) / chordPerSine, 0.0, 1.0);
+        nearest = std::min(nearest, std::asin(sine) * 180.0 / 3.14159265358979323846);
+    }
+    return nearest;
+}
 
 std::shared_ptr<const std::vector<cadcam::qvTPoint3d<float>>> qvVeskanFacade::ToolpathColors()
 {
@@ -572,9 +626,20 @@ std::shared_ptr<const std::vector<cadcam::qvTPoint3d<float>>> qvVeskanFacade::To
     const bool perOperation =
         mode == Scheme::kByTool || mode == Scheme::kByOperation || mode == Scheme::kSequence;
     const bool interval = mode == Scheme::kSegmentLength || mode == Scheme::kOrientationChange ||
-                          mode == Scheme::kAngleChangeAxis1 || mode == Scheme::kAngleChangeAxis2;
-    if (scheme.Empty() || !(perOperation || interval || mode == Scheme::kMoveKind))
+                          mode == Scheme::kAngleChangeAxis1 || mode == Scheme::kAngleChangeAxis2 ||
+                          mode == Scheme::kAngleScaleAxis1 || mode == Scheme::kAngleScaleAxis2 ||
+                          mode == Scheme::kAxisPole || mode == Scheme::kToolAxisChange;
+    const bool keyed = mode == Scheme::kMoveKind || mode == Scheme::kRotaryReversalAxis1 ||
+                       mode == Scheme::kRotaryReversalAxis2 || mode == Scheme::kLinearReversal ||
+                       mode == Scheme::kLeadLink || mode == Scheme::kCutting;
+    if (scheme.Empty() || !(perOperation || interval || keyed))
         return nullptr;
+    // The first or second rotary axis of the modes that name one.
+    const size_t rotary =
+        kFirstRotaryAxis + (mode == Scheme::kAngleChangeAxis2 || mode == Scheme::kAngleScaleAxis2 ||
+                                    mode == Scheme::kRotaryReversalAxis2
+                                ? 1
+                                : 0);
     std::shared_ptr<Colors> colors = std::make_shared<Colors>();
     const auto& operations = m_operations.GetStore()->GetOperations();
     std::vector<veskan::qvToolPose> poses;
@@ -596,20 +661,56 @@ std::shared_ptr<const std::vector<cadcam::qvTPoint3d<float>>> qvVeskanFacade::To
                         operationColor = mmedia::qvColor(r, g, b);
             }
             const auto& moves = operations[o].m_moves;
+            // Per axis the way it last travelled: +1, -1, or 0 before it moved.
+            std::vector<double> lastWays;
+            std::vector<double> before, values;
+            // Per operation, not per move: a path may have a million moves.
+            const std::vector<size_t> sources = AxisSources(o);
             for (size_t m = 0; m < moves.size(); ++m)
             {
                 mmedia::qvColor color = operationColor;
-                if (mode == Scheme::kMoveKind)
+                if (!perOperation)
                 {
-                    const std::string kind = moves[m]->GetRapid() ? "rapid" : "feed";
+                    const std::vector<double> posted = PostedValues(*moves[m]);
+                    MachineValuesFrom(sources, posted.data(), posted.size(), values);
+                }
+                if (keyed)
+                {
+                    std::string key;
+                    if (mode == Scheme::kMoveKind)
+                        key = moves[m]->GetRapid() ? "rapid" : "feed";
+                    else if (mode == Scheme::kLeadLink)
+                        key = LeadLinkKey(*moves[m]);
+                    else if (mode == Scheme::kCutting)
+                        key = LeadLinkKey(*moves[m]) == "cut" ? "cutting" : "not cutting";
+                    else
+                    {
+                        lastWays.resize(values.size(), 0.0);
+                        bool reversed = false;
+                        for (size_t k = 0; m > 0 && k < values.size() && k < before.size(); ++k)
+                        {
+                            const bool wanted =
+                                mode == Scheme::kLinearReversal
+                                    ? m_machineAxes[k].GetAxisType() == qvVeskanAxis::Linear
+                                    : k == rotary;
+                            // Every axis keeps its way, asked for or not.
+                            if (Reverses(values[k] - before[k], lastWays[k]) && wanted)
+                                reversed = true;
+                        }
+                        key = reversed ? "reversal" : "no reversal";
+                    }
                     for (auto entry = scheme.GetListBegin(); entry != scheme.GetListEnd(); ++entry)
-                        if (entry->first == kind)
+                        if (entry->first == key)
                             color = entry->second;
                 }
                 else if (interval)
                 {
                     double value = 0.0;
-                    if (m > 0 && MovePoses(o, m, poses))
+                    if (mode == Scheme::kAngleScaleAxis1 || mode == Scheme::kAngleScaleAxis2)
+                        value = rotary < values.size() ? values[rotary] : 0.0;
+                    else if (mode == Scheme::kAxisPole)
+                        value = PoleAngle(values);
+                    else if (m > 0 && MovePoses(o, m, poses))
                     {
                         const veskan::qvToolPose& from = poses.front();
                         const veskan::qvToolPose& to = poses.back();
@@ -618,22 +719,23 @@ std::shared_ptr<const std::vector<cadcam::qvTPoint3d<float>>> qvVeskanFacade::To
                             const cadcam::qvTPoint3d<double> d = to.m_tip - from.m_tip;
                             value = std::sqrt(d.Dot(d));
                         }
-                        else if (mode == Scheme::kOrientationChange)
+                        else if (mode == Scheme::kOrientationChange ||
+                                 mode == Scheme::kToolAxisChange)
+                            // The workpiece's frame is a rigid turn of the
+                            // machine's: the angle between two tool axes is
+                            // the same in both, so both modes measure it, each
+                            // against its own scheme.
                             value = AngleBetween(from.m_axis, to.m_axis);
                         else
-                        {
                             // The change of the first or second rotary axis.
-                            const size_t axis =
-                                kFirstRotaryAxis + (mode == Scheme::kAngleChangeAxis2 ? 1 : 0);
-                            const std::vector<double> a =
-                                MachineValues(o, PostedValues(*moves[m - 1]));
-                            const std::vector<double> b = MachineValues(o, PostedValues(*moves[m]));
-                            value = axis < a.size() ? std::fabs(b[axis] - a[axis]) : 0.0;
-                        }
+                            value = rotary < values.size() && rotary < before.size()
+                                        ? std::fabs(values[rotary] - before[rotary])
+                                        : 0.0;
                     }
                     color = IntervalColor(mode, scheme, value);
                 }
                 colors->push_back(ToPoint(color));
+                before.swap(values);
             }
         }
     }

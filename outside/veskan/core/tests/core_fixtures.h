@@ -26,6 +26,7 @@ struct Move
     bool rapid = false;
     float time = 1.0f;
     std::string name;
+    int32_t kind = 0; // the posted move type plus one; 0 for none
 };
 
 inline misc::qvAutoPointer<cadcam::qvEnrichedPostedTP> Posted(const std::vector<Move>& moves)
@@ -40,6 +41,7 @@ inline misc::qvAutoPointer<cadcam::qvEnrichedPostedTP> Posted(const std::vector<
         move.SetTime(m.time);
         move.SetFeedRate(m.rapid ? 0.0f : 600.0f);
         move.SetOptionalString(m.name);
+        move.SetKind(m.kind);
         posted->AddMove(move);
     }
     return posted;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -552,6 +553,164 @@ TEST_F(MachineScene, TheToolpathTakesTheColoursOfItsDrawMode)
         };
         EXPECT_TRUE(seen(path[0], path[1], c.rapid));
         EXPECT_TRUE(seen(path[1], path[2], c.feed));
+    }
+
+    // The modes that measure the rotary axes, the ways of travel and the
+    // kinds of the moves, on a path of machine values X, Y, Z, A, C: each
+    // move's colour is the one its value, worked out here, picks.
+    struct Step
+    {
+        Axes axes;
+        bool rapid;
+        int32_t kind;
+    };
+    const Step steps[] = {
+        {{0, 0, 0, 0, 0}, true, 1},       // a link
+        {{10, 0, 0, 10, 0}, false, 2},    // the entry
+        {{20, 5, 0, 30, 40}, false, 7},   // contour
+        {{15, 5, 0, 20, 40}, false, 7},   // X and A turn back; C stands
+        {{15, 5, -3, 20, 10}, false, 5},  // the exit: Z first moves, C turns back
+        {{15, 5, -3, -45, 10}, false, 0}, // A goes on the way it went; no kind
+        {{15, 0, -3, -45, 10}, true, 0},  // Y turns back after standing
+    };
+    const size_t count = sizeof(steps) / sizeof(steps[0]);
+    std::vector<Move> axisMoves;
+    for (const Step& step : steps)
+        axisMoves.push_back({{float(step.axes.x), float(step.axes.y), float(step.axes.z),
+                              float(step.axes.a), float(step.axes.c)},
+                             step.rapid,
+                             1.0f,
+                             "",
+                             step.kind});
+    OperationList axisList;
+    axisList.push_back(
+        Operation(1, "", axisMoves, {EndMill(1, 10.0, "")}, {"X", "Y", "Z", "A", "C"}));
+    m_facade->LoadOperations(axisList, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
+    const auto values = [&](size_t m)
+    {
+        const Axes& a = steps[m].axes;
+        return std::array<double, 5>{a.x, a.y, a.z, a.a, a.c};
+    };
+    // The tool axis on the table: the direction the table's turns bring to +z.
+    const auto toolAxis = [&](size_t m)
+    {
+        return Rotate(Rotate({0, 0, 1}, {1, 0, 0}, {0, 0, 0}, -steps[m].axes.a), {0, 0, 1},
+                      {0, 0, 0}, -steps[m].axes.c);
+    };
+    const auto degreesBetween = [](const P3& u, const P3& v)
+    {
+        const double dot = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+        return std::acos(std::max(-1.0, std::min(1.0, dot))) * 180.0 / kPi;
+    };
+    // Whether one of the axes goes against the way it last went.
+    const auto reverses = [&](size_t m, std::vector<size_t> axes)
+    {
+        for (size_t k : axes)
+        {
+            double last = 0.0;
+            for (size_t i = 1; i < m; ++i)
+                if (values(i)[k] != values(i - 1)[k])
+                    last = values(i)[k] - values(i - 1)[k];
+            const double now = m > 0 ? values(m)[k] - values(m - 1)[k] : 0.0;
+            if (now * last < 0.0)
+                return true;
+        }
+        return false;
+    };
+    const auto leadLink = [&](size_t m) -> std::string
+    {
+        if (steps[m].kind == 2 || steps[m].kind == 5)
+            return "lead";
+        return steps[m].rapid || (steps[m].kind != 0 && steps[m].kind != 7) ? "link" : "cut";
+    };
+    // Thresholds far apart; none reaches the last, so no open colour shows.
+    Scheme thresholds;
+    thresholds.AddRGB("-100.00000", 1.0f, 1.0f, 0.0f);
+    thresholds.AddRGB("5.00000", 0.0f, 1.0f, 0.0f);
+    thresholds.AddRGB("15.00000", 0.0f, 1.0f, 1.0f);
+    thresholds.AddRGB("35.00000", 1.0f, 0.0f, 1.0f);
+    thresholds.AddRGB("1000.00000", 1.0f, 1.0f, 1.0f);
+    struct AxisCase
+    {
+        int mode;
+        // A number picks among the thresholds; a key is looked up in the
+        // mode's default scheme.
+        std::function<double(size_t)> value;
+        std::function<std::string(size_t)> key;
+    };
+    // The definition gives C as the first rotary axis, A as the second.
+    const std::vector<qvVeskanAxis>& machineAxes = m_facade->GetAvailableAxes();
+    ASSERT_EQ(5u, machineAxes.size());
+    ASSERT_EQ("C", machineAxes[3].GetAxisName());
+    ASSERT_EQ("A", machineAxes[4].GetAxisName());
+    const AxisCase axisCases[] = {
+        {Scheme::kAngleScaleAxis1, [&](size_t m) { return steps[m].axes.c; }, nullptr},
+        {Scheme::kAngleScaleAxis2, [&](size_t m) { return steps[m].axes.a; }, nullptr},
+        // C turns about the table's z: the tool axis meets it where A is 0.
+        {Scheme::kAxisPole,
+         [&](size_t m)
+         {
+             const double toC = degreesBetween(toolAxis(m), {0, 0, 1});
+             return std::min(toC, 180.0 - toC);
+         },
+         nullptr},
+        {Scheme::kToolAxisChange,
+         [&](size_t m) { return m == 0 ? 0.0 : degreesBetween(toolAxis(m - 1), toolAxis(m)); },
+         nullptr},
+        {Scheme::kRotaryReversalAxis1, nullptr,
+         [&](size_t m) { return reverses(m, {4}) ? "reversal" : "no reversal"; }},
+        {Scheme::kRotaryReversalAxis2, nullptr,
+         [&](size_t m) { return reverses(m, {3}) ? "reversal" : "no reversal"; }},
+        {Scheme::kLinearReversal, nullptr,
+         [&](size_t m) {
+             return reverses(m, {0, 1, 2}) ? "reversal" : "no reversal";
+         }},
+        {Scheme::kLeadLink, nullptr, leadLink},
+        {Scheme::kCutting, nullptr,
+         [&](size_t m) { return leadLink(m) == "cut" ? "cutting" : "not cutting"; }},
+    };
+    for (const AxisCase& c : axisCases)
+    {
+        SCOPED_TRACE(c.mode);
+        Scheme scheme = tpgraphic::qvToolpathGraphicIniParams::GetDefaultColorScheme(c.mode);
+        if (c.value)
+        {
+            scheme = thresholds;
+            scheme.SetDrawMode(c.mode);
+            settings.GetColorSchemeList().SetToolpathColorScheme(scheme);
+        }
+        settings.SetDrawMode(c.mode);
+        Render();
+        const auto colors = View().GetScene().m_toolpathColors;
+        ASSERT_TRUE(colors);
+        ASSERT_EQ(count, colors->size());
+        std::set<std::string> picked;
+        for (size_t m = 0; m < count; ++m)
+        {
+            SCOPED_TRACE(m);
+            std::string wanted;
+            if (c.value)
+            {
+                const double value = c.value(m);
+                for (auto entry = scheme.GetListBegin(); entry != scheme.GetListEnd(); ++entry)
+                    if (std::stod(entry->first) <= value)
+                        wanted = entry->first;
+            }
+            else
+                wanted = c.key(m);
+            picked.insert(wanted);
+            float r = -1, g = -1, b = -1;
+            std::string key;
+            for (int i = 0; scheme.GetRGB(i, key, r, g, b) && key != wanted; ++i)
+            {
+            }
+            ASSERT_EQ(wanted, key);
+            EXPECT_NEAR(r, (*colors)[m][0], 1e-6f);
+            EXPECT_NEAR(g, (*colors)[m][1], 1e-6f);
+            EXPECT_NEAR(b, (*colors)[m][2], 1e-6f);
+        }
+        // The path tells the values of the mode apart.
+        EXPECT_GE(picked.size(), 2u);
     }
 }
 
