@@ -65,21 +65,8 @@ qvToolpathColorScheme Scheme(int mode, const std::vector<std::string>& keys)
     return scheme;
 }
 
-std::vector<std::string> Keys(const qvToolpathColorScheme& scheme)
-{
-    std::vector<std::string> keys;
-    for (auto it = scheme.GetListBegin(); it != scheme.GetListEnd(); ++it)
-        keys.push_back(it->first);
-    return keys;
-}
-
-std::vector<float> Reds(const qvToolpathColorScheme& scheme)
-{
-    std::vector<float> reds;
-    for (auto it = scheme.GetListBegin(); it != scheme.GetListEnd(); ++it)
-        reds.push_back(it->second.GetRed());
-    return reds;
-}
+using core_fixtures::Keys;
+using core_fixtures::Reds;
 
 std::vector<std::string> Column(const wxGrid& grid, int col)
 {

@@ -11,6 +11,7 @@
 #include "foundation/tools/qvDrillTools.h"
 #include "foundation/tools/qvEnrichedPostedTP.h"
 #include "foundation/tools/qvMills.h"
+#include "outside/veskan/core/qvToolpathColorScheme.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/model/qvVeskanCADCAMInputOperation.h"
 
@@ -28,6 +29,23 @@ struct Move
     std::string name;
     int32_t kind = 0; // the posted move type plus one; 0 for none
 };
+
+// A scheme's keys and red parts, in its order.
+inline std::vector<std::string> Keys(const tpgraphic::qvToolpathColorScheme& scheme)
+{
+    std::vector<std::string> keys;
+    for (auto it = scheme.GetListBegin(); it != scheme.GetListEnd(); ++it)
+        keys.push_back(it->first);
+    return keys;
+}
+
+inline std::vector<float> Reds(const tpgraphic::qvToolpathColorScheme& scheme)
+{
+    std::vector<float> reds;
+    for (auto it = scheme.GetListBegin(); it != scheme.GetListEnd(); ++it)
+        reds.push_back(it->second.GetRed());
+    return reds;
+}
 
 inline misc::qvAutoPointer<cadcam::qvEnrichedPostedTP> Posted(const std::vector<Move>& moves)
 {

@@ -5,6 +5,7 @@
 
 #include "outside/veskan/core/qvToolpathBaseManager.h"
 #include "outside/veskan/core/qvToolpathColorScheme.h"
+#include "outside/veskan/core/tests/core_fixtures.h"
 #include "outside/veskan/core/qvToolpathColorSchemeList.h"
 #include "outside/veskan/core/qvToolpathGraphicIniParams.h"
 
@@ -13,21 +14,8 @@ namespace test_toolpath_color_scheme
 
 using tpgraphic::qvToolpathColorScheme;
 
-std::vector<std::string> Keys(const qvToolpathColorScheme& scheme)
-{
-    std::vector<std::string> keys;
-    for (auto it = scheme.GetListBegin(); it != scheme.GetListEnd(); ++it)
-        keys.push_back(it->first);
-    return keys;
-}
-
-std::vector<float> Reds(const qvToolpathColorScheme& scheme)
-{
-    std::vector<float> reds;
-    for (auto it = scheme.GetListBegin(); it != scheme.GetListEnd(); ++it)
-        reds.push_back(it->second.GetRed());
-    return reds;
-}
+using core_fixtures::Keys;
+using core_fixtures::Reds;
 
 qvToolpathColorScheme Scheme(int mode, const std::vector<std::string>& keys)
 {
