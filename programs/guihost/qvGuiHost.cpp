@@ -1,4 +1,4 @@
-#include "outside/guihost/qvGuiHost.h"
+#include "programs/guihost/qvGuiHost.h"
 
 bool qvGuiHost::Load(const std::string& path)
 {

@@ -1,4 +1,4 @@
-#include "outside/hostkit/qvHostCommandLine.h"
+#include "programs/hostkit/qvHostCommandLine.h"
 
 #include "foundation/misc/qvException.h"
 

@@ -1,7 +1,7 @@
-#include "outside/hostkit/qvHostOutputFolder.h"
+#include "programs/hostkit/qvHostOutputFolder.h"
 
 #include "foundation/misc/qvException.h"
-#include "outside/hostkit/qvHostCommandLine.h"
+#include "programs/hostkit/qvHostCommandLine.h"
 
 #include <fstream>
 #include <random>

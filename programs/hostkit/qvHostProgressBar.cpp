@@ -1,4 +1,4 @@
-#include "outside/hostkit/qvHostProgressBar.h"
+#include "programs/hostkit/qvHostProgressBar.h"
 
 #include "platform/qvTerminal.h"
 

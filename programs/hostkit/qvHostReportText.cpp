@@ -1,4 +1,4 @@
-#include "outside/hostkit/qvHostReportText.h"
+#include "programs/hostkit/qvHostReportText.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // qvpack: writes a presentation, the launcher program with the archive of the
 // given files and its parameters appended.
-#include "outside/hostkit/qvHostCommandLine.h"
 #include "outside/presentation/qvPresentationWriter.h"
+#include "programs/hostkit/qvHostCommandLine.h"
 
 #include "foundation/misc/qvConversions.h"
 

@@ -1,6 +1,6 @@
-#include "outside/qvpost/qvPostOptions.h"
+#include "programs/qvpost/qvPostOptions.h"
 
-#include "outside/hostkit/qvHostCommandLine.h"
+#include "programs/hostkit/qvHostCommandLine.h"
 
 #include <string>
 

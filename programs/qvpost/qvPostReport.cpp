@@ -1,4 +1,4 @@
-#include "outside/qvpost/qvPostRun.h"
+#include "programs/qvpost/qvPostRun.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,13 +1,10 @@
-#include "outside/qvpost/qvPostRun.h"
+#include "programs/qvpost/qvPostRun.h"
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvStdStreams.h"
 #include "foundation/opbuilder/qvBinaryToolRecords.h"
 #include "foundation/post/qvToolPath.h"
 #include "foundation/tools/qvTool.h"
-#include "outside/hostkit/qvHostCommandLine.h"
-#include "outside/hostkit/qvHostOutputFolder.h"
-#include "outside/hostkit/qvHostProgressBar.h"
 #include "platform/qvSharedLibrary.h"
 #include "post/kernel/qvLTX5AxBase.h"
 #include "post/kernel/qvMachDefReader.h"
@@ -19,6 +16,9 @@
 #include "post/library/qvMachDefUtils.h"
 #include "post/library/qvPostException.h"
 #include "post/library/qvPostLimitChecks.h"
+#include "programs/hostkit/qvHostCommandLine.h"
+#include "programs/hostkit/qvHostOutputFolder.h"
+#include "programs/hostkit/qvHostProgressBar.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outside/qvpost/qvPostOptions.h"
+#include "programs/qvpost/qvPostOptions.h"
 
 #include <cstddef>
 #include <map>

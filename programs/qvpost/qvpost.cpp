@@ -1,4 +1,4 @@
-#include "outside/qvpost/qvPostRun.h"
+#include "programs/qvpost/qvPostRun.h"
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,7 @@
-#include "outside/qvsim/qvSimOptions.h"
+#include "programs/qvsim/qvSimOptions.h"
 
-#include "outside/hostkit/qvHostCommandLine.h"
-#include "outside/qvverify/qvVerifyOptions.h"
+#include "programs/hostkit/qvHostCommandLine.h"
+#include "programs/qvverify/qvVerifyOptions.h"
 
 #include <initializer_list>
 #include <string>

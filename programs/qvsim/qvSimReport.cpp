@@ -1,6 +1,6 @@
-#include "outside/qvsim/qvSimRun.h"
+#include "programs/qvsim/qvSimRun.h"
 
-#include "outside/hostkit/qvHostReportText.h"
+#include "programs/hostkit/qvHostReportText.h"
 
 #include <cmath>
 #include <cstdio>

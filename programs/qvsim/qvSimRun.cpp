@@ -1,4 +1,4 @@
-#include "outside/qvsim/qvSimRun.h"
+#include "programs/qvsim/qvSimRun.h"
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileStreams.h"
@@ -6,16 +6,16 @@
 #include "foundation/tools/qvEnrichedPostedTP.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
 #include "opbuilder/qvVeskanWriter.h"
-#include "outside/host/qvVerifierJobParts.h"
-#include "outside/hostkit/qvHostCommandLine.h"
-#include "outside/hostkit/qvHostOutputFolder.h"
-#include "outside/hostkit/qvHostProgressBar.h"
-#include "outside/qvverify/qvStlReader.h"
-#include "outside/qvverify/qvVerifyJob.h"
 #include "outside/veskan/model/qvIProgressHandler.h"
 #include "outside/veskan/model/qvVeskanMachineKinematics.h"
 #include "post/kernel/qvMachDefReader.h"
 #include "post/library/qv5axMachDef.h"
+#include "programs/hostkit/qvHostCommandLine.h"
+#include "programs/hostkit/qvHostOutputFolder.h"
+#include "programs/hostkit/qvHostProgressBar.h"
+#include "programs/qvverify/qvStlReader.h"
+#include "programs/qvverify/qvVerifyJob.h"
+#include "verifier/host/qvVerifierJobParts.h"
 
 #include <algorithm>
 #include <cctype>

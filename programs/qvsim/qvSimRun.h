@@ -1,7 +1,7 @@
 #pragma once
 
-#include "outside/qvsim/qvSimOptions.h"
-#include "outside/qvverify/qvVerifyRun.h"
+#include "programs/qvsim/qvSimOptions.h"
+#include "programs/qvverify/qvVerifyRun.h"
 
 #include <array>
 #include <cstddef>

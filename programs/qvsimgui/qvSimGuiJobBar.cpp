@@ -1,4 +1,4 @@
-#include "outside/qvsimgui/qvSimGuiJobBar.h"
+#include "programs/qvsimgui/qvSimGuiJobBar.h"
 
 #include "gui/shell/qvVeskGuiFactory.h"
 #include "gui/shell/qvVeskGuiGridWrapper.h"

@@ -1,6 +1,6 @@
-#include "outside/qvsimgui/qvSimGuiOptions.h"
+#include "programs/qvsimgui/qvSimGuiOptions.h"
 
-#include "outside/hostkit/qvHostCommandLine.h"
+#include "programs/hostkit/qvHostCommandLine.h"
 
 namespace
 {

@@ -1,11 +1,7 @@
-#include "outside/qvsimgui/qvSimGuiRun.h"
+#include "programs/qvsimgui/qvSimGuiRun.h"
 
 #include "gui/core/qvVeskanGui.h"
 #include "gui/shell/qvVeskGuiFactory.h"
-#include "outside/guihost/qvGuiHost.h"
-#include "outside/hostkit/qvHostCommandLine.h"
-#include "outside/qvsimgui/qvSimGuiJobBar.h"
-#include "outside/qvsimgui/qvSimGuiOptions.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanNotificationRecords.h"
 #include "platform/kit/qvKitDialogs.h"
@@ -15,6 +11,10 @@
 #include "platform/kit/qvKitWindow.h"
 #include "platform/qvFiles.h"
 #include "platform/qvPrivateProfile.h"
+#include "programs/guihost/qvGuiHost.h"
+#include "programs/hostkit/qvHostCommandLine.h"
+#include "programs/qvsimgui/qvSimGuiJobBar.h"
+#include "programs/qvsimgui/qvSimGuiOptions.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>

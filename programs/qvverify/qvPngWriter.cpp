@@ -1,4 +1,4 @@
-#include "outside/qvverify/qvPngWriter.h"
+#include "programs/qvverify/qvPngWriter.h"
 
 #include "foundation/misc/qvException.h"
 

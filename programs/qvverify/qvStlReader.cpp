@@ -1,4 +1,4 @@
-#include "outside/qvverify/qvStlReader.h"
+#include "programs/qvverify/qvStlReader.h"
 
 #include "foundation/misc/qvException.h"
 

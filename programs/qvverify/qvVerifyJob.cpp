@@ -1,4 +1,4 @@
-#include "outside/qvverify/qvVerifyJob.h"
+#include "programs/qvverify/qvVerifyJob.h"
 
 #include "foundation/tools/qvMills.h"
 #include "foundation/tools/qvToolPartDefinition.h"

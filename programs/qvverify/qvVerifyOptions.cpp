@@ -1,6 +1,6 @@
-#include "outside/qvverify/qvVerifyOptions.h"
+#include "programs/qvverify/qvVerifyOptions.h"
 
-#include "outside/hostkit/qvHostCommandLine.h"
+#include "programs/hostkit/qvHostCommandLine.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "outside/qvverify/qvVerifyReport.h"
+#include "programs/qvverify/qvVerifyReport.h"
 
-#include "outside/hostkit/qvHostReportText.h"
+#include "programs/hostkit/qvHostReportText.h"
 
 #include <cmath>
 #include <cstdio>

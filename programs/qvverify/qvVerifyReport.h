@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outside/qvverify/qvVerifyRun.h"
+#include "programs/qvverify/qvVerifyRun.h"
 
 #include <string>
 

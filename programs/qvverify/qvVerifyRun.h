@@ -1,7 +1,7 @@
 #pragma once
 
-#include "outside/qvverify/qvVerifyJob.h"
-#include "outside/qvverify/qvVerifyOptions.h"
+#include "programs/qvverify/qvVerifyJob.h"
+#include "programs/qvverify/qvVerifyOptions.h"
 
 #include <cstdint>
 #include <functional>

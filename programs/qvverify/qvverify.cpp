@@ -1,6 +1,6 @@
 // The command a user runs: cuts a job with the verifier, compares it with
 // its target and writes the stock, a picture and a report.
-#include "outside/qvverify/qvVerifyRun.h"
+#include "programs/qvverify/qvVerifyRun.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "outside/host/qvVerifierHost.h"
+#include "verifier/host/qvVerifierHost.h"
 
 #include "foundation/misc/qvException.h"
 

@@ -1,4 +1,4 @@
-#include "outside/host/qvVerifierJobParts.h"
+#include "verifier/host/qvVerifierJobParts.h"
 
 #include "foundation/opbuilder/qvEnrichedTool.h"
 #include "foundation/opbuilder/qvToolCloner.h"

@@ -1,4 +1,4 @@
-#include "outside/host/qvVerifierLibraryPath.h"
+#include "verifier/host/qvVerifierLibraryPath.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "launcher/tests/qvPandrelFixtures.h"
+#include "outside/presentation/tests/qvPandrelFixtures.h"
 
 #include "outside/presentation/qvPresentationWriter.h"
 #include "platform/qvMessageBox.h"

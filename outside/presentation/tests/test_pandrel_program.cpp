@@ -2,7 +2,7 @@
 // own bytes and an archive, without a display and with one.
 #include "launcher/qvSolidArchive.h"
 #include "launcher/tests/qvArchiveFixtures.h"
-#include "launcher/tests/qvPandrelFixtures.h"
+#include "outside/presentation/tests/qvPandrelFixtures.h"
 
 #include "testing/qvRunProgram.h"
 #include "testing/qvTempFolder.h"

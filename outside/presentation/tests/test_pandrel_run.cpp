@@ -1,7 +1,7 @@
 #include "launcher/qvPandrelRun.h"
 #include "launcher/qvSolidArchive.h"
 #include "launcher/tests/qvArchiveFixtures.h"
-#include "launcher/tests/qvPandrelFixtures.h"
+#include "outside/presentation/tests/qvPandrelFixtures.h"
 
 #include "outside/presentation/qvPresentationWriter.h"
 #include "platform/qvMessageBox.h"

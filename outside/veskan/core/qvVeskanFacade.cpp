@@ -6,12 +6,12 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileSystem.h"
-#include "outside/host/qvVerifierHost.h"
 #include "outside/veskan/core/qvVeskanCoreTolerances.h"
 #include "outside/veskan/core/qvVeskanVerificationJob.h"
 #include "outside/veskan/core/qvVeskanViewService.h"
 #include "outside/veskan/model/qvVeskanMachineKinematics.h"
 #include "post/library/qvMachDef.h"
+#include "verifier/host/qvVerifierHost.h"
 
 namespace
 {

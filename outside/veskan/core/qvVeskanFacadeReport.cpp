@@ -4,10 +4,10 @@
 #include <set>
 #include <sstream>
 
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/opbuilder/qvEnrichedTool.h"
 #include "foundation/tools/qvEnrichedPostedTP.h"
-#include "outside/hostkit/qvHostReportText.h"
 #include "outside/veskan/core/qvVeskanOperationStore.h"
 #include "outside/veskan/model/qvIProgressHandler.h"
 
@@ -73,8 +73,8 @@ void qvVeskanFacade::SimulateAllAndWriteReport(const std::string& path, qvIProgr
                 if (violation.m_kind == qvVeskanPluginNotificationHandler::oorInvalidValue)
                     violations << " is no value\n";
                 else
-                    violations << " " << HostFixed(violation.m_value, 4) << " beyond "
-                               << HostFixed(
+                    violations << " " << misc::from_double_value(violation.m_value, 4) << " beyond "
+                               << misc::from_double_value(
                                       violation.m_kind ==
                                               qvVeskanPluginNotificationHandler::oorBelowMinimum
                                           ? axis.GetMinValue()
@@ -129,7 +129,7 @@ void qvVeskanFacade::SimulateAllAndWriteReport(const std::string& path, qvIProgr
     out << "collisions: " << collisionCount << "\n" << collisions.str();
     out << "verification failures: " << failureCount << "\n" << failures.str();
     if (held.GetStore()->HasValidTimes())
-        out << "time: " << HostFixed(held.GetStore()->GetTotalTime(), 3) << " s\n";
+        out << "time: " << misc::from_double_value(held.GetStore()->GetTotalTime(), 3) << " s\n";
     else
         out << "time: unknown\n";
 

@@ -10,9 +10,6 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/opbuilder/qvEnrichedTool.h"
 #include "foundation/tools/qvEnrichedPostedTP.h"
-#include "outside/host/qvVerifierHost.h"
-#include "outside/host/qvVerifierJobParts.h"
-#include "outside/host/qvVerifierLibraryPath.h"
 #include "outside/veskan/core/qvVeskanCoreTolerances.h"
 #include "outside/veskan/core/qvVeskanOperationStore.h"
 #include "outside/veskan/core/qvVeskanVerificationJob.h"
@@ -20,6 +17,9 @@
 #include "platform/qvDebugOutput.h"
 #include "platform/qvFiles.h"
 #include "platform/qvSharedLibrary.h"
+#include "verifier/host/qvVerifierHost.h"
+#include "verifier/host/qvVerifierJobParts.h"
+#include "verifier/host/qvVerifierLibraryPath.h"
 
 namespace
 {

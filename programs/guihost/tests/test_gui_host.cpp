@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "gui/core/qvVeskanGui.h"
-#include "outside/guihost/qvGuiHost.h"
 #include "platform/qvDebugOutput.h"
 #include "platform/qvMessageBox.h"
+#include "programs/guihost/qvGuiHost.h"
 #include "testing/qvTempFolder.h"
 
 namespace test_gui_host

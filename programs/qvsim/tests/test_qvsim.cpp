@@ -2,7 +2,7 @@
 // against closed forms, limits, collisions and gouges placed at their CL
 // blocks, and the refusals of the command line.
 #include "foundation/misc/qvException.h"
-#include "outside/qvsim/qvSimRun.h"
+#include "programs/qvsim/qvSimRun.h"
 #include "testing/qvRunProgram.h"
 #include "testing/qvTempFolder.h"
 
@@ -189,7 +189,8 @@ TEST_F(QvsimRun, PocketRemovesItsClosedFormWithinOneCellShell)
         // its slot would lie 40 above the floor and remove nothing.
         EXPECT_NEAR(pocket.Volume(), result.m_verify.m_removedVolume,
                     pocket.Surface() * kTestPrecision);
-        EXPECT_EQ((std::set<std::string>{"report.json", "report.txt", "stock.stl"}), ListFolder(out));
+        EXPECT_EQ((std::set<std::string>{"report.json", "report.txt", "stock.stl"}),
+                  ListFolder(out));
         std::vector<std::string> stages;
         for (const qvVerifyStage& stage : result.m_stages)
             stages.push_back(stage.m_name);
@@ -260,9 +261,10 @@ TEST_F(QvsimRun, AMoveBeyondXGivesOneViolationAtItsBlock)
 {
     const std::string path = m_folder.File("beyond.cl");
     // X 510 on a machine whose X ends at 500.
-    qvtest::WriteFileBytes(path, Replaced(ReadFileBytes(kPocket), "QV_MACHMOVE RAPID X245.000 Y170.000",
-                                          "QV_MACHMOVE RAPID X245.000 Y170.000 Z-220.000 BLK9\n"
-                                          "QV_MACHMOVE RAPID X510.000 Y170.000 Z-220.000 BLK99\n"));
+    qvtest::WriteFileBytes(path,
+                           Replaced(ReadFileBytes(kPocket), "QV_MACHMOVE RAPID X245.000 Y170.000",
+                                    "QV_MACHMOVE RAPID X245.000 Y170.000 Z-220.000 BLK9\n"
+                                    "QV_MACHMOVE RAPID X510.000 Y170.000 Z-220.000 BLK99\n"));
     const qvSimResult result = RunSim(PocketOptions(path, m_folder.File("out")));
     ASSERT_EQ(1u, result.m_violations.size());
     const qvSimViolation& v = result.m_violations[0];
@@ -418,8 +420,7 @@ TEST_F(QvsimRun, AHandWrittenSimulationTextCutsItsTwoSlots)
     };
     const Case cases[] = {
         {"chamfer", nullptr, [](double z) { return 5 + z; }},
-        {"corner-arc",
-         "#POINT X=5 Y=0\n#ARC X=6.41421 Y=0.58579\n#POINT X=7 Y=2\n#POINT X=7 Y=2\n",
+        {"corner-arc", "#POINT X=5 Y=0\n#ARC X=6.41421 Y=0.58579\n#POINT X=7 Y=2\n#POINT X=7 Y=2\n",
          [](double z) { return 5 + std::sqrt(4 - (2 - z) * (2 - z)); }},
     };
     for (const Case& c : cases)
@@ -429,7 +430,8 @@ TEST_F(QvsimRun, AHandWrittenSimulationTextCutsItsTwoSlots)
         if (c.profile != nullptr)
         {
             input = m_folder.File(std::string(c.name) + ".sim");
-            qvtest::WriteFileBytes(input, Replaced(ReadFileBytes(kSlots), "#POINT X=7 Y=2", c.profile));
+            qvtest::WriteFileBytes(input,
+                                   Replaced(ReadFileBytes(kSlots), "#POINT X=7 Y=2", c.profile));
         }
         qvSimOptions options = PocketOptions(input, m_folder.File(std::string(c.name) + "-out"));
         const qvSimResult result = RunSim(options);
@@ -461,7 +463,8 @@ TEST_F(QvsimRun, AHandWrittenSimulationTextCutsItsTwoSlots)
                                2 * (length * 14 + kPi * 49) + (2 * length + 14 * kPi) * d2;
         EXPECT_NEAR(slot1 + slot2, result.m_verify.m_removedVolume, surface * kTestPrecision);
 
-        const std::string report = ReadFileBytes(m_folder.File(std::string(c.name) + "-out/report.txt"));
+        const std::string report =
+            ReadFileBytes(m_folder.File(std::string(c.name) + "-out/report.txt"));
         EXPECT_NE(std::string::npos, report.find("moves: 8 (rapid 4, feed 4)\n")) << report;
         EXPECT_NE(std::string::npos, report.find("operations: 2, tools: 2, tool changes: 1\n"));
     }
@@ -486,8 +489,8 @@ TEST_F(QvsimRun, TheTiltedBallOfTheArcPartCutsItsHalfTorus)
     const double cap = kPi * h * h * (3 * R - h) / 3;
     const double volume = kPi * rho * segment + cap;
     const double half = std::sqrt(R * R - d * d);
-    const double surface = kPi * rho * (2 * half + 2 * R * std::acos(d / R)) +
-                           kPi * half * half + 2 * kPi * R * h;
+    const double surface =
+        kPi * rho * (2 * half + 2 * R * std::acos(d / R)) + kPi * half * half + 2 * kPi * R * h;
     EXPECT_NEAR(volume, result.m_verify.m_removedVolume, surface * kTestPrecision);
 }
 
@@ -638,7 +641,8 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
             EXPECT_EQ("qvsim: " + c.text + "\n", errors);
         else
             EXPECT_EQ(0u, errors.rfind("qvsim: cannot read ", 0)) << errors;
-        EXPECT_TRUE(ListFolder(work.Path()).empty()) << "written: " << *ListFolder(work.Path()).begin();
+        EXPECT_TRUE(ListFolder(work.Path()).empty())
+            << "written: " << *ListFolder(work.Path()).begin();
         EXPECT_EQ(before, ListFolder(inputs.Path()));
     }
 }

@@ -2,9 +2,9 @@
 // tool in millimetres and the stock box of the feed moves.
 #include "foundation/opbuilder/qvEnrichedTool.h"
 #include "foundation/tools/qvMills.h"
-#include "outside/host/qvVerifierJobParts.h"
-#include "outside/host/qvVerifierLibraryPath.h"
 #include "testing/qvTempFolder.h"
+#include "verifier/host/qvVerifierJobParts.h"
+#include "verifier/host/qvVerifierLibraryPath.h"
 
 #include <gtest/gtest.h>
 
