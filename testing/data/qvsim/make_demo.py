@@ -11,6 +11,8 @@ the stock is the workpiece box [-50, 50] x [-40, 40] x [0, 40] standing on the C
 table. A flat D8 mills a circular pocket from above (3 levels of 3 mm, floor at
 z = 31), then the table turns each of the four sides up (C, then A = -90) and
 the same tool mills a groove 3 deep into it, centred 15 above the table.
+Feeds 800 (pocket), 500 (grooves), 200 (plunges); a CL file has no word for
+the spindle speed, so the operations' comments give it (S8000).
 
 The pocket: concentric regular 180-gons (path radii 2 to 26, 6 apart, less than
 the tool's diameter) joined by radial steps; the tool sweeps the outer polygon
@@ -122,12 +124,10 @@ def tool_pose(axes):
 class Job:
     def __init__(self):
         self.lines = ["QV_UNITS_METRIC 1"]
-        self.moves = []  # (kind, axes, operation)
+        self.moves = []  # (kind, axes)
         self.block = 0
-        self.operation = 0
 
     def start(self, number, comment):
-        self.operation = number
         self.lines += ["QV_OP_START", "QV_OP_NUMBER %d" % number, 'QV_OP_COMMENT "%s"' % comment,
                        "QV_TOOL_NUMBER 1", 'QV_TOOL_COMMENT "%s"' % TOOL[0],
                        "QV_TOOL_DEF_APT " + TOOL[1], "QV_TOOL_PROFILE_CHORDAL_TOL 0.01",
@@ -142,8 +142,7 @@ class Job:
         tail = " F%d" % feed if kind == "FEED" else ""
         self.lines.append("QV_MACHMOVE %s %s%s BLK%d" % (kind, words, tail, self.block))
         # The file's four decimals are what the machine gets.
-        self.moves.append((kind, {k: float("%.4f" % v) for k, v in axes.items()},
-                           self.operation))
+        self.moves.append((kind, {k: float("%.4f" % v) for k, v in axes.items()}))
 
     def tip(self, kind, p, c=0.0, a=0.0, feed=None):
         self.move(kind, axes_of(p, c, a), feed)
@@ -239,7 +238,7 @@ def between(a, b, s):
 
 def check_tips(job):
     eps = 1e-3
-    for n, (kind, axes, _) in enumerate(job.moves):
+    for n, (kind, axes) in enumerate(job.moves):
         for name, (low, high) in LIMITS.items():
             assert low - 1e-6 <= axes[name] <= high + 1e-6, (n, name, axes[name])
         tip, axis = tool_pose(axes)
@@ -326,7 +325,7 @@ def check_machine(job):
     margin = 1.0
     stock = stock_box()
     previous = None
-    for n, (kind, axes, _) in enumerate(job.moves):
+    for n, (kind, axes) in enumerate(job.moves):
         start = previous if previous is not None else axes
         count = steps_of(start, axes)
         for s in range(count):
