@@ -1,6 +1,6 @@
 // qvsim end to end: CL files posted for the test machines, their cut volumes
 // against closed forms, limits, collisions and gouges placed at their CL
-// blocks, and the refusals of the command line.
+// blocks, the demo job of run-gui, and the refusals of the command line.
 #include "foundation/misc/qvException.h"
 #include "programs/qvsim/qvSimRun.h"
 #include "testing/qvRunProgram.h"
@@ -38,6 +38,12 @@ const std::string kMill5x = kData + "/mill5x_table.xml";
 const std::string kArcPart = kData + "/arc5x.cl";
 const std::string kSlots = kData + "/slots3x.sim";
 const std::array<float, 6> kPocketStock = {0, 0, 0, 60, 40, 20};
+const std::string kMachines = QV_MACHINES_DIR;
+const std::string kDemo = kData + "/demo5x.cl";
+const std::string kDemoPart = kMachines + "/demo5x_part.stl";
+// mill5x_tt's workpiece box, where the demo job's stock stands on the C table.
+const std::array<float, 6> kDemoStock = {-50, -40, 0, 50, 40, 40};
+constexpr float kDemoPrecision = 0.1f;
 
 using qvtest::ListFolder;
 using qvtest::ReadFileBytes;
@@ -88,6 +94,43 @@ struct PocketOracle
     double Surface() const
     {
         return 2 * Area1() + Perimeter1() * d1 + 2 * Area2() + Perimeter2() * d2;
+    }
+};
+
+// The demo job (demo5x.cl, written by make_demo.py) with a flat D8 of radius
+// r = 4. From above: concentric regular 180-gons joined by radial steps, the
+// outer one of radius 26, less than a diameter apart down to radius 2: the
+// tool sweeps the outer polygon widened by r, 9 deep. Then the table turns
+// each side up and a groove runs 3 deep along it: 50 long on the sides of
+// 80, 70 on those of 100.
+struct DemoOracle
+{
+    double r = 4, rho = 26, n = 180, pocketDepth = 9, grooveDepth = 3;
+    double grooves[4] = {50, 70, 50, 70};
+    double PolygonEdges() const { return n * 2 * rho * std::sin(kPi / n); }
+    // The polygon, a band of r along each edge, and the sectors of r at its
+    // corners: one whole circle.
+    double PocketArea() const
+    {
+        return n / 2 * rho * rho * std::sin(2 * kPi / n) + PolygonEdges() * r + kPi * r * r;
+    }
+    double PocketPerimeter() const { return PolygonEdges() + 2 * kPi * r; }
+    double GrooveArea(double length) const { return length * 2 * r + kPi * r * r; }
+    double GroovePerimeter(double length) const { return 2 * length + 2 * kPi * r; }
+    double Volume() const
+    {
+        double volume = PocketArea() * pocketDepth;
+        for (double length : grooves)
+            volume += GrooveArea(length) * grooveDepth;
+        return volume;
+    }
+    // The openings, the floors and the walls.
+    double Surface() const
+    {
+        double surface = 2 * PocketArea() + PocketPerimeter() * pocketDepth;
+        for (double length : grooves)
+            surface += 2 * GrooveArea(length) + GroovePerimeter(length) * grooveDepth;
+        return surface;
     }
 };
 
@@ -255,6 +298,48 @@ TEST_F(QvsimRun, TablePartIsCutWhereItsKinematicsPutTheTool)
     const std::array<float, 6> box = {-34, -34, 18, 34, 34, 22};
     for (int k = 0; k < 6; ++k)
         EXPECT_NEAR(box[k], sized.m_stock[k], 1e-3) << k;
+}
+
+// The job run-gui shows, on the machine it was written for and on the copy
+// of it that carries its stock and part for the GUI: both cut the same, the
+// side grooves in the models that keep undercuts. Nothing is cut deeper
+// than the part.
+TEST_F(QvsimRun, TheDemoJobCutsItsPocketAndFourSideGrooves)
+{
+    const struct
+    {
+        const char* name;
+        std::string machine;
+        int model;
+    } cases[] = {
+        {"dexel block", kMachines + "/mill5x_tt.xml", 3},
+        {"extended field on the GUI's machine", kMachines + "/mill5x_tt_demo.xml", 2},
+    };
+    const DemoOracle demo;
+    // Each cut face within half a cell of its place: finer than the smallest
+    // groove, so that the volume misses none of them.
+    const double tolerance = demo.Surface() * kDemoPrecision / 2;
+    ASSERT_LT(tolerance, demo.GrooveArea(50) * demo.grooveDepth);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qvSimOptions options = Options(kDemo, c.machine, m_folder.File(c.name), c.model);
+        options.m_precision = kDemoPrecision;
+        options.m_hasStock = true;
+        options.m_stock = kDemoStock;
+        options.m_target = kDemoPart;
+        const qvSimResult result = RunSim(options);
+        EXPECT_EQ((std::vector<std::string>{"X", "Y", "Z", "C", "A"}), result.m_axisNames);
+        EXPECT_EQ(2u, result.m_operations);
+        EXPECT_EQ(2751u, result.m_moves);
+        EXPECT_EQ(25u, result.m_rapidMoves);
+        EXPECT_EQ(0u, result.m_toolChanges);
+        EXPECT_TRUE(result.m_violations.empty()) << result.m_violations.size();
+        EXPECT_TRUE(result.m_collisions.empty()) << result.m_collisions.size();
+        EXPECT_NEAR(demo.Volume(), result.m_verify.m_removedVolume, tolerance);
+        ASSERT_TRUE(result.m_verify.m_compared);
+        EXPECT_TRUE(result.m_gouges.empty()) << result.m_gouges.size();
+    }
 }
 
 TEST_F(QvsimRun, AMoveBeyondXGivesOneViolationAtItsBlock)
