@@ -3,6 +3,7 @@
 
 #include "post/library/qv4axKinematics.h"
 #include "post/library/qvCNCMoveGrabber.h"
+#include "post/library/qvFiniteInput.h"
 #include "post/library/qvPoleHandler.h"
 #include "post/library/qvPostException.h"
 #include "post/library/qvPostLimitChecks.h"
@@ -58,6 +59,7 @@ qv5axPostSolver::qv5axPostSolver(const qvMachDef& definition, const qvLTXParam& 
     : m_definition(As5axDefinition(definition)), m_parameters(parameters), m_partOrigin(partOrigin),
       m_toolLength(toolLength)
 {
+    RequireFinitePlacement(partOrigin, toolLength);
     m_definition.Normalize();
     CreatePoleHandler();
 }

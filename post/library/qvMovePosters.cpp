@@ -5,6 +5,7 @@
 #include "foundation/misc/qvException.h"
 #include "post/library/qv4axKinematics.h"
 #include "post/library/qvCNCMoveGrabber.h"
+#include "post/library/qvFiniteInput.h"
 
 #include <cmath>
 
@@ -64,6 +65,7 @@ qv3axMovePoster::qv3axMovePoster(const qv3axMachDef& definition, const qvLTXPara
     : m_definition(Normalized(definition)), m_parameters(parameters), m_partOrigin(partOrigin),
       m_toolLength(toolLength)
 {
+    RequireFinitePlacement(partOrigin, toolLength);
 }
 
 void qv3axMovePoster::SetTransfor3d(const misc::qvAutoPointer<qvTransformation3d>& transformation)
@@ -99,6 +101,7 @@ qv4axMovePoster::qv4axMovePoster(const qv4axMachDef& definition, const qvLTXPara
     : m_definition(definition), m_parameters(parameters), m_partOrigin(partOrigin),
       m_toolLength(toolLength), m_tableRotation(definition)
 {
+    RequireFinitePlacement(partOrigin, toolLength);
     m_definition.Normalize();
 }
 

@@ -6,6 +6,8 @@
 #include "post/library/qvMachDef.h"
 #include "post/library/qvPostedMove.h"
 
+#include <cmath>
+
 namespace post
 {
 
@@ -18,6 +20,18 @@ const double kLinearTolerance = 1e-12;
 bool CheckAxis(double value, double minimum, double maximum, double tolerance,
                qvPostLimitType::Limit low, qvPostLimitType& record)
 {
+    // A NaN compares false with every bound and would pass as inside: it is
+    // outside both sides, and the record says NaN so a report cannot show a
+    // number that was never posted.
+    if (std::isnan(value))
+    {
+        for (const qvPostLimitType::Limit side : {low, qvPostLimitType::Limit(low + 1)})
+        {
+            record[side].m_reached = true;
+            record[side].m_value = value;
+        }
+        return true;
+    }
     bool passed = false;
     if (minimum - tolerance > value)
     {
@@ -52,7 +66,9 @@ bool Check5axAngles(const qvPosted5axMove& move, const qv5axMachDef& definition,
     bool passed = false;
     for (const auto& axis : axes)
     {
-        if (onCircle && IsAngleInRange(axis.minimum, axis.maximum, axis.angle, tolerance))
+        // A full-turn range takes every angle but a NaN.
+        if (onCircle && !std::isnan(axis.angle) &&
+            IsAngleInRange(axis.minimum, axis.maximum, axis.angle, tolerance))
             continue;
         passed = CheckAxis(axis.angle, axis.minimum, axis.maximum, tolerance, axis.low, record) ||
                  passed;

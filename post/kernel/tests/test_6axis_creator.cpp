@@ -313,7 +313,7 @@ TEST(SixAxisCreator, TheDerivedFiveAxisDefinition)
     {
         int32_t first, second;
         int32_t configuration;
-    } sides[] = {{kHead, kHead, 1}, {kTable, kTable, 3}, {kTable, kHead, 2}, {kHead, kTable, 2}};
+    } sides[] = {{kHead, kHead, 1}, {kTable, kTable, 3}, {kTable, kHead, 2}};
     for (const auto& s : sides)
     {
         SCOPED_TRACE(testing::Message() << "sides " << s.first << " " << s.second);
@@ -341,6 +341,14 @@ TEST(SixAxisCreator, TheDerivedFiveAxisDefinition)
                   six.GetWorkpieceTransform().GetPointer());
         EXPECT_TRUE(five.GetHolderTransform().IsNull());
     }
+
+    // A head axis first and a table axis second has no 5-axis configuration.
+    Machine headThenTable;
+    headThenTable.sides[0] = kHead;
+    headThenTable.sides[1] = kTable;
+    ExpectError<post::qvPostException>(
+        [&] { Creator::Get5axMachDef(headThenTable.Definition()); }, 5031,
+        "Machine type is unknown.");
 
     // The pointer form casts first.
     const Machine m;
