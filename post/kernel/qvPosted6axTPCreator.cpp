@@ -63,6 +63,11 @@ bool IsHead(int32_t side)
     return side == kHeadSide;
 }
 
+bool IsHeadThenTable(const post::qv6axMachDef& d)
+{
+    return IsHead(d.GetFirstSide()) && !IsHead(d.GetSecondSide());
+}
+
 } // namespace
 
 qvPosted6axTPCreator::qvPosted6axTPCreator(const misc::qvAutoPointer<post::qvMachDef>& definition,
@@ -135,7 +140,7 @@ misc::qvAutoPointer<post::qvMachDef> qvPosted6axTPCreator::GetMachDefPtr() const
 post::qv5axMachDef qvPosted6axTPCreator::Get5axMachDef(const post::qv6axMachDef& definition)
 {
     RefuseUnpostableSides(definition);
-    return Derive5axMachDef(definition);
+    return Derive5axMachDef(definition, true);
 }
 
 void qvPosted6axTPCreator::RefuseUnpostableSides(const post::qv6axMachDef& definition)
@@ -144,11 +149,12 @@ void qvPosted6axTPCreator::RefuseUnpostableSides(const post::qv6axMachDef& defin
     // table and the second on the head. A head axis first and a table axis
     // second is none of them: taken as that one, every position would come out
     // wrong.
-    if (IsHead(definition.GetFirstSide()) && !IsHead(definition.GetSecondSide()))
+    if (IsHeadThenTable(definition))
         throw post::qvPostException(kUnknownMachineType);
 }
 
-post::qv5axMachDef qvPosted6axTPCreator::Derive5axMachDef(const post::qv6axMachDef& definition)
+post::qv5axMachDef qvPosted6axTPCreator::Derive5axMachDef(const post::qv6axMachDef& definition,
+                                                          bool validate)
 {
     const bool firstHead = IsHead(definition.GetFirstSide());
     const bool secondHead = IsHead(definition.GetSecondSide());
@@ -183,7 +189,7 @@ post::qv5axMachDef qvPosted6axTPCreator::Derive5axMachDef(const post::qv6axMachD
         definition.GetSecondMinAngle(), definition.GetFirstMaxAngle(),
         definition.GetSecondMaxAngle(), definition.GetMinimum(), definition.GetMaximum(),
         definition.GetXAxisDirection(), definition.GetYAxisDirection(),
-        definition.GetZAxisDirection(), definition.GetWorkpieceTransform(), holder, true);
+        definition.GetZAxisDirection(), definition.GetWorkpieceTransform(), holder, validate);
 }
 
 post::qv5axMachDef
@@ -214,9 +220,12 @@ qvPosted6axTPCreator::TableTurn qvPosted6axTPCreator::MakeTableTurn() const
 post::qv5axPostSolver qvPosted6axTPCreator::MakeEngine() const
 {
     // Made with every definition, so that a stored job of any machine reads
-    // back; posting on it refuses what cannot be posted.
-    return post::qv5axPostSolver(Derive5axMachDef(m_definition), GetPar(),
-                                 MakeTableTurn().m_partOrigin, GetToolLengthCompensationValue());
+    // back. Posting refuses a head axis first and a table axis second, so the
+    // engine of such a machine is never used and its derived definition, not a
+    // machine of the table-first configuration, is not validated as one.
+    return post::qv5axPostSolver(Derive5axMachDef(m_definition, !IsHeadThenTable(m_definition)),
+                                 GetPar(), MakeTableTurn().m_partOrigin,
+                                 GetToolLengthCompensationValue());
 }
 
 void qvPosted6axTPCreator::PostRun(const cadcam::qvToolPath& toolPath, bool compact, bool append)

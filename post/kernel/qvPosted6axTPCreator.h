@@ -110,7 +110,7 @@ private:
     };
 
     // Get5axMachDef without the refusal, for the engine every creator holds.
-    static post::qv5axMachDef Derive5axMachDef(const post::qv6axMachDef& definition);
+    static post::qv5axMachDef Derive5axMachDef(const post::qv6axMachDef& definition, bool validate);
     // Post error 5031 for a head axis first and a table axis second.
     static void RefuseUnpostableSides(const post::qv6axMachDef& definition);
 
