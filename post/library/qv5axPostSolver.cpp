@@ -146,6 +146,8 @@ qvPosted5axPair qv5axPostSolver::PostCNCMove(const misc::qvAutoPointer<cadcam::q
 
     Solutions solutions;
     ComputeSolutions(grabbed, poleTolerance, previousFirstAngle, preferSmallRotation, solutions);
+    RequireFiniteAxes(solutions.position1, {solutions.firstAngle1, solutions.secondAngle1});
+    RequireFiniteAxes(solutions.position2, {solutions.firstAngle2, solutions.secondAngle2});
 
     qvPosted5axPair pair =
         light ? qvPosted5axPair(qvPosted5axMove(solutions.position1, grabbed.GetPosition(),

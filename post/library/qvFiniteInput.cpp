@@ -36,4 +36,14 @@ void RequireFinitePlacement(const cadcam::qvTPoint3d<double>& partOrigin, double
         throw qvPostException(kInvalidVector);
 }
 
+void RequireFiniteAxes(const cadcam::qvTPoint3d<double>& machinePosition,
+                       std::initializer_list<double> angles)
+{
+    if (!IsFinite(machinePosition))
+        throw qvPostException(kInvalidVector);
+    for (const double angle : angles)
+        if (!std::isfinite(angle))
+            throw qvPostException(kInvalidVector);
+}
+
 } // namespace post

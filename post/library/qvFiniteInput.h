@@ -2,6 +2,8 @@
 
 #include "foundation/geometry/qvTPoint3d.h"
 
+#include <initializer_list>
+
 namespace cadcam
 {
 class qvCNCMove;
@@ -21,5 +23,10 @@ void RequireFiniteMove(const cadcam::qvCNCMove& move);
 // A part origin or a tool length compensation that is not finite: post error
 // 5039 (the two make the vector added to every part point).
 void RequireFinitePlacement(const cadcam::qvTPoint3d<double>& partOrigin, double toolLength);
+// The machine axes computed for a move from finite input: a non-finite one
+// comes from the machine definition (a point or a direction that is not a
+// number), post error 5039, and nothing is posted.
+void RequireFiniteAxes(const cadcam::qvTPoint3d<double>& machinePosition,
+                       std::initializer_list<double> angles);
 
 } // namespace post

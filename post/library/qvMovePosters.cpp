@@ -89,6 +89,7 @@ qvPosted3axMove qv3axMovePoster::PostGrabbed(const cadcam::qv5axMove& move,
     const Point m = m_transformation.IsNull()
                         ? Compute3axMachinePosition(*this, m_partOrigin, m_toolLength, p)
                         : m_transformation->Apply(p);
+    RequireFiniteAxes(m, {});
     if (withoutRecord)
         return qvPosted3axMove(m, p, move.GetOrientation(), move.GetValue2(), move.GetFlag(), type);
     return qvPosted3axMove(m, p, move.GetOrientation(), move.GetValue2(), move.GetFlag(), type,
@@ -130,6 +131,7 @@ qvPosted4axMove qv4axMovePoster::PostGrabbed(const cadcam::qv5axMove& move,
     Point m = Compute4axMachinePosition(*this, m_partOrigin, m_toolLength, p, theta);
     if (place)
         PlaceOnTable(m, theta, theta);
+    RequireFiniteAxes(m, {theta});
     if (withoutRecord)
         return qvPosted4axMove(m, p, move.GetOrientation(), theta, move.GetValue2(), move.GetFlag(),
                                type);

@@ -20,16 +20,18 @@ const double kLinearTolerance = 1e-12;
 bool CheckAxis(double value, double minimum, double maximum, double tolerance,
                qvPostLimitType::Limit low, qvPostLimitType& record)
 {
-    // A NaN compares false with every bound and would pass as inside: it is
-    // outside both sides, and the record says NaN so a report cannot show a
-    // number that was never posted.
-    if (std::isnan(value))
+    // A NaN compares false with every bound and would pass as inside: a NaN
+    // value is outside both sides, and the record says NaN so a report cannot
+    // show a number that was never posted; a NaN limit holds nothing.
+    if (std::isnan(value) || std::isnan(minimum) || std::isnan(maximum))
     {
-        for (const qvPostLimitType::Limit side : {low, qvPostLimitType::Limit(low + 1)})
-        {
-            record[side].m_reached = true;
-            record[side].m_value = value;
-        }
+        qvPostLimitType::Entry& below = record[low];
+        qvPostLimitType::Entry& above = record[qvPostLimitType::Limit(low + 1)];
+        below.m_reached = above.m_reached = true;
+        if (std::isnan(value) || below.m_value > value)
+            below.m_value = value;
+        if (std::isnan(value) || above.m_value < value)
+            above.m_value = value;
         return true;
     }
     bool passed = false;
@@ -66,8 +68,10 @@ bool Check5axAngles(const qvPosted5axMove& move, const qv5axMachDef& definition,
     bool passed = false;
     for (const auto& axis : axes)
     {
-        // A full-turn range takes every angle but a NaN.
-        if (onCircle && !std::isnan(axis.angle) &&
+        // A full-turn range takes every angle, but no NaN and not with a NaN
+        // limit.
+        if (onCircle && !std::isnan(axis.angle) && !std::isnan(axis.minimum) &&
+            !std::isnan(axis.maximum) &&
             IsAngleInRange(axis.minimum, axis.maximum, axis.angle, tolerance))
             continue;
         passed = CheckAxis(axis.angle, axis.minimum, axis.maximum, tolerance, axis.low, record) ||

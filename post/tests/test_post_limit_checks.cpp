@@ -208,13 +208,19 @@ TEST(PostLimitChecks, CombinedChecksUseTheLinearToleranceForPositions)
 
 // A NaN compares false with every bound; it must still count as outside,
 // whatever the tolerance and even against limits of a whole turn, and the
-// record marks both sides of its axis with the NaN itself.
+// record marks both sides of its axis with the NaN itself. A NaN limit holds
+// no value either.
 TEST(PostLimitChecks, ANaNAxisValueIsOutsideEveryLimit)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const post::qv4axMachDef machine4 = Machine4ax(-10.0, 10.0);
     const post::qv5axMachDef machine5 = Machine5ax(-10.0, 10.0, -90.0, 90.0);
     const post::qv5axMachDef fullTurn = Machine5ax(0.0, 360.0, -180.0, 180.0);
+    const post::qv5axMachDef nanLimit = Machine5ax(-10.0, 10.0, nan, 90.0);
+    const post::qv4axMachDef nanBox(post::qv4axMachDef::ROTARY_TABLE, qvUnitsFactory::METRIC,
+                                    P(0.0, 0.0, 1.0), P(1.0, 0.0, 0.0), P(), -10.0, 10.0, kMin,
+                                    P(100.0, nan, 20.0), P(1.0, 0.0, 0.0), P(0.0, 1.0, 0.0),
+                                    P(0.0, 0.0, 1.0), MatrixPointer(), MatrixPointer(), true);
     typedef std::function<bool(qvPostLimitType&)> Check;
     const struct
     {
@@ -222,43 +228,57 @@ TEST(PostLimitChecks, ANaNAxisValueIsOutsideEveryLimit)
         Check check;
         bool exceeds;
         const char* reached;
+        double recorded; // NaN: the NaN itself
     } cases[] = {
         {"translational x",
          [&](qvPostLimitType& r)
          { return post::CheckTranslationalLimits(Move5ax(P(nan, 0, 0), 0, 0), machine5, r, 0.5); },
-         post::ExceedsTranslationalLimits(Move5ax(P(nan, 0, 0), 0, 0), machine5, 0.5), "x- x+"},
+         post::ExceedsTranslationalLimits(Move5ax(P(nan, 0, 0), 0, 0), machine5, 0.5), "x- x+",
+         nan},
         {"translational z",
          [&](qvPostLimitType& r)
          { return post::CheckTranslationalLimits(Move4ax(P(0, 0, nan), 0), machine4, r, 0.0); },
-         post::ExceedsTranslationalLimits(Move4ax(P(0, 0, nan), 0), machine4, 0.0), "z- z+"},
+         post::ExceedsTranslationalLimits(Move4ax(P(0, 0, nan), 0), machine4, 0.0), "z- z+", nan},
         {"4-axis rotary",
          [&](qvPostLimitType& r)
          { return post::Check4axRotaryLimits(Move4ax(P(), nan), machine4, 0.5, r); },
-         post::Exceeds4axRotaryLimits(Move4ax(P(), nan), machine4, 0.5), "a- a+"},
+         post::Exceeds4axRotaryLimits(Move4ax(P(), nan), machine4, 0.5), "a- a+", nan},
         {"5-axis first rotary",
          [&](qvPostLimitType& r)
          { return post::Check5axRotaryLimits(Move5ax(P(), nan, 0), machine5, 0.5, r); },
-         post::Exceeds5axRotaryLimits(Move5ax(P(), nan, 0), machine5, 0.5), "a- a+"},
+         post::Exceeds5axRotaryLimits(Move5ax(P(), nan, 0), machine5, 0.5), "a- a+", nan},
         {"5-axis second rotary",
          [&](qvPostLimitType& r)
          { return post::Check5axRotaryLimits(Move5ax(P(), 0, nan), machine5, 0.5, r); },
-         post::Exceeds5axRotaryLimits(Move5ax(P(), 0, nan), machine5, 0.5), "b- b+"},
+         post::Exceeds5axRotaryLimits(Move5ax(P(), 0, nan), machine5, 0.5), "b- b+", nan},
         {"5-axis on the circle",
          [&](qvPostLimitType& r)
          { return post::Check5axRotaryLimitsOnCircle(Move5ax(P(), nan, 0), machine5, 0.5, r); },
-         post::Exceeds5axRotaryLimitsOnCircle(Move5ax(P(), nan, 0), machine5, 0.5), "a- a+"},
+         post::Exceeds5axRotaryLimitsOnCircle(Move5ax(P(), nan, 0), machine5, 0.5), "a- a+", nan},
         {"5-axis on the circle of a whole turn",
          [&](qvPostLimitType& r)
          { return post::Check5axRotaryLimitsOnCircle(Move5ax(P(), 0, nan), fullTurn, 0.0, r); },
-         post::Exceeds5axRotaryLimitsOnCircle(Move5ax(P(), 0, nan), fullTurn, 0.0), "b- b+"},
+         post::Exceeds5axRotaryLimitsOnCircle(Move5ax(P(), 0, nan), fullTurn, 0.0), "b- b+", nan},
         {"4-axis combined, angle",
          [&](qvPostLimitType& r)
          { return post::Check4axLimits(Move4ax(P(), nan), machine4, 0.5, r); },
-         true, "a- a+"},
+         true, "a- a+", nan},
         {"5-axis combined, position",
          [&](qvPostLimitType& r)
          { return post::Check5axLimits(Move5ax(P(0, nan, 0), 0, 0), machine5, 0.5, r); },
-         true, "y- y+"},
+         true, "y- y+", nan},
+        {"a NaN y maximum",
+         [&](qvPostLimitType& r)
+         { return post::CheckTranslationalLimits(Move4ax(P(0, 5, 0), 0), nanBox, r, 0.0); },
+         post::ExceedsTranslationalLimits(Move4ax(P(0, 5, 0), 0), nanBox, 0.0), "y- y+", 5.0},
+        {"a NaN second minimum",
+         [&](qvPostLimitType& r)
+         { return post::Check5axRotaryLimits(Move5ax(P(), 0, 30), nanLimit, 0.5, r); },
+         post::Exceeds5axRotaryLimits(Move5ax(P(), 0, 30), nanLimit, 0.5), "b- b+", 30.0},
+        {"a NaN second minimum on the circle",
+         [&](qvPostLimitType& r)
+         { return post::Check5axRotaryLimitsOnCircle(Move5ax(P(), 0, 30), nanLimit, 0.5, r); },
+         post::Exceeds5axRotaryLimitsOnCircle(Move5ax(P(), 0, 30), nanLimit, 0.5), "b- b+", 30.0},
     };
     for (const auto& c : cases)
     {
@@ -270,9 +290,15 @@ TEST(PostLimitChecks, ANaNAxisValueIsOutsideEveryLimit)
         for (int i = 0; i < qvPostLimitType::LIMIT_COUNT; ++i)
         {
             const qvPostLimitType::Entry& entry = record[qvPostLimitType::Limit(i)];
-            if (entry.m_reached)
+            if (!entry.m_reached)
+                continue;
+            if (std::isnan(c.recorded))
             {
                 EXPECT_TRUE(std::isnan(entry.m_value));
+            }
+            else
+            {
+                EXPECT_EQ(c.recorded, entry.m_value);
             }
         }
     }

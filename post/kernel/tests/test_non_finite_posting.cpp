@@ -252,4 +252,51 @@ TEST(NonFinitePostingRigs, PostWithFiniteNumbers)
     ExpectPosted<qvPosted6axTPCreator>(Machine6ax(), other);
 }
 
+// A number that is not one in the machine definition makes machine axes that
+// are not numbers either: they are refused as they are computed.
+TEST(NonFinitePostingDefinitions, AreRefusedWhenTheyMakeTheAxes)
+{
+    const Rig three(THREE, TIP_X, 5.0), other(FIVE, TIP_X, 5.0);
+    MatrixPointer holder(new post::qvMachDef::Matrix());
+    holder->SetIdentity();
+    (*holder)(1, 3) = kNaN;
+    const post::qv3axMachDef machine3(qvUnitsFactory::METRIC, P(0, 0, 1), P(-1e4, -1e4, -1e4),
+                                      P(1e4, 1e4, 1e4), P(1, 0, 0), P(0, 1, 0), P(0, 0, 1),
+                                      MatrixPointer(), holder, true);
+    const post::qv4axMachDef machine4(post::qv4axMachDef::ROTARY_TABLE, qvUnitsFactory::METRIC,
+                                      P(0, 0, 1), P(1, 0, 0), P(0, kNaN, -100), -360, 360,
+                                      P(-1e4, -1e4, -1e4), P(1e4, 1e4, 1e4), P(1, 0, 0), P(0, 1, 0),
+                                      P(0, 0, 1), MatrixPointer(), MatrixPointer(), true);
+    const post::qv5axMachDef machine5(2, qvUnitsFactory::METRIC, P(0, 0, 1), P(0, 0, -1),
+                                      P(0, -1, 0), P(), P(0, 0, kInf), -1e5, -1e5, 1e5, 1e5,
+                                      P(-1e4, -1e4, -1e4), P(1e4, 1e4, 1e4), P(1, 0, 0), P(0, 1, 0),
+                                      P(0, 0, 1), MatrixPointer(), MatrixPointer(), true);
+    const post::qv6axMachDef machine6(1, 0, 0, qvUnitsFactory::METRIC, P(0, 0, 1), P(0, 0, 1),
+                                      P(0, 1, 0), P(1, 0, 0), P(kNaN, 20, -300), P(0, 0, -200),
+                                      P(0, 0, -260), -360, -120, 360, 120, 15.0,
+                                      P(-1e4, -1e4, -1e4), P(1e4, 1e4, 1e4), P(1, 0, 0), P(0, 1, 0),
+                                      P(0, 0, 1), MatrixPointer(), MatrixPointer(), true);
+    const std::string text = "Invalid vector was passed.";
+    for (const Entry entry : {RUN, SINGLE_MOVE})
+    {
+        SCOPED_TRACE(entry == RUN ? "run" : "single move");
+        {
+            SCOPED_TRACE("3 axes, holder offset");
+            ExpectRefused<qvPosted3axTPCreator>(machine3, three, entry, 5039, text);
+        }
+        {
+            SCOPED_TRACE("4 axes, rotary point");
+            ExpectRefused<qvPosted4axTPCreator>(machine4, other, entry, 5039, text);
+        }
+        {
+            SCOPED_TRACE("5 axes, second rotary point");
+            ExpectRefused<qvPosted5axTPCreator>(machine5, other, entry, 5039, text);
+        }
+        {
+            SCOPED_TRACE("6 axes, first rotary point");
+            ExpectRefused<qvPosted6axTPCreator>(machine6, other, entry, 5039, text);
+        }
+    }
+}
+
 } // namespace test_non_finite_posting
