@@ -1,6 +1,7 @@
 #include "post/kernel/qvPosted3axTPCreator.h"
 
 #include "foundation/misc/qvException.h"
+#include "post/library/qvFiniteInput.h"
 #include "post/library/qvPostException.h"
 #include "post/library/qvPostLimitChecks.h"
 #include "post/library/qvPostedListLimits.h"
@@ -182,6 +183,9 @@ void qvPosted3axTPCreator::CheckToolPath(const qvRunMoves& moves) const
     const double tolerance = GetPar().GetToolPathTolerance();
     for (uint64_t i = 0; i < moves.GetSize(); ++i)
     {
+        // A non-finite orientation is refused as posting refuses it, not as
+        // an orientation of another machine.
+        post::RequireFiniteMove(*moves.GetMove(i));
         Point o = moves.GetOrientation(i);
         post::NormalizeMachDefDirection(o);
         const Point d = s - o;

@@ -11,6 +11,7 @@
 #include "post/library/qvCNCMoveGrabber.h"
 #include "post/library/qvMachDefUtils.h"
 #include "post/library/qvPostConstants.h"
+#include "post/library/qvPostException.h"
 #include "post/library/qvPostLimitChecks.h"
 #include "post/library/qvPostLimitType.h"
 
@@ -27,6 +28,7 @@ constexpr double kUseParameterSnap = 1e308;
 // Angles within this of each other are one for the duplicate filter.
 constexpr double kDuplicateAngleTolerance = 1e-12;
 constexpr int32_t kHeadSide = 0;
+constexpr uint32_t kUnknownMachineType = 5031;
 
 Matrix Product(const Matrix& a, const Matrix& b)
 {
@@ -59,6 +61,11 @@ Point Turned(Point p, const Matrix& rotation)
 bool IsHead(int32_t side)
 {
     return side == kHeadSide;
+}
+
+bool IsHeadThenTable(const post::qv6axMachDef& d)
+{
+    return IsHead(d.GetFirstSide()) && !IsHead(d.GetSecondSide());
 }
 
 } // namespace
@@ -132,6 +139,23 @@ misc::qvAutoPointer<post::qvMachDef> qvPosted6axTPCreator::GetMachDefPtr() const
 
 post::qv5axMachDef qvPosted6axTPCreator::Get5axMachDef(const post::qv6axMachDef& definition)
 {
+    RefuseUnpostableSides(definition);
+    return Derive5axMachDef(definition, true);
+}
+
+void qvPosted6axTPCreator::RefuseUnpostableSides(const post::qv6axMachDef& definition)
+{
+    // The 5-axis machines have one mixed configuration, the first axis on the
+    // table and the second on the head. A head axis first and a table axis
+    // second is none of them: taken as that one, every position would come out
+    // wrong.
+    if (IsHeadThenTable(definition))
+        throw post::qvPostException(kUnknownMachineType);
+}
+
+post::qv5axMachDef qvPosted6axTPCreator::Derive5axMachDef(const post::qv6axMachDef& definition,
+                                                          bool validate)
+{
     const bool firstHead = IsHead(definition.GetFirstSide());
     const bool secondHead = IsHead(definition.GetSecondSide());
     const int32_t configuration = firstHead && secondHead ? 1 : !firstHead && !secondHead ? 3 : 2;
@@ -165,7 +189,7 @@ post::qv5axMachDef qvPosted6axTPCreator::Get5axMachDef(const post::qv6axMachDef&
         definition.GetSecondMinAngle(), definition.GetFirstMaxAngle(),
         definition.GetSecondMaxAngle(), definition.GetMinimum(), definition.GetMaximum(),
         definition.GetXAxisDirection(), definition.GetYAxisDirection(),
-        definition.GetZAxisDirection(), definition.GetWorkpieceTransform(), holder, true);
+        definition.GetZAxisDirection(), definition.GetWorkpieceTransform(), holder, validate);
 }
 
 post::qv5axMachDef
@@ -195,8 +219,13 @@ qvPosted6axTPCreator::TableTurn qvPosted6axTPCreator::MakeTableTurn() const
 
 post::qv5axPostSolver qvPosted6axTPCreator::MakeEngine() const
 {
-    return post::qv5axPostSolver(Get5axMachDef(m_definition), GetPar(),
-                                 MakeTableTurn().m_partOrigin, GetToolLengthCompensationValue());
+    // Made with every definition, so that a stored job of any machine reads
+    // back. Posting refuses a head axis first and a table axis second, so the
+    // engine of such a machine is never used and its derived definition, not a
+    // machine of the table-first configuration, is not validated as one.
+    return post::qv5axPostSolver(Derive5axMachDef(m_definition, !IsHeadThenTable(m_definition)),
+                                 GetPar(), MakeTableTurn().m_partOrigin,
+                                 GetToolLengthCompensationValue());
 }
 
 void qvPosted6axTPCreator::PostRun(const cadcam::qvToolPath& toolPath, bool compact, bool append)
@@ -326,6 +355,7 @@ std::pair<post::qvPosted6axMove, post::qvMirrorAngle>
 qvPosted6axTPCreator::PostMove2(const misc::qvAutoPointer<cadcam::qvCNCMove>& move,
                                 post::qvPostedMove::Types type) const
 {
+    RefuseUnpostableSides(m_definition);
     const TableTurn turn = MakeTableTurn();
     const post::qvPosted5axPair pair = m_engine.PostCNCMove(TurnedMove(move, turn), type, 0, true,
                                                             kUseParameterSnap, false, 0.0, false);
@@ -370,6 +400,7 @@ qvPosted6axTPCreator::PostMoveWithinMachLimits(const misc::qvAutoPointer<cadcam:
 
 void qvPosted6axTPCreator::RotatePos(post::qvPosted6axMove& move) const
 {
+    RefuseUnpostableSides(m_definition);
     const double third = m_definition.GetThirdAngle();
     if (third == 0.0)
         return;

@@ -70,7 +70,9 @@ public:
 
     // The 5-axis machine the job is posted on: configuration by the first two
     // axes' sides, the spindle (and the holder's offset) turned by a third
-    // head axis, the transforms kept, the third angle left out.
+    // head axis, the transforms kept, the third angle left out. A head axis
+    // first and a table axis second has no 5-axis configuration: post error
+    // 5031, from here and from every posting of such a definition.
     static post::qv5axMachDef Get5axMachDef(const post::qv6axMachDef& definition);
     static post::qv5axMachDef Get5axMachDef(const misc::qvAutoPointer<post::qvMachDef>& definition);
 
@@ -106,6 +108,11 @@ private:
         Matrix m_back;
         cadcam::qvTPoint3d<double> m_partOrigin;
     };
+
+    // Get5axMachDef without the refusal, for the engine every creator holds.
+    static post::qv5axMachDef Derive5axMachDef(const post::qv6axMachDef& definition, bool validate);
+    // Post error 5031 for a head axis first and a table axis second.
+    static void RefuseUnpostableSides(const post::qv6axMachDef& definition);
 
     TableTurn MakeTableTurn() const;
     post::qv5axPostSolver MakeEngine() const;

@@ -57,10 +57,11 @@ const Definition& PointedMachDef(const misc::qvAutoPointer<Definition>& definiti
     return *definition;
 }
 
-// Whether the angle lies outside the range widened by the tolerance.
+// Whether the angle lies outside the range widened by the tolerance; a NaN
+// lies outside every range.
 inline bool IsOutsideLimits(double angle, double minimum, double maximum, double tolerance)
 {
-    return angle < minimum - tolerance || angle > maximum + tolerance;
+    return !(angle >= minimum - tolerance && angle <= maximum + tolerance);
 }
 
 // A new empty list whose nodes come from this thread's pool.

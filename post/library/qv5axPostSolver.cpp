@@ -3,6 +3,7 @@
 
 #include "post/library/qv4axKinematics.h"
 #include "post/library/qvCNCMoveGrabber.h"
+#include "post/library/qvFiniteInput.h"
 #include "post/library/qvPoleHandler.h"
 #include "post/library/qvPostException.h"
 #include "post/library/qvPostLimitChecks.h"
@@ -58,6 +59,7 @@ qv5axPostSolver::qv5axPostSolver(const qvMachDef& definition, const qvLTXParam& 
     : m_definition(As5axDefinition(definition)), m_parameters(parameters), m_partOrigin(partOrigin),
       m_toolLength(toolLength)
 {
+    RequireFinitePlacement(partOrigin, toolLength);
     m_definition.Normalize();
     CreatePoleHandler();
 }
@@ -144,6 +146,8 @@ qvPosted5axPair qv5axPostSolver::PostCNCMove(const misc::qvAutoPointer<cadcam::q
 
     Solutions solutions;
     ComputeSolutions(grabbed, poleTolerance, previousFirstAngle, preferSmallRotation, solutions);
+    RequireFiniteAxes(solutions.position1, {solutions.firstAngle1, solutions.secondAngle1});
+    RequireFiniteAxes(solutions.position2, {solutions.firstAngle2, solutions.secondAngle2});
 
     qvPosted5axPair pair =
         light ? qvPosted5axPair(qvPosted5axMove(solutions.position1, grabbed.GetPosition(),

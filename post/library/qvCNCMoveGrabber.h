@@ -6,7 +6,9 @@ namespace post
 {
 
 // Turns a move of any kind into the caller's five-axis move, so that posting
-// handles one kind only.
+// handles one kind only. Every move posted passes here, so here a move with a
+// non-finite position, orientation or feed is refused (qvFiniteInput.h); the
+// target then stays.
 class qvCNCMoveGrabber : public cadcam::qvCNCMoveVisitor
 {
 public:

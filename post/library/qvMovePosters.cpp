@@ -5,6 +5,7 @@
 #include "foundation/misc/qvException.h"
 #include "post/library/qv4axKinematics.h"
 #include "post/library/qvCNCMoveGrabber.h"
+#include "post/library/qvFiniteInput.h"
 
 #include <cmath>
 
@@ -64,6 +65,7 @@ qv3axMovePoster::qv3axMovePoster(const qv3axMachDef& definition, const qvLTXPara
     : m_definition(Normalized(definition)), m_parameters(parameters), m_partOrigin(partOrigin),
       m_toolLength(toolLength)
 {
+    RequireFinitePlacement(partOrigin, toolLength);
 }
 
 void qv3axMovePoster::SetTransfor3d(const misc::qvAutoPointer<qvTransformation3d>& transformation)
@@ -87,6 +89,7 @@ qvPosted3axMove qv3axMovePoster::PostGrabbed(const cadcam::qv5axMove& move,
     const Point m = m_transformation.IsNull()
                         ? Compute3axMachinePosition(*this, m_partOrigin, m_toolLength, p)
                         : m_transformation->Apply(p);
+    RequireFiniteAxes(m, {});
     if (withoutRecord)
         return qvPosted3axMove(m, p, move.GetOrientation(), move.GetValue2(), move.GetFlag(), type);
     return qvPosted3axMove(m, p, move.GetOrientation(), move.GetValue2(), move.GetFlag(), type,
@@ -99,6 +102,7 @@ qv4axMovePoster::qv4axMovePoster(const qv4axMachDef& definition, const qvLTXPara
     : m_definition(definition), m_parameters(parameters), m_partOrigin(partOrigin),
       m_toolLength(toolLength), m_tableRotation(definition)
 {
+    RequireFinitePlacement(partOrigin, toolLength);
     m_definition.Normalize();
 }
 
@@ -127,6 +131,7 @@ qvPosted4axMove qv4axMovePoster::PostGrabbed(const cadcam::qv5axMove& move,
     Point m = Compute4axMachinePosition(*this, m_partOrigin, m_toolLength, p, theta);
     if (place)
         PlaceOnTable(m, theta, theta);
+    RequireFiniteAxes(m, {theta});
     if (withoutRecord)
         return qvPosted4axMove(m, p, move.GetOrientation(), theta, move.GetValue2(), move.GetFlag(),
                                type);

@@ -6,6 +6,8 @@
 #include "post/library/qvMachDef.h"
 #include "post/library/qvPostedMove.h"
 
+#include <cmath>
+
 namespace post
 {
 
@@ -18,6 +20,20 @@ const double kLinearTolerance = 1e-12;
 bool CheckAxis(double value, double minimum, double maximum, double tolerance,
                qvPostLimitType::Limit low, qvPostLimitType& record)
 {
+    // A NaN compares false with every bound and would pass as inside: a NaN
+    // value is outside both sides, and the record says NaN so a report cannot
+    // show a number that was never posted; a NaN limit holds nothing.
+    if (std::isnan(value) || std::isnan(minimum) || std::isnan(maximum))
+    {
+        qvPostLimitType::Entry& below = record[low];
+        qvPostLimitType::Entry& above = record[qvPostLimitType::Limit(low + 1)];
+        below.m_reached = above.m_reached = true;
+        if (std::isnan(value) || below.m_value > value)
+            below.m_value = value;
+        if (std::isnan(value) || above.m_value < value)
+            above.m_value = value;
+        return true;
+    }
     bool passed = false;
     if (minimum - tolerance > value)
     {
@@ -52,7 +68,11 @@ bool Check5axAngles(const qvPosted5axMove& move, const qv5axMachDef& definition,
     bool passed = false;
     for (const auto& axis : axes)
     {
-        if (onCircle && IsAngleInRange(axis.minimum, axis.maximum, axis.angle, tolerance))
+        // A full-turn range takes every angle, but no NaN and not with a NaN
+        // limit.
+        if (onCircle && !std::isnan(axis.angle) && !std::isnan(axis.minimum) &&
+            !std::isnan(axis.maximum) &&
+            IsAngleInRange(axis.minimum, axis.maximum, axis.angle, tolerance))
             continue;
         passed = CheckAxis(axis.angle, axis.minimum, axis.maximum, tolerance, axis.low, record) ||
                  passed;

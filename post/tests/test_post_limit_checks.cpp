@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 namespace test_post_limit_checks
@@ -201,6 +204,104 @@ TEST(PostLimitChecks, CombinedChecksUseTheLinearToleranceForPositions)
     EXPECT_FALSE(
         post::Check5axLimits(Move5ax(P(0.0, -50.0, 20.0), 10.4, -90.4), machine5, 0.5, none));
     EXPECT_EQ("", Reached(none));
+}
+
+// A NaN compares false with every bound; it must still count as outside,
+// whatever the tolerance and even against limits of a whole turn, and the
+// record marks both sides of its axis with the NaN itself. A NaN limit holds
+// no value either.
+TEST(PostLimitChecks, ANaNAxisValueIsOutsideEveryLimit)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const post::qv4axMachDef machine4 = Machine4ax(-10.0, 10.0);
+    const post::qv5axMachDef machine5 = Machine5ax(-10.0, 10.0, -90.0, 90.0);
+    const post::qv5axMachDef fullTurn = Machine5ax(0.0, 360.0, -180.0, 180.0);
+    const post::qv5axMachDef nanLimit = Machine5ax(-10.0, 10.0, nan, 90.0);
+    const post::qv4axMachDef nanBox(post::qv4axMachDef::ROTARY_TABLE, qvUnitsFactory::METRIC,
+                                    P(0.0, 0.0, 1.0), P(1.0, 0.0, 0.0), P(), -10.0, 10.0, kMin,
+                                    P(100.0, nan, 20.0), P(1.0, 0.0, 0.0), P(0.0, 1.0, 0.0),
+                                    P(0.0, 0.0, 1.0), MatrixPointer(), MatrixPointer(), true);
+    typedef std::function<bool(qvPostLimitType&)> Check;
+    const struct
+    {
+        const char* name;
+        Check check;
+        bool exceeds;
+        const char* reached;
+        double recorded; // NaN: the NaN itself
+    } cases[] = {
+        {"translational x",
+         [&](qvPostLimitType& r)
+         { return post::CheckTranslationalLimits(Move5ax(P(nan, 0, 0), 0, 0), machine5, r, 0.5); },
+         post::ExceedsTranslationalLimits(Move5ax(P(nan, 0, 0), 0, 0), machine5, 0.5), "x- x+",
+         nan},
+        {"translational z",
+         [&](qvPostLimitType& r)
+         { return post::CheckTranslationalLimits(Move4ax(P(0, 0, nan), 0), machine4, r, 0.0); },
+         post::ExceedsTranslationalLimits(Move4ax(P(0, 0, nan), 0), machine4, 0.0), "z- z+", nan},
+        {"4-axis rotary",
+         [&](qvPostLimitType& r)
+         { return post::Check4axRotaryLimits(Move4ax(P(), nan), machine4, 0.5, r); },
+         post::Exceeds4axRotaryLimits(Move4ax(P(), nan), machine4, 0.5), "a- a+", nan},
+        {"5-axis first rotary",
+         [&](qvPostLimitType& r)
+         { return post::Check5axRotaryLimits(Move5ax(P(), nan, 0), machine5, 0.5, r); },
+         post::Exceeds5axRotaryLimits(Move5ax(P(), nan, 0), machine5, 0.5), "a- a+", nan},
+        {"5-axis second rotary",
+         [&](qvPostLimitType& r)
+         { return post::Check5axRotaryLimits(Move5ax(P(), 0, nan), machine5, 0.5, r); },
+         post::Exceeds5axRotaryLimits(Move5ax(P(), 0, nan), machine5, 0.5), "b- b+", nan},
+        {"5-axis on the circle",
+         [&](qvPostLimitType& r)
+         { return post::Check5axRotaryLimitsOnCircle(Move5ax(P(), nan, 0), machine5, 0.5, r); },
+         post::Exceeds5axRotaryLimitsOnCircle(Move5ax(P(), nan, 0), machine5, 0.5), "a- a+", nan},
+        {"5-axis on the circle of a whole turn",
+         [&](qvPostLimitType& r)
+         { return post::Check5axRotaryLimitsOnCircle(Move5ax(P(), 0, nan), fullTurn, 0.0, r); },
+         post::Exceeds5axRotaryLimitsOnCircle(Move5ax(P(), 0, nan), fullTurn, 0.0), "b- b+", nan},
+        {"4-axis combined, angle",
+         [&](qvPostLimitType& r)
+         { return post::Check4axLimits(Move4ax(P(), nan), machine4, 0.5, r); },
+         true, "a- a+", nan},
+        {"5-axis combined, position",
+         [&](qvPostLimitType& r)
+         { return post::Check5axLimits(Move5ax(P(0, nan, 0), 0, 0), machine5, 0.5, r); },
+         true, "y- y+", nan},
+        {"a NaN y maximum",
+         [&](qvPostLimitType& r)
+         { return post::CheckTranslationalLimits(Move4ax(P(0, 5, 0), 0), nanBox, r, 0.0); },
+         post::ExceedsTranslationalLimits(Move4ax(P(0, 5, 0), 0), nanBox, 0.0), "y- y+", 5.0},
+        {"a NaN second minimum",
+         [&](qvPostLimitType& r)
+         { return post::Check5axRotaryLimits(Move5ax(P(), 0, 30), nanLimit, 0.5, r); },
+         post::Exceeds5axRotaryLimits(Move5ax(P(), 0, 30), nanLimit, 0.5), "b- b+", 30.0},
+        {"a NaN second minimum on the circle",
+         [&](qvPostLimitType& r)
+         { return post::Check5axRotaryLimitsOnCircle(Move5ax(P(), 0, 30), nanLimit, 0.5, r); },
+         post::Exceeds5axRotaryLimitsOnCircle(Move5ax(P(), 0, 30), nanLimit, 0.5), "b- b+", 30.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qvPostLimitType record;
+        EXPECT_TRUE(c.check(record));
+        EXPECT_TRUE(c.exceeds);
+        EXPECT_EQ(c.reached, Reached(record));
+        for (int i = 0; i < qvPostLimitType::LIMIT_COUNT; ++i)
+        {
+            const qvPostLimitType::Entry& entry = record[qvPostLimitType::Limit(i)];
+            if (!entry.m_reached)
+                continue;
+            if (std::isnan(c.recorded))
+            {
+                EXPECT_TRUE(std::isnan(entry.m_value));
+            }
+            else
+            {
+                EXPECT_EQ(c.recorded, entry.m_value);
+            }
+        }
+    }
 }
 
 } // namespace test_post_limit_checks

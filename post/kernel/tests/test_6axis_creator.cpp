@@ -20,6 +20,8 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace test_6axis_creator
@@ -313,7 +315,7 @@ TEST(SixAxisCreator, TheDerivedFiveAxisDefinition)
     {
         int32_t first, second;
         int32_t configuration;
-    } sides[] = {{kHead, kHead, 1}, {kTable, kTable, 3}, {kTable, kHead, 2}, {kHead, kTable, 2}};
+    } sides[] = {{kHead, kHead, 1}, {kTable, kTable, 3}, {kTable, kHead, 2}};
     for (const auto& s : sides)
     {
         SCOPED_TRACE(testing::Message() << "sides " << s.first << " " << s.second);
@@ -341,6 +343,13 @@ TEST(SixAxisCreator, TheDerivedFiveAxisDefinition)
                   six.GetWorkpieceTransform().GetPointer());
         EXPECT_TRUE(five.GetHolderTransform().IsNull());
     }
+
+    // A head axis first and a table axis second has no 5-axis configuration.
+    Machine headThenTable;
+    headThenTable.sides[0] = kHead;
+    headThenTable.sides[1] = kTable;
+    ExpectError<post::qvPostException>([&] { Creator::Get5axMachDef(headThenTable.Definition()); },
+                                       5031, "Machine type is unknown.");
 
     // The pointer form casts first.
     const Machine m;
@@ -1023,6 +1032,134 @@ TEST(SixAxisPosting, TwoThreadsGiveTheSerialResults)
             EXPECT_EQ(x.GetAngle(0), y.GetAngle(0)) << i;
             EXPECT_EQ(x.GetAngle(1), y.GetAngle(1)) << i;
         }
+    }
+}
+
+namespace
+{
+
+// A head axis first and a table axis second: none of the 5-axis
+// configurations the run is posted on. Each way of posting is refused; the
+// creator itself is made, so that a stored job of such a machine reads back.
+enum HeadThenTableEntry
+{
+    ENTRY_POST,
+    ENTRY_POST_RUN,
+    ENTRY_POST_MOVE,
+    ENTRY_POST_MOVE2,
+    ENTRY_WITHIN_LIMITS,
+    ENTRY_ROTATE_POS,
+    ENTRY_DERIVED_DEFINITION
+};
+
+typedef std::tuple<int32_t, HeadThenTableEntry> HeadThenTableCase;
+
+std::string HeadThenTableName(const testing::TestParamInfo<HeadThenTableCase>& info)
+{
+    static const char* const entries[] = {
+        "Post",      "PostRun",      "PostMove", "PostMove2", "PostMoveWithinMachLimits",
+        "RotatePos", "Get5axMachDef"};
+    return std::string(std::get<0>(info.param) == kHead ? "ThirdHead" : "ThirdTable") +
+           entries[std::get<1>(info.param)];
+}
+
+// B about y on the head, C about z on the table, a third axis about x
+// turned by 20.
+Machine HeadThenTableMachine(int32_t thirdSide)
+{
+    Machine m;
+    m.sides[0] = kHead;
+    m.sides[1] = kTable;
+    m.directions[0] = P(0, 1, 0);
+    m.directions[1] = P(0, 0, 1);
+    m.sides[2] = thirdSide;
+    m.points[0] = P(0, 0, -200);
+    m.points[1] = P(600, 450, -700);
+    m.points[2] = thirdSide == kHead ? P(0, 0, -260) : P(20, 450, -660);
+    m.third = 20.0;
+    m.holder = Shift(0, 0, -120);
+    return m;
+}
+
+class SixAxisHeadThenTable : public testing::TestWithParam<HeadThenTableCase>
+{
+};
+
+} // namespace
+
+TEST_P(SixAxisHeadThenTable, IsRefusedWhenPosted)
+{
+    Rig rig;
+    rig.machine = HeadThenTableMachine(std::get<0>(GetParam()));
+    rig.parameters = NoLimits();
+    rig.toolLength = 40;
+    const ForwardKinematics chain = rig.Chain();
+    const std::vector<PathMove> path = SmoothMoves(chain, rig.machine.third, 8);
+    const MovePointer move = Move(ToP(path[1].point), ToP(path[1].orientation));
+    Creator creator = rig.Make();
+    ExpectError<post::qvPostException>(
+        [&]
+        {
+            switch (std::get<1>(GetParam()))
+            {
+            case ENTRY_POST:
+                creator.Post(*PathOf(path), false);
+                break;
+            case ENTRY_POST_RUN:
+                creator.PostRun(*PathOf(path), false, false);
+                break;
+            case ENTRY_POST_MOVE:
+                creator.PostMove(move, post::qvPostedMove::CONTOUR);
+                break;
+            case ENTRY_POST_MOVE2:
+                creator.PostMove2(move, post::qvPostedMove::CONTOUR);
+                break;
+            case ENTRY_WITHIN_LIMITS:
+                creator.PostMoveWithinMachLimits(move, post::qvPostedMove::CONTOUR);
+                break;
+            case ENTRY_ROTATE_POS:
+            {
+                post::qvPosted6axMove six = At(P(1, 2, 3), 10, 20, rig.machine.third);
+                creator.RotatePos(six);
+                break;
+            }
+            case ENTRY_DERIVED_DEFINITION:
+                Creator::Get5axMachDef(creator.GetMachDefPtr());
+                break;
+            }
+        },
+        5031, "Machine type is unknown.");
+    EXPECT_TRUE(Moves(creator).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEntry, SixAxisHeadThenTable,
+                         testing::Combine(testing::Values(kHead, kTable),
+                                          testing::Values(ENTRY_POST, ENTRY_POST_RUN,
+                                                          ENTRY_POST_MOVE, ENTRY_POST_MOVE2,
+                                                          ENTRY_WITHIN_LIMITS, ENTRY_ROTATE_POS,
+                                                          ENTRY_DERIVED_DEFINITION)),
+                         HeadThenTableName);
+
+// The same machine with its two axes given table first posts, and every move
+// meets the chain of the machine.
+TEST(SixAxisPosting, TheSameMachineTableFirstPosts)
+{
+    for (const int32_t thirdSide : {kHead, kTable})
+    {
+        SCOPED_TRACE(testing::Message() << "third side " << thirdSide);
+        const Machine headFirst = HeadThenTableMachine(thirdSide);
+        Rig rig;
+        rig.machine = headFirst;
+        std::swap(rig.machine.sides[0], rig.machine.sides[1]);
+        std::swap(rig.machine.directions[0], rig.machine.directions[1]);
+        std::swap(rig.machine.points[0], rig.machine.points[1]);
+        rig.parameters = NoLimits();
+        rig.toolLength = 40;
+        const ForwardKinematics chain = rig.Chain();
+        const std::vector<PathMove> path = SmoothMoves(chain, rig.machine.third, 60);
+        Creator creator = rig.Make();
+        creator.Post(*PathOf(path), false);
+        ExpectRunMeetsTheChain(chain, creator, path, rig.machine.third);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -158,4 +159,24 @@ TEST(PostingSteps, TheArcCursorGivesPlacesAlongTheArcsAndStartsOver)
 }
 
 } // namespace
+// The angle check of the creators' limit fitting: widened by the tolerance,
+// and a NaN outside every range.
+TEST(PostingSteps, AnAngleOutsideItsLimitsAndANaNAlways)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double angle, tolerance;
+        bool outside;
+    } cases[] = {
+        {0.0, 0.0, false},  {-10.0, 0.0, false}, {10.0, 0.0, false}, {10.5, 0.0, true},
+        {10.5, 1.0, false}, {-11.5, 1.0, true},  {nan, 0.0, true},   {nan, 1e6, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.angle << " tolerance " << c.tolerance);
+        EXPECT_EQ(c.outside, IsOutsideLimits(c.angle, -10.0, 10.0, c.tolerance));
+    }
+}
+
 } // namespace test_posting_steps
