@@ -81,6 +81,9 @@ qvVeskViewGraphics::qvVeskViewGraphics(wxWindow* parent)
 
 qvVeskViewGraphics::~qvVeskViewGraphics()
 {
+    // Closed in the middle of a drag: the capture must not outlive the window.
+    if (HasCapture())
+        ReleaseMouse();
     ClearCommands();
     platform::gl::UnregisterWindowSurface(platform::kit::ToHandle(this), m_surface.get());
 }
@@ -136,8 +139,7 @@ qvIVeskinViewService* qvVeskViewGraphics::CoreView()
     if (core == nullptr)
         return nullptr;
     qvIVeskinViewService* view = core->GetViewService();
-    return view != nullptr && view->GetViewHWND() == platform::kit::ToHandle(this) ? view
-                                                                                    : nullptr;
+    return view != nullptr && view->GetViewHWND() == platform::kit::ToHandle(this) ? view : nullptr;
 }
 
 void qvVeskViewGraphics::AfterNavigation(bool moved)
@@ -145,12 +147,6 @@ void qvVeskViewGraphics::AfterNavigation(bool moved)
     // Drawn now, not at the next paint: a drag shows every step.
     if (moved)
         GetGuiController()->ForceGLSceneRedraw();
-}
-
-wxPoint qvVeskViewGraphics::PixelPosition(const wxPoint& position) const
-{
-    const double scale = GetContentScaleFactor();
-    return wxPoint(static_cast<int>(position.x * scale), static_cast<int>(position.y * scale));
 }
 
 void qvVeskViewGraphics::OnMouseMove(wxMouseEvent& event)
@@ -162,7 +158,7 @@ void qvVeskViewGraphics::OnMouseMove(wxMouseEvent& event)
     qvIVeskinViewService* view = CoreView();
     if (view == nullptr)
         return;
-    const wxPoint at = PixelPosition(event.GetPosition());
+    const wxPoint at = event.GetPosition();
     bool moved = false;
     try
     {
@@ -206,14 +202,14 @@ void qvVeskViewGraphics::OnMouseButton(wxMouseEvent& event)
     qvIVeskinViewService* view = CoreView();
     if (view == nullptr)
         return;
-    const wxPoint at = PixelPosition(event.GetPosition());
+    const wxPoint at = event.GetPosition();
     bool moved = false;
     try
     {
-        moved = down ? view->OnMouseButtonDown(
-                           button, platform::kit::ToHotKeyModifiers(event.GetModifiers()), at.x,
-                           at.y)
-                     : view->OnMouseButtonUp(button, at.x, at.y);
+        moved =
+            down ? view->OnMouseButtonDown(
+                       button, platform::kit::ToHotKeyModifiers(event.GetModifiers()), at.x, at.y)
+                 : view->OnMouseButtonUp(button, at.x, at.y);
     }
     catch (const misc::qvException& e)
     {
@@ -233,7 +229,7 @@ void qvVeskViewGraphics::OnCaptureLost(wxMouseCaptureLostEvent&)
     qvIVeskinViewService* view = CoreView();
     if (view == nullptr)
         return;
-    const wxPoint at = PixelPosition(ScreenToClient(wxGetMousePosition()));
+    const wxPoint at = ScreenToClient(wxGetMousePosition());
     try
     {
         for (const uint32_t button : {256u, 512u, 1024u})
@@ -259,12 +255,12 @@ void qvVeskViewGraphics::OnMouseWheel(wxMouseEvent& event)
     m_wheelRest -= notches * event.GetWheelDelta();
     if (notches == 0)
         return;
-    const wxPoint at = PixelPosition(event.GetPosition());
+    const wxPoint at = event.GetPosition();
     bool moved = false;
     try
     {
-        moved = view->OnMouseWheel(
-            notches, platform::kit::ToHotKeyModifiers(event.GetModifiers()), at.x, at.y);
+        moved = view->OnMouseWheel(notches, platform::kit::ToHotKeyModifiers(event.GetModifiers()),
+                                   at.x, at.y);
     }
     catch (const misc::qvException& e)
     {
@@ -300,7 +296,7 @@ void qvVeskViewGraphics::OnKeyDown(wxKeyEvent& event)
     qvIVeskinViewService* view = key != 0 ? CoreView() : nullptr;
     if (view == nullptr)
         return;
-    const wxPoint at = PixelPosition(ScreenToClient(wxGetMousePosition()));
+    const wxPoint at = ScreenToClient(wxGetMousePosition());
     bool moved = false;
     try
     {

@@ -75,7 +75,6 @@ private:
     qvIVeskinViewService* CoreView();
     // Redraws when the core's camera moved.
     void AfterNavigation(bool moved);
-    wxPoint PixelPosition(const wxPoint& position) const;
     void OnSetFocus(wxFocusEvent& event);
     void OnKillFocus(wxFocusEvent& event);
 

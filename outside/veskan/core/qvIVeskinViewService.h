@@ -42,7 +42,7 @@ public:
     // The mouse and the keys in the view's window: each call carries out the
     // action that the bindings in use at that moment give it, and returns
     // whether the camera changed (the caller then redraws). Positions are in
-    // the drawing's pixels from the window's top left; buttons are the
+    // the units of SetSceneSize from the window's top left; buttons are the
     // binding codes 256 left, 512 right, 1024 middle and 4096 left double
     // click (left and right held together make 768); modifiers are the
     // binding bits 1 Shift, 2 Ctrl, 4 Alt. A drag keeps the action its

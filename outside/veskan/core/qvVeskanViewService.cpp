@@ -68,7 +68,7 @@ void qvVeskanViewService::SetScene(const qvVeskanViewScene& scene)
 }
 
 void qvVeskanViewService::FrameBox(bool hasBox, const cadcam::qvTPoint3d<float>& low,
-                                const cadcam::qvTPoint3d<float>& high)
+                                   const cadcam::qvTPoint3d<float>& high)
 {
     m_hasFrameBox = hasBox;
     m_frameMin = low;

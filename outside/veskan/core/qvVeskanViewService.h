@@ -228,7 +228,7 @@ private:
     // The framed box becomes the given one (or the fitted bounds without
     // one), zoom 1 and no pan.
     void FrameBox(bool hasBox, const cadcam::qvTPoint3d<float>& low,
-               const cadcam::qvTPoint3d<float>& high);
+                  const cadcam::qvTPoint3d<float>& high);
     // Boxes of the focus objects in machine coordinates; false without one.
     bool WorkpieceBox(cadcam::qvTPoint3d<float>& low, cadcam::qvTPoint3d<float>& high) const;
     bool ToolBox(cadcam::qvTPoint3d<float>& low, cadcam::qvTPoint3d<float>& high) const;

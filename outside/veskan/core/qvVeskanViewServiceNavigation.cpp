@@ -20,8 +20,7 @@ constexpr uint32_t kWheel = 2048;
 constexpr uint32_t kLeftDoubleClick = 4096;
 // The keys never tell an extended key apart; bindings made elsewhere may.
 constexpr uint16_t kModifierMask = misc::qvActionKeyBinding::kShift |
-                                   misc::qvActionKeyBinding::kCtrl |
-                                   misc::qvActionKeyBinding::kAlt;
+                                   misc::qvActionKeyBinding::kCtrl | misc::qvActionKeyBinding::kAlt;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadiansPerDegree = kPi / 180.0;
 // Beyond these a float camera loses its picture.
@@ -188,8 +187,7 @@ Vector qvVeskanViewService::PointUnderCursor(int x, int y)
     eye.x = (2.0 * (x + 0.5) / width - 1.0) / camera.m_projection[0];
     eye.y = (1.0 - 2.0 * (y + 0.5) / height) / camera.m_projection[5];
     platform::gl::qvWindowSurface* surface = platform::gl::FindWindowSurface(m_window);
-    if (surface != nullptr && x >= 0 && y >= 0 && x < width && y < height &&
-        surface->MakeCurrent())
+    if (surface != nullptr && x >= 0 && y >= 0 && x < width && y < height && surface->MakeCurrent())
     {
         // Drawn now without showing it: what the window shows may be older
         // than the camera, and a shown buffer's depth is not kept.
@@ -291,9 +289,8 @@ bool qvVeskanViewService::OnMouseMove(int x, int y)
     case DragAction::Rotate:
     case DragAction::RotateAroundCursor:
     {
-        const Vector pivot = m_drag.action == DragAction::Rotate
-                                 ? GetCamera(width, height).m_centre
-                                 : m_drag.pivot;
+        const Vector pivot =
+            m_drag.action == DragAction::Rotate ? GetCamera(width, height).m_centre : m_drag.pivot;
         // Across the screen about its up, along it about its right: the
         // scene's near side follows the cursor.
         if (dx != 0)
