@@ -105,7 +105,8 @@ protected:
         // The square a third of the window high, in the middle.
         const Extent fitted = Shown();
         ASSERT_TRUE(fitted.drawn);
-        m_view->SetZoom(static_cast<float>(kStartSize * Size().y / fitted.Height()));
+        m_startZoom = static_cast<float>(kStartSize * Size().y / fitted.Height());
+        m_view->SetZoom(m_startZoom);
         m_start = Shown();
         ASSERT_TRUE(m_start.drawn);
         // Well inside the window, whatever the lines' own width adds.
@@ -229,6 +230,13 @@ protected:
         EXPECT_NEAR(x, after.left + (x - before.left) * sx, kTolerance);
         EXPECT_NEAR(y, after.top + (y - before.top) * sy, kTolerance);
     }
+    // The camera of the start again.
+    void Restart()
+    {
+        ASSERT_TRUE(platform::kit::RunWindowCommand(Frame(), kTop));
+        ASSERT_TRUE(platform::kit::RunWindowCommand(Frame(), kFitToScreen));
+        m_view->SetZoom(m_startZoom);
+    }
     void ExpectMoved(const Extent& before, const Extent& after, double dx, double dy)
     {
         ASSERT_TRUE(after.drawn);
@@ -246,6 +254,7 @@ protected:
     qvVeskViewGraphics* m_graphics = nullptr;
     qvVeskanViewService* m_view = nullptr;
     Extent m_start;
+    float m_startZoom = 1.0f;
 };
 
 TEST_F(WindowNavigation, TheWheelAndTheClicksZoomAboutThePointUnderTheCursor)
@@ -301,6 +310,58 @@ TEST_F(WindowNavigation, ARightDragTurnsTheScene)
     ASSERT_TRUE(turned.drawn);
     EXPECT_NEAR(m_start.Width() * std::cos(angle), turned.Width(), kTolerance);
     EXPECT_NEAR(m_start.Height(), turned.Height(), kTolerance);
+}
+
+TEST_F(WindowNavigation, TheOtherDragsTurnAboutTheCursorOnTheTrackballAndZoom)
+{
+    const int cx = Size().x / 2, cy = Size().y / 2;
+    const int dx = 100;
+    const double degree = kPi / 180.0;
+    {
+        SCOPED_TRACE("with Shift the scene turns about the point under the cursor");
+        // Over nothing the point lies at the depth of the scene's centre, as
+        // the middle's does: the square ends up off the plain turn's place
+        // by the cursor's offset times one less the cosine (to the right,
+        // where the square stays in the window).
+        Drag(kRightButton, cx, cy, dx, 0);
+        const Extent plain = Shown();
+        Restart();
+        const int offset = cx / 2;
+        Drag(kRightButton, cx + offset, cy, dx, 0, XK_Shift_L);
+        const Extent around = Shown();
+        ASSERT_TRUE(plain.drawn);
+        ASSERT_TRUE(around.drawn);
+        const double angle = dx * qvVeskanViewService::kDragDegreesPerPixel * degree;
+        EXPECT_NEAR(plain.Width(), around.Width(), kTolerance);
+        EXPECT_NEAR(plain.CentreX() + offset * (1 - std::cos(angle)), around.CentreX(), kTolerance);
+    }
+    {
+        SCOPED_TRACE("with Ctrl the scene turns on a ball");
+        // From the ball's top across: the turn is the arc from the top to the
+        // point over the cursor, a ball of half the window's height.
+        Restart();
+        Drag(kRightButton, cx, cy, dx, 0, XK_Control_L);
+        const double across = (dx + 0.5) / (Size().y / 2.0);
+        const Extent turned = Shown();
+        ASSERT_TRUE(turned.drawn);
+        EXPECT_NEAR(m_start.Width() * std::sqrt(1 - across * across), turned.Width(), kTolerance);
+        EXPECT_NEAR(m_start.Height(), turned.Height(), kTolerance);
+    }
+    {
+        SCOPED_TRACE("left and right together zoom about the middle");
+        Restart();
+        const int up = 30;
+        MoveTo(cx - 100, cy + 50);
+        ASSERT_TRUE(m_display.PressButton(kLeftButton, true));
+        ASSERT_TRUE(m_display.PressButton(kRightButton, true));
+        Settle();
+        for (int i = 1; i <= 3; ++i)
+            MoveTo(cx - 100, cy + 50 - up * i / 3);
+        ASSERT_TRUE(m_display.PressButton(kRightButton, false));
+        ASSERT_TRUE(m_display.PressButton(kLeftButton, false));
+        ExpectScaled(m_start, Shown(), std::exp(up * qvVeskanViewService::kDragZoomPerPixel), cx,
+                     cy);
+    }
 }
 
 TEST_F(WindowNavigation, TheArrowKeysAndNumPlusActByTheKeyMap)
