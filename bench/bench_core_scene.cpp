@@ -1,4 +1,4 @@
-// One redraw of the core's view of the 5-axis table-table machine with its
+// Redraws of the core's view of the 5-axis table-table machine with its
 // parts, the tool, the tool path and the stock cut at the verifier's finest
 // precision, offscreen with Mesa's software renderer.
 #include <benchmark/benchmark.h>
@@ -70,6 +70,87 @@ void WriteBox(const std::string& path, float x, float y, float z)
     std::fclose(file);
 }
 
+// The machine with the stock cut, drawn once, in the offscreen window.
+class MachineWithStock
+{
+public:
+    MachineWithStock() : m_context(kWidth, kHeight), m_surface(m_context)
+    {
+        platform::gl::RegisterWindowSurface(kWindow, &m_surface);
+        const std::string stockFile = m_folder.File("stock.stl");
+        WriteBox(stockFile, kStockX, kStockY, kStockZ);
+        qvVeskanFacade::Destroy();
+        {
+            const qvtest::ScopedEnvironment library("QV_VERIFIER_LIBRARY", QV_VERIFIER_PATH);
+            m_core = qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
+        }
+        m_core->LoadMachineDefinition(std::string(QV_MACHINES_DIR) + "/mill5x_tt.xml", nullptr);
+        qvVeskanMDef& mdef = *m_core->GetMDef();
+        qvVeskanMDefNode* parent = qvVeskanMDefNode::Alloc();
+        parent->m_kind = qvVeskanMDefNode::kTransformation;
+        parent->m_id = "workpiece_transform";
+        mdef.GetNodeData(*parent);
+        qvVeskanMDefNode* stock = qvVeskanMDefNode::Alloc();
+        stock->m_kind = qvVeskanMDefNode::kStock;
+        stock->m_id = "stock";
+        stock->m_geometryFile = stockFile;
+        mdef.AddNode(*parent, *stock);
+        qvVeskanMDefNode::Free(stock);
+        qvVeskanMDefNode::Free(parent);
+
+        // Passes across the stock's top, the table at rest; part to machine as
+        // the workpiece's frame places it.
+        std::vector<core_fixtures::Move> moves;
+        const auto add = [&](double x, double y, double z, bool rapid)
+        {
+            moves.push_back(
+                {{float(402 - y), float(398 + x), float(z - 720 + kSpindle), 0.0f, 0.0f},
+                 rapid,
+                 1.0f,
+                 ""});
+        };
+        add(-40, -15, 50, true);
+        for (int pass = 0; pass < kPasses; ++pass)
+        {
+            const double y = -15 + 30.0 * pass / (kPasses - 1);
+            add(pass % 2 ? 40 : -40, y, kStockZ - 3, false);
+            add(pass % 2 ? -40 : 40, y, kStockZ - 3, false);
+        }
+        core_fixtures::OperationList list;
+        list.push_back(core_fixtures::Operation(1, "", moves, {core_fixtures::EndMill(1, 6.0, "")},
+                                                {"X", "Y", "Z", "A", "C"}));
+        m_core->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
+        m_core->EnableVerification(true, true);
+        View()->EnableStock(true, false);
+        m_core->SetSimulationSpeed(qvVeskanFacade::kMaxSimulationSpeed);
+        m_core->RunSimulation();
+        m_core->Advance(1000);
+        View()->RenderScene();
+    }
+    ~MachineWithStock()
+    {
+        qvVeskanFacade::Destroy();
+        platform::gl::UnregisterWindowSurface(kWindow);
+    }
+    MachineWithStock(const MachineWithStock&) = delete;
+    MachineWithStock& operator=(const MachineWithStock&) = delete;
+
+    qvIVeskinViewService* View() const { return m_core->GetViewService(); }
+    void Count(benchmark::State& state) const
+    {
+        const qvVeskanViewScene& scene = static_cast<qvVeskanViewService*>(View())->GetScene();
+        state.counters["parts"] = static_cast<double>(scene.m_parts.size());
+        // 1 when the verifier drew the stock as cut.
+        state.counters["material"] = scene.m_verifier != nullptr ? 1.0 : 0.0;
+    }
+
+private:
+    platform::gl::OffscreenContext m_context;
+    Surface m_surface;
+    qvtest::TempFolder m_folder;
+    qvVeskanFacade* m_core = nullptr;
+};
+
 void BM_CoreRenderMachineWithStock(benchmark::State& state)
 {
     if (!platform::gl::OffscreenContext::DisplayAvailable())
@@ -77,69 +158,38 @@ void BM_CoreRenderMachineWithStock(benchmark::State& state)
         state.SkipWithError("no EGL display");
         return;
     }
-    platform::gl::OffscreenContext context(kWidth, kHeight);
-    Surface surface(context);
-    platform::gl::RegisterWindowSurface(kWindow, &surface);
-    qvtest::TempFolder folder;
-    const std::string stockFile = folder.File("stock.stl");
-    WriteBox(stockFile, kStockX, kStockY, kStockZ);
-    qvVeskanFacade::Destroy();
-    qvVeskanFacade* core = nullptr;
-    {
-        const qvtest::ScopedEnvironment library("QV_VERIFIER_LIBRARY", QV_VERIFIER_PATH);
-        core = qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
-    }
-    core->LoadMachineDefinition(std::string(QV_MACHINES_DIR) + "/mill5x_tt.xml", nullptr);
-    qvVeskanMDef& mdef = *core->GetMDef();
-    qvVeskanMDefNode* parent = qvVeskanMDefNode::Alloc();
-    parent->m_kind = qvVeskanMDefNode::kTransformation;
-    parent->m_id = "workpiece_transform";
-    mdef.GetNodeData(*parent);
-    qvVeskanMDefNode* stock = qvVeskanMDefNode::Alloc();
-    stock->m_kind = qvVeskanMDefNode::kStock;
-    stock->m_id = "stock";
-    stock->m_geometryFile = stockFile;
-    mdef.AddNode(*parent, *stock);
-    qvVeskanMDefNode::Free(stock);
-    qvVeskanMDefNode::Free(parent);
-
-    // Passes across the stock's top, the table at rest; part to machine as
-    // the workpiece's frame places it.
-    std::vector<core_fixtures::Move> moves;
-    const auto add = [&](double x, double y, double z, bool rapid)
-    {
-        moves.push_back({{float(402 - y), float(398 + x), float(z - 720 + kSpindle), 0.0f, 0.0f},
-                         rapid,
-                         1.0f,
-                         ""});
-    };
-    add(-40, -15, 50, true);
-    for (int pass = 0; pass < kPasses; ++pass)
-    {
-        const double y = -15 + 30.0 * pass / (kPasses - 1);
-        add(pass % 2 ? 40 : -40, y, kStockZ - 3, false);
-        add(pass % 2 ? -40 : 40, y, kStockZ - 3, false);
-    }
-    core_fixtures::OperationList list;
-    list.push_back(core_fixtures::Operation(1, "", moves, {core_fixtures::EndMill(1, 6.0, "")},
-                                            {"X", "Y", "Z", "A", "C"}));
-    core->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
-    core->EnableVerification(true, true);
-    qvIVeskinViewService* view = core->GetViewService();
-    view->EnableStock(true, false);
-    core->SetSimulationSpeed(qvVeskanFacade::kMaxSimulationSpeed);
-    core->RunSimulation();
-    core->Advance(1000);
-    view->RenderScene();
+    MachineWithStock scene;
     for (auto _ : state)
-        view->RenderScene();
-    const qvVeskanViewScene& scene = static_cast<qvVeskanViewService*>(view)->GetScene();
-    state.counters["parts"] = static_cast<double>(scene.m_parts.size());
-    // 1 when the verifier drew the stock as cut.
-    state.counters["material"] = scene.m_verifier != nullptr ? 1.0 : 0.0;
-    qvVeskanFacade::Destroy();
-    platform::gl::UnregisterWindowSurface(kWindow);
+        scene.View()->RenderScene();
+    scene.Count(state);
 }
 BENCHMARK(BM_CoreRenderMachineWithStock)->Unit(benchmark::kMillisecond);
+
+// One step of a right drag, which turns the scene, and the redraw it asks
+// for: the view's frame while the user rotates.
+void BM_CoreRotateStepAndRender(benchmark::State& state)
+{
+    if (!platform::gl::OffscreenContext::DisplayAvailable())
+    {
+        state.SkipWithError("no EGL display");
+        return;
+    }
+    MachineWithStock scene;
+    qvIVeskinViewService* view = scene.View();
+    const int x = kWidth / 2, y = kHeight / 2;
+    const uint32_t rightButton = 512;
+    view->OnMouseButtonDown(rightButton, 0, x, y);
+    int step = 0;
+    for (auto _ : state)
+    {
+        // Back and forth, so that the scene stays in the window.
+        ++step;
+        view->OnMouseMove(x + (step % 2 != 0 ? 3 : 0), y + (step % 4 < 2 ? 2 : 0));
+        view->RenderScene();
+    }
+    view->OnMouseButtonUp(rightButton, x, y);
+    scene.Count(state);
+}
+BENCHMARK(BM_CoreRotateStepAndRender)->Unit(benchmark::kMillisecond);
 
 } // namespace

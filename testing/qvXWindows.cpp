@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -273,6 +274,43 @@ long XDisplay::CountWindowPixels(unsigned long window, int red, int green, int b
             ++count;
     }
     return count;
+}
+
+bool XDisplay::HasTestInput()
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    return m_display != nullptr &&
+           XTestQueryExtension(Of(m_display), &event, &error, &major, &minor) == True;
+}
+
+bool XDisplay::MovePointer(int x, int y)
+{
+    if (!HasTestInput())
+        return false;
+    XTestFakeMotionEvent(Of(m_display), -1, x, y, CurrentTime);
+    XFlush(Of(m_display));
+    return true;
+}
+
+bool XDisplay::PressButton(unsigned button, bool down)
+{
+    if (!HasTestInput())
+        return false;
+    XTestFakeButtonEvent(Of(m_display), button, down ? True : False, CurrentTime);
+    XFlush(Of(m_display));
+    return true;
+}
+
+bool XDisplay::PressKey(unsigned long keysym, bool down)
+{
+    if (!HasTestInput())
+        return false;
+    const KeyCode code = XKeysymToKeycode(Of(m_display), keysym);
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent(Of(m_display), code, down ? True : False, CurrentTime);
+    XFlush(Of(m_display));
+    return true;
 }
 
 std::vector<unsigned char> XDisplay::ReadScreen(int x, int y, int width, int height)

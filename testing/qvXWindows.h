@@ -60,6 +60,16 @@ public:
     // bytes; empty when it cannot be read.
     std::vector<unsigned char> ReadScreen(int x, int y, int width, int height);
 
+    // Input as the user gives it, through the server's test extension; each
+    // call is flushed at once. False when the extension is missing.
+    bool HasTestInput();
+    bool MovePointer(int x, int y);
+    // Buttons 1 left, 2 middle, 3 right, 4 and 5 the wheel's notches away
+    // from the user and towards.
+    bool PressButton(unsigned button, bool down);
+    // A key by its keysym (X11/keysymdef.h).
+    bool PressKey(unsigned long keysym, bool down);
+
 private:
     // The same within one window.
     std::vector<unsigned char> ReadPixels(unsigned long window, int x, int y, int width,

@@ -175,6 +175,9 @@ public:
     // View, scene and visibility.
     void FitToScreen();
     void SetZoom(float zoom);
+    // One step of the core's zoom keys about the view's centre.
+    void ZoomIn();
+    void ZoomOut();
     float GetZoom() const;
     void SetPan(cadcam::qvTPoint2d<float> pan);
     cadcam::qvTPoint2d<float> GetPan() const;

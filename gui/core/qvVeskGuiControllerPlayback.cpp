@@ -320,6 +320,16 @@ void qvVeskGuiController::SetZoom(float zoom)
     Guarded([this, zoom] { m_coreFacade->GetViewService()->SetZoom(zoom); });
 }
 
+void qvVeskGuiController::ZoomIn()
+{
+    Guarded([this] { m_coreFacade->GetViewService()->ZoomIn(); });
+}
+
+void qvVeskGuiController::ZoomOut()
+{
+    Guarded([this] { m_coreFacade->GetViewService()->ZoomOut(); });
+}
+
 float qvVeskGuiController::GetZoom() const
 {
     return Guarded(1.0f, [this] { return m_coreFacade->GetViewService()->GetZoom(); });

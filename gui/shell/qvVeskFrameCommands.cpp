@@ -57,6 +57,8 @@ const int kCommandBottom = 35992;
 const int kCommandLeft = 35989;
 const int kCommandBack = 35991;
 const int kCommandToolpath = 35917;
+const int kCommandZoomIn = 35919;
+const int kCommandZoomOut = 35920;
 const int kCommandInitialStock = 35819;
 const int kCommandToolFocus = 35984;
 const int kCommandWorkAreaFocus = 35985;
@@ -259,6 +261,8 @@ void qvVeskFrame::BindCommandHandlers()
         {kCommandTop, kCommandToolpath, &qvVeskFrame::OnViewCommand,
          &qvVeskFrame::OnUpdateViewCommand},
         {kCommandLeft, kCommandLeft, &qvVeskFrame::OnViewCommand,
+         &qvVeskFrame::OnUpdateViewCommand},
+        {kCommandZoomIn, kCommandZoomOut, &qvVeskFrame::OnViewCommand,
          &qvVeskFrame::OnUpdateViewCommand},
         {kCommandBack, kCommandBottom, &qvVeskFrame::OnViewCommand,
          &qvVeskFrame::OnUpdateViewCommand},
@@ -466,6 +470,12 @@ void qvVeskFrame::OnViewCommand(int command)
     {
     case kCommandFitToScreen:
         controller->FitToScreen();
+        break;
+    case kCommandZoomIn:
+        controller->ZoomIn();
+        break;
+    case kCommandZoomOut:
+        controller->ZoomOut();
         break;
     case kCommandIsometric:
         controller->SetCurrentView(current.CreateIso());

@@ -13,6 +13,7 @@
 #include "platform/qvWindowSurface.h"
 
 #include <wx/dcclient.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -65,6 +66,12 @@ qvVeskViewGraphics::qvVeskViewGraphics(wxWindow* parent)
     Bind(wxEVT_SIZE, &qvVeskViewGraphics::OnSize, this);
     Bind(wxEVT_KEY_DOWN, &qvVeskViewGraphics::OnKeyDown, this);
     Bind(wxEVT_MOTION, &qvVeskViewGraphics::OnMouseMove, this);
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
+          wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK})
+        Bind(type, &qvVeskViewGraphics::OnMouseButton, this);
+    Bind(wxEVT_MOUSEWHEEL, &qvVeskViewGraphics::OnMouseWheel, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &qvVeskViewGraphics::OnCaptureLost, this);
     Bind(wxEVT_SET_FOCUS, &qvVeskViewGraphics::OnSetFocus, this);
     Bind(wxEVT_KILL_FOCUS, &qvVeskViewGraphics::OnKillFocus, this);
     // The core is handed this window's handle; by it, it finds the surface.
@@ -74,6 +81,9 @@ qvVeskViewGraphics::qvVeskViewGraphics(wxWindow* parent)
 
 qvVeskViewGraphics::~qvVeskViewGraphics()
 {
+    // Closed in the middle of a drag: the capture must not outlive the window.
+    if (HasCapture())
+        ReleaseMouse();
     ClearCommands();
     platform::gl::UnregisterWindowSurface(platform::kit::ToHandle(this), m_surface.get());
 }
@@ -122,12 +132,145 @@ void qvVeskViewGraphics::OnSize(wxSizeEvent& event)
         controller->SetGLSceneSize(size.x, size.y);
 }
 
+qvIVeskinViewService* qvVeskViewGraphics::CoreView()
+{
+    qvVeskGuiController* controller = GetGuiController();
+    qvVeskanFacade* core = controller != nullptr ? controller->GetCoreFacade() : nullptr;
+    if (core == nullptr)
+        return nullptr;
+    qvIVeskinViewService* view = core->GetViewService();
+    return view != nullptr && view->GetViewHWND() == platform::kit::ToHandle(this) ? view : nullptr;
+}
+
+void qvVeskViewGraphics::AfterNavigation(bool moved)
+{
+    // Drawn now, not at the next paint: a drag shows every step.
+    if (moved)
+        GetGuiController()->ForceGLSceneRedraw();
+}
+
 void qvVeskViewGraphics::OnMouseMove(wxMouseEvent& event)
 {
     // Keys reach the view while the mouse is over it.
     if (!m_hasFocus)
         SetFocus();
     event.Skip();
+    qvIVeskinViewService* view = CoreView();
+    if (view == nullptr)
+        return;
+    const wxPoint at = event.GetPosition();
+    bool moved = false;
+    try
+    {
+        moved = view->OnMouseMove(at.x, at.y);
+    }
+    catch (const misc::qvException& e)
+    {
+        qvVeskExceptionHandler::HandleErr(e);
+    }
+    catch (...)
+    {
+        qvVeskExceptionHandler::HandleErr();
+    }
+    AfterNavigation(moved);
+}
+
+void qvVeskViewGraphics::OnMouseButton(wxMouseEvent& event)
+{
+    event.Skip();
+    if (!m_hasFocus)
+        SetFocus();
+    // The binding codes of the buttons; a left double click has its own.
+    uint32_t button = 0;
+    if (event.GetButton() == wxMOUSE_BTN_LEFT)
+        button = event.GetEventType() == wxEVT_LEFT_DCLICK ? 4096 : 256;
+    else if (event.GetButton() == wxMOUSE_BTN_RIGHT)
+        button = 512;
+    else if (event.GetButton() == wxMOUSE_BTN_MIDDLE)
+        button = 1024;
+    if (button == 0)
+        return;
+    // The second press of a quick pair comes as a double click alone.
+    const bool down = event.ButtonDown() || event.ButtonDClick();
+    // A drag goes on outside the window until the last button goes up.
+    const uint32_t held = button == 4096 ? 256 : button;
+    m_heldButtons = down ? (m_heldButtons | held) : (m_heldButtons & ~held);
+    if (down && !HasCapture())
+        CaptureMouse();
+    else if (!down && m_heldButtons == 0 && HasCapture())
+        ReleaseMouse();
+    qvIVeskinViewService* view = CoreView();
+    if (view == nullptr)
+        return;
+    const wxPoint at = event.GetPosition();
+    bool moved = false;
+    try
+    {
+        moved =
+            down ? view->OnMouseButtonDown(
+                       button, platform::kit::ToHotKeyModifiers(event.GetModifiers()), at.x, at.y)
+                 : view->OnMouseButtonUp(button, at.x, at.y);
+    }
+    catch (const misc::qvException& e)
+    {
+        qvVeskExceptionHandler::HandleErr(e);
+    }
+    catch (...)
+    {
+        qvVeskExceptionHandler::HandleErr();
+    }
+    AfterNavigation(moved);
+}
+
+void qvVeskViewGraphics::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    m_heldButtons = 0;
+    // Every button counts as released: no drag survives the loss.
+    qvIVeskinViewService* view = CoreView();
+    if (view == nullptr)
+        return;
+    const wxPoint at = ScreenToClient(wxGetMousePosition());
+    try
+    {
+        for (const uint32_t button : {256u, 512u, 1024u})
+            view->OnMouseButtonUp(button, at.x, at.y);
+    }
+    catch (...)
+    {
+        qvVeskExceptionHandler::HandleErr();
+    }
+}
+
+void qvVeskViewGraphics::OnMouseWheel(wxMouseEvent& event)
+{
+    qvIVeskinViewService* view = CoreView();
+    if (view == nullptr || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL ||
+        event.GetWheelDelta() <= 0)
+    {
+        event.Skip();
+        return;
+    }
+    m_wheelRest += event.GetWheelRotation();
+    const int notches = m_wheelRest / event.GetWheelDelta();
+    m_wheelRest -= notches * event.GetWheelDelta();
+    if (notches == 0)
+        return;
+    const wxPoint at = event.GetPosition();
+    bool moved = false;
+    try
+    {
+        moved = view->OnMouseWheel(notches, platform::kit::ToHotKeyModifiers(event.GetModifiers()),
+                                   at.x, at.y);
+    }
+    catch (const misc::qvException& e)
+    {
+        qvVeskExceptionHandler::HandleErr(e);
+    }
+    catch (...)
+    {
+        qvVeskExceptionHandler::HandleErr();
+    }
+    AfterNavigation(moved);
 }
 
 void qvVeskViewGraphics::OnSetFocus(wxFocusEvent& event)
@@ -145,8 +288,29 @@ void qvVeskViewGraphics::OnKillFocus(wxFocusEvent& event)
 void qvVeskViewGraphics::OnKeyDown(wxKeyEvent& event)
 {
     // Not skipped: the frame's accelerators never see a key pressed here.
-    DispatchKey(platform::kit::ToVirtualKey(event.GetKeyCode()),
-                platform::kit::ToHotKeyModifiers(event.GetModifiers()));
+    const uint32_t key = platform::kit::ToVirtualKey(event.GetKeyCode());
+    const uint16_t modifiers = platform::kit::ToHotKeyModifiers(event.GetModifiers());
+    DispatchKey(key, modifiers);
+    // The core's keys and the GUI's are one set without doubles; the
+    // core's act at the cursor.
+    qvIVeskinViewService* view = key != 0 ? CoreView() : nullptr;
+    if (view == nullptr)
+        return;
+    const wxPoint at = ScreenToClient(wxGetMousePosition());
+    bool moved = false;
+    try
+    {
+        moved = view->OnKeyDown(key, modifiers, at.x, at.y);
+    }
+    catch (const misc::qvException& e)
+    {
+        qvVeskExceptionHandler::HandleErr(e);
+    }
+    catch (...)
+    {
+        qvVeskExceptionHandler::HandleErr();
+    }
+    AfterNavigation(moved);
 }
 
 void qvVeskViewGraphics::DispatchKey(uint32_t virtualKey, uint32_t modifiers)

@@ -10,6 +10,7 @@
 
 class qvVeskGuiCommand;
 class qvVeskGuiKeyboardBindings;
+class qvIVeskinViewService;
 namespace misc
 {
 class qvActionKeyBinding;
@@ -18,7 +19,9 @@ class qvActionKeyBinding;
 // The graphics view: the OpenGL window the core draws its scene in. It
 // offers itself to the core as the surface of its window; while there is no
 // core it shows its background colour. Bound keys pressed in it run the
-// GUI's playback and view commands.
+// GUI's playback and view commands; the mouse and the keys go on to the
+// core's view, which moves its camera by its own bindings, and the view
+// redraws at once whenever the camera moved.
 class qvVeskViewGraphics : public wxGLCanvas, public qvVeskGuiControl
 {
 public:
@@ -65,6 +68,13 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnMouseMove(wxMouseEvent& event);
+    void OnMouseButton(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    // The core's view when it draws in this window, else null.
+    qvIVeskinViewService* CoreView();
+    // Redraws when the core's camera moved.
+    void AfterNavigation(bool moved);
     void OnSetFocus(wxFocusEvent& event);
     void OnKillFocus(wxFocusEvent& event);
 
@@ -72,4 +82,8 @@ private:
     std::unique_ptr<Surface> m_surface;
     std::vector<Registration> m_registrations;
     bool m_hasFocus = false;
+    // The buttons held, as binding codes.
+    uint32_t m_heldButtons = 0;
+    // Wheel turns short of a notch, from fine-grained wheels.
+    int m_wheelRest = 0;
 };

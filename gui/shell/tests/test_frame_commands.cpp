@@ -274,6 +274,10 @@ TEST_F(FrameCommands, EachCommandIsEnabledAndCheckedByItsRule)
         // View menu.
         {"fit, fresh", 35916, Preset::Fresh, NoSetup, false, -1},
         {"fit, graphics", 35916, Preset::Stopped, NoSetup, true, -1},
+        {"zoom in, fresh", 35919, Preset::Fresh, NoSetup, false, -1},
+        {"zoom in, graphics", 35919, Preset::Stopped, NoSetup, true, -1},
+        {"zoom out, fresh", 35920, Preset::Fresh, NoSetup, false, -1},
+        {"zoom out, graphics", 35920, Preset::Stopped, NoSetup, true, -1},
         {"isometric always", 35915, Preset::Fresh, NoSetup, true, -1},
         {"top always", 35912, Preset::Fresh, NoSetup, true, -1},
         {"back always", 35991, Preset::Fresh, NoSetup, true, -1},
@@ -383,9 +387,10 @@ TEST_F(FrameCommands, WithoutControllerEveryCommandThatAsksItIsDisabled)
 {
     SetState(Preset::Navigable);
     m_frame->SetGuiController(nullptr);
-    for (const int command : {35783, 35784, 35966, 35916, 35917, 37321, 35819, 35984, 36209, 36207,
-                              35939, 35921, 35973, 37384, 35838, 35775, 35776, 35777, 35778, 35814,
-                              36211, 36210, 35965, 37388, 35790, 37366, 35940, 35960, 36033, 36243})
+    for (const int command :
+         {35783, 35784, 35966, 35916, 35919, 35920, 35917, 37321, 35819, 35984, 36209,
+          36207, 35939, 35921, 35973, 37384, 35838, 35775, 35776, 35777, 35778, 35814,
+          36211, 36210, 35965, 37388, 35790, 37366, 35940, 35960, 36033, 36243})
     {
         SCOPED_TRACE(command);
         EXPECT_FALSE(Query(command).enabled);

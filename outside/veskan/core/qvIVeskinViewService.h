@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "foundation/geometry/qvTPoint2d.h"
@@ -34,6 +35,25 @@ public:
     virtual cadcam::qvTPoint2d<float> GetPan() const = 0;
     virtual void SetCurrentView(const qvVeskanView& view) = 0;
     virtual qvVeskanView GetCurrentView() const = 0;
+    // One step of the zoom keys about the window's centre.
+    virtual void ZoomIn() = 0;
+    virtual void ZoomOut() = 0;
+
+    // The mouse and the keys in the view's window: each call carries out the
+    // action that the bindings in use at that moment give it, and returns
+    // whether the camera changed (the caller then redraws). Positions are in
+    // the units of SetSceneSize from the window's top left; buttons are the
+    // binding codes 256 left, 512 right, 1024 middle and 4096 left double
+    // click (left and right held together make 768); modifiers are the
+    // binding bits 1 Shift, 2 Ctrl, 4 Alt. A drag keeps the action its
+    // button was pressed for until a button goes up.
+    virtual bool OnMouseButtonDown(uint32_t button, uint16_t modifiers, int x, int y) = 0;
+    virtual bool OnMouseButtonUp(uint32_t button, int x, int y) = 0;
+    virtual bool OnMouseMove(int x, int y) = 0;
+    // Notches turned, positive away from the user.
+    virtual bool OnMouseWheel(int notches, uint16_t modifiers, int x, int y) = 0;
+    // A virtual-key code; the position is the cursor's, for the actions at it.
+    virtual bool OnKeyDown(uint32_t virtualKey, uint16_t modifiers, int x, int y) = 0;
 
     // Manual mode: the user moves the machine axes by hand.
     virtual void SetManualMode(bool on) = 0;
@@ -64,7 +84,8 @@ public:
     virtual bool IsToolpathTransparent() const = 0;
 
     // What the camera follows: the tool, the work area, or (neither) the
-    // whole machine. Turning one on turns the others off.
+    // whole machine. Turning one on turns the others off and frames it: the
+    // tool where it stands, the workpiece and stock, or the whole scene.
     virtual void EnableToolFocus(bool on) = 0;
     virtual bool IsToolFocusEnabled() const = 0;
     virtual void EnableWorkAreaFocus(bool on) = 0;

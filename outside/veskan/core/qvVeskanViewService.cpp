@@ -1,6 +1,7 @@
 #include "outside/veskan/core/qvVeskanViewService.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -61,6 +62,82 @@ void qvVeskanViewService::SetScene(const qvVeskanViewScene& scene)
         for (const cadcam::qvTPoint3d<float>& point : *m_scene.m_toolpath)
             Include(Transformed(m_scene.m_workpieceFrame, point), m_hasFitBounds, m_fitMin,
                     m_fitMax);
+    // A focus asked for before its object was loaded frames it now.
+    if (m_toolFocus || m_workAreaFocus)
+        FrameFocus();
+}
+
+void qvVeskanViewService::FrameBox(bool hasBox, const cadcam::qvTPoint3d<float>& low,
+                                   const cadcam::qvTPoint3d<float>& high)
+{
+    m_hasFrameBox = hasBox;
+    m_frameMin = low;
+    m_frameMax = high;
+    m_zoom = 1.0f;
+    m_pan = cadcam::qvTPoint2d<float>();
+}
+
+bool qvVeskanViewService::WorkpieceBox(cadcam::qvTPoint3d<float>& low,
+                                       cadcam::qvTPoint3d<float>& high) const
+{
+    bool any = false;
+    for (const qvVeskanViewScene::Part& part : m_scene.m_parts)
+    {
+        // Workpiece, stock and initial stock, where they stand now.
+        if (part.m_kind != 6 && part.m_kind != 7 && part.m_kind != 9)
+            continue;
+        for (const cadcam::qvTPoint3d<float>& point : *part.m_mesh->GetPointList())
+            Include(Transformed(part.m_matrix, point), any, low, high);
+    }
+    // A machine without them shows its work by the tool path.
+    if (!any && m_scene.m_toolpath)
+        for (const cadcam::qvTPoint3d<float>& point : *m_scene.m_toolpath)
+            Include(Transformed(m_scene.m_workpieceFrame, point), any, low, high);
+    return any;
+}
+
+bool qvVeskanViewService::ToolBox(cadcam::qvTPoint3d<float>& low,
+                                  cadcam::qvTPoint3d<float>& high) const
+{
+    if (!m_scene.m_hasTool)
+        return false;
+    float length = m_scene.m_toolLength;
+    float diameter = m_scene.m_toolDiameter;
+    if (m_scene.m_hasToolLook)
+        for (size_t k = 1; k < m_scene.m_toolParts.size(); ++k)
+        {
+            length += std::max(m_scene.m_toolParts[k].m_length, 0.0f);
+            diameter = std::max(diameter, m_scene.m_toolParts[k].m_diameter);
+        }
+    const cadcam::qvTPoint3d<float>& axis = m_scene.m_toolAxis;
+    const float axisLength = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    const float along = axisLength > 0.0f ? length / axisLength : 0.0f;
+    const cadcam::qvTPoint3d<float>& tip = m_scene.m_toolTip;
+    const cadcam::qvTPoint3d<float> top(tip.x + axis.x * along, tip.y + axis.y * along,
+                                        tip.z + axis.z * along);
+    bool any = false;
+    // The frame is rigid: the radius reaches as far in every direction.
+    const float radius = diameter / 2.0f;
+    for (const cadcam::qvTPoint3d<float>& end : {tip, top})
+    {
+        const cadcam::qvTPoint3d<float> p = Transformed(m_scene.m_workpieceFrame, end);
+        Include(cadcam::qvTPoint3d<float>(p.x - radius, p.y - radius, p.z - radius), any, low,
+                high);
+        Include(cadcam::qvTPoint3d<float>(p.x + radius, p.y + radius, p.z + radius), any, low,
+                high);
+    }
+    return any;
+}
+
+void qvVeskanViewService::FrameFocus()
+{
+    cadcam::qvTPoint3d<float> low, high;
+    bool has = false;
+    if (m_toolFocus)
+        has = ToolBox(low, high);
+    else if (m_workAreaFocus)
+        has = WorkpieceBox(low, high);
+    FrameBox(has, low, high);
 }
 
 void qvVeskanViewService::SetSceneSize(int width, int height)
@@ -73,8 +150,7 @@ void qvVeskanViewService::SetSceneSize(int width, int height)
 void qvVeskanViewService::FitToScreen()
 {
     Record("FitToScreen");
-    m_zoom = 1.0f;
-    m_pan = cadcam::qvTPoint2d<float>();
+    FrameBox(false, m_frameMin, m_frameMax);
 }
 
 void qvVeskanViewService::SetZoom(float zoom)
@@ -149,16 +225,20 @@ void qvVeskanViewService::EnableToolFocus(bool on)
 {
     Record("EnableToolFocus");
     m_toolFocus = on;
-    if (on)
-        m_workAreaFocus = false;
+    if (!on)
+        return;
+    m_workAreaFocus = false;
+    FrameFocus();
 }
 
 void qvVeskanViewService::EnableWorkAreaFocus(bool on)
 {
     Record("EnableWorkAreaFocus");
     m_workAreaFocus = on;
-    if (on)
-        m_toolFocus = false;
+    if (!on)
+        return;
+    m_toolFocus = false;
+    FrameFocus();
 }
 
 void qvVeskanViewService::EnableMachineFocus(bool on)
@@ -170,6 +250,7 @@ void qvVeskanViewService::EnableMachineFocus(bool on)
     {
         m_toolFocus = false;
         m_workAreaFocus = false;
+        FrameFocus();
     }
 }
 

@@ -24,12 +24,13 @@ class qvWindowSurface;
 // window (platform/qvWindowSurface.h); without one it only records.
 //
 // The camera is orthographic. It looks along the current view's direction
-// with the view's up on the screen's up. At zoom 1 without pan it shows the
-// fitted bounds centred: the box of the machine box and the tool path (not
-// the tool, so that the picture stands still while the tool moves), whose
-// projected half width and half height times kFitMargin just fit in the
-// window. Zoom z shows 1/z of that; the pan moves the scene right and up on
-// the screen, in workpiece units.
+// with the view's up on the screen's up; turning the scene turns that pair.
+// At zoom 1 without pan it shows the framed box centred: after fitting, the
+// box of the machine box and the tool path (not the tool, so that the
+// picture stands still while the tool moves); after a focus, the box of its
+// object. The box's projected half width and half height times kFitMargin
+// just fit in the window. Zoom z shows 1/z of that; the pan moves the scene
+// right and up on the screen, in workpiece units.
 class qvVeskanViewService : public qvIVeskinViewService
 {
 public:
@@ -38,6 +39,19 @@ public:
     // The smallest half-size shown, in workpiece units: a scene of one point
     // still has a scale.
     static constexpr float kMinHalfSize = 1.0f;
+
+    // Steps of the navigation: a notch of the wheel and a click zoom by
+    // kWheelZoomStep, a zoom key by kKeyZoomStep; a pan key moves the scene
+    // by kKeyPanFraction of the window's height; a rotation key turns it by
+    // kKeyRotateDegrees (the 90 keys by 90). Dragging turns the scene by
+    // kDragDegreesPerPixel and zooms by the factor exp(kDragZoomPerPixel)
+    // for each pixel upwards.
+    static constexpr float kWheelZoomStep = 1.2f;
+    static constexpr float kKeyZoomStep = 1.25f;
+    static constexpr float kKeyPanFraction = 0.1f;
+    static constexpr double kKeyRotateDegrees = 15.0;
+    static constexpr double kDragDegreesPerPixel = 0.4;
+    static constexpr double kDragZoomPerPixel = 0.01;
 
     explicit qvVeskanViewService(HWND window);
     ~qvVeskanViewService() override;
@@ -84,6 +98,15 @@ public:
     cadcam::qvTPoint2d<float> GetPan() const override { return m_pan; }
     void SetCurrentView(const qvVeskanView& view) override;
     qvVeskanView GetCurrentView() const override { return m_view; }
+    void ZoomIn() override;
+    void ZoomOut() override;
+
+    // Navigation (qvVeskanViewServiceNavigation.cpp).
+    bool OnMouseButtonDown(uint32_t button, uint16_t modifiers, int x, int y) override;
+    bool OnMouseButtonUp(uint32_t button, int x, int y) override;
+    bool OnMouseMove(int x, int y) override;
+    bool OnMouseWheel(int notches, uint16_t modifiers, int x, int y) override;
+    bool OnKeyDown(uint32_t virtualKey, uint16_t modifiers, int x, int y) override;
 
     void SetManualMode(bool on) override;
     bool IsInManualMode() const override { return m_manualMode; }
@@ -164,6 +187,54 @@ private:
     bool ShowsKind(int kind, Visibility& visibility) const;
     void ReleaseToolpathList();
 
+    // What a mouse drag does, from the binding its buttons were pressed with.
+    enum class DragAction
+    {
+        None,
+        Pan,
+        Rotate,
+        RotateSphere,
+        RotateAroundCursor,
+        Zoom,
+        PositionZoom,
+        PositionZoomInvert
+    };
+    struct Drag
+    {
+        DragAction action = DragAction::None;
+        // The last position and the one pressed at.
+        int x = 0;
+        int y = 0;
+        int pressX = 0;
+        int pressY = 0;
+        // The point the scene turns about, in machine coordinates.
+        cadcam::qvTPoint3d<double> pivot;
+    };
+    // The size the camera draws at.
+    void DrawingSize(int& width, int& height) const;
+    // The scene turned by the angle (radians) about the axis through the
+    // pivot; the pivot stays where it is on the screen.
+    void Turn(const cadcam::qvTPoint3d<double>& axis, double angle,
+              const cadcam::qvTPoint3d<double>& pivot);
+    // Turned about an axis of the screen (0 right, 1 up, 2 towards the eye).
+    void TurnOnScreen(int screenAxis, double angle, const cadcam::qvTPoint3d<double>& pivot);
+    // Zoomed by the factor about the window's pixel, which stays where it is.
+    void ZoomAt(double factor, int x, int y);
+    // The scene moved on the screen by pixels (y downwards).
+    void PanPixels(double dx, double dy);
+    // The point under the pixel: the nearest drawn depth there, else the
+    // depth of the camera's centre.
+    cadcam::qvTPoint3d<double> PointUnderCursor(int x, int y);
+    // The framed box becomes the given one (or the fitted bounds without
+    // one), zoom 1 and no pan.
+    void FrameBox(bool hasBox, const cadcam::qvTPoint3d<float>& low,
+                  const cadcam::qvTPoint3d<float>& high);
+    // Boxes of the focus objects in machine coordinates; false without one.
+    bool WorkpieceBox(cadcam::qvTPoint3d<float>& low, cadcam::qvTPoint3d<float>& high) const;
+    bool ToolBox(cadcam::qvTPoint3d<float>& low, cadcam::qvTPoint3d<float>& high) const;
+    // Frames what the focus shows now.
+    void FrameFocus();
+
     HWND m_window;
     qvVeskanViewScene m_scene;
     // Counts the tool paths handed over.
@@ -172,6 +243,13 @@ private:
     bool m_hasFitBounds = false;
     cadcam::qvTPoint3d<float> m_fitMin;
     cadcam::qvTPoint3d<float> m_fitMax;
+    // What the camera frames when not the fitted bounds.
+    bool m_hasFrameBox = false;
+    cadcam::qvTPoint3d<float> m_frameMin;
+    cadcam::qvTPoint3d<float> m_frameMax;
+    // The mouse buttons held (binding codes) and the drag they make.
+    uint32_t m_heldButtons = 0;
+    Drag m_drag;
     std::unique_ptr<ToolpathList> m_list;
     std::function<void()> m_beforeRender;
     std::vector<std::string> m_calls;

@@ -345,7 +345,12 @@ qvVeskanViewService::Camera qvVeskanViewService::GetCamera(int width, int height
     const Frame frame = CameraFrame(m_view);
     Point low(-kMinHalfSize, -kMinHalfSize, -kMinHalfSize);
     Point high(kMinHalfSize, kMinHalfSize, kMinHalfSize);
-    if (m_hasFitBounds)
+    if (m_hasFrameBox)
+    {
+        low = m_frameMin;
+        high = m_frameMax;
+    }
+    else if (m_hasFitBounds)
     {
         low = m_fitMin;
         high = m_fitMax;
@@ -366,6 +371,13 @@ qvVeskanViewService::Camera qvVeskanViewService::GetCamera(int width, int height
         halfWidth = std::max(halfWidth, std::fabs(offset.Dot(frame.right)));
         halfHeight = std::max(halfHeight, std::fabs(offset.Dot(frame.up)));
         reach = std::max(reach, Length(offset));
+    }
+    // A framed object's surroundings stay within the depth range.
+    if (m_hasFrameBox && m_hasFitBounds)
+    {
+        Corners(m_fitMin, m_fitMax, corners);
+        for (const Vector& corner : corners)
+            reach = std::max(reach, Length(corner - centre));
     }
     const double aspect = height > 0 ? double(width) / height : 1.0;
     double halfSize = std::max(halfHeight, halfWidth / aspect);
