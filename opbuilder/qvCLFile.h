@@ -119,6 +119,11 @@ public:
     int GetMoveCount() const { return m_moveCount; }
     void SetToolpathTransform(const MatrixPointer& transform) { m_toolpathTransform = transform; }
     MatrixPointer& GetToolpathTransform() { return m_toolpathTransform; }
+    // A point of the CL tool path through the whole tool-path transform, a
+    // direction through its turn only; inverse, from the transformed path
+    // back to the CL text's frame. Unchanged without a transform.
+    cadcam::qvTPoint3d<double> ToolpathPoint(const cadcam::qvTPoint3d<double>& point,
+                                             bool direction, bool inverse = false) const;
     // Axis names of the previous operation, which go with its last axis values.
     std::vector<std::string>& GetReferenceAxes() { return m_previousAxisNames; }
     void UsePreviousAxesAsReference() { m_usePreviousAxesAsReference = true; }

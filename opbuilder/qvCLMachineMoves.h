@@ -14,6 +14,9 @@ class qvCLMoveCollector;
 // The kinematic steps shared by the machine and relative move commands:
 // machine axes to tool tip and back through the file's machine definition,
 // with the file's part origin and current tool length. Angles are degrees.
+// Tips and orientations are in part coordinates, which the machine's
+// work-piece transform turns and shifts onto the table, as posting does for
+// tool paths.
 // A 6-axis machine has no such steps: misc::qvException code 0
 // "Machine moves are not supported on 6-axis machines.".
 
@@ -58,6 +61,11 @@ post::qvPosted5axMove MachineMoveToPostedMove(qvCLFile& file, const post::qvPost
 // takes its locked value and keeps the machine Y of start.
 void RelativeMoveToMachineAxes(qvCLFile& file, post::qvPosted5axMove& move,
                                const post::qvPosted5axMove& start);
+
+// The tip and orientation of move turned from part coordinates by the
+// rotation of the machine's work-piece transform (toTable), or back; for the
+// library's steps that take tips in the table's frame.
+void TurnPartFrame(qvCLFile& file, post::qvPosted5axMove& move, bool toTable);
 
 // The move time from previous to move with the collector's dynamics, in the
 // machine's kind of move.
