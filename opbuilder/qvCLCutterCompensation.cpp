@@ -3,6 +3,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/opbuilder/qvCutterCompensation.h"
 #include "foundation/tools/qvCNCMove.h"
+#include "opbuilder/qvCLMachineMoves.h"
 #include "post/library/qv5axKinematics.h"
 #include "post/library/qvMachDefUtils.h"
 
@@ -141,7 +142,13 @@ void qvCLFile::ApplyCutterCompensation(misc::qvAutoPointer<qvCLFile>& file)
                     *kinematics, workpiece, toolLength, move->GetPosition(),
                     templateMove.GetAngle(0), templateMove.GetAngle(1)));
             else
+            {
+                // The machine goes where the compensated tip is, by the steps
+                // that placed the recorded moves; a tip alone would leave the
+                // machine at the first move.
                 templateMove.SetPartPosition(move->GetPosition());
+                RelativeMoveToMachineAxes(*file, templateMove, first);
+            }
             emitted.push_back(templateMove);
         }
 

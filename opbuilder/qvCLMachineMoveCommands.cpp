@@ -324,8 +324,8 @@ void qvCimParserCmdRetractToMachineLimitsMove::ParseLine(misc::qvAutoPointer<qvC
 
     post::qvPosted5axMove last;
     int mode = kRetractFromTip;
-    if (!collector->GetMoves().empty())
-        last = collector->GetMoves().back();
+    if (const post::qvPosted5axMove* collected = LastCollectedMove(f))
+        last = *collected;
     qvCLMachineMoveList& records = *f.GetMachineMovePostedTP();
     if (records.HasMoves() && f.IsPreviousMoveMachineMove())
     {

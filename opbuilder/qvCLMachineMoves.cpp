@@ -480,19 +480,34 @@ RelativeMoveReference(misc::qvAutoPointer<qvCLFile>& file, const std::string& li
             *file, post::qvPosted5axMove(), *last, file->GetReferenceAxes())));
     }
 
+    const post::qvPosted5axMove* last = LastCollectedMove(*file);
     if (file->IsPreviousMoveMachineMove() && records->HasMoves())
     {
         if (collector->GetAxisMap().empty())
             RelativeAxisPositions(*collector, SplitRelativeMove(line).names);
-        const post::qvPosted5axMove start =
-            collector->GetMoves().empty() ? post::qvPosted5axMove() : collector->GetMoves().back();
+        const post::qvPosted5axMove start = last == nullptr ? post::qvPosted5axMove() : *last;
         return MovePointer(new post::qvPosted5axMove(MachineMoveToPostedMove(
             *file, start, records->GetLastMove(), records->GetAxisNames())));
     }
 
     // The last stored move, a retract included; a copy, as the relative move
     // completes its start move.
-    if (!collector->GetMoves().empty())
-        return MovePointer(new post::qvPosted5axMove(collector->GetMoves().back()));
+    if (last != nullptr)
+        return MovePointer(new post::qvPosted5axMove(*last));
     return MovePointer(new post::qvPosted5axMove());
+}
+
+const post::qvPosted5axMove* LastCollectedMove(qvCLFile& file)
+{
+    const misc::qvAutoPointer<qvCLMoveCollector>& collector = file.GetCurrentCollector();
+    if (collector.IsNull())
+        misc::ThrowNullPointerAccess();
+    if (!collector->GetMoves().empty())
+        return &collector->GetMoves().back();
+    // A compensated stretch goes on from where the machine stands.
+    const misc::qvAutoPointer<qvCLMoveCollector>& normal = file.GetMachineMoves();
+    if (collector.GetPointer() != normal.GetPointer() && !normal.IsNull() &&
+        !normal->GetMoves().empty())
+        return &normal->GetMoves().back();
+    return nullptr;
 }

@@ -81,6 +81,10 @@ double MachineMoveTime(qvCLFile& file, const qvCLMoveCollector& collector,
 misc::qvAutoPointer<post::qvPosted5axMove>
 RelativeMoveReference(misc::qvAutoPointer<qvCLFile>& file, const std::string& line);
 
+// The current collector's last move; while compensation records into an
+// empty buffer, the normal target's last move. Null when there is none.
+const post::qvPosted5axMove* LastCollectedMove(qvCLFile& file);
+
 // The axis words of a relative move, cut before the first digit, '+' or
 // '-'; names and values in line order.
 struct qvRelativeMoveWords

@@ -1,6 +1,9 @@
 #include "foundation/opbuilder/qvCutterCompensation.h"
 #include "foundation/tools/qvMills.h"
+#include "opbuilder/qvCLCompensationCommands.h"
 #include "opbuilder/qvCLFile.h"
+#include "opbuilder/qvCLMachineMoveCommands.h"
+#include "opbuilder/tests/machine_closed_forms.h"
 #include "post/library/qv3axMachDef.h"
 #include "post/library/qv5axMachDef.h"
 #include "post/library/qvPostException.h"
@@ -15,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,7 +71,10 @@ qvAutoPointer<qvCLFile> MakeFile(const qvAutoPointer<post::qvMachDef>& machine,
     qvAutoPointer<qvCLFile> file(
         new qvCLFile(machine, kWorkpiece, post::qvLTXParam::MachineLimits(0)));
     if (withTool)
+    {
         file->GetCurrentToolRecord().SetTool(MakeTool());
+        file->GetCurrentToolRecord().SetLengthCompensation(kToolLength);
+    }
     return file;
 }
 
@@ -98,13 +105,22 @@ std::vector<XY> Square()
     return {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
 }
 
+// Where the 3-axis machine without transforms stands for a tip: the tip
+// moved by the work-piece point and the tool length along the spindle.
+P ThreeAxisMachinePosition(const P& tip)
+{
+    return P(tip.x + kWorkpiece.x, tip.y + kWorkpiece.y, tip.z + kWorkpiece.z + kToolLength);
+}
+
 // Tip-mode records: the tips as given, the machine above them.
 std::vector<post::qvPosted5axMove> TipMoves(const std::vector<XY>& path)
 {
     std::vector<post::qvPosted5axMove> moves;
     for (const XY& p : path)
-        moves.push_back(
-            MakeMove(P(p.first, p.second, kZ + kToolLength), P(p.first, p.second, kZ), 0.0, 0.0));
+    {
+        const P tip(p.first, p.second, kZ);
+        moves.push_back(MakeMove(ThreeAxisMachinePosition(tip), tip, 0.0, 0.0));
+    }
     return moves;
 }
 
@@ -301,11 +317,18 @@ TEST(ClCutterCompensation, TipModeSquare)
             qvCLFile::ApplyCutterCompensation(file);
             ExpectEnded(file, side, value);
             ExpectOffsetSquare(TipsOf(file), side, value);
-            // Only the tip changes: the rest is the first recorded move's.
+            // The machine stands over each compensated tip; the rest is the
+            // first recorded move's.
             for (post::qvPosted5axMove move : Emitted(file))
             {
-                EXPECT_EQ(kZ, move.GetPartPosition().z);
+                const P tip = move.GetPartPosition();
+                EXPECT_EQ(kZ, tip.z);
+                const P expected = ThreeAxisMachinePosition(tip);
+                EXPECT_NEAR(expected.x, move.GetMachinePosition().x, 1e-12);
+                EXPECT_NEAR(expected.y, move.GetMachinePosition().y, 1e-12);
+                EXPECT_NEAR(expected.z, move.GetMachinePosition().z, 1e-12);
                 move.SetPartPosition(recorded.front().GetPartPosition());
+                move.SetMachinePosition(recorded.front().GetMachinePosition());
                 EXPECT_TRUE(move == recorded.front());
             }
         }
@@ -405,5 +428,155 @@ TEST(ClCutterCompensation, DroppedMovesTakeNoNumber)
         EXPECT_LE(tip.second, 95.0 + 1e-9);
     }
 }
+
+namespace
+{
+
+namespace mcf = machine_closed_forms;
+
+// The 40 x 40 square of the programs below, counter-clockwise from the origin.
+constexpr double kEdge = 40.0;
+constexpr double kCutZ = 15.0;
+
+// Distance to the outline of the square [0, kEdge]^2; negative inside.
+long double SignedEdgeDistance(XY p)
+{
+    const long double x = p.first, y = p.second;
+    if (x > 0 && x < kEdge && y > 0 && y < kEdge)
+        return -std::min(std::min(x, kEdge - x), std::min(y, kEdge - y));
+    const long double dx = std::max(0.0L, std::max(-x, x - kEdge));
+    const long double dy = std::max(0.0L, std::max(-y, y - kEdge));
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+void RunCLLine(qvAutoPointer<qvCLFile>& file, const std::string& line)
+{
+    if (line.rfind("QV_CC_START", 0) == 0)
+        qvCimParserCmdCutterCompensation(true).ParseLine(file, line);
+    else if (line.rfind("QV_CC_STOP", 0) == 0)
+        qvCimParserCmdCutterCompensation(false).ParseLine(file, line);
+    else
+        qvCimParserCmdRelMove().ParseLine(file, line);
+}
+
+struct MachineCase
+{
+    const char* name;
+    const char* machine;
+    // The rotary words of the approach, empty on a 3-axis machine.
+    double a, c;
+    bool fiveAxis;
+};
+
+void PrintTo(const MachineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<MachineCase>& info)
+{
+    return info.param.name;
+}
+
+class CompensatedSquareOnMachine : public ::testing::TestWithParam<MachineCase>
+{
+};
+
+} // namespace
+
+// "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R10.0" around the square: every
+// compensated move stands on the inner offset at 5 from the outline, and the
+// machine stands there too: its axes are those of the tip by the machine's
+// closed form, and back through it they give the tip and the programmed tool
+// axis.
+TEST_P(CompensatedSquareOnMachine, EveryMoveIsPostedFromItsCompensatedTip)
+{
+    const MachineCase& c = GetParam();
+    const P workpiece(5.0, -3.0, 2.0);
+    const double length = 20.0;
+    const qvCLFile::OperationListPointer list(new qvCLFile::OperationList());
+    qvAutoPointer<qvCLFile> file(new qvCLFile(list, std::string(QV_MACHINES_DIR) + "/" + c.machine,
+                                              workpiece, false, post::qvLTXParam::NO_LIMITS, "", 1,
+                                              0.01));
+    qvCLToolRecord& record = file->GetCurrentToolRecord();
+    record.SetToolNumber(1);
+    record.SetToolId("0");
+    record.SetTool(MakeTool());
+    record.SetLengthCompensation(length);
+    record.SetProfileChordalTolerance(0.01);
+    file->SetOpNumber(1);
+    file->SetOpComment("square");
+    file->PrepareOperation();
+
+    std::string rotary;
+    if (c.fiveAxis)
+    {
+        const std::vector<std::string>& names = file->GetMachineAxisNames();
+        ASSERT_EQ(5u, names.size());
+        for (size_t i = 3; i < 5; ++i)
+            rotary += " " + names[i] + std::to_string(names[i] == "A" ? c.a : c.c);
+    }
+    // The stretch leaves Z and the rotary axes where the approach put them,
+    // and its first line names the axes in an order of its own.
+    const std::vector<std::string> lines = {"QV_RELMOVE RAPID X5 Y5 Z30" + rotary,
+                                            "QV_RELMOVE FEED X5 Y5 Z15 F300",
+                                            "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R10.0",
+                                            "QV_RELMOVE FEED Y0 X0",
+                                            "QV_RELMOVE FEED X40 Y0",
+                                            "QV_RELMOVE FEED X40 Y40",
+                                            "QV_RELMOVE FEED X0 Y40",
+                                            "QV_RELMOVE FEED X0 Y0",
+                                            "QV_CC_STOP",
+                                            "QV_RELMOVE RAPID X5 Y5 Z30"};
+    for (const std::string& line : lines)
+        RunCLLine(file, line);
+    EXPECT_EQ(qvCLFile::CC_OFF, file->GetCompensationState());
+
+    const std::vector<post::qvPosted5axMove> moves(Emitted(file).begin(), Emitted(file).end());
+    ASSERT_GE(moves.size(), 7u);
+    const mcf::Mill3x three{{workpiece.x, workpiece.y, workpiece.z}, length};
+    const mcf::Mill5xTT five{{workpiece.x, workpiece.y, workpiece.z}, length};
+    const mcf::Pose programmed = five.Forward(five.Machine({5, 5, 30}, c.a, c.c), c.a, c.c);
+
+    std::vector<XY> tips;
+    for (size_t i = 2; i + 1 < moves.size(); ++i)
+    {
+        const post::qvPosted5axMove& move = moves[i];
+        const P& tip = move.GetPartPosition();
+        SCOPED_TRACE("move " + std::to_string(i) + " at " + std::to_string(tip.x) + ", " +
+                     std::to_string(tip.y));
+        tips.emplace_back(tip.x, tip.y);
+        // Left of the counter-clockwise outline is inside: half of R10.0 in.
+        EXPECT_NEAR(-5.0, static_cast<double>(SignedEdgeDistance(tips.back())), 1e-9);
+        EXPECT_NEAR(kCutZ, tip.z, 1e-9);
+        const mcf::V t{tip.x, tip.y, tip.z};
+        const P& m = move.GetMachinePosition();
+        const mcf::V machine =
+            c.fiveAxis ? five.Machine(t, move.GetAngle(1), move.GetAngle(0)) : three.Machine(t);
+        EXPECT_NEAR(static_cast<double>(machine.x), m.x, 1e-9);
+        EXPECT_NEAR(static_cast<double>(machine.y), m.y, 1e-9);
+        EXPECT_NEAR(static_cast<double>(machine.z), m.z, 1e-9);
+        if (!c.fiveAxis)
+            continue;
+        // The axis names are X, Y, Z, C, A: C is the first rotary value.
+        EXPECT_NEAR(c.c, move.GetAngle(0), 1e-9);
+        EXPECT_NEAR(c.a, move.GetAngle(1), 1e-9);
+        const mcf::Pose back = five.Forward({m.x, m.y, m.z}, move.GetAngle(1), move.GetAngle(0));
+        EXPECT_NEAR(0.0, static_cast<double>(mcf::Length(back.tip - t)), 1e-9);
+        EXPECT_NEAR(0.0, static_cast<double>(mcf::Length(back.axis - programmed.axis)), 1e-9);
+    }
+    // The whole inner square, closed: 30 x 30.
+    ASSERT_FALSE(tips.empty());
+    EXPECT_NEAR(tips.front().first, tips.back().first, 1e-9);
+    EXPECT_NEAR(tips.front().second, tips.back().second, 1e-9);
+    EXPECT_NEAR(30.0 * 30.0, static_cast<double>(SignedArea(tips)), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, CompensatedSquareOnMachine,
+    ::testing::Values(MachineCase{"Mill3x", "mill3x.xml", 0.0, 0.0, false},
+                      MachineCase{"Mill5xTTTableTurned", "mill5x_tt.xml", 0.0, 30.0, true},
+                      MachineCase{"Mill5xTTTilted", "mill5x_tt.xml", -20.0, 30.0, true}),
+    CaseName);
 
 } // namespace test_cl_cutter_compensation
