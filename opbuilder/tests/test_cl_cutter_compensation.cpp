@@ -6,7 +6,6 @@
 #include "opbuilder/tests/machine_closed_forms.h"
 #include "post/library/qv3axMachDef.h"
 #include "post/library/qv5axMachDef.h"
-#include "post/library/qvPostException.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvPlaneMeasures.h"
 #include "testing/qvPostKinematics.h"
@@ -265,40 +264,25 @@ TEST(ClCutterCompensation, FewRecordedMovesEmitNothing)
 
 TEST(ClCutterCompensation, FailuresLeaveCompensationOn)
 {
-    // Machine-mode records (the machine moves, the tips stay) on a machine
-    // that is not a 5-axis one.
-    std::vector<post::qvPosted5axMove> machineMoves;
-    for (const XY& p : Square())
-        machineMoves.push_back(MakeMove(P(p.first, p.second, 0), P(1, 2, 3), 10, 20));
     struct Case
     {
         const char* name;
         qvAutoPointer<post::qvMachDef> machine;
         bool withTool;
-        std::vector<post::qvPosted5axMove> moves;
-        uint32_t code;
-        const char* text;
-        bool postError;
     };
     const std::vector<Case> cases = {
-        {"no machine", qvAutoPointer<post::qvMachDef>(), true, TipMoves(Square()), 0,
-         "Accessing QV_NULL pointer", false},
-        {"no tool", ThreeAxisMachine(), false, TipMoves(Square()), 0, "Accessing QV_NULL pointer",
-         false},
-        {"machine mode on a 3-axis machine", ThreeAxisMachine(), true, machineMoves, 5043,
-         "Wrong static method called.", true},
+        {"no machine", qvAutoPointer<post::qvMachDef>(), true},
+        {"no tool", ThreeAxisMachine(), false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         qvAutoPointer<qvCLFile> file = MakeFile(c.machine, c.withTool);
-        Record(file, 0, 4.0, c.moves);
-        const auto apply = [&] { qvCLFile::ApplyCutterCompensation(file); };
-        if (c.postError)
-            qvtest::ExpectError<post::qvPostException>(apply, c.code, c.text);
-        else
-            qvtest::ExpectError<misc::qvException>(apply, c.code, c.text);
-        ExpectUntouched(file, c.moves.size());
+        const std::vector<post::qvPosted5axMove> moves = TipMoves(Square());
+        Record(file, 0, 4.0, moves);
+        qvtest::ExpectError<misc::qvException>([&] { qvCLFile::ApplyCutterCompensation(file); }, 0,
+                                               "Accessing QV_NULL pointer");
+        ExpectUntouched(file, moves.size());
     }
     qvAutoPointer<qvCLFile> none;
     qvtest::ExpectError<misc::qvException>([&] { qvCLFile::ApplyCutterCompensation(none); }, 0,
@@ -334,52 +318,58 @@ TEST(ClCutterCompensation, TipModeSquare)
         }
 }
 
+// Records whose machine moves while their tips stay put: the tips come from
+// the machine axes, with the length compensation the moves were posted with
+// (not the tool's own length), on a 5-axis machine whose angles change from
+// move to move and on a 3-axis one; the machine then stands over each
+// compensated tip, which is the move's tip too.
 TEST(ClCutterCompensation, MachineModeSquare)
 {
-    const double first = 30.0, second = -25.0;
-    for (const int side : {0, 1})
+    const double length = 45.0;
+    const struct
     {
-        SCOPED_TRACE(side);
-        qvAutoPointer<qvCLFile> file = MakeFile(FiveAxisMachine(), false);
-        // The length comes from the current record, not from an earlier one.
-        qvCLToolRecord& earlier = file->GetCurrentToolRecord();
-        earlier.SetTool(qvAutoPointer<cadcam::qvTool>(new cadcam::qvEndMill(
-            10.0, cadcam::qvHolderDefinition<double>(40.0, 55.0, kMetric), 30.0, 20.0,
-            cadcam::qvArborDefinition<double>(8.0, 10.0, kMetric), kMetric)));
-        earlier.SetToolNumber(1);
-        earlier.SetLengthCompensation(0.0);
-        earlier.SetProfileChordalTolerance(0.01);
-        file->OpenNextToolRecord();
-        file->GetCurrentToolRecord().SetTool(MakeTool());
-
-        const ForwardKinematics chain(*file->GetMachineDefinition(), ToV(kWorkpiece), kToolLength);
-        // The records keep one stale tip while the machine moves; the angles
-        // change from move to move, so the tips depend on the tool length.
-        std::vector<post::qvPosted5axMove> recorded;
-        for (const XY& p : Square())
+        const char* name;
+        qvAutoPointer<post::qvMachDef> machine;
+        double first, second, firstStep, secondStep;
+    } cases[] = {
+        {"five axes", FiveAxisMachine(), 30.0, -25.0, 5.0, 3.0},
+        {"three axes", ThreeAxisMachine(), 0.0, 0.0, 0.0, 0.0},
+    };
+    for (const auto& c : cases)
+        for (const int side : {0, 1})
         {
-            const double a1 = first + 5.0 * recorded.size();
-            const double a2 = second + 3.0 * recorded.size();
-            const Affine toMachine = TipToMachine(chain, a1, a2);
-            recorded.push_back(
-                MakeMove(ToP(toMachine.ToPoint({p.first, p.second, kZ})), P(7, 8, 9), a1, a2));
-        }
-        Record(file, side, 10.0, recorded);
-        qvCLFile::ApplyCutterCompensation(file);
-        ExpectEnded(file, side, 10.0);
+            SCOPED_TRACE(std::string(c.name) + " side " + std::to_string(side));
+            qvAutoPointer<qvCLFile> file = MakeFile(c.machine);
+            file->GetCurrentToolRecord().SetLengthCompensation(length);
+            const ForwardKinematics chain(*c.machine, ToV(kWorkpiece), length);
+            // The records keep one stale tip while the machine moves; with
+            // changing angles the tips depend on the tool length.
+            std::vector<post::qvPosted5axMove> recorded;
+            for (const XY& p : Square())
+            {
+                const double a1 = c.first + c.firstStep * recorded.size();
+                const double a2 = c.second + c.secondStep * recorded.size();
+                const Affine toMachine = TipToMachine(chain, a1, a2);
+                recorded.push_back(
+                    MakeMove(ToP(toMachine.ToPoint({p.first, p.second, kZ})), P(7, 8, 9), a1, a2));
+            }
+            Record(file, side, 10.0, recorded);
+            qvCLFile::ApplyCutterCompensation(file);
+            ExpectEnded(file, side, 10.0);
 
-        std::vector<XY> tips;
-        for (post::qvPosted5axMove move : Emitted(file))
-        {
-            Axes axes = AxesOf(move);
-            const V tip = chain.InPart(axes).tip;
-            EXPECT_NEAR(kZ, static_cast<double>(tip.z), 1e-9);
-            tips.emplace_back(static_cast<double>(tip.x), static_cast<double>(tip.y));
-            move.SetMachinePosition(recorded.front().GetMachinePosition());
-            EXPECT_TRUE(move == recorded.front());
+            std::vector<XY> tips;
+            for (post::qvPosted5axMove move : Emitted(file))
+            {
+                const V tip = chain.InPart(AxesOf(move)).tip;
+                EXPECT_NEAR(kZ, static_cast<double>(tip.z), 1e-9);
+                ExpectNear(move.GetPartPosition(), tip, 1e-9, "tip");
+                tips.emplace_back(static_cast<double>(tip.x), static_cast<double>(tip.y));
+                move.SetMachinePosition(recorded.front().GetMachinePosition());
+                move.SetPartPosition(recorded.front().GetPartPosition());
+                EXPECT_TRUE(move == recorded.front());
+            }
+            ExpectOffsetSquare(tips, side, 10.0);
         }
-        ExpectOffsetSquare(tips, side, 10.0);
-    }
 }
 
 TEST(ClCutterCompensation, LeadInFirstMoveComesTwice)
