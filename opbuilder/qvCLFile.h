@@ -197,10 +197,12 @@ public:
     misc::qvAutoPointer<post::qvMachDef> GetKinematicMachine();
     // The work-piece point in the file's units plus the translation of the
     // machine's work-piece transform: the part origin of the machine and
-    // relative moves.
+    // relative moves, whose kinematic steps also turn the tips by the
+    // transform's rotation.
     cadcam::qvTPoint3d<double> GetKinematicOrigin();
     // Replaces the recorded stretch by the compensated moves on the normal target
     // and empties the buffer; a stretch of fewer than two moves stays recorded.
+    // Each compensated move stands with its machine axes at its offset tip.
     static void ApplyCutterCompensation(misc::qvAutoPointer<qvCLFile>& file);
 
     // Run by the move commands while the operation has no machine-axis move.
