@@ -716,16 +716,11 @@ TEST(RelativeArc, TurnsTheRotaryAxesToTheRequestedValues)
 TEST(RelativeArc, OnATurnedWorkpieceFrameLinesAndArcsLandWhereTheWholeTransformPutsThem)
 {
     namespace mcf = machine_closed_forms;
-    // The tilted tool takes lines only: with a start angle the posting of
-    // the arc takes the machine's other solution and refuses the arc (25055).
     const struct
     {
         const char* name;
         double a, c;
-        bool arc;
-    } tilts[] = {{"Upright", 0.0, 0.0, true},
-                 {"TableTurned", 0.0, 30.0, true},
-                 {"Tilted", -20.0, 30.0, false}};
+    } tilts[] = {{"Upright", 0.0, 0.0}, {"TableTurned", 0.0, 30.0}, {"Tilted", 20.0, 30.0}};
     for (const auto& tilt : tilts)
     {
         SCOPED_TRACE(tilt.name);
@@ -736,10 +731,7 @@ TEST(RelativeArc, OnATurnedWorkpieceFrameLinesAndArcsLandWhereTheWholeTransformP
         RunLine(file, "QV_RELMOVE RAPID X10 Y0 Z30" + rotary + " BLK1");
         RunLine(file, "QV_RELMOVE FEED X10 Y0 Z2 F200 BLK2");
         const size_t lines = file->GetMachineMoves()->GetMoves().size();
-        if (tilt.arc)
-            RunLine(file, "QV_RELARCMOVE FEED X0 Y10 Z2 R10 NI0 NJ0 NK1 F200 BLK3");
-        else
-            RunLine(file, "QV_RELMOVE FEED X0 Y10 Z2 BLK3");
+        RunLine(file, "QV_RELARCMOVE FEED X0 Y10 Z2 R10 NI0 NJ0 NK1 F200 BLK3");
         const size_t arc = file->GetMachineMoves()->GetMoves().size();
         RunLine(file, "QV_RELMOVE FEED X0 Y20 Z2 BLK4");
 
@@ -748,7 +740,7 @@ TEST(RelativeArc, OnATurnedWorkpieceFrameLinesAndArcsLandWhereTheWholeTransformP
             machine.Forward(machine.Machine({0, 0, 0}, tilt.a, tilt.c), tilt.a, tilt.c).axis;
         const std::vector<post::qvPosted5axMove> moves(file->GetMachineMoves()->GetMoves().begin(),
                                                        file->GetMachineMoves()->GetMoves().end());
-        ASSERT_GT(arc, lines + (tilt.arc ? 2 : 0));
+        ASSERT_GT(arc, lines + 2);
         std::vector<P> tips;
         for (size_t i = 0; i < moves.size(); ++i)
         {
@@ -779,8 +771,7 @@ TEST(RelativeArc, OnATurnedWorkpieceFrameLinesAndArcsLandWhereTheWholeTransformP
                         0.0, 1e-9)
                 << k;
         }
-        if (tilt.arc)
-            ExpectOnHelix(Helix(P(10, 0, 2), P(0, 10, 2), kUp, 10.0), tips, P(0, 10, 2));
+        ExpectOnHelix(Helix(P(10, 0, 2), P(0, 10, 2), kUp, 10.0), tips, P(0, 10, 2));
     }
 }
 
