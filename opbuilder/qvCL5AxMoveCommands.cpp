@@ -38,14 +38,6 @@ template <class T> T ReadOrZero(const std::string& word, size_t offset, std::str
     return value;
 }
 
-// Rows 0 to 2 of the matrix times (p, 1).
-Point TransformPoint(const cadcam::qvMatrix<double, 4, 4>& m, const Point& p)
-{
-    return Point(m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2) * p.z + m(0, 3),
-                 m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2) * p.z + m(1, 3),
-                 m(2, 0) * p.x + m(2, 1) * p.y + m(2, 2) * p.z + m(2, 3));
-}
-
 } // namespace
 
 qvCimParserCmd5AxMove::qvCimParserCmd5AxMove() : m_words(true) {}
@@ -78,17 +70,10 @@ void qvCimParserCmd5AxMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const
     const std::string::size_type mark = line.find(kCommentMark);
     const std::string comment = mark == std::string::npos ? std::string() : line.substr(mark + 1);
 
-    Point position(values[0], values[1], values[2]);
-    Point axis(values[3], values[4], values[5]);
-    const qvCLFile::MatrixPointer& transform = f.GetToolpathTransform();
-    if (!transform.IsNull())
-    {
-        const cadcam::qvMatrix<double, 4, 4>& m = *transform;
-        position = TransformPoint(m, position);
-        // With a translation the axis is taken as read.
-        if (m(0, 3) == 0.0 && m(1, 3) == 0.0 && m(2, 3) == 0.0)
-            axis = TransformPoint(m, axis);
-    }
+    // The axis turns with the path also when the transform shifts it: a
+    // turned path under an unturned axis would be cut with the wrong tilt.
+    const Point position = f.ToolpathPoint(Point(values[0], values[1], values[2]), false);
+    const Point axis = f.ToolpathPoint(Point(values[3], values[4], values[5]), true);
 
     static const cadcam::qvTPAttributes kNoAttributes;
     const Point zero(0.0, 0.0, 0.0);

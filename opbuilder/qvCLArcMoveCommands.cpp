@@ -170,10 +170,14 @@ void qvCimParserCmd5AxArcMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
     if (previous.IsNull())
         throw qvCimCLParserException(qvCimCLParserException::INVALID_5AX_ARC_MOVE);
 
+    // The line is written in the frame of the CL text, the path holds its
+    // moves through the tool-path transform: the arc is read in the text's
+    // frame from the start taken back, and its end, axis and normal are
+    // transformed as the line moves are.
     const qvArcLineValues parsed = ParseArcNamedValues(line);
-    const Point start = previous->GetPosition();
+    const Point start = f.ToolpathPoint(previous->GetPosition(), false, true);
     const Point end = ArcEndPosition(parsed.values, start);
-    Point axis = previous->GetOrientation();
+    Point axis = f.ToolpathPoint(previous->GetOrientation(), true, true);
     const auto i = parsed.values.find("I");
     const auto j = parsed.values.find("J");
     const auto k = parsed.values.find("K");
@@ -182,8 +186,11 @@ void qvCimParserCmd5AxArcMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
     const Point normal = ArcNormal(parsed.values, axis);
     const double radius = ArcRadius(parsed, line, start, end);
 
-    const cadcam::qvTPHelixFit fit = MakeArcMoveHelixFit(previous, file, end, axis, parsed.feed,
-                                                         parsed.rapid ? 1 : 0, normal, radius);
+    const cadcam::qvTPHelixFit fit =
+        MakeArcMoveHelixFit(previous, file, f.ToolpathPoint(end, false),
+                            f.ToolpathPoint(axis, true), parsed.feed, parsed.rapid ? 1 : 0,
+                            // Of unit length again: the turn may scale.
+                            ArcNormal(qvArcNamedValues(), f.ToolpathPoint(normal, true)), radius);
     f.EnterMoveMode(qvCLFile::MOVE_MODE_CL);
     AppendTaggedFit(path, fit, parsed.block, parsed.comment);
 }
@@ -250,9 +257,8 @@ void qvCimParserCmdRelArcMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
     for (size_t n = 1; n < posted.size(); ++n)
     {
         post::qvPosted5axMove move = posted[n];
-        // The posting's part position is in the machine's work-piece frame;
-        // the collector keeps tips in the frame of the relative moves, which
-        // take their start from them.
+        // The posting's part position is on the table; the collector keeps
+        // tips in part coordinates, which the relative moves start from.
         const post::qvPosted5axMove pose = ApplyMachineAxes(f, move, qvMachineAxisValues());
         move.SetPartPosition(pose.GetPartPosition());
         move.SetToolOrientation(pose.GetToolOrientation());

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvException.h"
 #include "foundation/misc/qvStringTokenizer.h"
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCimCLParserException.h"
@@ -49,4 +50,12 @@ void qvCimParserCmdCutterCompensation::ParseLine(misc::qvAutoPointer<qvCLFile>& 
     if (!(radius > 0.0))
         throw qvCimCLParserException(qvCimCLParserException::INVALID_COMPENSATION_START);
     file->SetCompensation(qvCLFile::CC_CONTROL, side, radius);
+    // The buffer names the axes as the normal target does; one learnt from
+    // the stretch's first line would place its words by their order.
+    const misc::qvAutoPointer<qvCLMoveCollector>& buffer = file->GetCurrentCollector();
+    const misc::qvAutoPointer<qvCLMoveCollector>& normal = file->GetMachineMoves();
+    if (buffer.IsNull() || normal.IsNull())
+        misc::ThrowNullPointerAccess();
+    if (buffer->GetMoves().empty() && buffer->GetAxisMap().empty())
+        buffer->SetAxisMap(normal->GetAxisMap());
 }

@@ -3,8 +3,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/opbuilder/qvCutterCompensation.h"
 #include "foundation/tools/qvCNCMove.h"
-#include "post/library/qv5axKinematics.h"
-#include "post/library/qvMachDefUtils.h"
+#include "opbuilder/qvCLMachineMoves.h"
 
 #include <cmath>
 #include <cstddef>
@@ -48,13 +47,6 @@ bool IsClosedWithoutLeads(const cadcam::qvCompensationMoves& moves)
            second == static_cast<int>(n) - 2;
 }
 
-// Holder solid height plus shoulder and arbor: from the tip to the gauge point.
-double ToolLength(const qvCLToolRecord& record)
-{
-    const misc::qvAutoPointer<cadcam::qvTool>& tool = record.GetTool();
-    return tool->GetHolder().GetHeight() + tool->GetShoulderAndArborHeight();
-}
-
 } // namespace
 
 void qvCLFile::ApplyCutterCompensation(misc::qvAutoPointer<qvCLFile>& file)
@@ -64,17 +56,13 @@ void qvCLFile::ApplyCutterCompensation(misc::qvAutoPointer<qvCLFile>& file)
     const double value = file->GetCompensationValue();
     const misc::qvAutoPointer<qvCLMoveCollector> buffer = file->GetCurrentCollector();
     const std::list<post::qvPosted5axMove>& recorded = buffer->GetMoves();
-    const misc::qvAutoPointer<post::qvMachDef> machine = file->GetMachineDefinition();
-    if (machine.IsNull())
+    if (file->GetMachineDefinition().IsNull() || file->GetCurrentToolRecord().GetTool().IsNull())
         misc::ThrowNullPointerAccess();
-    const cadcam::qvTPoint3d<double> workpiece = file->GetWorkpiecePosition();
-    const qvCLToolRecord record = file->GetCurrentToolRecord();
 
     // Too short a stretch to offset: it stays recorded and compensation stays on.
     if (recorded.size() < 2 || buffer->GetTags().empty())
         return;
 
-    const double toolLength = ToolLength(record);
     const post::qvPosted5axMove& first = recorded.front();
     const post::qvPosted5axMove& second = *std::next(recorded.begin());
     // The machine moved while the recorded tips stayed put: the tips come
@@ -83,18 +71,16 @@ void qvCLFile::ApplyCutterCompensation(misc::qvAutoPointer<qvCLFile>& file)
         SquaredDistance(first.GetMachinePosition(), second.GetMachinePosition()) >
             kMotionTolerance &&
         SquaredDistance(first.GetPartPosition(), second.GetPartPosition()) < kMotionTolerance;
-    misc::qvAutoPointer<post::qv5axMachDef> kinematics;
-    if (machineMode)
-        kinematics = post::qvMachDefUtils::SafeCast5axMachDef(machine);
 
+    // Tips and machine axes go through the steps that placed the recorded
+    // moves: the machine's kinematics with the file's part origin, work-piece
+    // transform and tool length compensation, on 3 to 5 axes alike.
     cadcam::qvCompensationMoves moves;
     moves.reserve(recorded.size());
     for (const post::qvPosted5axMove& move : recorded)
     {
         const post::qvPostedPoint tip =
-            machineMode ? post::Compute5axPartPoint(*kinematics, workpiece, toolLength,
-                                                    move.GetMachinePosition(), move.GetAngle(0),
-                                                    move.GetAngle(1))
+            machineMode ? ApplyMachineAxes(*file, move, qvMachineAxisValues()).GetPartPosition()
                         : move.GetPartPosition();
         misc::qvAutoPointer<cadcam::qvCNCMove> tipMove(new cadcam::qv3axMove());
         tipMove->SetPosition(tip);
@@ -136,12 +122,10 @@ void qvCLFile::ApplyCutterCompensation(misc::qvAutoPointer<qvCLFile>& file)
         {
             if (move->GetMoveType() == cadcam::kCompensationDropped)
                 continue;
-            if (machineMode)
-                templateMove.SetMachinePosition(post::Compute5axMachinePosition(
-                    *kinematics, workpiece, toolLength, move->GetPosition(),
-                    templateMove.GetAngle(0), templateMove.GetAngle(1)));
-            else
-                templateMove.SetPartPosition(move->GetPosition());
+            // The machine goes where the compensated tip is; a tip alone
+            // would leave it at the first move.
+            templateMove.SetPartPosition(move->GetPosition());
+            RelativeMoveToMachineAxes(*file, templateMove, first);
             emitted.push_back(templateMove);
         }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/misc/qvmiscException.h"
 #include "foundation/opbuilder/qvToolCloner.h"
+#include "foundation/post/qvMatrixHelpers.h"
 #include "foundation/tools/qvExtendedMoveAttribute.h"
 #include "foundation/tools/qvRevolvedTool.h"
 #include "opbuilder/qvCLMachineMoveMerge.h"
@@ -243,6 +244,21 @@ misc::qvAutoPointer<post::qvMachDef> qvCLFile::GetKinematicMachine()
         m_kinematicUnits = m_units;
     }
     return m_kinematicMachine;
+}
+
+cadcam::qvTPoint3d<double> qvCLFile::ToolpathPoint(const cadcam::qvTPoint3d<double>& point,
+                                                   bool direction, bool inverse) const
+{
+    if (m_toolpathTransform.IsNull())
+        return point;
+    Matrix m = *m_toolpathTransform;
+    if (inverse)
+        m = mathdef::Invert4x4(m);
+    const double w = direction ? 0.0 : 1.0;
+    return cadcam::qvTPoint3d<double>(
+        m(0, 0) * point.x + m(0, 1) * point.y + m(0, 2) * point.z + m(0, 3) * w,
+        m(1, 0) * point.x + m(1, 1) * point.y + m(1, 2) * point.z + m(1, 3) * w,
+        m(2, 0) * point.x + m(2, 1) * point.y + m(2, 2) * point.z + m(2, 3) * w);
 }
 
 cadcam::qvTPoint3d<double> qvCLFile::GetKinematicOrigin()

@@ -119,6 +119,11 @@ public:
     int GetMoveCount() const { return m_moveCount; }
     void SetToolpathTransform(const MatrixPointer& transform) { m_toolpathTransform = transform; }
     MatrixPointer& GetToolpathTransform() { return m_toolpathTransform; }
+    // A point of the CL tool path through the whole tool-path transform, a
+    // direction through its turn only; inverse, from the transformed path
+    // back to the CL text's frame. Unchanged without a transform.
+    cadcam::qvTPoint3d<double> ToolpathPoint(const cadcam::qvTPoint3d<double>& point,
+                                             bool direction, bool inverse = false) const;
     // Axis names of the previous operation, which go with its last axis values.
     std::vector<std::string>& GetReferenceAxes() { return m_previousAxisNames; }
     void UsePreviousAxesAsReference() { m_usePreviousAxesAsReference = true; }
@@ -192,10 +197,12 @@ public:
     misc::qvAutoPointer<post::qvMachDef> GetKinematicMachine();
     // The work-piece point in the file's units plus the translation of the
     // machine's work-piece transform: the part origin of the machine and
-    // relative moves.
+    // relative moves, whose kinematic steps also turn the tips by the
+    // transform's rotation.
     cadcam::qvTPoint3d<double> GetKinematicOrigin();
     // Replaces the recorded stretch by the compensated moves on the normal target
     // and empties the buffer; a stretch of fewer than two moves stays recorded.
+    // Each compensated move stands with its machine axes at its offset tip.
     static void ApplyCutterCompensation(misc::qvAutoPointer<qvCLFile>& file);
 
     // Run by the move commands while the operation has no machine-axis move.

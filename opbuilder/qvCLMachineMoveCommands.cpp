@@ -324,8 +324,8 @@ void qvCimParserCmdRetractToMachineLimitsMove::ParseLine(misc::qvAutoPointer<qvC
 
     post::qvPosted5axMove last;
     int mode = kRetractFromTip;
-    if (!collector->GetMoves().empty())
-        last = collector->GetMoves().back();
+    if (const post::qvPosted5axMove* collected = LastCollectedMove(f))
+        last = *collected;
     qvCLMachineMoveList& records = *f.GetMachineMovePostedTP();
     if (records.HasMoves() && f.IsPreviousMoveMachineMove())
     {
@@ -367,8 +367,12 @@ void qvCimParserCmdRetractToMachineLimitsMove::ParseLine(misc::qvAutoPointer<qvC
     const double length = f.GetToolLengthCompensation();
     const post::qv5axPostSolver solver(
         *machine, f.MakePostingParameters(misc::qvAutoPointer<double>()), origin, length);
-    const post::qvPosted5axMove retract =
+    // The library retracts from tips on the table; the collector keeps them
+    // in part coordinates.
+    TurnPartFrame(f, last, true);
+    post::qvPosted5axMove retract =
         post::RetractToMachineLimits5ax(solver, last, origin, length, true, mode, offset);
+    TurnPartFrame(f, retract, false);
     collector->Store(retract, block, comment);
     f.CountMove();
 }

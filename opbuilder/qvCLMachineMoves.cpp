@@ -66,7 +66,26 @@ struct Kinematics
     bool locked;
     double lockedFirst;
     double lockedSecond;
+    // The turn of the machine's work-piece transform: the part frame of the
+    // moves onto the table, as posting turns tool paths. Its shift is in the
+    // origin.
+    bool turned;
+    Matrix toTable;
+    Matrix toPart;
 };
+
+// The work-piece transform without its translation.
+bool WorkpieceTurn(const post::qvMachDef& machine, Matrix& turn)
+{
+    const post::qvMachDef::MatrixPointer& workpiece = machine.GetWorkpieceTransform();
+    turn.SetIdentity();
+    if (workpiece.IsNull())
+        return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            turn(i, j) = (*workpiece)(i, j);
+    return !turn.IsIdentity(0.0);
+}
 
 Kinematics MakeKinematics(qvCLFile& file)
 {
@@ -78,7 +97,16 @@ Kinematics MakeKinematics(qvCLFile& file)
     k.lockedFirst = 1e308;
     k.lockedSecond = 1e308;
     k.locked = GetLockedRotaryAngles(k.machine, k.lockedFirst, k.lockedSecond);
+    k.turned = WorkpieceTurn(*k.machine, k.toTable);
+    k.toPart = k.turned ? mathdef::Invert4x4(k.toTable) : k.toTable;
     return k;
+}
+
+// Points and directions turn alike: the turn has no shift.
+Point Turned(const Matrix& turn, Point p)
+{
+    cadcam::Transform(p, turn);
+    return p;
 }
 
 // Locked values replace the given ones; 1e308 means not locked.
@@ -247,6 +275,11 @@ post::qvPosted5axMove ApplyMachineAxes(qvCLFile& file, const post::qvPosted5axMo
 
     Point tip, orientation;
     ForwardKinematics(k, axes, tip, orientation);
+    if (k.turned)
+    {
+        tip = Turned(k.toPart, tip);
+        orientation = Turned(k.toPart, orientation);
+    }
     if (k.locked && file.IsCurrentToolLathe())
     {
         // The relative move turned the tip onto the machine: undo that turn.
@@ -280,6 +313,8 @@ void RelativeMoveToMachineAxes(qvCLFile& file, post::qvPosted5axMove& move,
         tip.y = 0.0;
     if (file.IsCurrentToolLathe())
         cadcam::Transform(tip, TurningTransformation(k));
+    if (k.turned)
+        tip = Turned(k.toTable, tip);
 
     Point machine;
     switch (k.axes)
@@ -310,6 +345,17 @@ void RelativeMoveToMachineAxes(qvCLFile& file, post::qvPosted5axMove& move,
     move.SetMachinePosition(machine);
     move.SetAngle(first, 0);
     move.SetAngle(second, 1);
+}
+
+void TurnPartFrame(qvCLFile& file, post::qvPosted5axMove& move, bool toTable)
+{
+    Matrix turn;
+    if (!WorkpieceTurn(*file.GetKinematicMachine(), turn))
+        return;
+    if (!toTable)
+        turn = mathdef::Invert4x4(turn);
+    move.SetPartPosition(Turned(turn, move.GetPartPosition()));
+    move.SetToolOrientation(Turned(turn, move.GetToolOrientation()));
 }
 
 double MachineMoveTime(qvCLFile& file, const qvCLMoveCollector& collector,
@@ -434,19 +480,34 @@ RelativeMoveReference(misc::qvAutoPointer<qvCLFile>& file, const std::string& li
             *file, post::qvPosted5axMove(), *last, file->GetReferenceAxes())));
     }
 
+    const post::qvPosted5axMove* last = LastCollectedMove(*file);
     if (file->IsPreviousMoveMachineMove() && records->HasMoves())
     {
         if (collector->GetAxisMap().empty())
             RelativeAxisPositions(*collector, SplitRelativeMove(line).names);
-        const post::qvPosted5axMove start =
-            collector->GetMoves().empty() ? post::qvPosted5axMove() : collector->GetMoves().back();
+        const post::qvPosted5axMove start = last == nullptr ? post::qvPosted5axMove() : *last;
         return MovePointer(new post::qvPosted5axMove(MachineMoveToPostedMove(
             *file, start, records->GetLastMove(), records->GetAxisNames())));
     }
 
     // The last stored move, a retract included; a copy, as the relative move
     // completes its start move.
-    if (!collector->GetMoves().empty())
-        return MovePointer(new post::qvPosted5axMove(collector->GetMoves().back()));
+    if (last != nullptr)
+        return MovePointer(new post::qvPosted5axMove(*last));
     return MovePointer(new post::qvPosted5axMove());
+}
+
+const post::qvPosted5axMove* LastCollectedMove(qvCLFile& file)
+{
+    const misc::qvAutoPointer<qvCLMoveCollector>& collector = file.GetCurrentCollector();
+    if (collector.IsNull())
+        misc::ThrowNullPointerAccess();
+    if (!collector->GetMoves().empty())
+        return &collector->GetMoves().back();
+    // A compensated stretch goes on from where the machine stands.
+    const misc::qvAutoPointer<qvCLMoveCollector>& normal = file.GetMachineMoves();
+    if (collector.GetPointer() != normal.GetPointer() && !normal.IsNull() &&
+        !normal->GetMoves().empty())
+        return &normal->GetMoves().back();
+    return nullptr;
 }

@@ -14,6 +14,9 @@ class qvCLMoveCollector;
 // The kinematic steps shared by the machine and relative move commands:
 // machine axes to tool tip and back through the file's machine definition,
 // with the file's part origin and current tool length. Angles are degrees.
+// Tips and orientations are in part coordinates, which the machine's
+// work-piece transform turns and shifts onto the table, as posting does for
+// tool paths.
 // A 6-axis machine has no such steps: misc::qvException code 0
 // "Machine moves are not supported on 6-axis machines.".
 
@@ -59,6 +62,11 @@ post::qvPosted5axMove MachineMoveToPostedMove(qvCLFile& file, const post::qvPost
 void RelativeMoveToMachineAxes(qvCLFile& file, post::qvPosted5axMove& move,
                                const post::qvPosted5axMove& start);
 
+// The tip and orientation of move turned from part coordinates by the
+// rotation of the machine's work-piece transform (toTable), or back; for the
+// library's steps that take tips in the table's frame.
+void TurnPartFrame(qvCLFile& file, post::qvPosted5axMove& move, bool toTable);
+
 // The move time from previous to move with the collector's dynamics, in the
 // machine's kind of move.
 double MachineMoveTime(qvCLFile& file, const qvCLMoveCollector& collector,
@@ -72,6 +80,10 @@ double MachineMoveTime(qvCLFile& file, const qvCLMoveCollector& collector,
 // move. The line teaches an empty axis map its names.
 misc::qvAutoPointer<post::qvPosted5axMove>
 RelativeMoveReference(misc::qvAutoPointer<qvCLFile>& file, const std::string& line);
+
+// The current collector's last move; while compensation records into an
+// empty buffer, the normal target's last move. Null when there is none.
+const post::qvPosted5axMove* LastCollectedMove(qvCLFile& file);
 
 // The axis words of a relative move, cut before the first digit, '+' or
 // '-'; names and values in line order.

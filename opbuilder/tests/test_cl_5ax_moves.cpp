@@ -179,13 +179,13 @@ Matrix QuarterTurnAboutZ()
     return m;
 }
 
-TEST(CL5AxMove, TheToolPathTransformTurnsTheAxisOnlyWithoutATranslation)
+TEST(CL5AxMove, TheToolPathTransformTurnsTheAxisAlsoWhenItShifts)
 {
     Matrix moved = QuarterTurnAboutZ();
     moved(0, 3) = 10.0;
     moved(1, 3) = 20.0;
     moved(2, 3) = 30.0;
-    // Only one translation entry set is enough to keep the axis as read.
+    // The shift moves the position only; the axis turns with the path.
     Matrix lifted = QuarterTurnAboutZ();
     lifted(2, 3) = -5.0;
     struct Case
@@ -197,8 +197,8 @@ TEST(CL5AxMove, TheToolPathTransformTurnsTheAxisOnlyWithoutATranslation)
     };
     const Case cases[] = {
         {"rotation", QuarterTurnAboutZ(), P(-2, 1, 3), P(0, 0.6, 0.8)},
-        {"rotation and translation", moved, P(8, 21, 33), P(0.6, 0, 0.8)},
-        {"rotation and a lift", lifted, P(-2, 1, -2), P(0.6, 0, 0.8)},
+        {"rotation and translation", moved, P(8, 21, 33), P(0, 0.6, 0.8)},
+        {"rotation and a lift", lifted, P(-2, 1, -2), P(0, 0.6, 0.8)},
         {"identity", Identity(), P(1, 2, 3), P(0.6, 0, 0.8)},
     };
     for (const Case& c : cases)

@@ -10,6 +10,7 @@
 #include "foundation/misc/qvcadcamException.h"
 #include "foundation/opbuilder/qvHelixMoveGenerator.h"
 #include "foundation/tools/qvMills.h"
+#include "opbuilder/qvCL5AxMoveCommands.h"
 #include "opbuilder/qvCLArcMoveCommands.h"
 #include "opbuilder/qvCLArcValues.h"
 #include "opbuilder/qvCLFile.h"
@@ -17,6 +18,7 @@
 #include "opbuilder/qvCLPlacementCommands.h"
 #include "opbuilder/qvCimCLParserException.h"
 #include "opbuilder/qvCimParserCL.h"
+#include "opbuilder/tests/machine_closed_forms.h"
 #include "post/library/qv3axMachDef.h"
 #include "post/library/qv6axMachDef.h"
 #include "post/library/qvPostException.h"
@@ -380,6 +382,81 @@ TEST(FiveAxisArc, MovesFollowTheCircleOrHelixOfTheComputedRadius)
     }
 }
 
+// The tool-path transform of the file, written out: the CL text's frame onto
+// the path's.
+struct ToolpathTransformCase
+{
+    const char* name;
+    // Rows of the 4 x 4 matrix as the CL command gives them.
+    const char* matrix;
+    P (*point)(const P&);
+    P (*direction)(const P&);
+};
+
+P QuarterTurnShift(const P& p)
+{
+    return P(-p.y + 10, p.x + 20, p.z + 30);
+}
+P QuarterTurn(const P& d)
+{
+    return P(-d.y, d.x, d.z);
+}
+// A quarter turn about x, (x, y, z) to (x, -z, y), then a shift.
+P TiltShift(const P& p)
+{
+    return P(p.x + 5, -p.z - 7, p.y + 40);
+}
+P Tilt(const P& d)
+{
+    return P(d.x, -d.z, d.y);
+}
+
+// Under "QV_TOOLPATH_TRANSFORM" an arc is written in the frame of the CL text
+// like the line moves: its end, centre, normal and end axis all go through
+// the whole transform, and the arc runs on the transformed circle.
+TEST(FiveAxisArc, TheToolPathTransformMovesTheArcsEndCentreAndPlane)
+{
+    const ToolpathTransformCase transforms[] = {
+        {"QuarterTurnShift", "(0,-1,0,10,1,0,0,20,0,0,1,30,0,0,0,1)", QuarterTurnShift,
+         QuarterTurn},
+        {"TiltShift", "(1,0,0,5,0,0,-1,-7,0,1,0,40,0,0,0,1)", TiltShift, Tilt},
+    };
+    // In the text's frame: from (10, 0, 2) a quarter about +z to (0, 10, 2).
+    const ArcCase arcs[] = {
+        {"Centre", P(10, 0, 2), "QV_5AXARCMOVE FEED X0 Y10 Z2 CX0 CY0 CZ2 R1 F100", P(0, 10, 2),
+         kUp, 10.0},
+        // Z is the start's, in the text's frame.
+        {"PartialEnd", P(10, 0, 2), "QV_5AXARCMOVE FEED X0 Y10 R10 F100", P(0, 10, 2), kUp, 10.0},
+        {"Normal", P(10, 0, 2), "QV_5AXARCMOVE FEED X0 Y10 Z2 R10 NI0 NJ0 NK1 I0 J0 K1 F100",
+         P(0, 10, 2), kUp, 10.0},
+        {"Clockwise", P(10, 0, 2), "QV_5AXARCMOVE FEED X0 Y-10 Z2 CX0 CY0 CZ2 CW F100",
+         P(0, -10, 2), P(0, 0, -1), 10.0},
+    };
+    for (const ToolpathTransformCase& t : transforms)
+        for (const ArcCase& c : arcs)
+        {
+            SCOPED_TRACE(std::string(t.name) + " " + c.name);
+            qvAutoPointer<qvCLFile> file = CodeFile();
+            qvCimParserCmdToolpathTransform().ParseLine(
+                file, std::string("QV_TOOLPATH_TRANSFORM ") + t.matrix);
+            qvCimParserCmd5AxMove().ParseLine(
+                file, "QV_5AXMOVE FEED X" + std::to_string(c.start.x) + " Y" +
+                          std::to_string(c.start.y) + " Z" + std::to_string(c.start.z) +
+                          " I0 J0 K1 F100 BLK1");
+            RunLine(file, c.line);
+            std::vector<P> points = PathPoints(*file->GetToolPath());
+            ASSERT_GE(points.size(), 3u);
+            ExpectOnHelix(Helix(t.point(c.start), t.point(c.end), t.direction(c.normal), c.radius),
+                          points, t.point(c.end));
+            // The tool axis at the end is the transformed one.
+            P axis;
+            for (auto move = file->GetToolPath()->begin(); move != file->GetToolPath()->end();
+                 ++move)
+                axis = (*move)->GetOrientation();
+            EXPECT_NEAR((axis - t.direction(kUp)).Length(), 0.0, 1e-12);
+        }
+}
+
 TEST(FiveAxisArc, TheLongerArcSweepsMoreThanAHalfTurn)
 {
     for (const char* radius : {"R10", "R-10"})
@@ -629,6 +706,73 @@ TEST(RelativeArc, TurnsTheRotaryAxesToTheRequestedValues)
     // The tips stay on the circle while the head turns.
     ExpectOnHelix(Helix(P(10, 0, 0), P(0, 10, 0), kUp, 10.0),
                   CollectedTips(*file->GetMachineMoves()), P(0, 10, 0));
+}
+
+// mill5x_tt turns its work piece frame a quarter about z on the table: the
+// relative lines and arcs are written in that frame, and the machine stands
+// where the whole transform puts their tips (the machine's closed form,
+// written here). The arc runs on the circle of the text, and its tool axis
+// is the lines'.
+TEST(RelativeArc, OnATurnedWorkpieceFrameLinesAndArcsLandWhereTheWholeTransformPutsThem)
+{
+    namespace mcf = machine_closed_forms;
+    const struct
+    {
+        const char* name;
+        double a, c;
+    } tilts[] = {{"Upright", 0.0, 0.0}, {"TableTurned", 0.0, 30.0}, {"Tilted", 20.0, 30.0}};
+    for (const auto& tilt : tilts)
+    {
+        SCOPED_TRACE(tilt.name);
+        qvAutoPointer<qvCLFile> file = XmlFile("mill5x_tt.xml");
+        file->PrepareOperation();
+        ASSERT_EQ(file->GetMachineAxisNames(), (std::vector<std::string>{"X", "Y", "Z", "C", "A"}));
+        const std::string rotary = " C" + std::to_string(tilt.c) + " A" + std::to_string(tilt.a);
+        RunLine(file, "QV_RELMOVE RAPID X10 Y0 Z30" + rotary + " BLK1");
+        RunLine(file, "QV_RELMOVE FEED X10 Y0 Z2 F200 BLK2");
+        const size_t lines = file->GetMachineMoves()->GetMoves().size();
+        RunLine(file, "QV_RELARCMOVE FEED X0 Y10 Z2 R10 NI0 NJ0 NK1 F200 BLK3");
+        const size_t arc = file->GetMachineMoves()->GetMoves().size();
+        RunLine(file, "QV_RELMOVE FEED X0 Y20 Z2 BLK4");
+
+        const mcf::Mill5xTT machine{{0, 0, 0}, 0.0L};
+        const mcf::V up =
+            machine.Forward(machine.Machine({0, 0, 0}, tilt.a, tilt.c), tilt.a, tilt.c).axis;
+        const std::vector<post::qvPosted5axMove> moves(file->GetMachineMoves()->GetMoves().begin(),
+                                                       file->GetMachineMoves()->GetMoves().end());
+        ASSERT_GT(arc, lines + 2);
+        std::vector<P> tips;
+        for (size_t i = 0; i < moves.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const post::qvPosted5axMove& move = moves[i];
+            EXPECT_NEAR(move.GetAngle(0), tilt.c, 1e-9);
+            EXPECT_NEAR(move.GetAngle(1), tilt.a, 1e-9);
+            const P& m = move.GetMachinePosition();
+            const mcf::Pose pose = machine.Forward({m.x, m.y, m.z}, tilt.a, tilt.c);
+            const P tip(static_cast<double>(pose.tip.x), static_cast<double>(pose.tip.y),
+                        static_cast<double>(pose.tip.z));
+            // The collector keeps the tips in the frame of the text.
+            EXPECT_NEAR((move.GetPartPosition() - tip).Length(), 0.0, 1e-9);
+            EXPECT_NEAR(static_cast<double>(mcf::Length(pose.axis - up)), 0.0, 1e-9);
+            if (i >= lines - 1 && i < arc)
+                tips.push_back(tip);
+        }
+        const P written[] = {P(10, 0, 30), P(10, 0, 2), P(0, 10, 2), P(0, 20, 2)};
+        const size_t at[] = {0, 1, arc - 1, moves.size() - 1};
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const P& m = moves[at[k]].GetMachinePosition();
+            const mcf::V expected =
+                machine.Machine({written[k].x, written[k].y, written[k].z}, tilt.a, tilt.c);
+            EXPECT_NEAR((m - P(static_cast<double>(expected.x), static_cast<double>(expected.y),
+                               static_cast<double>(expected.z)))
+                            .Length(),
+                        0.0, 1e-9)
+                << k;
+        }
+        ExpectOnHelix(Helix(P(10, 0, 2), P(0, 10, 2), kUp, 10.0), tips, P(0, 10, 2));
+    }
 }
 
 TEST(RelativeArc, AnEndOffTheRequestedRotaryValuesThrowsAfterStoring)

@@ -1,9 +1,11 @@
 #include "foundation/opbuilder/qvCutterCompensation.h"
 #include "foundation/tools/qvMills.h"
+#include "opbuilder/qvCLCompensationCommands.h"
 #include "opbuilder/qvCLFile.h"
+#include "opbuilder/qvCLMachineMoveCommands.h"
+#include "opbuilder/tests/machine_closed_forms.h"
 #include "post/library/qv3axMachDef.h"
 #include "post/library/qv5axMachDef.h"
-#include "post/library/qvPostException.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvPlaneMeasures.h"
 #include "testing/qvPostKinematics.h"
@@ -15,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,7 +70,10 @@ qvAutoPointer<qvCLFile> MakeFile(const qvAutoPointer<post::qvMachDef>& machine,
     qvAutoPointer<qvCLFile> file(
         new qvCLFile(machine, kWorkpiece, post::qvLTXParam::MachineLimits(0)));
     if (withTool)
+    {
         file->GetCurrentToolRecord().SetTool(MakeTool());
+        file->GetCurrentToolRecord().SetLengthCompensation(kToolLength);
+    }
     return file;
 }
 
@@ -98,13 +104,22 @@ std::vector<XY> Square()
     return {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
 }
 
+// Where the 3-axis machine without transforms stands for a tip: the tip
+// moved by the work-piece point and the tool length along the spindle.
+P ThreeAxisMachinePosition(const P& tip)
+{
+    return P(tip.x + kWorkpiece.x, tip.y + kWorkpiece.y, tip.z + kWorkpiece.z + kToolLength);
+}
+
 // Tip-mode records: the tips as given, the machine above them.
 std::vector<post::qvPosted5axMove> TipMoves(const std::vector<XY>& path)
 {
     std::vector<post::qvPosted5axMove> moves;
     for (const XY& p : path)
-        moves.push_back(
-            MakeMove(P(p.first, p.second, kZ + kToolLength), P(p.first, p.second, kZ), 0.0, 0.0));
+    {
+        const P tip(p.first, p.second, kZ);
+        moves.push_back(MakeMove(ThreeAxisMachinePosition(tip), tip, 0.0, 0.0));
+    }
     return moves;
 }
 
@@ -249,40 +264,25 @@ TEST(ClCutterCompensation, FewRecordedMovesEmitNothing)
 
 TEST(ClCutterCompensation, FailuresLeaveCompensationOn)
 {
-    // Machine-mode records (the machine moves, the tips stay) on a machine
-    // that is not a 5-axis one.
-    std::vector<post::qvPosted5axMove> machineMoves;
-    for (const XY& p : Square())
-        machineMoves.push_back(MakeMove(P(p.first, p.second, 0), P(1, 2, 3), 10, 20));
     struct Case
     {
         const char* name;
         qvAutoPointer<post::qvMachDef> machine;
         bool withTool;
-        std::vector<post::qvPosted5axMove> moves;
-        uint32_t code;
-        const char* text;
-        bool postError;
     };
     const std::vector<Case> cases = {
-        {"no machine", qvAutoPointer<post::qvMachDef>(), true, TipMoves(Square()), 0,
-         "Accessing QV_NULL pointer", false},
-        {"no tool", ThreeAxisMachine(), false, TipMoves(Square()), 0, "Accessing QV_NULL pointer",
-         false},
-        {"machine mode on a 3-axis machine", ThreeAxisMachine(), true, machineMoves, 5043,
-         "Wrong static method called.", true},
+        {"no machine", qvAutoPointer<post::qvMachDef>(), true},
+        {"no tool", ThreeAxisMachine(), false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         qvAutoPointer<qvCLFile> file = MakeFile(c.machine, c.withTool);
-        Record(file, 0, 4.0, c.moves);
-        const auto apply = [&] { qvCLFile::ApplyCutterCompensation(file); };
-        if (c.postError)
-            qvtest::ExpectError<post::qvPostException>(apply, c.code, c.text);
-        else
-            qvtest::ExpectError<misc::qvException>(apply, c.code, c.text);
-        ExpectUntouched(file, c.moves.size());
+        const std::vector<post::qvPosted5axMove> moves = TipMoves(Square());
+        Record(file, 0, 4.0, moves);
+        qvtest::ExpectError<misc::qvException>([&] { qvCLFile::ApplyCutterCompensation(file); }, 0,
+                                               "Accessing QV_NULL pointer");
+        ExpectUntouched(file, moves.size());
     }
     qvAutoPointer<qvCLFile> none;
     qvtest::ExpectError<misc::qvException>([&] { qvCLFile::ApplyCutterCompensation(none); }, 0,
@@ -301,62 +301,75 @@ TEST(ClCutterCompensation, TipModeSquare)
             qvCLFile::ApplyCutterCompensation(file);
             ExpectEnded(file, side, value);
             ExpectOffsetSquare(TipsOf(file), side, value);
-            // Only the tip changes: the rest is the first recorded move's.
+            // The machine stands over each compensated tip; the rest is the
+            // first recorded move's.
             for (post::qvPosted5axMove move : Emitted(file))
             {
-                EXPECT_EQ(kZ, move.GetPartPosition().z);
+                const P tip = move.GetPartPosition();
+                EXPECT_EQ(kZ, tip.z);
+                const P expected = ThreeAxisMachinePosition(tip);
+                EXPECT_NEAR(expected.x, move.GetMachinePosition().x, 1e-12);
+                EXPECT_NEAR(expected.y, move.GetMachinePosition().y, 1e-12);
+                EXPECT_NEAR(expected.z, move.GetMachinePosition().z, 1e-12);
                 move.SetPartPosition(recorded.front().GetPartPosition());
+                move.SetMachinePosition(recorded.front().GetMachinePosition());
                 EXPECT_TRUE(move == recorded.front());
             }
         }
 }
 
+// Records whose machine moves while their tips stay put: the tips come from
+// the machine axes, with the length compensation the moves were posted with
+// (not the tool's own length), on a 5-axis machine whose angles change from
+// move to move and on a 3-axis one; the machine then stands over each
+// compensated tip, which is the move's tip too.
 TEST(ClCutterCompensation, MachineModeSquare)
 {
-    const double first = 30.0, second = -25.0;
-    for (const int side : {0, 1})
+    const double length = 45.0;
+    const struct
     {
-        SCOPED_TRACE(side);
-        qvAutoPointer<qvCLFile> file = MakeFile(FiveAxisMachine(), false);
-        // The length comes from the current record, not from an earlier one.
-        qvCLToolRecord& earlier = file->GetCurrentToolRecord();
-        earlier.SetTool(qvAutoPointer<cadcam::qvTool>(new cadcam::qvEndMill(
-            10.0, cadcam::qvHolderDefinition<double>(40.0, 55.0, kMetric), 30.0, 20.0,
-            cadcam::qvArborDefinition<double>(8.0, 10.0, kMetric), kMetric)));
-        earlier.SetToolNumber(1);
-        earlier.SetLengthCompensation(0.0);
-        earlier.SetProfileChordalTolerance(0.01);
-        file->OpenNextToolRecord();
-        file->GetCurrentToolRecord().SetTool(MakeTool());
-
-        const ForwardKinematics chain(*file->GetMachineDefinition(), ToV(kWorkpiece), kToolLength);
-        // The records keep one stale tip while the machine moves; the angles
-        // change from move to move, so the tips depend on the tool length.
-        std::vector<post::qvPosted5axMove> recorded;
-        for (const XY& p : Square())
+        const char* name;
+        qvAutoPointer<post::qvMachDef> machine;
+        double first, second, firstStep, secondStep;
+    } cases[] = {
+        {"five axes", FiveAxisMachine(), 30.0, -25.0, 5.0, 3.0},
+        {"three axes", ThreeAxisMachine(), 0.0, 0.0, 0.0, 0.0},
+    };
+    for (const auto& c : cases)
+        for (const int side : {0, 1})
         {
-            const double a1 = first + 5.0 * recorded.size();
-            const double a2 = second + 3.0 * recorded.size();
-            const Affine toMachine = TipToMachine(chain, a1, a2);
-            recorded.push_back(
-                MakeMove(ToP(toMachine.ToPoint({p.first, p.second, kZ})), P(7, 8, 9), a1, a2));
-        }
-        Record(file, side, 10.0, recorded);
-        qvCLFile::ApplyCutterCompensation(file);
-        ExpectEnded(file, side, 10.0);
+            SCOPED_TRACE(std::string(c.name) + " side " + std::to_string(side));
+            qvAutoPointer<qvCLFile> file = MakeFile(c.machine);
+            file->GetCurrentToolRecord().SetLengthCompensation(length);
+            const ForwardKinematics chain(*c.machine, ToV(kWorkpiece), length);
+            // The records keep one stale tip while the machine moves; with
+            // changing angles the tips depend on the tool length.
+            std::vector<post::qvPosted5axMove> recorded;
+            for (const XY& p : Square())
+            {
+                const double a1 = c.first + c.firstStep * recorded.size();
+                const double a2 = c.second + c.secondStep * recorded.size();
+                const Affine toMachine = TipToMachine(chain, a1, a2);
+                recorded.push_back(
+                    MakeMove(ToP(toMachine.ToPoint({p.first, p.second, kZ})), P(7, 8, 9), a1, a2));
+            }
+            Record(file, side, 10.0, recorded);
+            qvCLFile::ApplyCutterCompensation(file);
+            ExpectEnded(file, side, 10.0);
 
-        std::vector<XY> tips;
-        for (post::qvPosted5axMove move : Emitted(file))
-        {
-            Axes axes = AxesOf(move);
-            const V tip = chain.InPart(axes).tip;
-            EXPECT_NEAR(kZ, static_cast<double>(tip.z), 1e-9);
-            tips.emplace_back(static_cast<double>(tip.x), static_cast<double>(tip.y));
-            move.SetMachinePosition(recorded.front().GetMachinePosition());
-            EXPECT_TRUE(move == recorded.front());
+            std::vector<XY> tips;
+            for (post::qvPosted5axMove move : Emitted(file))
+            {
+                const V tip = chain.InPart(AxesOf(move)).tip;
+                EXPECT_NEAR(kZ, static_cast<double>(tip.z), 1e-9);
+                ExpectNear(move.GetPartPosition(), tip, 1e-9, "tip");
+                tips.emplace_back(static_cast<double>(tip.x), static_cast<double>(tip.y));
+                move.SetMachinePosition(recorded.front().GetMachinePosition());
+                move.SetPartPosition(recorded.front().GetPartPosition());
+                EXPECT_TRUE(move == recorded.front());
+            }
+            ExpectOffsetSquare(tips, side, 10.0);
         }
-        ExpectOffsetSquare(tips, side, 10.0);
-    }
 }
 
 TEST(ClCutterCompensation, LeadInFirstMoveComesTwice)
@@ -405,5 +418,155 @@ TEST(ClCutterCompensation, DroppedMovesTakeNoNumber)
         EXPECT_LE(tip.second, 95.0 + 1e-9);
     }
 }
+
+namespace
+{
+
+namespace mcf = machine_closed_forms;
+
+// The 40 x 40 square of the programs below, counter-clockwise from the origin.
+constexpr double kEdge = 40.0;
+constexpr double kCutZ = 15.0;
+
+// Distance to the outline of the square [0, kEdge]^2; negative inside.
+long double SignedEdgeDistance(XY p)
+{
+    const long double x = p.first, y = p.second;
+    if (x > 0 && x < kEdge && y > 0 && y < kEdge)
+        return -std::min(std::min(x, kEdge - x), std::min(y, kEdge - y));
+    const long double dx = std::max(0.0L, std::max(-x, x - kEdge));
+    const long double dy = std::max(0.0L, std::max(-y, y - kEdge));
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+void RunCLLine(qvAutoPointer<qvCLFile>& file, const std::string& line)
+{
+    if (line.rfind("QV_CC_START", 0) == 0)
+        qvCimParserCmdCutterCompensation(true).ParseLine(file, line);
+    else if (line.rfind("QV_CC_STOP", 0) == 0)
+        qvCimParserCmdCutterCompensation(false).ParseLine(file, line);
+    else
+        qvCimParserCmdRelMove().ParseLine(file, line);
+}
+
+struct MachineCase
+{
+    const char* name;
+    const char* machine;
+    // The rotary words of the approach, empty on a 3-axis machine.
+    double a, c;
+    bool fiveAxis;
+};
+
+void PrintTo(const MachineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<MachineCase>& info)
+{
+    return info.param.name;
+}
+
+class CompensatedSquareOnMachine : public ::testing::TestWithParam<MachineCase>
+{
+};
+
+} // namespace
+
+// "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R10.0" around the square: every
+// compensated move stands on the inner offset at 5 from the outline, and the
+// machine stands there too: its axes are those of the tip by the machine's
+// closed form, and back through it they give the tip and the programmed tool
+// axis.
+TEST_P(CompensatedSquareOnMachine, EveryMoveIsPostedFromItsCompensatedTip)
+{
+    const MachineCase& c = GetParam();
+    const P workpiece(5.0, -3.0, 2.0);
+    const double length = 20.0;
+    const qvCLFile::OperationListPointer list(new qvCLFile::OperationList());
+    qvAutoPointer<qvCLFile> file(new qvCLFile(list, std::string(QV_MACHINES_DIR) + "/" + c.machine,
+                                              workpiece, false, post::qvLTXParam::NO_LIMITS, "", 1,
+                                              0.01));
+    qvCLToolRecord& record = file->GetCurrentToolRecord();
+    record.SetToolNumber(1);
+    record.SetToolId("0");
+    record.SetTool(MakeTool());
+    record.SetLengthCompensation(length);
+    record.SetProfileChordalTolerance(0.01);
+    file->SetOpNumber(1);
+    file->SetOpComment("square");
+    file->PrepareOperation();
+
+    std::string rotary;
+    if (c.fiveAxis)
+    {
+        const std::vector<std::string>& names = file->GetMachineAxisNames();
+        ASSERT_EQ(5u, names.size());
+        for (size_t i = 3; i < 5; ++i)
+            rotary += " " + names[i] + std::to_string(names[i] == "A" ? c.a : c.c);
+    }
+    // The stretch leaves Z and the rotary axes where the approach put them,
+    // and its first line names the axes in an order of its own.
+    const std::vector<std::string> lines = {"QV_RELMOVE RAPID X5 Y5 Z30" + rotary,
+                                            "QV_RELMOVE FEED X5 Y5 Z15 F300",
+                                            "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R10.0",
+                                            "QV_RELMOVE FEED Y0 X0",
+                                            "QV_RELMOVE FEED X40 Y0",
+                                            "QV_RELMOVE FEED X40 Y40",
+                                            "QV_RELMOVE FEED X0 Y40",
+                                            "QV_RELMOVE FEED X0 Y0",
+                                            "QV_CC_STOP",
+                                            "QV_RELMOVE RAPID X5 Y5 Z30"};
+    for (const std::string& line : lines)
+        RunCLLine(file, line);
+    EXPECT_EQ(qvCLFile::CC_OFF, file->GetCompensationState());
+
+    const std::vector<post::qvPosted5axMove> moves(Emitted(file).begin(), Emitted(file).end());
+    ASSERT_GE(moves.size(), 7u);
+    const mcf::Mill3x three{{workpiece.x, workpiece.y, workpiece.z}, length};
+    const mcf::Mill5xTT five{{workpiece.x, workpiece.y, workpiece.z}, length};
+    const mcf::Pose programmed = five.Forward(five.Machine({5, 5, 30}, c.a, c.c), c.a, c.c);
+
+    std::vector<XY> tips;
+    for (size_t i = 2; i + 1 < moves.size(); ++i)
+    {
+        const post::qvPosted5axMove& move = moves[i];
+        const P& tip = move.GetPartPosition();
+        SCOPED_TRACE("move " + std::to_string(i) + " at " + std::to_string(tip.x) + ", " +
+                     std::to_string(tip.y));
+        tips.emplace_back(tip.x, tip.y);
+        // Left of the counter-clockwise outline is inside: half of R10.0 in.
+        EXPECT_NEAR(-5.0, static_cast<double>(SignedEdgeDistance(tips.back())), 1e-9);
+        EXPECT_NEAR(kCutZ, tip.z, 1e-9);
+        const mcf::V t{tip.x, tip.y, tip.z};
+        const P& m = move.GetMachinePosition();
+        const mcf::V machine =
+            c.fiveAxis ? five.Machine(t, move.GetAngle(1), move.GetAngle(0)) : three.Machine(t);
+        EXPECT_NEAR(static_cast<double>(machine.x), m.x, 1e-9);
+        EXPECT_NEAR(static_cast<double>(machine.y), m.y, 1e-9);
+        EXPECT_NEAR(static_cast<double>(machine.z), m.z, 1e-9);
+        if (!c.fiveAxis)
+            continue;
+        // The axis names are X, Y, Z, C, A: C is the first rotary value.
+        EXPECT_NEAR(c.c, move.GetAngle(0), 1e-9);
+        EXPECT_NEAR(c.a, move.GetAngle(1), 1e-9);
+        const mcf::Pose back = five.Forward({m.x, m.y, m.z}, move.GetAngle(1), move.GetAngle(0));
+        EXPECT_NEAR(0.0, static_cast<double>(mcf::Length(back.tip - t)), 1e-9);
+        EXPECT_NEAR(0.0, static_cast<double>(mcf::Length(back.axis - programmed.axis)), 1e-9);
+    }
+    // The whole inner square, closed: 30 x 30.
+    ASSERT_FALSE(tips.empty());
+    EXPECT_NEAR(tips.front().first, tips.back().first, 1e-9);
+    EXPECT_NEAR(tips.front().second, tips.back().second, 1e-9);
+    EXPECT_NEAR(30.0 * 30.0, static_cast<double>(SignedArea(tips)), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, CompensatedSquareOnMachine,
+    ::testing::Values(MachineCase{"Mill3x", "mill3x.xml", 0.0, 0.0, false},
+                      MachineCase{"Mill5xTTTableTurned", "mill5x_tt.xml", 0.0, 30.0, true},
+                      MachineCase{"Mill5xTTTilted", "mill5x_tt.xml", -20.0, 30.0, true}),
+    CaseName);
 
 } // namespace test_cl_cutter_compensation

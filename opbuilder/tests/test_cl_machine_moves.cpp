@@ -122,20 +122,12 @@ kin::Axes AxesOf(const post::qvPosted5axMove& move)
     return kin::AxesOf(move);
 }
 
-// The tip of machine axes by the independent chain, in the frame of the
-// work-piece origin the machine moves use (the point plus the translation of
-// the work-piece transform).
+// The tip of machine axes by the independent chain, in part coordinates: the
+// whole work-piece transform (turn and shift) taken back, as for posted paths.
 kin::V ChainTip(qvCLFile& file, const kin::Axes& axes, const P& workpiece, double length)
 {
-    const post::qvMachDef& machine = *file.GetMachineDefinition();
-    P origin = workpiece;
-    if (!machine.GetWorkpieceTransform().IsNull())
-    {
-        const auto& w = *machine.GetWorkpieceTransform();
-        origin = P(origin.x + w(0, 3), origin.y + w(1, 3), origin.z + w(2, 3));
-    }
-    const kin::ForwardKinematics chain(machine, kin::ToV(origin), length);
-    return chain.OnTable(axes).tip;
+    const kin::ForwardKinematics chain(*file.GetMachineDefinition(), kin::ToV(workpiece), length);
+    return chain.InPart(axes).tip;
 }
 
 void ExpectTip(const kin::V& actual, const P& expected, double tolerance, const std::string& what)

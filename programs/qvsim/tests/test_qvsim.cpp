@@ -579,6 +579,42 @@ TEST_F(QvsimRun, TheTiltedBallOfTheArcPartCutsItsHalfTorus)
     EXPECT_NEAR(volume, result.m_verify.m_removedVolume, surface * kTestPrecision);
 }
 
+// The 40 x 40 square under "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R10.0"
+// (ccsquare*.cl): the D10 runs 5 inside the outline, 5 deep into a stock
+// that is the square itself, and cuts the ring between the outline (its
+// corners rounded by the tool) and the 20 x 20 square in the middle. On the
+// 5-axis machine the table is turned by C 30 under a turned work-piece frame.
+TEST_F(QvsimRun, ACompensatedSquareCutsItsOffsetRing)
+{
+    const double side = 30, radius = 5, inner = 20, depth = 5;
+    const double outer = side * side + 4 * side * radius + kPi * radius * radius;
+    const double ring = outer - inner * inner;
+    const double volume = ring * depth;
+    const double walls = (4 * side + 2 * kPi * radius + 4 * inner) * depth;
+    const double surface = 2 * ring + walls;
+    const struct
+    {
+        const char* input;
+        std::string machine;
+        int model;
+    } cases[] = {
+        {"ccsquare3x.cl", kMill3x, 1},
+        {"ccsquare5x.cl", std::string(QV_MACHINES_DIR) + "/mill5x_tt.xml", 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        qvSimOptions options = Options(kData + "/" + c.input, c.machine,
+                                       m_folder.File(std::string("out-") + c.input), c.model);
+        options.m_hasStock = true;
+        options.m_stock = {0, 0, 0, 40, 40, 20};
+        const qvSimResult result = RunSim(options);
+        EXPECT_TRUE(result.m_violations.empty());
+        EXPECT_TRUE(result.m_collisions.empty());
+        EXPECT_NEAR(volume, result.m_verify.m_removedVolume, surface * kTestPrecision);
+    }
+}
+
 TEST(QvsimCommandLine, HelpAndARunExitWithZero)
 {
     qvtest::TempFolder folder;

@@ -136,6 +136,28 @@ def squares():
     return "\n".join(lines) + "\n"
 
 
+def compensated_square(rotary):
+    # A flat D10 runs the 40 x 40 square [0, 40] x [0, 40] at z 15 under
+    # "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R10.0": the controller keeps the
+    # tip 5 (half the value) inside the counter-clockwise outline. The tool
+    # plunges and leaves at (5, 5), where the compensated path begins and ends.
+    # Relative moves in part coordinates; rotary holds the rotary words of
+    # the approach, which the later lines keep.
+    lines = ["QV_UNITS_METRIC 1", "QV_OP_START", "QV_OP_NUMBER 1",
+             'QV_OP_COMMENT "compensated square"', "QV_TOOL_NUMBER 1",
+             'QV_TOOL_COMMENT "flat D10"', "QV_TOOL_DEF_APT 10 20 30 0 0 0 0",
+             "QV_TOOL_PROFILE_CHORDAL_TOL 0.01", "QV_TOOL_LEN_COMPENSATION 0",
+             "QV_RELMOVE RAPID X5 Y5 Z30%s BLK1" % rotary,
+             "QV_RELMOVE FEED X5 Y5 Z15 F300 BLK2",
+             "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R10.0"]
+    block = 2
+    for x, y in [(0, 0), (40, 0), (40, 40), (0, 40), (0, 0)]:
+        block += 1
+        lines.append("QV_RELMOVE FEED X%d Y%d Z15 F600 BLK%d" % (x, y, block))
+    lines += ["QV_CC_STOP", "QV_RELMOVE RAPID X5 Y5 Z30 BLK%d" % (block + 1), "QV_OP_END"]
+    return "\n".join(lines) + "\n"
+
+
 if __name__ == "__main__":
     with open("pocket3x.cl", "w") as f:
         f.write(pocket())
@@ -145,3 +167,9 @@ if __name__ == "__main__":
         f.write(arc_part())
     with open("square5x.cl", "w") as f:
         f.write(squares())
+    # For mill3x_small.xml and for mill5x_tt.xml (machines/) with the table
+    # turned by C 30.
+    with open("ccsquare3x.cl", "w") as f:
+        f.write(compensated_square(""))
+    with open("ccsquare5x.cl", "w") as f:
+        f.write(compensated_square(" C30 A0"))
