@@ -2,6 +2,7 @@
 #include "launcher/tests/qvArchiveFixtures.h"
 
 #include "foundation/misc/qvException.h"
+#include "testing/qvAddressSpaceCap.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,49 @@ TEST_P(ArchiveRefusals, RefusedWithItsText)
 INSTANTIATE_TEST_SUITE_P(Launcher, ArchiveRefusals, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<Refusal>& info)
                          { return std::string(info.param.label); });
+
+// A declared size that the entry's stored bytes cannot inflate to is refused
+// before it is allocated: deflate gives at most 1032 bytes per stored byte.
+// Under an address-space cap of 256 MiB the gigabyte would fail as an
+// allocation, not with the archive's text.
+TEST(ArchiveRefusalsBeforeAllocating, DeclaredSizeBeyondWhatTheStoredBytesHold)
+{
+    const ArchiveFixture plain = TwoEntries();
+    const uint64_t stored = plain.data[1] - plain.data[0];
+    const struct
+    {
+        const char* name;
+        uint64_t size;
+    } cases[] = {{"one byte over the ratio", stored * 1032 + 1},
+                 {"the largest entry", pack::qvSolidArchive::kMaxEntrySize}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ArchiveFixture fixture = TwoEntries();
+        fixture.PutU32(fixture.Record(0, 16), static_cast<uint32_t>(c.size));
+        qvtest::TempFolder root;
+        const std::string archive = root.File("presentation");
+        qvtest::WriteFileBytes(archive, fixture.bytes);
+        pack::qvSolidArchive reader(qvtest::Utf16(archive), pack::qvSolidArchive::kFindStart);
+        std::string bytes;
+        qvtest::AddressSpaceCap cap(256u << 20);
+        ASSERT_TRUE(cap.IsSet());
+        try
+        {
+            reader.FindEntry(u"first.txt", bytes);
+            ADD_FAILURE() << "nothing thrown";
+        }
+        catch (const misc::qvException& e)
+        {
+            EXPECT_EQ(0u, e.GetErrorCode());
+            EXPECT_EQ("Failed to decompress data", e.GetErrorMessage());
+        }
+        catch (const std::bad_alloc&)
+        {
+            ADD_FAILURE() << "the declared size was allocated";
+        }
+    }
+}
 
 TEST(ArchiveOpen, MissingFileAndFolder)
 {
