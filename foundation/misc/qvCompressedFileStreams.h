@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pack
 {
@@ -65,7 +66,7 @@ private:
 
     bool m_zlib;
     qvFilePointer m_file;
-    std::unique_ptr<unsigned char[]> m_data;
+    std::vector<unsigned char> m_data;
     uint32_t m_size;
     uint32_t m_position;
     qvBzip2File m_bzip2;
