@@ -326,6 +326,14 @@ void qvCompressedInputFileStream::LoadZlib()
     m_position = 0;
 }
 
+bool qvCompressedInputFileStream::GetUnpackedSize(uint64_t& size) const
+{
+    if (!m_zlib)
+        return false;
+    size = m_size;
+    return true;
+}
+
 void qvCompressedInputFileStream::Read(void* buffer, uint64_t& count)
 {
     if (!m_zlib)

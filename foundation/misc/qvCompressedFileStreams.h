@@ -60,6 +60,8 @@ public:
     qvCompressedInputFileStream& operator=(const qvCompressedInputFileStream&) = delete;
 
     void Read(void* buffer, uint64_t& count) override;
+    // The unpacked size of a zlib-packed file; a bzip2 one does not say.
+    bool GetUnpackedSize(uint64_t& size) const;
 
 private:
     void LoadZlib();

@@ -2,6 +2,7 @@
 #include "launcher/tests/qvArchiveFixtures.h"
 
 #include "foundation/misc/qvException.h"
+#include "fuzz/fuzz_solid_archive_inputs.h"
 #include "testing/qvAddressSpaceCap.h"
 #include "testing/qvTempFolder.h"
 
@@ -349,6 +350,31 @@ TEST(ArchiveExtract, PlantedLinkIsReplacedNotFollowed)
     EXPECT_EQ((std::set<std::string>{"out", "out/first.txt", "out/second.stl", "presentation",
                                      "sentinel"}),
               qvtest::ListFolder(root.Path()));
+}
+
+// What the fuzz target once failed on and its seeds: read or refused, and
+// nothing written outside the folder.
+TEST(ArchiveFuzzInputs, AreReadOrRefused)
+{
+    const std::filesystem::path root(QV_FUZZ_DIR);
+    qvtest::TempFolder folder;
+    size_t count = 0;
+    for (const char* kind : {"regressions", "corpus"})
+    {
+        const std::filesystem::path inputs = root / kind / "fuzz_solid_archive";
+        if (!std::filesystem::is_directory(inputs))
+            continue;
+        for (const auto& entry : std::filesystem::directory_iterator(inputs))
+        {
+            SCOPED_TRACE(entry.path().string());
+            const std::string bytes = qvtest::ReadFileBytes(entry.path().string());
+            EXPECT_NO_THROW(qvfuzz::ReadSolidArchive(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                     bytes.size(), folder.Path()));
+            EXPECT_EQ((std::set<std::string>{"presentation"}), qvtest::ListFolder(folder.Path()));
+            ++count;
+        }
+    }
+    EXPECT_GT(count, 0u) << "no inputs under " << root;
 }
 
 } // namespace
