@@ -237,7 +237,7 @@ void qvvExtFieldWorkpiece::Initialize()
     m_rasterizing = false;
 
     AttachVolumes();
-    m_volume = MeanViewVolume();
+    m_volume = StockVolume();
 }
 
 void qvvExtFieldWorkpiece::RasterizeGeometry()
@@ -416,13 +416,16 @@ void qvvExtFieldWorkpiece::AttachVolumes()
     }
 }
 
-float qvvExtFieldWorkpiece::MeanViewVolume()
+float qvvExtFieldWorkpiece::StockVolume()
 {
-    if (!m_threeViews)
-        return m_volumes[VIEW_XYZ].GetVolume();
-    return (m_volumes[VIEW_YZX].GetVolume() + m_volumes[VIEW_ZXY].GetVolume() +
-            m_volumes[VIEW_XYZ].GetVolume()) /
-           3.0f;
+    // Every view holds all of the material, exactly along its nails and
+    // sampled to half a cell across them. The side views sample the floors
+    // and tops that milling leaves across their grids, which the XYZ view's
+    // nails cross exactly: a mean of the three views put a slot's removed
+    // volume 3 % high at precision 0.5, where the XYZ view alone is within
+    // the sampling of its walls. So the stock's volume is the XYZ view's, as
+    // on the one-view model; the side views serve the cutting and the surface.
+    return m_volumes[VIEW_XYZ].GetVolume();
 }
 
 float qvvExtFieldWorkpiece::GetVolume()
@@ -464,7 +467,7 @@ float qvvExtFieldWorkpiece::ComputeVolume()
                       "changes were made.");
     }
     // GetVolume answers the last computed volume.
-    m_volume = MeanViewVolume();
+    m_volume = StockVolume();
     return m_volume;
 }
 
@@ -1192,7 +1195,7 @@ void qvvExtFieldWorkpiece::Deserialize(VerifierUtil::qvvBinInputStream& stream)
     if (m_initialized)
     {
         AttachVolumes();
-        m_volume = MeanViewVolume();
+        m_volume = StockVolume();
     }
 }
 

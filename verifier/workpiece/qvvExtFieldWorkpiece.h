@@ -223,7 +223,7 @@ private:
     void ClipViewsToConstraintBox();
     void RepairViews();
     void AttachVolumes();
-    float MeanViewVolume();
+    float StockVolume();
     bool SkipsTargetRasterization() const;
     void MarkAllSubVolumesChanged();
     template <class TApply> void ForEachElement(TApply apply);
