@@ -24,6 +24,9 @@ const uint64_t kTrailerSize = 8;
 const uint64_t kRecordSize = 22;
 const size_t kMaxNameBytes = 255;
 const int kProgressEnd = 10000;
+// Deflate's best ratio: no zlib stream inflates to more than this many bytes
+// per stored byte.
+const uint64_t kMaxInflateRatio = 1032;
 
 [[noreturn]] void Fail(const char* text)
 {
@@ -190,7 +193,10 @@ void qvSolidArchive::ReadEntry(const qvSolidArchiveEntry& entry, std::string& by
         ReadExactly(&stored[0], stored.size());
     if (Crc32(stored.data(), stored.size()) != entry.m_storedCrc)
         Fail("Corrupt archive data");
-    if (entry.m_size > kMaxEntrySize)
+    // The declared size is the directory's word: it is allocated only when
+    // the stored bytes could inflate to it.
+    if (entry.m_size > kMaxEntrySize ||
+        entry.m_size > static_cast<uint64_t>(entry.m_storedSize) * kMaxInflateRatio)
         Fail("Failed to decompress data");
 
     bytes.resize(entry.m_size);

@@ -25,20 +25,20 @@ namespace
     throw misc::qvException(0, "Not implemented", nullptr);
 }
 
+} // namespace
+
 // A tiny tolerance against a large element would ask for more points than
-// memory holds; such counts are held at the cap (NaN lands there too).
-// The cap holds for the whole target too: a contour of many such elements
+// memory holds; such counts are held at the budget (NaN lands there too).
+// The budget holds for the whole target too: a contour of many such elements
 // (a crafted file, say) gets coarser pieces rather than exhausting memory.
 // Every element keeps at least one piece.
-template <class T> long CappedCount(T count, size_t pointsSoFar)
+template <class T> long qv2dGeometryPolygonizer<T>::CappedCount(T count) const
 {
-    const double budget = kMaxPolygonizeSegments - static_cast<double>(pointsSoFar);
+    const double budget = m_budget - static_cast<double>(m_target->GetPointCount());
     if (!(count < static_cast<T>(budget)))
         return budget >= 1.0 ? static_cast<long>(budget) : 1L;
     return static_cast<long>(count);
 }
-
-} // namespace
 
 template <class T> void qv2dGeometryPolygonizer<T>::CheckTolerance() const
 {
@@ -75,7 +75,7 @@ template <class T> void qv2dGeometryPolygonizer<T>::PolygonizeArc(const qv2dArc<
     if (!(std::fabs(theta) >= kPolygonizeZero))
         throw misc::qvException(0, "Polygonization tolerance is invalid.", nullptr);
     const T sweep = arc.GetSweepAngle();
-    long n = CappedCount(std::fabs(std::ceil(std::fabs(sweep) / theta)), m_target->GetPointCount());
+    long n = CappedCount(std::fabs(std::ceil(std::fabs(sweep) / theta)));
     if (n == 0)
         n = 1;
 
@@ -109,7 +109,7 @@ template <class T> void qv2dGeometryPolygonizer<T>::PolygonizeEllipse(const qv2d
     if (!(theta >= kPolygonizeZero))
         throw misc::qvException(0, "Polygonization tolerance is invalid.", nullptr);
     const T q = T(360) / (T(360) / theta + T(1));
-    const long n = CappedCount(std::ceil(T(360) / q), m_target->GetPointCount());
+    const long n = CappedCount(std::ceil(T(360) / q));
     const T delta = T(360) / T(n);
     const T sd = SinDegrees(delta);
     const T cd = CosDegrees(delta);
@@ -143,9 +143,7 @@ void qv2dGeometryPolygonizer<T>::PolygonizeParabola(const qv2dParabola<T>& parab
         return;
     }
     const T k = dx / (dy * dy);
-    const long n = CappedCount(std::fabs(dy) / (T(2) * std::sqrt(m_tolerance / std::fabs(k))),
-                               m_target->GetPointCount()) +
-                   1;
+    const long n = CappedCount(std::fabs(dy) / (T(2) * std::sqrt(m_tolerance / std::fabs(k)))) + 1;
     const T step = dy / T(n);
     T t = T(0);
     for (long i = 0; i <= n; ++i)

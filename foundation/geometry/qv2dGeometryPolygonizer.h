@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/geometry/qv2dGeometryVisitor.h"
+#include "foundation/geometry/qvPolygonTolerances.h"
 
 namespace cadcam
 {
@@ -10,9 +11,12 @@ namespace cadcam
 template <class T> class qv2dGeometryPolygonizer : public qv2dGeometryVisitor<T>
 {
 public:
-    // The target is not owned and must outlive the polygonizer.
-    qv2dGeometryPolygonizer(qv2dPolyLine<T>& target, T tolerance)
-        : m_target(&target), m_tolerance(tolerance)
+    // The target is not owned and must outlive the polygonizer. No more
+    // than `budget` points are made for the whole target: elements beyond it
+    // get coarser pieces.
+    qv2dGeometryPolygonizer(qv2dPolyLine<T>& target, T tolerance,
+                            double budget = kMaxPolygonizeSegments)
+        : m_target(&target), m_tolerance(tolerance), m_budget(budget)
     {
     }
 
@@ -51,8 +55,11 @@ private:
     // Refuses a tolerance that is not positive and finite.
     void CheckTolerance() const;
 
+    long CappedCount(T count) const;
+
     qv2dPolyLine<T>* m_target;
     T m_tolerance;
+    double m_budget;
 };
 
 // Clears the target, then polygonizes the geometry into it.

@@ -129,6 +129,11 @@ constexpr double kSimplifyDegenerateChordSquared = 1e-24;
 // Chord tolerance of a revolved tool profile; kept at its single-precision
 // value so profiles polygonize as they always did.
 constexpr double kRevolvedProfileTolerance = static_cast<double>(0.01f);
+// The most points of one tool profile: a real tool's arcs need a few hundred
+// at that tolerance, and an arc of a kilometre's radius a few thousand; a
+// record whose arcs would need more gets coarser pieces instead of taking
+// hundreds of megabytes.
+constexpr double kMaxRevolvedProfileSegments = 65536;
 
 // A holder or arbor shorter than this has no profile at all.
 constexpr double kToolPartMinHeight = 1e-6;

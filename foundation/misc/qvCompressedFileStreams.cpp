@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <vector>
 
 namespace pack
 {
@@ -32,6 +33,8 @@ const float kPackedSizeFactor = 1.15f;
 // than that is corrupt and must not make us allocate.
 const uint64_t kMaxInflateRatio = 1032;
 const uint64_t kInflateSlack = 1032;
+// The first piece of a packed stream's buffer; it doubles from there.
+const size_t kFirstInflateStep = size_t(1) << 20;
 
 // Names longer than this trip the OS path limit the texts mention.
 const size_t kMaxPathLength = 260;
@@ -270,15 +273,65 @@ void qvCompressedInputFileStream::LoadZlib()
         ThrowText(kDecompressFailed);
     m_file.reset();
 
-    std::unique_ptr<unsigned char[]> data(size > 0 ? new unsigned char[size] : nullptr);
-    Bytef none = 0;
-    uLongf unpackedSize = size;
-    if (uncompress(data ? data.get() : &none, &unpackedSize, packed.get(), packedSize) != Z_OK ||
-        unpackedSize != size)
+    // The raw size is only the head's word, and a few megabytes may claim
+    // gigabytes: the buffer grows with what the data really inflates to, so
+    // a stream that breaks off early has taken no more than it gave.
+    std::vector<unsigned char> data;
+    z_stream inflater{};
+    if (inflateInit(&inflater) != Z_OK)
         ThrowText(kDecompressFailed);
+    inflater.next_in = packed.get();
+    inflater.avail_in = packedSize;
+    int result = Z_OK;
+    while (result == Z_OK)
+    {
+        if (data.size() == size)
+        {
+            // Full: the stream must end here, with no byte more.
+            unsigned char extra = 0;
+            inflater.next_out = &extra;
+            inflater.avail_out = 1;
+            result = inflate(&inflater, Z_FINISH);
+            if (inflater.avail_out == 0)
+                result = Z_DATA_ERROR;
+            break;
+        }
+        const size_t produced = data.size();
+        const size_t grown = std::min<size_t>(
+            size, std::max<size_t>(kFirstInflateStep, std::max<size_t>(produced * 2, packedSize)));
+        try
+        {
+            data.resize(grown);
+        }
+        catch (const std::bad_alloc&)
+        {
+            inflateEnd(&inflater);
+            ThrowText(kDecompressFailed);
+        }
+        inflater.next_out = data.data() + produced;
+        inflater.avail_out = static_cast<uInt>(grown - produced);
+        result = inflate(&inflater, Z_NO_FLUSH);
+        data.resize(grown - inflater.avail_out);
+        if (result == Z_BUF_ERROR && inflater.avail_out != 0)
+            break;
+        if (result == Z_BUF_ERROR)
+            result = Z_OK;
+    }
+    inflateEnd(&inflater);
+    if (result != Z_STREAM_END || data.size() != size)
+        ThrowText(kDecompressFailed);
+    data.shrink_to_fit();
     m_data = std::move(data);
     m_size = size;
     m_position = 0;
+}
+
+bool qvCompressedInputFileStream::GetUnpackedSize(uint64_t& size) const
+{
+    if (!m_zlib)
+        return false;
+    size = m_size;
+    return true;
 }
 
 void qvCompressedInputFileStream::Read(void* buffer, uint64_t& count)
@@ -295,7 +348,7 @@ void qvCompressedInputFileStream::Read(void* buffer, uint64_t& count)
     // Compared in 64 bits: a count beyond 4 GiB is not cut to its low half.
     if (count > uint64_t(m_size - m_position))
         ThrowText("Not enough data in stream left");
-    std::memcpy(buffer, m_data.get() + m_position, count);
+    std::memcpy(buffer, m_data.data() + m_position, count);
     m_position += static_cast<uint32_t>(count);
 }
 

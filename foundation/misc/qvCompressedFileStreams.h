@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pack
 {
@@ -59,13 +60,15 @@ public:
     qvCompressedInputFileStream& operator=(const qvCompressedInputFileStream&) = delete;
 
     void Read(void* buffer, uint64_t& count) override;
+    // The unpacked size of a zlib-packed file; a bzip2 one does not say.
+    bool GetUnpackedSize(uint64_t& size) const;
 
 private:
     void LoadZlib();
 
     bool m_zlib;
     qvFilePointer m_file;
-    std::unique_ptr<unsigned char[]> m_data;
+    std::vector<unsigned char> m_data;
     uint32_t m_size;
     uint32_t m_position;
     qvBzip2File m_bzip2;

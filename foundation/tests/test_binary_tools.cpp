@@ -10,6 +10,7 @@
 #include "foundation/tools/qvMills.h"
 #include "foundation/tools/qvTaperMill.h"
 #include "foundation/tools/qvWireTool.h"
+#include "testing/qvAddressSpaceCap.h"
 
 #include <gtest/gtest.h>
 
@@ -766,6 +767,41 @@ Bytes TypedRecord(uint32_t tag, uint32_t version, const Bytes& own, const Bytes&
     if (version >= 25)
         b.I32(1);
     return b.Add(own).Add(block);
+}
+
+// An arbor of one full arc a million kilometres across: at the profile
+// tolerance it would need about 700,000 points, hundreds of megabytes for a
+// record of a few hundred bytes. The profile stays within its point budget,
+// so the record is refused for what it is with no more memory than a sound
+// one takes (under the cap the points would fail as an allocation).
+TEST(BinaryToolVersions, AnArborOfAHugeArcIsRefusedWithinTheProfileBudget)
+{
+    for (uint32_t version : {380u, 364u})
+    {
+        SCOPED_TRACE(version);
+        const std::string record = Bytes()
+                                       .U32(22)
+                                       .I32(1)
+                                       .U32(1)
+                                       .I32(0)
+                                       .I32(1)
+                                       .I32(0)
+                                       .Add(ContourOfLines({{0, 0}, {5, 0}, {5, 20}}))
+                                       .I32(1)
+                                       .I32(0)
+                                       .I32(4)
+                                       .U32(1)
+                                       .I32(2)
+                                       .Point2d(0, 0)
+                                       .F64(1e9)
+                                       .F64(0)
+                                       .F64(360)
+                                       .Add(PartRecord(version, 1, kHolderPoints));
+        qvtest::AddressSpaceCap cap(128u << 20);
+        ASSERT_TRUE(cap.IsSet());
+        ExpectError<qvcadcamException>([&] { ReadToolOrThrow(record, version, 1, false); }, 2106,
+                                       "Couldn't construct a qvRevolvedTool object");
+    }
 }
 
 TEST(BinaryToolVersions, SelfCrossingArborIsReplacedBefore365)

@@ -577,6 +577,56 @@ TEST(SectionioMarkers, KeysBehindTheWalkOrMissingFail)
     }
 }
 
+// The walk goes on across fits, contours and passes and never turns back: a
+// group whose key lies on a move before the previous group's move is
+// refused, however the moves are held; the group before it keeps its marker.
+TEST(SectionioMarkers, KeysBehindTheWalkFailAcrossFitsContoursAndPasses)
+{
+    // Each pass a list of contours, each contour the keys of its one fit;
+    // a move's x is ten times its key.
+    typedef std::vector<std::vector<std::vector<double>>> Layout;
+    const struct
+    {
+        const char* name;
+        Layout layout;
+    } layouts[] = {
+        {"two passes", {{{1, 2}}, {{3}}}},
+        {"two contours", {{{1, 2}, {3}}}},
+        {"three contours", {{{1}, {2}, {3}}}},
+    };
+    const std::vector<double> groups[] = {{3, 1}, {3, 2}, {2, 1}};
+    for (const auto& l : layouts)
+        for (const std::vector<double>& keys : groups)
+        {
+            SCOPED_TRACE(std::string(l.name) + ", keys " + std::to_string(keys[0]) + " then " +
+                         std::to_string(keys[1]));
+            Record r(380);
+            r.Int(1).Count(static_cast<uint32_t>(l.layout.size()));
+            for (const auto& pass : l.layout)
+            {
+                r.Count(1).Count(static_cast<uint32_t>(pass.size()));
+                for (const auto& fit : pass)
+                {
+                    r.Int(0).Count(1).Int(0).Count(static_cast<uint32_t>(fit.size()));
+                    for (double key : fit)
+                        r.Move3(10 * key, 0, 0, key);
+                    r.Size(0);
+                }
+            }
+            Record markers(380);
+            markers.Size(keys.size());
+            for (size_t i = 0; i < keys.size(); ++i)
+                markers.Size(1).Dbl(keys[i]).Size(static_cast<uint32_t>(i + 1)).Int(1);
+            Reader reader(r.Str() + markers.Str(), 380);
+            TestToolPath path;
+            ExpectPlainError([&] { reader.m_reader.ReadToolPath(path, path, path.m_markers); },
+                             kMarkerNotFound);
+            typedef std::vector<std::pair<int32_t, int32_t>> Entries;
+            EXPECT_EQ((Entries{{1, 1}}), MarkersAt(path, 10 * keys[0]));
+            EXPECT_EQ(1u, path.m_markers.size());
+        }
+}
+
 TEST(SectionioMarkers, SixtyFourBitSizesWidenIdentifiersButNotKinds)
 {
     Record markers(380, false, true);

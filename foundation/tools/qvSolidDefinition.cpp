@@ -85,7 +85,8 @@ template <class T> void qvRevolvedSolidDefinition<T>::SetProfile(const qv2dPolyL
 template <class T> qv2dPolyLine<T> qvRevolvedSolidDefinition<T>::GetPolyLine() const
 {
     qv2dPolyLine<T> polyline;
-    qv2dGeometryPolygonizer<T> polygonizer(polyline, static_cast<T>(kRevolvedProfileTolerance));
+    qv2dGeometryPolygonizer<T> polygonizer(polyline, static_cast<T>(kRevolvedProfileTolerance),
+                                           kMaxRevolvedProfileSegments);
     const qv2dContour<T>& contour = *m_contour;
     contour.AcceptVisitor(polygonizer);
     return polyline;

@@ -2,6 +2,8 @@
 #include "launcher/tests/qvArchiveFixtures.h"
 
 #include "foundation/misc/qvException.h"
+#include "fuzz/fuzz_solid_archive_inputs.h"
+#include "testing/qvAddressSpaceCap.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +208,49 @@ INSTANTIATE_TEST_SUITE_P(Launcher, ArchiveRefusals, ::testing::ValuesIn(kRefusal
                          [](const ::testing::TestParamInfo<Refusal>& info)
                          { return std::string(info.param.label); });
 
+// A declared size that the entry's stored bytes cannot inflate to is refused
+// before it is allocated: deflate gives at most 1032 bytes per stored byte.
+// Under an address-space cap of 256 MiB the gigabyte would fail as an
+// allocation, not with the archive's text.
+TEST(ArchiveRefusalsBeforeAllocating, DeclaredSizeBeyondWhatTheStoredBytesHold)
+{
+    const ArchiveFixture plain = TwoEntries();
+    const uint64_t stored = plain.data[1] - plain.data[0];
+    const struct
+    {
+        const char* name;
+        uint64_t size;
+    } cases[] = {{"one byte over the ratio", stored * 1032 + 1},
+                 {"the largest entry", pack::qvSolidArchive::kMaxEntrySize}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ArchiveFixture fixture = TwoEntries();
+        fixture.PutU32(fixture.Record(0, 16), static_cast<uint32_t>(c.size));
+        qvtest::TempFolder root;
+        const std::string archive = root.File("presentation");
+        qvtest::WriteFileBytes(archive, fixture.bytes);
+        pack::qvSolidArchive reader(qvtest::Utf16(archive), pack::qvSolidArchive::kFindStart);
+        std::string bytes;
+        qvtest::AddressSpaceCap cap(256u << 20);
+        ASSERT_TRUE(cap.IsSet());
+        try
+        {
+            reader.FindEntry(u"first.txt", bytes);
+            ADD_FAILURE() << "nothing thrown";
+        }
+        catch (const misc::qvException& e)
+        {
+            EXPECT_EQ(0u, e.GetErrorCode());
+            EXPECT_EQ("Failed to decompress data", e.GetErrorMessage());
+        }
+        catch (const std::bad_alloc&)
+        {
+            ADD_FAILURE() << "the declared size was allocated";
+        }
+    }
+}
+
 TEST(ArchiveOpen, MissingFileAndFolder)
 {
     qvtest::TempFolder root;
@@ -305,6 +350,31 @@ TEST(ArchiveExtract, PlantedLinkIsReplacedNotFollowed)
     EXPECT_EQ((std::set<std::string>{"out", "out/first.txt", "out/second.stl", "presentation",
                                      "sentinel"}),
               qvtest::ListFolder(root.Path()));
+}
+
+// What the fuzz target once failed on and its seeds: read or refused, and
+// nothing written outside the folder.
+TEST(ArchiveFuzzInputs, AreReadOrRefused)
+{
+    const std::filesystem::path root(QV_FUZZ_DIR);
+    qvtest::TempFolder folder;
+    size_t count = 0;
+    for (const char* kind : {"regressions", "corpus"})
+    {
+        const std::filesystem::path inputs = root / kind / "fuzz_solid_archive";
+        if (!std::filesystem::is_directory(inputs))
+            continue;
+        for (const auto& entry : std::filesystem::directory_iterator(inputs))
+        {
+            SCOPED_TRACE(entry.path().string());
+            const std::string bytes = qvtest::ReadFileBytes(entry.path().string());
+            EXPECT_NO_THROW(qvfuzz::ReadSolidArchive(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                     bytes.size(), folder.Path()));
+            EXPECT_EQ((std::set<std::string>{"presentation"}), qvtest::ListFolder(folder.Path()));
+            ++count;
+        }
+    }
+    EXPECT_GT(count, 0u) << "no inputs under " << root;
 }
 
 } // namespace

@@ -36,7 +36,6 @@ const unsigned kColorChannelCount = 4;
 const float kColorByteScale = 255.0f;
 const unsigned kNewFileMode = 0666;
 
-
 // Indexed by the data model.
 const char* const kRepresentationNames[] = {nullptr, "QVV_FM_FIELD", "QVV_FM_EXTFIELD",
                                             "QVV_FM_DEXELBLOCK"};
@@ -91,6 +90,32 @@ bool ParsePrecision(const std::string& text, float& precision)
         return false;
     precision = static_cast<float>(value);
     return std::isfinite(precision) && precision > 0.0f;
+}
+
+// The stock a saved simulation names is built at the ini's precision before
+// the saved one replaces it, so a precision far finer than the saved stock's
+// grid would build a field of gigabytes from a few stored bytes. Every cell
+// across the stock's x and y is stored with at least four bytes, whatever
+// the model: a precision that asks for more cells than the stock file holds
+// does not belong to it. A stock file that cannot be read is reported where
+// the stock is read.
+void CheckPrecisionFitsStoredStock(const std::string& workpiecePath, float precision)
+{
+    uint64_t readableBytes = 0;
+    cadcam::qv3dBoundingBox<float> box;
+    try
+    {
+        box = BinIO::ReadWorkpieceBox(workpiecePath, true, readableBytes);
+    }
+    catch (const misc::qvException&)
+    {
+        return;
+    }
+    const double across = std::floor((double(box.m_max.x) - box.m_min.x) / precision);
+    const double along = std::floor((double(box.m_max.y) - box.m_min.y) / precision);
+    const uint64_t kCellBytes = 4;
+    if (across * along > static_cast<double>(readableBytes / kCellBytes))
+        throw misc::qvException(0, kCorrupt, nullptr);
 }
 
 std::string BoolText(bool value)
@@ -157,6 +182,7 @@ void qvvEngine::LoadSimulation(std::string file)
     const int representation = RepresentationFromName(representationText);
     if (!representationText.empty() && representation == 0)
         throw misc::qvException(0, kCorrupt, nullptr);
+    CheckPrecisionFitsStoredStock(CompanionPath(file, "wp"), precision);
 
     m_settings.m_precision = precision;
     m_settings.m_showWorkpiece = ReadValue(file, "ShowWorkpiece", "true") != "false";

@@ -8,7 +8,10 @@
 #include "foundation/misc/qvException.h"
 
 #include <boost/archive/archive_exception.hpp>
+#include <boost/archive/detail/basic_iserializer.hpp>
+#include <boost/archive/detail/basic_pointer_iserializer.hpp>
 #include <boost/archive/impl/archive_serializer_map.ipp>
+#include <boost/serialization/extended_type_info.hpp>
 
 #include <limits>
 
@@ -22,6 +25,11 @@ namespace
 int16_t ClassIdWord(const boost::archive::class_id_type& id)
 {
     return static_cast<int16_t>(static_cast<int_least16_t>(id));
+}
+
+[[noreturn]] void ThrowArchiveError(boost::archive::archive_exception::exception_code code)
+{
+    throw boost::archive::archive_exception(code);
 }
 
 } // namespace
@@ -135,6 +143,56 @@ void qvvBIBoostArchive::load_binary(void* address, std::size_t count)
             boost::archive::archive_exception::input_stream_error);
 }
 
+int qvvBIBoostArchive::KnownClassId(
+    const boost::archive::detail::basic_iserializer& serializer) const
+{
+    // Boost tells classes apart by their type information.
+    const boost::serialization::extended_type_info& type = serializer.get_eti();
+    for (size_t i = 0; i < m_classes.size(); ++i)
+    {
+        const boost::serialization::extended_type_info& known =
+            m_classes[i].m_serializer->get_eti();
+        if (!(type < known) && !(known < type))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void qvvBIBoostArchive::Know(const boost::archive::detail::basic_iserializer& serializer)
+{
+    if (KnownClassId(serializer) < 0)
+        m_classes.push_back(KnownClass{&serializer});
+}
+
+void qvvBIBoostArchive::register_basic_serializer(
+    const boost::archive::detail::basic_iserializer& serializer)
+{
+    Know(serializer);
+    boost::archive::detail::basic_iarchive::register_basic_serializer(serializer);
+}
+
+void qvvBIBoostArchive::load_object(void* address,
+                                    const boost::archive::detail::basic_iserializer& serializer)
+{
+    // Boost numbers the class before it reads the object's preamble and id.
+    Know(serializer);
+    m_currentClass = KnownClassId(serializer);
+    m_currentPointer = false;
+    boost::archive::detail::basic_iarchive::load_object(address, serializer);
+}
+
+const boost::archive::detail::basic_pointer_iserializer*
+qvvBIBoostArchive::load_pointer(void*& address,
+                                const boost::archive::detail::basic_pointer_iserializer* expected,
+                                const boost::archive::detail::basic_pointer_iserializer* (*finder)(
+                                    const boost::serialization::extended_type_info& type))
+{
+    m_expected = expected;
+    m_finder = finder;
+    m_newClassByName = false;
+    return boost::archive::detail::basic_iarchive::load_pointer(address, expected, finder);
+}
+
 void qvvBIBoostArchive::load(bool& value)
 {
     m_basic >> value;
@@ -175,12 +233,48 @@ void qvvBIBoostArchive::load_override(boost::archive::class_name_type& name)
     for (uint32_t i = 0; i < length; ++i)
         m_basic >> buffer[i];
     buffer[length] = '\0';
+    if (!m_newClassByName)
+        return;
+    // The class a new class id names: boost takes it on trust and indexes
+    // its tables with the id, so it must be a class this archive loads
+    // through pointers and one not met before.
+    m_newClassByName = false;
+    const boost::serialization::extended_type_info* type =
+        buffer[0] != '\0' ? boost::serialization::extended_type_info::find(buffer) : nullptr;
+    const boost::archive::detail::basic_pointer_iserializer* found =
+        type != nullptr && m_finder != nullptr ? m_finder(*type) : nullptr;
+    if (found == nullptr || KnownClassId(found->get_basic_serializer()) >= 0)
+        ThrowArchiveError(boost::archive::archive_exception::unregistered_class);
+    m_classes.push_back(KnownClass{&found->get_basic_serializer()});
 }
 
+// Read only for a pointer: -1 for null, an id already met for a class that
+// boost loads through pointers, or the next id for a class named next.
 void qvvBIBoostArchive::load_override(boost::archive::class_id_type& id)
 {
     int16_t word = 0;
     m_basic >> word;
+    const int known = static_cast<int>(m_classes.size());
+    if (word != -1)
+    {
+        if (word < 0 || word > known)
+            ThrowArchiveError(boost::archive::archive_exception::unregistered_class);
+        if (word < known)
+        {
+            if (m_classes[static_cast<size_t>(word)].m_serializer->get_bpis_ptr() == nullptr)
+                ThrowArchiveError(boost::archive::archive_exception::unregistered_class);
+        }
+        else
+        {
+            // The expected class is numbered before its id is read; only a
+            // class found by its name can be new.
+            if (m_expected != nullptr && !m_expected->get_basic_serializer().is_polymorphic())
+                ThrowArchiveError(boost::archive::archive_exception::unregistered_class);
+            m_newClassByName = true;
+        }
+        m_currentClass = word;
+        m_currentPointer = true;
+    }
     id = boost::archive::class_id_type(word);
 }
 
@@ -191,10 +285,18 @@ void qvvBIBoostArchive::load_override(boost::archive::class_id_reference_type& i
     id = boost::archive::class_id_reference_type(boost::archive::class_id_type(word));
 }
 
+// A tracked object's id: the next one for a new object, or an earlier
+// pointer's of the same class; boost would hand out any earlier address as
+// the object, whatever it was made as.
 void qvvBIBoostArchive::load_override(boost::archive::object_id_type& id)
 {
     uint32_t word = 0;
     m_basic >> word;
+    if (word == m_objects.size())
+        m_objects.push_back(KnownObject{m_currentClass, m_currentPointer});
+    else if (word > m_objects.size() || !m_currentPointer || !m_objects[word].m_pointer ||
+             m_objects[word].m_classId != m_currentClass)
+        ThrowArchiveError(boost::archive::archive_exception::pointer_conflict);
     id = boost::archive::object_id_type(word);
 }
 

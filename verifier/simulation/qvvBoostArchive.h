@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace misc
 {
@@ -103,6 +104,17 @@ public:
 
     void load_binary(void* address, std::size_t count);
 
+    // Boost calls these on the archive's own type; they keep the archive's
+    // own account of the classes and objects boost has met, so that a class
+    // or object id read from the file is checked against it before boost
+    // indexes its tables with it.
+    void register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer);
+    void load_object(void* address, const boost::archive::detail::basic_iserializer& serializer);
+    const boost::archive::detail::basic_pointer_iserializer*
+    load_pointer(void*& address, const boost::archive::detail::basic_pointer_iserializer* expected,
+                 const boost::archive::detail::basic_pointer_iserializer* (*finder)(
+                     const boost::serialization::extended_type_info& type));
+
 protected:
     void load(bool& value);
     void load(int& value);
@@ -123,9 +135,34 @@ protected:
     template <class T> void load_override(T& value) { Base::load_override(value); }
 
 private:
+    // A class as boost numbers it: by the order in which it was first met.
+    struct KnownClass
+    {
+        const boost::archive::detail::basic_iserializer* m_serializer;
+    };
+    // An object as boost numbers it, with the class it was made as.
+    struct KnownObject
+    {
+        int m_classId;
+        bool m_pointer;
+    };
+    int KnownClassId(const boost::archive::detail::basic_iserializer& serializer) const;
+    void Know(const boost::archive::detail::basic_iserializer& serializer);
+
     misc::qvBinInputStream& m_stream;
     misc::qvBIBasicTypes& m_basic;
     cadcam::qvBICadcamTypes2& m_cadcam;
+    std::vector<KnownClass> m_classes;
+    std::vector<KnownObject> m_objects;
+    // What the object being framed is: set before boost reads its ids.
+    int m_currentClass = -1;
+    bool m_currentPointer = false;
+    // The pointer being loaded: its expected serializer and boost's finder,
+    // for a class id that names a new class.
+    const boost::archive::detail::basic_pointer_iserializer* m_expected = nullptr;
+    const boost::archive::detail::basic_pointer_iserializer* (*m_finder)(
+        const boost::serialization::extended_type_info&) = nullptr;
+    bool m_newClassByName = false;
 };
 
 } // namespace Verifier

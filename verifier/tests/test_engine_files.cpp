@@ -1,6 +1,8 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileSystem.h"
 #include "foundation/misc/qvIniFileService.h"
+#include "fuzz/fuzz_engine_files_inputs.h"
+#include "testing/qvAddressSpaceCap.h"
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvTempFolder.h"
 #include "verifier/engine/qvvEngine.h"
@@ -13,6 +15,7 @@
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 #include "verifier/workpiece/qvvGeometry.h"
 
+#include <boost/archive/archive_exception.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -554,6 +557,157 @@ TEST_F(EngineLoad, StockFileCreatesTheMissingWorkpiece)
     engine.SetPrecision(0.5f);
     engine.DeserializeCurrentStock(File("fresh.wp"), true);
     EXPECT_EQ(m_savedStock, engine.StockBytes());
+}
+
+// ---- damaged and crafted files through the interface -----------------------
+
+// A host's verifier on a 10 x 8 x 6 stock at precision 1 of the model.
+qvfuzz::EngineVerifier HostVerifier(int model)
+{
+    qvfuzz::EngineVerifier verifier(CreateVerifier(), &FreeVerifier);
+    verifier->ForceDataModel(static_cast<qvVeskanVerifier::WorkpieceRepresentation>(model));
+    verifier->SetPrecision(1);
+    verifier->SetStockCube(0, 0, 0, 10, 8, 6);
+    return verifier;
+}
+
+// The 90 bytes of a damaged move list: its tool entries claim to be tracked
+// and name an object id never read, then a tool pointer whose class id is
+// negative, with which boost indexed its tables.
+TEST_F(EngineFiles, DamagedMoveListClassIdIsRefusedWithTheArchiveError)
+{
+    const std::string damaged = qvtest::ReadFileBytes(
+        std::string(QV_FUZZ_DIR) +
+        "/regressions/fuzz_engine_files/crash-5fafce800268b8d46149dba7cd2bd55380da0cf4");
+    ASSERT_EQ(90u, damaged.size());
+    qvtest::WriteFileBytes(File("damaged.mov"), damaged);
+    qvfuzz::EngineVerifier verifier = HostVerifier(qvVeskanVerifier::QVV_FM_FIELD);
+    try
+    {
+        verifier->DeserializeSimulatedMoveList(File("damaged.mov"), false);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const boost::archive::archive_exception& error)
+    {
+        EXPECT_EQ(boost::archive::archive_exception::pointer_conflict, error.code);
+    }
+}
+
+// A stock file names its grid before its nails: a three-view stock of the
+// box at precision 0.001 in a file of 152 bytes would have the grid take
+// hundreds of megabytes before the nails are missed. Every cell is stored
+// with its count, so the file's bytes bound the grid, and the short stream is
+// refused as such before the grid is built (under the cap the grid would fail
+// as an allocation).
+TEST_F(EngineFiles, StockFileNamingMoreCellsThanItHoldsIsRefusedBeforeTheGrid)
+{
+    const std::string path = File("crafted.wp");
+    {
+        VerifierUtil::qvvBinOutputStream output(path, false);
+        misc::qvBOBasicTypes& w = output.GetBasicWriter();
+        w << std::string("Verifier ext-field-workpiece ");
+        for (float value : {0.0f, 0.0f, 0.0f, 10.0f, 8.0f, 6.0f})
+            w << value;
+        w << true;
+        w << 0.001f;
+        for (float value : {0.0f, 0.0f, 0.0f, 10.0f, 8.0f, 6.0f})
+            w << value;
+        // The first view's cell count, then the counts of a few cells.
+        w << uint32_t(10000u * 8000u);
+        for (int cell = 0; cell < 13; ++cell)
+            w << uint32_t(0);
+        output.Close();
+    }
+    ASSERT_EQ(152u, qvtest::ReadFileBytes(path).size());
+    qvfuzz::EngineVerifier verifier = HostVerifier(qvVeskanVerifier::QVV_FM_DEXELBLOCK);
+    const double volume = verifier->GetStockVolume();
+    {
+        qvtest::AddressSpaceCap cap(256u << 20);
+        ASSERT_TRUE(cap.IsSet());
+        try
+        {
+            verifier->DeserializeCurrentStock(path, false);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const misc::qvException& error)
+        {
+            EXPECT_EQ(2018u, error.GetErrorCode());
+            EXPECT_EQ("Unexpected end of binary log stream!", error.GetErrorMessage());
+        }
+        catch (const std::bad_alloc&)
+        {
+            ADD_FAILURE() << "the stored grid was allocated";
+        }
+    }
+    EXPECT_DOUBLE_EQ(volume, verifier->GetStockVolume());
+}
+
+// A saved simulation's stock is built at the ini's precision before the
+// saved stock replaces it: 0.00034 would build a field of gigabytes for the
+// 10 x 8 x 6 stock whose file holds a grid at 1. Such a precision does not
+// belong to the stock file and is refused before anything changes.
+TEST_F(EngineFiles, SavedSimulationPrecisionFinerThanItsStockFileIsRefused)
+{
+    for (int model : {qvVeskanVerifier::QVV_FM_FIELD, qvVeskanVerifier::QVV_FM_DEXELBLOCK})
+    {
+        SCOPED_TRACE(model);
+        const std::string ini = File("fine" + std::to_string(model) + ".ini");
+        HostVerifier(model)->SaveSimulation(ini);
+        std::string text = qvtest::ReadFileBytes(ini);
+        const size_t at = text.find("Precision=");
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, text.find('\n', at) - at, "Precision=0.00034");
+        qvtest::WriteFileBytes(ini, text);
+
+        qvfuzz::EngineVerifier verifier = HostVerifier(model);
+        {
+            qvtest::AddressSpaceCap cap(256u << 20);
+            ASSERT_TRUE(cap.IsSet());
+            try
+            {
+                verifier->LoadSimulation(ini);
+                ADD_FAILURE() << "no exception";
+            }
+            catch (const misc::qvException& error)
+            {
+                EXPECT_EQ(0u, error.GetErrorCode());
+                EXPECT_EQ(kCorrupt, error.GetErrorMessage());
+            }
+            catch (const std::bad_alloc&)
+            {
+                ADD_FAILURE() << "the field of the precision was allocated";
+            }
+        }
+        // The ini as saved loads.
+        text.replace(at, text.find('\n', at) - at, "Precision=1.00000000");
+        qvtest::WriteFileBytes(ini, text);
+        EXPECT_NO_THROW(verifier->LoadSimulation(ini));
+        EXPECT_NEAR(480.0, verifier->GetStockVolume(), 1e-3);
+    }
+}
+
+// What the engine-files fuzz target once failed on, and its seeds: read or
+// refused with an error of the system, never a crash.
+TEST(EngineFuzzInputs, AreReadOrRefused)
+{
+    const std::filesystem::path root(QV_FUZZ_DIR);
+    qvtest::TempFolder folder;
+    size_t count = 0;
+    for (const char* kind : {"regressions", "corpus"})
+    {
+        const std::filesystem::path inputs = root / kind / "fuzz_engine_files";
+        if (!std::filesystem::is_directory(inputs))
+            continue;
+        for (const auto& entry : std::filesystem::directory_iterator(inputs))
+        {
+            SCOPED_TRACE(entry.path().string());
+            const std::string bytes = qvtest::ReadFileBytes(entry.path().string());
+            EXPECT_NO_THROW(qvfuzz::ReadEngineFiles(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                    bytes.size(), folder.Path()));
+            ++count;
+        }
+    }
+    EXPECT_GT(count, 0u) << "no inputs under " << root;
 }
 
 } // namespace

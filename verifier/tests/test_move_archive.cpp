@@ -457,6 +457,61 @@ TEST(MoveArchive, InconsistentListsAreRefused)
     }
 }
 
+// Class and object ids come from the file: each is checked against the
+// classes and objects read so far before boost indexes its tables with it.
+// The second of two moves names a class or an object it may not.
+TEST(MoveArchive, ClassAndObjectIdsAreCheckedBeforeBoostUsesThem)
+{
+    qvvToolMoveSimulationList one;
+    Verifier::qvvAdditionalMoveParameters noTool;
+    one.AppendMove(new Verifier::qvvToolMove(
+        new Verifier::qvvGeneralLinearToolTrace(FrameAt(0, 0, 0), FrameAt(1, 0, 0)), noTool));
+    const std::string single = Save(one);
+    const size_t tailSize = 30;
+    const std::string movePart = single.substr(0, single.size() - tailSize);
+    const std::string tail = single.substr(single.size() - tailSize);
+    const auto secondMove = [&](const Bytes& extra)
+    {
+        std::string bytes = movePart + extra.m_bytes + tail;
+        bytes.replace(6, 4, Bytes().U32(2).m_bytes);
+        return bytes;
+    };
+    typedef boost::archive::archive_exception Error;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        Error::exception_code code;
+    } cases[] = {
+        // Classes: 0 the list, 1 its moves, 2 the move, 3 the trace.
+        {"class id below null", secondMove(Bytes().U16(0xFFFE)), Error::unregistered_class},
+        {"class id far beyond the classes read", secondMove(Bytes().U16(0x7FFF)),
+         Error::unregistered_class},
+        {"class read only by value", secondMove(Bytes().U16(1)), Error::unregistered_class},
+        {"the list's class", secondMove(Bytes().U16(0)), Error::unregistered_class},
+        // Objects: 0 the first move, 1 its trace; the second move is 2.
+        {"object of another class", secondMove(Bytes().U16(2).U32(1)), Error::pointer_conflict},
+        {"object id beyond the next", secondMove(Bytes().U16(2).U32(7)), Error::pointer_conflict},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qvvToolMoveSimulationList list;
+        list.AppendTool(qvvtest::MakeTool());
+        try
+        {
+            LoadFile(FileHeader() + c.bytes, list);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Error& error)
+        {
+            EXPECT_EQ(error.code, c.code);
+        }
+        EXPECT_EQ(list.GetMoveCount(), 0u);
+        EXPECT_TRUE(list.GetTools().empty());
+    }
+}
+
 // Counts far beyond the data end at the first short read, with the stream's
 // error; a class name over 127 characters is boost's error.
 TEST(MoveArchive, CorruptDataIsRefusedWithoutACrash)

@@ -477,6 +477,48 @@ TEST(WorkpieceExactness, CutStockVolumeIsTheClosedFormAndWhatItsMeshEncloses)
         }
 }
 
+// The volume a slot takes out of a dexel stock, against its closed form: a
+// flat mill of radius 5 moved 60 mm at a depth of 5 inside the stock leaves
+// a stadium, (60 * 10 + pi * 5^2) * 5 mm3. Its floor lies across the side
+// views' grids, which sample it only to half a cell; the stock's volume must
+// not carry that into the answer (the mean of the three views read 3 % high
+// at 0.5 and 6 % at 1).
+TEST(WorkpieceExactness, SlotTakesItsClosedFormVolumeOutOfADexelStock)
+{
+    const long double pi = 3.14159265358979323846264338327950288L;
+    const double radius = 5.0;
+    const double length = 60.0;
+    const double depth = 5.0;
+    const double removed =
+        (length * 2 * radius + static_cast<double>(pi) * radius * radius) * depth;
+    const BoxStock box = {"100 x 50 x 25", P3(0, 0, 0), P3(100, 50, 25), 1.0f};
+    for (int model : {qvVeskanVerifier::QVV_FM_EXTFIELD, qvVeskanVerifier::QVV_FM_DEXELBLOCK})
+        for (float precision : {1.0f, 0.5f, 0.3f})
+        {
+            SCOPED_TRACE("model " + std::to_string(model) + " at " + std::to_string(precision));
+            qvvEngine engine;
+            qvVeskanVerifier& verifier = engine;
+            verifier.ForceDataModel(static_cast<qvVeskanVerifier::WorkpieceRepresentation>(model));
+            verifier.SetPrecision(precision);
+            verifier.SetStockCube(box.lo.x, box.lo.y, box.lo.z, box.hi.x, box.hi.y, box.hi.z);
+            EXPECT_NEAR(static_cast<double>(box.Volume()), verifier.GetStockVolume(),
+                        static_cast<double>(kRelativeVolumeTolerance * box.Volume()));
+            verifier.SetTool(
+                cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvEndMill(
+                    2 * radius, cadcam::qvHolderDefinition<double>(40, 30, kMetric), 30, 10,
+                    cadcam::qvArborDefinition<double>(8, 20, kMetric), kMetric))),
+                5);
+            // Off the grid's nodes, as a part program would have it.
+            const float x = 20.25f;
+            const float y = 25.3f;
+            const float z = box.hi.z - static_cast<float>(depth);
+            verifier.Cut(TipAt(x, y, z), TipAt(x + static_cast<float>(length), y, z));
+            verifier.OnSimulationEnded();
+            const double taken = static_cast<double>(box.Volume()) - verifier.ComputeStockVolume();
+            EXPECT_NEAR(removed, taken, 0.005 * removed);
+        }
+}
+
 } // namespace
 
 } // namespace test_workpiece_exactness

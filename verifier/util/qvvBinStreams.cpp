@@ -5,10 +5,12 @@
 #include "foundation/misc/qvFileStreams.h"
 #include "foundation/misc/qvStdStreams.h"
 #include "foundation/misc/qvmiscException.h"
+#include "platform/qvFiles.h"
 #include "verifier/util/qvvDebugLog.h"
 
 #include <exception>
 #include <ios>
+#include <limits>
 #include <sstream>
 
 namespace VerifierUtil
@@ -102,18 +104,32 @@ void qvvBinOutputStream::Close()
 }
 
 qvvBinInputStream::qvvBinInputStream(const std::string& path, bool compressed)
-    : m_version(0), m_unicode(false), m_sizes64(false), m_fileName(path)
+    : m_version(0), m_unicode(false), m_sizes64(false),
+      m_readableBytes(std::numeric_limits<uint64_t>::max()), m_fileName(path)
 {
     if (compressed)
-        m_stream.reset(new pack::qvCompressedInputFileStream(path));
+    {
+        std::unique_ptr<pack::qvCompressedInputFileStream> packed(
+            new pack::qvCompressedInputFileStream(path));
+        uint64_t size = 0;
+        if (packed->GetUnpackedSize(size))
+            m_readableBytes = size;
+        m_stream = std::move(packed);
+    }
     else
+    {
         m_stream.reset(new misc::qvStdInputStream(path));
+        uint64_t size = 0;
+        if (platform::GetFileSize(path, size))
+            m_readableBytes = size;
+    }
     Init();
 }
 
 qvvBinInputStream::qvvBinInputStream(std::unique_ptr<misc::qvBinInputStream> stream,
                                      const std::string& name)
-    : m_version(0), m_unicode(false), m_sizes64(false), m_stream(std::move(stream)),
+    : m_version(0), m_unicode(false), m_sizes64(false),
+      m_readableBytes(std::numeric_limits<uint64_t>::max()), m_stream(std::move(stream)),
       m_fileName(name)
 {
     if (!m_stream)
@@ -246,7 +262,15 @@ const char* const kExtFieldWorkpieceHeader = "Verifier ext-field-workpiece ";
 
 cadcam::qv3dBoundingBox<float> ReadWorkpieceBox(const std::string& path, bool compressed)
 {
+    uint64_t readableBytes = 0;
+    return ReadWorkpieceBox(path, compressed, readableBytes);
+}
+
+cadcam::qv3dBoundingBox<float> ReadWorkpieceBox(const std::string& path, bool compressed,
+                                                uint64_t& readableBytes)
+{
     VerifierUtil::qvvBinInputStream stream(path, compressed);
+    readableBytes = stream.GetReadableBytes();
     std::string header;
     stream.GetBasicReader() >> header;
     if (header != kFieldWorkpieceHeader && header != kExtFieldWorkpieceHeader)

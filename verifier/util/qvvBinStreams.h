@@ -94,6 +94,10 @@ public:
     bool Is64Bit() const { return m_sizes64; }
     const std::string& GetFileName() const { return m_fileName; }
     const cadcam::LostDataList& GetLostDataList() const { return m_lostData; }
+    // At most this many bytes are in the stream, header included: the file's
+    // size, or what a zlib-packed file unpacks to; unbounded for a caller's
+    // stream and a bzip2-packed file. Readers size what they allocate by it.
+    uint64_t GetReadableBytes() const { return m_readableBytes; }
 
     misc::qvBinInputStream& GetBinStream() { return *m_stream; }
     misc::qvBIBasicTypes& GetBasicReader() { return *m_basicReader; }
@@ -105,6 +109,7 @@ private:
     uint32_t m_version;
     bool m_unicode;
     bool m_sizes64;
+    uint64_t m_readableBytes;
     cadcam::LostDataList m_lostData;
     std::unique_ptr<misc::qvBinInputStream> m_stream;
     std::unique_ptr<misc::qvBIBasicTypes> m_basicReader;
@@ -134,6 +139,9 @@ namespace BinIO
 // The box stored behind the header text of a saved field or ext-field
 // workpiece; nothing else of the file is read.
 cadcam::qv3dBoundingBox<float> ReadWorkpieceBox(const std::string& path, bool compressed);
+// The same, with the bytes the file holds at most (GetReadableBytes).
+cadcam::qv3dBoundingBox<float> ReadWorkpieceBox(const std::string& path, bool compressed,
+                                                uint64_t& readableBytes);
 
 } // namespace BinIO
 

@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvPerformanceTimer.h"
+#include "foundation/misc/qvmiscException.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
@@ -38,6 +39,7 @@ constexpr const char* kStreamHeader = "Verifier ext-field-workpiece ";
 
 // Percentage of the physical memory a loaded grid may bring into use.
 const int kLoadMemoryPercentage = 85;
+constexpr uint32_t kEndOfStreamCode = 2018;
 
 [[noreturn]] void Fail(const char* text)
 {
@@ -235,7 +237,7 @@ void qvvExtFieldWorkpiece::Initialize()
     m_rasterizing = false;
 
     AttachVolumes();
-    m_volume = MeanViewVolume();
+    m_volume = StockVolume();
 }
 
 void qvvExtFieldWorkpiece::RasterizeGeometry()
@@ -414,13 +416,16 @@ void qvvExtFieldWorkpiece::AttachVolumes()
     }
 }
 
-float qvvExtFieldWorkpiece::MeanViewVolume()
+float qvvExtFieldWorkpiece::StockVolume()
 {
-    if (!m_threeViews)
-        return m_volumes[VIEW_XYZ].GetVolume();
-    return (m_volumes[VIEW_YZX].GetVolume() + m_volumes[VIEW_ZXY].GetVolume() +
-            m_volumes[VIEW_XYZ].GetVolume()) /
-           3.0f;
+    // Every view holds all of the material, exactly along its nails and
+    // sampled to half a cell across them. The side views sample the floors
+    // and tops that milling leaves across their grids, which the XYZ view's
+    // nails cross exactly: a mean of the three views put a slot's removed
+    // volume 3 % high at precision 0.5, where the XYZ view alone is within
+    // the sampling of its walls. So the stock's volume is the XYZ view's, as
+    // on the one-view model; the side views serve the cutting and the surface.
+    return m_volumes[VIEW_XYZ].GetVolume();
 }
 
 float qvvExtFieldWorkpiece::GetVolume()
@@ -462,7 +467,7 @@ float qvvExtFieldWorkpiece::ComputeVolume()
                       "changes were made.");
     }
     // GetVolume answers the last computed volume.
-    m_volume = MeanViewVolume();
+    m_volume = StockVolume();
     return m_volume;
 }
 
@@ -1084,7 +1089,8 @@ float qvvExtFieldWorkpiece::GridCellSize(float extent, float precision)
 }
 
 void qvvExtFieldWorkpiece::CheckLoadableGrid(float precision, const float corners[6],
-                                             bool threeViews)
+                                             bool threeViews, uint64_t readableBytes,
+                                             uint32_t countBytes)
 {
     // A stream names its grid before it holds a single nail: a crafted or
     // damaged one must not make the grid allocate what the machine cannot hold.
@@ -1111,6 +1117,18 @@ void qvvExtFieldWorkpiece::CheckLoadableGrid(float precision, const float corner
     uint64_t cells = counts[0] * counts[1];
     if (threeViews)
         cells += counts[1] * counts[2] + counts[2] * counts[0];
+    // The stream stores every cell of every view with its count: a grid of
+    // more cells than that ends before its nails, so it is refused as the
+    // short stream it is before the grid is built. The grid has at least
+    // the inner cells, two fewer across each axis than counted above.
+    uint64_t inner[3];
+    for (int axis = 0; axis < 3; ++axis)
+        inner[axis] = counts[axis] - 2;
+    uint64_t storedCells = inner[0] * inner[1];
+    if (threeViews)
+        storedCells += inner[1] * inner[2] + inner[2] * inner[0];
+    if (storedCells > readableBytes / countBytes)
+        throw qvmiscException(kEndOfStreamCode);
     const uint64_t bytes = cells * sizeof(qvvSurfaceElementList*) * 2;
     if (GetMemoryState(bytes, kLoadMemoryPercentage) >= QVV_MEMORY_CRITICAL)
         Fail("qvvExtFieldWorkpiece::Deserialize: not enough memory for the stored grid");
@@ -1138,7 +1156,8 @@ void qvvExtFieldWorkpiece::Deserialize(VerifierUtil::qvvBinInputStream& stream)
     qvvGeometry geometry;
     geometry.SetBoundingBox(qvvFloatBox(qvvPoint3f(corners[0], corners[1], corners[2]),
                                         qvvPoint3f(corners[3], corners[4], corners[5])));
-    CheckLoadableGrid(precision, corners, threeViews);
+    CheckLoadableGrid(precision, corners, threeViews, stream.GetReadableBytes(),
+                      stream.Is64Bit() ? 8u : 4u);
 
     // The stock is read into a workpiece of its own and taken over only when
     // every view was read: a stream that does not fit loses nothing.
@@ -1176,7 +1195,7 @@ void qvvExtFieldWorkpiece::Deserialize(VerifierUtil::qvvBinInputStream& stream)
     if (m_initialized)
     {
         AttachVolumes();
-        m_volume = MeanViewVolume();
+        m_volume = StockVolume();
     }
 }
 

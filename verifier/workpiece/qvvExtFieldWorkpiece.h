@@ -208,9 +208,12 @@ public:
                                                                int32_t index);
 
 private:
-    // Refuses a stored grid that is not a grid or does not fit into memory.
+    // Refuses a stored grid that is not a grid, does not fit into memory or
+    // has more cells than the stream has bytes for (each cell is stored with
+    // at least its element count of `countBytes`).
     static float GridCellSize(float extent, float precision);
-    static void CheckLoadableGrid(float precision, const float corners[6], bool threeViews);
+    static void CheckLoadableGrid(float precision, const float corners[6], bool threeViews,
+                                  uint64_t readableBytes, uint32_t countBytes);
     void SetUpViews(const float cellSize[3]);
     void RasterizeGeometryIntoViews();
     void RasterizeMesh();
@@ -220,7 +223,7 @@ private:
     void ClipViewsToConstraintBox();
     void RepairViews();
     void AttachVolumes();
-    float MeanViewVolume();
+    float StockVolume();
     bool SkipsTargetRasterization() const;
     void MarkAllSubVolumesChanged();
     template <class TApply> void ForEachElement(TApply apply);

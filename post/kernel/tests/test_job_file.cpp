@@ -7,6 +7,7 @@
 #include "post/kernel/qvLintrexException.h"
 #include "post/kernel/qvPostedTPCreatorCaster.h"
 #include "post/kernel/tests/kernel_file_fixtures.h"
+#include "testing/qvAddressSpaceCap.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvPostToolPaths.h"
@@ -542,6 +543,39 @@ TEST(JobFile, RefusedJobFiles)
     }
     qvtest::ExpectError<misc::qvException>([&] { qvLTXInput input(folder.File("missing.ltx")); }, 0,
                                            "File open failed.\n");
+}
+
+// Four megabytes may claim four gigabytes by deflate's ratio, but these do
+// not hold them: a sound job's stream followed by filler. The buffer grows
+// only with what the stream inflates to, so the claim is refused without
+// being allocated (under the cap it would fail as an allocation).
+TEST(JobFile, APackedFileClaimingMoreThanItInflatesToIsRefusedBeforeAllocatingIt)
+{
+    qvtest::TempFolder folder;
+    const std::string packedFile = folder.File("packed.ltx");
+    qvLTXOutput(packedFile, CreatorWithMoves<qvPosted3axTPCreator>(ThreeAxes(), MatrixPointer(), 3),
+                *PathAlongX(), Tool());
+    const std::string packed = qvtest::ReadFileBytes(packedFile);
+    const size_t fill = 4u << 20;
+    const std::string data = packed.substr(12) + std::string(fill - (packed.size() - 12), '\x5A');
+    const std::string path = folder.File("claims.ltx");
+    qvtest::WriteFileBytes(path, "ZLIB" + Int(int32_t(data.size())) + Int(-1) + data);
+    qvtest::AddressSpaceCap cap(256u << 20);
+    ASSERT_TRUE(cap.IsSet());
+    try
+    {
+        qvLTXInput input(path);
+        ADD_FAILURE() << "read without error";
+    }
+    catch (const misc::qvException& e)
+    {
+        EXPECT_EQ(0u, e.GetErrorCode());
+        EXPECT_EQ("Failed to decompress data", e.GetErrorMessage());
+    }
+    catch (const std::bad_alloc&)
+    {
+        ADD_FAILURE() << "the claimed size was allocated";
+    }
 }
 
 TEST(JobFile, AFailedWriteLeavesTheFileAsItWas)
