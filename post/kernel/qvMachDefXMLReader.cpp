@@ -72,6 +72,8 @@ template <class Read> qvGenericMachDef NamingTheFile(const std::string& fileName
         const misc::qvAutoPointer<misc::qvException> copy = e.GetCopy();
         copy->SetErrorMessage(misc::ExtractFileName(fileName.c_str()) + ", " + e.GetErrorMessage());
         copy->Throw();
+        // Throw never returns; the compiler does not see it through the copy.
+        throw;
     }
 }
 
