@@ -19,23 +19,22 @@ const char* const kRapid = "RAPID";
 const char* const kFeed = "FEED";
 const char kCommentMark = '#';
 
-// The text from the character at offset on, read as a number; 0 when it does
-// not read. The buffer is the caller's, so that a line allocates nothing.
-template <class T> T ReadOrZero(const std::string& word, size_t offset, std::string& buffer)
+// What the seven values after the move kind are, by position.
+const char* const kValueNames[7] = {"the value of X", "the value of Y", "the value of Z",
+                                    "the value of I", "the value of J", "the value of K",
+                                    "the feed"};
+
+// The text from the character at offset on, read as a number; a word that
+// does not hold one there is refused with the word. The buffer is the
+// caller's, so that a line allocates nothing.
+template <class T>
+T ReadAfterPrefix(const std::string& word, size_t offset, const char* what, std::string& buffer)
 {
     if (word.size() <= offset)
-        return T(0);
-    buffer.assign(word, offset, std::string::npos);
-    T value(0);
-    try
-    {
-        misc::to_value(buffer, value);
-    }
-    catch (const misc::qvException&)
-    {
-        return T(0);
-    }
-    return value;
+        buffer.clear();
+    else
+        buffer.assign(word, offset, std::string::npos);
+    return misc::ToNumber<T>(buffer, what, word);
 }
 
 } // namespace
@@ -62,11 +61,14 @@ void qvCimParserCmd5AxMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const
 
     double values[7];
     for (size_t i = 0; i < 7; ++i)
-        values[i] = ReadOrZero<double>(m_words[i + 2], 1, m_number);
-    // Nine words have no block word: block 0.
-    const int block = m_words.GetSize() > kBlockWord
-                          ? ReadOrZero<int>(m_words[kBlockWord], kBlockPrefix, m_number)
-                          : 0;
+        values[i] = ReadAfterPrefix<double>(m_words[i + 2], 1, kValueNames[i], m_number);
+    // Nine words have no block word, nor has a comment right after the
+    // values: block 0.
+    const bool hasBlock =
+        m_words.GetSize() > kBlockWord && m_words[kBlockWord].compare(0, 1, "#") != 0;
+    const int block = hasBlock ? ReadAfterPrefix<int>(m_words[kBlockWord], kBlockPrefix,
+                                                      "the block number", m_number)
+                               : 0;
     const std::string::size_type mark = line.find(kCommentMark);
     const std::string comment = mark == std::string::npos ? std::string() : line.substr(mark + 1);
 

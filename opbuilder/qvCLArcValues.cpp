@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvcadcamException.h"
 #include "opbuilder/qvCLArcMoves.h"
 #include "opbuilder/qvCLNumberHelpers.h"
@@ -72,7 +73,11 @@ qvArcLineValues ParseArcNamedValues(const std::string& line, bool rapidDefault, 
         if (start == std::string::npos)
             parsed.values.emplace(word, 0.0);
         else
-            parsed.values.emplace(word.substr(0, start), ToDoubleOrZero(word.substr(start)));
+        {
+            const std::string name = word.substr(0, start);
+            parsed.values.emplace(
+                name, misc::ToNumber<double>(word.substr(start), "the value of " + name, word));
+        }
     }
     double block = 0.0;
     // Truncated toward zero; a value no int holds reads 0.
@@ -92,7 +97,7 @@ double ScanArcRadius(const std::string& line)
         const std::string::size_type start = word.find_first_of(kValueStart);
         if (start == std::string::npos || word.compare(0, start, kRadiusName) != 0)
             continue;
-        double value = ToDoubleOrZero(word.substr(start));
+        double value = misc::ToNumber<double>(word.substr(start), "the radius", word);
         const std::string::size_type dot = word.find('.');
         if (std::fabs(value) > kArcScanMinimum && dot != std::string::npos && dot + 1 < word.size())
             value += std::pow(10.0, -static_cast<double>(word.size() - dot - 1));

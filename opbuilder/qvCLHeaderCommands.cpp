@@ -2,7 +2,6 @@
 
 #include "foundation/misc/qvConversions.h"
 #include "opbuilder/qvCLFile.h"
-#include "opbuilder/qvCLNumberHelpers.h"
 #include "opbuilder/qvCimCLParserException.h"
 #include "opbuilder/qvCimParserWords.h"
 
@@ -19,8 +18,7 @@ void qvCimParserCmdMetric::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const 
 {
     const misc::qvStringTokenizer words =
         SplitCommandWords(line, 2, qvCimCLParserException::INVALID_METRIC);
-    long units = 0;
-    misc::StringToLong(words[1], units);
+    const long units = misc::ToNumber<long>(words[1], "the unit system");
     file->SetUnits(units == kMetricArgument ? kMetricUnits : kInchUnits);
 }
 
@@ -30,9 +28,7 @@ void qvCimParserCmdOpNr::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const st
 {
     const misc::qvStringTokenizer words =
         SplitCommandWords(line, 2, qvCimCLParserException::INVALID_OP_NUMBER);
-    long number = 0;
-    misc::StringToLong(words[1], number);
-    file->SetOpNumber(number);
+    file->SetOpNumber(misc::ToNumber<long>(words[1], "the operation number"));
 }
 
 void qvCimParserCmdOpComment::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
@@ -63,7 +59,8 @@ void qvCimParserCmdInterpolationByThresholdAngle::ParseLine(misc::qvAutoPointer<
 {
     const misc::qvStringTokenizer words =
         SplitCommandWords(line, 2, qvCimCLParserException::INVALID_INTERPOLATION_THRESHOLD);
-    file->SetInterpolationThresholdAngle(ToFloatOrZero(words[1]));
+    file->SetInterpolationThresholdAngle(
+        misc::ToNumber<float>(words[1], "the interpolation threshold angle"));
 }
 
 void qvCimParserCmdUsePreviousOperationAxesAsReference::ParseLine(

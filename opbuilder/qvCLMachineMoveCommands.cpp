@@ -1,8 +1,10 @@
 #include "opbuilder/qvCLMachineMoveCommands.h"
 
+#include <cctype>
 #include <memory>
 #include <vector>
 
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCLMachineMoves.h"
@@ -42,6 +44,17 @@ qvCLFile& Checked(misc::qvAutoPointer<qvCLFile>& file)
 std::string After(const std::string& word, std::string::size_type n)
 {
     return word.size() > n ? word.substr(n) : std::string();
+}
+
+bool SameAxisName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 // An axis word cut at its first value character; without one the name and
@@ -106,6 +119,28 @@ MachineWordKinds ClassifyMachineWord(const std::string& word)
     if (time)
         return WORD_TIME;
     return word[0] == 'F' ? WORD_FEED_RATE : WORD_AXIS;
+}
+
+// A machine move gives values of the machine's own axes: a value of an axis
+// the machine lacks would be dropped on the way to it, and the program cut
+// as another one. Names compare as the machine simulation compares them,
+// without regard to case.
+void RequireMachineAxis(const qvCLFile& file, const std::string& name, const std::string& word)
+{
+    const std::vector<std::string>& axes = file.GetMachineAxisNames();
+    // Without a machine read there is nothing to hold the names against.
+    if (axes.empty())
+        return;
+    for (const std::string& axis : axes)
+        if (SameAxisName(axis, name))
+            return;
+    std::string list;
+    for (const std::string& axis : axes)
+        list += (list.empty() ? "" : " ") + axis;
+    qvCimCLParserException error(qvCimCLParserException::INVALID_MACH_MOVE);
+    error.SetErrorMessage(error.GetErrorMessage() + ": the machine has no axis " + name +
+                          " (its axes: " + list + "): " + word);
+    throw error;
 }
 
 // The record from which a "QV_MACHMOVE" takes the axes it does not give.
@@ -205,24 +240,21 @@ void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, cons
             block = After(word, kBlockPrefix);
             break;
         case WORD_TIME:
-            time = ToFloatOrZero(After(word, kTimePrefix));
+            time = misc::ToNumber<float>(After(word, kTimePrefix), "the time", word);
             break;
         case WORD_FEED_RATE:
-            feed = ToFloatOrZero(After(word, 1));
+            feed = misc::ToNumber<float>(After(word, 1), "the feed", word);
             break;
         case WORD_AXIS:
         {
+            // A word without a value has no axis name either.
             const std::string::size_type start = word.find_first_of(kValueStart);
             if (start == std::string::npos)
-            {
-                names.emplace_back();
-                values.push_back(0.0f);
-            }
-            else
-            {
-                names.emplace_back(word, 0, start);
-                values.push_back(ToFloatOrZero(word.substr(start)));
-            }
+                misc::ToNumber<float>(std::string(), "the axis word", word);
+            names.emplace_back(word, 0, start);
+            values.push_back(
+                misc::ToNumber<float>(word.substr(start), "the value of " + names.back(), word));
+            RequireMachineAxis(f, names.back(), word);
             break;
         }
         }
@@ -295,7 +327,7 @@ void qvCimParserCmdRelMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const
         for (auto word = machineWords.TokensBegin(); word != machineWords.TokensEnd(); ++word)
         {
             SplitAxisWord(*word, name, value);
-            axes[name] = value.empty() ? 0.0f : ToFloatOrZero(value);
+            axes[name] = misc::ToNumber<float>(value, "the value of " + name, *word);
         }
         post::qvPosted5axMove given = ApplyMachineAxes(f, move, axes);
         given.SetRapid(words.rapid);
@@ -348,7 +380,10 @@ void qvCimParserCmdRetractToMachineLimitsMove::ParseLine(misc::qvAutoPointer<qvC
     {
         if (words[1].find(kBlockWord) == std::string::npos)
         {
-            offset = ToDoubleOrZero(words[1]);
+            // A feed word stands where the offset may: the retract has no
+            // feed of its own, and its offset stays 0.
+            if (words[1][0] != 'F')
+                offset = misc::ToNumber<double>(words[1], "the retract offset");
             // An offset without a block word reads block 0.
             if (words.GetSize() >= 3)
                 blockWord = words[2];
@@ -356,7 +391,9 @@ void qvCimParserCmdRetractToMachineLimitsMove::ParseLine(misc::qvAutoPointer<qvC
         else
             blockWord = words[1];
     }
-    const int block = blockWord.empty() ? 0 : ToIntOrZero(After(blockWord, kBlockPrefix));
+    const int block = blockWord.empty() ? 0
+                                        : misc::ToNumber<int>(After(blockWord, kBlockPrefix),
+                                                              "the block number", blockWord);
 
     const misc::qvAutoPointer<post::qvMachDef> kinematic = f.GetKinematicMachine();
     if (kinematic->GetNumberOfAxes() == post::qvMachDef::AXES_6)

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "foundation/geometry/qvGeometryTransforms.h"
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/post/qvMatrixHelpers.h"
 #include "opbuilder/qvCLFile.h"
@@ -405,10 +406,10 @@ qvRelativeMoveWords SplitRelativeMove(const std::string& line)
     {
         const std::string& word = words[i];
         if (word.find("BLK") != std::string::npos)
-            result.block = ToIntOrZero(word.substr(3));
+            result.block = misc::ToNumber<int>(word.substr(3), "the block number", word);
         else if (word.size() > 1 && word[0] == 'F' &&
                  std::isdigit(static_cast<unsigned char>(word[1])))
-            result.feed = ToFloatOrZero(word.substr(1));
+            result.feed = misc::ToNumber<float>(word.substr(1), "the feed", word);
         else if (word.find("FEED") != std::string::npos)
             result.rapid = false;
         else if (word.find("RAPID") != std::string::npos)
@@ -417,7 +418,8 @@ qvRelativeMoveWords SplitRelativeMove(const std::string& line)
         {
             std::string value = word;
             result.names.push_back(SplitLetterPrefix(value));
-            result.values.push_back(ToDoubleOrZero(value));
+            result.values.push_back(
+                misc::ToNumber<double>(value, "the value of " + result.names.back(), word));
         }
     }
     return result;

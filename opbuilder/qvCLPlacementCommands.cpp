@@ -51,9 +51,10 @@ qvCLFile::Matrix ReadMatrix(const std::string& word, int32_t error)
     for (std::size_t row = 0; row < kMatrixSize; ++row)
         for (std::size_t column = 0; column < kMatrixSize; ++column)
         {
-            double value = 0.0;
-            misc::StringToDouble(numbers[static_cast<unsigned>(row * kMatrixSize + column)], value);
-            matrix(static_cast<int>(row), static_cast<int>(column)) = value;
+            const std::size_t index = row * kMatrixSize + column;
+            matrix(static_cast<int>(row), static_cast<int>(column)) =
+                misc::ToNumber<double>(numbers[static_cast<unsigned>(index)],
+                                       "value " + std::to_string(index + 1) + " of the matrix");
         }
     return matrix;
 }
@@ -107,10 +108,9 @@ void qvCimParserCmdKeepPart::ParseLine(misc::qvAutoPointer<qvCLFile>& file, cons
 {
     const misc::qvStringTokenizer words =
         SplitCommandWords(line, 4, qvCimCLParserException::INVALID_KEEP_PART);
-    double x = 0.0, y = 0.0, z = 0.0;
-    misc::StringToDouble(words[1], x);
-    misc::StringToDouble(words[2], y);
-    misc::StringToDouble(words[3], z);
+    const double x = misc::ToNumber<double>(words[1], "the x of the kept part");
+    const double y = misc::ToNumber<double>(words[2], "the y of the kept part");
+    const double z = misc::ToNumber<double>(words[3], "the z of the kept part");
     file->AddKeepParts({cadcam::qvTPoint3d<float>(static_cast<float>(x), static_cast<float>(y),
                                                   static_cast<float>(z))});
 }

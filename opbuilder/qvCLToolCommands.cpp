@@ -39,13 +39,11 @@ Words SplitWords(const std::string& line)
     return Words(tokenizer.TokensBegin(), tokenizer.TokensEnd());
 }
 
-// A word as a double ("%lf": the leading number counts, the rest of the word
-// is ignored; qvmiscException 2579 when there is none).
-double StringToDouble(const std::string& word)
+// A word as a double; qvmiscException 2579 naming the word and what it
+// stands for when the whole word is no finite number.
+double StringToDouble(const std::string& word, const std::string& what)
 {
-    double value = 0.0;
-    misc::StringToDouble(word, value);
-    return value;
+    return misc::ToNumber<double>(word, what);
 }
 
 void RequireWordCount(const Words& words, size_t count, int32_t code)
@@ -61,25 +59,18 @@ std::vector<double> NumbersAfterKeyword(const Words& words)
     if (words.size() > 1)
         values.reserve(words.size() - 1);
     for (size_t i = 1; i < words.size(); ++i)
-        values.push_back(StringToDouble(words[i]));
+        values.push_back(
+            StringToDouble(words[i], "value " + std::to_string(i) + " of " + words[0]));
     return values;
 }
 
-// The text after the first "=", or the whole word; when that text is no
-// number the whole word is read instead. The name is not checked.
-double NamedValue(const std::string& word)
+// The text after the first "=", or the whole word. The name is not checked.
+double NamedValue(const std::string& word, const std::string& what)
 {
     const std::string::size_type equals = word.find('=');
     if (equals == std::string::npos)
-        return StringToDouble(word);
-    try
-    {
-        return StringToDouble(word.substr(equals + 1));
-    }
-    catch (const misc::qvException&)
-    {
-        return StringToDouble(word);
-    }
+        return StringToDouble(word, what);
+    return misc::ToNumber<double>(word.substr(equals + 1), what, word);
 }
 
 qvCLToolRecord& CurrentRecord(misc::qvAutoPointer<qvCLFile>& file)
@@ -93,7 +84,12 @@ void qvCimParserCmdToolDefApt::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
 {
     const Words words = SplitWords(line);
     RequireWordCount(words, kAptWords, kUnknownToolDefinition);
-    const std::vector<double> v = NumbersAfterKeyword(words);
+    static const char* const kAptValues[kAptWords - 1] = {
+        "the diameter",    "the flute length", "the shoulder length", "the corner radius",
+        "the point angle", "the taper angle",  "the APT flag"};
+    std::vector<double> v;
+    for (size_t i = 1; i < words.size(); ++i)
+        v.push_back(StringToDouble(words[i], kAptValues[i - 1]));
     const bool flag = v[kAptFlagWord - 1] != 0.0;
     CurrentRecord(file).DefineApt(v[0], v[1], v[2], v[3], v[4], v[5], flag);
 }
@@ -131,7 +127,7 @@ void qvCimParserCmdLatheToolCuttingPart::ParseLine(misc::qvAutoPointer<qvCLFile>
 {
     const Words words = SplitWords(line);
     RequireWordCount(words, kLathePartWords, kUnknownLatheCuttingPart);
-    const double value = NamedValue(words[1]);
+    const double value = NamedValue(words[1], "the value of " + words[0]);
     CurrentRecord(file).SetLatheCuttingPart(value);
 }
 
@@ -140,7 +136,7 @@ void qvCimParserCmdLatheToolHolderPart::ParseLine(misc::qvAutoPointer<qvCLFile>&
 {
     const Words words = SplitWords(line);
     RequireWordCount(words, kLathePartWords, kUnknownLatheHolderPart);
-    const double value = NamedValue(words[1]);
+    const double value = NamedValue(words[1], "the value of " + words[0]);
     CurrentRecord(file).SetLatheHolderPart(value);
 }
 
@@ -149,9 +145,9 @@ void qvCimParserCmdExtrusionVector::ParseLine(misc::qvAutoPointer<qvCLFile>& fil
 {
     const Words words = SplitWords(line);
     RequireWordCount(words, kExtrusionVectorWords, kUnknownExtrusionVector);
-    const double x = NamedValue(words[1]);
-    const double y = NamedValue(words[2]);
-    const double z = NamedValue(words[3]);
+    const double x = NamedValue(words[1], "the x of the extrusion vector");
+    const double y = NamedValue(words[2], "the y of the extrusion vector");
+    const double z = NamedValue(words[3], "the z of the extrusion vector");
     CurrentRecord(file).SetExtrusionVector(x, y, z);
 }
 
@@ -165,8 +161,8 @@ void qvCimParserCmdPoint::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const s
 {
     const Words words = SplitWords(line);
     RequireWordCount(words, kPointWords, kUnknownPoint);
-    const double x = StringToDouble(words[1]);
-    const double z = StringToDouble(words[2]);
+    const double x = StringToDouble(words[1], "the x of the point");
+    const double z = StringToDouble(words[2], "the z of the point");
     CurrentRecord(file).AddPoint(x, z);
 }
 
@@ -177,7 +173,8 @@ void qvCimParserCmdWireDefinition::ParseLine(misc::qvAutoPointer<qvCLFile>& file
     // Without a diameter word there is no wire to build.
     if (words.size() < kWireMinWords || words.size() > kWireMaxWords)
         throw qvCimCLParserException(kUnknownWireDefinition);
-    const double diameter = StringToDouble(words[1]);
-    const double length = words.size() == kWireMaxWords ? StringToDouble(words[2]) : 0.0;
+    const double diameter = StringToDouble(words[1], "the wire diameter");
+    const double length =
+        words.size() == kWireMaxWords ? StringToDouble(words[2], "the wire length") : 0.0;
     CurrentRecord(file).DefineWireTool(diameter, length);
 }

@@ -43,10 +43,8 @@ void qvCimParserCmdToolNr::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const 
 {
     const misc::qvStringTokenizer words =
         SplitCommandWords(line, 2, qvCimCLParserException::INVALID_TOOL_NUMBER);
-    long number = 0;
-    misc::StringToLong(words[1], number);
     // The record keeps the 32 bits that the file format's long has.
-    file->GetCurrentToolRecord().SetToolNumber(static_cast<int>(number));
+    file->GetCurrentToolRecord().SetToolNumber(misc::ToNumber<int>(words[1], "the tool number"));
 }
 
 void qvCimParserCmdToolComment::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
@@ -61,8 +59,7 @@ void qvCimParserCmdToolTol::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const
 {
     const misc::qvStringTokenizer words =
         SplitCommandWords(line, 2, qvCimCLParserException::INVALID_TOOL_TOLERANCE);
-    double tolerance = 0.0;
-    misc::StringToDouble(words[1], tolerance);
+    const double tolerance = misc::ToNumber<double>(words[1], "the profile chordal tolerance");
     file->GetCurrentToolRecord().SetProfileChordalTolerance(tolerance);
 }
 
@@ -71,8 +68,7 @@ void qvCimParserCmdToolLengthComp::ParseLine(misc::qvAutoPointer<qvCLFile>& file
 {
     const misc::qvStringTokenizer words =
         SplitCommandWords(line, 2, qvCimCLParserException::INVALID_TOOL_LENGTH_COMPENSATION);
-    double length = 0.0;
-    misc::StringToDouble(words[1], length);
+    const double length = misc::ToNumber<double>(words[1], "the tool length compensation");
     qvCLToolRecord& record = file->GetCurrentToolRecord();
     record.SetLengthCompensation(length);
     if (!record.GetTool().IsNull())

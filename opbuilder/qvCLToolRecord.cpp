@@ -298,6 +298,12 @@ void qvCLToolRecord::SetExtrusionVector(double x, double y, double z)
 void qvCLToolRecord::DefineApt(double diameter, double fluteLength, double shoulderLength,
                                double cornerRadius, double pointAngle, double taperAngle, bool flag)
 {
+    // The readers refuse such numbers; a NaN or an infinity that reaches the
+    // tool builders crashes them or builds another tool.
+    for (const double value :
+         {diameter, fluteLength, shoulderLength, cornerRadius, pointAngle, taperAngle})
+        if (!std::isfinite(value))
+            throw qvCimCLParserException(qvCimCLParserException::INVALID_TOOL_DEFINITION);
     PlacePendingPoints();
     const cadcam::qvHolderDefinition<double>& holder = *m_holder;
     const cadcam::qvArborDefinition<double>& arbor = *m_arbor;

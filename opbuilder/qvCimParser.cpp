@@ -4,9 +4,11 @@
 #include <ios>
 #include <vector>
 
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileStreams.h"
 #include "foundation/misc/qvFileSystem.h"
+#include "foundation/misc/qvmiscException.h"
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCimCLParserException.h"
 
@@ -23,6 +25,19 @@ const std::streamsize kPieceLength = kLineBufferSize - 1;
 
 const char kCommentMark = '(';
 const char kBlank = ' ';
+
+// qvmiscException "Conversion from string to value failed.": a number word.
+const uint32_t kScanFailed = 2579;
+
+// The errors that a word of the line causes; the others keep the texts of
+// their tables alone.
+bool IsWordError(const misc::qvException& e)
+{
+    return (e.GetErrorCode() == kScanFailed &&
+            dynamic_cast<const qvmiscException*>(&e) != nullptr) ||
+           (e.GetErrorCode() == qvCimCLParserException::INVALID_MACH_MOVE &&
+            dynamic_cast<const qvCimCLParserException*>(&e) != nullptr);
+}
 
 [[noreturn]] void ThrowFileNotOpened()
 {
@@ -60,7 +75,7 @@ bool ReadLine(std::istream& in, std::vector<char>& buffer, std::string& line)
 
 template <class T>
 qvCimParser<T>::qvCimParser(const misc::qvAutoPointer<T>& file)
-    : m_file(file), m_lastCommand(nullptr)
+    : m_file(file), m_lastCommand(nullptr), m_lineNumber(0)
 {
 }
 
@@ -84,13 +99,34 @@ template <class T> void qvCimParser<T>::Parse(const std::string& path)
 
     std::vector<char> buffer(static_cast<size_t>(kLineBufferSize));
     std::string line;
+    m_path = path;
+    m_lineNumber = 0;
     while (ReadLine(in, buffer, line))
-        RunLine(line);
+    {
+        ++m_lineNumber;
+        try
+        {
+            RunLine(line);
+        }
+        catch (const misc::qvException& e)
+        {
+            if (!IsWordError(e))
+                throw;
+            misc::ThrowAtPlace(e, GetPlace());
+        }
+    }
 
     FinishParsing();
 }
 
 template <class T> void qvCimParser<T>::FinishParsing() {}
+
+template <class T> void qvCimParser<T>::LineRun(const std::string&) {}
+
+template <class T> std::string qvCimParser<T>::GetPlace() const
+{
+    return misc::LinePlace(m_path, m_lineNumber);
+}
 
 template <class T>
 void qvCimParser<T>::AddCommand(const std::string& keyword, const CommandPointer& command)
@@ -126,6 +162,7 @@ template <class T> void qvCimParser<T>::RunLine(const std::string& line)
         m_lastCommand = &next;
     }
     m_lastCommand->ParseLine(m_file, command);
+    LineRun(m_lastKeyword);
 }
 
 template class qvCimParser<qvCLFile>;

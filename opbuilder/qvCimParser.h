@@ -24,7 +24,9 @@ public:
     // Fills the command table; a parser that has none throws 25000.
     virtual void RegisterCommands();
     // Opens the file (2904 when it cannot be), registers the commands and runs
-    // the lines in order; the first error ends the parse.
+    // the lines in order; the first error ends the parse. An error of a word
+    // (a number that does not read, an axis the machine lacks) names the file
+    // and the line.
     virtual void Parse(const std::string& path);
     // Called after the last line.
     virtual void FinishParsing();
@@ -32,6 +34,10 @@ public:
 protected:
     // A keyword registered again replaces its command.
     void AddCommand(const std::string& keyword, const CommandPointer& command);
+    // Called after the command of each line has run.
+    virtual void LineRun(const std::string& keyword);
+    // "<file name>, line <n>" of the line read last.
+    std::string GetPlace() const;
 
     misc::qvAutoPointer<T> m_file;
     CommandTable m_commands;
@@ -42,6 +48,8 @@ private:
     // The command of the previous line and its keyword; the table owns it.
     std::string m_lastKeyword;
     qvCimParserCommand<T>* m_lastCommand;
+    std::string m_path;
+    size_t m_lineNumber;
 };
 
 extern template class qvCimParser<qvCLFile>;

@@ -8,10 +8,15 @@
 #include "opbuilder/qvCLPlacementCommands.h"
 #include "opbuilder/qvCLToolCommands.h"
 #include "opbuilder/qvCLToolIdentityCommands.h"
+#include "opbuilder/qvCimCLParserException.h"
 #include "opbuilder/qvCimParserCmdOpEnd.h"
 
 namespace
 {
+
+const char* const kOpEnd = "QV_OP_END";
+const char* const kUnits = "QV_UNITS_METRIC";
+const char* const kHeaderAxisNames = "QV_HEADERAXESNAME";
 
 template <class Command> misc::qvAutoPointer<qvCimParserCommand<qvCLFile>> Make()
 {
@@ -21,13 +26,32 @@ template <class Command> misc::qvAutoPointer<qvCimParserCommand<qvCLFile>> Make(
 } // namespace
 
 qvCimParserCL::qvCimParserCL(const misc::qvAutoPointer<qvCLFile>& file)
-    : qvCimParser<qvCLFile>(file)
+    : qvCimParser<qvCLFile>(file), m_insideOperation(false)
 {
+}
+
+void qvCimParserCL::LineRun(const std::string& keyword)
+{
+    // The header commands stand outside the operations.
+    if (keyword == kOpEnd)
+        m_insideOperation = false;
+    else if (keyword != kUnits && keyword != kHeaderAxisNames)
+        m_insideOperation = true;
+}
+
+void qvCimParserCL::RequireFinishedOperation() const
+{
+    if (!m_insideOperation)
+        return;
+    qvCimCLParserException error(qvCimCLParserException::NOT_ALL_DATA_ENTERED);
+    error.SetErrorMessage(GetPlace() + ": " + error.GetErrorMessage() +
+                          ": the file ends inside an operation (no QV_OP_END after it)");
+    throw error;
 }
 
 void qvCimParserCL::RegisterCommands()
 {
-    AddCommand("QV_UNITS_METRIC", Make<qvCimParserCmdMetric>());
+    AddCommand(kUnits, Make<qvCimParserCmdMetric>());
     AddCommand("QV_OP_START", Make<qvCimParserCmdOpStart>());
     AddCommand("QV_OP_NUMBER", Make<qvCimParserCmdOpNr>());
     AddCommand("QV_OP_COMMENT", Make<qvCimParserCmdOpComment>());
@@ -52,13 +76,13 @@ void qvCimParserCL::RegisterCommands()
                Make<qvCimParserCmdInterpolationByThresholdAngle>());
     AddCommand("QV_5AXMOVE", Make<qvCimParserCmd5AxMove>());
     AddCommand("QV_5AXARCMOVE", Make<qvCimParserCmd5AxArcMove>());
-    AddCommand("QV_OP_END", Make<qvCimParserCmdOpEnd>());
+    AddCommand(kOpEnd, Make<qvCimParserCmdOpEnd>());
     AddCommand("QV_MACHMOVE", Make<qvCimParserCmdMachMove>());
     AddCommand("QV_RELMOVE", Make<qvCimParserCmdRelMove>());
     AddCommand("QV_RELMOVE_ALONG_TOOLAXIS_TO_MACHINE_LIMITS",
                Make<qvCimParserCmdRetractToMachineLimitsMove>());
     AddCommand("QV_RELARCMOVE", Make<qvCimParserCmdRelArcMove>());
-    AddCommand("QV_HEADERAXESNAME", Make<qvCimParserCmdHeaderAxisNames>());
+    AddCommand(kHeaderAxisNames, Make<qvCimParserCmdHeaderAxisNames>());
     AddCommand("QV_STOP", Make<qvCimParserCmdStop>());
     AddCommand("QV_OP_POST_NAME", Make<qvCimParserCmdPostName>());
     AddCommand("QV_MOUNTING", Make<qvCimParserCmdMounting>());

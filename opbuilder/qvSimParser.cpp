@@ -8,6 +8,7 @@
 #include "post/machine/qvParserSTL.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -33,21 +34,27 @@ inline bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// What strtod reads at text (the line ends at end); text itself when no
-// number is there. The plain decimal forms take the quick road.
-const char* ReadNumber(const char* text, const char* end, double& value)
+// The end of the value at text: the next blank, '#' or the end of the line.
+const char* ValueEnd(const char* text)
+{
+    while (*text != ' ' && *text != '#' && *text != '\0')
+        ++text;
+    return text;
+}
+
+// The value from text to end as a finite number; false when it is none. The
+// plain decimal forms take the quick road.
+bool ReadNumber(const char* text, const char* end, double& value)
 {
     const char* digits = *text == '-' ? text + 1 : text;
     if (IsDigit(*digits) || (*digits == '.' && IsDigit(digits[1])))
     {
         const std::from_chars_result result = std::from_chars(text, end, value);
-        // "0x" is strtod's hexadecimal form, which from_chars reads as 0.
-        if (result.ec == std::errc() && *result.ptr != 'x' && *result.ptr != 'X')
-            return result.ptr;
+        // The quick road takes only the plain form of the one rule.
+        if (result.ec == std::errc() && result.ptr == end && std::isfinite(value))
+            return true;
     }
-    char* stop = nullptr;
-    value = misc::StrtodClassic(text, &stop);
-    return stop;
+    return misc::ReadNumber(std::string(text, end), value);
 }
 
 inline bool TokenIs(const char* begin, size_t length, const char* word, size_t wordLength)
@@ -287,7 +294,9 @@ void qvSimParser::HandleLine(char* line)
 
 void qvSimParser::ThrowSyntax(int code) const
 {
-    throw Syntax(m_lineNumber, static_cast<Syntax::Code>(code), nullptr);
+    if (m_fileName.empty())
+        throw Syntax(m_lineNumber, static_cast<Syntax::Code>(code), nullptr);
+    ThrowSyntax(code, std::string());
 }
 
 void qvSimParser::Tokenize()
@@ -340,8 +349,40 @@ double qvSimParser::NamedValue(size_t index, int code) const
     if (pieces.size() != 2)
         ThrowSyntax(code);
     double value = 0.0;
-    misc::StringToDouble(pieces[1], value);
+    if (!misc::ReadNumber(pieces[1], value))
+        ThrowSyntax(code,
+                    misc::NumberRefusal(pieces[1], "the value of " + pieces[0], m_tokens[index]));
     return value;
+}
+
+std::string qvSimParser::Place() const
+{
+    return m_fileName.empty() ? "Simulation file, line " + std::to_string(m_lineNumber)
+                              : misc::LinePlace(m_fileName, m_lineNumber);
+}
+
+void qvSimParser::ThrowSyntax(int code, const std::string& detail) const
+{
+    Syntax error(m_lineNumber, static_cast<Syntax::Code>(code), nullptr);
+    // The construct and its code follow the place.
+    const std::string& text = error.GetErrorMessage();
+    const std::string::size_type construct = text.find(": ");
+    error.SetErrorMessage(Place() +
+                          (construct == std::string::npos ? ": " + text : text.substr(construct)) +
+                          (detail.empty() ? std::string() : ": " + detail));
+    throw error;
+}
+
+double qvSimParser::ToNumber(const std::string& text, const std::string& what) const
+{
+    try
+    {
+        return misc::ToNumber<double>(text, what);
+    }
+    catch (const misc::qvException& e)
+    {
+        misc::ThrowAtPlace(e, Place());
+    }
 }
 
 void qvSimParser::ReadPoint(int code, double& x, double& y)
@@ -401,9 +442,8 @@ void qvSimParser::OnTransform()
     cadcam::qvMatrix<double, 4, 4> matrix;
     for (size_t i = 0; i < kMatrixValues; ++i)
     {
-        double value = 0.0;
-        misc::StringToDouble(values[i], value);
-        matrix(i / 4, i % 4) = value;
+        matrix(i / 4, i % 4) =
+            ToNumber(values[i], "value " + std::to_string(i + 1) + " of the matrix");
     }
     m_transforms.push_back(std::make_pair(m_tokens[1], matrix));
 }
@@ -423,7 +463,7 @@ void qvSimParser::OnToolChange()
         ThrowSyntax(Syntax::ToolChange);
     double values[qvSimToolBlock::kChangeValueCount];
     for (int i = 0; i < qvSimToolBlock::kChangeValueCount; ++i)
-        misc::StringToDouble(m_tokens[2 + i], values[i]);
+        values[i] = ToNumber(m_tokens[2 + i], "value " + std::to_string(i + 1) + " of TOOLCHANGE");
     ++m_toolCount;
     CloseToolBlock();
     m_block.SetName(m_tokens[1]);
@@ -438,7 +478,7 @@ void qvSimParser::OnToolParams()
         ThrowSyntax(Syntax::ToolParams);
     double values[qvSimToolBlock::kParameterCount];
     for (int i = 0; i < qvSimToolBlock::kParameterCount; ++i)
-        misc::StringToDouble(m_tokens[1 + i], values[i]);
+        values[i] = ToNumber(m_tokens[1 + i], "value " + std::to_string(i + 1) + " of TOOLPARAMS");
     m_block.SetParameters(values);
     if (m_toolCount < 2)
     {
@@ -617,15 +657,22 @@ void qvSimParser::OnMove()
         const char* name = p;
         while (*p != ' ' && *p != '=' && *p != '#' && *p != '\0')
             ++p;
-        if (p == name || *p == '#' || *p == '\0')
-            ThrowSyntax(Syntax::Move);
+        if (p == name)
+            ThrowSyntax(Syntax::Move, "an axis name is missing");
         m_name.assign(name, p);
+        if (*p == '#' || *p == '\0')
+            ThrowSyntax(Syntax::Move, "the value of " + m_name + " is missing: " + m_name);
         while (*p == ' ' || *p == '=')
             ++p;
         double value = 0.0;
-        const char* after = ReadNumber(p, end, value);
+        const char* const after = ValueEnd(p);
         if (after == p)
-            ThrowSyntax(Syntax::Move);
+            ThrowSyntax(Syntax::Move, "the value of " + m_name + " is missing: " + m_name);
+        if (!ReadNumber(p, after, value))
+        {
+            const std::string text(p, after);
+            ThrowSyntax(Syntax::Move, misc::NumberRefusal(text, "the value of " + m_name, text));
+        }
         p = after;
         try
         {
@@ -681,7 +728,15 @@ void qvSimParser::ReadAttributes(const char* text)
             while (*p != ' ' && *p != '=' && *p != '\0')
                 ++p;
             value.assign(number, p);
-            misc::StringToFloat(value, *target);
+            try
+            {
+                *target =
+                    misc::ToNumber<float>(value, "the value of " + std::string(token, length));
+            }
+            catch (const misc::qvException& e)
+            {
+                misc::ThrowAtPlace(e, Place());
+            }
             mask |= group;
             continue;
         }

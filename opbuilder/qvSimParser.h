@@ -46,6 +46,10 @@ public:
     // The shift that brings a size into the handler's range.
     static unsigned int ProgressShiftFor(uint64_t size);
 
+    // The name of the file that the stream reads, for the places in errors;
+    // without one they say "Simulation file".
+    void SetFileName(const std::string& name) { m_fileName = name; }
+
     // Reads the stream from its position to its end.
     const OperationList& Parse(std::istream& stream);
 
@@ -93,6 +97,13 @@ private:
     // The rest of the line after the keyword and its blanks, quotes removed.
     std::string RestText() const;
     [[noreturn]] void ThrowSyntax(int code) const;
+    // The syntax error of the code, what was wrong with the word told after it.
+    [[noreturn]] void ThrowSyntax(int code, const std::string& detail) const;
+    // "<file>, line <n>" of the line read last.
+    std::string Place() const;
+    // The whole text as a number, or qvmiscException 2579 at the line's place
+    // naming what the word is.
+    double ToNumber(const std::string& text, const std::string& what) const;
     // Token i as name=value: the value, or the syntax error.
     double NamedValue(size_t index, int code) const;
     void ReadPoint(int code, double& x, double& y);
@@ -109,6 +120,7 @@ private:
     OperationList m_operations;
     bool m_firstOperation;
     unsigned int m_lineNumber;
+    std::string m_fileName;
     const char* m_lineStart;
     const char* m_rest;
     std::vector<std::string> m_tokens;

@@ -88,6 +88,7 @@ void qvVeskOperationBuilder::GetOperationsFromCLFile(
     {
         qvCimParserCL parser(file);
         parser.Parse(clPath);
+        parser.RequireFinishedOperation();
     }
     file->Finish();
     units = static_cast<measures::qvUnitsFactory::Units>(file->GetUnits());
@@ -118,6 +119,7 @@ qvVeskOperationBuilder::OperationList qvVeskOperationBuilder::GetOperationsFromC
     {
         qvCimParserCL parser(file);
         parser.Parse(clPath);
+        parser.RequireFinishedOperation();
     }
     file->Finish();
     return file->GetSimulation()->GetOperations();

@@ -41,6 +41,29 @@ uint64_t RemainingBytes(std::istream& stream)
     return static_cast<uint64_t>(static_cast<std::streamoff>(end - start));
 }
 
+// The operations of a simulation text; the file's name goes into the places
+// of its errors.
+qvVeskOperationBuilder::OperationList
+ReadSimStream(std::istream& stream, qvIProgressHandler* handler, const std::string& fileName)
+{
+    qvSimParser parser(handler);
+    parser.SetFileName(fileName);
+    if (handler != nullptr)
+    {
+        handler->SetStepText("Preparing...");
+        const uint64_t size = RemainingBytes(stream);
+        handler->SetStepText("Parsing NC input...");
+        // Both the range and the positions lose the same low bits.
+        const unsigned int shift = qvSimParser::ProgressShiftFor(size);
+        parser.SetProgressShift(shift);
+        handler->SetRange(static_cast<unsigned int>(size >> shift));
+    }
+    qvVeskOperationBuilder::OperationList operations = parser.Parse(stream);
+    if (handler != nullptr)
+        handler->SetStepText("Finishing...");
+    return operations;
+}
+
 } // namespace
 
 qvVeskOperationBuilder::OperationList
@@ -63,26 +86,12 @@ qvVeskOperationBuilder::GetOperationsFromSimFile(const std::string& simPath,
     misc::qvIFStream stream(simPath.c_str(), kTextMode);
     if (!stream.is_open() || stream.fail())
         throw exceptions::qvFileAccessException(simPath, kReading);
-    return GetOperationsFromSimStream(stream, handler);
+    return ReadSimStream(stream, handler, simPath);
 }
 
 qvVeskOperationBuilder::OperationList
 qvVeskOperationBuilder::GetOperationsFromSimStream(std::istream& stream,
                                                    qvIProgressHandler* handler)
 {
-    qvSimParser parser(handler);
-    if (handler != nullptr)
-    {
-        handler->SetStepText("Preparing...");
-        const uint64_t size = RemainingBytes(stream);
-        handler->SetStepText("Parsing NC input...");
-        // Both the range and the positions lose the same low bits.
-        const unsigned int shift = qvSimParser::ProgressShiftFor(size);
-        parser.SetProgressShift(shift);
-        handler->SetRange(static_cast<unsigned int>(size >> shift));
-    }
-    OperationList operations = parser.Parse(stream);
-    if (handler != nullptr)
-        handler->SetStepText("Finishing...");
-    return operations;
+    return ReadSimStream(stream, handler, std::string());
 }

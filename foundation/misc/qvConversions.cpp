@@ -1,10 +1,12 @@
 #include "foundation/misc/qvConversions.h"
 
+#include "foundation/misc/qvException.h"
 #include "foundation/misc/qvmiscException.h"
 #include "platform/qvAnsiCodePage.h"
 
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,6 +273,91 @@ void ScanIntOrThrow(const std::string& text, int& value)
     value = static_cast<int>(result);
 }
 
+// The strict form: [blanks] [sign] digits [. digits] [e [sign] digits]
+// [blanks], a point with a digit on at least one side. The span of the
+// number is given back; false when the text is not of that form.
+bool ScanDecimalText(const std::string& text, bool integer, const char*& first, const char*& last)
+{
+    const char* p = SkipSpace(text.c_str());
+    const char* const end = text.c_str() + text.size();
+    first = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* const digits = p;
+    while (IsDigit(*p))
+        ++p;
+    bool gotDigit = p != digits;
+    if (!integer && *p == '.')
+    {
+        ++p;
+        const char* const fraction = p;
+        while (IsDigit(*p))
+            ++p;
+        gotDigit = gotDigit || p != fraction;
+    }
+    if (!gotDigit)
+        return false;
+    if (!integer && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        const char* const exponent = p;
+        while (IsDigit(*p))
+            ++p;
+        if (p == exponent)
+            return false;
+    }
+    last = p;
+    // A zero byte inside the text ends nothing: it is text after the number.
+    return SkipSpace(p) == end;
+}
+
+template <class T> bool ReadRealStrictly(const std::string& text, T& value)
+{
+    const char* first = nullptr;
+    const char* last = nullptr;
+    if (!ScanDecimalText(text, false, first, last))
+        return false;
+    // from_chars takes no '+'.
+    if (*first == '+')
+        ++first;
+    T result{};
+    const std::from_chars_result read = std::from_chars(first, last, result);
+    // Out of range (1e999, or beyond a float) is no value of the type.
+    if (read.ec != std::errc() || read.ptr != last || !std::isfinite(result))
+        return false;
+    value = result;
+    return true;
+}
+
+template <class T> bool ReadIntegerStrictly(const std::string& text, T& value)
+{
+    const char* first = nullptr;
+    const char* last = nullptr;
+    if (!ScanDecimalText(text, true, first, last))
+        return false;
+    if (*first == '+')
+        ++first;
+    T result{};
+    const std::from_chars_result read = std::from_chars(first, last, result);
+    if (read.ec != std::errc() || read.ptr != last)
+        return false;
+    value = result;
+    return true;
+}
+
+// Whether the lenient scan reads nan or inf at the start of the text: the
+// refusal then says that the number is not finite.
+bool StartsNonFinite(const std::string& text)
+{
+    RealText real;
+    if (!ScanRealText(text.c_str(), real) || !real.special)
+        return false;
+    double value = 0.0;
+    return ScanReal(text.c_str(), value) && !std::isfinite(value);
+}
+
 } // namespace
 
 std::string from_value(const int& value, unsigned short)
@@ -354,6 +441,64 @@ void StringToDouble(const std::string& text, double& value)
 void StringToFloat(const std::string& text, float& value)
 {
     ScanOrThrow(text, value);
+}
+
+bool ReadNumber(const std::string& text, double& value)
+{
+    return ReadRealStrictly(text, value);
+}
+
+bool ReadNumber(const std::string& text, float& value)
+{
+    return ReadRealStrictly(text, value);
+}
+
+bool ReadNumber(const std::string& text, long& value)
+{
+    return ReadIntegerStrictly(text, value);
+}
+
+bool ReadNumber(const std::string& text, int& value)
+{
+    return ReadIntegerStrictly(text, value);
+}
+
+template <class T>
+T ToNumber(const std::string& text, const std::string& what, const std::string& word)
+{
+    T value{};
+    if (ReadNumber(text, value))
+        return value;
+    const qvmiscException table(kScanFailed);
+    qvmiscException error(kScanFailed, &table);
+    error.SetErrorMessage(NumberRefusal(text, what, word));
+    throw error;
+}
+
+std::string NumberRefusal(const std::string& text, const std::string& what, const std::string& word)
+{
+    return what + (StartsNonFinite(text) ? " is not a finite number: " : " is not a number: ") +
+           word;
+}
+
+template double ToNumber<double>(const std::string&, const std::string&, const std::string&);
+template float ToNumber<float>(const std::string&, const std::string&, const std::string&);
+template long ToNumber<long>(const std::string&, const std::string&, const std::string&);
+template int ToNumber<int>(const std::string&, const std::string&, const std::string&);
+
+std::string LinePlace(const std::string& path, size_t line)
+{
+    const std::string name = ExtractFileName(path.c_str());
+    return (name.empty() ? std::string() : name + ", ") + "line " + std::to_string(line);
+}
+
+void ThrowAtPlace(const qvException& error, const std::string& place)
+{
+    const qvAutoPointer<qvException> copy = error.GetCopy();
+    copy->SetErrorMessage(place + ": " + error.GetErrorMessage());
+    copy->Throw();
+    // Throw never returns; the compiler does not see it through the copy.
+    throw *copy;
 }
 
 std::string IntToString(const int& value)

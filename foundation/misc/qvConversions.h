@@ -7,6 +7,8 @@
 namespace misc
 {
 
+class qvException;
+
 // Numbers to text with fixed printf formats; a formatting failure throws
 // qvmiscException 2576.
 std::string from_value(const int& value, unsigned short precision = 0);
@@ -36,6 +38,40 @@ void StringToInt(const std::string& text, int& value);
 void StringToLong(const std::string& text, long& value);
 void StringToDouble(const std::string& text, double& value);
 void StringToFloat(const std::string& text, float& value);
+
+// The one rule by which the readers of text files take a number: the whole
+// text, blanks around it aside, is one decimal number (an optional sign,
+// digits with an optional decimal point, an optional exponent) whose value
+// the type holds; an integer has no point and no exponent. Text after the
+// number (12.5mm, 245.0.00), no digits, hexadecimal, nan, inf and a value out
+// of the type's range read nothing: false, and the value is left as it was.
+bool ReadNumber(const std::string& text, double& value);
+bool ReadNumber(const std::string& text, float& value);
+bool ReadNumber(const std::string& text, long& value);
+bool ReadNumber(const std::string& text, int& value);
+
+// ReadNumber of text, or qvmiscException 2579 whose message is "<what> is
+// not a number: <word>" ("is not a finite number" for nan and inf), the
+// table's text kept as its history. The word is the one of the file that the
+// text was cut from.
+template <class T>
+T ToNumber(const std::string& text, const std::string& what, const std::string& word);
+template <class T> T ToNumber(const std::string& word, const std::string& what)
+{
+    return ToNumber<T>(word, what, word);
+}
+
+// The refusal of ToNumber: "<what> is not a number: <word>", or "is not a
+// finite number" when the text is nan or inf.
+std::string NumberRefusal(const std::string& text, const std::string& what,
+                          const std::string& word);
+
+// Where a reader found an error: "<file name>, line <n>", the folders left
+// out; "line <n>" without a path.
+std::string LinePlace(const std::string& path, size_t line);
+
+// The exception with "<place>: " put before its message, of its own class.
+[[noreturn]] void ThrowAtPlace(const qvException& error, const std::string& place);
 
 // "%d" and "%ld".
 std::string IntToString(const int& value);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/misc/qvmiscException.h"
 #include "foundation/tools/qvTPPass.h"
 #include "opbuilder/qvCL5AxMoveCommands.h"
 #include "opbuilder/qvCLFile.h"
@@ -95,12 +96,6 @@ TEST(CL5AxMove, TheWordsOfALine)
          {P(-1.5, 20, 3), P(0, 0, 2), 250.5, false, 12, ""}},
         // Nine words: no block word, block 0.
         {"QV_5AXMOVE FEED X1 Y2 Z3 I0 J0 K1 F100", {P(1, 2, 3), P(0, 0, 1), 100, false, 0, ""}},
-        // Words that do not read are 0; so is a block word too short for a number.
-        {"QV_5AXMOVE FEED X Yabc Z3 I J0 K1 F BLKx", {P(0, 0, 3), P(0, 0, 1), 0, false, 0, ""}},
-        {"QV_5AXMOVE FEED X1 Y2 Z3 I0 J0 K1 F5 BL", {P(1, 2, 3), P(0, 0, 1), 5, false, 0, ""}},
-        // The number of a word ends where it stops reading.
-        {"QV_5AXMOVE FEED X1mm Y2 Z3 I0 J0 K1 F5 BLK8th",
-         {P(1, 2, 3), P(0, 0, 1), 5, false, 8, ""}},
         // Further words are allowed; runs of blanks make no words.
         {"QV_5AXMOVE  FEED   X1 Y2 Z3 I0 J0 K1 F5 BLK3 more words",
          {P(1, 2, 3), P(0, 0, 1), 5, false, 3, ""}},
@@ -129,6 +124,42 @@ TEST(CL5AxMove, TheWordsOfALine)
         EXPECT_EQ(moves[0].label, c.expected.label);
         // These moves are not counted: the operation stays unprepared by count.
         EXPECT_EQ(file->GetMoveCount(), 0);
+    }
+}
+
+// A word that is not wholly a finite number would move the tool elsewhere
+// than the program says: it is refused, naming the word.
+TEST(CL5AxMove, WordsThatAreNoNumbersAreRefusedAndAddNoMove)
+{
+    struct Case
+    {
+        const char* line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"QV_5AXMOVE FEED X Y2 Z3 I0 J0 K1 F5 BLK1", "the value of X is not a number: X"},
+        {"QV_5AXMOVE FEED X1 Yabc Z3 I0 J0 K1 F5 BLK1", "the value of Y is not a number: Yabc"},
+        {"QV_5AXMOVE FEED X1mm Y2 Z3 I0 J0 K1 F5 BLK1", "the value of X is not a number: X1mm"},
+        {"QV_5AXMOVE FEED X245.0.00 Y2 Z3 I0 J0 K1 F5 BLK1",
+         "the value of X is not a number: X245.0.00"},
+        {"QV_5AXMOVE FEED X1 Y2 Z3 Inan J0 K1 F5 BLK1",
+         "the value of I is not a finite number: Inan"},
+        {"QV_5AXMOVE FEED X1 Y2 Z-inf I0 J0 K1 F5 BLK1",
+         "the value of Z is not a finite number: Z-inf"},
+        {"QV_5AXMOVE FEED X1 Y2 Z1e999 I0 J0 K1 F5 BLK1", "the value of Z is not a number: Z1e999"},
+        {"QV_5AXMOVE FEED X0x10 Y2 Z3 I0 J0 K1 F5 BLK1", "the value of X is not a number: X0x10"},
+        {"QV_5AXMOVE FEED X1 Y2 Z3 I0 J0 K1 F6OO BLK1", "the feed is not a number: F6OO"},
+        {"QV_5AXMOVE FEED X1 Y2 Z3 I0 J0 K1 F5 BLKx", "the block number is not a number: BLKx"},
+        {"QV_5AXMOVE FEED X1 Y2 Z3 I0 J0 K1 F5 BL", "the block number is not a number: BL"},
+        {"QV_5AXMOVE FEED X1 Y2 Z3 I0 J0 K1 F5 BLK8th", "the block number is not a number: BLK8th"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        qvAutoPointer<qvCLFile> file = CodeFile();
+        ExpectError<qvmiscException>([&] { qvCimParserCmd5AxMove().ParseLine(file, c.line); }, 2579,
+                                     c.text);
+        EXPECT_EQ(file->GetToolPath()->GetMoveCount(), 0u);
     }
 }
 

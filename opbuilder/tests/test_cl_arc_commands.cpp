@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/misc/qvcadcamException.h"
+#include "foundation/misc/qvmiscException.h"
 #include "foundation/opbuilder/qvHelixMoveGenerator.h"
 #include "foundation/tools/qvMills.h"
 #include "opbuilder/qvCL5AxMoveCommands.h"
@@ -550,9 +551,6 @@ TEST(ArcRefusals, EachFailingLineThrowsItsErrorAndAddsNoMove)
         {"RadiusTooSmall", START, "QV_5AXARCMOVE X0 Y10 Z0 R1.0", false, 25054, radius},
         {"StraightAbove", START, "QV_5AXARCMOVE X10 Y0 Z5 R5", false, 25054, radius},
         {"SamePoint", START, "QV_5AXARCMOVE X10 R5", false, 25054, radius},
-        {"RadiusNotANumber", START, "QV_5AXARCMOVE X0 Y10 Z0 R-nan", false, 25054, radius},
-        {"NormalNotANumber", START, "QV_5AXARCMOVE X0 Y10 Z0 R10 NI-nan NJ0 NK1", true, 2189,
-         "Can't normalize null vector."},
         {"NullNormal", START, "QV_5AXARCMOVE X0 Y10 Z0 R10 NI0 NJ0 NK0", true, 2189,
          "Can't normalize null vector."},
         {"NullToolAxis", START, "QV_5AXARCMOVE X0 Y10 Z0 I0 J0 K0 R10", true, 2189,
@@ -595,6 +593,33 @@ TEST(ArcRefusals, EachFailingLineThrowsItsErrorAndAddsNoMove)
         {
             EXPECT_EQ(file->GetMoveMode(), mode);
         }
+    }
+}
+
+// A named value that is not wholly a finite number is refused before any
+// arc is made of it, naming the word.
+TEST(ArcRefusals, ValuesThatAreNoNumbersAreRefusedAndAddNoMove)
+{
+    struct Case
+    {
+        const char* line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"QV_5AXARCMOVE X0 Y10 Z0 R-nan", "the value of R is not a finite number: R-nan"},
+        {"QV_5AXARCMOVE X0 Y10 Z0 R10 NI-nan NJ0 NK1",
+         "the value of NI is not a finite number: NI-nan"},
+        {"QV_5AXARCMOVE X0 Y10.0.0 Z0 R10", "the value of Y is not a number: Y10.0.0"},
+        {"QV_5AXARCMOVE X0 Y10 Z0 R10 F1e999", "the value of F is not a number: F1e999"},
+        {"QV_5AXARCMOVE X0 Y10 Z0 R10mm", "the value of R is not a number: R10mm"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        qvAutoPointer<qvCLFile> file = CodeFile();
+        AddMove(*file, P(10, 0, 0), kUp, 1);
+        ExpectError<qvmiscException>([&] { RunLine(file, c.line); }, 2579, c.text);
+        EXPECT_EQ(file->GetToolPath()->GetMoveCount(), 1u);
     }
 }
 

@@ -103,18 +103,23 @@ void PrintTo(const ErrorCase& c, std::ostream* os)
     *os << c.name;
 }
 
-const char* const kConversion = "Conversion from string to value failed.";
-
 std::vector<ErrorCase> ErrorCases()
 {
     return {
         {"MetricAlone", "QV_UNITS_METRIC", false, 25004, "Unknown definition of metric"},
         {"MetricTwoValues", "QV_UNITS_METRIC 1 2", false, 25004, "Unknown definition of metric"},
-        {"MetricNotANumber", "QV_UNITS_METRIC mm", true, 2579, kConversion},
+        {"MetricNotANumber", "QV_UNITS_METRIC mm", true, 2579,
+         "lines.cl, line 1: the unit system is not a number: mm"},
+        // A number is the whole word: no leading part of it is read.
+        {"MetricOnePointNineIsNoWholeNumber", "QV_UNITS_METRIC 1.9", true, 2579,
+         "lines.cl, line 1: the unit system is not a number: 1.9"},
         {"OpNumberAlone", "QV_OP_NUMBER", false, 25006, "Unknown definition of operation number"},
         {"OpNumberTwoValues", "QV_OP_NUMBER 1 2", false, 25006,
          "Unknown definition of operation number"},
-        {"OpNumberNotANumber", "QV_OP_NUMBER op1", true, 2579, kConversion},
+        {"OpNumberNotANumber", "QV_OP_NUMBER op1", true, 2579,
+         "lines.cl, line 1: the operation number is not a number: op1"},
+        {"OpNumberWithTextAfterIt", "QV_OP_NUMBER 12.5mm", true, 2579,
+         "lines.cl, line 1: the operation number is not a number: 12.5mm"},
         {"PostNameAlone", "QV_OP_POST_NAME", false, 25032, "Unknown definition of post"},
         {"PostNameTwoWords", "QV_OP_POST_NAME a b", false, 25032, "Unknown definition of post"},
         {"HeaderAxisNamesAlone", "QV_HEADERAXESNAME", false, 25005,
@@ -125,6 +130,9 @@ std::vector<ErrorCase> ErrorCases()
          "Unknown definition of machine axis interpolation by threshold angle command"},
         {"ThresholdTwoValues", "QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE 1 2", false, 25022,
          "Unknown definition of machine axis interpolation by threshold angle command"},
+        // A threshold that is no number would turn interpolation off unseen.
+        {"ThresholdNotANumber", "QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE steep", true,
+         2579, "lines.cl, line 1: the interpolation threshold angle is not a number: steep"},
         // The end of an operation is the state's: before any move it fails.
         {"OpEndBeforeAnyMove", "QV_OP_END", false, 25020, "Undefined Move Found"},
         {"UsePreviousAxesWithArgument", "QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE 1", false,
@@ -136,17 +144,24 @@ std::vector<ErrorCase> ErrorCases()
         {"ToolNumberAlone", "QV_TOOL_NUMBER", false, 25010, "Unknown definition of tool number"},
         {"ToolNumberTwoValues", "QV_TOOL_NUMBER 1 2", false, 25010,
          "Unknown definition of tool number"},
-        {"ToolNumberNotANumber", "QV_TOOL_NUMBER T1", true, 2579, kConversion},
+        {"ToolNumberNotANumber", "QV_TOOL_NUMBER T1", true, 2579,
+         "lines.cl, line 1: the tool number is not a number: T1"},
         {"ToleranceAlone", "QV_TOOL_PROFILE_CHORDAL_TOL", false, 25011,
          "Unknown definition of tool tolerance"},
         {"ToleranceTwoValues", "QV_TOOL_PROFILE_CHORDAL_TOL 0.1 0.2", false, 25011,
          "Unknown definition of tool tolerance"},
-        {"ToleranceNotANumber", "QV_TOOL_PROFILE_CHORDAL_TOL fine", true, 2579, kConversion},
+        {"ToleranceNotANumber", "QV_TOOL_PROFILE_CHORDAL_TOL fine", true, 2579,
+         "lines.cl, line 1: the profile chordal tolerance is not a number: fine"},
+        {"ToleranceNotFinite", "QV_TOOL_PROFILE_CHORDAL_TOL nan", true, 2579,
+         "lines.cl, line 1: the profile chordal tolerance is not a finite number: nan"},
         {"LengthAlone", "QV_TOOL_LEN_COMPENSATION", false, 25009,
          "Unknown definition of tool lentgh compensation"},
         {"LengthTwoValues", "QV_TOOL_LEN_COMPENSATION 1 2", false, 25009,
          "Unknown definition of tool lentgh compensation"},
-        {"LengthNotANumber", "QV_TOOL_LEN_COMPENSATION long", true, 2579, kConversion},
+        {"LengthNotANumber", "QV_TOOL_LEN_COMPENSATION long", true, 2579,
+         "lines.cl, line 1: the tool length compensation is not a number: long"},
+        {"LengthNotFinite", "QV_TOOL_LEN_COMPENSATION inf", true, 2579,
+         "lines.cl, line 1: the tool length compensation is not a finite number: inf"},
     };
 }
 
@@ -193,8 +208,6 @@ std::vector<EffectCase> EffectCases()
         {"MetricZeroIsInch", "QV_UNITS_METRIC 0\n",
          [](qvCLFile& f) { EXPECT_EQ(f.GetUnits(), 2); }},
         {"MetricTwoIsInch", "QV_UNITS_METRIC 2\n", [](qvCLFile& f) { EXPECT_EQ(f.GetUnits(), 2); }},
-        {"MetricReadsTheLongOfOnePointNine", "QV_UNITS_METRIC 2\nQV_UNITS_METRIC 1.9\n",
-         [](qvCLFile& f) { EXPECT_EQ(f.GetUnits(), 1); }},
         // Records begun before and after the switch take the units.
         {"InchReachesEveryToolRecord", "QV_TOOL_ID T1\nQV_UNITS_METRIC 2\n",
          [](qvCLFile& f)
@@ -209,8 +222,6 @@ std::vector<EffectCase> EffectCases()
          }},
         {"OpStartIgnoresItsWords", "QV_OP_START any words\n",
          [](qvCLFile& f) { EXPECT_EQ(f.GetOpNumber(), -1); }},
-        {"OpNumberReadsTheLeadingNumber", "QV_OP_NUMBER 12.5mm\n",
-         [](qvCLFile& f) { EXPECT_EQ(f.GetOpNumber(), 12); }},
         {"OpCommentKeepsInnerAndTrailingSpaces", "QV_OP_COMMENT  a  b \n",
          [](qvCLFile& f) { EXPECT_EQ(f.GetOpComment(), "a  b "); }},
         {"OpCommentKeepsQuotes", "QV_OP_COMMENT \"deep  pocket\" 2\n",
@@ -228,10 +239,6 @@ std::vector<EffectCase> EffectCases()
          [](qvCLFile& f) { EXPECT_EQ(f.GetHeaderAxisNames(), "X Y Z A B"); }},
         {"ThresholdAngle", "QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE 2.5\n",
          [](qvCLFile& f) { EXPECT_EQ(f.GetInterpolationThresholdAngle(), 2.5f); }},
-        {"ThresholdAngleNotANumberIsZero",
-         "QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE 3\n"
-         "QV_MACHINE_AXIS_INTERPOLATION_BY_THRESHOLD_ANGLE steep\n",
-         [](qvCLFile& f) { EXPECT_EQ(f.GetInterpolationThresholdAngle(), 0.0f); }},
         {"UsePreviousAxes", "QV_USE_PREVIOUS_OPERATION_AXES_AS_REFERENCE\n",
          [](qvCLFile& f) { EXPECT_TRUE(f.GetUsePreviousOperationAxesAsReference()); }},
         {"ToolIdAloneIsZero", "QV_TOOL_ID T9\nQV_TOOL_ID\n",

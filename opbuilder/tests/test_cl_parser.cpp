@@ -250,7 +250,8 @@ TEST(ClParserException, ThrowAndCopyKeepTheClassAndTheHistory)
 }
 
 // What the fuzzer once failed on, and its seeds, are read or refused with an
-// error of the system; the seeds are read without error.
+// error of the system; the seeds are read without error, but for those that
+// hold what the reader must refuse.
 TEST(ClParserFuzzInputs, AreReadOrRefusedWithAnErrorOfTheSystem)
 {
     size_t count = 0;
@@ -265,7 +266,7 @@ TEST(ClParserFuzzInputs, AreReadOrRefusedWithAnErrorOfTheSystem)
                                            input.bytes.size()));
             if (std::string(kind) == "corpus")
             {
-                EXPECT_TRUE(read);
+                EXPECT_EQ(!fuzz_kept_inputs::IsRefusedSeed(input), read);
             }
             ++count;
         }

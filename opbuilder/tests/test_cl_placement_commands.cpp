@@ -169,20 +169,23 @@ TEST(ClPlacementCommands, WrongLinesFailAndStoreNothing)
     const char* const kMounting = "Unknown definition of mounting";
     const char* const kJob = "Unknown definition of tool job";
     const char* const kKeep = "Unknown keep part definition";
-    const char* const kConversion = "Conversion from string to value failed.";
+    const char* const kMatrixValue = "value 3 of the matrix is not a number: x";
+    const char* const kMatrixNotFinite = "value 16 of the matrix is not a finite number: nan";
     const std::string fifteen = "(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15)";
     const std::string spaced = "(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16)";
     const std::string notNumber = "(1,2,x,4,5,6,7,8,9,10,11,12,13,14,15,16)";
+    const std::string notFinite = "(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,nan)";
     const std::string sixteen = std::string("(") + kCounting + ")";
     const std::vector<Case> cases = {
         {transform, "QV_TRANSFORM name " + fifteen, 25039, kTransform, false},
         {transform, "QV_TRANSFORM name " + spaced, 25039, kTransform, false},
         {transform, "QV_TRANSFORM name", 25039, kTransform, false},
         {transform, "QV_TRANSFORM " + sixteen, 25039, kTransform, false},
-        {transform, "QV_TRANSFORM name " + notNumber, 2579, kConversion, true},
+        {transform, "QV_TRANSFORM name " + notNumber, 2579, kMatrixValue, true},
+        {transform, "QV_TRANSFORM name " + notFinite, 2579, kMatrixNotFinite, true},
         {relative, "QV_RELATIVE_TRANSFORM name " + fifteen, 25048, kRelative, false},
         {relative, "QV_RELATIVE_TRANSFORM " + sixteen, 25048, kRelative, false},
-        {relative, "QV_RELATIVE_TRANSFORM name " + notNumber, 2579, kConversion, true},
+        {relative, "QV_RELATIVE_TRANSFORM name " + notNumber, 2579, kMatrixValue, true},
         {toolpath, "QV_TOOLPATH_TRANSFORM", 25044, kToolpath, false},
         {toolpath, "QV_TOOLPATH_TRANSFORM name " + sixteen, 25044, kToolpath, false},
         {toolpath, "QV_TOOLPATH_TRANSFORM " + fifteen, 25044, kToolpath, false},
@@ -193,7 +196,8 @@ TEST(ClPlacementCommands, WrongLinesFailAndStoreNothing)
         {job, "QV_TOOL_JOB drill tool1 again", 25046, kJob, false},
         {keep, "QV_KEEP_PART 1 2", 25045, kKeep, false},
         {keep, "QV_KEEP_PART 1 2 3 4", 25045, kKeep, false},
-        {keep, "QV_KEEP_PART 1 y 3", 2579, kConversion, true},
+        {keep, "QV_KEEP_PART 1 y 3", 2579, "the y of the kept part is not a number: y", true},
+        {keep, "QV_KEEP_PART 1 2 3.5e", 2579, "the z of the kept part is not a number: 3.5e", true},
         {stop, "QV_STOP now", 25040, "Unknown definition of stop command", false},
     };
     for (const Case& c : cases)

@@ -73,32 +73,59 @@ TEST(ClToolCommands, WrongWordCountsAreRefusedWithTheirCodes)
     }
 }
 
+// A word of a tool that is not wholly a finite number never reaches the
+// tool builders: a NaN or inf there crashed or cut another tool.
 TEST(ClToolCommands, WordsThatAreNoNumbersFailTheConversion)
 {
-    const char* const lines[] = {
-        "QV_TOOL_DEF_APT 10 20 x 0 0 0 0",
-        // The flag word is read as a number too.
-        "QV_TOOL_DEF_APT 10 20 30 0 0 0 k",
-        "QV_TOOL_HLD_DEF 20 0 abc 50",
-        "QV_TOOL_ARB_DEF x",
-        "QV_TOOL_NON_CUT_PART_DEF 1 y",
-        "QV_TOOL_CUT_PART_DEF z 1",
-        "QV_CONTOUR 0 0 q 1",
-        "QV_POINT a 1",
-        "QV_POINT 1 b",
-        "QV_LATHE_TOOL_CUT_PART_DEF W=abc",
-        "QV_LATHE_TOOL_CUT_PART_DEF W=",
-        "QV_LATHE_TOOL_HOLDER_PART_DEF abc",
-        "QV_EXTRUSION_VECTOR X=0 Y=q Z=1",
-        "QV_WIRE_DEFINITION d",
-        "QV_WIRE_DEFINITION 1 e",
-    };
-    for (const char* line : lines)
+    struct Row
     {
-        SCOPED_TRACE(line);
+        const char* line;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"QV_TOOL_DEF_APT 10 20 x 0 0 0 0", "the shoulder length is not a number: x"},
+        // The flag word is read as a number too.
+        {"QV_TOOL_DEF_APT 10 20 30 0 0 0 k", "the APT flag is not a number: k"},
+        {"QV_TOOL_DEF_APT nan 20 30 0 0 0 0", "the diameter is not a finite number: nan"},
+        {"QV_TOOL_DEF_APT 10 inf 30 0 0 0 0", "the flute length is not a finite number: inf"},
+        {"QV_TOOL_DEF_APT 10 20 -inf 0 0 0 0", "the shoulder length is not a finite number: -inf"},
+        {"QV_TOOL_DEF_APT 10 20 30 NaN 0 0 0", "the corner radius is not a finite number: NaN"},
+        {"QV_TOOL_DEF_APT 10 20 30 0 infinity 0 0",
+         "the point angle is not a finite number: infinity"},
+        {"QV_TOOL_DEF_APT 10 20 30 0 0 nan 0", "the taper angle is not a finite number: nan"},
+        {"QV_TOOL_DEF_APT 10 20 30 0 0 0 inf", "the APT flag is not a finite number: inf"},
+        {"QV_TOOL_DEF_APT 10 20 30 0.5.0 0 0 0", "the corner radius is not a number: 0.5.0"},
+        {"QV_TOOL_HLD_DEF 20 0 abc 50", "value 3 of QV_TOOL_HLD_DEF is not a number: abc"},
+        {"QV_TOOL_ARB_DEF x", "value 1 of QV_TOOL_ARB_DEF is not a number: x"},
+        {"QV_TOOL_ARB_DEF 24 0 24mm 10", "value 3 of QV_TOOL_ARB_DEF is not a number: 24mm"},
+        {"QV_TOOL_NON_CUT_PART_DEF 1 y", "value 2 of QV_TOOL_NON_CUT_PART_DEF is not a number: y"},
+        {"QV_TOOL_CUT_PART_DEF z 1", "value 1 of QV_TOOL_CUT_PART_DEF is not a number: z"},
+        {"QV_TOOL_CUT_PART_DEF 0 0 nan 0",
+         "value 3 of QV_TOOL_CUT_PART_DEF is not a finite number: nan"},
+        {"QV_CONTOUR 0 0 q 1", "value 3 of QV_CONTOUR is not a number: q"},
+        {"QV_POINT a 1", "the x of the point is not a number: a"},
+        {"QV_POINT 1 b", "the z of the point is not a number: b"},
+        {"QV_POINT 1 inf", "the z of the point is not a finite number: inf"},
+        {"QV_LATHE_TOOL_CUT_PART_DEF W=abc",
+         "the value of QV_LATHE_TOOL_CUT_PART_DEF is not a number: W=abc"},
+        {"QV_LATHE_TOOL_CUT_PART_DEF W=",
+         "the value of QV_LATHE_TOOL_CUT_PART_DEF is not a number: W="},
+        {"QV_LATHE_TOOL_CUT_PART_DEF 12.5mm",
+         "the value of QV_LATHE_TOOL_CUT_PART_DEF is not a number: 12.5mm"},
+        {"QV_LATHE_TOOL_CUT_PART_DEF 7=x",
+         "the value of QV_LATHE_TOOL_CUT_PART_DEF is not a number: 7=x"},
+        {"QV_LATHE_TOOL_HOLDER_PART_DEF abc",
+         "the value of QV_LATHE_TOOL_HOLDER_PART_DEF is not a number: abc"},
+        {"QV_EXTRUSION_VECTOR X=0 Y=q Z=1", "the y of the extrusion vector is not a number: Y=q"},
+        {"QV_WIRE_DEFINITION d", "the wire diameter is not a number: d"},
+        {"QV_WIRE_DEFINITION 1 e", "the wire length is not a number: e"},
+        {"QV_WIRE_DEFINITION 0.2 15mm", "the wire length is not a number: 15mm"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.line);
         ToolLines tool;
-        qvtest::ExpectError<qvmiscException>([&] { tool.Run(line); }, 2579,
-                                             "Conversion from string to value failed.");
+        qvtest::ExpectError<qvmiscException>([&] { tool.Run(row.line); }, 2579, row.text);
         ExpectUntouched(tool.Record());
     }
 }
@@ -114,10 +141,6 @@ TEST(ClToolCommands, LathePartValuesFollowTheNameValueRule)
         {"W=2.5", 2.5},
         {"2.5", 2.5},
         {"=4", 4.0},
-        // No number after "=": the whole word is read, and it starts with one.
-        {"7=x", 7.0},
-        {"12.5mm", 12.5},
-        {"W=3mm", 3.0},
         {"\"W=1.5\"", 1.5},
     };
     for (const Row& row : rows)
@@ -167,7 +190,7 @@ TEST(ClToolCommands, NumberListsReachTheRecordInOrder)
     lines.Run("QV_TOOL_HLD_DEF 20 0 20 50");
     EXPECT_EQ(ProfileOf(*lines.Record().GetHolder()), (Points{{10, 0}, {10, 50}}));
     // Quotes are dropped; the leading number of a word counts.
-    lines.Run("QV_TOOL_ARB_DEF \"24\" 0  24mm 10");
+    lines.Run("QV_TOOL_ARB_DEF \"24\" 0  24 10");
     EXPECT_EQ(ProfileOf(*lines.Record().GetArbor()), (Points{{12, 0}, {12, 10}}));
     lines.Run("QV_TOOL_CUT_PART_DEF 0 0 10 0 10 20");
     lines.Run("QV_TOOL_NON_CUT_PART_DEF 8 20 8 35");
@@ -225,7 +248,7 @@ TEST(ClToolCommands, WireTakesDiameterAndOptionalLength)
         {"QV_WIRE_DEFINITION 0.25", 0.25f, 2.5f},
         {"QV_WIRE_DEFINITION 0.3 0", 0.3f, 3.0f},
         {"QV_WIRE_DEFINITION 0.3 40", 0.3f, 40.0f},
-        {"QV_WIRE_DEFINITION \"0.2\" 15mm", 0.2f, 15.0f},
+        {"QV_WIRE_DEFINITION \"0.2\" 15", 0.2f, 15.0f},
     };
     for (const Row& row : rows)
     {

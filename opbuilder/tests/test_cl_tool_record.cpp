@@ -9,6 +9,7 @@
 #include "foundation/tools/qvWireTool.h"
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCLToolRecord.h"
+#include "opbuilder/qvCimCLParserException.h"
 #include "post/library/qv3axMachDef.h"
 
 namespace test_cl_tool_record
@@ -167,6 +168,35 @@ TEST(ClToolRecord, FailedWireDefinitionLeavesTheRecordUnchanged)
     EXPECT_EQ(record.GetTool().GetPointer(), tool);
     EXPECT_EQ(record.GetLengthCompensation(), 12.5);
     EXPECT_TRUE(record.IsToolDefined());
+}
+
+// The last guard before the tool builders: a value that is not finite is no
+// tool definition, and the record keeps its tool.
+TEST(ClToolRecord, AnAptValueThatIsNotFiniteIsRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (size_t place = 0; place < 6; ++place)
+        for (const double bad : {nan, inf, -inf})
+        {
+            SCOPED_TRACE(std::to_string(place) + " " + std::to_string(bad));
+            double values[6] = {10, 20, 30, 0, 0, 0};
+            values[place] = bad;
+            qvCLToolRecord record = CompleteRecord();
+            const cadcam::qvTool* tool = record.GetTool().GetPointer();
+            try
+            {
+                record.DefineApt(values[0], values[1], values[2], values[3], values[4], values[5],
+                                 false);
+                ADD_FAILURE() << "defined";
+            }
+            catch (const qvCimCLParserException& e)
+            {
+                EXPECT_EQ(25008u, e.GetErrorCode());
+                EXPECT_EQ("Unknown definition of tool definition", e.GetErrorMessage());
+            }
+            EXPECT_EQ(record.GetTool().GetPointer(), tool);
+        }
 }
 
 TEST(ClToolRecord, CopySharesHolderArborAndToolButNotItsNumber)

@@ -91,8 +91,8 @@ TEST(GuiRoad, UnitsComeFromTheFileWhateverThePassedValue)
         Units out;
     };
     const Case cases[] = {
-        {"no units command", "QV_OP_START\nQV_OP_NUMBER 1\n", kInch, kMetric},
-        {"inch file", "QV_UNITS_METRIC 0\nQV_OP_START\n", kMetric, kInch},
+        {"no units command", "QV_HEADERAXESNAME XYZ\n", kInch, kMetric},
+        {"inch file", "QV_UNITS_METRIC 0\nQV_HEADERAXESNAME XYZ\n", kMetric, kInch},
         {"metric chosen", "QV_UNITS_METRIC 1\n", kInch, kMetric},
         {"empty file", "", kInch, kMetric},
     };
@@ -107,14 +107,42 @@ TEST(GuiRoad, UnitsComeFromTheFileWhateverThePassedValue)
     }
 }
 
-TEST(GuiRoad, AFileWithoutOperationEndGivesNoOperationAndNoError)
+// An operation the file ends inside of would be lost without a word: it is
+// refused whether the file stops before its first move or after its last.
+TEST(GuiRoad, AFileEndingInsideAnOperationIsRefused)
 {
-    qvAutoPointer<OperationList> list(new OperationList());
-    Units units = kInch;
-    EXPECT_NO_THROW(GuiRoad("QV_OP_START\nQV_OP_NUMBER 4\nQV_OP_COMMENT \"drill\"\n"
-                            "QV_TOOL_NUMBER 2\nQV_TOOL_COMMENT \"t\"\n",
-                            list, units));
-    EXPECT_TRUE(list->empty());
+    const std::string first =
+        "QV_UNITS_METRIC 1\nQV_OP_NUMBER 1\nQV_OP_COMMENT c\nQV_TOOL_NUMBER 1\n"
+        "QV_TOOL_DEF_APT 10 20 30 0 0 0 0\nQV_TOOL_PROFILE_CHORDAL_TOL "
+        "0.01\nQV_TOOL_LEN_COMPENSATION 0\n"
+        "QV_MACHMOVE RAPID X10 Y20 Z30\nQV_OP_END\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int lastLine;
+    };
+    const Case cases[] = {
+        {"just opened", first + "QV_OP_START\n", 10},
+        {"before its first move",
+         first + "QV_OP_START\nQV_OP_NUMBER 4\nQV_OP_COMMENT \"drill\"\n"
+                 "QV_TOOL_NUMBER 2\nQV_TOOL_COMMENT \"t\"\n",
+         14},
+        {"after its moves",
+         first + "QV_OP_START\nQV_MACHMOVE RAPID X1 Y2 Z3\nQV_MACHMOVE FEED X4 Y2 Z3 F100\n", 12},
+        {"without a line break", first + "QV_MACHMOVE RAPID X1 Y2 Z3", 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qvAutoPointer<OperationList> list(new OperationList());
+        Units units = kInch;
+        ExpectError<qvCimCLParserException>(
+            [&] { GuiRoad(c.text, list, units); }, 25014,
+            "op.cl, line " + std::to_string(c.lastLine) +
+                ": Not all data entered: the file ends inside an operation (no QV_OP_END after "
+                "it)");
+    }
 }
 
 TEST(GuiRoad, AMissingFileIsNotOpened)
@@ -148,7 +176,7 @@ TEST(GuiRoad, TheCallersListKeepsItsOperationsThroughAnError)
     ASSERT_EQ(list->size(), 1u);
     EXPECT_EQ(list->front().GetNumber(), 99);
 
-    GuiRoad("QV_OP_START\n", list, units);
+    GuiRoad("QV_UNITS_METRIC 1\n", list, units);
     ASSERT_EQ(list->size(), 1u);
     EXPECT_EQ(list->front().GetNumber(), 99);
 }
@@ -165,7 +193,7 @@ TEST(ListRoad, AnEmptyMachinePointerIsANullAccess)
 TEST(ListRoad, AFileWithoutOperationsGivesAnEmptyListAndAnEarlyEndFails)
 {
     const qvAutoPointer<post::qvMachDef> machine(new post::qv3axMachDef());
-    EXPECT_TRUE(ListRoad("QV_UNITS_METRIC 0\nQV_OP_START\n", machine).empty());
+    EXPECT_TRUE(ListRoad("QV_UNITS_METRIC 0\n", machine).empty());
     ExpectError<qvCimCLParserException>([&] { ListRoad("QV_OP_END\n", machine); }, 25020,
                                         "Undefined Move Found");
 }

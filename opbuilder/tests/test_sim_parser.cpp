@@ -100,10 +100,15 @@ const ErrorCase kErrorCases[] = {
     {"tab after keyword", "#M\tX=1", kUnknownKeyword, 0, 0},
     {"keyword run on", "#MOVEX=1", kUnknownKeyword, 0, 0},
     {"longer than a keyword", "#POINTS X=1 Y=2", kUnknownKeyword, 0, 0},
-    {"feed no number", "#M X=1 #a#AF=abc", kConversion, 2579, 0},
-    {"speed no number", "#M X=1 ##AS x", kConversion, 2579, 0},
-    {"toolchange no number", "#TOOLCHANGE T1 x 0 0 0 0 0 0 0", kConversion, 2579, 0},
-    {"transform no number", "#TRANSFORM t (1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,q)", kConversion, 2579, 0},
+    {"feed no number", "#M X=1 #a#AF=abc", kConversion, 2579, 1},
+    {"speed no number", "#M X=1\n#M X=2 ##AS x", kConversion, 2579, 2},
+    {"toolchange no number", "#TOOLCHANGE T1 x 0 0 0 0 0 0 0", kConversion, 2579, 1},
+    {"transform no number", "#TRANSFORM t (1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,q)", kConversion, 2579, 1},
+    {"move value run on", "#M X=245.0.00", kSyntax, 625010, 1},
+    {"move value hexadecimal", "#M X=0x10", kSyntax, 625010, 1},
+    {"move value not finite", "#M X=1\n#M X=inf", kSyntax, 625010, 2},
+    {"point not finite", "#CUTTINGPART\n#POINT X=nan Y=0", kSyntax, 625013, 2},
+    {"toolparams not finite", "#TOOLPARAMS 0 0 1 inf 0", kConversion, 2579, 1},
 };
 
 TEST(SimParser, FaultyLinesGiveTheirErrors)
@@ -133,7 +138,11 @@ TEST(SimParser, FaultyLinesGiveTheirErrors)
         {
             EXPECT_EQ(kConversion, c.kind);
             EXPECT_EQ(2579u, e.GetErrorCode());
-            EXPECT_EQ("Conversion from string to value failed.", e.GetErrorMessage());
+            EXPECT_EQ(0u, e.GetErrorMessage().rfind(
+                              "Simulation file, line " + std::to_string(c.line) + ": ", 0))
+                << e.GetErrorMessage();
+            ASSERT_EQ(1u, e.GetExceptionStack().size());
+            EXPECT_EQ("Conversion from string to value failed.", e.GetExceptionStack()[0].second);
         }
     }
 }
@@ -176,7 +185,7 @@ TEST(SimParser, AxisNameLinesStartOperations)
 TEST(SimParser, AxisValuesAreModalAndNamedByTheFirstMove)
 {
     const OperationList ops = Read("#M X=1 Y=2 Z=3\n#M Z=5\n#M Q=7\n#M X 4\n#M Y==6\n"
-                                   "#M  Z =  -1.5e1   X=0x10\n");
+                                   "#M  Z =  -1.5e1   X=+16.\n");
     ASSERT_EQ(1u, ops.size());
     EXPECT_EQ((std::vector<std::string>{"X", "Y", "Z"}), ops.front().GetAxisNames());
     const std::vector<std::vector<float>> expected = {{1, 2, 3}, {1, 2, 5}, {1, 2, 5},
@@ -500,7 +509,8 @@ TEST(VeskanException, TextJoinsTheParts)
 }
 
 // What the fuzzer once failed on, and its seeds, are read or refused with an
-// error of the system; the seeds are read without error.
+// error of the system; the seeds are read without error, but for those that
+// hold what the reader must refuse.
 TEST(SimParserFuzzInputs, AreReadOrRefusedWithAnErrorOfTheSystem)
 {
     size_t count = 0;
@@ -515,7 +525,7 @@ TEST(SimParserFuzzInputs, AreReadOrRefusedWithAnErrorOfTheSystem)
                                             input.bytes.size()));
             if (std::string(kind) == "corpus")
             {
-                EXPECT_TRUE(read);
+                EXPECT_EQ(!fuzz_kept_inputs::IsRefusedSeed(input), read);
             }
             ++count;
         }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -737,27 +738,40 @@ TEST(SimRoundTrip, MoveTextsTheFormatDoesNotKeep)
     EXPECT_EQ(3, moves[2].GetKind());
 }
 
-TEST(SimRoundTrip, AxisValuesThatAreNotFiniteComeBack)
+// The writer writes what it is given; a value that is not finite does not
+// come back as a value to cut with: the reader refuses its line.
+TEST(SimRoundTrip, AxisValuesThatAreNotFiniteAreRefusedWhenRead)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> values = {nan, 1, inf, inf, 2, -inf, nan, nan, 3};
-    Operation op;
-    op.axisNames = {"X", "Y"};
-    for (float value : values)
-        op.moves.push_back(At({value, 5}));
-    const RoundTrip trip = WriteAndRead({op});
-    ASSERT_EQ(1u, trip.read.size());
-    const std::vector<qvEnrichedPostedMove> moves = ReadMoves(trip.read.front());
-    ASSERT_EQ(values.size(), moves.size());
-    for (size_t i = 0; i < values.size(); ++i)
+    for (const float bad : {nan, inf, -inf})
     {
-        SCOPED_TRACE(i);
-        if (std::isnan(values[i]))
-            EXPECT_TRUE(std::isnan(moves[i].GetAxisValue(0))) << moves[i].GetAxisValue(0);
-        else
-            EXPECT_EQ(values[i], moves[i].GetAxisValue(0));
-        EXPECT_EQ(5.0f, moves[i].GetAxisValue(1));
+        SCOPED_TRACE(bad);
+        Operation op;
+        op.axisNames = {"X", "Y"};
+        for (float value : {1.0f, bad, 3.0f})
+            op.moves.push_back(At({value, 5}));
+        qvtest::TempFolder folder;
+        const std::string path = folder.File("ops.sim");
+        const std::string text = WriteFile(path, {op});
+        // The line of the second move.
+        const size_t second = text.find("#M", text.find("#M") + 1);
+        ASSERT_NE(std::string::npos, second);
+        const long line = 1 + std::count(text.begin(), text.begin() + second, '\n');
+        try
+        {
+            qvVeskOperationBuilder::GetOperationsFromSimFile(path, nullptr);
+            ADD_FAILURE() << "read\n" << text;
+        }
+        catch (const misc::qvException& e)
+        {
+            EXPECT_EQ(625010u, e.GetErrorCode());
+            EXPECT_EQ(0u, e.GetErrorMessage().rfind("ops.sim, line " + std::to_string(line) +
+                                                        ": Move (625010): the value of X is not "
+                                                        "a finite number: ",
+                                                    0))
+                << e.GetErrorMessage();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "post/kernel/qvMachDefXMLReader.h"
 
 #include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvmiscException.h"
 #include "post/library/qvPostException.h"
 #include "post/machine/qvXMLDocumentFiles.h"
 
@@ -30,11 +31,50 @@ bool IsNamed(const TiXmlElement& element, const char* name)
     return std::strcmp(element.Value(), name) == 0;
 }
 
-double ToDouble(const std::string& text)
+// qvmiscException "Conversion from string to value failed."
+constexpr uint32_t kNumberNotRead = 2579;
+
+// The number of an attribute; one that is not wholly a finite number is
+// refused naming the line, the element and the attribute. The reading puts
+// the file's name in front.
+template <class T>
+T ToNumber(const std::string& text, const TiXmlElement& element, const char* attribute)
 {
-    double value = 0.0;
-    misc::to_value(text, value);
-    return value;
+    try
+    {
+        return misc::ToNumber<T>(text,
+                                 std::string("the ") + attribute + " of <" + element.Value() + ">",
+                                 "\"" + text + "\"");
+    }
+    catch (const misc::qvException& e)
+    {
+        misc::ThrowAtPlace(e, "line " + std::to_string(element.Row()));
+    }
+}
+
+double ToDouble(const std::string& text, const TiXmlElement& element, const char* attribute)
+{
+    return ToNumber<double>(text, element, attribute);
+}
+
+// The section read from the file; a number that does not read gets the
+// file's name before its line.
+template <class Read> qvGenericMachDef NamingTheFile(const std::string& fileName, Read read)
+{
+    try
+    {
+        return read();
+    }
+    catch (const qvmiscException& e)
+    {
+        if (e.GetErrorCode() != kNumberNotRead)
+            throw;
+        const misc::qvAutoPointer<misc::qvException> copy = e.GetCopy();
+        copy->SetErrorMessage(misc::ExtractFileName(fileName.c_str()) + ", " + e.GetErrorMessage());
+        copy->Throw();
+        // Throw never returns; the compiler does not see it through the copy.
+        throw;
+    }
 }
 
 GenericAxis::AxisOrder ToOrder(const std::string& text)
@@ -89,7 +129,11 @@ std::string qvMachDefXMLReader::GetMapNodeValue(const TiXmlElement& element,
 qvGenericMachDef qvMachDefXMLReader::Read(std::string fileName, std::string postSettingsID,
                                           bool validate)
 {
-    return ReadSection(fileName, Section{postSettingsID, false, 0}, validate);
+    return NamingTheFile(
+        fileName,
+        [&] {
+            return ReadSection(fileName, Section{postSettingsID, false, 0}, validate);
+        });
 }
 
 qvGenericMachDef qvMachDefXMLReader::ReadSection(const std::string& fileName,
@@ -118,8 +162,7 @@ qvGenericMachDef qvMachDefXMLReader::ReadSection(const std::string& fileName,
             const std::string version = GetMapNodeValue(*element, "version");
             if (version.empty())
                 throw post::qvPostException(kVersionMissing);
-            float value = 0.0f;
-            misc::to_value(version, value);
+            const float value = ToNumber<float>(version, *element, "version");
             definition.SetVersion(value);
             if (value < kFirstPostDefinitionVersion)
             {
@@ -149,11 +192,11 @@ qvGenericMachDef qvMachDefXMLReader::ReadSection(const std::string& fileName,
             const std::string rapid = GetMapNodeValue(*element, "rapid_rate");
             const std::string change = GetMapNodeValue(*element, "tool_change_time");
             if (!feed.empty())
-                definition.SetFeedRate(ToDouble(feed));
+                definition.SetFeedRate(ToDouble(feed, *element, "feed_rate"));
             if (!rapid.empty())
-                definition.SetRapidRate(ToDouble(rapid));
+                definition.SetRapidRate(ToDouble(rapid, *element, "rapid_rate"));
             if (!change.empty())
-                definition.SetToolChangeTime(ToDouble(change));
+                definition.SetToolChangeTime(ToDouble(change, *element, "tool_change_time"));
         }
         else if (IsNamed(*element, "axis") || IsNamed(*element, "use"))
         {
@@ -242,9 +285,9 @@ void qvMachDefXMLReader::AddAxis(const TiXmlElement& element, qvGenericMachDef& 
     const std::string type = GetMapNodeValue(element, "type");
     if (IsNamed(element, "axis"))
     {
-        const GenericAxis::Point direction(ToDouble(GetMapNodeValue(element, "x")),
-                                           ToDouble(GetMapNodeValue(element, "y")),
-                                           ToDouble(GetMapNodeValue(element, "z")));
+        const GenericAxis::Point direction(ToDouble(GetMapNodeValue(element, "x"), element, "x"),
+                                           ToDouble(GetMapNodeValue(element, "y"), element, "y"),
+                                           ToDouble(GetMapNodeValue(element, "z"), element, "z"));
         if (type == "spindle")
         {
             definition.AddSpindleDir(id, direction);
@@ -256,8 +299,8 @@ void qvMachDefXMLReader::AddAxis(const TiXmlElement& element, qvGenericMachDef& 
         double maximum = 0.0;
         if (!minText.empty() || !maxText.empty())
         {
-            minimum = ToDouble(minText);
-            maximum = ToDouble(maxText);
+            minimum = ToDouble(minText, element, "minvalue");
+            maximum = ToDouble(maxText, element, "maxvalue");
         }
         const GenericAxis::AxisOrder order = ToOrder(GetMapNodeValue(element, "order"));
         const bool rotation = type == "rotation";
@@ -266,9 +309,10 @@ void qvMachDefXMLReader::AddAxis(const TiXmlElement& element, qvGenericMachDef& 
             throw post::qvPostException(kThirdAxisNotFixed);
         if (rotation)
         {
-            const GenericAxis::Point basePoint(ToDouble(GetMapNodeValue(element, "rzx")),
-                                               ToDouble(GetMapNodeValue(element, "rzy")),
-                                               ToDouble(GetMapNodeValue(element, "rzz")));
+            const GenericAxis::Point basePoint(
+                ToDouble(GetMapNodeValue(element, "rzx"), element, "rzx"),
+                ToDouble(GetMapNodeValue(element, "rzy"), element, "rzy"),
+                ToDouble(GetMapNodeValue(element, "rzz"), element, "rzz"));
             const GenericAxis::AxisPos position = ToPosition(GetMapNodeValue(element, "pos"));
             definition.AddAxis(qvGenericMachDef::AxisPointer(
                 new RotationAxis(direction, basePoint, minimum, maximum, id, position, order)));
@@ -317,6 +361,10 @@ std::vector<qvGenericMachDef> qvMachDefXMLReader::ReadAllDefinitions(std::string
     const std::vector<std::string> ids = GetAvailablePostDefinitionsIDs(fileName);
     std::vector<qvGenericMachDef> definitions;
     for (size_t i = 0; i < ids.size(); ++i)
-        definitions.push_back(ReadSection(fileName, Section{ids[i], true, i}, true));
+        definitions.push_back(
+            NamingTheFile(fileName,
+                          [&] {
+                              return ReadSection(fileName, Section{ids[i], true, i}, true);
+                          }));
     return definitions;
 }

@@ -4,6 +4,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
 #include "foundation/misc/qvStringTokenizer.h"
+#include "foundation/misc/qvmiscException.h"
 #include "foundation/post/qvFrameHelpers.h"
 #include "foundation/tools/qvMills.h"
 #include "foundation/tools/qvToolPartDefinition.h"
@@ -46,6 +47,8 @@ constexpr float kVersionNoMirrors = 1.6f;
 // Objects of a tree nest at most this deep: each level costs the walk stack,
 // and a real machine needs a few dozen at most.
 constexpr int kMaxObjectLevels = 256;
+// qvmiscException "Conversion from string to value failed."
+constexpr uint32_t kNumberNotRead = 2579;
 const char* const kNestedTooDeep = "Objects are nested more than 256 levels deep";
 
 const char* const kMatrixNot4x4 = "Coordinate transformation matrix does not conform 4x4 "
@@ -59,18 +62,33 @@ bool IsNamed(const TiXmlElement& element, const char* name)
     return std::strcmp(element.Value(), name) == 0;
 }
 
-float ToFloat(const std::string& text)
+// The number of an attribute; one that is not wholly a finite number is
+// refused naming the line, the element and the attribute: read as its
+// leading part or as a NaN it would move the machine elsewhere. The reading
+// puts the file's name in front.
+template <class T>
+T ToNumber(const std::string& text, const TiXmlElement& element, const std::string& attribute)
 {
-    float value = 0.0f;
-    misc::to_value(text, value);
-    return value;
+    try
+    {
+        return misc::ToNumber<T>(text,
+                                 "the " + attribute + " of <" + std::string(element.Value()) + ">",
+                                 "\"" + text + "\"");
+    }
+    catch (const misc::qvException& e)
+    {
+        misc::ThrowAtPlace(e, "line " + std::to_string(element.Row()));
+    }
 }
 
-double ToDouble(const std::string& text)
+float ToFloat(const std::string& text, const TiXmlElement& element, const std::string& attribute)
 {
-    double value = 0.0;
-    misc::to_value(text, value);
-    return value;
+    return ToNumber<float>(text, element, attribute);
+}
+
+double ToDouble(const std::string& text, const TiXmlElement& element, const std::string& attribute)
+{
+    return ToNumber<double>(text, element, attribute);
 }
 
 std::vector<std::string> SplitList(const std::string& text)
@@ -120,16 +138,17 @@ mmedia::qvColor ColourOf(const TiXmlElement& element, const char* red, const cha
     const char* b = element.Attribute(blue);
     if (r == nullptr || g == nullptr || b == nullptr || *r == 0 || *g == 0 || *b == 0)
         return fallback;
-    return mmedia::qvColor(ToFloat(r), ToFloat(g), ToFloat(b));
+    return mmedia::qvColor(ToFloat(r, element, red), ToFloat(g, element, green),
+                           ToFloat(b, element, blue));
 }
 
-void SetPart(mmedia::qvAppearance& appearance, const mmedia::qvColor& colour,
-             const std::string& alpha, const std::string& reflectivity,
-             const misc::qvFileName& reflection)
+void SetPart(mmedia::qvAppearance& appearance, const TiXmlElement& element,
+             const mmedia::qvColor& colour, const std::string& alpha,
+             const std::string& reflectivity, const misc::qvFileName& reflection)
 {
     appearance.SetColor(colour);
-    appearance.SetAlpha(ToFloat(alpha));
-    appearance.SetReflectivity(ToFloat(reflectivity));
+    appearance.SetAlpha(ToFloat(alpha, element, "alpha"));
+    appearance.SetReflectivity(ToFloat(reflectivity, element, "reflectivity"));
     appearance.SetReflectionFileName(reflection);
 }
 
@@ -145,7 +164,7 @@ void SetToolPart(mmedia::qvAppearance& appearance, const TiXmlElement& element,
     const std::string b = prefix + "b";
     const char* partAlpha = element.Attribute((prefix + "a").c_str());
     const char* partReflectivity = element.Attribute((prefix + "refl").c_str());
-    SetPart(appearance, ColourOf(element, r.c_str(), g.c_str(), b.c_str(), fallback),
+    SetPart(appearance, element, ColourOf(element, r.c_str(), g.c_str(), b.c_str(), fallback),
             partAlpha != nullptr && *partAlpha != 0 ? std::string(partAlpha) : alpha,
             partReflectivity != nullptr && *partReflectivity != 0 ? std::string(partReflectivity)
                                                                   : reflectivity,
@@ -222,14 +241,27 @@ qvV2XMLReader::Read(const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& 
 
     // Units and version first, so that every object gets the file's units
     // and every version test the file's version.
-    WalkTopLevel(document,
-                 [&](const TiXmlElement& element)
-                 {
-                     if (IsNamed(element, "machine_data"))
-                         ReadMachineData(element, *machine, defaultUnits);
-                 });
-    WalkTopLevel(document, [&](const TiXmlElement& element)
-                 { ReadTopLevelElement(element, *machine, loadGeometry); });
+    try
+    {
+        WalkTopLevel(document,
+                     [&](const TiXmlElement& element)
+                     {
+                         if (IsNamed(element, "machine_data"))
+                             ReadMachineData(element, *machine, defaultUnits);
+                     });
+        WalkTopLevel(document, [&](const TiXmlElement& element)
+                     { ReadTopLevelElement(element, *machine, loadGeometry); });
+    }
+    catch (const qvmiscException& e)
+    {
+        // A number that does not read names its line; the file goes in front.
+        if (e.GetErrorCode() != kNumberNotRead)
+            throw;
+        const misc::qvAutoPointer<misc::qvException> copy = e.GetCopy();
+        copy->SetErrorMessage(misc::ExtractFileName(documentPath.c_str()) + ", " +
+                              e.GetErrorMessage());
+        copy->Throw();
+    }
 
     qvXMLVersion1_3Validator(machine, documentName).Validate();
     return machine;
@@ -256,7 +288,7 @@ void qvV2XMLReader::ReadMachineData(
 {
     machine.SetName(GetAttribute(element, "name"));
     const std::string version = GetAttribute(element, "version");
-    machine.SetVersion(version.empty() ? 1.0f : ToFloat(version));
+    machine.SetVersion(version.empty() ? 1.0f : ToFloat(version, element, "version"));
 
     const std::string unitsText = GetAttribute(element, "units");
     measures::qvUnitsFactory::Units units = measures::qvUnitsFactory::METRIC;
@@ -287,15 +319,17 @@ void qvV2XMLReader::ReadAxisOrTransform(const TiXmlElement& element, const Objec
     {
         if (kind == "axis")
         {
-            const cadcam::qvTPoint3d<float> direction(ToFloat(GetAttribute(element, "x")),
-                                                      ToFloat(GetAttribute(element, "y")),
-                                                      ToFloat(GetAttribute(element, "z")));
+            const cadcam::qvTPoint3d<float> direction(
+                ToFloat(GetAttribute(element, "x"), element, "x"),
+                ToFloat(GetAttribute(element, "y"), element, "y"),
+                ToFloat(GetAttribute(element, "z"), element, "z"));
             misc::qvAutoPointer<mkdAxis> axis;
             if (GetAttribute(element, "type") == "rotation")
             {
-                const cadcam::qvTPoint3d<float> basePoint(ToFloat(GetAttribute(element, "rzx")),
-                                                          ToFloat(GetAttribute(element, "rzy")),
-                                                          ToFloat(GetAttribute(element, "rzz")));
+                const cadcam::qvTPoint3d<float> basePoint(
+                    ToFloat(GetAttribute(element, "rzx"), element, "rzx"),
+                    ToFloat(GetAttribute(element, "rzy"), element, "rzy"),
+                    ToFloat(GetAttribute(element, "rzz"), element, "rzz"));
                 axis = misc::qvAutoPointer<mkdAxis>(
                     new mkdRotationalAxis(id, direction, basePoint, machine.GetUnits()));
             }
@@ -307,8 +341,8 @@ void qvV2XMLReader::ReadAxisOrTransform(const TiXmlElement& element, const Objec
             const std::string maxText = GetAttribute(element, "maxvalue");
             if (!minText.empty() || !maxText.empty())
             {
-                const double minimum = ToDouble(minText);
-                const double maximum = ToDouble(maxText);
+                const double minimum = ToDouble(minText, element, "minvalue");
+                const double maximum = ToDouble(maxText, element, "maxvalue");
                 axis->SetMinValue(minimum);
                 axis->SetMaxValue(maximum);
                 // Zero, unless it lies outside the limits.
@@ -323,7 +357,7 @@ void qvV2XMLReader::ReadAxisOrTransform(const TiXmlElement& element, const Objec
             const std::string valueType = GetAttribute(element, "valuetype");
             if (valueType == "discrete_stepped")
             {
-                const double step = ToDouble(GetAttribute(element, "step"));
+                const double step = ToDouble(GetAttribute(element, "step"), element, "step");
                 axis->GetValueValidator() = mkdAxis::ValueValidatorPointer(
                     new misc::qvSteppingBasedDiscreteValueValidator<double>(
                         axis->GetMinValue(), axis->GetMaxValue(), step));
@@ -338,7 +372,8 @@ void qvV2XMLReader::ReadAxisOrTransform(const TiXmlElement& element, const Objec
                 {
                     misc::qvListBasedDiscreteValueValidator<double> validator;
                     for (const std::string& item : items)
-                        validator.AddValue(ToDouble(item));
+                        validator.AddValue(ToDouble(
+                            item, element, valueType == "discrete_list" ? "values" : "valuetype"));
                     axis->GetValueValidator() = mkdAxis::ValueValidatorPointer(
                         new misc::qvListBasedDiscreteValueValidator<double>(validator));
                 }
@@ -347,7 +382,7 @@ void qvV2XMLReader::ReadAxisOrTransform(const TiXmlElement& element, const Objec
             const std::string initialText = GetAttribute(element, "initial_value");
             if (!initialText.empty())
             {
-                const double value = ToDouble(initialText);
+                const double value = ToDouble(initialText, element, "initial_value");
                 axis->SetInitialAxisValue(value);
                 const double minimum = axis->GetMinValue();
                 const double maximum = axis->GetMaxValue();
@@ -371,7 +406,7 @@ void qvV2XMLReader::ReadAxisOrTransform(const TiXmlElement& element, const Objec
             if (items.size() == 16)
             {
                 for (size_t i = 0; i < items.size(); ++i)
-                    matrix.m_values[i] = ToFloat(items[i]);
+                    matrix.m_values[i] = ToFloat(items[i], element, "initialvalue");
                 // Mirrors are refused from 1.6 on, by the test the writer uses.
                 const bool kept = version < kVersionNoMirrors - kVersionTolerance
                                       ? IsOrthonormalMatrix(matrix)
@@ -472,10 +507,11 @@ void qvV2XMLReader::ReadGeometryElement(const TiXmlElement& element, const Objec
         }
         else
         {
-            SetPart(cutting, ColourOf(element, "clrr", "clrg", "clrb", kCuttingColour), alphaText,
-                    reflectivityText, reflection);
-            SetPart(nonCutting, kNonCuttingColour, alphaText, reflectivityText, reflection);
-            SetPart(arbor, kArborColour, alphaText, reflectivityText, reflection);
+            SetPart(cutting, element, ColourOf(element, "clrr", "clrg", "clrb", kCuttingColour),
+                    alphaText, reflectivityText, reflection);
+            SetPart(nonCutting, element, kNonCuttingColour, alphaText, reflectivityText,
+                    reflection);
+            SetPart(arbor, element, kArborColour, alphaText, reflectivityText, reflection);
         }
         SetToolPart(holder, element, "holder", kHolderColour, alphaText, reflectivityText,
                     reflection);
@@ -512,11 +548,11 @@ void qvV2XMLReader::ReadGeometryElement(const TiXmlElement& element, const Objec
                     name, mesh, path, GetAttribute(element, "associatedheadname"), units));
         }
         // The colours are read only once the mesh is there.
-        const mmedia::qvColor colour(ToFloat(GetAttribute(element, "clrr")),
-                                     ToFloat(GetAttribute(element, "clrg")),
-                                     ToFloat(GetAttribute(element, "clrb")));
+        const mmedia::qvColor colour(ToFloat(GetAttribute(element, "clrr"), element, "clrr"),
+                                     ToFloat(GetAttribute(element, "clrg"), element, "clrg"),
+                                     ToFloat(GetAttribute(element, "clrb"), element, "clrb"));
         mmedia::qvAppearance appearance;
-        SetPart(appearance, colour, alphaText, reflectivityText, reflection);
+        SetPart(appearance, element, colour, alphaText, reflectivityText, reflection);
         static_cast<mkdGeometry&>(*object).SetAppearance(appearance);
         machine.AddObject(object, parent, magazine);
     }

@@ -37,4 +37,12 @@ inline std::vector<FuzzInput> KeptInputs(const char* kind, const char* target)
     return inputs;
 }
 
+// A seed named "refused_..." holds what the reader must refuse (a number
+// that does not read, say): it leads the fuzzer to the refusals, and the
+// tests expect its error instead of its reading.
+inline bool IsRefusedSeed(const FuzzInput& input)
+{
+    return input.path.filename().string().rfind("refused_", 0) == 0;
+}
+
 } // namespace fuzz_kept_inputs

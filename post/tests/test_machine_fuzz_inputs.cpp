@@ -49,7 +49,8 @@ template <class F> void ExpectRead(F&& action)
     }
 }
 
-// A seed that is refused would leave the fuzzer short of the paths beyond.
+// A seed that is refused would leave the fuzzer short of the paths beyond;
+// only those that hold what the reader must refuse are.
 TEST(MachineFuzzInputs, EverySeedIsReadWithoutError)
 {
     const std::vector<FuzzInput> seeds = KeptInputs("corpus");
@@ -62,6 +63,21 @@ TEST(MachineFuzzInputs, EverySeedIsReadWithoutError)
             qvfuzz::MakeMachineHeader(static_cast<uint8_t>(seed.bytes[0]));
         const std::string file = seed.bytes.substr(1);
         qvfuzz::QuietMessageBoxes quiet;
+        if (fuzz_kept_inputs::IsRefusedSeed(seed))
+        {
+            // A number of the machine that does not read: refused, naming it.
+            try
+            {
+                qvfuzz::ReadMachineXML(file, header);
+                ADD_FAILURE() << "read";
+            }
+            catch (const misc::qvException& e)
+            {
+                EXPECT_NE(std::string::npos, e.GetCompleteErrorMessage().find("number: "))
+                    << e.GetCompleteErrorMessage();
+            }
+            continue;
+        }
         switch (header.reader)
         {
         case qvfuzz::kXMLWithoutGeometry:

@@ -314,38 +314,60 @@ struct SemanticCase
     std::string cause;
 };
 
+// The cause of a number that does not read: its line, the attribute and its
+// element, the text, then the conversion's own text.
+std::string NotANumber(const std::string& attribute, const std::string& element,
+                       const std::string& text, bool finite = true)
+{
+    return "line 4: the " + attribute + " of <" + element + "> is not a " +
+           (finite ? "" : "finite ") + "number: \"" + text + "\"( " + kConversion + " )";
+}
+
 TEST_F(XMLReaderFixture, SemanticErrorsNameElementIdentifierAndCause)
 {
     const std::vector<SemanticCase> cases = {
         {"no units, no default", Machine("<machine_data name=\"m\" version=\"1.7\"/>", ""), 100,
          "machine_data", "machine_data", "The machine has no specified units"},
-        {"axis without x", Machine(Data("1.7"), "<axis id=\"X\"/>"), 70, "axis", "X", kConversion},
+        {"axis without x", Machine(Data("1.7"), "<axis id=\"X\"/>"), 70, "axis", "X",
+         NotANumber("z", "axis", "")},
         {"rotary axis without base point",
          Machine(Data("1.7"), "<axis id=\"A\" type=\"rotation\" x=\"1\" y=\"0\" z=\"0\"/>"), 70,
-         "axis", "A", kConversion},
+         "axis", "A", NotANumber("rzz", "axis", "")},
         {"zero direction", Machine(Data("1.7"), "<axis id=\"X\" x=\"0\" y=\"0\" z=\"0\"/>"), 70,
          "axis", "X", "Can't normalize null vector."},
         {"only one limit",
          Machine(Data("1.7"), "<axis id=\"X\" x=\"1\" y=\"0\" z=\"0\" minvalue=\"1\"/>"), 70,
-         "axis", "X", kConversion},
+         "axis", "X", NotANumber("maxvalue", "axis", "")},
+        // Read as its leading part or as a NaN, a limit would pass moves it
+        // should stop.
+        {"limit with text after it",
+         Machine(Data("1.7"),
+                 "<axis id=\"X\" x=\"1\" y=\"0\" z=\"0\" minvalue=\"-5\" maxvalue=\"245.0.00\"/>"),
+         70, "axis", "X", NotANumber("maxvalue", "axis", "245.0.00")},
+        {"limit not finite",
+         Machine(Data("1.7"),
+                 "<axis id=\"X\" x=\"1\" y=\"0\" z=\"0\" minvalue=\"nan\" maxvalue=\"5\"/>"),
+         70, "axis", "X", NotANumber("minvalue", "axis", "nan", false)},
+        {"direction not finite", Machine(Data("1.7"), "<axis id=\"X\" x=\"inf\" y=\"0\" z=\"0\"/>"),
+         70, "axis", "X", NotANumber("x", "axis", "inf", false)},
         {"stepped without step",
          Machine(Data("1.7"),
                  "<axis id=\"X\" x=\"1\" y=\"0\" z=\"0\" valuetype=\"discrete_stepped\"/>"),
-         70, "axis", "X", kConversion},
+         70, "axis", "X", NotANumber("step", "axis", "")},
         {"a word as value type",
          Machine(Data("1.7"), "<axis id=\"X\" x=\"1\" y=\"0\" z=\"0\" valuetype=\"indexed\"/>"), 70,
-         "axis", "X", kConversion},
+         "axis", "X", NotANumber("valuetype", "axis", "indexed")},
         {"bad list value",
          Machine(Data("1.7"), "<axis id=\"X\" x=\"1\" y=\"0\" z=\"0\" valuetype=\"discrete_list\" "
                               "values=\"0,x\"/>"),
-         70, "axis", "X", kConversion},
+         70, "axis", "X", NotANumber("values", "axis", "x")},
         {"bad initial value",
          Machine(Data("1.7"), "<axis id=\"X\" x=\"1\" y=\"0\" z=\"0\" initial_value=\"high\"/>"),
-         70, "axis", "X", kConversion},
+         70, "axis", "X", NotANumber("initial_value", "axis", "high")},
         {"bad matrix entry",
          Machine(Data("1.7"),
                  "<transform id=\"T\" initialvalue=\"1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,one\"/>"),
-         70, "transform", "T", kConversion},
+         70, "transform", "T", NotANumber("initialvalue", "transform", "one")},
     };
     for (const SemanticCase& c : cases)
     {
@@ -406,7 +428,8 @@ TEST_F(XMLReaderFixture, UnknownUnitsAndABadVersionArePassedOn)
         [](const misc::qvException& e)
         {
             EXPECT_EQ(2579u, e.GetErrorCode());
-            EXPECT_EQ(kConversion, e.GetErrorMessage());
+            EXPECT_EQ("machine.xml, line 3: the version of <machine_data> is not a number: \"new\"",
+                      e.GetErrorMessage());
             EXPECT_EQ(nullptr, dynamic_cast<const qvVeskanMachDefSemanticException*>(&e));
         });
 }

@@ -23,10 +23,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -43,8 +41,6 @@ constexpr double kLimitTolerance = 1e-4;
 constexpr double kPostingTolerance = 0.01;
 constexpr double kInchToMillimetre = 25.4;
 constexpr size_t kTranslationAxes = 3;
-// The end of a CL file looked at for moves after its last operation.
-constexpr std::streamoff kTailBytes = 64 * 1024;
 // Moves between two redraws of the bar.
 constexpr size_t kProgressMoves = 4096;
 // The transform that places an operation's tool on the spindle, by its
@@ -65,41 +61,6 @@ struct SimInput
     Units m_units = measures::qvUnitsFactory::METRIC;
 };
 
-// The reader drops an operation the file ends inside of without a word: its
-// moves would be missing from the run. A move after the last end of an
-// operation shows it; the tail of the file tells.
-void RequireFinishedOperations(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    const std::streamoff start = std::max<std::streamoff>(0, size - kTailBytes);
-    in.seekg(start);
-    std::string tail(static_cast<size_t>(size - start), '\0');
-    in.read(&tail[0], static_cast<std::streamsize>(tail.size()));
-    if (!in)
-        HostRefuse("cannot read " + path + ": its end cannot be read");
-    std::istringstream lines(tail);
-    std::string line;
-    // A line the window cuts is not a command.
-    if (start > 0)
-        std::getline(lines, line);
-    bool moveAfterEnd = false;
-    while (std::getline(lines, line))
-    {
-        if (line.compare(0, 9, "QV_OP_END") == 0)
-            moveAfterEnd = false;
-        else if (line.compare(0, 11, "QV_MACHMOVE") == 0 || line.compare(0, 9, "QV_5AXMOV") == 0 ||
-                 line.compare(0, 9, "QV_RELMOV") == 0 ||
-                 line.compare(0, 13, "QV_RELARCMOVE") == 0 ||
-                 line.compare(0, 14, "QV_5AXARCMOVE") == 0)
-            moveAfterEnd = true;
-    }
-    if (moveAfterEnd)
-        HostRefuse("cannot read " + path +
-                   ": it ends inside an operation (no QV_OP_END after its " + "last moves)");
-}
-
 // A CL file posted for the machine at work-piece point 0 without limits:
 // qvsim lists the limits' violations itself.
 void ReadCLOperations(const qvSimOptions& options, SimInput& input)
@@ -117,7 +78,6 @@ void ReadCLOperations(const qvSimOptions& options, SimInput& input)
         HostRefuse("cannot read " + options.m_input + ": " + HostErrorText(e));
     }
     input.m_operations.swap(*list);
-    RequireFinishedOperations(options.m_input);
 }
 
 // The reader's progress on the host's bar.

@@ -93,8 +93,6 @@ protected:
     qvtest::TempFolder folder;
 };
 
-const char* const kConversion = "Conversion from string to value failed.";
-
 } // namespace
 
 TEST_F(PostDefinitionXML, BadInputRaisesItsCodeInDocumentOrderThenNamesValidationAndID)
@@ -125,7 +123,8 @@ TEST_F(PostDefinitionXML, BadInputRaisesItsCodeInDocumentOrderThenNamesValidatio
          Document(MachineData("version=\"abc\" units=\"metric\""), ""),
          "",
          false,
-         {"misc", 2579, kConversion}},
+         {"misc", 2579,
+          "case.xml, line 3: the version of <machine_data> is not a number: \"abc\""}},
         {"version missing",
          Document(MachineData("units=\"metric\""), ""),
          "",
@@ -165,13 +164,37 @@ TEST_F(PostDefinitionXML, BadInputRaisesItsCodeInDocumentOrderThenNamesValidatio
                                 "z=\"0\" minvalue=\"0\"/>")),
          "",
          false,
-         {"misc", 2579, kConversion}},
+         {"misc", 2579, "case.xml, line 7: the maxvalue of <axis> is not a number: \"\""}},
+        // Read as its leading part or as a NaN, a limit would pass moves it
+        // should stop.
+        {"limit with text after it",
+         Document(kMachineData,
+                  Settings("A", "<axis id=\"X\" order=\"first\" pos=\"head\" x=\"1\" y=\"0\" "
+                                "z=\"0\" minvalue=\"0\" maxvalue=\"2.5mm\"/>")),
+         "",
+         false,
+         {"misc", 2579, "case.xml, line 7: the maxvalue of <axis> is not a number: \"2.5mm\""}},
+        {"limit not finite",
+         Document(kMachineData,
+                  Settings("A", "<axis id=\"X\" order=\"first\" pos=\"head\" x=\"1\" y=\"0\" "
+                                "z=\"0\" minvalue=\"-inf\" maxvalue=\"5\"/>")),
+         "",
+         false,
+         {"misc", 2579,
+          "case.xml, line 7: the minvalue of <axis> is not a finite number: \"-inf\""}},
+        {"dynamics not finite",
+         Document(kMachineData, Settings("A", "<machine_dynamics feed_rate=\"nan\"/>\n")),
+         "",
+         false,
+         {"misc", 2579,
+          "case.xml, line 7: the feed_rate of <machine_dynamics> is not a finite number: "
+          "\"nan\""}},
         {"direction missing",
          Document(kMachineData, Settings("A", "<axis id=\"X\" order=\"first\" pos=\"head\" "
                                               "x=\"1\" y=\"0\"/>")),
          "",
          false,
-         {"misc", 2579, kConversion}},
+         {"misc", 2579, "case.xml, line 7: the z of <axis> is not a number: \"\""}},
         {"third rotation not fixed, no validation",
          Document(kMachineData, Settings("A", kXYZ + rotationThird)),
          "",
@@ -355,12 +378,12 @@ TEST_F(PostDefinitionXML, SectionsAreReadByIDOrByPosition)
 TEST_F(PostDefinitionXML, AxesSpindlesAndNamesAreReadAsWritten)
 {
     const std::string body =
-        "<machine_dynamics feed_rate=\"1234.5\" rapid_rate=\"\" tool_change_time=\"7.25x\"/>\n"
+        "<machine_dynamics feed_rate=\"1234.5\" rapid_rate=\"\" tool_change_time=\"7.25\"/>\n"
         "<axis id=\"side\" type=\"spindle\" x=\"0\" y=\"1\" z=\"0\"/>\n"
         "<axis id=\"cutter\" type=\"spindle\" x=\"1\" y=\"0\" z=\"0\"/>\n"
         "<axis id=\"X\" order=\"first\" pos=\"table\" x=\"1\" y=\"0\" z=\"0\"/>\n"
         "<axis id=\"Y\" type=\"linear\" order=\"second\" pos=\"head\" x=\"0\" y=\"1\" z=\"0\" "
-        "minvalue=\"-1.5\" maxvalue=\"2.5mm\"/>\n" +
+        "minvalue=\"-1.5\" maxvalue=\"2.5\"/>\n" +
         Translation("Z", "third") +
         "<axis id=\"C\" type=\"rotation\" order=\"first\" pos=\"head\" x=\"0\" y=\"0\" z=\"1\" "
         "minvalue=\"-360\" maxvalue=\"360\" rzx=\"0.1\" rzy=\"-2\" rzz=\"3\"/>\n"

@@ -650,6 +650,17 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
     // Cut after a whole line, inside the second operation.
     const std::string cutOff =
         write("cut.cl", pocket.substr(0, pocket.find("BLK10\n") + std::strlen("BLK10\n")));
+    // Cut after a whole line, inside the second operation before its first move.
+    const std::string cutBefore =
+        write("before.cl", pocket.substr(0, pocket.find("QV_TOOL_LEN_COMPENSATION 40\n") +
+                                                std::strlen("QV_TOOL_LEN_COMPENSATION 40\n")));
+    // The machine has no axis B: the value would be dropped on its way to it.
+    const std::string axisB =
+        write("b30.cl", Replaced(pocket, "Z-234.000 F600 BLK3", "Z-234.000 B30 F600 BLK3\n"));
+    const std::string badFeed = write("feed.cl", Replaced(pocket, "F600 BLK3", "F6OO BLK3\n"));
+    const std::string nanTool =
+        write("tool.cl", Replaced(pocket, "QV_TOOL_DEF_APT 10 20 30 0 0 0 0",
+                                  "QV_TOOL_DEF_APT 10 20 30 nan 0 0 0\n"));
     const std::string noMoves = write("empty.cl", "QV_UNITS_METRIC 1\n");
     const std::string text = write("pocket.txt", pocket);
     const std::string machine = ReadFileBytes(kMill3x);
@@ -664,9 +675,14 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
     const std::string malformedSim =
         write("malformed.sim", Replaced(slots, "#M X=250 #N70", "#M X=abc #N70\n"));
     const std::string missingSim = inputs.File("missing.sim");
+    const std::string nanPoint =
+        write("point.sim", Replaced(slots, "#POINT X=7 Y=2", "#POINT X=nan Y=2\n"));
     const std::string noZ = write("noz.sim", "#AXISNAME\n#TOOLCHANGE T 10 0 10 0 0 0 25 40\n"
                                              "#TOOLPARAMS 0 0 1 4 0\n#M X=210 Y=160\n#M X=250\n");
 
+    const std::string kEndsInside =
+        "Not all data entered: the file ends inside an operation (no QV_OP_END after it)";
+    const std::string kConversion = "( Conversion from string to value failed. )";
     struct Case
     {
         const char* name;
@@ -712,8 +728,33 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
          "cannot read " + text + ": neither a CL file (.cl) nor a simulation text (.sim)"},
         {"OperationCutOffAtALine",
          {cutOff, "--machine", kMill3x},
-         "cannot read " + cutOff +
-             ": it ends inside an operation (no QV_OP_END after its last moves)"},
+         "cannot read " + cutOff + ": cut.cl, line 28: " + kEndsInside},
+        {"OperationCutOffBeforeItsFirstMove",
+         {cutBefore, "--machine", kMill3x},
+         "cannot read " + cutBefore + ": before.cl, line 27: " + kEndsInside},
+        {"FiveAxisMachineMovesOnAThreeAxisMachine",
+         {kTablePart, "--machine", kMill3x},
+         "cannot read " + kTablePart +
+             ": table5x.cl, line 10: Unknown definition of MachMove: the machine has no axis C "
+             "(its axes: X Y Z): C0.0000"},
+        {"AnAxisTheMachineLacks",
+         {axisB, "--machine", kMill3x},
+         "cannot read " + axisB +
+             ": b30.cl, line 12: Unknown definition of MachMove: the machine has no axis B (its "
+             "axes: X Y Z): B30"},
+        {"AFeedThatIsNoNumber",
+         {badFeed, "--machine", kMill3x},
+         "cannot read " + badFeed + ": feed.cl, line 12: the feed is not a number: F6OO" +
+             kConversion},
+        {"AToolValueThatIsNotFinite",
+         {nanTool, "--machine", kMill3x},
+         "cannot read " + nanTool + ": tool.cl, line 7: the corner radius is not a finite " +
+             "number: nan" + kConversion},
+        {"AProfilePointThatIsNotFinite",
+         {nanPoint, "--machine", kMill3x},
+         "cannot read " + nanPoint +
+             ": point.sim, line 20: ProfilePoint (625013): the value of X is not a finite "
+             "number: X=nan"},
         {"TruncatedCLKeyword",
          {truncatedCL, "--machine", kMill3x},
          "cannot read " + truncatedCL + ": UNKNOWN KEYWORD"},
@@ -728,10 +769,12 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
          "the input " + noMoves + " holds no move to cut"},
         {"TruncatedSimulationText",
          {truncatedSim, "--machine", kMill3x},
-         "cannot read " + truncatedSim + ": Simulation file, line 8: Move (625010)"},
+         "cannot read " + truncatedSim +
+             ": truncated.sim, line 8: Move (625010): the value of Z is missing: Z"},
         {"MalformedSimulationLine",
          {malformedSim, "--machine", kMill3x},
-         "cannot read " + malformedSim + ": Simulation file, line 43: Move (625010)"},
+         "cannot read " + malformedSim +
+             ": malformed.sim, line 43: Move (625010): the value of X is not a number: abc"},
         {"MissingSimulationText",
          {missingSim, "--machine", kMill3x},
          "cannot read input " + missingSim + ": no such file"},
