@@ -93,9 +93,12 @@ public:
     // The verification library a facade loads when it is made, by absolute
     // path: the one the environment variable QV_VERIFIER_LIBRARY names when
     // it is set (then no other, and nothing when it is relative), else the
-    // one beside the running program, else the one beside this library.
-    // Empty when there is none.
+    // one beside the running program, else the one beside this library,
+    // else the one in the "verifier" folder of the build tree this library
+    // or the program lies in. Empty when there is none; the reason then
+    // says why.
     static std::string FindVerifierLibrary();
+    static std::string FindVerifierLibrary(std::string& reason);
 
     // Availability of the verifier and of the collision engine, and the
     // display units, read by Create: tests set them before. The verifier's
@@ -327,6 +330,10 @@ public:
     // Both are there when the verification library was loaded.
     bool IsVerifierPluginAvailable() const { return m_verifierPluginAvailable; }
     bool IsVerifierAvailable() const { return m_verifierAvailable; }
+    // Why there is no verifier, for its user: empty while it is available.
+    std::string GetVerifierUnavailableReason() const;
+    // The library loaded; empty without one.
+    const std::string& GetVerifierLibrary() const { return m_verifierLibrary; }
     // Without a verifier verification stays off. Returns the previous state;
     // the option is the client's and has no effect in the stand-in.
     // While it is on, playback cuts the stock with each move it enters and
@@ -342,6 +349,9 @@ public:
     // throws is told as OnSimulationError and switches verification off.
     bool EnableVerification(bool enable, bool option);
     bool IsVerifierEnabled() const { return m_verifierEnabled; }
+    // The volume the moves cut so far took from the stock, in cubic
+    // millimetres; false without a stock being cut.
+    bool GetRemovedVolume(double& volume);
     // Asks the verifier for the gouges of the verified moves against the
     // machine's workpiece and tells them as OnGougeReport; without a stock
     // cut against a workpiece there is none. Requests are counted.
@@ -465,8 +475,9 @@ private:
     // Reads the machine definition's tree anew after a change of it; true
     // when it did.
     bool ReadSceneMachine();
-    // The world matrices of the tree's nodes at the current axis values.
-    std::vector<veskan::mkdMatrix> PlaceSceneMachine();
+    // The world matrices of the tree's nodes at the current axis values, or
+    // with every axis at 0.
+    std::vector<veskan::mkdMatrix> PlaceSceneMachine(bool atZero = false);
     // Before each drawing: what the client changed meanwhile (the machine
     // definition's looks, the tool path's draw mode and schemes).
     void RefreshView();
@@ -491,9 +502,20 @@ private:
     // Cuts the played moves the stock lacks and tells what the verifier
     // finds; false when a reaction paused, stopped or moved the position.
     bool VerifyPlayedMoves(const std::function<bool()>& stillPlaying);
+    // The stock as it is at the position, outside playback: the moves it
+    // lacks cut, or cut anew from the start when it holds later ones.
+    void FollowWithStock();
     void StartVerification();
-    // Cuts one move; returns its collision mask.
-    unsigned CutMove(unsigned nci);
+    // A move whose tool parts met the stock, by its collision mask.
+    struct CutFailure
+    {
+        size_t m_operation;
+        size_t m_move;
+        unsigned m_kinds;
+    };
+    // Cuts the moves numbered first to end (not included) in one batch;
+    // returns their failures in order.
+    std::vector<CutFailure> CutMoves(unsigned first, unsigned end);
     // The tool poses along a move, in millimetres; false when the move does
     // not travel or places the tool nowhere.
     bool MovePoses(size_t operation, size_t move, std::vector<veskan::qvToolPose>& poses) const;
@@ -547,6 +569,8 @@ private:
     bool m_verifierAvailable;
     bool m_verifierEnabled = false;
     std::unique_ptr<qvVerifierHost> m_verifierHost;
+    std::string m_verifierLibrary;
+    std::string m_verifierUnavailableReason;
     qvVeskanVerifier* m_verifier = nullptr;
     std::unique_ptr<qvVeskanVerificationJob> m_verificationJob;
     // The moves the stock is cut with, from the first loaded one.
