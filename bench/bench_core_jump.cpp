@@ -36,8 +36,9 @@ void BM_CoreJumpToTheEndCutsTheJob(benchmark::State& state)
     // spindle 100 above the tip.
     std::vector<core_fixtures::Move> moves;
     moves.reserve(kRows * kMovesPerRow + 1);
-    const auto add = [&](double x, double y, double z, bool rapid)
-    { moves.push_back({{float(x + 200), float(y + 150), float(z - 250)}, rapid, 1.0f, ""}); };
+    const auto add = [&](double x, double y, double z, bool rapid) {
+        moves.push_back({{float(x + 200), float(y + 150), float(z - 250)}, rapid, 1.0f, ""});
+    };
     add(0, 0, 20, true);
     for (int row = 0; row < kRows; ++row)
     {
@@ -51,9 +52,8 @@ void BM_CoreJumpToTheEndCutsTheJob(benchmark::State& state)
         }
     }
     core_fixtures::OperationList list;
-    list.push_back(core_fixtures::Operation(1, "", moves,
-                                            {core_fixtures::EndMill(1, kToolDiameter, "")},
-                                            {"X", "Y", "Z"}));
+    list.push_back(core_fixtures::Operation(
+        1, "", moves, {core_fixtures::EndMill(1, kToolDiameter, "")}, {"X", "Y", "Z"}));
     core->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
     core->EnableVerification(true, true);
     double removed = 0.0;

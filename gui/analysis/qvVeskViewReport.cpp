@@ -148,10 +148,9 @@ qvVeskViewReport::AddVerificationFailure(const opCollection::qvVeskanOperationIt
     return messages;
 }
 
-std::string
-qvVeskViewReport::AddVerificationUnavailable(const opCollection::qvVeskanOperationIterator& operation,
-                                             const opCollection::qvVeskanComplexMoveIterator& move,
-                                             const std::string& message)
+std::string qvVeskViewReport::AddVerificationUnavailable(
+    const opCollection::qvVeskanOperationIterator& operation,
+    const opCollection::qvVeskanComplexMoveIterator& move, const std::string& message)
 {
     if (m_events.HasEvents(kFirstVerificationType))
         return std::string();

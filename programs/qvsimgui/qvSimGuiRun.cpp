@@ -266,9 +266,8 @@ private:
     // In material mode: whether the stock is cut, or why not.
     void ReportVerification()
     {
-        m_materialMode =
-            platform::GetPrivateProfileString(kSection, "simmode", "", kValueSize, m_settings) ==
-            "material";
+        m_materialMode = platform::GetPrivateProfileString(kSection, "simmode", "", kValueSize,
+                                                           m_settings) == "material";
         qvVeskanFacade* core = m_gui->GetCoreFacade();
         if (!m_materialMode || core == nullptr)
             return;

@@ -632,12 +632,14 @@ protected:
         return count;
     }
 
-    static long Differences(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+    static long Differences(const std::vector<unsigned char>& a,
+                            const std::vector<unsigned char>& b)
     {
         long count = 0;
         for (size_t i = 0; i < a.size() && i < b.size(); i += 4)
             count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] ? 1 : 0;
-        return count + static_cast<long>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+        return count +
+               static_cast<long>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
     }
 
     // Playback from the start, one move entered at a time, to the end of
@@ -654,8 +656,8 @@ protected:
             const unsigned at = m_core->GetCurrentMove(completion).GetNciNr();
             return at > nci || (at == nci && completion >= 1.0);
         };
-        for (int tick = 0; tick < 5000 && m_core->GetSimulationStatus().GetState() == 2 && !reached();
-             ++tick)
+        for (int tick = 0;
+             tick < 5000 && m_core->GetSimulationStatus().GetState() == 2 && !reached(); ++tick)
             m_core->Advance(1);
         m_controller.PauseSimulation();
         ASSERT_EQ(nci, CurrentNci());
@@ -700,8 +702,8 @@ TEST_F(MaterialPictures, AJumpShowsTheStockAsPlaybackLeavesItAtTheMove)
     } cases[] = {
         {"dragged back to the second move", [this] { Drag(1); }, 1},
         {"dragged back to the first move", [this] { Drag(0); }, 0},
-        {"a step back", [this]
-         { ASSERT_TRUE(platform::kit::RunWindowCommand(Frame(), kStepBack)); }, 2},
+        {"a step back",
+         [this] { ASSERT_TRUE(platform::kit::RunWindowCommand(Frame(), kStepBack)); }, 2},
         {"dragged to the end", [this] { Drag(3); }, 3},
     };
     for (const auto& c : cases)

@@ -777,7 +777,7 @@ TEST_F(MoveSlider, ADragPausesAndSwitchesVerificationOffUntilItEnds)
     // stands.
     std::vector<std::string> calls = m_core->GetNavigationCalls();
     const std::vector<std::string> expected = {
-        "EnableVerification(0, 1)", "GoNStepsFw(2)", "GoNStepsFw(2)", "SetCurrentMove(2, 1)",
+        "EnableVerification(0, 1)", "GoNStepsFw(2)",       "GoNStepsFw(2)", "SetCurrentMove(2, 1)",
         "EnableVerification(1, 1)", "SetCurrentMove(2, 1)"};
     EXPECT_EQ(expected, calls);
     EXPECT_TRUE(m_core->IsVerifierEnabled());
@@ -812,7 +812,11 @@ TEST_F(MoveSlider, ScrollCodesStepTheCore)
         // Released at the very end with nothing left between: still a step,
         // and the core at the end of its last move, which the steps from
         // its place before the first move fall one short of.
-        {"release at the end", 4, Kit::TB_THUMBPOSITION, 4, {"GoNStepsFw(1)", "SetCurrentMove(2, 1)"}},
+        {"release at the end",
+         4,
+         Kit::TB_THUMBPOSITION,
+         4,
+         {"GoNStepsFw(1)", "SetCurrentMove(2, 1)"}},
         {"release at the start", 0, Kit::TB_THUMBPOSITION, 0, {"GoNStepsBk(1)"}},
         {"release in place", 2, Kit::TB_THUMBPOSITION, 2, {}},
         {"unknown code", 1, 9, 3, {}},

@@ -17,10 +17,10 @@
 #include "platform/qvDebugOutput.h"
 #include "platform/qvFiles.h"
 #include "platform/qvSharedLibrary.h"
+#include "verifier/api/qvVeskanVerifierColorScheme.h"
 #include "verifier/host/qvVerifierHost.h"
 #include "verifier/host/qvVerifierJobParts.h"
 #include "verifier/host/qvVerifierLibraryPath.h"
-#include "verifier/api/qvVeskanVerifierColorScheme.h"
 
 namespace
 {

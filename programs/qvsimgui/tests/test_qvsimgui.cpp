@@ -461,8 +461,8 @@ TEST_F(SimGuiTest, TheUncutStockShowsAtTheLoadAndWithoutAVerifierTheReportSaysWh
 
     const std::string text = m_work.File("libqvVerifier.so");
     qvtest::WriteFileBytes(text, "not a library\n");
-    const Result hidden = Run({"--settings", Settings(), "--machine", machine, "--nc", nc,
-                               "--mode", "material", "--run", "--exit-when-done"},
+    const Result hidden = Run({"--settings", Settings(), "--machine", machine, "--nc", nc, "--mode",
+                               "material", "--run", "--exit-when-done"},
                               kProgram, text);
     ASSERT_EQ(0, hidden.status) << hidden.errors;
     const std::string line = LineOf(hidden.output, "verification: ");

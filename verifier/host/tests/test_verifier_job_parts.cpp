@@ -64,8 +64,7 @@ TEST(VerifierJobParts, TheBuildsLibraryIsFoundAboveAModuleAtAnyDepth)
     const std::string library = build.File("verifier/" + std::string(kVerifierLibraryFileName));
     WriteFileIn(library);
     // A nearer build tree inside the outer one.
-    const std::string inner =
-        build.File("inner/verifier/" + std::string(kVerifierLibraryFileName));
+    const std::string inner = build.File("inner/verifier/" + std::string(kVerifierLibraryFileName));
     WriteFileIn(inner);
     // A folder named verifier without the library, and the library itself
     // not in such a folder, do not count.

@@ -405,13 +405,11 @@ TEST_F(MachineScene, AtEveryMoveTheToolTipIsOnTheDrawnToolPath)
     for (int k = 0; k < kMoves; ++k)
     {
         const double t = double(k) / (kMoves - 1);
-        axes.push_back({250 + 150 * t, 300 + 200 * t * t, -40 - 60 * t, -40 + 70 * t,
-                        200 * t - 60});
+        axes.push_back(
+            {250 + 150 * t, 300 + 200 * t * t, -40 - 60 * t, -40 + 70 * t, 200 * t - 60});
         const Axes& a = axes.back();
-        moves.push_back({{float(a.x), float(a.y), float(a.z), float(a.a), float(a.c)},
-                         false,
-                         1.0f,
-                         ""});
+        moves.push_back(
+            {{float(a.x), float(a.y), float(a.z), float(a.a), float(a.c)}, false, 1.0f, ""});
     }
     OperationList list;
     list.push_back(Operation(1, "", moves, {EndMill(1, 20.0, "")}, {"X", "Y", "Z", "A", "C"}));

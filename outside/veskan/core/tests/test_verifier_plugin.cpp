@@ -419,7 +419,8 @@ TEST_F(VerifierPlugin, GoingBackGivesTheStockAsItIsAtThePosition)
         {"a step back", [](qvVeskanFacade& core) { core.GoToPrevMove(); }, all - 1},
         {"to the first move", [](qvVeskanFacade& core) { core.GoNStepsBk(100); }, 0},
         {"to the second operation",
-         [](qvVeskanFacade& core) { core.SetCurrentMove(OperationAt(core, 1), MoveAt(core, 1, 1)); },
+         [](qvVeskanFacade& core)
+         { core.SetCurrentMove(OperationAt(core, 1), MoveAt(core, 1, 1)); },
          4},
         {"the job loaded again", [this](qvVeskanFacade&) { Load(kFailingJob); }, 0},
     };
@@ -437,8 +438,8 @@ TEST_F(VerifierPlugin, GoingBackGivesTheStockAsItIsAtThePosition)
         m_facade->SetSimulationSpeed(qvVeskanFacade::kMinSimulationSpeed);
         m_facade->RunSimulation();
         double completion = 0.0;
-        while (c.held > 0 && m_facade->GetSimulationStatus().GetState() ==
-                                 qvVeskanSimulationStatus::Running &&
+        while (c.held > 0 &&
+               m_facade->GetSimulationStatus().GetState() == qvVeskanSimulationStatus::Running &&
                (m_facade->GetCurrentMove(completion).GetNciNr() + 1 < c.held || completion < 1.0))
             m_facade->Advance(1);
         m_facade->PauseSimulation();
