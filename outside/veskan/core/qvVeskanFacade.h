@@ -336,17 +336,22 @@ public:
     const std::string& GetVerifierLibrary() const { return m_verifierLibrary; }
     // Without a verifier verification stays off. Returns the previous state;
     // the option is the client's and has no effect in the stand-in.
-    // While it is on, playback cuts the stock with each move it enters and
-    // the earlier ones the stock lacks, one move at a time, each operation
-    // with its first tool that has a tool object; an operation's first move
-    // does not travel and cuts nothing. The stock is the box of the feed
-    // moves' tool tips widened by the largest tool radius. Making a stock
+    // While it is on and moves are loaded, there is a stock, uncut from the
+    // load or the switch on. Playback cuts it with each move it enters; a
+    // jump (a move, a step, the slider) cuts the moves the stock lacks up
+    // to the new position in one batch, and going before a move the stock
+    // holds cuts it anew from the uncut stock up to there. Each operation
+    // cuts with its first tool that has a tool object; an operation's first
+    // move does not travel and cuts nothing. The stock is the machine's, or
+    // the box of the feed moves' tool tips widened by the largest tool
+    // radius; it shows opaque in its colour (the machine's, else the
+    // verifier's own), what was cut in the job's cut colour. Making a stock
     // tells OnVerificationStarted (with the count of loaded moves); a move
     // whose tool parts collide, OnVerificationFailed with its collision
     // mask, completion 1 (a move is judged whole), "T<number>" and "stock".
-    // Going before a move the stock holds, restarting, another tool path or
-    // machine, or switching off give the stock back uncut. What the verifier
-    // throws is told as OnSimulationError and switches verification off.
+    // Restarting, another tool path or machine, or switching off give the
+    // stock back uncut. What the verifier throws is told as
+    // OnSimulationError and switches verification off.
     bool EnableVerification(bool enable, bool option);
     bool IsVerifierEnabled() const { return m_verifierEnabled; }
     // The volume the moves cut so far took from the stock, in cubic
