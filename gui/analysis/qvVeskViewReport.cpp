@@ -148,6 +148,15 @@ qvVeskViewReport::AddVerificationFailure(const opCollection::qvVeskanOperationIt
     return messages;
 }
 
+std::string qvVeskViewReport::AddVerificationUnavailable(
+    const opCollection::qvVeskanOperationIterator& operation,
+    const opCollection::qvVeskanComplexMoveIterator& move, const std::string& message)
+{
+    if (m_events.HasEvents(kFirstVerificationType))
+        return std::string();
+    return AddEvent(move, operation, kFirstVerificationType, message, {message}, {});
+}
+
 void qvVeskViewReport::AddGougeReport(const qvVeskanGougeReport& report)
 {
     ClearGouges();

@@ -50,6 +50,11 @@ public:
                                        const opCollection::qvVeskanComplexMoveIterator& move,
                                        const std::string& first, const std::string& second,
                                        unsigned kinds);
+    // One row, at the move given, that says verification cannot run and
+    // why; nothing while the report holds it or a failure of verification.
+    std::string AddVerificationUnavailable(const opCollection::qvVeskanOperationIterator& operation,
+                                           const opCollection::qvVeskanComplexMoveIterator& move,
+                                           const std::string& message);
     // Replaces the gouges; an entry whose block no operation holds is left
     // out, the others still show.
     void AddGougeReport(const qvVeskanGougeReport& report);

@@ -229,6 +229,9 @@ public:
     void UpdateGUI(bool force);
     void UpdateUI(bool refreshReport);
     void UpdateReportWindow();
+    // In material mode without a verifier: the status bar and one report
+    // row say so and why.
+    void ShowVerificationUnavailable();
     void CalculatePrevNextUI();
     void CalculatePrevNextMoveUI();
     bool IsNextMoveAvailable() const;

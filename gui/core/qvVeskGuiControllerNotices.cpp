@@ -16,6 +16,8 @@
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/qvFiles.h"
 
+#include <wx/statusbr.h>
+
 namespace
 {
 
@@ -25,6 +27,7 @@ const int kAnswerYes = 6;
 const int kAnswerNo = 7;
 
 const char* const kSettingsSection = "startup";
+const std::string kVerificationUnavailable = "Verification unavailable: ";
 
 std::string Text(uint32_t id)
 {
@@ -99,6 +102,36 @@ void qvVeskGuiController::OutOfRangeNotification(
         m_pendingOutOfRange.push_back(OutOfRangeRecord{axisName, static_cast<int>(kind)});
         m_outOfRangePending = true;
     }
+}
+
+void qvVeskGuiController::ShowVerificationUnavailable()
+{
+    if (m_frame == nullptr || m_coreFacade == nullptr || m_simMode != Verification ||
+        m_coreFacade->IsVerifierAvailable())
+        return;
+    const std::string message =
+        kVerificationUnavailable + m_coreFacade->GetVerifierUnavailableReason();
+    if (wxStatusBar* bar = m_frame->GetStatusBar())
+    {
+        if (bar->GetStatusText() != wxString::FromUTF8(message))
+            bar->SetStatusText(wxString::FromUTF8(message));
+        if (!bar->IsShown())
+        {
+            bar->Show();
+            m_frame->SendSizeEvent();
+        }
+    }
+    if (!AreOperationsAvailable() || m_coreFacade->IsMoveListEmpty())
+        return;
+    const opCollection::qvVeskanOperationList& operations = m_coreFacade->GetOperations();
+    for (opCollection::qvVeskanOperationIterator operation = operations.begin();
+         operation != operations.end(); ++operation)
+        if (operation.GetNumberOfMoves() > 0)
+        {
+            m_frame->GetViewReport()->AddVerificationUnavailable(
+                operation, operation.GetMovesBegin(), message);
+            return;
+        }
 }
 
 void qvVeskGuiController::OnVerificationFailed(opCollection::qvVeskanOperationIterator op,

@@ -168,6 +168,8 @@ void qvVeskGuiController::UpdateReportWindow()
 {
     if (m_frame != nullptr && AreOperationsAvailable() && m_uiState.IsMoveListEnabled())
         m_frame->GetViewReport()->UpdateCurrentOperation();
+    // The report is cleared on loads and restarts: the notice comes back.
+    ShowVerificationUnavailable();
 }
 
 int qvVeskGuiController::OnTick(long tick)

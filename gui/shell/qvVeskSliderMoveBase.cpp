@@ -218,6 +218,10 @@ void qvVeskSliderMoveBase::OnPositionChanged(bool fromTrack, bool forceForward, 
             PositionToMoveNumber(position) - PositionToMoveNumber(m_position), minimumStep);
         if (steps > 0)
             core->GoNStepsFw(ClampToInt(steps));
+        // The slider's end is the last move's end. The steps count from the
+        // core's place before its first move, one short of it.
+        if (forceForward)
+            GoToLastMove(*core);
     }
     else if (position < m_position || forceBack)
     {
@@ -227,6 +231,24 @@ void qvVeskSliderMoveBase::OnPositionChanged(bool fromTrack, bool forceForward, 
             core->GoNStepsBk(ClampToInt(steps));
     }
     m_position = position;
+}
+
+void qvVeskSliderMoveBase::GoToLastMove(qvVeskanFacade& core)
+{
+    opCollection::qvVeskanOperationIterator last = core.GetOperationsEnd();
+    for (opCollection::qvVeskanOperationIterator operation = core.GetOperationsBegin();
+         operation != core.GetOperationsEnd(); ++operation)
+        if (operation.GetNumberOfMoves() > 0)
+            last = operation;
+    if (last == core.GetOperationsEnd())
+        return;
+    opCollection::qvVeskanComplexMoveIterator move = last.GetMovesEnd();
+    --move;
+    double completion = 0.0;
+    const opCollection::qvVeskanComplexMoveIterator current = core.GetCurrentMove(completion);
+    if (core.GetCurrentOperation() == last && current == move && completion >= 1.0)
+        return;
+    core.SetCurrentMove(last, move);
 }
 
 void qvVeskSliderMoveBase::EndDrag()

@@ -21,6 +21,8 @@ class qvKitMessageEvent;
 // The playback sliders' base: 64-bit positions on a 32-bit trackbar, and
 // scrolling that pauses the simulation and steps the core. Verification is
 // off while the thumb is dragged.
+class qvVeskanFacade;
+
 class qvVeskSliderMoveBase : public platform::kit::qvBcgSlider, public qvVeskGuiControl
 {
 public:
@@ -70,6 +72,8 @@ private:
     void OnKitMessage(platform::kit::qvKitMessageEvent& event);
     void Post(unsigned message, bool first, bool second);
     void PauseHoldingThumb();
+    // Puts the core at the end of its last move unless it stands there.
+    static void GoToLastMove(qvVeskanFacade& core);
 
     bool m_scaled = false;
     double m_factor = 0.0;

@@ -4,6 +4,7 @@
 #include "gui/shell/qvVeskGuiFactory.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanNotificationRecords.h"
+#include "outside/veskan/core/qvVeskanViewService.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
 #include "platform/kit/qvKitMessageEvent.h"
@@ -26,6 +27,7 @@
 #include <wx/weakref.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -192,12 +194,15 @@ private:
         {
             CheckLoads();
             AddJob();
+            ReportVerification();
             wxWindow* frame = platform::kit::ToWindow(m_frame);
             Report("GUI window: " + Rect(ScreenClientRect(*frame)));
             m_timer->Start(kTickMs);
             m_gui->RunApplication();
             m_timer->Stop();
             ReportSimulation();
+            if (m_materialMode)
+                ReportMaterial();
             m_jobBar.reset();
         }
         m_host.FreeVeskanGui(m_gui);
@@ -256,6 +261,63 @@ private:
         Report("job bar: " + m_jobBar->GetCaption());
         for (const std::string& row : m_jobBar->ReadRows())
             Report("job " + row);
+    }
+
+    // In material mode: whether the stock is cut, or why not.
+    void ReportVerification()
+    {
+        m_materialMode = platform::GetPrivateProfileString(kSection, "simmode", "", kValueSize,
+                                                           m_settings) == "material";
+        qvVeskanFacade* core = m_gui->GetCoreFacade();
+        if (!m_materialMode || core == nullptr)
+            return;
+        if (core->IsVerifierAvailable())
+            Report("verification: on");
+        else
+            Report("verification: unavailable (" + core->GetVerifierUnavailableReason() + ")");
+    }
+
+    // After the run: what was cut, and where the view and the stock were on
+    // the window (the screenshot's pixels).
+    void ReportMaterial()
+    {
+        qvVeskanFacade* core = m_gui != nullptr ? m_gui->GetCoreFacade() : nullptr;
+        if (core == nullptr)
+            return;
+        double removed = 0.0;
+        if (core->GetRemovedVolume(removed))
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.3f", removed);
+            Report(std::string("removed volume: ") + text);
+        }
+        if (!m_viewKnown)
+            return;
+        Report("view: " + Rect(m_view));
+        if (m_stockKnown)
+            Report("workpiece on screen: " + Rect(m_stock));
+    }
+
+    // The view's place on the GUI's window and the stock's pixels in it, as
+    // the picture shows them.
+    void MeasureView()
+    {
+        qvVeskanFacade* core = m_gui->GetCoreFacade();
+        const wxWindow* frame = platform::kit::ToWindow(m_frame);
+        if (core == nullptr || frame == nullptr)
+            return;
+        auto* view = static_cast<qvVeskanViewService*>(core->GetViewService());
+        const wxWindow* canvas = platform::kit::ToWindow(view->GetViewHWND());
+        if (canvas == nullptr)
+            return;
+        const wxPoint origin = frame->ClientToScreen(wxPoint(0, 0));
+        const wxPoint corner = canvas->ClientToScreen(wxPoint(0, 0));
+        m_view = wxRect(corner - origin, canvas->GetClientSize());
+        m_viewKnown = true;
+        qvVeskanViewService::PixelBox box;
+        m_stockKnown = view->FindStockPixels(box);
+        if (m_stockKnown)
+            m_stock = wxRect(m_view.x + box.m_x, m_view.y + box.m_y, box.m_width, box.m_height);
     }
 
     int SimulationState() const
@@ -322,6 +384,8 @@ private:
                 return;
             if (m_options.m_screenshot.empty())
             {
+                if (m_materialMode)
+                    MeasureView();
                 Finish();
                 return;
             }
@@ -331,6 +395,8 @@ private:
         case Phase::Settling:
             if (++m_settleTicks < kSettleTicks)
                 return;
+            if (m_materialMode)
+                MeasureView();
             TakeScreenshot();
             Finish();
             return;
@@ -394,6 +460,11 @@ private:
     int m_settleTicks = 0;
     bool m_busy = false;
     bool m_failed = false;
+    bool m_materialMode = false;
+    bool m_viewKnown = false;
+    bool m_stockKnown = false;
+    wxRect m_view;
+    wxRect m_stock;
 };
 
 } // namespace

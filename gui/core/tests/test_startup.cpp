@@ -93,6 +93,9 @@ protected:
     }
 
     qvtest::TempSettingsHome m_home;
+    // The traces are the GUI's: the core finds no verifier, whose own lines
+    // would come between.
+    qvtest::ScopedEnvironment m_noVerifier{"QV_VERIFIER_LIBRARY", "hidden"};
     BoxRecorder m_boxes;
     std::string m_settings;
     std::vector<std::string> m_trace;

@@ -8,11 +8,13 @@
 #include <wx/aui/framemanager.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/statusbr.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -585,6 +587,181 @@ TEST_F(MaterialEndToEnd, AMoveTooDeepGivesOneGougeRowAndCutsTheStockWhereTheTool
     EXPECT_EQ("3", gouges.front()->label);
     EXPECT_NE(std::string::npos, gouges.front()->message.find("Block: 3"))
         << gouges.front()->message;
+}
+
+// The stock alone, from above, on black: what the verifier draws.
+class MaterialPictures : public MaterialEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        MaterialEndToEnd::SetUp();
+        ASSERT_TRUE(m_core->IsVerifierAvailable());
+        m_frame->Show();
+        ASSERT_TRUE(
+            qvshelltest::PumpUntil([&] { return m_frame->GetGraphicsView()->IsShownOnScreen(); }));
+        ASSERT_TRUE(platform::kit::RunWindowCommand(Frame(), kModeMaterial));
+        ASSERT_TRUE(m_core->IsVerifierEnabled());
+        qvIVeskinViewService& view = *m_core->GetViewService();
+        view.EnableMachineHousing(false, false);
+        view.EnableWorkpiece(false, false);
+        view.EnableFixture(false, false);
+        view.EnableTools(false, false);
+        view.EnableToolpath(false, false);
+        view.EnableStock(true, false);
+        view.SetBgGradientEnabled(false);
+        view.SetBGColor(mmedia::qvColor(0.0f, 0.0f, 0.0f));
+        ASSERT_TRUE(platform::kit::RunWindowCommand(Frame(), kTop));
+        view.SetZoom(6.0f);
+        platform::kit::PumpPending();
+    }
+
+    std::vector<unsigned char> Picture()
+    {
+        m_controller.UpdateGUI(true);
+        platform::kit::PumpPending();
+        wxSize size;
+        return ViewPixels(size);
+    }
+
+    static long StockPixels(const std::vector<unsigned char>& picture)
+    {
+        long count = 0;
+        for (size_t i = 0; i < picture.size(); i += 4)
+            count += picture[i] != 0 || picture[i + 1] != 0 || picture[i + 2] != 0 ? 1 : 0;
+        return count;
+    }
+
+    static long Differences(const std::vector<unsigned char>& a,
+                            const std::vector<unsigned char>& b)
+    {
+        long count = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); i += 4)
+            count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] ? 1 : 0;
+        return count +
+               static_cast<long>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+    }
+
+    // Playback from the start, one move entered at a time, to the end of
+    // the move.
+    void PlayTo(unsigned nci)
+    {
+        m_core->RestartSimulation();
+        // Ten steps a tick: each move is entered and cut by itself.
+        m_core->SetSimulationSpeed(0);
+        m_controller.RunSimulation();
+        const auto reached = [this, nci]
+        {
+            double completion = 0.0;
+            const unsigned at = m_core->GetCurrentMove(completion).GetNciNr();
+            return at > nci || (at == nci && completion >= 1.0);
+        };
+        for (int tick = 0;
+             tick < 5000 && m_core->GetSimulationStatus().GetState() == 2 && !reached(); ++tick)
+            m_core->Advance(1);
+        m_controller.PauseSimulation();
+        ASSERT_EQ(nci, CurrentNci());
+    }
+
+    // A drag of the slider's thumb to the position, let go there.
+    void Drag(int position)
+    {
+        for (const int code : {Kit::TB_THUMBTRACK, Kit::TB_THUMBPOSITION, Kit::TB_ENDTRACK})
+        {
+            m_slider->SetPos(position);
+            m_slider->OnSliderScroll(code, position);
+        }
+        platform::kit::PumpPending();
+    }
+};
+
+// The stock shows uncut from the load on; a jump back (the slider, a step
+// back) shows it as playback leaves it at that move, and a drag to the
+// slider's end as a run to the end.
+TEST_F(MaterialPictures, AJumpShowsTheStockAsPlaybackLeavesItAtTheMove)
+{
+    const std::vector<unsigned char> uncut = Picture();
+    // The stock's top of 104 x 84 at this zoom: thousands of pixels.
+    ASSERT_GT(StockPixels(uncut), 2000);
+    // Played move by move: the cut shows from the move across (3) on.
+    std::vector<std::vector<unsigned char>> played;
+    for (unsigned nci = 0; nci < 4; ++nci)
+    {
+        PlayTo(nci);
+        played.push_back(Picture());
+    }
+    EXPECT_EQ(0, Differences(uncut, played[1]));
+    EXPECT_GT(Differences(uncut, played[2]), 50);
+    EXPECT_EQ(0, Differences(played[2], played[3]));
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> jump;
+        unsigned nci;
+    } cases[] = {
+        {"dragged back to the second move", [this] { Drag(1); }, 1},
+        {"dragged back to the first move", [this] { Drag(0); }, 0},
+        {"a step back",
+         [this] { ASSERT_TRUE(platform::kit::RunWindowCommand(Frame(), kStepBack)); }, 2},
+        {"dragged to the end", [this] { Drag(3); }, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // From the end, but for the drag to the end, which starts anew.
+        if (c.nci == 3)
+            m_core->RestartSimulation();
+        else
+            PlayTo(3);
+        c.jump();
+        platform::kit::PumpPending();
+        double completion = 0.0;
+        m_core->GetCurrentMove(completion);
+        EXPECT_EQ(c.nci, CurrentNci());
+        EXPECT_EQ(1.0, completion);
+        EXPECT_EQ(0, Differences(played[c.nci], Picture()));
+    }
+}
+
+// Without a verifier the material mode tells why, in the status bar and in
+// one row of the report, and cuts nothing.
+class MaterialWithoutVerifier : public WindowEndToEnd
+{
+protected:
+    qvtest::ScopedEnvironment m_verifier{"QV_VERIFIER_LIBRARY", "libqvVerifier.so"};
+};
+
+TEST_F(MaterialWithoutVerifier, TheStatusBarAndOneReportRowSayWhy)
+{
+    ASSERT_FALSE(m_core->IsVerifierAvailable());
+    m_frame->Show();
+    ASSERT_TRUE(
+        qvshelltest::PumpUntil([&] { return m_frame->GetGraphicsView()->IsShownOnScreen(); }));
+    const std::string message =
+        "Verification unavailable: QV_VERIFIER_LIBRARY is not an absolute path: libqvVerifier.so";
+    // The mode's command is off without a verifier; the settings still
+    // start the GUI in it.
+    EXPECT_FALSE(platform::kit::RunWindowCommand(Frame(), kModeMaterial));
+    m_controller.ApplySimMode(qvVeskGuiController::Verification);
+    // The report is cleared on restarts: the row comes back.
+    for (int restart = 0; restart < 2; ++restart)
+    {
+        SCOPED_TRACE(restart);
+        m_controller.UpdateGUI(true);
+        platform::kit::PumpPending();
+        wxStatusBar* bar = m_frame->GetStatusBar();
+        ASSERT_NE(nullptr, bar);
+        EXPECT_TRUE(bar->IsShownOnScreen());
+        EXPECT_EQ(message, bar->GetStatusText().ToStdString());
+        long rows = 0;
+        for (const qvVeskReportRow* row :
+             m_frame->GetViewReport()->GetReport()->GetGrid().GetRows())
+            rows += row->message == message ? 1 : 0;
+        EXPECT_EQ(1, rows);
+        m_core->RestartSimulation();
+    }
+    EXPECT_FALSE(m_core->IsVerifierEnabled());
 }
 
 } // namespace

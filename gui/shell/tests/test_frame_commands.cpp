@@ -127,6 +127,8 @@ public:
         ASSERT_TRUE(AcquireWx());
         qvVeskanFacade::ResetTestHooks();
         qvVeskanFacade::SetVerifierAvailableForTests(true);
+        // The build's verifier library is found, but not its plug-in.
+        qvVeskanFacade::SetVerifierPluginAvailableForTests(false);
         qvguitest::CreateTestGui(m_controller, m_home.File("gui.ini"));
         m_frame = m_controller.GetFrame();
         ASSERT_NE(nullptr, m_frame);

@@ -771,25 +771,28 @@ TEST_F(MoveSlider, ADragPausesAndSwitchesVerificationOffUntilItEnds)
     EXPECT_FALSE(m_slider->IsDragging());
     platform::kit::PumpPending();
 
-    // Moves 0 -> 2 -> 4, then verification on again and one placing of the
-    // core where it stands.
+    // Moves 0 -> 2 -> 4, the slider's end: the core goes to its last move,
+    // which the steps from its place before the first move fall one short
+    // of. Then verification on again and one placing of the core where it
+    // stands.
     std::vector<std::string> calls = m_core->GetNavigationCalls();
-    ASSERT_EQ(5u, calls.size());
-    EXPECT_EQ("SetCurrentMove(", calls.back().substr(0, 15));
-    calls.pop_back();
-    const std::vector<std::string> expected = {"EnableVerification(0, 1)", "GoNStepsFw(2)",
-                                               "GoNStepsFw(2)", "EnableVerification(1, 1)"};
+    const std::vector<std::string> expected = {
+        "EnableVerification(0, 1)", "GoNStepsFw(2)",       "GoNStepsFw(2)", "SetCurrentMove(2, 1)",
+        "EnableVerification(1, 1)", "SetCurrentMove(2, 1)"};
     EXPECT_EQ(expected, calls);
     EXPECT_TRUE(m_core->IsVerifierEnabled());
+    double completion = 0.0;
+    EXPECT_EQ(4u, m_core->GetCurrentMove(completion).GetNciNr() - Move(0, 0).GetNciNr());
+    EXPECT_EQ(1.0, completion);
 
     // Without verification before the drag nothing is switched back on. The
-    // core stands at the last operation's first move, value 3.
+    // core stands at the last operation's last move, value 4.
     m_core->EnableVerification(false, true);
     m_core->ClearNavigationCalls();
     Scroll(Kit::TB_THUMBTRACK, 1);
     Scroll(Kit::TB_ENDTRACK, 1);
     platform::kit::PumpPending();
-    EXPECT_EQ((std::vector<std::string>{"EnableVerification(0, 1)", "GoNStepsBk(2)"}),
+    EXPECT_EQ((std::vector<std::string>{"EnableVerification(0, 1)", "GoNStepsBk(3)"}),
               m_core->GetNavigationCalls());
 }
 
@@ -806,8 +809,14 @@ TEST_F(MoveSlider, ScrollCodesStepTheCore)
     } cases[] = {
         {"line down", 1, Kit::TB_LINEDOWN, 2, {"GoNStepsFw(1)"}},
         {"page up", 4, Kit::TB_PAGEUP, 0, {"GoNStepsBk(4)"}},
-        // Released at the very end with nothing left between: still a step.
-        {"release at the end", 4, Kit::TB_THUMBPOSITION, 4, {"GoNStepsFw(1)"}},
+        // Released at the very end with nothing left between: still a step,
+        // and the core at the end of its last move, which the steps from
+        // its place before the first move fall one short of.
+        {"release at the end",
+         4,
+         Kit::TB_THUMBPOSITION,
+         4,
+         {"GoNStepsFw(1)", "SetCurrentMove(2, 1)"}},
         {"release at the start", 0, Kit::TB_THUMBPOSITION, 0, {"GoNStepsBk(1)"}},
         {"release in place", 2, Kit::TB_THUMBPOSITION, 2, {}},
         {"unknown code", 1, 9, 3, {}},
@@ -834,6 +843,7 @@ TEST_F(MoveSlider, ScrollCodesStepTheCore)
 
     // A page while playing: the pause refreshes the slider at the core's
     // first move, the step still goes to where the user paged.
+    m_core->StopSimulation(true);
     m_controller.RunSimulation();
     m_core->ClearNavigationCalls();
     Scroll(Kit::TB_PAGEDOWN, 3);

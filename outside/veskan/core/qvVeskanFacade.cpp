@@ -129,6 +129,15 @@ bool qvVeskanFacade::SetAutomaticRenderingScene(bool automatic)
     return previous;
 }
 
+std::string qvVeskanFacade::GetVerifierUnavailableReason() const
+{
+    if (m_verifierAvailable)
+        return std::string();
+    if (!m_verifierUnavailableReason.empty())
+        return m_verifierUnavailableReason;
+    return m_verifier != nullptr ? "the verifier is switched off" : "no verifier is loaded";
+}
+
 bool qvVeskanFacade::EnableVerification(bool enable, bool option)
 {
     m_navigationCalls.push_back("EnableVerification(" + std::to_string(enable ? 1 : 0) + ", " +
@@ -137,6 +146,9 @@ bool qvVeskanFacade::EnableVerification(bool enable, bool option)
     m_verifierEnabled = enable && m_verifierAvailable;
     if (previous && !m_verifierEnabled)
         ResetVerification(false);
+    // Switched on, the stock shows as it is at the position.
+    if (!previous && m_verifierEnabled)
+        FollowWithStock();
     return previous;
 }
 

@@ -93,9 +93,12 @@ public:
     // The verification library a facade loads when it is made, by absolute
     // path: the one the environment variable QV_VERIFIER_LIBRARY names when
     // it is set (then no other, and nothing when it is relative), else the
-    // one beside the running program, else the one beside this library.
-    // Empty when there is none.
+    // one beside the running program, else the one beside this library,
+    // else the one in the "verifier" folder of the build tree this library
+    // or the program lies in. Empty when there is none; the reason then
+    // says why.
     static std::string FindVerifierLibrary();
+    static std::string FindVerifierLibrary(std::string& reason);
 
     // Availability of the verifier and of the collision engine, and the
     // display units, read by Create: tests set them before. The verifier's
@@ -327,21 +330,33 @@ public:
     // Both are there when the verification library was loaded.
     bool IsVerifierPluginAvailable() const { return m_verifierPluginAvailable; }
     bool IsVerifierAvailable() const { return m_verifierAvailable; }
+    // Why there is no verifier, for its user: empty while it is available.
+    std::string GetVerifierUnavailableReason() const;
+    // The library loaded; empty without one.
+    const std::string& GetVerifierLibrary() const { return m_verifierLibrary; }
     // Without a verifier verification stays off. Returns the previous state;
     // the option is the client's and has no effect in the stand-in.
-    // While it is on, playback cuts the stock with each move it enters and
-    // the earlier ones the stock lacks, one move at a time, each operation
-    // with its first tool that has a tool object; an operation's first move
-    // does not travel and cuts nothing. The stock is the box of the feed
-    // moves' tool tips widened by the largest tool radius. Making a stock
+    // While it is on and moves are loaded, there is a stock, uncut from the
+    // load or the switch on. Playback cuts it with each move it enters; a
+    // jump (a move, a step, the slider) cuts the moves the stock lacks up
+    // to the new position in one batch, and going before a move the stock
+    // holds cuts it anew from the uncut stock up to there. Each operation
+    // cuts with its first tool that has a tool object; an operation's first
+    // move does not travel and cuts nothing. The stock is the machine's, or
+    // the box of the feed moves' tool tips widened by the largest tool
+    // radius; it shows opaque in its colour (the machine's, else the
+    // verifier's own), what was cut in the job's cut colour. Making a stock
     // tells OnVerificationStarted (with the count of loaded moves); a move
     // whose tool parts collide, OnVerificationFailed with its collision
     // mask, completion 1 (a move is judged whole), "T<number>" and "stock".
-    // Going before a move the stock holds, restarting, another tool path or
-    // machine, or switching off give the stock back uncut. What the verifier
-    // throws is told as OnSimulationError and switches verification off.
+    // Restarting, another tool path or machine, or switching off give the
+    // stock back uncut. What the verifier throws is told as
+    // OnSimulationError and switches verification off.
     bool EnableVerification(bool enable, bool option);
     bool IsVerifierEnabled() const { return m_verifierEnabled; }
+    // The volume the moves cut so far took from the stock, in cubic
+    // millimetres; false without a stock being cut.
+    bool GetRemovedVolume(double& volume);
     // Asks the verifier for the gouges of the verified moves against the
     // machine's workpiece and tells them as OnGougeReport; without a stock
     // cut against a workpiece there is none. Requests are counted.
@@ -465,8 +480,9 @@ private:
     // Reads the machine definition's tree anew after a change of it; true
     // when it did.
     bool ReadSceneMachine();
-    // The world matrices of the tree's nodes at the current axis values.
-    std::vector<veskan::mkdMatrix> PlaceSceneMachine();
+    // The world matrices of the tree's nodes at the current axis values, or
+    // with every axis at 0.
+    std::vector<veskan::mkdMatrix> PlaceSceneMachine(bool atZero = false);
     // Before each drawing: what the client changed meanwhile (the machine
     // definition's looks, the tool path's draw mode and schemes).
     void RefreshView();
@@ -491,9 +507,20 @@ private:
     // Cuts the played moves the stock lacks and tells what the verifier
     // finds; false when a reaction paused, stopped or moved the position.
     bool VerifyPlayedMoves(const std::function<bool()>& stillPlaying);
+    // The stock as it is at the position, outside playback: the moves it
+    // lacks cut, or cut anew from the start when it holds later ones.
+    void FollowWithStock();
     void StartVerification();
-    // Cuts one move; returns its collision mask.
-    unsigned CutMove(unsigned nci);
+    // A move whose tool parts met the stock, by its collision mask.
+    struct CutFailure
+    {
+        size_t m_operation;
+        size_t m_move;
+        unsigned m_kinds;
+    };
+    // Cuts the moves numbered first to end (not included) in one batch;
+    // returns their failures in order.
+    std::vector<CutFailure> CutMoves(unsigned first, unsigned end);
     // The tool poses along a move, in millimetres; false when the move does
     // not travel or places the tool nowhere.
     bool MovePoses(size_t operation, size_t move, std::vector<veskan::qvToolPose>& poses) const;
@@ -547,6 +574,8 @@ private:
     bool m_verifierAvailable;
     bool m_verifierEnabled = false;
     std::unique_ptr<qvVerifierHost> m_verifierHost;
+    std::string m_verifierLibrary;
+    std::string m_verifierUnavailableReason;
     qvVeskanVerifier* m_verifier = nullptr;
     std::unique_ptr<qvVeskanVerificationJob> m_verificationJob;
     // The moves the stock is cut with, from the first loaded one.

@@ -156,6 +156,7 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
     UpdateViewMachine();
     UpdateViewToolpath();
     UpdateViewTool();
+    FollowWithStock();
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
         handler->OnNewMachineDefinitionLoaded();
@@ -251,6 +252,7 @@ void qvVeskanFacade::UpdateMachineAxes()
     UpdateViewMachine();
     UpdateViewToolpath();
     UpdateViewTool();
+    FollowWithStock();
 }
 
 // --- the tool path ---------------------------------------------------------
@@ -274,6 +276,8 @@ void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& ope
     UpdateToolpathExtent();
     UpdateViewToolpath();
     UpdateViewTool();
+    // The stock shows uncut from the load on.
+    FollowWithStock();
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
         handler->OnNewToolPathLoaded();
@@ -446,9 +450,11 @@ void qvVeskanFacade::MoveTo(const Position& position)
     m_manualValues.clear();
     ++m_positionChanges;
     UpdateViewTool();
-    // Back before a move the stock holds: it is cut anew from the start.
-    if (PlayedMoves(m_position) < m_verifiedMoves)
-        ResetVerification(false);
+    // The stock as it is after the move jumped to.
+    const unsigned changes = m_positionChanges;
+    FollowWithStock();
+    if (m_positionChanges != changes)
+        return;
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
     {
@@ -829,6 +835,7 @@ void qvVeskanFacade::RestartSimulation()
     ++m_positionChanges;
     UpdateViewTool();
     ResetVerification(false);
+    FollowWithStock();
     if (!handler.IsNull())
         handler->OnRestart();
 }

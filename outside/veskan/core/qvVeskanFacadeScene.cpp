@@ -209,7 +209,7 @@ bool qvVeskanFacade::ReadSceneMachine()
     return true;
 }
 
-std::vector<veskan::mkdMatrix> qvVeskanFacade::PlaceSceneMachine()
+std::vector<veskan::mkdMatrix> qvVeskanFacade::PlaceSceneMachine(bool atZero)
 {
     ReadSceneMachine();
     const SceneMachine& machine = *m_sceneMachine;
@@ -225,7 +225,8 @@ std::vector<veskan::mkdMatrix> qvVeskanFacade::PlaceSceneMachine()
             double value = 0.0;
             try
             {
-                value = GetAxisValue(node.m_id);
+                if (!atZero)
+                    value = GetAxisValue(node.m_id);
             }
             catch (const misc::qvException&)
             {
@@ -379,6 +380,36 @@ void qvVeskanFacade::UpdateViewMachine()
             scene.m_machineMax[side] = static_cast<float>(axis.GetMaxValue());
             ++side;
         }
+    // The axes' travel is drawn where it takes the spindle's tool point
+    // (a tool of no length): the parts, the tool and the tool path are in
+    // the machine's frame, not in axis values. With every axis at 0 the
+    // point stands at the offset the travel starts from.
+    if (m_kinematics)
+    {
+        try
+        {
+            const std::vector<double> zero(m_machineAxes.size(), 0.0);
+            const veskan::qvToolPose pose = ToolPoseFrom(zero.data(), zero.size(), 0.0);
+            const std::vector<veskan::mkdMatrix> world = PlaceSceneMachine(true);
+            const int workpiece = m_sceneMachine ? m_sceneMachine->m_workpiece : -1;
+            const veskan::mkdMatrix frame =
+                workpiece >= 0 ? world[workpiece] : veskan::IdentityMatrix();
+            cadcam::qvTPoint3d<double> tip;
+            for (int r = 0; r < 3; ++r)
+                tip[r] = frame(r, 0) * pose.m_tip.x + frame(r, 1) * pose.m_tip.y +
+                         frame(r, 2) * pose.m_tip.z + frame(r, 3);
+            if (IsFinite(tip))
+                for (int k = 0; k < side; ++k)
+                {
+                    scene.m_machineMin[k] += static_cast<float>(tip[k]);
+                    scene.m_machineMax[k] += static_cast<float>(tip[k]);
+                }
+        }
+        catch (const misc::qvException&)
+        {
+            // Kinematics the stand-in lacks: the travel in axis values.
+        }
+    }
     m_view->SetScene(scene);
 }
 

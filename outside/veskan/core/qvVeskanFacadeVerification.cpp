@@ -17,6 +17,7 @@
 #include "platform/qvDebugOutput.h"
 #include "platform/qvFiles.h"
 #include "platform/qvSharedLibrary.h"
+#include "verifier/api/qvVeskanVerifierColorScheme.h"
 #include "verifier/host/qvVerifierHost.h"
 #include "verifier/host/qvVerifierJobParts.h"
 #include "verifier/host/qvVerifierLibraryPath.h"
@@ -66,25 +67,46 @@ std::vector<double> qvVeskanFacade::PostedValues(const cadcam::qvEnrichedPostedM
 
 std::string qvVeskanFacade::FindVerifierLibrary()
 {
+    std::string reason;
+    return FindVerifierLibrary(reason);
+}
+
+std::string qvVeskanFacade::FindVerifierLibrary(std::string& reason)
+{
+    reason.clear();
     const char* named = std::getenv(kVerifierLibraryVariable);
     if (named != nullptr && *named != '\0')
-        return std::filesystem::path(named).is_absolute() ? std::string(named) : std::string();
-    const std::string besideProgram = FindVerifierLibraryBeside(platform::GetExecutablePath());
-    if (!besideProgram.empty())
-        return besideProgram;
-    return FindVerifierLibraryBeside(platform::GetModulePath(&kThisLibrary));
+    {
+        if (std::filesystem::path(named).is_absolute())
+            return named;
+        reason = std::string(kVerifierLibraryVariable) + " is not an absolute path: " + named;
+        return std::string();
+    }
+    const std::string program = platform::GetExecutablePath();
+    const std::string core = platform::GetModulePath(&kThisLibrary);
+    // Installed beside the program or the core; else the build's, which a
+    // program run from its build folder finds from either.
+    for (const std::string& found :
+         {FindVerifierLibraryBeside(program), FindVerifierLibraryBeside(core),
+          FindVerifierLibraryInBuild(core), FindVerifierLibraryInBuild(program)})
+        if (!found.empty())
+            return found;
+    reason = std::string("no ") + kVerifierLibraryFileName +
+             " beside the program or the core library, nor in the verifier folder of a build "
+             "above them";
+    return std::string();
 }
 
 void qvVeskanFacade::LoadVerifier()
 {
-    const std::string path = FindVerifierLibrary();
+    const std::string path = FindVerifierLibrary(m_verifierUnavailableReason);
     if (path.empty())
         return;
     std::unique_ptr<qvVerifierHost> host(new qvVerifierHost);
     if (!host->Load(path))
     {
-        platform::OutputDebugString("The verifier " + path +
-                                    " is not loaded: " + host->GetLastError() + "\n");
+        m_verifierUnavailableReason = path + " does not load: " + host->GetLastError();
+        platform::OutputDebugString("The verifier " + m_verifierUnavailableReason + "\n");
         return;
     }
     try
@@ -97,10 +119,12 @@ void qvVeskanFacade::LoadVerifier()
     }
     if (m_verifier == nullptr)
     {
-        platform::OutputDebugString("The verifier " + path + " made no verifier.\n");
+        m_verifierUnavailableReason = path + " made no verifier";
+        platform::OutputDebugString("The verifier " + m_verifierUnavailableReason + ".\n");
         return;
     }
     m_verifierHost = std::move(host);
+    m_verifierLibrary = path;
 }
 
 unsigned qvVeskanFacade::PlayedMoves(const Position& position) const
@@ -158,41 +182,71 @@ void qvVeskanFacade::ResetVerification(bool dropJob)
 
 bool qvVeskanFacade::VerifyPlayedMoves(const std::function<bool()>& stillPlaying)
 {
-    const unsigned played = PlayedMoves(m_position);
+    // Without moves there is nothing to size a stock by.
+    if (!IsVerifying() || IsMoveListEmpty())
+        return true;
     // A reaction may load other operations: these stay alive meanwhile.
     const opCollection::qvVeskanOperationList held = m_operations;
-    while (IsVerifying() && m_verifiedMoves < played)
+    const HandlerPointer handler = Handler();
+    // Back before a move the stock holds: it is cut anew from the start.
+    const unsigned played = PlayedMoves(m_position);
+    if (played < m_verifiedMoves)
+        ResetVerification(false);
+    if (!m_verificationStarted)
     {
-        const HandlerPointer handler = Handler();
-        if (!m_verificationStarted)
-        {
-            if (!CallVerifier([this] { StartVerification(); }))
-                return stillPlaying();
-            if (!handler.IsNull())
-            {
-                handler->OnVerificationStarted(m_verifier, held.GetNumberOfMoves());
-                if (!stillPlaying())
-                    return false;
-            }
-            continue;
-        }
-        const unsigned nci = m_verifiedMoves;
-        unsigned kinds = 0;
-        if (!CallVerifier([this, nci, &kinds] { kinds = CutMove(nci); }))
+        if (!CallVerifier([this] { StartVerification(); }))
             return stillPlaying();
-        ++m_verifiedMoves;
-        size_t operation = 0, move = 0;
-        if (kinds == 0 || handler.IsNull() || !held.GetStore()->Locate(nci, operation, move))
-            continue;
+        if (!handler.IsNull())
+        {
+            handler->OnVerificationStarted(m_verifier, held.GetNumberOfMoves());
+            if (!stillPlaying())
+                return false;
+        }
+    }
+    if (!IsVerifying() || m_verifiedMoves >= played)
+        return true;
+    // Every move the stock lacks in one batch: a jump over many moves cuts
+    // them in parallel.
+    std::vector<CutFailure> failures;
+    const unsigned first = m_verifiedMoves;
+    if (!CallVerifier([this, first, played, &failures] { failures = CutMoves(first, played); }))
+        return stillPlaying();
+    m_verifiedMoves = played;
+    if (handler.IsNull())
+        return true;
+    for (const CutFailure& failure : failures)
+    {
         const double completion = kFailureCompletion;
         handler->OnVerificationFailed(
-            opCollection::qvVeskanOperationIterator(held.GetStore(), operation),
-            opCollection::qvVeskanComplexMoveIterator(held.GetStore(), operation, move),
-            m_verificationJob->m_toolName[operation], kStockName, completion, kinds);
+            opCollection::qvVeskanOperationIterator(held.GetStore(), failure.m_operation),
+            opCollection::qvVeskanComplexMoveIterator(held.GetStore(), failure.m_operation,
+                                                      failure.m_move),
+            m_verificationJob->m_toolName[failure.m_operation], kStockName, completion,
+            failure.m_kinds);
         if (!stillPlaying())
             return false;
     }
     return true;
+}
+
+bool qvVeskanFacade::GetRemovedVolume(double& volume)
+{
+    volume = 0.0;
+    if (!IsVerifying() || !m_verificationStarted || !m_verificationJob ||
+        !m_verificationJob->m_hasStock)
+        return false;
+    const double before = m_verificationJob->m_stockVolume;
+    double now = before;
+    if (!CallVerifier([this, &now] { now = m_verifier->ComputeStockVolume(); }))
+        return false;
+    volume = std::max(0.0, before - now);
+    return true;
+}
+
+void qvVeskanFacade::FollowWithStock()
+{
+    const unsigned changes = m_positionChanges;
+    VerifyPlayedMoves([this, changes] { return m_positionChanges == changes; });
 }
 
 void qvVeskanFacade::StartVerification()
@@ -202,28 +256,44 @@ void qvVeskanFacade::StartVerification()
         m_verificationJob = MakeVerificationJob();
         TakeMachineStock(*m_verificationJob);
     }
-    const qvVeskanVerificationJob& job = *m_verificationJob;
+    qvVeskanVerificationJob& job = *m_verificationJob;
     m_verifier->SetReset();
     if (job.m_hasStock)
     {
         m_verifier->SetPrecision(VerificationPrecision(job.m_stock));
         if (!job.m_stockMesh.IsNull())
-        {
             m_verifier->SetMesh(job.m_stockMesh);
-            const mmedia::qvColor& c = job.m_stockColor;
-            m_verifier->SetMeshColor(c.GetRed(), c.GetGreen(), c.GetBlue(),
-                                     1.0f - job.m_stockTransparency);
-        }
         else
             m_verifier->SetStockCube(job.m_stock[0], job.m_stock[1], job.m_stock[2], job.m_stock[3],
                                      job.m_stock[4], job.m_stock[5]);
+        // Opaque, whatever the machine's look: the cut is what is watched.
+        const mmedia::qvColor& c = job.m_stockColor;
+        m_verifier->SetMeshColor(c.GetRed(), c.GetGreen(), c.GetBlue(), 1.0f);
+        // Shading shows the shape; sharp edges would draw dark lines over it.
+        m_verifier->SetMeshRenderMode(0);
+        if (job.m_stockVolume < 0.0)
+            job.m_stockVolume = m_verifier->ComputeStockVolume();
         if (!job.m_targetMesh.IsNull())
         {
             m_verifier->SetTarget(job.m_targetMesh, true, false);
-            const mmedia::qvColor& c = job.m_targetColor;
-            m_verifier->SetTargetColor(c.GetRed(), c.GetGreen(), c.GetBlue(),
+            const mmedia::qvColor& t = job.m_targetColor;
+            m_verifier->SetTargetColor(t.GetRed(), t.GetGreen(), t.GetBlue(),
                                        1.0f - job.m_targetTransparency);
+            // The view draws the workpiece as a part of the machine.
+            m_verifier->SetTargetVisibility(false);
         }
+        // Every tool cuts in the one cut colour; what is not cut keeps the
+        // stock's.
+        qvVeskanVerifierColorScheme* cut = m_verifier->GetColorScheme(qvVeskanVerifier::WDM_TOOL);
+        if (cut != nullptr)
+        {
+            cut->Clear();
+            cut->Add(0.0f, job.m_cutColor.GetRed(), job.m_cutColor.GetGreen(),
+                     job.m_cutColor.GetBlue());
+        }
+        m_verifier->SetDrawMode(qvVeskanVerifier::WDM_TOOL);
+        // The view draws the tool.
+        m_verifier->SetToolVisibility(false);
         // The cutting edge cuts; every part is checked against the stock,
         // the tools take both when they are set.
         m_verifier->SetCuttingPart(true, false, false, false);
@@ -234,31 +304,54 @@ void qvVeskanFacade::StartVerification()
     m_verificationStarted = true;
 }
 
-unsigned qvVeskanFacade::CutMove(unsigned nci)
+std::vector<qvVeskanFacade::CutFailure> qvVeskanFacade::CutMoves(unsigned first, unsigned end)
 {
+    std::vector<CutFailure> failures;
     const qvVeskanVerificationJob& job = *m_verificationJob;
-    size_t operation = 0, move = 0;
-    if (!job.m_hasStock || !m_operations.GetStore()->Locate(nci, operation, move) ||
-        job.m_toolIndex[operation] < 0)
-        return 0;
+    if (!job.m_hasStock)
+        return failures;
+    const auto& operations = m_operations.GetStore()->GetOperations();
     std::vector<veskan::qvToolPose> poses;
-    if (!MovePoses(operation, move, poses))
-        return 0;
-    const opCollection::qvVeskanStoredOperation& stored =
-        m_operations.GetStore()->GetOperations()[operation];
-    m_verifier->SetCurrentCutTool(job.m_toolIndex[operation]);
-    m_verifier->SetRapidMode(stored.m_moves[move]->GetRapid());
-    m_verifier->SetMoveID(static_cast<float>(nci));
-    for (size_t k = 1; k < poses.size(); ++k)
-        m_verifier->BufferedCut(
-            VerifierToolFrame(ToFloat(poses[k - 1].m_tip), ToFloat(poses[k - 1].m_axis)),
-            VerifierToolFrame(ToFloat(poses[k].m_tip), ToFloat(poses[k].m_axis)));
+    // The move of each number cut, to tell its failures by.
+    std::map<unsigned, std::pair<size_t, size_t>> places;
+    for (size_t o = 0; o < operations.size(); ++o)
+    {
+        const opCollection::qvVeskanStoredOperation& stored = operations[o];
+        const unsigned begin = stored.m_firstNci;
+        const unsigned after = begin + static_cast<unsigned>(stored.m_moves.size());
+        if (after <= first || begin >= end || job.m_toolIndex[o] < 0)
+            continue;
+        m_verifier->SetCurrentCutTool(job.m_toolIndex[o]);
+        for (unsigned nci = std::max(begin, first); nci < std::min(after, end); ++nci)
+        {
+            const size_t move = nci - begin;
+            if (!MovePoses(o, move, poses))
+                continue;
+            m_verifier->SetRapidMode(stored.m_moves[move]->GetRapid());
+            m_verifier->SetMoveID(static_cast<float>(nci));
+            for (size_t k = 1; k < poses.size(); ++k)
+                m_verifier->BufferedCut(
+                    VerifierToolFrame(ToFloat(poses[k - 1].m_tip), ToFloat(poses[k - 1].m_axis)),
+                    VerifierToolFrame(ToFloat(poses[k].m_tip), ToFloat(poses[k].m_axis)));
+            places[nci] = std::make_pair(o, move);
+        }
+    }
+    if (places.empty())
+        return failures;
     qvVeskanVerifier::VerificationResultVector results;
     m_verifier->SimulateBufferedCuts(results);
-    unsigned kinds = 0;
+    std::map<unsigned, unsigned> kinds;
     for (const qvVeskanVerifier::VerificationResult& result : results)
-        kinds |= static_cast<unsigned>(result.m_collisionMask);
-    return kinds;
+        if (result.m_collisionMask != 0 && result.m_moveId >= 0.0f)
+            kinds[static_cast<unsigned>(std::lround(result.m_moveId))] |=
+                static_cast<unsigned>(result.m_collisionMask);
+    for (const auto& entry : kinds)
+    {
+        const auto place = places.find(entry.first);
+        if (place != places.end())
+            failures.push_back({place->second.first, place->second.second, entry.second});
+    }
+    return failures;
 }
 
 veskan::qvToolPose qvVeskanFacade::WorkpiecePose(size_t operation,

@@ -19,11 +19,17 @@ struct qvVeskanVerificationJob
     // colours and transparency (0 to 1); without a stock the box above is
     // cut.
     misc::qvAutoPointer<cadcam::qvTMesh<float>> m_stockMesh;
-    mmedia::qvColor m_stockColor;
+    // Without a stock of the machine's, the verifier's own stock colour.
+    mmedia::qvColor m_stockColor = mmedia::qvColor(0.89f, 0.784f, 0.5f);
+    // What the tools cut shows in this colour.
+    mmedia::qvColor m_cutColor = mmedia::qvColor(0.35f, 0.55f, 0.9f);
     float m_stockTransparency = 0.0f;
     misc::qvAutoPointer<cadcam::qvTMesh<float>> m_targetMesh;
     mmedia::qvColor m_targetColor;
     float m_targetTransparency = 0.0f;
+    // The uncut stock's volume as the verifier measures it; negative until
+    // the stock was first made.
+    double m_stockVolume = -1.0;
     qvVeskanVerifier::SetToolsParameters m_tools;
     // For each operation, its tool's place among the tools (-1 without one)
     // and the tool's name in the failures told.

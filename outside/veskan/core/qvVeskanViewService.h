@@ -79,6 +79,19 @@ public:
     };
     Camera GetCamera(int width, int height) const;
 
+    // The box of the stock's visible pixels as the verifier draws it, in
+    // pixels from the view's top left; false when no stock shows (none, or
+    // no drawable surface). It draws a picture of its own for the count and
+    // then the scene again.
+    struct PixelBox
+    {
+        int m_x = 0;
+        int m_y = 0;
+        int m_width = 0;
+        int m_height = 0;
+    };
+    bool FindStockPixels(PixelBox& box);
+
     // Changing calls and RenderScene, in order.
     const std::vector<std::string>& GetCalls() const { return m_calls; }
     void ClearCalls() { m_calls.clear(); }

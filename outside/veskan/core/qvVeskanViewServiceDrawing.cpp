@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/qvGL.h"
 #include "platform/qvGLContext.h"
@@ -286,6 +288,50 @@ std::array<double, 16> Multiply(const std::array<double, 16>& a, const std::arra
     return product;
 }
 
+// The verifier lights what it draws with the host's lights: one from
+// slightly above and behind the eye, fixed to the eye (set at an identity
+// modelview), with enough ambient light that faces turned away stay in
+// their colour. Its normals are not all of unit length and its faces are
+// seen from both sides.
+void SetUpStockLight(const platform::gl::GLApi& gl)
+{
+    const GLfloat position[4] = {0.25f, 0.35f, 1.0f, 0.0f};
+    const GLfloat diffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};
+    const GLfloat ambient[4] = {0.35f, 0.35f, 0.35f, 1.0f};
+    const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Lightfv(GL_LIGHT0, GL_POSITION, position);
+    gl.PopMatrix();
+    gl.Lightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    gl.Lightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    gl.Lightfv(GL_LIGHT0, GL_SPECULAR, none);
+    gl.LightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+    gl.LightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    // The colour of each vertex is its material's.
+    gl.Materialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+    gl.Materialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    gl.ColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    gl.Enable(GL_COLOR_MATERIAL);
+    gl.Enable(GL_NORMALIZE);
+    gl.Enable(GL_LIGHT0);
+    gl.ShadeModel(GL_SMOOTH);
+}
+
+void DrawStock(const platform::gl::GLApi& gl, qvVeskanVerifier& verifier)
+{
+    gl.PushAttrib(GL_ALL_ATTRIB_BITS);
+    SetUpStockLight(gl);
+    verifier.Draw();
+    gl.PopAttrib();
+    // What the verifier leaves beyond the attributes.
+    gl.Disable(GL_LIGHTING);
+    gl.Disable(GL_TEXTURE_2D);
+    gl.Disable(GL_CULL_FACE);
+    gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
 } // namespace
 
 struct qvVeskanViewService::ToolpathList
@@ -540,17 +586,7 @@ void qvVeskanViewService::Draw(platform::gl::qvWindowSurface& surface)
     gl.PushMatrix();
     gl.MultMatrixf(m_scene.m_workpieceFrame.data());
     if (m_scene.m_verifier != nullptr && m_stock.shown)
-    {
-        // A light from the eye for the verifier's lit stock.
-        gl.Enable(GL_LIGHT0);
-        m_scene.m_verifier->Draw();
-        gl.Disable(GL_LIGHT0);
-        // The verifier leaves the state as it likes it.
-        gl.Disable(GL_LIGHTING);
-        gl.Disable(GL_TEXTURE_2D);
-        gl.Disable(GL_CULL_FACE);
-        gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    }
+        DrawStock(gl, *m_scene.m_verifier);
     if (m_toolpath.shown)
         DrawToolpath(surface);
     if (m_scene.m_hasTool && m_tools.shown)
@@ -570,6 +606,77 @@ void qvVeskanViewService::Draw(platform::gl::qvWindowSurface& surface)
     DrawMarkers(camera, height);
     DrawDecorations(width, height);
     gl.Flush();
+}
+
+bool qvVeskanViewService::FindStockPixels(PixelBox& box)
+{
+    if (m_beforeRender)
+        m_beforeRender();
+    platform::gl::qvWindowSurface* surface = platform::gl::FindWindowSurface(m_window);
+    if (m_scene.m_verifier == nullptr || !m_stock.shown || surface == nullptr ||
+        !surface->MakeCurrent())
+        return false;
+    const platform::gl::GLApi& gl = platform::gl::Api();
+    const bool sized = m_width > 0 && m_height > 0;
+    const int width = sized ? m_width : surface->Width();
+    const int height = sized ? m_height : surface->Height();
+    if (width <= 0 || height <= 0)
+        return false;
+    // Black but for the stock: what stands before it hides it, drawn into
+    // the depth alone.
+    gl.Viewport(0, 0, width, height);
+    gl.Disable(GL_LIGHTING);
+    gl.Disable(GL_TEXTURE_2D);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.DepthMask(GL_TRUE);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.ClearDepth(1.0);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const Camera camera = GetCamera(width, height);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadMatrixd(camera.m_projection.data());
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadMatrixd(camera.m_modelview.data());
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    DrawParts(false);
+    gl.PushMatrix();
+    gl.MultMatrixf(m_scene.m_workpieceFrame.data());
+    if (m_scene.m_hasTool && m_tools.shown)
+        DrawTool(gl, m_scene, false, m_tools.transparent);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    DrawStock(gl, *m_scene.m_verifier);
+    gl.PopMatrix();
+    gl.Finish();
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int left = width, right = -1, bottom = height, top = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            if (p[0] == 0 && p[1] == 0 && p[2] == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::min(bottom, y);
+            top = std::max(top, y);
+        }
+    // The picture the user sees again.
+    Draw(*surface);
+    surface->SwapBuffers();
+    if (right < 0)
+        return false;
+    // GL counts rows from the bottom.
+    box.m_x = left;
+    box.m_y = height - 1 - top;
+    box.m_width = right - left + 1;
+    box.m_height = top - bottom + 1;
+    return true;
 }
 
 void qvVeskanViewService::DrawMarkers(const Camera& camera, int height)

@@ -40,8 +40,10 @@ TEST(GuiEndToEnd, AHostStartsLoadsPlaysToTheEndAndCloses)
     ASSERT_TRUE(display.IsOpen()) << "no display";
     const std::string settings = home.File("gui_settings.ini");
     qvtest::WriteFileBytes(home.File("qvVeskan_res.dll"), qvtest::ReadFileBytes(QV_GUI_TEXTS_FILE));
+    // In tool-path mode, which shows the path: with the build's verifier
+    // found the GUI would start in material mode.
     qvtest::WriteFileBytes(settings, std::string("[startup]\n") + "autoload=1\n" + "autostart=1\n" +
-                                         "machinefile=" + QV_QVSIM_DATA_DIR +
+                                         "simmode=toolpath\n" + "machinefile=" + QV_QVSIM_DATA_DIR +
                                          "/mill3x_small.xml\n" + "ncfile=" + QV_QVSIM_DATA_DIR +
                                          "/pocket3x.cl\n");
     qvtest::ChildProgram host({QV_SIMGUI_PATH, "--settings", settings},

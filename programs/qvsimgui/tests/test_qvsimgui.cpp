@@ -37,6 +37,8 @@ const std::string kSquares = std::string(QV_QVSIM_DATA_DIR) + "/square5x.cl";
 const char* const kBackgroundKeys = "bggradientenabled=0\nbgred=0.2\nbggreen=0.4\nbgblue=0.2\n";
 const unsigned char kBackground[3] = {51, 102, 51};
 const int kColourTolerance = 3;
+// Brighter than this in no channel: a face without light.
+const int kBlack = 20;
 const double kRunSeconds = 120;
 
 struct Result
@@ -57,12 +59,14 @@ protected:
         return file;
     }
 
-    Result Run(const std::vector<std::string>& arguments,
-               const std::string& program = kProgram) const
+    // The verifier is the one the program finds unless a variable names one.
+    Result Run(const std::vector<std::string>& arguments, const std::string& program = kProgram,
+               const std::string& verifier = "") const
     {
         std::vector<std::string> all = {program};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        qvtest::ChildProgram child(all, {"QV_SETTINGS_HOME=" + m_home.Path()});
+        qvtest::ChildProgram child(
+            all, {"QV_SETTINGS_HOME=" + m_home.Path(), "QV_VERIFIER_LIBRARY=" + verifier});
         Result result;
         result.status = child.Wait(kRunSeconds);
         result.output = child.GetOutput();
@@ -353,6 +357,120 @@ TEST_F(SimGuiTest, TheGuisExitAsksTheHostInWhoseWindowItIsToClose)
                                kMachine, "--in-window", "--command", "36269"});
     EXPECT_EQ(0, result.status) << result.errors;
     EXPECT_TRUE(Has(result.output, "command 36269: ran")) << result.output;
+}
+
+// A line of the report that starts with the text, without its end; empty
+// when there is none.
+std::string LineOf(const std::string& output, const std::string& start)
+{
+    const size_t at = ("\n" + output).find("\n" + start);
+    if (at == std::string::npos)
+        return std::string();
+    return output.substr(at, output.find('\n', at) - at);
+}
+
+// Material mode on each test machine of three and five axes, run from the
+// build tree with the verifier the program finds there: the stock is cut,
+// and where the report says the stock lies on the window, the picture shows
+// it lit, with no black face.
+TEST_F(SimGuiTest, MaterialModeCutsTheStockAndShowsItLitOnEveryMachine)
+{
+    const std::string machines = QV_MACHINES_DIR;
+    const std::string qvsim = QV_QVSIM_DATA_DIR;
+    const struct
+    {
+        const char* name;
+        std::string machine;
+        std::string nc;
+        // Whether the job's tool meets the stock.
+        bool cuts;
+    } cases[] = {
+        {"3-axis small", qvsim + "/mill3x_small.xml", qvsim + "/pocket3x.cl", true},
+        {"5-axis table-table small", qvsim + "/mill5x_table.xml", qvsim + "/table5x.cl", true},
+        // The machine's own stock, away from the squares' path.
+        {"3-axis", machines + "/mill3x.xml", kSquares, false},
+        {"5-axis head-head", machines + "/mill5x_hh.xml", kSquares, true},
+        {"5-axis head-table", machines + "/mill5x_ht.xml", kSquares, true},
+        {"5-axis table-table", machines + "/mill5x_tt.xml", kSquares, true},
+    };
+    wxImage::AddHandler(new wxPNGHandler);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string shot = m_work.File("material.png");
+        const Result result =
+            Run({"--settings", Settings(), "--machine", c.machine, "--nc", c.nc, "--mode",
+                 "material", "--run", "--screenshot", shot, "--exit-when-done"});
+        ASSERT_EQ(0, result.status) << result.errors;
+        EXPECT_TRUE(Has(result.output, "verification: on")) << result.output;
+        const std::string removed = LineOf(result.output, "removed volume: ");
+        ASSERT_FALSE(removed.empty()) << result.output;
+        const double volume = std::stod(removed.substr(std::string("removed volume: ").size()));
+        if (c.cuts)
+            EXPECT_GT(volume, 100.0);
+        else
+            EXPECT_EQ(0.0, volume);
+        int view[4] = {};
+        int stock[4] = {};
+        ASSERT_TRUE(ReadRect(result.output, "view", view)) << result.output;
+        ASSERT_TRUE(ReadRect(result.output, "workpiece on screen", stock)) << result.output;
+        // The stock lies in the view.
+        EXPECT_GE(stock[0], view[0]);
+        EXPECT_GE(stock[1], view[1]);
+        EXPECT_LE(stock[0] + stock[2], view[0] + view[2]);
+        EXPECT_LE(stock[1] + stock[3], view[1] + view[3]);
+        EXPECT_GT(stock[2] * stock[3], 50);
+        wxImage picture;
+        ASSERT_TRUE(picture.LoadFile(shot, wxBITMAP_TYPE_PNG));
+        long black = 0;
+        long lit = 0;
+        for (int y = stock[1]; y < stock[1] + stock[3]; ++y)
+            for (int x = stock[0]; x < stock[0] + stock[2]; ++x)
+            {
+                const int r = picture.GetRed(x, y);
+                const int g = picture.GetGreen(x, y);
+                const int b = picture.GetBlue(x, y);
+                const bool background = std::abs(r - kBackground[0]) <= kColourTolerance &&
+                                        std::abs(g - kBackground[1]) <= kColourTolerance &&
+                                        std::abs(b - kBackground[2]) <= kColourTolerance;
+                if (std::max({r, g, b}) <= kBlack)
+                    ++black;
+                else if (!background)
+                    ++lit;
+            }
+        EXPECT_EQ(0, black);
+        EXPECT_GT(lit, stock[2] * stock[3] / 3);
+    }
+}
+
+// Before the first move the stock shows uncut; without a verifier the
+// report says why and no volume is cut.
+TEST_F(SimGuiTest, TheUncutStockShowsAtTheLoadAndWithoutAVerifierTheReportSaysWhy)
+{
+    const std::string machine = std::string(QV_QVSIM_DATA_DIR) + "/mill3x_small.xml";
+    const std::string nc = std::string(QV_QVSIM_DATA_DIR) + "/pocket3x.cl";
+    const Result loaded =
+        Run({"--settings", Settings(), "--machine", machine, "--nc", nc, "--mode", "material",
+             "--screenshot", m_work.File("loaded.png"), "--exit-when-done"});
+    ASSERT_EQ(0, loaded.status) << loaded.errors;
+    EXPECT_TRUE(Has(loaded.output, "verification: on")) << loaded.output;
+    EXPECT_TRUE(Has(loaded.output, "removed volume: 0.000")) << loaded.output;
+    int stock[4] = {};
+    ASSERT_TRUE(ReadRect(loaded.output, "workpiece on screen", stock)) << loaded.output;
+    EXPECT_GT(stock[2] * stock[3], 50);
+
+    const std::string text = m_work.File("libqvVerifier.so");
+    qvtest::WriteFileBytes(text, "not a library\n");
+    const Result hidden = Run({"--settings", Settings(), "--machine", machine, "--nc", nc, "--mode",
+                               "material", "--run", "--exit-when-done"},
+                              kProgram, text);
+    ASSERT_EQ(0, hidden.status) << hidden.errors;
+    const std::string line = LineOf(hidden.output, "verification: ");
+    const std::string start = "verification: unavailable (" + text + " does not load: " + text;
+    EXPECT_EQ(0u, line.rfind(start, 0)) << hidden.output;
+    EXPECT_EQ(')', line.back()) << line;
+    EXPECT_TRUE(LineOf(hidden.output, "removed volume: ").empty()) << hidden.output;
+    EXPECT_TRUE(LineOf(hidden.output, "workpiece on screen: ").empty()) << hidden.output;
 }
 
 // The figures of a CL file of fed tip moves as its lines give them: every

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,51 @@ TEST(VerifierJobParts, TheLibraryIsFoundBesideAModuleGivenByAbsolutePath)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.found, FindVerifierLibraryBeside(c.module));
+    }
+}
+
+// A file with the folders it needs.
+void WriteFileIn(const std::string& path)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    qvtest::WriteFileBytes(path, "");
+}
+
+// Programs and libraries of a build lie at any depth below its root; the
+// nearest folder above with the library in its "verifier" folder wins.
+TEST(VerifierJobParts, TheBuildsLibraryIsFoundAboveAModuleAtAnyDepth)
+{
+    qvtest::TempFolder build, other;
+    const std::string library = build.File("verifier/" + std::string(kVerifierLibraryFileName));
+    WriteFileIn(library);
+    // A nearer build tree inside the outer one.
+    const std::string inner = build.File("inner/verifier/" + std::string(kVerifierLibraryFileName));
+    WriteFileIn(inner);
+    // A folder named verifier without the library, and the library itself
+    // not in such a folder, do not count.
+    WriteFileIn(other.File("a/verifier/readme"));
+    WriteFileIn(other.File("a/b/" + std::string(kVerifierLibraryFileName)));
+    struct Case
+    {
+        const char* name;
+        std::string module;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"a program three below", build.File("programs/qvsimgui/qvsimgui"), library},
+        {"a library four below", build.File("outside/veskan/core/libqvVeskApp.so"), library},
+        {"at the root", build.File("program"), library},
+        {"the library's own folder", library, library},
+        {"with dots in the path", build.File("programs/../outside/./core/lib.so"), library},
+        {"the nearer build", build.File("inner/programs/qvsimgui/qvsimgui"), inner},
+        {"none above", other.File("a/b/c/program"), ""},
+        {"relative", "programs/qvsimgui/qvsimgui", ""},
+        {"no module", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.found, FindVerifierLibraryInBuild(c.module));
     }
 }
 

@@ -391,6 +391,61 @@ P3 FromPart(const P3& p)
     return {402 - p[1], 398 + p[0], p[2] - 720};
 }
 
+// Step by step through a job that turns the table both ways, the tool's tip
+// and the tool path meet where the machine's own kinematics put the tip:
+// parts, tool and path are drawn in one frame.
+TEST_F(MachineScene, AtEveryMoveTheToolTipIsOnTheDrawnToolPath)
+{
+    const Rgb cutting = {255, 128, 0};
+    const Rgb path = {0, 115, 255};
+    constexpr int kMoves = 20;
+    constexpr int kReach = 2;
+    std::vector<Axes> axes;
+    std::vector<Move> moves;
+    for (int k = 0; k < kMoves; ++k)
+    {
+        const double t = double(k) / (kMoves - 1);
+        axes.push_back(
+            {250 + 150 * t, 300 + 200 * t * t, -40 - 60 * t, -40 + 70 * t, 200 * t - 60});
+        const Axes& a = axes.back();
+        moves.push_back(
+            {{float(a.x), float(a.y), float(a.z), float(a.a), float(a.c)}, false, 1.0f, ""});
+    }
+    OperationList list;
+    list.push_back(Operation(1, "", moves, {EndMill(1, 20.0, "")}, {"X", "Y", "Z", "A", "C"}));
+    m_facade->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
+    ShowOnly("");
+    View().EnableMachineHousing(false, false);
+    View().SetCurrentView(qvVeskanView(cadcam::qvTPoint3d<float>(-0.4f, -0.7f, -0.6f),
+                                       cadcam::qvTPoint3d<float>(0.0f, 0.0f, 1.0f)));
+    // Whether a pixel of the colour lies within the reach of the point's.
+    const auto near = [this](const Image& image, const P3& p, const Rgb& colour)
+    {
+        const std::array<int, 2> at = Pixel(p);
+        for (int dy = -kReach; dy <= kReach; ++dy)
+            for (int dx = -kReach; dx <= kReach; ++dx)
+                if (image.At(at[0] + dx, at[1] + dy) == colour)
+                    return true;
+        return false;
+    };
+    for (int k = 0; k < kMoves; ++k)
+    {
+        SCOPED_TRACE(k);
+        // The first step completes the first move, which does not travel.
+        m_facade->GoNStepsFw(1);
+        // The tip straight from the axes: the spindle's tool point.
+        const P3 tip = {axes[k].x, axes[k].y, axes[k].z - kSpindle};
+        const std::array<int, 2> pixel = Pixel(tip);
+        ASSERT_TRUE(pixel[0] >= 0 && pixel[1] >= 0 && pixel[0] < kWidth && pixel[1] < kHeight);
+        View().EnableTools(false, false);
+        View().EnableToolpath(true, false);
+        EXPECT_TRUE(near(Render(), tip, path));
+        View().EnableTools(true, false);
+        View().EnableToolpath(false, false);
+        EXPECT_TRUE(near(Render(), tip, cutting));
+    }
+}
+
 TEST_F(MachineScene, InMaterialModeAMoveThroughTheStockCutsWhereTheToolPassed)
 {
     Create(QV_VERIFIER_PATH);

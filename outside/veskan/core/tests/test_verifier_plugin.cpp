@@ -294,15 +294,30 @@ TEST_F(VerifierPlugin, ALibraryThatDoesNotLoadLeavesVerificationUnavailable)
 {
     const std::string text = m_folder.File("libqvVerifier.so");
     qvtest::WriteFileBytes(text, "not a library\n");
-    const std::pair<const char*, std::string> cases[] = {
-        {"a text file", text},
-        {"no file", m_folder.File("missing/libqvVerifier.so")},
-        {"a relative path", "libqvVerifier.so"},
-    };
-    for (const auto& c : cases)
+    const std::string missing = m_folder.File("missing/libqvVerifier.so");
+    struct Case
     {
-        SCOPED_TRACE(c.first);
-        Create(c.second);
+        const char* name;
+        std::string library;
+        // The reason given, up to the loader's own words.
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a text file", text, text + " does not load: " + text + ": "},
+        {"no file", missing, missing + " does not load: " + missing + ": "},
+        {"a relative path", "libqvVerifier.so",
+         "QV_VERIFIER_LIBRARY is not an absolute path: libqvVerifier.so"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Create(c.library);
+        const std::string reason = m_facade->GetVerifierUnavailableReason();
+        if (c.reason.back() == ' ')
+            EXPECT_EQ(0u, reason.rfind(c.reason, 0)) << reason;
+        else
+            EXPECT_EQ(c.reason, reason);
+        EXPECT_EQ("", m_facade->GetVerifierLibrary());
         EXPECT_FALSE(m_facade->IsVerifierPluginAvailable());
         EXPECT_FALSE(m_facade->IsVerifierAvailable());
         EXPECT_FALSE(m_facade->EnableVerification(true, true));
@@ -347,6 +362,8 @@ TEST_F(VerifierPlugin, PlaybackTellsTheCollisionsOfTheToolParts)
         Create(QV_VERIFIER_PATH);
         EXPECT_TRUE(m_facade->IsVerifierPluginAvailable());
         EXPECT_TRUE(m_facade->IsVerifierAvailable());
+        EXPECT_EQ("", m_facade->GetVerifierUnavailableReason());
+        EXPECT_EQ(QV_VERIFIER_PATH, m_facade->GetVerifierLibrary());
         Load(c.lanes);
         EXPECT_FALSE(m_facade->EnableVerification(c.verify, true));
         EXPECT_EQ(c.verify, m_facade->IsVerifierEnabled());
@@ -383,27 +400,53 @@ TEST_F(VerifierPlugin, TheStockIsTheBoxOfTheFeedMovesAndTheCutsTakeTheirVolume)
     EXPECT_NEAR(RemovedVolume(lanes), removed, RemovedWallArea(lanes) * cell);
 }
 
-// Going back before a move the stock holds, or loading the moves anew,
-// gives the stock back uncut; the next playback cuts it anew and tells the
-// failures again.
-TEST_F(VerifierPlugin, RestartingOrSteppingBackResetsTheStock)
+// Restarting or loading the moves anew gives the stock back uncut; going
+// back before a move the stock holds gives it as it is after the move gone
+// to, as playback cut it. Every failure of the moves cut again is told
+// again, those of a jump's moves as those of playback.
+TEST_F(VerifierPlugin, GoingBackGivesTheStockAsItIsAtThePosition)
 {
     struct Case
     {
         const char* name;
         std::function<void(qvVeskanFacade&)> back;
+        // The moves the stock holds afterwards.
+        unsigned held;
     };
+    const unsigned all = 2 * static_cast<unsigned>(kFailingJob.size());
     const Case cases[] = {
-        {"restart", [](qvVeskanFacade& core) { core.RestartSimulation(); }},
-        {"a step back", [](qvVeskanFacade& core) { core.GoToPrevMove(); }},
-        {"the job loaded again", [this](qvVeskanFacade&) { Load(kFailingJob); }},
+        {"restart", [](qvVeskanFacade& core) { core.RestartSimulation(); }, 0},
+        {"a step back", [](qvVeskanFacade& core) { core.GoToPrevMove(); }, all - 1},
+        {"to the first move", [](qvVeskanFacade& core) { core.GoNStepsBk(100); }, 0},
+        {"to the second operation",
+         [](qvVeskanFacade& core)
+         { core.SetCurrentMove(OperationAt(core, 1), MoveAt(core, 1, 1)); },
+         4},
+        {"the job loaded again", [this](qvVeskanFacade&) { Load(kFailingJob); }, 0},
     };
     Events once = {"29:12"};
     const Events failures = ExpectedFailures(kFailingJob);
     once.insert(once.end(), failures.begin(), failures.end());
+    const double volume = StockVolume(kFailingJob);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        // The stock as playback cuts it, move by move, up to the moves held.
+        Create(QV_VERIFIER_PATH);
+        Load(kFailingJob);
+        m_facade->EnableVerification(true, true);
+        m_facade->SetSimulationSpeed(qvVeskanFacade::kMinSimulationSpeed);
+        m_facade->RunSimulation();
+        double completion = 0.0;
+        while (c.held > 0 &&
+               m_facade->GetSimulationStatus().GetState() == qvVeskanSimulationStatus::Running &&
+               (m_facade->GetCurrentMove(completion).GetNciNr() + 1 < c.held || completion < 1.0))
+            m_facade->Advance(1);
+        m_facade->PauseSimulation();
+        ASSERT_NE(nullptr, m_recorder->m_verifier);
+        const double played = m_recorder->m_verifier->ComputeStockVolume();
+        qvVeskanFacade::Destroy();
+
         Create(QV_VERIFIER_PATH);
         Load(kFailingJob);
         m_facade->EnableVerification(true, true);
@@ -411,15 +454,57 @@ TEST_F(VerifierPlugin, RestartingOrSteppingBackResetsTheStock)
         ASSERT_EQ(once, m_recorder->Verification());
         qvVeskanVerifier* verifier = m_recorder->m_verifier;
         ASSERT_NE(nullptr, verifier);
-        const double volume = StockVolume(kFailingJob);
         EXPECT_LT(verifier->ComputeStockVolume(), volume - 1000.0);
 
         c.back(*m_facade);
-        EXPECT_NEAR(volume, verifier->ComputeStockVolume(), 1e-3 * volume);
+        if (c.held == 0)
+            EXPECT_NEAR(volume, verifier->ComputeStockVolume(), 1e-3 * volume);
+        else
+            EXPECT_LT(played, volume - 1000.0);
+        EXPECT_NEAR(played, verifier->ComputeStockVolume(), 1e-6 * volume);
         PlayAll();
         Events twice = once;
         twice.insert(twice.end(), once.begin(), once.end());
         EXPECT_EQ(twice, m_recorder->Verification());
+        qvVeskanFacade::Destroy();
+    }
+}
+
+// A jump forward cuts the moves it passes, all at once: the stock and the
+// failures told are those of playback.
+TEST_F(VerifierPlugin, AJumpForwardCutsThePassedMovesAsPlaybackDoes)
+{
+    Create(QV_VERIFIER_PATH);
+    Load(kFailingJob);
+    m_facade->EnableVerification(true, true);
+    PlayAll();
+    const double played = m_recorder->m_verifier->ComputeStockVolume();
+    const Events told = m_recorder->Verification();
+    qvVeskanFacade::Destroy();
+
+    const std::function<void(qvVeskanFacade&)> jumps[] = {
+        [](qvVeskanFacade& core) { core.GoNStepsFw(100); },
+        [](qvVeskanFacade& core)
+        {
+            const size_t last = kFailingJob.size() - 1;
+            core.SetCurrentMove(OperationAt(core, last), MoveAt(core, last, 1));
+        },
+    };
+    for (const auto& jump : jumps)
+    {
+        Create(QV_VERIFIER_PATH);
+        Load(kFailingJob);
+        m_facade->EnableVerification(true, true);
+        ASSERT_NE(nullptr, m_recorder->m_verifier);
+        // The stock shows from the load on, uncut.
+        const double volume = StockVolume(kFailingJob);
+        EXPECT_NEAR(volume, m_recorder->m_verifier->ComputeStockVolume(), 1e-3 * volume);
+        jump(*m_facade);
+        EXPECT_NEAR(played, m_recorder->m_verifier->ComputeStockVolume(), 1e-6 * volume);
+        EXPECT_EQ(told, m_recorder->Verification());
+        double removed = 0.0;
+        ASSERT_TRUE(m_facade->GetRemovedVolume(removed));
+        EXPECT_NEAR(removed, volume - played, 1e-3 * volume);
         qvVeskanFacade::Destroy();
     }
 }

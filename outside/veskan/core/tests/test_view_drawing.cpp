@@ -465,10 +465,13 @@ TEST(ViewScene, HoldsTheFacadesMachineToolpathAndTool)
     facade->LoadMachineDefinition(kMachine, nullptr);
     const qvVeskanViewScene& scene = view.GetScene();
     ASSERT_TRUE(scene.m_hasMachineBox);
+    // The travel of the axes where it takes the spindle's tool point, 100
+    // below the Z frame (the machine file's "spindle").
     EXPECT_EQ(0.0f, scene.m_machineMin.x);
     EXPECT_EQ(500.0f, scene.m_machineMax.x);
     EXPECT_EQ(400.0f, scene.m_machineMax.y);
-    EXPECT_EQ(-400.0f, scene.m_machineMin.z);
+    EXPECT_EQ(-500.0f, scene.m_machineMin.z);
+    EXPECT_EQ(-100.0f, scene.m_machineMax.z);
     EXPECT_EQ(nullptr, view.GetScene().m_toolpath);
     EXPECT_FALSE(view.GetScene().m_hasTool);
 
