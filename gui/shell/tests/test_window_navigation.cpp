@@ -81,6 +81,9 @@ protected:
         m_core->LoadMachineDefinition(kMachine, nullptr);
         m_controller.LoadToolPath(kSquares);
         ASSERT_TRUE(m_controller.IsToolPathInitialized());
+        // The view's own drawing: material mode would show the stock in
+        // place of the workpiece.
+        m_controller.ApplySimMode(qvVeskGuiController::Backplot);
         m_frame = m_controller.GetFrame();
         m_frame->Show();
         m_frame->Raise();

@@ -25,6 +25,14 @@
 namespace
 {
 
+bool HasRotaryAxis(const std::vector<qvVeskanAxis>& axes)
+{
+    for (const qvVeskanAxis& axis : axes)
+        if (axis.GetAxisType() == qvVeskanAxis::Rotary)
+            return true;
+    return false;
+}
+
 typedef qvVeskanPluginNotificationHandler Handler;
 typedef misc::qvAutoPointer<Handler> HandlerPointer;
 typedef cadcam::qvTPoint3d<float> P3;
@@ -260,6 +268,10 @@ void qvVeskanFacade::StartVerification()
     m_verifier->SetReset();
     if (job.m_hasStock)
     {
+        // A height field holds no undercut: a tool that the rotary axes tilt
+        // would seem to cut away all above its path.
+        m_verifier->ForceDataModel(HasRotaryAxis(m_machineAxes) ? qvVeskanVerifier::QVV_FM_EXTFIELD
+                                                                : qvVeskanVerifier::QVV_FM_FIELD);
         m_verifier->SetPrecision(VerificationPrecision(job.m_stock));
         if (!job.m_stockMesh.IsNull())
             m_verifier->SetMesh(job.m_stockMesh);

@@ -509,6 +509,49 @@ TEST_F(VerifierPlugin, AJumpForwardCutsThePassedMovesAsPlaybackDoes)
     }
 }
 
+// A height field holds no undercut: on a machine whose rotary axes tilt the
+// tool, the stock is one that does. The demo job's pocket from above and
+// four grooves in the sides, cut at a jump to its end, take their closed-form
+// volume; a height field takes about half as much again.
+TEST_F(VerifierPlugin, OnAMachineWithRotaryAxesTheStockHoldsTheSideGrooves)
+{
+    const std::string machine = std::string(QV_MACHINES_DIR) + "/mill5x_tt_demo.xml";
+    const qvtest::ScopedEnvironment variable(kLibraryVariable, QV_VERIFIER_PATH);
+    m_facade = qvVeskanFacade::Create(kWindow, kWindow, qvVeskanStartUpParams(""), kWindow);
+    m_recorder = misc::qvAutoPointer<VerifierRecorder>(new VerifierRecorder(m_facade));
+    m_facade->RegisterNotificationHandler(m_recorder);
+    m_facade->LoadMachineDefinition(machine, nullptr);
+    misc::qvAutoPointer<OperationList> list(new OperationList);
+    measures::qvUnitsFactory::Units units = measures::qvUnitsFactory::METRIC;
+    qvVeskOperationBuilder::GetOperationsFromCLFile(
+        list, units, std::string(QV_QVSIM_DATA_DIR) + "/demo5x.cl", machine,
+        cadcam::qvTPoint3d<double>(0, 0, 0), post::qvLTXParam::ALL_LIMITS, 0.01, "");
+    m_facade->LoadOperations(*list, units, qvVeskanFacade::GraphicPointer());
+    m_facade->EnableVerification(true, true);
+    qvVeskanVerifier* verifier = m_recorder->m_verifier;
+    ASSERT_NE(nullptr, verifier);
+    EXPECT_EQ(qvVeskanVerifier::QVV_FM_EXTFIELD, verifier->GetDataModel());
+    m_facade->GoNStepsFw(100000);
+
+    // A pocket of a 180-gon of radius 26 widened by the cutter's radius 4,
+    // 9 deep; grooves 3 deep, 8 wide, 50 and 70 long between their ends.
+    const double kPi = 3.14159265358979323846;
+    const double n = 180, rho = 26, r = 4;
+    const double edges = n * 2 * rho * std::sin(kPi / n);
+    const double pocket = n / 2 * rho * rho * std::sin(2 * kPi / n) + edges * r + kPi * r * r;
+    double volume = pocket * 9;
+    double surface = 2 * pocket + (edges + 2 * kPi * r) * 9;
+    for (const double length : {50.0, 70.0, 50.0, 70.0})
+    {
+        volume += (length * 2 * r + kPi * r * r) * 3;
+        surface += 2 * (length * 2 * r + kPi * r * r) + (2 * length + 2 * kPi * r) * 3;
+    }
+    double removed = 0.0;
+    ASSERT_TRUE(m_facade->GetRemovedVolume(removed));
+    // Each cut face within half a cell of its place.
+    EXPECT_NEAR(volume, removed, surface * verifier->GetPrecision() / 2);
+}
+
 // What the verifier throws is a simulation error; verification goes off and
 // playback goes on.
 TEST_F(VerifierPlugin, AVerifierThatThrowsEndsVerification)
