@@ -10,6 +10,7 @@
 #include "platform/qvPrivateProfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -207,6 +208,9 @@ void LoadSimulationSection(const std::string& fileName, const std::string& secti
     catch (const misc::qvException&)
     {
     }
+    // A NaN would let every distance pass the check: the key's default then.
+    if (!std::isfinite(tolerance))
+        tolerance = 0.0;
     params.SetCollisionTolerance(tolerance);
 }
 

@@ -144,6 +144,9 @@ std::vector<Case> Cases()
         {"colldettolerance", nullptr, Get(&Params::GetCollisionTolerance), "0.000000", nullptr},
         {"colldettolerance", "0.05", Get(&Params::GetCollisionTolerance), "0.050000", nullptr},
         {"colldettolerance", "abc", Get(&Params::GetCollisionTolerance), "0.000000", nullptr},
+        // No collision lies within a tolerance of no number.
+        {"colldettolerance", "nan", Get(&Params::GetCollisionTolerance), "0.000000", nullptr},
+        {"colldettolerance", "inf", Get(&Params::GetCollisionTolerance), "0.000000", nullptr},
         // Background colour, six decimals.
         {"bgred", nullptr, Component(&Params::GetBackgroundColor, r), "0.000000", "0.000000"},
         {"bgred", "0.917647", Component(&Params::GetBackgroundColor, r), "0.917647", "0.917647"},
