@@ -15,6 +15,7 @@
 #include "opbuilder/qvVeskOperationBuilder.h"
 #include "opbuilder/tests/bin_operation_records.h"
 #include "post/library/qv3axMachDef.h"
+#include "testing/qvAddressSpaceCap.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvPostKinematics.h"
 #include "testing/qvTempFolder.h"
@@ -407,38 +408,7 @@ TEST(BinRoad, ATruncatedRecordAfterTwoWholeOnesIsThrown)
     }
 }
 
-// Lowers the process's address-space limit to what it uses now plus a
-// margin, so that an allocation sized by a count read from a file fails.
-class AddressSpaceCap
-{
-public:
-    explicit AddressSpaceCap(rlim_t margin)
-    {
-        getrlimit(RLIMIT_AS, &m_old);
-        std::ifstream status("/proc/self/status");
-        std::string word;
-        rlim_t kilobytes = 0;
-        while (status >> word)
-            if (word == "VmSize:")
-            {
-                status >> kilobytes;
-                break;
-            }
-        rlimit capped = m_old;
-        const rlim_t cap = kilobytes * 1024 + margin;
-        if (m_old.rlim_max == RLIM_INFINITY || cap < m_old.rlim_max)
-            capped.rlim_cur = cap;
-        m_set = kilobytes != 0 && setrlimit(RLIMIT_AS, &capped) == 0;
-    }
-    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &m_old); }
-    AddressSpaceCap(const AddressSpaceCap&) = delete;
-    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
-    bool IsSet() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    bool m_set = false;
-};
+using qvtest::AddressSpaceCap;
 
 constexpr rlim_t kAddressSpaceMargin = 512u * 1024u * 1024u;
 
