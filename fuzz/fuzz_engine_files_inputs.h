@@ -9,9 +9,9 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvcadcamException.h"
+#include "fuzz/fuzz_small_machine.h"
 #include "verifier/api/qvVerifierExports.h"
 #include "verifier/api/qvVeskanVerifier.h"
-#include "verifier/util/qvvMemoryStatus.h"
 
 #include <boost/archive/archive_exception.hpp>
 
@@ -67,25 +67,7 @@ inline void WriteBytes(const std::string& path, const uint8_t* data, size_t size
 // companions of the saved simulation.
 inline void ReadEngineFiles(const uint8_t* data, size_t size, const std::string& folder)
 {
-    // The readers size what they allocate by the machine: a small one here,
-    // so that a grid a large machine could hold is refused as it would be on
-    // a small one, not reported as a fault.
-    struct SmallMachine
-    {
-        SmallMachine()
-            : m_previous(Verifier::SetMemoryStatusSource(
-                  []
-                  {
-                      platform::MemoryStatus status;
-                      status.m_totalPhys = uint64_t(256) << 20;
-                      status.m_availPhys = uint64_t(256) << 20;
-                      return status;
-                  }))
-        {
-        }
-        ~SmallMachine() { Verifier::SetMemoryStatusSource(m_previous); }
-        Verifier::qvvMemoryStatusSource m_previous;
-    } smallMachine;
+    const SmallMachine smallMachine;
 
     const std::filesystem::path root(folder);
     const std::string input = (root / "input.bin").string();

@@ -8,9 +8,9 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvcadcamException.h"
+#include "fuzz/fuzz_small_machine.h"
 #include "testing/qvMemoryStreams.h"
 #include "verifier/util/qvvBinStreams.h"
-#include "verifier/util/qvvMemoryStatus.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvListSurface.h"
 
@@ -92,25 +92,7 @@ inline void ReadVerifierFile(const uint8_t* data, size_t size, const std::string
         return;
     const unsigned route = data[0] % 3;
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    // The readers size what they allocate by the machine: a small one here,
-    // so that a grid a large machine could hold is refused as it would be on
-    // a small one, not reported as a fault.
-    struct SmallMachine
-    {
-        SmallMachine()
-            : m_previous(Verifier::SetMemoryStatusSource(
-                  []
-                  {
-                      platform::MemoryStatus status;
-                      status.m_totalPhys = uint64_t(256) << 20;
-                      status.m_availPhys = uint64_t(256) << 20;
-                      return status;
-                  }))
-        {
-        }
-        ~SmallMachine() { Verifier::SetMemoryStatusSource(m_previous); }
-        Verifier::qvvMemoryStatusSource m_previous;
-    } smallMachine;
+    const SmallMachine smallMachine;
     try
     {
         std::unique_ptr<VerifierUtil::qvvBinInputStream> in;
