@@ -23,7 +23,7 @@ public:
     // Longest command line (program, blank, arguments) in 16-bit units.
     static const size_t kMaxCommandLine = 2047;
     // Poll interval while a started program runs.
-    static const int kWaitMilliseconds = 50;
+    static constexpr int kWaitMilliseconds = 50;
 
     // The archive is the launcher's own file; the handler, not owned, sees
     // the extraction's progress and may be null.
