@@ -55,7 +55,8 @@ bool IsProcessAlive(long id);
 // While an object lives, the signals that ask a process to end (SIGINT,
 // SIGTERM, SIGHUP; those the process was started to ignore stay ignored)
 // are only noted, so that the owner can end what it started and clean up
-// before it ends. The previous handling returns when the object goes.
+// before it ends. The previous handling returns when the object goes. One
+// object at a time.
 class TerminationSignals
 {
 public:
