@@ -184,9 +184,26 @@ bool qvPandrelRun::Extract(const std::u16string& folder)
     return MakeFolder(folder, false) && ExtractAll();
 }
 
+bool qvPandrelRun::IsInterrupted()
+{
+    if (m_signal == 0 && m_signals)
+        m_signal = platform::TerminationSignals::GetReceived();
+    return m_signal != 0;
+}
+
+int qvPandrelRun::GetExitStatus() const
+{
+    if (m_signal != 0)
+        return 128 + m_signal;
+    return m_failed ? 1 : 0;
+}
+
 bool qvPandrelRun::ChooseFolder()
 {
-    if (m_failed)
+    // Before the folder exists, so that no signal leaves it behind.
+    if (!m_signals)
+        m_signals.reset(new platform::TerminationSignals());
+    if (m_failed || IsInterrupted())
         return false;
     if (GetFolder().empty())
         return MakeNewTempFolder();
@@ -195,12 +212,12 @@ bool qvPandrelRun::ChooseFolder()
 
 bool qvPandrelRun::ExtractIntoFolder()
 {
-    return !m_failed && ExtractAll();
+    return !m_failed && !IsInterrupted() && ExtractAll();
 }
 
 bool qvPandrelRun::StartPresentation()
 {
-    if (m_failed)
+    if (m_failed || IsInterrupted())
         return false;
     switch (m_parameters.GetMode())
     {
@@ -275,10 +292,16 @@ bool qvPandrelRun::OpenDocument()
 bool qvPandrelRun::IsPresentationRunning()
 {
     if (m_child.IsRunning())
+    {
+        // Ended by a signal, the launcher would leave the program running
+        // without it and its folder behind: the program gets the signal.
+        if (IsInterrupted() && !m_forwarded)
+            m_forwarded = m_child.SendSignal(m_signal);
         return true;
+    }
     // The opener hands the document on and ends; its failure is the start's.
     if (m_parameters.GetMode() == 4 && m_child.IsStarted() && m_child.GetExitStatus() != 0 &&
-        !m_failed)
+        !m_failed && !IsInterrupted())
         ShowStartError("Failed to start presentation.");
     return false;
 }
@@ -294,6 +317,7 @@ void qvPandrelRun::Finish()
             m_failed = true;
         m_created = false;
     }
+    IsInterrupted();
 }
 
 void qvPandrelRun::RunUnattended()

@@ -4,6 +4,7 @@
 #include "platform/qvProcess.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ public:
     // Longest command line (program, blank, arguments) in 16-bit units.
     static const size_t kMaxCommandLine = 2047;
     // Poll interval while a started program runs.
-    static const int kWaitMilliseconds = 50;
+    static constexpr int kWaitMilliseconds = 50;
 
     // The archive is the launcher's own file; the handler, not owned, sees
     // the extraction's progress and may be null.
@@ -46,12 +47,15 @@ public:
     // responsive in between: the folder (the parameters' one, else a new
     // one in the temporary folder), which GetFolder then names; the
     // extraction; the start. Each returns false once a step has failed, and
-    // after a failure the later ones do nothing.
+    // after a failure the later ones do nothing. From the folder on, SIGINT,
+    // SIGTERM and SIGHUP do not end the launcher at once: nothing more is
+    // started, a started program gets the signal and is waited for, and the
+    // folder goes as the flag says.
     bool ChooseFolder();
     bool ExtractIntoFolder();
     bool StartPresentation();
     // Whether the program started in mode 3 (or the opener of mode 4) still
-    // runs; never blocks.
+    // runs; never blocks. It hands on a signal the launcher got.
     bool IsPresentationRunning();
     // Deletes the folder when the flag asks for it and this run made it.
     void Finish();
@@ -62,8 +66,9 @@ public:
     void SetFailed() { m_failed = true; }
     const std::u16string& GetFolder() const { return m_parameters.GetFolder(); }
     bool IsFolderCreated() const { return m_created; }
-    // 0 when every step succeeded, else 1.
-    int GetExitStatus() const { return m_failed ? 1 : 0; }
+    // 0 when every step succeeded, else 1; 128 + the signal that
+    // interrupted the run, as for a program that signal ended.
+    int GetExitStatus() const;
 
     // The arguments of a command line by the Windows rules: blanks and tabs
     // part arguments outside quotes; 2n backslashes before a quote give n
@@ -81,6 +86,7 @@ private:
     void ShowError(const std::string& text);
     void ShowStartError(const std::string& text);
     std::string FolderPath() const;
+    bool IsInterrupted();
 
     qvSolidArchiveParameters m_parameters;
     bool m_failed;
@@ -89,6 +95,10 @@ private:
     // the names the extraction wrote, the only ones that may be started
     std::set<std::u16string> m_extracted;
     platform::ChildProcess m_child;
+    std::unique_ptr<platform::TerminationSignals> m_signals;
+    // the signal that interrupted the run, 0 for none
+    int m_signal = 0;
+    bool m_forwarded = false;
 };
 
 } // namespace pack

@@ -61,6 +61,35 @@ bool RenameFile(const std::string& from, const std::string& to)
     return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+int RenamePath(const std::string& from, const std::string& to)
+{
+    if (from.empty() || to.empty())
+        return EINVAL;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int ExchangePaths(const std::string& first, const std::string& second)
+{
+    if (first.empty() || second.empty())
+        return EINVAL;
+#ifdef RENAME_EXCHANGE
+    return ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0
+               ? 0
+               : errno;
+#else
+    return ENOSYS;
+#endif
+}
+
+bool GetFileSystemId(const std::string& path, uint64_t& id)
+{
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return false;
+    id = static_cast<uint64_t>(info.st_dev);
+    return true;
+}
+
 bool CreateFolder(const std::string& path)
 {
     return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;

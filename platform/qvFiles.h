@@ -26,6 +26,18 @@ bool RemoveFile(const std::string& path);
 // it is not renamed.
 bool RenameFile(const std::string& from, const std::string& to);
 
+// Renames a file or folder as rename(2) does: 0, or the system's error number.
+int RenamePath(const std::string& from, const std::string& to);
+
+// Swaps two existing entries of one file system in one step: 0, or the
+// system's error number (ENOSYS or EINVAL where the system or the file
+// system cannot do it).
+int ExchangePaths(const std::string& first, const std::string& second);
+
+// The id of the file system that holds the entry (links followed); false
+// when it cannot be queried.
+bool GetFileSystemId(const std::string& path, uint64_t& id);
+
 // Creates one folder whose parent exists; false when it cannot be created,
 // also when something of that name exists already.
 bool CreateFolder(const std::string& path);

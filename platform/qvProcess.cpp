@@ -1,10 +1,12 @@
 #include "platform/qvProcess.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 extern char** environ;
@@ -81,11 +83,79 @@ void ChildProcess::Reap(bool block)
         m_status = 128 + WTERMSIG(status);
 }
 
+bool ChildProcess::SendSignal(int signalNumber)
+{
+    // A collected id may already belong to another process.
+    return IsStarted() && !m_ended && ::kill(static_cast<pid_t>(m_id), signalNumber) == 0;
+}
+
 std::string GetErrorText(int error)
 {
     char buffer[256];
     // The GNU strerror_r returns its text, which need not be in the buffer.
     return ::strerror_r(error, buffer, sizeof(buffer));
+}
+
+long GetOwnProcessId()
+{
+    return static_cast<long>(::getpid());
+}
+
+bool IsProcessAlive(long id)
+{
+    if (id <= 0)
+        return false;
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+namespace
+{
+
+const int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t g_received = 0;
+struct sigaction g_previous[3];
+bool g_installed[3] = {false, false, false};
+
+void OnTerminationSignal(int signalNumber)
+{
+    if (g_received == 0)
+        g_received = signalNumber;
+}
+
+} // namespace
+
+TerminationSignals::TerminationSignals()
+{
+    g_received = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        struct sigaction current;
+        if (::sigaction(kTerminationSignals[i], nullptr, &current) != 0 ||
+            current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = &OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        // Waits and reads go on; the owner polls for what arrived.
+        action.sa_flags = SA_RESTART;
+        g_installed[i] = ::sigaction(kTerminationSignals[i], &action, &g_previous[i]) == 0;
+    }
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    for (int i = 0; i < 3; ++i)
+        if (g_installed[i])
+        {
+            ::sigaction(kTerminationSignals[i], &g_previous[i], nullptr);
+            g_installed[i] = false;
+        }
+}
+
+int TerminationSignals::GetReceived()
+{
+    return static_cast<int>(g_received);
 }
 
 } // namespace platform

@@ -31,6 +31,9 @@ public:
     void Wait();
     // Once it has ended: its exit code, or 128 + the signal that ended it.
     int GetExitStatus() const { return m_status; }
+    // Sends the signal to the program while it has not been collected;
+    // false when it was not sent.
+    bool SendSignal(int signalNumber);
 
 private:
     void Reap(bool block);
@@ -42,5 +45,28 @@ private:
 
 // The system's text for an error number.
 std::string GetErrorText(int error);
+
+// This process's id.
+long GetOwnProcessId();
+
+// Whether a process of this id exists (one of another user too).
+bool IsProcessAlive(long id);
+
+// While an object lives, the signals that ask a process to end (SIGINT,
+// SIGTERM, SIGHUP; those the process was started to ignore stay ignored)
+// are only noted, so that the owner can end what it started and clean up
+// before it ends. The previous handling returns when the object goes. One
+// object at a time.
+class TerminationSignals
+{
+public:
+    TerminationSignals();
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    // The first such signal since an object was made, 0 for none.
+    static int GetReceived();
+};
 
 } // namespace platform

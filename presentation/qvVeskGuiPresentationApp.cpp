@@ -14,6 +14,9 @@ const char* const kCaption = "qvveskanpresentation";
 // The library is loaded by its path beside the program, never through the
 // system's search: a library of that name elsewhere is not ours.
 const char* const kGuiLibraryName = "libqvVeskDefGui.so";
+// The loaded GUI library, for the life of the process (volatile: a store
+// never read is kept).
+platform::qvSharedLibrary* volatile g_guiLibrary = nullptr;
 const char* const kProgramExtension = ".exe";
 const char* const kParametersExtension = ".bin";
 
@@ -67,8 +70,9 @@ bool qvVeskGuiPresentationApp::InitInstance()
             return false;
         }
         // The library stays loaded until the process ends: the GUI is never
-        // freed and its objects live until then.
-        library.release();
+        // freed and its objects live until then. Held here, not dropped, so
+        // that it stays reachable.
+        g_guiLibrary = library.release();
         qvVeskanGui* gui = creator();
         if (gui == nullptr)
         {

@@ -41,7 +41,9 @@ class qvFileName;
 class QVGUI_API qvVeskGuiController
 {
 public:
-    enum SimModes
+    // Of a fixed type: a stored mode out of the list is read as it is and
+    // refused where it is used.
+    enum SimModes : int
     {
         Kinematic = 0,
         Backplot = 1,

@@ -331,35 +331,60 @@ void qvVeskBarSimulation::DoDataExchange(bool save)
         return;
     }
     qvVeskGuiControllerParams& params = controller->GetParams();
-    typedef bool (qvVeskGuiControllerParams::*Flag)() const;
-    typedef void (qvVeskGuiControllerParams::*SetFlag)(bool);
-    typedef void (qvVeskGuiControllerParams::*SetText)(const std::string&);
-    const Flag valueFlags[] = {&qvVeskGuiControllerParams::GetEnableXStopValue,
-                               &qvVeskGuiControllerParams::GetEnableYStopValue,
-                               &qvVeskGuiControllerParams::GetEnableZStopValue};
-    const SetFlag setValueFlags[] = {&qvVeskGuiControllerParams::SetEnableXStopValue,
-                                     &qvVeskGuiControllerParams::SetEnableYStopValue,
-                                     &qvVeskGuiControllerParams::SetEnableZStopValue};
-    const SetText setValues[] = {&qvVeskGuiControllerParams::SetXStopValue,
-                                 &qvVeskGuiControllerParams::SetYStopValue,
-                                 &qvVeskGuiControllerParams::SetZStopValue};
-    const Flag changeFlags[] = {&qvVeskGuiControllerParams::GetEnableXStopChange,
-                                &qvVeskGuiControllerParams::GetEnableYStopChange,
-                                &qvVeskGuiControllerParams::GetEnableZStopChange};
-    const SetFlag setChangeFlags[] = {&qvVeskGuiControllerParams::SetEnableXStopChange,
-                                      &qvVeskGuiControllerParams::SetEnableYStopChange,
-                                      &qvVeskGuiControllerParams::SetEnableZStopChange};
+    // One switch per axis: gcc 12's bounds check misreads arrays of
+    // member-function pointers here.
+    const auto valueFlag = [&params](size_t axis)
+    {
+        switch (axis)
+        {
+        case 0:
+            return params.GetEnableXStopValue();
+        case 1:
+            return params.GetEnableYStopValue();
+        default:
+            return params.GetEnableZStopValue();
+        }
+    };
+    const auto changeFlag = [&params](size_t axis)
+    {
+        switch (axis)
+        {
+        case 0:
+            return params.GetEnableXStopChange();
+        case 1:
+            return params.GetEnableYStopChange();
+        default:
+            return params.GetEnableZStopChange();
+        }
+    };
+    const auto save3 = [&params](size_t axis, bool value, bool change, const std::string& text)
+    {
+        switch (axis)
+        {
+        case 0:
+            params.SetEnableXStopValue(value);
+            params.SetXStopValue(text);
+            params.SetEnableXStopChange(change);
+            break;
+        case 1:
+            params.SetEnableYStopValue(value);
+            params.SetYStopValue(text);
+            params.SetEnableYStopChange(change);
+            break;
+        default:
+            params.SetEnableZStopValue(value);
+            params.SetZStopValue(text);
+            params.SetEnableZStopChange(change);
+        }
+    };
     const int kind = params.GetStopMode();
     if (save)
     {
         params.SetStopOnToolChange(m_stopOnToolChange->IsChecked());
         params.SetStopAtBlockId(m_stopAtOperation->IsChecked());
         for (size_t i = 0; i < 3; ++i)
-            (params.*setValueFlags[i])(m_axes[i].enableValue->IsChecked());
-        for (size_t i = 0; i < 3; ++i)
-            (params.*setValues[i])(ToUtf8(m_axes[i].value->GetValue()));
-        for (size_t i = 0; i < 3; ++i)
-            (params.*setChangeFlags[i])(m_axes[i].enableChange->IsChecked());
+            save3(i, m_axes[i].enableValue->IsChecked(), m_axes[i].enableChange->IsChecked(),
+                  ToUtf8(m_axes[i].value->GetValue()));
         if (kind == kTargetMoveCount)
             params.SetMoveStopCount(static_cast<int>(ResolveMove()));
         else if (kind == kTargetOperation)
@@ -370,11 +395,11 @@ void qvVeskBarSimulation::DoDataExchange(bool save)
     m_stopAtOperation->SetValue(params.GetStopAtBlockId());
     for (size_t i = 0; i < 3; ++i)
     {
-        m_axes[i].enableValue->SetValue((params.*valueFlags[i])());
+        m_axes[i].enableValue->SetValue(valueFlag(i));
         m_axes[i].value->ChangeValue(FromUtf8(StoredStopValue(params, i)));
     }
     for (size_t i = 0; i < 3; ++i)
-        m_axes[i].enableChange->SetValue((params.*changeFlags[i])());
+        m_axes[i].enableChange->SetValue(changeFlag(i));
     if (kind == kTargetMoveCount)
         ShowBlock(static_cast<uint32_t>(params.GetMoveStopCount()));
     else if (kind == kTargetOperation)

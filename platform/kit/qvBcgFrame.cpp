@@ -79,8 +79,6 @@ bool IsDockingPane(const wxAuiPaneInfo& pane)
 
 } // namespace
 
-const char* const qvBcgFrame::kPerspectiveValue = "Perspective";
-
 qvBcgFrame::qvBcgFrame()
 {
     Bind(wxEVT_MENU_OPEN, &qvBcgFrame::OnMenuOpen, this);

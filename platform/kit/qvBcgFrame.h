@@ -155,7 +155,9 @@ public:
     static constexpr unsigned kCommandAppExit = 0xE141;
 
     // Names of the workspace's values.
-    static const char* const kPerspectiveValue;
+    // Inline, so that the kit linked into a host and into the GUI library
+    // still has one definition.
+    static constexpr const char* kPerspectiveValue = "Perspective";
     static std::string GetToolbarValueName(const std::string& toolbarName);
     static std::string GetTabbedBarName(const std::string& firstPageName);
 

@@ -1,9 +1,11 @@
 #include "programs/hostkit/qvHostCommandLine.h"
 
 #include "foundation/misc/qvException.h"
+#include "programs/hostkit/qvHostReportText.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,16 +16,13 @@
 namespace
 {
 
-template <class Number>
-Number ParseHostNumber(const std::string& option, const std::string& text,
-                       Number (*convert)(const char*, char**))
+// A bound as the refusal names it: 100, 0.01, 1000000.
+std::string BoundText(double value)
 {
-    errno = 0;
-    char* end = nullptr;
-    const Number value = convert(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || errno != 0 || !std::isfinite(value))
-        HostRefuse(option + " needs a number, not \"" + text + "\"");
-    return value;
+    char text[kHostNumberTextSize];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return std::string(text, end.ptr);
 }
 
 } // namespace
@@ -74,14 +73,23 @@ bool WalkHostOptions(
     return help;
 }
 
-double ParseHostDouble(const std::string& option, const std::string& text)
+double ParseHostNumber(const std::string& option, const std::string& text, double lowest,
+                       double highest)
 {
-    return ParseHostNumber<double>(option, text, &std::strtod);
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || errno != 0 || !std::isfinite(value))
+        HostRefuse(option + " needs a number, not \"" + text + "\"");
+    if (!(value >= lowest && value <= highest))
+        HostRefuse(option + " must lie between " + BoundText(lowest) + " and " +
+                   BoundText(highest) + ", not " + text);
+    return value;
 }
 
-float ParseHostFloat(const std::string& option, const std::string& text)
+double ParseHostLength(const std::string& option, const std::string& text)
 {
-    return ParseHostNumber<float>(option, text, &std::strtof);
+    return ParseHostNumber(option, text, -kHostLengthLimit, kHostLengthLimit);
 }
 
 bool ReadHostLong(const std::string& text, long& value)

@@ -35,9 +35,18 @@ bool WalkHostOptions(
     std::initializer_list<const char*> flags,
     const std::function<void(const std::string& option, const std::string& value)>& take);
 
-// A finite number, all of the text; else "OPTION needs a number, not "TEXT"".
-double ParseHostDouble(const std::string& option, const std::string& text);
-float ParseHostFloat(const std::string& option, const std::string& text);
+// The one reader of the hosts' option numbers: all of the text a finite
+// number, else "OPTION needs a number, not "TEXT""; then within lowest and
+// highest, else "OPTION must lie between LOWEST and HIGHEST, not TEXT".
+double ParseHostNumber(const std::string& option, const std::string& text, double lowest,
+                       double highest);
+
+// Coordinates and lengths in mm (origins, stocks, tool lengths) lie within
+// this of zero: a kilometre is beyond every machine's travel, and the
+// reports' numbers stay short.
+constexpr double kHostLengthLimit = 1e6;
+// ParseHostNumber within -kHostLengthLimit and kHostLengthLimit.
+double ParseHostLength(const std::string& option, const std::string& text);
 
 // False unless all of the text is a base-10 number within a long.
 bool ReadHostLong(const std::string& text, long& value);

@@ -1,13 +1,19 @@
 #include "programs/hostkit/qvHostReportText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 std::string HostFixed(double value, int digits)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", digits, value);
-    return text;
+    char text[kHostNumberTextSize];
+    const int decimals = digits < 0                     ? 0
+                         : digits > kHostMaxFixedDigits ? kHostMaxFixedDigits
+                                                        : digits;
+    // Not printf: its text follows the locale's decimal point.
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, end.ptr);
 }
 
 std::string HostJsonString(const std::string& text)

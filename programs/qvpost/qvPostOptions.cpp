@@ -41,7 +41,7 @@ qvPostOptions ParsePostOptions(int argc, const char* const* argv)
                 options.m_outDir = value;
             else if (option == "--tlc")
             {
-                options.m_toolLength = ParseHostDouble(option, value);
+                options.m_toolLength = ParseHostLength(option, value);
                 options.m_hasToolLength = true;
             }
             else if (option == "--limits")
@@ -52,7 +52,7 @@ qvPostOptions ParsePostOptions(int argc, const char* const* argv)
             {
                 ReadHostFields(value, 3, "--origin needs three numbers x,y,z",
                                [&](int index, const std::string& field)
-                               { options.m_origin[index] = ParseHostDouble(option, field); });
+                               { options.m_origin[index] = ParseHostLength(option, field); });
                 options.m_hasOrigin = true;
             }
         });

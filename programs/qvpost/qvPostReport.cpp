@@ -1,5 +1,7 @@
 #include "programs/qvpost/qvPostRun.h"
 
+#include "programs/hostkit/qvHostReportText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -16,11 +18,7 @@ std::string KindName(int kind)
 
 std::string Fixed(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        return "0";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
+    return std::isfinite(value) ? HostFixed(value, decimals) : "0";
 }
 
 std::string JsonText(const std::string& text)

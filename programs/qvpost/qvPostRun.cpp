@@ -500,7 +500,7 @@ qvPostResult RunPost(const qvPostOptions& options)
                               : tool->GetHolder().GetHeight() + tool->GetShoulderAndArborHeight();
     result.m_ranges = MachineRanges(*machine, axisNames);
 
-    qvHostOutputFolder staging(options.m_outDir);
+    qvHostOutputFolder staging(options.m_outDir, {"moves.csv", "report.txt", "report.json"});
     qvLTX5AxBase facade(machine, post::qv5axControlDef(), parameters, origin, result.m_toolLength);
     result.m_library = platform::FindLoadedLibrary(kLibraryName);
 

@@ -28,10 +28,8 @@ bool TakeCutOption(const qvCutOptionFields& fields, const std::string& option,
     }
     else if (option == "--precision")
     {
-        fields.m_precision = ParseHostFloat(option, value);
         // Below a hundredth the grids of any real stock outgrow memory.
-        if (!(fields.m_precision >= 0.01f && fields.m_precision <= 100.0f))
-            HostRefuse("--precision must lie between 0.01 and 100, not " + value);
+        fields.m_precision = static_cast<float>(ParseHostNumber(option, value, 0.01, 100.0));
     }
     else if (option == "--threads")
     {
@@ -42,8 +40,10 @@ bool TakeCutOption(const qvCutOptionFields& fields, const std::string& option,
     else if (option == "--stock" && !value.empty())
     {
         ReadHostFields(value, 6, "--stock needs six numbers x0,y0,z0,x1,y1,z1",
-                       [&](int index, const std::string& field)
-                       { fields.m_stock[index] = ParseHostFloat(option, field); });
+                       [&](int index, const std::string& field) {
+                           fields.m_stock[index] =
+                               static_cast<float>(ParseHostLength(option, field));
+                       });
         for (int axis = 0; axis < 3; ++axis)
             if (!(fields.m_stock[axis] < fields.m_stock[axis + 3]))
                 HostRefuse("--stock needs x0 < x1, y0 < y1 and z0 < z1");

@@ -689,7 +689,10 @@ qvVerifyResult RunVerifyWith(const qvVerifyOptions& options, const qvVerifyJob* 
             HostRefuse("cannot record into " + options.m_record + ": no folder " + parent.string());
     }
 
-    qvHostOutputFolder staging(options.m_outDir);
+    std::set<std::string> outputNames = {"stock.stl", "report.txt", "report.json"};
+    if (outputs.m_drawPictures)
+        outputNames.insert({"deviation.png", "stock.png"});
+    qvHostOutputFolder staging(options.m_outDir, outputNames);
     const ScopedThreadSetting threadSetting(options.m_threads, staging.File("settings"));
     result.m_threads =
         options.m_threads > 0 ? options.m_threads : platform::GetLogicalProcessorCount();

@@ -38,7 +38,8 @@ protected:
     }
     void TearDown() override
     {
-        if (m_frame != nullptr && IsWindowAlive(m_frame->GetFrameHandle()))
+        // The handle taken at creation: a frame wx has deleted is not read.
+        if (m_frame != nullptr && IsWindowAlive(m_handle))
             m_frame->Destroy();
         // The main frame's quit request goes with it.
         PumpPending();
@@ -49,10 +50,12 @@ protected:
     {
         m_frame = new qvVeskFrame;
         EXPECT_TRUE(m_frame->Create());
+        m_handle = m_frame->GetFrameHandle();
         return m_frame;
     }
 
     qvVeskFrame* m_frame = nullptr;
+    HWND m_handle = nullptr;
 };
 
 TEST_F(Frame, CreatesItsViewBarAndToolbars)

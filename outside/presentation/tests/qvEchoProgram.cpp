@@ -1,13 +1,15 @@
 // A presentation program for the tests: writes its arguments, one a line,
 // and then its working folder to the file $QV_ECHO_OUTPUT. With
 // $QV_ECHO_LINK it first plants a link "planted" to that path in its folder;
-// with $QV_ECHO_WAIT it then waits until that file exists; it ends with the
+// with $QV_ECHO_PID it writes its process id to that file; with
+// $QV_ECHO_WAIT it then waits until that file exists; it ends with the
 // status $QV_ECHO_EXIT, else 0.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -25,6 +27,12 @@ int main(int argc, char** argv)
             out << fs::current_path().string() << '\n';
         }
         fs::rename(partial, output);
+    }
+    if (const char* pid = std::getenv("QV_ECHO_PID"))
+    {
+        const std::string partial = std::string(pid) + ".part";
+        std::ofstream(partial) << ::getpid() << '\n';
+        fs::rename(partial, pid);
     }
     if (const char* release = std::getenv("QV_ECHO_WAIT"))
     {

@@ -10,6 +10,7 @@
 
 #include <elf.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstring>
@@ -78,6 +79,38 @@ protected:
         if (!display)
             variables.insert(variables.end(), {"DISPLAY=", "WAYLAND_DISPLAY="});
         return variables;
+    }
+
+    // A signal that asks the launcher to end while its program runs: the
+    // program gets it and is waited for, the folder goes, and the launcher
+    // ends with 128 + the signal, as a program that signal ended.
+    void InterruptTheProgram(bool display)
+    {
+        const std::string show = Write(Echo(3, u""));
+        const std::string pidFile = m_root.File("pid");
+        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        {
+            SCOPED_TRACE(signalNumber);
+            fs::remove(pidFile);
+            std::vector<std::string> variables = Variables(display);
+            variables.push_back("QV_ECHO_WAIT=" + m_root.File("never"));
+            variables.push_back("QV_ECHO_PID=" + pidFile);
+            qvtest::ChildProgram pandrel({show}, variables);
+            ASSERT_TRUE(pandrel.IsStarted());
+            for (int i = 0; i < kPatience * 50 && !fs::exists(pidFile); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::vector<std::string> pid = qvtest::ReadLines(pidFile);
+            ASSERT_EQ(pid.size(), 1u);
+            const pid_t program = static_cast<pid_t>(std::stol(pid[0]));
+            ASSERT_EQ(qvtest::FolderNames(m_temp).size(), 1u);
+            ASSERT_EQ(::kill(static_cast<pid_t>(pandrel.GetId()), signalNumber), 0);
+            EXPECT_EQ(pandrel.Wait(kPatience), 128 + signalNumber);
+            // Collected by the launcher before it ended: no such process now.
+            EXPECT_NE(::kill(program, 0), 0);
+            if (::kill(program, 0) == 0)
+                ::kill(program, SIGKILL);
+            EXPECT_TRUE(qvtest::FolderNames(m_temp).empty());
+        }
     }
 
     qvtest::TempFolder m_root;
@@ -187,6 +220,11 @@ TEST_F(PandrelProgramTest, WithoutADisplayTwoAtOnceGetTwoFoldersAndAPlantedLinkI
               qvtest::ReadLines(m_root.File("second.txt")).back());
     EXPECT_TRUE(qvtest::FolderNames(m_temp).empty());
     EXPECT_EQ(qvtest::ReadFileBytes(m_root.File("sentinel")), "keep");
+}
+
+TEST_F(PandrelProgramTest, WithoutADisplayASignalEndsTheProgramAndDeletesTheFolder)
+{
+    InterruptTheProgram(false);
 }
 
 // The RUNPATH entry of an ELF file's dynamic section, empty without one.
@@ -320,6 +358,11 @@ TEST_F(PandrelOnDisplay, ModeThreeKeepsTheDialogUpWhileTheProgramRunsAndThenDele
     EXPECT_EQ(lines[1], "a b");
     EXPECT_EQ(lines[2], "c");
     EXPECT_TRUE(qvtest::FolderNames(m_temp).empty());
+}
+
+TEST_F(PandrelOnDisplay, ASignalEndsTheProgramAndDeletesTheFolder)
+{
+    InterruptTheProgram(true);
 }
 
 TEST_F(PandrelOnDisplay, ErrorsAreShownInABoxAndTheRunFails)

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -798,6 +799,12 @@ TEST(Qvpost, BadInputGivesOneLineExitOneAndLeavesNothing)
         {"origin of two numbers",
          {"--toolpath", tp, "--tool", tool, "--machine", machine, "--origin", "1,2"},
          "qvpost: --origin needs three numbers"},
+        {"origin out of range",
+         {"--toolpath", tp, "--tool", tool, "--machine", machine, "--origin", "0,1e308,0"},
+         "qvpost: --origin must lie between -1000000 and 1000000, not 1e308\n"},
+        {"tlc out of range",
+         {"--toolpath", tp, "--tool", tool, "--machine", machine, "--tlc", "-1e56"},
+         "qvpost: --tlc must lie between -1000000 and 1000000, not -1e56\n"},
         {"tlc not a number",
          {"--toolpath", tp, "--tool", tool, "--machine", machine, "--tlc", "1x"},
          "qvpost: --tlc needs a number"},
@@ -879,6 +886,54 @@ TEST(Qvpost, ARunReplacesItsOwnOutputsAndKeepsOtherFiles)
     EXPECT_EQ(1, job.Run({"--machine", job.Input("nothing.xml")}));
     EXPECT_EQ(1u, job.ReadCsv().rows.size());
     EXPECT_EQ(std::vector<std::string>{"qvpost-out"}, job.WorkEntries());
+}
+
+// A run the machine limits refuse replaces the outputs as a posted one:
+// the report says no moves were posted, and the moves of the run before
+// are gone with it.
+TEST(Qvpost, ARefusedRunLeavesNoMovesOfTheRunBefore)
+{
+    Job job;
+    job.WritePath(*PostToolPathBuilder()
+                       .Contour()
+                       .Lines({qvtest::Move3ax(P(400, 0, 0), P(0, 0, 1), 500.0),
+                               qvtest::Move3ax(P(505, 0, 0), P(0, 0, 1), 500.0)})
+                       .Get());
+    job.WriteTool(*BallMill());
+    job.WriteMachine(Mill3x(500.0));
+    ASSERT_EQ(0, job.Run({"--limits", "0", "--tlc", "0"})) << job.Errors();
+    ASSERT_TRUE(fs::exists(job.Out("moves.csv")));
+    qvtest::WriteFileBytes(job.Out("notes.txt"), "mine");
+    // 1 translation limits, 3 all.
+    for (const char* limits : {"1", "3"})
+    {
+        SCOPED_TRACE(limits);
+        ASSERT_EQ(0, job.Run({"--limits", "0", "--tlc", "0"})) << job.Errors();
+        EXPECT_EQ(2, job.Run({"--limits", limits, "--tlc", "0"}));
+        EXPECT_FALSE(fs::exists(job.Out("moves.csv")));
+        EXPECT_NE(std::string::npos, job.Text().find("The machine limits are reached"));
+        EXPECT_EQ("mine", qvtest::ReadFileBytes(job.Out("notes.txt")));
+        EXPECT_EQ(std::vector<std::string>{"qvpost-out"}, job.WorkEntries());
+    }
+}
+
+// The README's own spelling: --out DIR/.
+TEST(Qvpost, AnOutputFolderWithATrailingSlashIsThatFolder)
+{
+    Job job;
+    job.WritePath(*PostToolPathBuilder().Contour().Lines({qvtest::Move3ax(P(1, 2, 3))}).Get());
+    job.WriteTool(*BallMill());
+    job.WriteMachine(Mill3x());
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(0, job.Run({"--out", "out/"})) << job.Errors();
+        EXPECT_EQ(std::vector<std::string>{"out"}, job.WorkEntries());
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(job.Work() + "/out"))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ((std::set<std::string>{"moves.csv", "report.json", "report.txt"}), names);
+    }
 }
 
 // On a terminal stderr carries the bar, redrawn in place up to 100 %; off a
@@ -1061,7 +1116,7 @@ TEST(HostKit, AFieldListIsRefusedAtItsFirstFault)
                            {
                                EXPECT_EQ(static_cast<int>(read.size()), index);
                                read.push_back(field);
-                               ParseHostDouble("x", field);
+                               ParseHostLength("x", field);
                            });
         }
         catch (const misc::qvException& e)

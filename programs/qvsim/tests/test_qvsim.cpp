@@ -630,6 +630,18 @@ TEST(QvsimCommandLine, HelpAndARunExitWithZero)
               ListFolder(folder.Path()));
 }
 
+// The README's own spelling: --out DIR/.
+TEST(QvsimCommandLine, AnOutputFolderWithATrailingSlashIsThatFolder)
+{
+    qvtest::TempFolder folder;
+    std::string errors;
+    ASSERT_EQ(0, RunProgram({kPocket, "--machine", kMill3x, "--precision", "1", "--out", "out/"},
+                            errors, folder.Path()))
+        << errors;
+    EXPECT_EQ((std::set<std::string>{"out", "out/report.json", "out/report.txt", "out/stock.stl"}),
+              ListFolder(folder.Path()));
+}
+
 TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
 {
     qvtest::TempFolder inputs;
@@ -702,6 +714,9 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
         {"BadStock",
          {kPocket, "--machine", kMill3x, "--stock", "1,2,3"},
          "--stock needs six numbers x0,y0,z0,x1,y1,z1"},
+        {"StockOutOfRange",
+         {kPocket, "--machine", kMill3x, "--stock", "0,0,0,1e308,10,10"},
+         "--stock must lie between -1000000 and 1000000, not 1e308"},
         {"FlatStock",
          {kPocket, "--machine", kMill3x, "--stock", "0,0,0,10,10,0"},
          "--stock needs x0 < x1, y0 < y1 and z0 < z1"},

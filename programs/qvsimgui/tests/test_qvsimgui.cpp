@@ -207,7 +207,10 @@ TEST_F(SimGuiTest, ARunOfACLFileEndsWithThePictureOfItsToolPath)
 
     wxImage::AddHandler(new wxPNGHandler);
     wxImage picture;
-    ASSERT_TRUE(picture.LoadFile(shot, wxBITMAP_TYPE_PNG));
+    const bool loaded = picture.LoadFile(shot, wxBITMAP_TYPE_PNG);
+    // This process never cleans wx up: its handler list goes here.
+    wxImage::CleanUpHandlers();
+    ASSERT_TRUE(loaded);
     EXPECT_TRUE(Has(result.output, "screenshot: " + shot + " (" +
                                        std::to_string(picture.GetWidth()) + "x" +
                                        std::to_string(picture.GetHeight()) + ")"));

@@ -775,6 +775,19 @@ TEST(QvverifyCommandLine, HelpAndSuccessExitWithZero)
     EXPECT_NE(std::string::npos, report.find("threads: 2")) << report;
 }
 
+// The README's own spelling: --out DIR/.
+TEST(QvverifyCommandLine, AnOutputFolderWithATrailingSlashIsThatFolder)
+{
+    REQUIRE_DISPLAY();
+    qvtest::TempFolder folder;
+    std::string errors;
+    ASSERT_EQ(0, RunProgram({"--precision", "1", "--out", "out/"}, errors, folder.Path()))
+        << errors;
+    EXPECT_EQ((std::set<std::string>{"out", "out/deviation.png", "out/report.json",
+                                     "out/report.txt", "out/stock.png", "out/stock.stl"}),
+              ListFolder(folder.Path()));
+}
+
 // --threads reaches the batch cut through a copy of the verifier's settings
 // file: the user's other settings stay in force and the file stays as it was.
 TEST(QvverifyCommandLine, ThreadsReachEveryStageTheCutIncluded)
@@ -904,6 +917,9 @@ TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
         {"BadStock",
          {"--toolpath", "p", "--tool", "t", "--stock", "1,2,3"},
          "--stock needs six numbers x0,y0,z0,x1,y1,z1"},
+        {"StockOutOfRange",
+         {"--toolpath", "p", "--tool", "t", "--stock", "0,0,0,1e308,1,1"},
+         "--stock must lie between -1000000 and 1000000, not 1e308"},
         {"ToolPathWithoutTool",
          {"--toolpath", logs + "/zeros.bin"},
          "--toolpath, --tool and --stock go together (--target is optional)"},
