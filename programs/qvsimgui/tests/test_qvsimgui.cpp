@@ -397,6 +397,12 @@ TEST_F(SimGuiTest, MaterialModeCutsTheStockAndShowsItLitOnEveryMachine)
         {"5-axis table-table", machines + "/mill5x_tt.xml", kSquares, true},
     };
     wxImage::AddHandler(new wxPNGHandler);
+    // This process never cleans wx up: its handler list goes at the end,
+    // whichever case ends the test.
+    struct Handlers
+    {
+        ~Handlers() { wxImage::CleanUpHandlers(); }
+    } handlers;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
