@@ -156,6 +156,9 @@ int main(int argc, char** argv)
             wxImage image;
             if (LoadGuiPng(kIcons[n].id, image))
             {
+                // As their windows show them: magenta is clear.
+                if (!image.HasAlpha())
+                    image.SetMaskColour(255, 0, 255);
                 // Enlarged without smoothing, as the window shows its pixels.
                 const double scale = image.GetWidth() > 20 ? 1.5 : 2.5;
                 wxImage large = image.Scale(static_cast<int>(image.GetWidth() * scale),

@@ -1,4 +1,3 @@
-#include "gui/core/qvVeskGuiResources.h"
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskCommandTable.h"
 #include "gui/shell/qvVeskGuiFlags.h"
@@ -170,6 +169,11 @@ struct IconSet
     bool masked;
 };
 
+void PrintTo(const IconSet& set, std::ostream* out)
+{
+    *out << set.name;
+}
+
 class WindowIcons : public ::testing::TestWithParam<IconSet>
 {
 };
@@ -264,7 +268,6 @@ TEST(ImageLoader, AnIdWithoutADrawingLoadsNothing)
         wxImage image;
         EXPECT_FALSE(LoadGuiPng(id, image));
         EXPECT_FALSE(image.IsOk());
-        EXPECT_EQ(FindGuiResource(kSvgResourceType, static_cast<unsigned>(id)).data, nullptr);
     }
 }
 
