@@ -195,7 +195,8 @@ std::string SvgAttributeText(const std::string& text, const std::string& name)
         return std::string();
     const size_t first = at + key.size();
     const size_t last = text.find('"', first);
-    return last == std::string::npos || last > end ? std::string() : text.substr(first, last - first);
+    return last == std::string::npos || last > end ? std::string()
+                                                   : text.substr(first, last - first);
 }
 
 int SvgAttribute(const std::string& text, const std::string& name)

@@ -39,7 +39,8 @@ std::vector<uint32_t> Colours(const wxImage& image)
         {
             const int a = alpha ? image.GetAlpha(x, y) : 255;
             uint32_t rgb = 0;
-            for (const int channel : {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)})
+            for (const int channel :
+                 {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)})
                 rgb = rgb << 8 | static_cast<uint32_t>((channel * a + 255 * (255 - a)) / 255);
             colours.push_back(rgb);
         }
@@ -154,9 +155,10 @@ TEST_F(CommandImages, TheThreeStatesDifferAndDisabledIsGrey)
             EXPECT_GE(MostSaturation(normal), 20);
             // Highlighted on a framed ground: its corners are covered.
             const int last = highlighted.GetWidth() - 2;
-            for (const wxPoint corner : {wxPoint(1, 1), wxPoint(last, 1), wxPoint(1, last),
-                                         wxPoint(last, last)})
-                EXPECT_GT(highlighted.GetAlpha(corner.x, corner.y), 200) << corner.x << "," << corner.y;
+            for (const wxPoint corner :
+                 {wxPoint(1, 1), wxPoint(last, 1), wxPoint(1, last), wxPoint(last, last)})
+                EXPECT_GT(highlighted.GetAlpha(corner.x, corner.y), 200)
+                    << corner.x << "," << corner.y;
         }
 }
 
@@ -217,15 +219,18 @@ TEST_P(WindowIcons, AreDrawingsOfTheirSizeEachOfItsOwn)
 
 INSTANTIATE_TEST_SUITE_P(
     Sets, WindowIcons,
-    ::testing::Values(IconSet{"Report", {318, 319, 320, 321, 322, 323, 324, 325, 326, 327, 328, 329,
-                                         330, 331},
-                              16, true},
-                      IconSet{"MachineTree", {647, 632, 643, 634, 644, 635, 640, 633, 627, 638, 625,
-                                              636, 628, 639, 646, 645, 626, 637, 630, 641, 631, 642,
-                                              629, 649},
-                              16, true},
-                      IconSet{"DockingWindows", {309, 310, 312, 313, 314, 404, 444, 445}, 16, false},
-                      IconSet{"Statistics", {981, 982, 983, 984, 985, 986}, 20, false}),
+    ::testing::Values(
+        IconSet{"Report",
+                {318, 319, 320, 321, 322, 323, 324, 325, 326, 327, 328, 329, 330, 331},
+                16,
+                true},
+        IconSet{"MachineTree",
+                {647, 632, 643, 634, 644, 635, 640, 633, 627, 638, 625, 636,
+                 628, 639, 646, 645, 626, 637, 630, 641, 631, 642, 629, 649},
+                16,
+                true},
+        IconSet{"DockingWindows", {309, 310, 312, 313, 314, 404, 444, 445}, 16, false},
+        IconSet{"Statistics", {981, 982, 983, 984, 985, 986}, 20, false}),
     [](const ::testing::TestParamInfo<IconSet>& info) { return std::string(info.param.name); });
 
 TEST(ImageStrips, KeepTheirCellsAndTheMoveListsKindColours)
@@ -245,7 +250,8 @@ TEST(ImageStrips, KeepTheirCellsAndTheMoveListsKindColours)
         std::set<std::vector<uint32_t>> cells;
         for (int n = 0; n < strip.cells; ++n)
         {
-            const wxImage cell = image.GetSubImage(wxRect(n * strip.cell, 0, strip.cell, strip.cell));
+            const wxImage cell =
+                image.GetSubImage(wxRect(n * strip.cell, 0, strip.cell, strip.cell));
             EXPECT_GE(DistinctColours(cell), 6u) << n;
             EXPECT_EQ(0xFF00FFu, Colours(cell)[0]) << n;
             cells.insert(Colours(cell));
@@ -279,8 +285,8 @@ protected:
     {
         m_large = qvVeskGuiFlags::GetLargeIcons();
         qvVeskGuiFlags::SetLargeIcons(true);
-        m_frame = new wxFrame(nullptr, wxID_ANY, "command images on screen",
-                              wxPoint(40, 40), wxSize(700, 140));
+        m_frame = new wxFrame(nullptr, wxID_ANY, "command images on screen", wxPoint(40, 40),
+                              wxSize(700, 140));
         m_toolbar = new qvVeskToolbar;
         CreateToolbar(*m_toolbar, m_frame, 188, 188);
         TranslateToolbarButtons(*m_toolbar, true);
