@@ -162,6 +162,49 @@ int TranslateButtonList(std::vector<qvVeskMenuButton>& buttons, int counter)
     return counter;
 }
 
+// wx's toolbar art marks a button under the mouse with a frame only and
+// never shows the hover bitmap: the button's highlighted image (from the
+// main list) would not be seen at all. This art draws it.
+class qvVeskHighlightingToolbarArt : public wxAuiDefaultToolBarArt
+{
+public:
+    wxAuiToolBarArt* Clone() override { return new qvVeskHighlightingToolbarArt; }
+    void DrawButton(wxDC& dc, wxWindow* window, const wxAuiToolBarItem& item,
+                    const wxRect& rect) override
+    {
+        if (!IsHighlighted(item))
+        {
+            wxAuiDefaultToolBarArt::DrawButton(dc, window, item, rect);
+            return;
+        }
+        wxAuiDefaultToolBarArt::DrawButton(dc, window, Highlighted(item), rect);
+    }
+    void DrawDropDownButton(wxDC& dc, wxWindow* window, const wxAuiToolBarItem& item,
+                            const wxRect& rect) override
+    {
+        if (!IsHighlighted(item))
+        {
+            wxAuiDefaultToolBarArt::DrawDropDownButton(dc, window, item, rect);
+            return;
+        }
+        wxAuiDefaultToolBarArt::DrawDropDownButton(dc, window, Highlighted(item), rect);
+    }
+
+private:
+    static bool IsHighlighted(const wxAuiToolBarItem& item)
+    {
+        const int state = item.GetState();
+        return (state & wxAUI_BUTTON_STATE_HOVER) != 0 &&
+               (state & wxAUI_BUTTON_STATE_DISABLED) == 0 && item.GetHoverBitmapBundle().IsOk();
+    }
+    static wxAuiToolBarItem Highlighted(const wxAuiToolBarItem& item)
+    {
+        wxAuiToolBarItem highlighted(item);
+        highlighted.SetBitmap(item.GetHoverBitmapBundle());
+        return highlighted;
+    }
+};
+
 // The lists' bitmaps go before wx does.
 class qvVeskCommandImagesModule : public wxModule
 {
@@ -313,6 +356,8 @@ void SetToolbarButtonImage(wxAuiToolBar& toolbar, int command, int image, bool u
 
 void ApplyToolbarImages(wxAuiToolBar& toolbar)
 {
+    if (dynamic_cast<qvVeskHighlightingToolbarArt*>(toolbar.GetArtProvider()) == nullptr)
+        toolbar.SetArtProvider(new qvVeskHighlightingToolbarArt);
     const std::vector<wxBitmap>& main = KitLists()[kKitImagesMain];
     const std::vector<wxBitmap>& cold = KitLists()[kKitImagesCold];
     const std::vector<wxBitmap>& disabled = KitLists()[kKitImagesDisabled];

@@ -2,6 +2,7 @@
 #include "gui/shell/qvVeskCommandTable.h"
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskToolbar.h"
+#include "gui/shell/tests/qvShellTestSupport.h"
 #include "platform/kit/qvKitLoop.h"
 #include "testing/qvXWindows.h"
 
@@ -370,6 +371,54 @@ TEST_F(ToolbarOnScreen, ButtonsShowTheirDrawingsAndDisabledOnesGreyed)
     const wxImage disabled = Shot(tools[0]);
     EXPECT_LE(MostSaturation(disabled), 12);
     EXPECT_GE(DistinctColours(disabled), 6u);
+}
+
+// The warm framed ground of a highlighted image: pixels of its orange hues.
+size_t WarmPixels(const wxImage& image)
+{
+    size_t warm = 0;
+    for (const uint32_t rgb : Colours(image))
+    {
+        const int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+        warm += r > 190 && g > 120 && g < 250 && b < 200 && r - b > 50 ? 1 : 0;
+    }
+    return warm;
+}
+
+TEST_F(ToolbarOnScreen, TheButtonUnderThePointerShowsItsHighlightedImage)
+{
+    qvtest::XDisplay display;
+    if (!display.HasTestInput())
+        GTEST_SKIP() << "the display has no test input";
+    // A button whose own drawing has nothing warm.
+    display.MovePointer(0, 0);
+    int tool = -1;
+    wxImage normal;
+    for (size_t i = 0; i < m_toolbar->GetToolCount() && tool == -1; ++i)
+    {
+        const wxAuiToolBarItem* item = m_toolbar->FindToolByIndex(static_cast<int>(i));
+        if (item->GetKind() == wxITEM_SEPARATOR)
+            continue;
+        normal = Shot(item->GetId());
+        if (WarmPixels(normal) < 10)
+            tool = item->GetId();
+    }
+    ASSERT_NE(tool, -1);
+    SCOPED_TRACE(GetCommandOfItemId(tool));
+    const wxRect rect = m_toolbar->GetToolRect(tool);
+    const wxPoint middle = m_toolbar->ClientToScreen(rect.GetPosition() + rect.GetSize() / 2);
+    // In steps, as a hand moves it: the toolbar hears motion over it.
+    for (int step = 4; step >= 0; --step)
+    {
+        ASSERT_TRUE(display.MovePointer(middle.x - 2 * step, middle.y - step));
+        qvshelltest::PumpUntil([] { return false; }, 30);
+    }
+    ASSERT_TRUE(qvshelltest::PumpUntil(
+        [&] { return m_toolbar->FindTool(tool)->GetState() & wxAUI_BUTTON_STATE_HOVER; }));
+    const wxImage hovered = Shot(tool);
+    EXPECT_NE(Colours(normal), Colours(hovered));
+    EXPECT_GT(WarmPixels(hovered), 100u);
+    display.MovePointer(0, 0);
 }
 
 } // namespace
