@@ -21,7 +21,7 @@ namespace qvVeskGuiImages
 struct Entry
 {
     unsigned id;
-    const unsigned char* data;
+    const char* data;
     size_t size;
 };
 extern const Entry kEntries[];
@@ -63,7 +63,7 @@ qvVeskGuiResource FindGuiResource(const std::string& type, unsigned id)
         resource.data = qvVeskGuiExeStub::kBytes;
         resource.size = qvVeskGuiExeStub::kBytesSize;
     }
-    else if (type == kPngResourceType)
+    else if (type == kSvgResourceType)
     {
         const qvVeskGuiImages::Entry* end = qvVeskGuiImages::kEntries + qvVeskGuiImages::kEntryCount;
         const qvVeskGuiImages::Entry* found =
@@ -71,7 +71,7 @@ qvVeskGuiResource FindGuiResource(const std::string& type, unsigned id)
                              [](const qvVeskGuiImages::Entry& e, unsigned key) { return e.id < key; });
         if (found != end && found->id == id)
         {
-            resource.data = found->data;
+            resource.data = reinterpret_cast<const unsigned char*>(found->data);
             resource.size = found->size;
         }
     }

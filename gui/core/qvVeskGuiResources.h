@@ -26,8 +26,9 @@ QVGUI_API std::string GetResourceTextOrLabel(int id, const std::string& section)
 // The presentation program, carried in the library as resource "EXESTUB" 168.
 constexpr const char* kExeStubResourceType = "EXESTUB";
 constexpr unsigned kExeStubResourceId = 168;
-// The command images and icons, by image id.
-constexpr const char* kPngResourceType = "PNG";
+// The command images and icons, by image id: SVG texts, rendered by the
+// shell's image loader.
+constexpr const char* kSvgResourceType = "SVG";
 
 // A resource built into the library: its bytes, which live as long as the
 // library; null and 0 for a resource the library does not have.
