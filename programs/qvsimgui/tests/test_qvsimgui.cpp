@@ -590,12 +590,12 @@ TEST_F(SimGuiTest, TheReportNamesTheWindowItsSizeAndItsMenus)
     for (const auto& screen : screens)
     {
         SCOPED_TRACE(screen.width);
-        const std::string size = std::to_string(screen.width) + "x" +
-                                 std::to_string(screen.height) + "x24";
-        const Result result = Run({"-a", "-s", "-screen 0 " + size, kProgram, "--settings",
-                                   Settings(), "--machine", kMachine, "--nc", kSquares,
-                                   "--exit-when-done"},
-                                  "/usr/bin/xvfb-run");
+        const std::string size =
+            std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
+        const Result result =
+            Run({"-a", "-s", "-screen 0 " + size, kProgram, "--settings", Settings(), "--machine",
+                 kMachine, "--nc", kSquares, "--exit-when-done"},
+                "/usr/bin/xvfb-run");
         ASSERT_EQ(0, result.status) << result.errors;
         EXPECT_TRUE(OwnErrors(result.errors).empty()) << result.errors;
         std::smatch found;
