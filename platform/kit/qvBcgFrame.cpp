@@ -677,8 +677,9 @@ void qvBcgFrame::OnMenuHighlight(wxMenuEvent& event)
 void qvBcgFrame::OnSize(wxSizeEvent& event)
 {
     event.Skip();
-    // After the manager has taken the new size.
-    CallAfter([this] { WrapToolbarRows(); });
+    // The manager, pushed before the frame, has taken the new size; the
+    // rows are settled before anything is drawn at it.
+    WrapToolbarRows();
 }
 
 bool qvBcgFrame::WrapToolbarRows()

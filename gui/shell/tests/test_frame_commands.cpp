@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -745,6 +746,7 @@ TEST_F(FrameCommands, HelpWithoutAFileShowsText130)
     EXPECT_EQ(folder.File("veskan.chm"), qvVeskFrame::FindHelpFile(folder.Path()));
     // The suite's own page before them, beside the library or in the share
     // folder of an installed one.
+    std::filesystem::create_directories(folder.File("share/qvsim"));
     qvtest::WriteFileBytes(folder.File("share/qvsim/veskan-help.html"), "");
     EXPECT_EQ(folder.File("share/qvsim/veskan-help.html"),
               qvVeskFrame::FindHelpFile(folder.File("lib")));

@@ -758,8 +758,8 @@ TEST_F(KitFrame, ACheckForAPlainMenuItemIsDropped)
     sub->AppendRadioItem(GetWxCommandId(36303), "first");
     sub->AppendRadioItem(radio, "second");
     menu.AppendSubMenu(sub, "sub");
+    // The test program's assertion handler fails the test on a wx check.
     menu.UpdateUI(m_frame->GetEventHandler());
-    EXPECT_FALSE(menu.FindItem(plain)->IsChecked());
     EXPECT_TRUE(menu.FindItem(plain)->IsEnabled());
     EXPECT_TRUE(menu.FindItem(check)->IsChecked());
     EXPECT_TRUE(menu.FindItem(radio)->IsChecked());
