@@ -6,8 +6,10 @@ namespace
 {
 
 const char* const kSection = "qvVeskan";
-const char* const kExtension = "exe";
-const char* const kFilterPatterns = "(*.exe)|*.exe||";
+// A presentation is the launcher program Pandrel with its job packed
+// beside it: a Linux program has no extension.
+const char* const kExtension = "";
+const char* const kFilterPatterns = "(Pandrel)|*||";
 
 } // namespace
 

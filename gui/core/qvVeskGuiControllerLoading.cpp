@@ -73,6 +73,7 @@ int CLFileLoadingProcess::Run(qvIProgressHandler* handler)
 {
     handler->SetCaption("CL File Loading");
     LoadCLFile(*m_core, m_path);
+    m_done = true;
     return 0;
 }
 
@@ -95,6 +96,7 @@ int NCFileLoadingProcess::Run(qvIProgressHandler* handler)
     {
         LoadStoredSimulation(*m_core, m_path, handler);
     }
+    m_done = true;
     return 0;
 }
 
@@ -102,6 +104,7 @@ int BINFileLoadingProcess::Run(qvIProgressHandler* handler)
 {
     handler->SetCaption("BIN File Loading");
     LoadStoredSimulation(*m_core, m_path, handler);
+    m_done = true;
     return 0;
 }
 
@@ -150,12 +153,16 @@ void qvVeskGuiController::AfterLoadRoad()
         return;
     m_frame->GetViewReport()->ClearReport();
     m_frame->GetBarMoveSlider()->ClearEvents();
+    // The title names the file now, not at the next idle time.
+    m_frame->OnUpdateFrameTitle();
 }
 
 void qvVeskGuiController::LoadToolPath(const std::string& path)
 {
     NCFileLoadingProcess process(m_coreFacade, path);
     Execute(&process, nullptr);
+    if (process.IsDone())
+        m_toolPathFileName = path;
     AfterLoadRoad();
 }
 
@@ -163,6 +170,8 @@ void qvVeskGuiController::LoadCLToolPath(const std::string& path)
 {
     CLFileLoadingProcess process(m_coreFacade, path);
     Execute(&process, nullptr);
+    if (process.IsDone())
+        m_toolPathFileName = path;
     AfterLoadRoad();
 }
 
@@ -170,6 +179,8 @@ void qvVeskGuiController::LoadBINToolPath(const std::string& path)
 {
     BINFileLoadingProcess process(m_coreFacade, path);
     Execute(&process, nullptr);
+    if (process.IsDone())
+        m_toolPathFileName = path;
     AfterLoadRoad();
 }
 

@@ -2,6 +2,7 @@
 #include "platform/kit/qvKitText.h"
 
 #include <wx/menu.h>
+#include <wx/utils.h>
 
 #include <memory>
 
@@ -19,6 +20,8 @@ std::vector<qvVeskMenuButton> ButtonsOf(const wxMenu& menu)
             button.items = ButtonsOf(*item->GetSubMenu());
         else
             button.command = item->IsSeparator() ? 0 : GetCommandOfItemId(item->GetId());
+        if (item->IsCheck() || item->IsRadio())
+            button.kind = item->GetKind();
         buttons.push_back(button);
     }
     return buttons;
@@ -37,7 +40,11 @@ void FillMenu(wxMenu& menu, const std::vector<qvVeskMenuButton>& buttons)
         else if (button.command == 0)
             menu.AppendSeparator();
         else
-            menu.Append(GetItemIdOfCommand(button.command), platform::kit::FromAnsi(button.text));
+            menu.Append(GetItemIdOfCommand(button.command), platform::kit::FromAnsi(button.text),
+                        wxEmptyString,
+                        button.kind == wxITEM_CHECK   ? wxITEM_CHECK
+                        : button.kind == wxITEM_RADIO ? wxITEM_RADIO
+                                                      : wxITEM_NORMAL);
     }
 }
 
@@ -107,7 +114,8 @@ void qvVeskMenuBar::RebuildTools()
         if (button.items.empty() && button.command == 0)
             AddSeparator();
         else
-            AddTool(id, platform::kit::FromAnsi(button.text), wxNullBitmap);
+            // A bar's button shows no mnemonic mark; the popups keep theirs.
+            AddTool(id, wxStripMenuCodes(platform::kit::FromAnsi(button.text)), wxNullBitmap);
     }
     Realize();
 }

@@ -17,13 +17,17 @@
 #include "programs/qvsimgui/qvSimGuiJobBar.h"
 #include "programs/qvsimgui/qvSimGuiOptions.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/menuitem.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <chrono>
@@ -78,6 +82,33 @@ std::string Rect(const wxRect& rect)
     return text.str();
 }
 
+// A failed wx check is a line on stderr, never a box that stops the user.
+void LogAssertion(const wxString& file, int line, const wxString& function,
+                  const wxString& condition, const wxString& message)
+{
+    std::cerr << kProgram << ": wx check failed at " << file.utf8_string() << ":" << line << " in "
+              << function.utf8_string() << ": " << condition.utf8_string() << " "
+              << message.utf8_string() << std::endl;
+}
+
+// The titles of the GUI's menu bar (the frame's toolbar named "MenuBar"),
+// without their mnemonic marks.
+std::string MenuTitles(const wxWindow& frame)
+{
+    const auto* bar = wxDynamicCast(frame.FindWindow("MenuBar"), wxAuiToolBar);
+    std::string titles;
+    if (bar == nullptr)
+        return titles;
+    for (size_t i = 0; i < bar->GetToolCount(); ++i)
+    {
+        const wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
+        if (tool == nullptr || tool->GetKind() == wxITEM_SEPARATOR)
+            continue;
+        titles += (titles.empty() ? "" : ", ") + wxStripMenuCodes(tool->GetLabel()).utf8_string();
+    }
+    return titles;
+}
+
 wxRect ScreenClientRect(const wxWindow& window)
 {
     return wxRect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
@@ -97,6 +128,7 @@ public:
     {
         if (!platform::kit::AcquireWx())
             HostRefuse("cannot start the GUI: no display");
+        wxSetAssertHandler(LogAssertion);
         // Unattended, the GUI's boxes and wx's own complaints stay text on
         // stderr, wx's chatter of its debug build away; with a user they show.
         if (!m_options.m_exitWhenDone)
@@ -197,6 +229,12 @@ private:
             ReportVerification();
             wxWindow* frame = platform::kit::ToWindow(m_frame);
             Report("GUI window: " + Rect(ScreenClientRect(*frame)));
+            const wxSize size = frame->GetSize();
+            const auto* top = wxDynamicCast(frame, wxTopLevelWindow);
+            const std::string title = top != nullptr ? top->GetTitle().utf8_string() : "";
+            Report("window: \"" + title + "\" " + std::to_string(size.x) + "x" +
+                   std::to_string(size.y));
+            Report("menus: " + MenuTitles(*frame));
             m_timer->Start(kTickMs);
             m_gui->RunApplication();
             m_timer->Stop();

@@ -474,6 +474,8 @@ private:
     void UpdateViewMachine();
     void UpdateViewToolpath();
     void UpdateViewTool();
+    // Gives the machine's tool nodes the tool the tool path starts with.
+    void TakeLoadedTool();
     // The machine's parts where the current axis values put them; the
     // definition's nodes are read anew after a change of them.
     void UpdateViewParts();

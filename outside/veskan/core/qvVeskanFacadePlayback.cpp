@@ -273,6 +273,7 @@ void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& ope
     ResetVerification(true);
     m_position = StartPosition();
     ++m_positionChanges;
+    TakeLoadedTool();
     UpdateToolpathExtent();
     UpdateViewToolpath();
     UpdateViewTool();
@@ -281,6 +282,20 @@ void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& ope
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
         handler->OnNewToolPathLoaded();
+}
+
+void qvVeskanFacade::TakeLoadedTool()
+{
+    // The first tool of the first operation that has one is the one mounted
+    // when the simulation starts.
+    m_mdef.ClearLoadedTool();
+    for (const auto& operation : m_operations.GetStore()->GetOperations())
+        if (!operation.m_tools.empty())
+        {
+            const opCollection::qvVeskanTool& tool = operation.m_tools.front();
+            m_mdef.SetLoadedTool(tool.GetType(), tool.GetDiameter());
+            return;
+        }
 }
 
 void qvVeskanFacade::LoadSimulation(qvVeskanSimulation& simulation, qvIProgressHandler*)
@@ -301,6 +316,7 @@ void qvVeskanFacade::UnloadToolpath()
 void qvVeskanFacade::ClearToolPath()
 {
     m_operations = opCollection::qvVeskanOperationList();
+    m_mdef.ClearLoadedTool();
     m_timeBasedService = qvVeskanTimeBasedService(m_operations);
     m_graphic = GraphicPointer();
     m_injectedCollisions.clear();

@@ -575,5 +575,42 @@ TEST_F(SimGuiTest, TheJobBarListsTheJobsFiguresAndPresentationsGetTheLauncher)
     EXPECT_TRUE(Has(machineOnly.output, "job Moves: 0")) << machineOnly.output;
 }
 
+// The report names the window as its user sees it: its title, its size on
+// screens of two sizes (the program under a server of that screen), and the
+// menu bar's titles without their mnemonic marks.
+TEST_F(SimGuiTest, TheReportNamesTheWindowItsSizeAndItsMenus)
+{
+    const struct
+    {
+        int width;
+        int height;
+    } screens[] = {{1600, 1200}, {1280, 1024}};
+    const std::string dash = " \xE2\x80\x94 ";
+    const std::regex window("window: \"([^\"]*)\" ([0-9]+)x([0-9]+)");
+    for (const auto& screen : screens)
+    {
+        SCOPED_TRACE(screen.width);
+        const std::string size =
+            std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
+        const Result result =
+            Run({"-a", "-s", "-screen 0 " + size, kProgram, "--settings", Settings(), "--machine",
+                 kMachine, "--nc", kSquares, "--exit-when-done"},
+                "/usr/bin/xvfb-run");
+        ASSERT_EQ(0, result.status) << result.errors;
+        EXPECT_TRUE(OwnErrors(result.errors).empty()) << result.errors;
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(result.output, found, window)) << result.output;
+        EXPECT_EQ("qvsimgui" + dash + "mill5x_tt" + dash + "square5x.cl", found[1].str());
+        const int width = std::stoi(found[2].str());
+        const int height = std::stoi(found[3].str());
+        EXPECT_GE(width, screen.width * 9 / 10);
+        EXPECT_LE(width, screen.width);
+        EXPECT_LE(height, screen.height);
+        EXPECT_TRUE(Has(result.output, "menus: Datei, Ansicht, Maschine, Steuerung, "
+                                       "Einstellungen, Hilfe"))
+            << result.output;
+    }
+}
+
 } // namespace
 } // namespace test_qvsimgui
