@@ -1,5 +1,6 @@
 #include "programs/qvsimgui/qvSimGuiRun.h"
 
+#include "foundation/post/qvResourceDll.h"
 #include "gui/core/qvVeskanGui.h"
 #include "gui/shell/qvVeskGuiFactory.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -250,10 +251,11 @@ private:
         const std::string launcher = FindSimGuiLauncher();
         core->SetPresentationLauncher(launcher);
         Report("presentation launcher: " + launcher);
-        m_jobBar = std::make_unique<qvSimGuiJobBar>(m_frame, *factory);
+        LoadTexts();
+        m_jobBar = std::make_unique<qvSimGuiJobBar>(m_frame, *factory, m_texts);
         const std::string nc =
             platform::GetPrivateProfileString(kSection, "ncfile", "", kValueSize, m_settings);
-        if (!m_jobBar->Show(JobFigures(*core, core->IsMoveListEmpty() ? "" : nc)))
+        if (!m_jobBar->Show(JobFigures(*core, core->IsMoveListEmpty() ? "" : nc, m_texts)))
         {
             Fail("the Job bar has no grid");
             return;
@@ -261,6 +263,23 @@ private:
         Report("job bar: " + m_jobBar->GetCaption());
         for (const std::string& row : m_jobBar->ReadRows())
             Report("job " + row);
+    }
+
+    // The Job bar speaks the GUI's language: the texts the settings name, else
+    // those beside them, in the user's language; without them its own words.
+    void LoadTexts()
+    {
+        std::string file = platform::GetPrivateProfileString(kSection, "resourcefilename", "",
+                                                             kValueSize, m_settings);
+        if (file.empty())
+            file = (fs::path(m_settings).parent_path() / kTextsName).string();
+        try
+        {
+            m_texts.SetFile(file);
+        }
+        catch (const std::exception&)
+        {
+        }
     }
 
     // In material mode: whether the stock is cut, or why not.
@@ -451,6 +470,7 @@ private:
     const qvSimGuiOptions& m_options;
     const std::string m_settings;
     qvVeskanGui* m_gui = nullptr;
+    misc::qvResourceDll m_texts;
     std::unique_ptr<qvSimGuiJobBar> m_jobBar;
     HWND m_frame = nullptr;
     wxWeakRef<wxFrame> m_hostFrame;

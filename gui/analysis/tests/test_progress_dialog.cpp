@@ -48,7 +48,7 @@ qvVeskanFacade* StartGui(const qvtest::TempSettingsHome& folder)
 {
     const std::string ini = folder.File("gui_settings.ini");
     qvtest::WriteFileBytes(ini,
-                           std::string("[startup]\nresourcefilename=") + QV_GUI_TEXTS_FILE + "\n");
+                           std::string("[startup]\nresourcefilename=") + QV_GUI_GERMAN_TEXTS_FILE + "\n");
     qvVeskGuiFacade* facade = qvVeskGuiFacade::ConstructFacade();
     if (facade == nullptr)
         return nullptr;

@@ -33,7 +33,7 @@ BoxRecorder::~BoxRecorder()
 
 ShippedTexts::ShippedTexts()
 {
-    GetGuiResourceDll().SetFile(QV_GUI_TEXTS_FILE);
+    GetGuiResourceDll().SetFile(QV_GUI_GERMAN_TEXTS_FILE);
 }
 
 ShippedTexts::~ShippedTexts()
@@ -65,10 +65,10 @@ std::map<std::string, std::string> StartupKeys(const std::string& path)
 
 void CreateTestGui(qvVeskGuiController& controller, const std::string& iniFile, void* host)
 {
-    qvVeskanStartUpParams startUp(QV_GUI_TEXTS_FILE);
+    qvVeskanStartUpParams startUp(QV_GUI_GERMAN_TEXTS_FILE);
     qvVeskGuiLayoutParams layout;
     qvVeskGuiStartUpParams record(startUp, layout);
-    controller.CreateGUI(static_cast<HWND>(host), QV_GUI_TEXTS_FILE, record, iniFile);
+    controller.CreateGUI(static_cast<HWND>(host), QV_GUI_GERMAN_TEXTS_FILE, record, iniFile);
     platform::kit::PumpPending();
 }
 
