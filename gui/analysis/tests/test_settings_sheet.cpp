@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/misc/qvException.h"
+#include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvBcgGraphicsBackgroundPage.h"
 #include "gui/analysis/qvBcgPropertySheet.h"
 #include "gui/analysis/qvBcgSimulationProcessPage.h"
