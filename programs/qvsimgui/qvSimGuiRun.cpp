@@ -100,8 +100,9 @@ public:
             HostRefuse("cannot start the GUI: no display");
         // Unattended, the GUI's boxes and wx's own complaints stay text on
         // stderr, wx's chatter of its debug build away; with a user they show.
+        LoadTexts();
         if (!m_options.m_exitWhenDone)
-            platform::kit::InstallMessageBoxHandler();
+            platform::kit::InstallMessageBoxHandler(ButtonLabels());
         else
         {
             delete wxLog::SetActiveTarget(new wxLogStderr);
@@ -251,7 +252,6 @@ private:
         const std::string launcher = FindSimGuiLauncher();
         core->SetPresentationLauncher(launcher);
         Report("presentation launcher: " + launcher);
-        LoadTexts();
         m_jobBar = std::make_unique<qvSimGuiJobBar>(m_frame, *factory, m_texts);
         const std::string nc =
             platform::GetPrivateProfileString(kSection, "ncfile", "", kValueSize, m_settings);
@@ -280,6 +280,26 @@ private:
         catch (const std::exception&)
         {
         }
+    }
+
+    // The box's buttons in the texts' words, else the kit's own.
+    platform::kit::qvKitMessageBoxLabels ButtonLabels() const
+    {
+        platform::kit::qvKitMessageBoxLabels labels;
+        const std::pair<uint32_t, std::string*> words[] = {
+            {1, &labels.ok}, {2, &labels.cancel}, {3, &labels.yes}, {4, &labels.no}};
+        for (const auto& word : words)
+        {
+            try
+            {
+                if (m_texts.IsLoaded())
+                    *word.second = m_texts.GetMsg(word.first, "MessageBox");
+            }
+            catch (...)
+            {
+            }
+        }
+        return labels;
     }
 
     // In material mode: whether the stock is cut, or why not.
