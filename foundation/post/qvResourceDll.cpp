@@ -136,17 +136,25 @@ std::string qvResourceDll::GetFileName() const
 
 std::string qvResourceDll::ChooseLanguageFile(const std::string& path)
 {
-    namespace fs = std::filesystem;
     if (!platform::IsGermanLocale(platform::GetMessagesLocale()))
         return path;
+    const std::string german = GetGermanFileName(path);
+    std::error_code error;
+    return std::filesystem::is_regular_file(german, error) ? german : path;
+}
+
+std::string qvResourceDll::GetGermanFileName(const std::string& path)
+{
+    namespace fs = std::filesystem;
     const fs::path given(path);
     const std::string stem = given.stem().string();
-    if (stem.empty() || (stem.size() > 3 && stem.compare(stem.size() - 3, 3, kGermanSuffix) == 0))
+    const size_t suffix = std::char_traits<char>::length(kGermanSuffix);
+    if (stem.empty() ||
+        (stem.size() > suffix && stem.compare(stem.size() - suffix, suffix, kGermanSuffix) == 0))
         return path;
     fs::path german = given;
     german.replace_filename(stem + kGermanSuffix + given.extension().string());
-    std::error_code error;
-    return fs::is_regular_file(german, error) ? german.string() : path;
+    return german.string();
 }
 
 const void* qvResourceDll::GetResourceDllHandler() const

@@ -84,6 +84,9 @@ public:
     // German messages locale, "<core>_de.<extension>" beside it when that
     // exists; otherwise `path`. A path that names such a file keeps it.
     static std::string ChooseLanguageFile(const std::string& path);
+    // "<core>_de.<extension>" beside `path`, where its German texts lie;
+    // `path` itself when it names such a file.
+    static std::string GetGermanFileName(const std::string& path);
     // Releases the module; failure throws misc::qvException 3602. Without a
     // module it does nothing.
     void Unload();
