@@ -35,6 +35,17 @@ void qvVeskDialogSavePresentation::OnInitDialog()
         platform->label = GetResourceText(kPlatformText, kSection);
         platform->checked = true;
     }
+    // Texts older than this box keep its template's words.
+    if (Control* caption = Find(kIdSetCaption))
+    {
+        try
+        {
+            caption->label = GetResourceText(kCaptionText, kSection);
+        }
+        catch (...)
+        {
+        }
+    }
 }
 
 void qvVeskDialogSavePresentation::OnClicked(int id)

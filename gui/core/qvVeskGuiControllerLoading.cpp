@@ -71,7 +71,7 @@ std::string LowerExtension(const std::string& path)
 
 int CLFileLoadingProcess::Run(qvIProgressHandler* handler)
 {
-    handler->SetCaption("CL File Loading");
+    handler->SetCaption(GetResourceText(qvVeskGuiMessages::kLoadingClFile).c_str());
     LoadCLFile(*m_core, m_path);
     m_done = true;
     return 0;
@@ -79,7 +79,7 @@ int CLFileLoadingProcess::Run(qvIProgressHandler* handler)
 
 int NCFileLoadingProcess::Run(qvIProgressHandler* handler)
 {
-    handler->SetCaption("NC File Loading");
+    handler->SetCaption(GetResourceText(qvVeskGuiMessages::kLoadingNcFile).c_str());
     const std::string extension = LowerExtension(m_path);
     if (extension == "cl")
     {
@@ -102,7 +102,7 @@ int NCFileLoadingProcess::Run(qvIProgressHandler* handler)
 
 int BINFileLoadingProcess::Run(qvIProgressHandler* handler)
 {
-    handler->SetCaption("BIN File Loading");
+    handler->SetCaption(GetResourceText(qvVeskGuiMessages::kLoadingBinFile).c_str());
     LoadStoredSimulation(*m_core, m_path, handler);
     m_done = true;
     return 0;
@@ -110,7 +110,7 @@ int BINFileLoadingProcess::Run(qvIProgressHandler* handler)
 
 int SimulationReportProcess::Run(qvIProgressHandler* handler)
 {
-    handler->SetCaption("Simulating all and generating report");
+    handler->SetCaption(GetResourceText(qvVeskGuiMessages::kSimulatingForReport).c_str());
     m_core->SimulateAllAndWriteReport(m_path, handler);
     return 0;
 }

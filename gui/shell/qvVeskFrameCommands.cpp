@@ -55,6 +55,8 @@ const wxSize kHelpWindowSize(720, 640);
 const int kCommandOpenNc = 35783;
 const int kCommandCreatePresentation = 35784;
 const int kCommandCreateReport = 35966;
+// The report save dialog's filter name.
+const int kReportFilterText = 24;
 // View menu.
 const int kCommandFitToScreen = 35916;
 const int kCommandIsometric = 35915;
@@ -498,8 +500,8 @@ void qvVeskFrame::SavePresentation()
 void qvVeskFrame::CreateReport()
 {
     std::string path;
-    if (platform::kit::RunFileDialog(false, "xml", "", "Create XML report(*.xml)|*.xml||", path) !=
-        platform::kit::kKitFileOk)
+    const std::string filter = GetResourceTextOrLabel(kReportFilterText, "VeskReport") + "|*.xml||";
+    if (platform::kit::RunFileDialog(false, "xml", "", filter, path) != platform::kit::kKitFileOk)
         return;
     GetGuiController()->SimulateAllAndWriteReport(path);
 }

@@ -1,7 +1,9 @@
 #include "gui/shell/qvVeskMenuBar.h"
 #include "platform/kit/qvKitText.h"
 
+#include <wx/dc.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include <memory>
@@ -48,6 +50,58 @@ void FillMenu(wxMenu& menu, const std::vector<qvVeskMenuButton>& buttons)
     }
 }
 
+// Menu titles mark their mnemonic with '&' ("&&" for a plain '&'); a tool
+// would show the marks themselves. The title's letters without the marks and
+// the index of the mnemonic letter in them (-1 for none).
+std::pair<wxString, int> SplitMnemonic(const wxString& title)
+{
+    wxString letters;
+    int mnemonic = -1;
+    for (size_t i = 0; i < title.length(); ++i)
+    {
+        if (title[i] == '&' && i + 1 < title.length())
+        {
+            ++i;
+            if (title[i] != '&' && mnemonic < 0)
+                mnemonic = static_cast<int>(letters.length());
+        }
+        letters += title[i];
+    }
+    return {letters, mnemonic};
+}
+
+// Draws the tools as the default art does, the title's mnemonic underlined
+// as in a menu bar. A tool keeps the mnemonic's index + 1 as its user data.
+class MnemonicArt : public wxAuiDefaultToolBarArt
+{
+public:
+    wxAuiToolBarArt* Clone() override { return new MnemonicArt(*this); }
+
+    void DrawButton(wxDC& dc, wxWindow* wnd, const wxAuiToolBarItem& item,
+                    const wxRect& rect) override
+    {
+        wxAuiToolBarItem frame(item);
+        frame.SetLabel(wxString());
+        wxAuiDefaultToolBarArt::DrawButton(dc, wnd, frame, rect);
+        if (!(m_flags & wxAUI_TB_TEXT) || item.GetLabel().empty())
+            return;
+        dc.SetFont(m_font);
+        dc.SetTextForeground(wxSystemSettings::GetColour(
+            item.GetState() & wxAUI_BUTTON_STATE_DISABLED ? wxSYS_COLOUR_GRAYTEXT
+                                                          : wxSYS_COLOUR_BTNTEXT));
+        // Where the default art puts a label right of a tool without image.
+        wxRect text = rect;
+        text.x += wnd->FromDIP(kLabelInset);
+        text.width -= wnd->FromDIP(kLabelInset);
+        dc.DrawLabel(item.GetLabel(), text, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL,
+                     static_cast<int>(item.GetUserData()) - 1);
+    }
+
+private:
+    // The image's margin and the gap after it.
+    static constexpr int kLabelInset = 6;
+};
+
 } // namespace
 
 qvVeskMenuBar::qvVeskMenuBar() = default;
@@ -57,6 +111,7 @@ bool qvVeskMenuBar::Create(wxWindow* parent, int id)
     if (!wxAuiToolBar::Create(parent, id, wxDefaultPosition, wxDefaultSize,
                               wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT))
         return false;
+    SetArtProvider(new MnemonicArt);
     Bind(wxEVT_TOOL, &qvVeskMenuBar::OnButton, this);
     return true;
 }
@@ -114,8 +169,10 @@ void qvVeskMenuBar::RebuildTools()
         if (button.items.empty() && button.command == 0)
             AddSeparator();
         else
-            // A bar's button shows no mnemonic mark; the popups keep theirs.
-            AddTool(id, wxStripMenuCodes(platform::kit::FromAnsi(button.text)), wxNullBitmap);
+        {
+            const auto title = SplitMnemonic(platform::kit::FromAnsi(button.text));
+            AddTool(id, title.first, wxNullBitmap)->SetUserData(title.second + 1);
+        }
     }
     Realize();
 }

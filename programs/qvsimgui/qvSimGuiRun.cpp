@@ -1,5 +1,6 @@
 #include "programs/qvsimgui/qvSimGuiRun.h"
 
+#include "foundation/post/qvResourceDll.h"
 #include "gui/core/qvVeskanGui.h"
 #include "gui/shell/qvVeskGuiFactory.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -131,8 +132,9 @@ public:
         wxSetAssertHandler(LogAssertion);
         // Unattended, the GUI's boxes and wx's own complaints stay text on
         // stderr, wx's chatter of its debug build away; with a user they show.
+        LoadTexts();
         if (!m_options.m_exitWhenDone)
-            platform::kit::InstallMessageBoxHandler();
+            platform::kit::InstallMessageBoxHandler(ButtonLabels());
         else
         {
             delete wxLog::SetActiveTarget(new wxLogStderr);
@@ -288,10 +290,10 @@ private:
         const std::string launcher = FindSimGuiLauncher();
         core->SetPresentationLauncher(launcher);
         Report("presentation launcher: " + launcher);
-        m_jobBar = std::make_unique<qvSimGuiJobBar>(m_frame, *factory);
+        m_jobBar = std::make_unique<qvSimGuiJobBar>(m_frame, *factory, m_texts);
         const std::string nc =
             platform::GetPrivateProfileString(kSection, "ncfile", "", kValueSize, m_settings);
-        if (!m_jobBar->Show(JobFigures(*core, core->IsMoveListEmpty() ? "" : nc)))
+        if (!m_jobBar->Show(JobFigures(*core, core->IsMoveListEmpty() ? "" : nc, m_texts)))
         {
             Fail("the Job bar has no grid");
             return;
@@ -299,6 +301,43 @@ private:
         Report("job bar: " + m_jobBar->GetCaption());
         for (const std::string& row : m_jobBar->ReadRows())
             Report("job " + row);
+    }
+
+    // The Job bar speaks the GUI's language: the texts the settings name, else
+    // those beside them, in the user's language; without them its own words.
+    void LoadTexts()
+    {
+        std::string file = platform::GetPrivateProfileString(kSection, "resourcefilename", "",
+                                                             kValueSize, m_settings);
+        if (file.empty())
+            file = (fs::path(m_settings).parent_path() / kTextsName).string();
+        try
+        {
+            m_texts.SetFile(file);
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+
+    // The box's buttons in the texts' words, else the kit's own.
+    platform::kit::qvKitMessageBoxLabels ButtonLabels() const
+    {
+        platform::kit::qvKitMessageBoxLabels labels;
+        const std::pair<uint32_t, std::string*> words[] = {
+            {1, &labels.ok}, {2, &labels.cancel}, {3, &labels.yes}, {4, &labels.no}};
+        for (const auto& word : words)
+        {
+            try
+            {
+                if (m_texts.IsLoaded())
+                    *word.second = m_texts.GetMsg(word.first, "MessageBox");
+            }
+            catch (...)
+            {
+            }
+        }
+        return labels;
     }
 
     // In material mode: whether the stock is cut, or why not.
@@ -489,6 +528,7 @@ private:
     const qvSimGuiOptions& m_options;
     const std::string m_settings;
     qvVeskanGui* m_gui = nullptr;
+    misc::qvResourceDll m_texts;
     std::unique_ptr<qvSimGuiJobBar> m_jobBar;
     HWND m_frame = nullptr;
     wxWeakRef<wxFrame> m_hostFrame;

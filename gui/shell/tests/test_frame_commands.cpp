@@ -822,7 +822,8 @@ TEST_F(FrameCommands, CreateReportAsksForAnXmlFile)
     ASSERT_EQ(1u, dialog.Calls().size());
     EXPECT_FALSE(dialog.Calls()[0].open);
     EXPECT_EQ("xml", dialog.Calls()[0].extension);
-    EXPECT_EQ("Create XML report(*.xml)|*.xml||", dialog.Calls()[0].filter);
+    // The filter's name is the texts' (German here), its patterns the program's.
+    EXPECT_EQ("XML-Bericht (*.xml)|*.xml||", dialog.Calls()[0].filter);
 }
 
 TEST_F(FrameCommands, TheLookStoresItsCommandAndMarksItsItem)

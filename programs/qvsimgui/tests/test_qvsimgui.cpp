@@ -1,6 +1,7 @@
 // qvsimgui as its users run it: the refusals of its command line, a run that
 // plays a CL file and takes the GUI's picture, commands, a machine the GUI
 // cannot read, and the GUI inside the program's own window.
+#include "testing/qvInterfaceLanguage.h"
 #include "testing/qvRunProgram.h"
 #include "testing/qvTempFolder.h"
 #include "testing/qvXWindows.h"
@@ -60,13 +61,15 @@ protected:
     }
 
     // The verifier is the one the program finds unless a variable names one.
+    // The GUI speaks English unless a locale is given.
     Result Run(const std::vector<std::string>& arguments, const std::string& program = kProgram,
-               const std::string& verifier = "") const
+               const std::string& verifier = "", const std::string& lang = "C.UTF-8") const
     {
         std::vector<std::string> all = {program};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        qvtest::ChildProgram child(
-            all, {"QV_SETTINGS_HOME=" + m_home.Path(), "QV_VERIFIER_LIBRARY=" + verifier});
+        qvtest::ChildProgram child(all, {"QV_SETTINGS_HOME=" + m_home.Path(),
+                                         "QV_VERIFIER_LIBRARY=" + verifier,
+                                         "LC_ALL=", "LC_MESSAGES=", "LANG=" + lang});
         Result result;
         result.status = child.Wait(kRunSeconds);
         result.output = child.GetOutput();
@@ -606,9 +609,61 @@ TEST_F(SimGuiTest, TheReportNamesTheWindowItsSizeAndItsMenus)
         EXPECT_GE(width, screen.width * 9 / 10);
         EXPECT_LE(width, screen.width);
         EXPECT_LE(height, screen.height);
-        EXPECT_TRUE(Has(result.output, "menus: Datei, Ansicht, Maschine, Steuerung, "
-                                       "Einstellungen, Hilfe"))
+        EXPECT_TRUE(Has(result.output, "menus: File, View, Machine, Control, Settings, Help"))
             << result.output;
+    }
+}
+
+TEST_F(SimGuiTest, TheJobBarSpeaksTheLanguageOfTheTexts)
+{
+    const struct
+    {
+        const char* name;
+        const char* lang;
+        std::string settings;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"English by default",
+         "C.UTF-8",
+         "",
+         {"job bar: Job", "job Machine file: ", "job NC file: ", "job Operations: ", "job Moves: ",
+          "job Tools: ", "job Total time: "}},
+        {"German for a German locale",
+         "de_DE.UTF-8",
+         "",
+         {"job bar: Auftrag", "job Maschinendatei: ", "job NC-Datei: ", "job Operationen: ",
+          "job Bewegungen: ", "job Werkzeuge: ", "job Gesamtzeit: "}},
+        {"the German texts named in the settings",
+         "C.UTF-8",
+         std::string("resourcefilename=") + QV_GUI_GERMAN_TEXTS_FILE + "\n",
+         {"job bar: Auftrag", "job Maschinendatei: ", "job NC-Datei: ", "job Operationen: ",
+          "job Bewegungen: ", "job Werkzeuge: ", "job Gesamtzeit: "}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Result result = Run({"--settings", Settings(c.settings), "--machine", kMachine,
+                                   "--nc", kSquares, "--exit-when-done"},
+                                  kProgram, "", c.lang);
+        ASSERT_EQ(0, result.status) << result.errors;
+        size_t at = result.output.find(c.rows.front());
+        ASSERT_NE(std::string::npos, at) << result.output;
+        std::vector<std::string> job;
+        std::istringstream lines(result.output.substr(at));
+        std::string line;
+        while (job.size() < c.rows.size() && std::getline(lines, line))
+            job.push_back(line);
+        ASSERT_EQ(c.rows.size(), job.size()) << result.output;
+        for (size_t i = 0; i < job.size(); ++i)
+        {
+            EXPECT_EQ(0u, job[i].rfind(c.rows[i], 0)) << job[i];
+            if (std::string(c.lang) == "C.UTF-8" && c.settings.empty())
+            {
+                EXPECT_EQ(std::vector<std::string>(),
+                          qvtest::FindGermanWords(job[i].substr(0, job[i].find(':'))))
+                    << job[i];
+            }
+        }
     }
 }
 
