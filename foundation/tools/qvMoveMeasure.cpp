@@ -62,10 +62,12 @@ qvMoveMeasure MeasureMove(const qvMoveAxisKinds& kinds, const std::vector<double
                           double givenTime, const qvMoveRates& rates)
 {
     qvMoveMeasure measure;
+    const size_t count = std::min(from.size(), to.size());
+    if (count == 0)
+        return measure;
     const bool timed = std::isfinite(givenTime) && givenTime > 0.0;
     if (timed)
         measure.m_time = givenTime;
-    const size_t count = std::min(from.size(), to.size());
     double squared = 0.0;
     double largestLinear = 0.0;
     double largestTurn = 0.0;
@@ -82,7 +84,7 @@ qvMoveMeasure MeasureMove(const qvMoveAxisKinds& kinds, const std::vector<double
     }
     const double path = std::sqrt(squared);
     (rapid ? measure.m_rapidDistance : measure.m_feedDistance) = path;
-    if (timed || count == 0)
+    if (timed)
         return measure;
     double rate = 0.0;
     double longest = 0.0;
