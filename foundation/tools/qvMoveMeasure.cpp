@@ -63,11 +63,11 @@ qvMoveMeasure MeasureMove(const qvMoveAxisKinds& kinds, const std::vector<double
 {
     qvMoveMeasure measure;
     const size_t count = std::min(from.size(), to.size());
-    if (count == 0)
-        return measure;
     const bool timed = std::isfinite(givenTime) && givenTime > 0.0;
     if (timed)
         measure.m_time = givenTime;
+    if (count == 0)
+        return measure;
     double squared = 0.0;
     double largestLinear = 0.0;
     double largestTurn = 0.0;

@@ -44,12 +44,12 @@ qvMoveAxisKinds MoveAxisKinds(const std::vector<std::string>& axisNames,
 
 // The one measure of a move from the position before it. Without one (null,
 // or no values) the move comes from nowhere known: it travels nothing and
-// takes no time. A positive time the move carries (programmed, or the
-// posting's along the tool-tip path) is kept. Otherwise the time is the
-// largest of each axis's travel over its rate: at feed, the linear axes
-// together along their path and each rotary axis at the programmed feed
-// (the machine's feed without one); in rapid every axis by itself at the
-// machine's rapid rate.
+// takes only a time given to it. A positive time the move carries
+// (programmed, or the posting's along the tool-tip path) is kept. Otherwise
+// the time is the largest of each axis's travel over its rate: at feed, the
+// linear axes together along their path and each rotary axis at the
+// programmed feed (the machine's feed without one); in rapid every axis by
+// itself at the machine's rapid rate.
 qvMoveMeasure MeasureMove(const qvMoveAxisKinds& kinds, const qvEnrichedPostedMove* previous,
                           const qvEnrichedPostedMove& move, const qvMoveRates& rates);
 
