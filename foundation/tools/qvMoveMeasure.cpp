@@ -99,7 +99,9 @@ qvMoveMeasure MeasureMove(const qvMoveAxisKinds& kinds, const std::vector<double
         rate = std::fabs(feedRate) > kNoRate ? std::fabs(feedRate) : rates.m_feedRate;
         longest = std::max(path, largestTurn);
     }
-    if (rate > kNoRate && std::isfinite(longest))
+    // A travel that is no number gives a time that is none: the caller
+    // cannot use it.
+    if (rate > kNoRate || !std::isfinite(longest))
         measure.m_time = longest / rate * kSecondsPerMinute;
     return measure;
 }
