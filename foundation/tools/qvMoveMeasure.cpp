@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 namespace cadcam
 {
@@ -71,9 +72,11 @@ qvMoveMeasure MeasureMove(const qvMoveAxisKinds& kinds, const std::vector<double
     double squared = 0.0;
     double largestLinear = 0.0;
     double largestTurn = 0.0;
+    bool finite = true;
     for (size_t i = 0; i < count; ++i)
     {
         const double travel = std::fabs(to[i] - from[i]);
+        finite = finite && std::isfinite(travel);
         if (i < kinds.size() && kinds[i])
             largestTurn = std::max(largestTurn, travel);
         else
@@ -101,6 +104,8 @@ qvMoveMeasure MeasureMove(const qvMoveAxisKinds& kinds, const std::vector<double
     }
     // A travel that is no number gives a time that is none: the caller
     // cannot use it.
+    if (!finite)
+        longest = std::numeric_limits<double>::quiet_NaN();
     if (rate > kNoRate || !std::isfinite(longest))
         measure.m_time = longest / rate * kSecondsPerMinute;
     return measure;
