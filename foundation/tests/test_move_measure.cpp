@@ -78,15 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No feed: the machine's 2000.
         Case{"FeedWithoutFeed", {0, 0, 0, 0, 0}, {0, 0, 100, 0, 0}, false, 0, 0, 3.0, 100, 0},
         // Each axis by itself at 12000: the longest, X 60, counts.
-        Case{"RapidSlowestAxis",
-             {0, 0, 0, 0, 0},
-             {60, -30, 20, 0, 0},
-             true,
-             0,
-             0,
-             0.3,
-             0,
-             70},
+        Case{"RapidSlowestAxis", {0, 0, 0, 0, 0}, {60, -30, 20, 0, 0}, true, 0, 0, 0.3, 0, 70},
         Case{"RapidTurnLongest", {0, 0, 0, 0, 0}, {6, 0, 0, 120, 0}, true, 0, 0, 0.6, 0, 6},
         // A time the move carries stays; the travel is still measured.
         Case{"GivenTimeKept", {0, 0, 0, 0, 0}, {3, 4, 0, 0, 0}, false, 600, 7.5, 7.5, 5, 0},

@@ -124,8 +124,7 @@ qvMoveMeasure MeasureMove(const qvMoveAxisKinds& kinds, const qvEnrichedPostedMo
         for (size_t i = 0; i < from.size(); ++i)
             from[i] = previous->GetAxisValue(i);
     }
-    return MeasureMove(kinds, from, to, move.GetRapid(), move.GetFeedRate(), move.GetTime(),
-                       rates);
+    return MeasureMove(kinds, from, to, move.GetRapid(), move.GetFeedRate(), move.GetTime(), rates);
 }
 
 } // namespace cadcam

@@ -131,8 +131,7 @@ std::string SimReportJson(const qvSimResult& r)
                  out << "\"operation\": " << x.m_operation
                      << ", \"machining_time\": " << HostJsonNumber(x.m_measure.m_time, 6)
                      << ", \"feed_distance\": " << HostJsonNumber(x.m_measure.m_feedDistance, 6)
-                     << ", \"rapid_distance\": "
-                     << HostJsonNumber(x.m_measure.m_rapidDistance, 6);
+                     << ", \"rapid_distance\": " << HostJsonNumber(x.m_measure.m_rapidDistance, 6);
              });
     out << ",\n";
     out << "  \"stock\": [";

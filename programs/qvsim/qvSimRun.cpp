@@ -415,8 +415,8 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
             }
             // The machine runs on from the last move, of this operation or before.
             const cadcam::qvMoveMeasure measure = cadcam::MeasureMove(
-                kinds, previous.size() == values.size() ? previous : std::vector<double>(),
-                values, rapid, move.GetFeedRate(), move.GetTime(), cadcam::qvMoveRates());
+                kinds, previous.size() == values.size() ? previous : std::vector<double>(), values,
+                rapid, move.GetFeedRate(), move.GetTime(), cadcam::qvMoveRates());
             operationMeasure.m_measure += measure;
             // The axes move together: a move that turns a rotary axis is cut
             // in steps of the kinematics, as the tool tip follows an arc.

@@ -14,7 +14,8 @@ qvSimGuiOptions ParseSimGuiOptions(int argc, const char* const* argv)
 {
     qvSimGuiOptions options;
     options.m_help = WalkHostOptions(
-        argc, argv, {"--machine", "--nc", "--settings", "--mode", "--command", "--screenshot", "--report"},
+        argc, argv,
+        {"--machine", "--nc", "--settings", "--mode", "--command", "--screenshot", "--report"},
         {"--run", "--exit-when-done", "--in-window"},
         [&options](const std::string& option, const std::string& value)
         {

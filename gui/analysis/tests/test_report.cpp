@@ -1,8 +1,8 @@
 #include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvVeskReport.h"
 #include "gui/analysis/qvVeskReportExport.h"
-#include "gui/analysis/qvVeskViewStats.h"
 #include "gui/analysis/qvVeskViewReport.h"
+#include "gui/analysis/qvVeskViewStats.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
@@ -30,8 +30,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <random>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -734,7 +734,8 @@ TEST_F(Report, GroupsToggleByTheirGlyphActivationAndKeys)
             // The keys act on the control's current line: a click on the
             // caption makes it the group.
             const wxRect cell = t.Cell(group);
-            t.Click(wxPoint(cell.x + 3 * qvVeskReport::kLevelIndent + 10, cell.y + cell.height / 2));
+            t.Click(
+                wxPoint(cell.x + 3 * qvVeskReport::kLevelIndent + 10, cell.y + cell.height / 2));
             t.Key(code);
         };
     };
@@ -816,8 +817,9 @@ TEST_F(Report, TheSelectionStaysThroughLayouts)
         {"a row, while a row comes before it", second, [](Report& t) { t.Collide("C", "D", 0); },
          8},
         {"a row, while a group comes before it", second,
-         [](Report& t) { t.m_view->AddOutOfRange("X", OorType::oorBelowMinimum,
-                                                 t.Operation(1), t.Block(1, 10)); },
+         [](Report& t) {
+             t.m_view->AddOutOfRange("X", OorType::oorBelowMinimum, t.Operation(1), t.Block(1, 10));
+         },
          10},
         {"a row, while another type goes", second,
          [](Report& t) { t.m_report->RemoveRowsOfType(4, false); }, 8},
@@ -925,7 +927,8 @@ TEST_F(Report, AHeaderClickSortsTheRows)
     EXPECT_NE(ascending, m_report->GetGrid().IsSortAscending());
     const std::vector<std::string> again = Lines();
     EXPECT_EQ(ascending ? down : up, std::vector<std::string>(again.begin() + 2, again.end()));
-    EXPECT_NE(std::string::npos, m_report->GetStateText().find(ascending ? "sort=4,0" : "sort=4,1"));
+    EXPECT_NE(std::string::npos,
+              m_report->GetStateText().find(ascending ? "sort=4,0" : "sort=4,1"));
 }
 
 TEST_F(Report, TheContextCommandsOpenCloseAndSize)
@@ -1021,11 +1024,11 @@ TEST_F(Report, TheExportedReportListsTheBarsRowsAndTheStatistics)
     m_core->LoadMachineDefinition(std::string(QV_QVSIM_DATA_DIR) + "/mill3x_small.xml", nullptr);
     core_fixtures::OperationList list;
     // X 600 lies beyond the machine's 500; every move takes 1 s.
-    list.push_back(core_fixtures::Operation(
-        7, "rough & <deep>",
-        {{{10, 10, -10}, true, 1.0f, "N1"}, {{600, 10, -10}, false, 1.0f, "N2"},
-         {{20, 10, -10}, false, 1.0f, "N3"}},
-        {core_fixtures::EndMill(1, 8.0, "")}));
+    list.push_back(core_fixtures::Operation(7, "rough & <deep>",
+                                            {{{10, 10, -10}, true, 1.0f, "N1"},
+                                             {{600, 10, -10}, false, 1.0f, "N2"},
+                                             {{20, 10, -10}, false, 1.0f, "N3"}},
+                                            {core_fixtures::EndMill(1, 8.0, "")}));
     list.push_back(core_fixtures::Operation(9, "finish", {{{20, 20, -10}, false, 1.0f, "N4"}},
                                             {core_fixtures::EndMill(2, 6.0, "")}));
     m_core->LoadOperations(list, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
@@ -1111,7 +1114,8 @@ TEST_F(Report, TheExportedReportListsTheBarsRowsAndTheStatistics)
     // A file that cannot be written is said so, and nothing else happens.
     m_controller.SimulateAllAndWriteReport(m_home.File("no/such/folder/report.xml"));
     ASSERT_EQ(1u, m_boxes.Texts().size());
-    EXPECT_NE(std::string::npos, m_boxes.Texts()[0].find("cannot be written")) << m_boxes.Texts()[0];
+    EXPECT_NE(std::string::npos, m_boxes.Texts()[0].find("cannot be written"))
+        << m_boxes.Texts()[0];
 }
 
 TEST(ReportCaption, TheSquareShowsTheOperationColour)
@@ -1182,10 +1186,9 @@ TEST(ReportCaption, TheExpanderPointsRightWhileClosedAndDownWhileOpen)
         wxPoint blank;
     };
     // The glyph is 8 pixels wide, centred at (8, 12).
-    for (const Case& c : {Case{false, wxPoint(7, 12), wxPoint(9, 9)},
-                          Case{false, wxPoint(8, 12), wxPoint(5, 7)},
-                          Case{true, wxPoint(8, 10), wxPoint(5, 14)},
-                          Case{true, wxPoint(8, 12), wxPoint(11, 14)}})
+    for (const Case& c :
+         {Case{false, wxPoint(7, 12), wxPoint(9, 9)}, Case{false, wxPoint(8, 12), wxPoint(5, 7)},
+          Case{true, wxPoint(8, 10), wxPoint(5, 14)}, Case{true, wxPoint(8, 12), wxPoint(11, 14)}})
     {
         SCOPED_TRACE(testing::Message() << c.open << " " << c.ink.x << "," << c.ink.y);
         wxBitmap bitmap(16, 24, 24);
@@ -1196,8 +1199,9 @@ TEST(ReportCaption, TheExpanderPointsRightWhileClosedAndDownWhileOpen)
             qvVeskReport::DrawExpander(dc, wxRect(0, 0, 16, 24), c.open, *wxBLUE);
         }
         const wxImage image = bitmap.ConvertToImage();
-        EXPECT_EQ(*wxBLUE, wxColour(image.GetRed(c.ink.x, c.ink.y), image.GetGreen(c.ink.x, c.ink.y),
-                                    image.GetBlue(c.ink.x, c.ink.y)));
+        EXPECT_EQ(*wxBLUE,
+                  wxColour(image.GetRed(c.ink.x, c.ink.y), image.GetGreen(c.ink.x, c.ink.y),
+                           image.GetBlue(c.ink.x, c.ink.y)));
         EXPECT_EQ(*wxWHITE,
                   wxColour(image.GetRed(c.blank.x, c.blank.y), image.GetGreen(c.blank.x, c.blank.y),
                            image.GetBlue(c.blank.x, c.blank.y)));

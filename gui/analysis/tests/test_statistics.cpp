@@ -157,8 +157,7 @@ protected:
     // its difference of x from the move before it, of its operation or an
     // earlier one (the first of all travels nothing), and takes its own time,
     // or without one its travel at its feed per minute (rapids at 10000).
-    static Record Expected(const std::vector<Move>& moves, unsigned firstBlock,
-                           const Move*& before)
+    static Record Expected(const std::vector<Move>& moves, unsigned firstBlock, const Move*& before)
     {
         Record record;
         if (moves.empty())

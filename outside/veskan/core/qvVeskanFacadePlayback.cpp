@@ -277,9 +277,9 @@ void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& ope
 {
     Record("LoadOperations");
     StopSimulation(false);
-    m_operations = opCollection::qvVeskanOperationList(
-        std::make_shared<opCollection::qvVeskanOperationStore>(operations,
-                                                               AxesByKind(m_machineAxes)));
+    m_operations =
+        opCollection::qvVeskanOperationList(std::make_shared<opCollection::qvVeskanOperationStore>(
+            operations, AxesByKind(m_machineAxes)));
     m_timeBasedService = qvVeskanTimeBasedService(m_operations);
     m_graphic = graphic;
     m_toolPathUnits = units == kInch ? kInch : kMetric;

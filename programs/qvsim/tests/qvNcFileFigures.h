@@ -52,8 +52,8 @@ inline std::vector<NcFileFigures> NcFileTable()
         {"square5x.cl", "mill5x_table.xml", 800.0, 0.0, 80.0, 0.0},
         // Down and up Z 20.9981 at F300; two quarter circles of radius 15 at
         // F400. The first move is the rapid from nowhere.
-        {"arc5x.cl", "mill5x_table.xml", 2 * 20.9981 + 15.0 * M_PI,
-         0.0, 2 * 20.9981 / 300.0 * 60.0 + 15.0 * M_PI / 400.0 * 60.0, 0.0},
+        {"arc5x.cl", "mill5x_table.xml", 2 * 20.9981 + 15.0 * M_PI, 0.0,
+         2 * 20.9981 / 300.0 * 60.0 + 15.0 * M_PI / 400.0 * 60.0, 0.0},
         // Z 15 down at F300; compensation by half of R10 puts the 40 mm square
         // 5 inside: four 30 mm sides at F600 (BLK3 stays where it is). Rapid
         // BLK8 Z 15 up; the relative moves start at the part's origin, so the

@@ -666,8 +666,7 @@ TEST_F(QvsimRun, EveryNcFileReportsTheTimeAndTravelsItsTextGives)
         ExpectWithinOnePercent(expected.feedTime + expected.rapidTime,
                                JsonNumber(json, "machining_time"), "time");
         ExpectWithinOnePercent(expected.feedDistance, JsonNumber(json, "feed_distance"), "feed");
-        ExpectWithinOnePercent(expected.rapidDistance, JsonNumber(json, "rapid_distance"),
-                               "rapid");
+        ExpectWithinOnePercent(expected.rapidDistance, JsonNumber(json, "rapid_distance"), "rapid");
         // The operations add up to the whole, and the text report says the same.
         double time = 0.0;
         for (const qvSimOperationMeasure& operation : result.m_operationMeasures)
