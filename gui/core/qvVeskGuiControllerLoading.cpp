@@ -9,6 +9,8 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
+#include "gui/analysis/qvVeskReport.h"
+#include "gui/analysis/qvVeskReportExport.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/analysis/qvVeskViewStats.h"
 #include "gui/core/qvVeskExceptionHandler.h"
@@ -184,10 +186,26 @@ void qvVeskGuiController::LoadBINToolPath(const std::string& path)
     AfterLoadRoad();
 }
 
+// The file lists what the report bar and the statistics bar show: the rows
+// come from the bar's grid, the figures from the statistics' own sums.
 void qvVeskGuiController::SimulateAllAndWriteReport(const std::string& path)
 {
-    SimulationReportProcess process(m_coreFacade, path);
-    Execute(&process, nullptr);
+    try
+    {
+        if (m_coreFacade == nullptr || m_frame == nullptr || m_frame->GetViewReport() == nullptr ||
+            m_frame->GetViewReport()->GetReport() == nullptr)
+            return;
+        qvVeskReportExport::Collect(*this, m_frame->GetViewReport()->GetReport()->GetGrid())
+            .Write(path);
+    }
+    catch (const misc::qvException& e)
+    {
+        qvVeskExceptionHandler::HandleErr(e);
+    }
+    catch (...)
+    {
+        qvVeskExceptionHandler::HandleErr();
+    }
 }
 
 int qvVeskGuiController::Execute(qvIProgressProcess* process, qvIProgressHandler* handler)

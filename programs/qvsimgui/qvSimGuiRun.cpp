@@ -26,6 +26,7 @@
 #include <wx/log.h>
 #include <wx/menuitem.h>
 #include <wx/panel.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -54,6 +55,8 @@ const size_t kValueSize = 4096;
 const int kTickMs = 100;
 // Ticks between raising the window and reading its pixels: it draws again meanwhile.
 const int kSettleTicks = 5;
+// File > report of the GUI frame.
+const int kCreateReportCommand = 35966;
 const int kHostShowTimeoutMs = 5000;
 const wxSize kHostSize(1100, 800);
 
@@ -515,8 +518,62 @@ private:
                std::to_string(rect.height) + ")");
     }
 
+    // The statistics bar's list among the frame's windows: the property
+    // list that holds the total time.
+    static wxPropertyGrid* FindStatistics(wxWindow* window)
+    {
+        auto* grid = wxDynamicCast(window, wxPropertyGrid);
+        if (grid != nullptr && grid->GetPropertyByName("Total.Time") != nullptr)
+            return grid;
+        for (wxWindow* child : window->GetChildren())
+            if (wxPropertyGrid* found = FindStatistics(child))
+                return found;
+        return nullptr;
+    }
+
+    // The statistics bar's rows as its window shows them.
+    void ReportStatistics()
+    {
+        wxPropertyGrid* stats = FindStatistics(platform::kit::ToWindow(m_frame));
+        if (stats == nullptr)
+            return;
+        for (const char* name : {"MoveNumber", "Total.Time", "Total.FeedTime", "Total.RapidTime",
+                                 "Total.Distance", "Total.FeedDistance", "Total.RapidDistance"})
+        {
+            const wxPGProperty* row = stats->GetPropertyByName(name);
+            if (row != nullptr)
+                Report(std::string("statistics ") + name + ": " +
+                       row->GetValueAsString().utf8_string());
+        }
+    }
+
+    // The frame's own report command, its save dialog answered with the file.
+    void ExportReport()
+    {
+        const std::string path = m_options.m_report;
+        const platform::kit::qvKitFileDialogRunner previous = platform::kit::SetFileDialogRunner(
+            [path](bool, const std::string&, const std::string&, const std::string&,
+                   std::string& chosen)
+            {
+                chosen = path;
+                return platform::kit::kKitFileOk;
+            });
+        const bool ran = platform::kit::RunWindowCommand(m_frame, kCreateReportCommand);
+        platform::kit::SetFileDialogRunner(previous);
+        if (!ran || !fs::exists(path))
+            Fail("the GUI did not write the report " + path);
+        else
+            Report("report: " + path);
+    }
+
     void Finish()
     {
+        if (m_phase != Phase::Done && platform::kit::IsWindowAlive(m_frame))
+        {
+            ReportStatistics();
+            if (!m_options.m_report.empty())
+                ExportReport();
+        }
         m_phase = Phase::Done;
         if (!m_options.m_exitWhenDone)
             return;

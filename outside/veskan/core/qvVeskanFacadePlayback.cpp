@@ -95,6 +95,16 @@ StoredOperations(const opCollection::qvVeskanOperationList& list)
     return list.GetStore()->GetOperations();
 }
 
+// The kinds of the machine's axes, by which the moves are timed.
+opCollection::qvVeskanOperationStore::MachineAxes AxesByKind(const std::vector<qvVeskanAxis>& axes)
+{
+    opCollection::qvVeskanOperationStore::MachineAxes kinds;
+    for (const qvVeskanAxis& axis : axes)
+        (axis.GetAxisType() == qvVeskanAxis::Rotary ? kinds.m_rotary : kinds.m_linear)
+            .push_back(axis.GetAxisName());
+    return kinds;
+}
+
 } // namespace
 
 // --- the machine -----------------------------------------------------------
@@ -149,6 +159,8 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
     m_machine = definition;
     m_kinematics.reset(new veskan::qvMachineKinematics(*m_machine));
     m_machineAxes = axes;
+    if (m_operations.GetStore() != nullptr)
+        m_operations.GetStore()->Measure(AxesByKind(m_machineAxes), cadcam::qvMoveRates());
     m_machineFileName = path;
     m_manualValues.clear();
     // The tool stands elsewhere on another machine.
@@ -247,6 +259,9 @@ void qvVeskanFacade::UpdateMachineAxes()
     m_machine = definition;
     m_kinematics = std::move(kinematics);
     m_machineAxes = axes;
+    // The moves are timed on the machine's axes.
+    if (m_operations.GetStore() != nullptr)
+        m_operations.GetStore()->Measure(AxesByKind(m_machineAxes), cadcam::qvMoveRates());
     // The stock was cut on the machine as it was.
     ResetVerification(true);
     UpdateViewMachine();
@@ -262,8 +277,9 @@ void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& ope
 {
     Record("LoadOperations");
     StopSimulation(false);
-    m_operations = opCollection::qvVeskanOperationList(
-        std::make_shared<opCollection::qvVeskanOperationStore>(operations));
+    m_operations =
+        opCollection::qvVeskanOperationList(std::make_shared<opCollection::qvVeskanOperationStore>(
+            operations, AxesByKind(m_machineAxes)));
     m_timeBasedService = qvVeskanTimeBasedService(m_operations);
     m_graphic = graphic;
     m_toolPathUnits = units == kInch ? kInch : kMetric;

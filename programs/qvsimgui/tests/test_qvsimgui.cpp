@@ -1,12 +1,15 @@
 // qvsimgui as its users run it: the refusals of its command line, a run that
 // plays a CL file and takes the GUI's picture, commands, a machine the GUI
 // cannot read, and the GUI inside the program's own window.
+#include "programs/qvsim/tests/qvNcFileFigures.h"
 #include "testing/qvInterfaceLanguage.h"
 #include "testing/qvRunProgram.h"
 #include "testing/qvTempFolder.h"
 #include "testing/qvXWindows.h"
 
 #include <gtest/gtest.h>
+
+#include <tinyxml.h>
 
 #include <wx/image.h>
 
@@ -665,6 +668,107 @@ TEST_F(SimGuiTest, TheJobBarSpeaksTheLanguageOfTheTexts)
             }
         }
     }
+}
+
+// The value after "<prefix>: " on a line of the output; empty without one.
+std::string ValueAfter(const std::string& output, const std::string& prefix)
+{
+    const std::string marker = prefix + ": ";
+    const size_t at = output.find(marker);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + marker.size();
+    return output.substr(start, output.find('\n', start) - start);
+}
+
+// "1h:02m:03,4s" in seconds; NaN for another text.
+double StatisticsSeconds(const std::string& text)
+{
+    int hours = 0, minutes = 0, seconds = 0, tenths = 0;
+    if (std::sscanf(text.c_str(), "%dh:%dm:%d,%ds", &hours, &minutes, &seconds, &tenths) != 4)
+        return std::nan("");
+    return hours * 3600.0 + minutes * 60.0 + seconds + tenths / 10.0;
+}
+
+double Number(const std::string& text)
+{
+    return text.empty() ? std::nan("") : std::strtod(text.c_str(), nullptr);
+}
+
+// Within 1 % of the NC text's figure, or the step the window shows it in.
+void ExpectAgrees(double expected, double actual, double step, const std::string& what)
+{
+    EXPECT_NEAR(expected, actual, std::max(0.01 * std::fabs(expected), step)) << what;
+}
+
+TEST_F(SimGuiTest, TheJobBarStatisticsAndExportedReportGiveTheTimesTheNcTextGives)
+{
+    std::vector<qvtest::NcFileFigures> table = qvtest::NcFileTable();
+    qvtest::NcFileFigures demo =
+        qvtest::MachineMoveFigures(std::string(QV_QVSIM_DATA_DIR) + "/demo5x.cl");
+    demo.file = "demo5x.cl";
+    demo.machine = "mill5x_table.xml";
+    table.push_back(demo);
+    for (const qvtest::NcFileFigures& expected : table)
+    {
+        SCOPED_TRACE(expected.file);
+        const std::string data = QV_QVSIM_DATA_DIR;
+        const std::string report = m_home.File(std::string(expected.file) + ".xml");
+        const Result result =
+            Run({"--settings", Settings(), "--machine", data + "/" + expected.machine, "--nc",
+                 data + "/" + expected.file, "--report", report, "--exit-when-done"});
+        ASSERT_EQ(0, result.status) << result.errors;
+        const double time = expected.feedTime + expected.rapidTime;
+
+        // The Job bar: one decimal.
+        ExpectAgrees(time, Number(ValueAfter(result.output, "job Total time")), 0.05, "job");
+
+        // The statistics bar: tenths of seconds cut off, whole millimetres.
+        const auto seconds = [&result](const char* row)
+        { return StatisticsSeconds(ValueAfter(result.output, std::string("statistics ") + row)); };
+        const auto millimetres = [&result](const char* row)
+        { return Number(ValueAfter(result.output, std::string("statistics ") + row)); };
+        ExpectAgrees(time, seconds("Total.Time"), 0.1, "statistics time");
+        ExpectAgrees(expected.feedTime, seconds("Total.FeedTime"), 0.1, "statistics feed time");
+        ExpectAgrees(expected.rapidTime, seconds("Total.RapidTime"), 0.1, "statistics rapid time");
+        ExpectAgrees(expected.feedDistance, millimetres("Total.FeedDistance"), 0.5,
+                     "statistics feed distance");
+        ExpectAgrees(expected.rapidDistance, millimetres("Total.RapidDistance"), 0.5,
+                     "statistics rapid distance");
+
+        // The exported report, read as XML: three decimals.
+        TiXmlDocument document;
+        ASSERT_TRUE(document.LoadFile(report.c_str())) << document.ErrorDesc();
+        const TiXmlElement* statistics =
+            document.RootElement() == nullptr
+                ? nullptr
+                : document.RootElement()->FirstChildElement("statistics");
+        ASSERT_NE(nullptr, statistics);
+        const auto attribute = [statistics](const char* name)
+        {
+            double value = std::nan("");
+            statistics->QueryDoubleAttribute(name, &value);
+            return value;
+        };
+        ExpectAgrees(time, attribute("time"), 0.0005, "report time");
+        ExpectAgrees(expected.feedTime, attribute("feed_time"), 0.0005, "report feed time");
+        ExpectAgrees(expected.rapidTime, attribute("rapid_time"), 0.0005, "report rapid time");
+        ExpectAgrees(expected.feedDistance, attribute("feed_distance"), 0.0005,
+                     "report feed distance");
+        ExpectAgrees(expected.rapidDistance, attribute("rapid_distance"), 0.0005,
+                     "report rapid distance");
+    }
+}
+
+TEST_F(SimGuiTest, TheStatisticsCountEveryMoveOfTheProgram)
+{
+    // table5x.cl holds 16 moves: at its end the last is the 16th of 16.
+    const Result result = Run({"--settings", Settings(), "--machine",
+                               std::string(QV_QVSIM_DATA_DIR) + "/mill5x_table.xml", "--nc", kCL,
+                               "--run", "--exit-when-done"});
+    ASSERT_EQ(0, result.status) << result.errors;
+    EXPECT_EQ("16", ValueAfter(result.output, "job Moves")) << result.output;
+    EXPECT_EQ("16 von 16", ValueAfter(result.output, "statistics MoveNumber")) << result.output;
 }
 
 } // namespace
