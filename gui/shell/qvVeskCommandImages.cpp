@@ -18,6 +18,7 @@
 
 #include <array>
 #include <filesystem>
+#include <typeinfo>
 
 namespace
 {
@@ -356,7 +357,10 @@ void SetToolbarButtonImage(wxAuiToolBar& toolbar, int command, int image, bool u
 
 void ApplyToolbarImages(wxAuiToolBar& toolbar)
 {
-    if (dynamic_cast<qvVeskHighlightingToolbarArt*>(toolbar.GetArtProvider()) == nullptr)
+    // Only wx's own art is replaced: a bar with an art of its own (the menu
+    // bar's underlined mnemonics) keeps it.
+    const wxAuiToolBarArt* art = toolbar.GetArtProvider();
+    if (art == nullptr || typeid(*art) == typeid(wxAuiDefaultToolBarArt))
         toolbar.SetArtProvider(new qvVeskHighlightingToolbarArt);
     const std::vector<wxBitmap>& main = KitLists()[kKitImagesMain];
     const std::vector<wxBitmap>& cold = KitLists()[kKitImagesCold];

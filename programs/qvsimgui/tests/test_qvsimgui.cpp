@@ -768,7 +768,7 @@ TEST_F(SimGuiTest, TheStatisticsCountEveryMoveOfTheProgram)
                                "--run", "--exit-when-done"});
     ASSERT_EQ(0, result.status) << result.errors;
     EXPECT_EQ("16", ValueAfter(result.output, "job Moves")) << result.output;
-    EXPECT_EQ("16 von 16", ValueAfter(result.output, "statistics MoveNumber")) << result.output;
+    EXPECT_EQ("16 of 16", ValueAfter(result.output, "statistics MoveNumber")) << result.output;
 }
 
 } // namespace
