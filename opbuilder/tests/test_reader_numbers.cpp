@@ -11,6 +11,7 @@
 #include "opbuilder/qvCimCLParserException.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
 #include "outside/veskan/model/qvVeskanToolPathFormatSyntaxException.h"
+#include "testing/qvExpectError.h"
 #include "testing/qvTempFolder.h"
 
 // A line of NC input that the readers cannot take as written is refused with
@@ -392,6 +393,33 @@ TEST(ProgramBeyondTheLimits, IsRefusedNamingTheFirstBlockBeyondThem)
         list, units, path, kMill3x, cadcam::qvTPoint3d<double>(0, 0, 0),
         post::qvLTXParam::NO_LIMITS, 0.01, std::string()));
     EXPECT_EQ(1u, list->size());
+}
+
+} // namespace test_reader_numbers
+
+namespace test_reader_numbers
+{
+
+// The window can be asked for a CL file before a machine is loaded: the user
+// is told that a machine is needed, not of a null pointer.
+TEST(ClFileBeforeAMachine, IsRefusedSayingThatAMachineIsNeeded)
+{
+    qvtest::TempFolder folder;
+    const std::string path = folder.File("pocket3x.cl");
+    qvtest::WriteFileBytes(path, WithLine(kCLLines, 0, "", false));
+    qvAutoPointer<OperationList> list(new OperationList());
+    Units units = measures::qvUnitsFactory::METRIC;
+    const std::string needed = "pocket3x.cl: a machine is needed to read this file; load a "
+                               "machine first";
+    qvtest::ExpectError<misc::qvException>(
+        [&]
+        {
+            qvVeskOperationBuilder::GetOperationsFromCLFile(
+                list, units, path, std::string(), cadcam::qvTPoint3d<double>(0, 0, 0),
+                post::qvLTXParam::ALL_LIMITS, 0.01, std::string());
+        },
+        0, needed);
+    EXPECT_TRUE(list->empty());
 }
 
 } // namespace test_reader_numbers
