@@ -11,6 +11,7 @@
 #include "foundation/misc/qvmiscException.h"
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCimCLParserException.h"
+#include "post/library/qvPostException.h"
 
 namespace
 {
@@ -26,6 +27,9 @@ const std::streamsize kPieceLength = kLineBufferSize - 1;
 const char kCommentMark = '(';
 const char kBlank = ' ';
 
+// post::qvPostException "Unknown definition for QV_MACHMOVE", of a line.
+const uint32_t kMachineMoveUnknown = 5052;
+
 // The longest piece of a line that an error repeats.
 const std::string::size_type kQuotedLineLength = 60;
 
@@ -34,9 +38,12 @@ const std::string::size_type kQuotedLineLength = 60;
 // what is wrong (numbers, axes) and those of posting keep their texts.
 std::string WithLine(const misc::qvException& e, const std::string& line)
 {
-    const qvCimCLParserException* parser = dynamic_cast<const qvCimCLParserException*>(&e);
     const std::string& text = e.GetErrorMessage();
-    if (parser == nullptr || text != qvCimCLParserException::GetCodeText(e.GetErrorCode()))
+    const bool tableText = dynamic_cast<const qvCimCLParserException*>(&e) != nullptr
+                               ? text == qvCimCLParserException::GetCodeText(e.GetErrorCode())
+                               : dynamic_cast<const post::qvPostException*>(&e) != nullptr &&
+                                     e.GetErrorCode() == kMachineMoveUnknown;
+    if (!tableText)
         return text;
     const std::string::size_type first = line.find_first_not_of(kBlank);
     std::string quoted = first == std::string::npos ? std::string() : line.substr(first);

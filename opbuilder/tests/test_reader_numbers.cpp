@@ -10,6 +10,7 @@
 #include "foundation/post/qvParserException.h"
 #include "opbuilder/qvCimCLParserException.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
+#include "post/library/qvPostException.h"
 #include "outside/veskan/model/qvVeskanToolPathFormatSyntaxException.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvTempFolder.h"
@@ -142,6 +143,8 @@ TEST_P(BadCLLine, IsRefusedNamingFileLineAndWord)
     const auto read = [&] { ReadCL(text); };
     if (c.code == 2579)
         ExpectRefused<qvmiscException>(read, c, "pocket3x.cl");
+    else if (c.code == 5052)
+        ExpectRefused<post::qvPostException>(read, c, "pocket3x.cl");
     else
         ExpectRefused<qvCimCLParserException>(read, c, "pocket3x.cl");
 }
@@ -194,6 +197,8 @@ std::vector<BadLine> BadCLLines()
          "UNKNOWN KEYWORD: QV_MACHMOVEX"},
         {"MisspelledMoveKind", 9, "QV_MACHMOVE FEDE X245 Y20 Z30 F600", false, 2579,
          "the feed is not a number: FEDE"},
+        {"MoveWithTooFewWords", 9, "QV_MACHMOVE FEED X245", false, 5052,
+         "Unknown definition for QV_MACHMOVE: QV_MACHMOVE FEED X245"},
         {"CommandWithoutItsValue", 4, "QV_TOOL_NUMBER", false, 25010,
          "Unknown definition of tool number: QV_TOOL_NUMBER"},
         {"MovesOfBothKinds", 9, "QV_5AXMOVE FEED X245 Y20 Z30 I0 J0 K1 F600 BLK2", false, 25017,
