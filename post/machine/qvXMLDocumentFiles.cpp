@@ -293,15 +293,14 @@ void LoadXMLDocument(const std::string& path, TiXmlDocument& document)
     // refused as one that does not load.
     const size_t tooDeep = FindTooDeepElement(text, kMaxElementLevels);
     if (tooDeep != std::string::npos)
-        ThrowNotLoaded(path, 0, "elements nested more than 1024 levels deep",
+        ThrowNotLoaded(path, 0, "elements nested too deep",
                        "Elements nested more than 1024 levels deep at " + PlaceOf(text, tooDeep));
     // In UTF-8 a last byte that starts a character has the parser step over
     // the terminating NUL: the NULs after it end the text all the same.
     const std::string padded = text + std::string(4, '\0');
     document.Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     if (document.Error())
-        ThrowNotLoaded(path, document.ErrorRow(),
-                       std::string("not an XML file (") + document.ErrorDesc() + ")",
+        ThrowNotLoaded(path, document.ErrorRow(), "not an XML file",
                        std::string(document.ErrorDesc()) + " at row " +
                            std::to_string(document.ErrorRow()) + ", column " +
                            std::to_string(document.ErrorCol()));

@@ -193,8 +193,7 @@ TEST_F(XMLReaderFixture, ASyntaxErrorKeepsTheParsersPlaceAsHistory)
         [](const misc::qvException& e)
         {
             EXPECT_EQ(0u, e.GetErrorCode());
-            EXPECT_EQ("machine.xml, line 3: Xml file not found.: not an XML file (Error reading "
-                      "end tag.)",
+            EXPECT_EQ("machine.xml, line 3: Xml file not found.: not an XML file",
                       e.GetErrorMessage());
             ASSERT_EQ(1u, e.GetExceptionStack().size());
             const std::string& cause = e.GetExceptionStack()[0].second;
@@ -225,8 +224,7 @@ TEST_F(XMLReaderFixture, TheDocumentIsTheTextUpToANul)
         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><machine_definition><machine_data name=\"\xE6",
         [](const misc::qvException& e)
         {
-            EXPECT_EQ("machine.xml, line 1: Xml file not found.: not an XML file (Error parsing "
-                      "Element.)",
+            EXPECT_EQ("machine.xml, line 1: Xml file not found.: not an XML file",
                       e.GetErrorMessage());
             EXPECT_EQ(1u, e.GetExceptionStack().size());
         });
@@ -291,7 +289,7 @@ TEST_F(XMLReaderFixture, ElementsNestAtMost1024LevelsDeep)
                                        {
                                            EXPECT_EQ(0u, e.GetErrorCode());
                                            EXPECT_EQ("machine.xml: Xml file not found.: elements "
-                                                     "nested more than 1024 levels deep",
+                                                     "nested too deep",
                                                      e.GetErrorMessage());
                                            ASSERT_EQ(1u, e.GetExceptionStack().size());
                                            EXPECT_EQ("Elements nested more than 1024 levels "

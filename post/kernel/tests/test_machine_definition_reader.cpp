@@ -552,11 +552,10 @@ TEST_P(BadMachineFileIsRefused, NamingFileLineAndElement)
 }
 
 const BadMachineFile kBadMachineFiles[] = {
-    {"Empty", "", "", 0, "mill.xml: Xml file not found.: not an XML file (Error document empty.)"},
-    {"NotXml", "", "X = 10\nY = 20\n", 0,
-     "mill.xml: Xml file not found.: not an XML file (Error document empty.)"},
+    {"Empty", "", "", 0, "mill.xml: Xml file not found.: not an XML file"},
+    {"NotXml", "", "X = 10\nY = 20\n", 0, "mill.xml: Xml file not found.: not an XML file"},
     {"Truncated", "</machine_definition>", "", 0,
-     "mill.xml, line 20: Xml file not found.: not an XML file (Error reading end tag.)"},
+     "mill.xml, line 20: Xml file not found.: not an XML file"},
     {"NoTool", "<geometry name=\"tool\" objtype=\"tool\" alpha=\"0.0\" reflectivity=\"0.1\" />", "",
      5037,
      "mill.xml: A translation axis missing in xml.: fewer than three translation axes carry the "

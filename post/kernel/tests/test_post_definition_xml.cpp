@@ -117,13 +117,12 @@ TEST_F(PostDefinitionXML, BadInputRaisesItsCodeInDocumentOrderThenNamesValidatio
          "",
          "",
          false,
-         {"misc", 0, "case.xml: Xml file not found.: not an XML file (Error document empty.)"}},
+         {"misc", 0, "case.xml: Xml file not found.: not an XML file"}},
         {"not XML",
          "<machine_definition><machine_data",
          "",
          false,
-         {"misc", 0,
-          "case.xml, line 1: Xml file not found.: not an XML file (Failed to read Element name)"}},
+         {"misc", 0, "case.xml, line 1: Xml file not found.: not an XML file"}},
         {"version not a number",
          Document(MachineData("version=\"abc\" units=\"metric\""), ""),
          "",
@@ -262,9 +261,9 @@ TEST_F(PostDefinitionXML, BadInputRaisesItsCodeInDocumentOrderThenNamesValidatio
     }
 }
 
-// The user is told the file, the line and TinyXML's reason in the one line
-// of the message, a file that is there is not called missing, and the
-// parser's place stays in the history.
+// The user is told the file, the line and that it is no XML (a file that is
+// there is not called missing); TinyXML's reason and place stay in the
+// history.
 TEST_F(PostDefinitionXML, AParseFailureKeepsTinyXMLsPlaceInItsHistory)
 {
     const std::string path = Put("broken.xml", "<machine_definition>\n  <machine_data>\n");
@@ -275,8 +274,7 @@ TEST_F(PostDefinitionXML, AParseFailureKeepsTinyXMLsPlaceInItsHistory)
     }
     catch (const misc::qvException& e)
     {
-        EXPECT_EQ(e.GetErrorMessage(), "broken.xml, line 3: Xml file not found.: not an XML file "
-                                       "(Error reading end tag.)");
+        EXPECT_EQ(e.GetErrorMessage(), "broken.xml, line 3: Xml file not found.: not an XML file");
         ASSERT_EQ(e.GetExceptionStack().size(), 1u);
         EXPECT_NE(e.GetExceptionStack()[0].second.find(" at row "), std::string::npos);
         EXPECT_NE(e.GetExceptionStack()[0].second.find(", column "), std::string::npos);

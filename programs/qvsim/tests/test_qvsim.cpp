@@ -735,7 +735,7 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
         {"EmptyMachine",
          {kPocket, "--machine", emptyMachine},
          "cannot read machine " + emptyMachine +
-             ": empty.xml: Xml file not found.: not an XML file (Error document empty.)( Error "
+             ": empty.xml: Xml file not found.: not an XML file( Error "
              "document empty. at row 0, column 0 )"},
         // Cut inside an element: the reader names where.
         {"TruncatedMachine", {kPocket, "--machine", truncatedMachine}, ""},
