@@ -10,8 +10,8 @@
 #include "foundation/post/qvParserException.h"
 #include "opbuilder/qvCimCLParserException.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
-#include "post/library/qvPostException.h"
 #include "outside/veskan/model/qvVeskanToolPathFormatSyntaxException.h"
+#include "post/library/qvPostException.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvTempFolder.h"
 
