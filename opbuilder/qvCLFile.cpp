@@ -430,6 +430,25 @@ bool qvCLFile::ValidateOperation() const
     return true;
 }
 
+std::string qvCLFile::MissingOperationData() const
+{
+    const bool clMoves = m_moveMode == MOVE_MODE_CL;
+    const bool hasMoves =
+        clMoves ? m_toolPath->HasMoves()
+                : m_machineMoves->HasMoves() ||
+                      (m_machineMovePostedTP->HasMoves() && m_machineMovePostedTP->HasAxisNames());
+    if (!hasMoves)
+        return "the operation has no moves";
+    if (clMoves)
+        for (const qvCLToolRecord& record : m_tools)
+            if (!record.IsToolDefined())
+                return "the tool " + std::to_string(record.GetToolNumber()) +
+                       " lacks its number, shape, tolerance or length compensation";
+    if (m_opNumber == -1)
+        return "the operation has no number (QV_OP_NUMBER)";
+    return "the operation has no comment (QV_OP_COMMENT)";
+}
+
 cadcam::qvTPoint3d<double> qvCLFile::PostingWorkpiecePoint() const
 {
     cadcam::qvTPoint3d<double> point = m_workpiecePoint;
@@ -540,7 +559,11 @@ void qvCLFile::EndOperation()
 {
     m_moveCount = 0;
     if (!ValidateOperation())
-        throw qvCimCLParserException(qvCimCLParserException::NOT_ALL_DATA_ENTERED);
+    {
+        qvCimCLParserException error(qvCimCLParserException::NOT_ALL_DATA_ENTERED);
+        error.SetErrorMessage(error.GetErrorMessage() + ": " + MissingOperationData());
+        throw error;
+    }
     const cadcam::qvTPoint3d<double> workpiecePoint = PostingWorkpiecePoint();
     PostedTPPointer posted(new cadcam::qvEnrichedPostedTP());
     m_axisNames = m_machineAxisNames;

@@ -246,6 +246,8 @@ public:
 private:
     void Initialize();
     bool ValidateOperation() const;
+    // What ValidateOperation found missing, in the user's words.
+    std::string MissingOperationData() const;
     cadcam::qvTPoint3d<double> PostingWorkpiecePoint() const;
     // The record the creator takes its tool from.
     const qvCLToolRecord& PostingToolRecord() const;

@@ -24,6 +24,8 @@
 #include "post/kernel/qvPosted6axTPCreator.h"
 #include "post/library/qv5axControlDef.h"
 #include "post/library/qvMachDynamics.h"
+#include "post/library/qvPostException.h"
+#include "post/library/qvPostLimitChecks.h"
 
 namespace
 {
@@ -269,6 +271,52 @@ qvCLFile::MakeCreator(const misc::qvAutoPointer<double>& angle)
     return creator;
 }
 
+namespace
+{
+
+// post::qvPostException "the machine limits are reached and exceeded".
+const uint32_t kLimitsExceeded = 5008;
+const double kTranslationalLimitTolerance = 1e-12;
+
+// The refusal of a program beyond the limits says where: the block of the
+// first posted move that passes a limit. Without one found (a rotary limit
+// of a list already rewound) the error stays as it was.
+[[noreturn]] void ThrowNamingFirstBlockBeyondLimits(const post::qvPostException& error,
+                                                    qvPostedTPCreator& creator,
+                                                    const qvCLToolPath& path)
+{
+    PostedView view;
+    try
+    {
+        view = ViewPostedList(creator);
+    }
+    catch (const misc::qvException&)
+    {
+        throw error;
+    }
+    const misc::qvAutoPointer<post::qvMachDef> definition = creator.GetMachDefPtr();
+    if (definition.IsNull())
+        throw error;
+    const std::list<qvCLToolPath::Tag>& tags = path.GetTags();
+    for (const post::qvPostedMove* move : view.moves)
+    {
+        if (!post::ExceedsTranslationalLimits(*move, *definition, kTranslationalLimitTolerance))
+            continue;
+        const int32_t source = move->GetInputMoveIndex();
+        if (source < 0 || static_cast<size_t>(source) >= tags.size())
+            break;
+        auto tag = tags.begin();
+        std::advance(tag, source);
+        post::qvPostException named(error);
+        named.SetErrorMessage(error.GetErrorMessage() + "\n\nfirst at block " +
+                              std::to_string(static_cast<uint32_t>(tag->first)));
+        throw named;
+    }
+    throw error;
+}
+
+} // namespace
+
 qvCLFile::PostedTPPointer qvCLFile::PostCLMoves()
 {
     misc::qvAutoPointer<qvPostedTPCreator> creator = MakeCreator(misc::qvAutoPointer<double>());
@@ -284,7 +332,16 @@ qvCLFile::PostedTPPointer qvCLFile::PostCLMoves()
     }
     // Never compact: labels, stops and keep parts all follow the source CL
     // move that only the full posted record carries.
-    creator->PostRun(*m_toolPath, false, true);
+    try
+    {
+        creator->PostRun(*m_toolPath, false, true);
+    }
+    catch (const post::qvPostException& e)
+    {
+        if (e.GetErrorCode() != kLimitsExceeded)
+            throw;
+        ThrowNamingFirstBlockBeyondLimits(e, *creator, *m_toolPath);
+    }
 
     const PostedView view = ViewPostedList(*creator);
     const std::vector<const post::qvPostedMove*>& moves = view.moves;

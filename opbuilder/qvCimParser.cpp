@@ -11,6 +11,7 @@
 #include "foundation/misc/qvmiscException.h"
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCimCLParserException.h"
+#include "post/library/qvPostException.h"
 
 namespace
 {
@@ -26,17 +27,29 @@ const std::streamsize kPieceLength = kLineBufferSize - 1;
 const char kCommentMark = '(';
 const char kBlank = ' ';
 
-// qvmiscException "Conversion from string to value failed.": a number word.
-const uint32_t kScanFailed = 2579;
+// post::qvPostException "Unknown definition for QV_MACHMOVE", of a line.
+const uint32_t kMachineMoveUnknown = 5052;
 
-// The errors that a word of the line causes; the others keep the texts of
-// their tables alone.
-bool IsWordError(const misc::qvException& e)
+// The longest piece of a line that an error repeats.
+const std::string::size_type kQuotedLineLength = 60;
+
+// A command's error that is only the text of its table gets the line it
+// refused after it, so that the user sees the word; errors that already say
+// what is wrong (numbers, axes) and those of posting keep their texts.
+std::string WithLine(const misc::qvException& e, const std::string& line)
 {
-    return (e.GetErrorCode() == kScanFailed &&
-            dynamic_cast<const qvmiscException*>(&e) != nullptr) ||
-           (e.GetErrorCode() == qvCimCLParserException::INVALID_MACH_MOVE &&
-            dynamic_cast<const qvCimCLParserException*>(&e) != nullptr);
+    const std::string& text = e.GetErrorMessage();
+    const bool tableText = dynamic_cast<const qvCimCLParserException*>(&e) != nullptr
+                               ? text == qvCimCLParserException::GetCodeText(e.GetErrorCode())
+                               : dynamic_cast<const post::qvPostException*>(&e) != nullptr &&
+                                     e.GetErrorCode() == kMachineMoveUnknown;
+    if (!tableText)
+        return text;
+    const std::string::size_type first = line.find_first_not_of(kBlank);
+    std::string quoted = first == std::string::npos ? std::string() : line.substr(first);
+    if (quoted.size() > kQuotedLineLength)
+        quoted = quoted.substr(0, kQuotedLineLength) + "...";
+    return text + ": " + quoted;
 }
 
 [[noreturn]] void ThrowFileNotOpened()
@@ -110,9 +123,10 @@ template <class T> void qvCimParser<T>::Parse(const std::string& path)
         }
         catch (const misc::qvException& e)
         {
-            if (!IsWordError(e))
-                throw;
-            misc::ThrowAtPlace(e, GetPlace());
+            // Every error of a line names the file and the line.
+            const misc::qvAutoPointer<misc::qvException> placed = e.GetCopy();
+            placed->SetErrorMessage(WithLine(e, line));
+            misc::ThrowAtPlace(*placed, GetPlace());
         }
     }
 
@@ -155,7 +169,11 @@ template <class T> void qvCimParser<T>::RunLine(const std::string& line)
     {
         const typename CommandTable::iterator found = m_commands.find(command.substr(0, length));
         if (found == m_commands.end())
-            throw qvCimCLParserException(qvCimCLParserException::UNKNOWN_KEYWORD);
+        {
+            qvCimCLParserException error(qvCimCLParserException::UNKNOWN_KEYWORD);
+            error.SetErrorMessage(error.GetErrorMessage() + ": " + command.substr(0, length));
+            throw error;
+        }
         // A keyword without command object is a null access.
         qvCimParserCommand<T>& next = *found->second;
         m_lastKeyword = found->first;

@@ -24,9 +24,8 @@ public:
     // Fills the command table; a parser that has none throws 25000.
     virtual void RegisterCommands();
     // Opens the file (2904 when it cannot be), registers the commands and runs
-    // the lines in order; the first error ends the parse. An error of a word
-    // (a number that does not read, an axis the machine lacks) names the file
-    // and the line.
+    // the lines in order; the first error ends the parse. Every error of a
+    // line names the file and the line, and the word or the line it refused.
     virtual void Parse(const std::string& path);
     // Called after the last line.
     virtual void FinishParsing();

@@ -22,6 +22,10 @@ typedef exceptions::qvVeskanToolPathFormatSyntaxException Syntax;
 // Progress and cancelling are looked at once per this many lines.
 const unsigned int kProgressLines = 1000;
 const char* const kCanceled = "operation has been canceled";
+// The keyword tree's refusal of a keyword it does not hold.
+const char* const kUnknownKeyword = "Unknown error.";
+// The longest piece of a line that an error repeats.
+const size_t kQuotedLineLength = 60;
 const size_t kFirstChunk = 1 << 16;
 // Positions handed to the progress handler stay below this.
 const uint64_t kProgressLimit = 0x7fffffffu;
@@ -195,7 +199,7 @@ private:
 
 qvSimParser::qvSimParser(qvIProgressHandler* handler)
     : m_handler(handler), m_progressShift(0), m_reader(nullptr), m_firstOperation(true),
-      m_lineNumber(0), m_lineStart(nullptr), m_rest(nullptr),
+      m_lineNumber(0), m_lineStart(nullptr), m_lineText(nullptr), m_rest(nullptr),
       m_postedTP(new cadcam::qvEnrichedPostedTP()), m_toolCount(0), m_operationNumber(0),
       m_firstMove(true), m_valuePosition(0), m_move(0), m_rapid(false), m_feedRate(0.0f),
       m_spindleSpeed(0.0f), m_time(0.0f), m_aph(false), m_moveKind(0), m_hasLabel(false),
@@ -284,19 +288,43 @@ void qvSimParser::HandleLine(char* line)
         ++p;
     if (*p == '\0' || *p == '(')
         return;
+    m_lineText = p;
     if (*p != '#')
-        ThrowSyntax(Syntax::SyntaxError);
+        ThrowSyntax(Syntax::SyntaxError, "a line begins with # or (: " + QuotedLine());
     m_lineStart = p + 1;
     m_rest = nullptr;
     qvSimKeywordCursor cursor(m_keywords, p + 1, &m_rest);
-    cursor.Dispatch();
+    try
+    {
+        cursor.Dispatch();
+    }
+    catch (const misc::qvParserException& e)
+    {
+        // The tree's refusal of a keyword says nothing of it.
+        if (e.GetErrorCode() != 0 || e.GetErrorMessage() != kUnknownKeyword)
+            throw;
+        const char* end = p + 1;
+        while (*end != '\0' && *end != ' ' && *end != '\t')
+            ++end;
+        const misc::qvAutoPointer<misc::qvException> named = e.GetCopy();
+        named->SetErrorMessage(e.GetErrorMessage() + ": unknown keyword: " + std::string(p, end));
+        misc::ThrowAtPlace(*named, Place());
+    }
+}
+
+std::string qvSimParser::QuotedLine() const
+{
+    if (m_lineText == nullptr)
+        return std::string();
+    std::string line(m_lineText);
+    if (line.size() > kQuotedLineLength)
+        line = line.substr(0, kQuotedLineLength) + "...";
+    return line;
 }
 
 void qvSimParser::ThrowSyntax(int code) const
 {
-    if (m_fileName.empty())
-        throw Syntax(m_lineNumber, static_cast<Syntax::Code>(code), nullptr);
-    ThrowSyntax(code, std::string());
+    ThrowSyntax(code, QuotedLine());
 }
 
 void qvSimParser::Tokenize()

@@ -96,7 +96,10 @@ private:
     void Tokenize();
     // The rest of the line after the keyword and its blanks, quotes removed.
     std::string RestText() const;
+    // The syntax error of the code, the line repeated after it.
     [[noreturn]] void ThrowSyntax(int code) const;
+    // The line being read, cut after a screenful.
+    std::string QuotedLine() const;
     // The syntax error of the code, what was wrong with the word told after it.
     [[noreturn]] void ThrowSyntax(int code, const std::string& detail) const;
     // "<file>, line <n>" of the line read last.
@@ -122,6 +125,8 @@ private:
     unsigned int m_lineNumber;
     std::string m_fileName;
     const char* m_lineStart;
+    // The line being read from its '#', for the errors that repeat it.
+    const char* m_lineText;
     const char* m_rest;
     std::vector<std::string> m_tokens;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/misc/qvBIBasicTypes.h"
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/opbuilder/qvBinaryToolRecords.h"
 #include "foundation/opbuilder/qvMyStdInputStream.h"
@@ -27,6 +28,18 @@ const bool kBuildToolPathGraphic = false;
 const bool kCompact = false;
 const bool kWideStrings = true;
 const bool kSizes64 = false;
+
+// NC input is posted for a machine: without one the reading would end in a
+// null access that tells the user nothing.
+void RequireMachineFile(const std::string& path, const std::string& machineFile)
+{
+    if (!machineFile.empty())
+        return;
+    throw misc::qvException(0,
+                            misc::ExtractFileName(path.c_str()) +
+                                ": a machine is needed to read this file; load a machine first",
+                            nullptr);
+}
 
 [[noreturn]] void ThrowFileNotOpened()
 {
@@ -82,6 +95,7 @@ void qvVeskOperationBuilder::GetOperationsFromCLFile(
     const cadcam::qvTPoint3d<double>& workpiecePoint, post::qvLTXParam::MachineLimits limits,
     double tolerance, std::string jobFileName)
 {
+    RequireMachineFile(clPath, machineFile);
     misc::qvAutoPointer<qvCLFile> file(new qvCLFile(operations, machineFile, workpiecePoint,
                                                     kBuildToolPathGraphic, limits, jobFileName,
                                                     kGraphicMoveLimit, tolerance));
@@ -130,6 +144,7 @@ qvVeskOperationBuilder::OperationList qvVeskOperationBuilder::GetOperationsFromB
     const cadcam::qvTPoint3d<double>& workpiecePoint, post::qvLTXParam::MachineLimits limits,
     const std::string& jobFileName, double tolerance)
 {
+    RequireMachineFile(binPath, machineFile);
     misc::qvAutoPointer<qvCLFile> file(new qvCLFile(machineFile, workpiecePoint,
                                                     kBuildToolPathGraphic, limits, jobFileName,
                                                     kGraphicMoveLimit, tolerance));

@@ -385,8 +385,11 @@ private:
     // The current operation exists and has moves.
     bool HasCurrentMoves() const;
     int MovesOfCurrentOperationMaximum() const;
-    // After each load road: the report and the slider's marks start empty.
+    // After each load road: the report and the slider's marks start empty,
+    // but for the loaded program's moves beyond the machine's limits.
     void AfterLoadRoad();
+    // A report row and a slider mark for each of those moves.
+    void ListLimitViolations();
     // The frame's machine tree; null while there is none.
     qvVeskMachineTree* GetMachineTree() const;
     void BuildMachineTree();

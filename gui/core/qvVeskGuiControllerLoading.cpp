@@ -50,6 +50,23 @@ void LoadCLFile(qvVeskanFacade& core, const std::string& path)
                         misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
 }
 
+// The axis, its value and the limit it passes, as the posting tells them.
+std::string LimitViolationText(const qvVeskanFacade::LimitViolation& violation)
+{
+    const int decimals = 2;
+    switch (violation.m_kind)
+    {
+    case qvVeskanPluginNotificationHandler::oorBelowMinimum:
+        return violation.m_axis + " = " + misc::from_value(violation.m_value, decimals) + " (min." +
+               misc::from_value(violation.m_limit, decimals) + ")";
+    case qvVeskanPluginNotificationHandler::oorAboveMaximum:
+        return violation.m_axis + " = " + misc::from_value(violation.m_value, decimals) + " (max." +
+               misc::from_value(violation.m_limit, decimals) + ")";
+    default:
+        return violation.m_axis;
+    }
+}
+
 // A stored simulation object; the reader refuses a file that is not one.
 void LoadStoredSimulation(qvVeskanFacade& core, const std::string& path,
                           qvIProgressHandler* handler)
@@ -157,6 +174,22 @@ void qvVeskGuiController::AfterLoadRoad()
     m_frame->GetBarMoveSlider()->ClearEvents();
     // The title names the file now, not at the next idle time.
     m_frame->OnUpdateFrameTitle();
+    // The program just loaded keeps the list of its moves beyond the limits.
+    if (m_toolPathInitialized && m_moveListLoaded && !IsMoveListEmpty())
+        ListLimitViolations();
+}
+
+void qvVeskGuiController::ListLimitViolations()
+{
+    // A program that leaves the machine's travel is loaded all the same:
+    // every move beyond it is listed and marked before it is played.
+    qvVeskViewReport* report = m_frame->GetViewReport();
+    for (const qvVeskanFacade::LimitViolation& violation : m_coreFacade->GetLimitViolations())
+    {
+        report->AddOutOfRange(LimitViolationText(violation), violation.m_kind,
+                              violation.m_operation, violation.m_move);
+        m_frame->GetBarMoveSlider()->AddOutOfRangeEvent(violation.m_move, 1.0);
+    }
 }
 
 void qvVeskGuiController::LoadToolPath(const std::string& path)
@@ -301,6 +334,7 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
             m_pendingOutOfRange.clear();
             m_outOfRangePending = false;
         }
+        ListLimitViolations();
         m_frame->SetToolpathManager(m_coreFacade->GetToolpathManager());
         UpdateGUI(true);
         m_frame->GetViewStats()->BuildProperties();

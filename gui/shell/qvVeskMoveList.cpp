@@ -1,6 +1,8 @@
 #include "gui/shell/qvVeskMoveList.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 
@@ -44,6 +46,39 @@ wxRect ToRect(const qvVeskMoveList::Box& box)
 bool IsCollapsed()
 {
     return qvVeskGuiFlags::GetMoveListType() == kCollapsedType;
+}
+
+// Beside the axes a move shows its block, its kind (rapid or feed) and its
+// feed: the NC words for them, in every language.
+const char* const kBlockColumn = "N";
+const char* const kTypeColumn = "G";
+const char* const kFeedColumn = "F";
+const char* const kRapidType = "G0";
+const char* const kFeedType = "G1";
+const char* const kCommentSeparator = "<EOC>";
+// The columns of a move that are not its axes.
+const size_t kMoveColumns = 3;
+
+// The block as the program names it (blanks around it dropped), else its
+// number among the loaded moves.
+std::string BlockText(const opCollection::qvVeskanComplexMoveIterator& move)
+{
+    const std::string label = move.GetCommentWithoutSeparators(kCommentSeparator);
+    const std::string::size_type first = label.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::to_string(move.GetNciNr());
+    return label.substr(first, label.find_last_not_of(' ') - first + 1);
+}
+
+// A whole feed without decimals, another with two; a rapid move has none.
+std::string FeedText(const opCollection::qvVeskanComplexMoveIterator& move)
+{
+    if (move.IsRapid())
+        return std::string();
+    const double feed = move.GetFeedRate();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", feed == std::floor(feed) ? 0 : 2, feed);
+    return text;
 }
 
 } // namespace
@@ -296,7 +331,8 @@ void qvVeskMoveList::SetupFonts()
 
 void qvVeskMoveList::SetColumns(const std::string& axisOrder)
 {
-    m_layout.SetColumns(axisOrder);
+    m_layout.SetColumns(std::string(kBlockColumn) + " " + axisOrder + " " + kTypeColumn + " " +
+                        kFeedColumn);
     Refresh();
 }
 
@@ -341,8 +377,15 @@ void qvVeskMoveList::Update(const qvVeskGuiState&)
         Row& row = m_layout.GetRow(r);
         row.iconKind = Layout::GetIconKind(move.GetAdditionalInfo());
         row.rapid = move.IsRapid();
-        core->GetMoveListTextRow(row.cells, operation, move);
-        row.mismatch = row.cells.size() != columns;
+        std::vector<std::string> axes;
+        core->GetMoveListTextRow(axes, operation, move);
+        row.mismatch = axes.size() + kMoveColumns != columns;
+        row.cells.clear();
+        row.cells.reserve(axes.size() + kMoveColumns);
+        row.cells.push_back(BlockText(move));
+        row.cells.insert(row.cells.end(), axes.begin(), axes.end());
+        row.cells.push_back(row.rapid ? kRapidType : kFeedType);
+        row.cells.push_back(FeedText(move));
     }
     m_layout.SetCurrentRow(above);
     RepaintNow();

@@ -161,6 +161,8 @@ public:
     bool AttachToDialog(qvVeskDialogMoveList* dialog, int id);
     // The metrics and the bold font from the font the list paints with.
     void SetupFonts();
+    // The block ("N"), one column per token of the axis order, the move's
+    // kind ("G": G0 rapid, G1 feed) and its feed ("F").
     void SetColumns(const std::string& axisOrder);
     // The rows around the controller's current move; repaints at once.
     void Update(const qvVeskGuiState& state);

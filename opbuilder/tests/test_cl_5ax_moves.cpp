@@ -346,23 +346,31 @@ TEST(CL5AxMoveRoad, AFileNeverMixesToolPathAndMachineMoves)
         const char* name;
         std::string text;
         size_t finished;
+        // The refused line, its break left out.
+        int line;
+        std::string refused;
     };
     const Case cases[] = {
         {"machine then 5-axis",
-         kHeader + Operation(1, 0, std::string(kMachineLine) + kFiveAxisLine), 0},
+         kHeader + Operation(1, 0, std::string(kMachineLine) + kFiveAxisLine), 0, 10,
+         kFiveAxisLine},
         {"5-axis then machine",
-         kHeader + Operation(1, 0, std::string(kFiveAxisLine) + kMachineLine), 0},
+         kHeader + Operation(1, 0, std::string(kFiveAxisLine) + kMachineLine), 0, 10, kMachineLine},
         {"5-axis, machine in the next operation",
-         kHeader + Operation(1, 0, kFiveAxisLine) + Operation(2, 0, kMachineLine), 1},
+         kHeader + Operation(1, 0, kFiveAxisLine) + Operation(2, 0, kMachineLine), 1, 17,
+         kMachineLine},
         {"machine, 5-axis in the next operation",
-         kHeader + Operation(1, 0, kMachineLine) + Operation(2, 0, kFiveAxisLine), 1},
+         kHeader + Operation(1, 0, kMachineLine) + Operation(2, 0, kFiveAxisLine), 1, 17,
+         kFiveAxisLine},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         qvAutoPointer<OperationList> list(new OperationList());
         ExpectError<qvCimCLParserException>(
-            [&] { GuiRoad(c.text, "mill3x.xml", P(0, 0, 0), list); }, 25017, kMixed);
+            [&] { GuiRoad(c.text, "mill3x.xml", P(0, 0, 0), list); }, 25017,
+            "op.cl, line " + std::to_string(c.line) + ": " + kMixed + ": " +
+                c.refused.substr(0, c.refused.size() - 1));
         EXPECT_EQ(list->size(), c.finished);
     }
 }
@@ -371,14 +379,14 @@ TEST(CL5AxMoveRoad, AFileNeverMixesToolPathAndMachineMoves)
 // or extends its keyword is still unknown.
 TEST(CL5AxMoveRoad, AKeywordNearThePreviousOneIsUnknown)
 {
-    for (const char* keyword : {"QV_5AXMOV", "QV_5AXMOVES", "QV_5AXMOVE\t"})
+    for (const std::string keyword : {"QV_5AXMOV", "QV_5AXMOVES", "QV_5AXMOVE\t"})
     {
         SCOPED_TRACE(keyword);
         const std::string text = kHeader + std::string("QV_OP_NUMBER 1\n") + kFiveAxisLine +
                                  keyword + " FEED X1 Y2 Z3 I0 J0 K1 F100 BLK2\n";
         qvAutoPointer<OperationList> list(new OperationList());
         ExpectError<qvCimCLParserException>([&] { GuiRoad(text, "mill3x.xml", P(0, 0, 0), list); },
-                                            25001, "UNKNOWN KEYWORD");
+                                            25001, "op.cl, line 5: UNKNOWN KEYWORD: " + keyword);
     }
 }
 

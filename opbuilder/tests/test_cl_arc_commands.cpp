@@ -887,7 +887,8 @@ TEST(MarksAfterArc, TheReaderKnowsBothArcKeywords)
     qvCimParserCL parser(file);
     ExpectError<qvCimCLParserException>(
         [&] { parser.Parse(path); }, 25017,
-        "Mixed moves detected - file contains both QV_5AXMOVE and QV_MACHMOVE");
+        "arcs.cl, line 3: Mixed moves detected - file contains both QV_5AXMOVE and QV_MACHMOVE: "
+        "QV_5AXARCMOVE X0 Y10 Z0 R10");
     EXPECT_GT(file->GetMachineMoves()->GetMoves().size(), 2u);
 }
 

@@ -176,10 +176,12 @@ TEST_P(ClHeaderCommandErrors, FailWithTheirCodeAndSetNothing)
     RunLines(file, "QV_OP_NUMBER 5\nQV_OP_COMMENT kept\nQV_TOOL_ID T1\n");
     const Snapshot before(*file);
     const auto call = [&] { RunLines(file, c.line + "\n"); };
+    // A command's own refusal is placed and followed by the line it refused.
     if (c.conversion)
         qvtest::ExpectError<qvmiscException>(call, c.code, c.text);
     else
-        qvtest::ExpectError<qvCimCLParserException>(call, c.code, c.text);
+        qvtest::ExpectError<qvCimCLParserException>(call, c.code,
+                                                    "lines.cl, line 1: " + c.text + ": " + c.line);
     ExpectSame(before, Snapshot(*file));
 }
 
@@ -341,8 +343,9 @@ TEST_P(ClToolRecordOpening, NewRecordOnlyAfterACompleteOne)
         if (!c.tool && line.rfind("QV_TOOL_LEN_COMPENSATION", 0) == 0)
         {
             // Without a tool the record builds one; it holds nothing to build.
-            qvtest::ExpectError<qvCimCLParserException>([&] { RunLines(file, line + "\n"); }, 25029,
-                                                        "Incomplete tool definition");
+            qvtest::ExpectError<qvCimCLParserException>(
+                [&] { RunLines(file, line + "\n"); }, 25029,
+                "lines.cl, line 1: Incomplete tool definition: " + line);
             continue;
         }
         RunLines(file, line + "\n");

@@ -99,19 +99,25 @@ TEST(OperationEnd, IncompleteOperationsAreRefused)
     {
         const char* name;
         void (*spoil)(qvCLFile& file);
+        // What the error says is missing.
+        const char* missing;
     };
     const Case cases[] = {
-        {"no number", [](qvCLFile& f) { f.SetOpNumber(-1); }},
-        {"no comment", [](qvCLFile& f) { f.SetOpComment(""); }},
+        {"no number", [](qvCLFile& f) { f.SetOpNumber(-1); },
+         "the operation has no number (QV_OP_NUMBER)"},
+        {"no comment", [](qvCLFile& f) { f.SetOpComment(""); },
+         "the operation has no comment (QV_OP_COMMENT)"},
         {"a second record without length compensation",
          [](qvCLFile& f)
          {
              f.OpenNextToolRecord();
              CompleteRecord(f.GetCurrentToolRecord(), 2);
              f.GetCurrentToolRecord().SetLengthCompensation(-1.0);
-         }},
+         },
+         "the tool 2 lacks its number, shape, tolerance or length compensation"},
         {"first record without tool",
-         [](qvCLFile& f) { f.GetToolRecords().front().SetTool(qvAutoPointer<cadcam::qvTool>()); }},
+         [](qvCLFile& f) { f.GetToolRecords().front().SetTool(qvAutoPointer<cadcam::qvTool>()); },
+         "the tool 1 lacks its number, shape, tolerance or length compensation"},
     };
     for (const Case& c : cases)
     {
@@ -121,7 +127,7 @@ TEST(OperationEnd, IncompleteOperationsAreRefused)
         c.spoil(*file);
         // Also in the very first operation.
         ExpectError<qvCimCLParserException>([&] { file->EndOperation(); }, 25014,
-                                            "Not all data entered");
+                                            std::string("Not all data entered: ") + c.missing);
     }
 }
 
@@ -134,7 +140,7 @@ TEST(OperationEnd, AnOperationWithoutMovesAfterOneWithMovesIsIncomplete)
     file->SetOpComment("second");
     CompleteRecord(file->GetCurrentToolRecord(), 1);
     ExpectError<qvCimCLParserException>([&] { file->EndOperation(); }, 25014,
-                                        "Not all data entered");
+                                        "Not all data entered: the operation has no moves");
     EXPECT_EQ(file->GetOperations()->size(), 1u);
 }
 
@@ -289,8 +295,9 @@ TEST(OperationEnd, TheGuiRoadKeepsEarlierOperationsAfterAnError)
         file.EndOperation();
         FillOperation(file, 3, "three");
         file.SetOpNumber(-1);
-        ExpectError<qvCimCLParserException>([&] { file.EndOperation(); }, 25014,
-                                            "Not all data entered");
+        ExpectError<qvCimCLParserException>(
+            [&] { file.EndOperation(); }, 25014,
+            "Not all data entered: the operation has no number (QV_OP_NUMBER)");
     }
     ASSERT_EQ(list->size(), 2u);
     EXPECT_EQ(list->front().GetNumber(), 1);

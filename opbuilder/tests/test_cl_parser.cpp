@@ -64,7 +64,9 @@ const size_t kPiece = 16383;
 std::vector<LexicalCase> LexicalCases()
 {
     const std::string longComment(40000, 'c');
-    const std::string unknown = "UNKNOWN KEYWORD";
+    // The place and the keyword as written stand around the table's text.
+    const auto unknown = [](int line, const std::string& keyword)
+    { return "case.cl, line " + std::to_string(line) + ": UNKNOWN KEYWORD: " + keyword; };
     return {
         {"LongCommentLineIsOneLine", "(" + longComment + "\nQV_OP_NUMBER 7\n", 0, "", 7, ""},
         {"LongOperationCommentIsReadWhole", "QV_OP_COMMENT " + longComment + "\n", 0, "", -1,
@@ -78,19 +80,20 @@ std::vector<LexicalCase> LexicalCases()
          -1, std::string(kPiece - 13, 'b')},
         {"LineOfTwoPiecesWithoutFinalBreak", "QV_OP_COMMENT " + std::string(2 * kPiece - 14, 'd'),
          0, "", -1, std::string(2 * kPiece - 14, 'd')},
-        {"BlankBeforeParenthesisIsAKeyword", "QV_OP_NUMBER 1\n (comment\n", 25001, unknown, 1, ""},
+        {"BlankBeforeParenthesisIsAKeyword", "QV_OP_NUMBER 1\n (comment\n", 25001,
+         unknown(2, "(comment"), 1, ""},
         {"ParenthesisInColumnOneIsSkipped", "(QV_NOT_A_COMMAND 1\nQV_OP_NUMBER 4\n", 0, "", 4, ""},
         {"BlankAndEmptyLinesAreSkipped", "\n   \n\nQV_OP_NUMBER 3\n\n", 0, "", 3, ""},
         {"LeadingBlanksAreRemoved", "   QV_OP_COMMENT  a  b \n", 0, "", -1, "a  b "},
-        {"TabAfterKeyword", "QV_OP_NUMBER\t5\n", 25001, unknown, -1, ""},
-        {"TabBeforeKeyword", "\tQV_OP_NUMBER 5\n", 25001, unknown, -1, ""},
-        {"LowerCaseKeyword", "qv_op_end\n", 25001, unknown, -1, ""},
+        {"TabAfterKeyword", "QV_OP_NUMBER\t5\n", 25001, unknown(1, "QV_OP_NUMBER\t5"), -1, ""},
+        {"TabBeforeKeyword", "\tQV_OP_NUMBER 5\n", 25001, unknown(1, "\tQV_OP_NUMBER"), -1, ""},
+        {"LowerCaseKeyword", "qv_op_end\n", 25001, unknown(1, "qv_op_end"), -1, ""},
         {"NoFinalLineBreak", "QV_OP_COMMENT x\nQV_OP_NUMBER 9", 0, "", 9, "x"},
         {"WindowsLineBreaks", "QV_OP_NUMBER 6\r\nQV_OP_COMMENT y\r\n", 0, "", 6, "y"},
         {"EmptyFile", "", 0, "", -1, ""},
         // The lines before the failing one keep their effects.
-        {"UnknownKeywordEndsTheParse", "QV_OP_NUMBER 1\nQV_NOPE\nQV_OP_NUMBER 2\n", 25001, unknown,
-         1, ""},
+        {"UnknownKeywordEndsTheParse", "QV_OP_NUMBER 1\nQV_NOPE\nQV_OP_NUMBER 2\n", 25001,
+         unknown(2, "QV_NOPE"), 1, ""},
     };
 }
 
@@ -169,7 +172,7 @@ TEST(ClParser, KeywordWithoutCommandObjectIsANullAccess)
     misc::qvAutoPointer<qvCLFile> file = MakeFile();
     EmptyCommandParser parser(file);
     qvtest::ExpectError<misc::qvException>([&] { parser.Parse(path); }, 0,
-                                           "Accessing QV_NULL pointer");
+                                           "empty.cl, line 2: Accessing QV_NULL pointer");
     EXPECT_EQ(file->GetOpComment(), "before");
 }
 

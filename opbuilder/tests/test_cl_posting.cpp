@@ -389,8 +389,8 @@ TEST(MachineDefinitionErrors, AFolderHasNoXmlAndABrokenFileNamesItsCause)
         },
         0,
         "An error occurred while retrieving the " + broken +
-            " machine definition data: Xml file not found.( Failed to read Element name at row "
-            "1, column 25 )");
+            " machine definition data: broken.xml, line 1: Xml file not found.: not an XML file( "
+            "Failed to read Element name at row 1, column 25 )");
 }
 
 TEST(MachineDefinitionReading, TheXmlIsReadAgainOnlyWhenPostNameOrMountingsChanged)

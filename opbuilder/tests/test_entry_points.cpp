@@ -173,7 +173,7 @@ TEST(GuiRoad, TheCallersListKeepsItsOperationsThroughAnError)
     Units units = kMetric;
     ExpectError<qvCimCLParserException>(
         [&] { GuiRoad("QV_OP_NUMBER 1\nQV_OP_COMMENT c\nQV_OP_END\n", list, units); }, 25020,
-        "Undefined Move Found");
+        "op.cl, line 3: Undefined Move Found: QV_OP_END");
     ASSERT_EQ(list->size(), 1u);
     EXPECT_EQ(list->front().GetNumber(), 99);
 
@@ -196,7 +196,7 @@ TEST(ListRoad, AFileWithoutOperationsGivesAnEmptyListAndAnEarlyEndFails)
     const qvAutoPointer<post::qvMachDef> machine(new post::qv3axMachDef());
     EXPECT_TRUE(ListRoad("QV_UNITS_METRIC 0\n", machine).empty());
     ExpectError<qvCimCLParserException>([&] { ListRoad("QV_OP_END\n", machine); }, 25020,
-                                        "Undefined Move Found");
+                                        "op.cl, line 1: Undefined Move Found: QV_OP_END");
 }
 
 post::qv3axMachDef InchMachine()
@@ -454,7 +454,7 @@ TEST(BinRoad, APostingErrorIsThrownNotAnEndOfTheList)
     records[1].opComment.clear();
     ExpectError<qvCimCLParserException>(
         [&] { BinRoad(RecordBytes(records[0]) + RecordBytes(records[1])); }, 25014,
-        "Not all data entered");
+        "Not all data entered: the operation has no comment (QV_OP_COMMENT)");
 }
 
 } // namespace test_entry_points

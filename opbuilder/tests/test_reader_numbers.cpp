@@ -7,9 +7,12 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvmiscException.h"
+#include "foundation/post/qvParserException.h"
 #include "opbuilder/qvCimCLParserException.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
 #include "outside/veskan/model/qvVeskanToolPathFormatSyntaxException.h"
+#include "post/library/qvPostException.h"
+#include "testing/qvExpectError.h"
 #include "testing/qvTempFolder.h"
 
 // A line of NC input that the readers cannot take as written is refused with
@@ -140,6 +143,8 @@ TEST_P(BadCLLine, IsRefusedNamingFileLineAndWord)
     const auto read = [&] { ReadCL(text); };
     if (c.code == 2579)
         ExpectRefused<qvmiscException>(read, c, "pocket3x.cl");
+    else if (c.code == 5052)
+        ExpectRefused<post::qvPostException>(read, c, "pocket3x.cl");
     else
         ExpectRefused<qvCimCLParserException>(read, c, "pocket3x.cl");
 }
@@ -187,6 +192,18 @@ std::vector<BadLine> BadCLLines()
         // A cut inside a number that still reads leaves the operation open.
         {"TruncatedInsideANumber", 9, "QV_MACHMOVE FEED X245 Y20 Z3", true, 25014,
          "Not all data entered: the file ends inside an operation (no QV_OP_END after it)"},
+        // Errors that are not of a number name the word or the line too.
+        {"UnknownKeyword", 9, "QV_MACHMOVEX FEED X245 Y20 Z30 F600", false, 25001,
+         "UNKNOWN KEYWORD: QV_MACHMOVEX"},
+        {"MisspelledMoveKind", 9, "QV_MACHMOVE FEDE X245 Y20 Z30 F600", false, 2579,
+         "the feed is not a number: FEDE"},
+        {"MoveWithTooFewWords", 9, "QV_MACHMOVE FEED X245", false, 5052,
+         "Unknown definition for QV_MACHMOVE: QV_MACHMOVE FEED X245"},
+        {"CommandWithoutItsValue", 4, "QV_TOOL_NUMBER", false, 25010,
+         "Unknown definition of tool number: QV_TOOL_NUMBER"},
+        {"MovesOfBothKinds", 9, "QV_5AXMOVE FEED X245 Y20 Z30 I0 J0 K1 F600 BLK2", false, 25017,
+         "Mixed moves detected - file contains both QV_5AXMOVE and QV_MACHMOVE: "
+         "QV_5AXMOVE FEED X245 Y20 Z30 I0 J0 K1 F600 BLK2"},
         // The machine has X, Y and Z only: a value of another axis would be
         // dropped on its way to it.
         {"AxisTheMachineLacks", 9, "QV_MACHMOVE FEED X245 Y20 Z30 B30 F600", false, 25016,
@@ -218,6 +235,30 @@ std::vector<BadLine> BadCLLines()
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadCLLine, ::testing::ValuesIn(BadCLLines()), Name);
+
+// What an operation lacks is found at its end: the error stands at that line
+// and says what is missing.
+TEST(BadCLLines, AnOperationThatLacksDataSaysWhat)
+{
+    const struct
+    {
+        std::vector<size_t> left; // lines put out of the operation
+        std::string missing;
+    } cases[] = {
+        {{3}, "the operation has no comment (QV_OP_COMMENT)"},
+        {{2}, "the operation has no number (QV_OP_NUMBER)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.missing);
+        std::vector<std::string> lines = kCLLines;
+        for (const size_t line : c.left)
+            lines[line - 1] = "QV_OP_START";
+        const BadLine atEnd{"", 10, "", false, 25014, "Not all data entered: " + c.missing};
+        ExpectRefused<qvCimCLParserException>([&] { ReadCL(WithLine(lines, 0, "", false)); }, atEnd,
+                                              "pocket3x.cl");
+    }
+}
 
 // ------------------------------------------------------------ simulation texts
 
@@ -257,6 +298,8 @@ TEST_P(BadSimLine, IsRefusedNamingFileLineAndWord)
     const auto read = [&] { ReadSim(text); };
     if (c.code == 2579)
         ExpectRefused<qvmiscException>(read, c, "slots3x.sim");
+    else if (c.code == 0)
+        ExpectRefused<misc::qvParserException>(read, c, "slots3x.sim");
     else
         ExpectRefused<exceptions::qvVeskanToolPathFormatSyntaxException>(read, c, "slots3x.sim");
 }
@@ -285,8 +328,103 @@ const std::vector<BadLine> kBadSimLines = {
      "value 3 of TOOLCHANGE is not a finite number: nan"},
     {"ToolParameter", 3, "#TOOLPARAMS 0 0 1 1x 0", false, 2579,
      "value 4 of TOOLPARAMS is not a number: 1x"},
+    // Errors of the line's form repeat the line or name the keyword.
+    {"UnknownKeyword", 2, "#TOOLCHANGX T1 50 0.01 0 0 0 0 0 0", false, 0,
+     "Unknown error.: unknown keyword: #TOOLCHANGX"},
+    {"ToolChangeValueMissing", 2, "#TOOLCHANGE T1 50 0.01 0 0 0 0 0", false, 625004,
+     "ToolChange (625004): #TOOLCHANGE T1 50 0.01 0 0 0 0 0"},
+    {"LineWithoutHash", 5, "POINT X=0 Y=0", false, 625001,
+     "syntax error (625001): a line begins with # or (: POINT X=0 Y=0"},
+    {"MoveValueNotANumber", 9, "#M X=5 Y=abc #N2", false, 625010,
+     "Move (625010): the value of Y is not a number: abc"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadSimLine, ::testing::ValuesIn(kBadSimLines), Name);
+
+} // namespace test_reader_numbers
+
+namespace test_reader_numbers
+{
+
+// A program that leaves the machine's travel is refused by the limit modes
+// that check it; the refusal says which block leaves it first, not only how
+// far the path reaches.
+TEST(ProgramBeyondTheLimits, IsRefusedNamingTheFirstBlockBeyondThem)
+{
+    // mill3x: Z from -508 to 0 on the machine, the tip 300 below it at most;
+    // block 3 goes far below, block 4 further.
+    const std::vector<std::string> lines = {
+        "QV_UNITS_METRIC 1",
+        "QV_OP_NUMBER 1",
+        "QV_OP_COMMENT deep",
+        "QV_TOOL_NUMBER 1",
+        "QV_TOOL_DEF_APT 10 20 30 0 0 0 0",
+        "QV_TOOL_PROFILE_CHORDAL_TOL 0.01",
+        "QV_TOOL_LEN_COMPENSATION 0",
+        "QV_5AXMOVE RAPID X10 Y20 Z30 I0 J0 K1 F0 BLK1",
+        "QV_5AXMOVE FEED X10 Y20 Z20 I0 J0 K1 F600 BLK2",
+        "QV_5AXMOVE FEED X10 Y20 Z-4000 I0 J0 K1 F600 BLK3",
+        "QV_5AXMOVE FEED X10 Y20 Z-5000 I0 J0 K1 F600 BLK4",
+        "QV_OP_END",
+    };
+    qvtest::TempFolder folder;
+    const std::string path = folder.File("deep3x.cl");
+    qvtest::WriteFileBytes(path, WithLine(lines, 0, "", false));
+    for (const post::qvLTXParam::MachineLimits mode :
+         {post::qvLTXParam::TRANSLATION_LIMITS, post::qvLTXParam::ALL_LIMITS})
+    {
+        SCOPED_TRACE(mode);
+        qvAutoPointer<OperationList> list(new OperationList());
+        Units units = measures::qvUnitsFactory::METRIC;
+        try
+        {
+            qvVeskOperationBuilder::GetOperationsFromCLFile(list, units, path, kMill3x,
+                                                            cadcam::qvTPoint3d<double>(0, 0, 0),
+                                                            mode, 0.01, std::string());
+            ADD_FAILURE() << "posted without an error";
+        }
+        catch (const misc::qvException& e)
+        {
+            EXPECT_EQ(5008u, e.GetErrorCode());
+            EXPECT_EQ("deep3x.cl, line 12: The machine limits are reached and exceeded for:\n\n"
+                      "\tZ = -5500.00 (min.-508.00)\n\nfirst at block 3",
+                      e.GetErrorMessage());
+        }
+    }
+    // Without a check the program is posted as it is.
+    qvAutoPointer<OperationList> list(new OperationList());
+    Units units = measures::qvUnitsFactory::METRIC;
+    EXPECT_NO_THROW(qvVeskOperationBuilder::GetOperationsFromCLFile(
+        list, units, path, kMill3x, cadcam::qvTPoint3d<double>(0, 0, 0),
+        post::qvLTXParam::NO_LIMITS, 0.01, std::string()));
+    EXPECT_EQ(1u, list->size());
+}
+
+} // namespace test_reader_numbers
+
+namespace test_reader_numbers
+{
+
+// The window can be asked for a CL file before a machine is loaded: the user
+// is told that a machine is needed, not of a null pointer.
+TEST(ClFileBeforeAMachine, IsRefusedSayingThatAMachineIsNeeded)
+{
+    qvtest::TempFolder folder;
+    const std::string path = folder.File("pocket3x.cl");
+    qvtest::WriteFileBytes(path, WithLine(kCLLines, 0, "", false));
+    qvAutoPointer<OperationList> list(new OperationList());
+    Units units = measures::qvUnitsFactory::METRIC;
+    const std::string needed = "pocket3x.cl: a machine is needed to read this file; load a "
+                               "machine first";
+    qvtest::ExpectError<misc::qvException>(
+        [&]
+        {
+            qvVeskOperationBuilder::GetOperationsFromCLFile(
+                list, units, path, std::string(), cadcam::qvTPoint3d<double>(0, 0, 0),
+                post::qvLTXParam::ALL_LIMITS, 0.01, std::string());
+        },
+        0, needed);
+    EXPECT_TRUE(list->empty());
+}
 
 } // namespace test_reader_numbers

@@ -132,7 +132,11 @@ TEST(SimParser, FaultyLinesGiveTheirErrors)
         {
             EXPECT_EQ(kUnknownKeyword, c.kind);
             EXPECT_EQ(0u, e.GetErrorCode());
-            EXPECT_EQ("Unknown error.", e.GetErrorMessage());
+            // The keyword as written, up to a blank or a tab.
+            const std::string text = c.text;
+            const std::string keyword = text.substr(0, text.find_first_of(" \t"));
+            EXPECT_EQ("Simulation file, line 1: Unknown error.: unknown keyword: " + keyword,
+                      e.GetErrorMessage());
         }
         catch (const misc::qvmiscException& e)
         {

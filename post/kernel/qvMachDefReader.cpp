@@ -1,5 +1,6 @@
 #include "post/kernel/qvMachDefReader.h"
 
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
 #include "foundation/misc/qvFileSystem.h"
@@ -234,6 +235,26 @@ void qvMachDefReader::TakeDynamics(const qvGenericMachDef& generic)
 }
 
 void qvMachDefReader::Reader()
+{
+    try
+    {
+        ReadTheFile();
+    }
+    catch (const misc::qvException& e)
+    {
+        // Every error of the reading names the machine file; one that names
+        // it already (with its line) is kept.
+        const std::string name = misc::ExtractFileName(m_machineFile.c_str());
+        const std::string& text = e.GetErrorMessage();
+        if (name.empty() || text.compare(0, name.size(), name) == 0)
+            throw;
+        const misc::qvAutoPointer<misc::qvException> copy = e.GetCopy();
+        copy->SetErrorMessage(name + (text.compare(0, 5, "line ") == 0 ? ", " : ": ") + text);
+        copy->Throw();
+    }
+}
+
+void qvMachDefReader::ReadTheFile()
 {
     qvGenericMachDef generic;
     if (!m_simulationOnly)

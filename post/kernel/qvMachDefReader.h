@@ -87,7 +87,9 @@ protected:
     static double GetFixedAngle(const qvGenericMachDef& definition);
 
 private:
+    // Reader names the machine file in front of every error of ReadTheFile.
     void Reader();
+    void ReadTheFile();
     void ReadManual(const qvGenericMachDef& generic, bool shortFile);
     void ReadSemiAutomatic(const qvGenericMachDef& generic);
     void ReadAutomatic(const qvGenericMachDef& generic);

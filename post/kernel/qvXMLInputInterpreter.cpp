@@ -24,6 +24,25 @@ constexpr uint32_t kDuplicateTool = 5072;
 constexpr uint32_t kDuplicateWorkpiece = 5073;
 
 // Files up to this version carry no signed translation directions.
+// The machine's translation axes that the file gives, after the table's
+// text: the user sees which of the three is missing.
+[[noreturn]] void ThrowTranslationMissing(const std::vector<std::string>& found,
+                                          const char* why = nullptr)
+{
+    post::qvPostException error(kTranslationMissing);
+    std::string names;
+    for (const std::string& name : found)
+        names += (names.empty() ? "" : " ") + name;
+    const std::string detail =
+        why != nullptr  ? std::string(why)
+        : names.empty() ? "the file gives no translation axis, the machine needs three"
+        : found.size() < 3
+            ? "the file gives the translation axes " + names + ", the machine needs three"
+            : "the translation axes " + names + " do not run along X, Y and Z";
+    error.SetErrorMessage(error.GetErrorMessage() + ": " + detail);
+    throw error;
+}
+
 constexpr float kSignedDirectionsAbove = 1.3f;
 // Transforms of tools and workpieces are read from this version on.
 constexpr float kTransformsSince = 1.5f;
@@ -317,12 +336,13 @@ void qvXMLInputInterpreter::AnalyzeAxis()
     if (m_analysed)
         return;
     if (m_translationNamesFound.size() < 3)
-        throw post::qvPostException(kTranslationMissing);
+        ThrowTranslationMissing(m_translationNamesFound);
 
     if (m_namesGiven != 0)
     {
         if (!m_found[0] || !m_found[1] || !m_found[2])
-            throw post::qvPostException(kTranslationMissing);
+            ThrowTranslationMissing(m_translationNamesFound,
+                                    "a translation axis named for the post is not in the file");
         // A given rotation that the file lacks would leave its slot empty and
         // shift the machine kind.
         for (size_t k = 3; k < m_givenNames.size(); ++k)
@@ -334,7 +354,9 @@ void qvXMLInputInterpreter::AnalyzeAxis()
 
     // Only records filled by a carrying translation can be assigned.
     if (m_recordCount < 3)
-        throw post::qvPostException(kTranslationMissing);
+        ThrowTranslationMissing(m_translationNamesFound,
+                                "fewer than three translation axes carry the tool or the "
+                                "workpiece (geometry of objtype tool or workpiece)");
 
     int assigned[3] = {-1, -1, -1};
     for (int i = 0; i < 3; ++i)
@@ -385,7 +407,7 @@ void qvXMLInputInterpreter::AnalyzeAxis()
             ++leftCount;
         }
     if (leftCount > 1)
-        throw post::qvPostException(kTranslationMissing);
+        ThrowTranslationMissing(m_translationNamesFound);
     if (leftCount == 1)
     {
         bool used[3] = {false, false, false};

@@ -48,7 +48,6 @@ constexpr float kVersionNoMirrors = 1.6f;
 // and a real machine needs a few dozen at most.
 constexpr int kMaxObjectLevels = 256;
 // qvmiscException "Conversion from string to value failed."
-constexpr uint32_t kNumberNotRead = 2579;
 const char* const kNestedTooDeep = "Objects are nested more than 256 levels deep";
 
 const char* const kMatrixNot4x4 = "Coordinate transformation matrix does not conform 4x4 "
@@ -251,19 +250,20 @@ qvV2XMLReader::Read(const misc::qvAutoPointer<measures::qvUnitsFactory::Units>& 
                      });
         WalkTopLevel(document, [&](const TiXmlElement& element)
                      { ReadTopLevelElement(element, *machine, loadGeometry); });
+        qvXMLVersion1_3Validator(machine, documentName).Validate();
     }
-    catch (const qvmiscException& e)
+    catch (const misc::qvException& e)
     {
-        // A number that does not read names its line; the file goes in front.
-        if (e.GetErrorCode() != kNumberNotRead)
+        // Every error of the file names it; one that names its line already
+        // gets the file in front of the line.
+        const std::string name = misc::ExtractFileName(documentPath.c_str());
+        const std::string& text = e.GetErrorMessage();
+        if (text.compare(0, name.size(), name) == 0)
             throw;
         const misc::qvAutoPointer<misc::qvException> copy = e.GetCopy();
-        copy->SetErrorMessage(misc::ExtractFileName(documentPath.c_str()) + ", " +
-                              e.GetErrorMessage());
+        copy->SetErrorMessage(name + (text.compare(0, 5, "line ") == 0 ? ", " : ": ") + text);
         copy->Throw();
     }
-
-    qvXMLVersion1_3Validator(machine, documentName).Validate();
     return machine;
 }
 

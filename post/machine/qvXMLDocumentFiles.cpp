@@ -1,5 +1,6 @@
 #include "post/machine/qvXMLDocumentFiles.h"
 
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "platform/qvAtomicFile.h"
 #include "platform/qvFiles.h"
@@ -262,10 +263,19 @@ std::string PlaceOf(const std::string& text, size_t offset)
     return "row " + std::to_string(row) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
-[[noreturn]] void ThrowNotLoaded(const std::string& cause)
+const char* const kNotLoaded = "Xml file not found.";
+
+// The file's name, and its line when the fault has one, before the text of
+// the table: the user is told which file of a machine's set, and why, even
+// when it is there but is no XML.
+[[noreturn]] void ThrowNotLoaded(const std::string& path, int row, const std::string& why,
+                                 const std::string& cause = std::string())
 {
+    const std::string place = row > 0 ? misc::LinePlace(path, static_cast<size_t>(row))
+                                      : misc::ExtractFileName(path.c_str());
     const misc::qvException previous(0, cause, nullptr);
-    throw misc::qvException(0, "Xml file not found.", &previous);
+    throw misc::qvException(0, place + ": " + kNotLoaded + ": " + why,
+                            cause.empty() ? nullptr : &previous);
 }
 
 } // namespace
@@ -274,23 +284,26 @@ void LoadXMLDocument(const std::string& path, TiXmlDocument& document)
 {
     const std::string systemPath = platform::ToSystemPath(path);
     if (!platform::IsExistingFile(systemPath))
-        throw misc::qvException(0, "Xml file not found.", nullptr);
+        ThrowNotLoaded(path, 0, "no such file");
     std::string text;
     if (!ReadDocumentText(systemPath, text))
-        ThrowNotLoaded("Failed to open file at row 0, column 0");
+        ThrowNotLoaded(path, 0, "the file cannot be read",
+                       "Failed to open file at row 0, column 0");
     // The parser's own descent is not bounded: too deep a document is
     // refused as one that does not load.
     const size_t tooDeep = FindTooDeepElement(text, kMaxElementLevels);
     if (tooDeep != std::string::npos)
-        ThrowNotLoaded("Elements nested more than 1024 levels deep at " + PlaceOf(text, tooDeep));
+        ThrowNotLoaded(path, 0, "elements nested too deep",
+                       "Elements nested more than 1024 levels deep at " + PlaceOf(text, tooDeep));
     // In UTF-8 a last byte that starts a character has the parser step over
     // the terminating NUL: the NULs after it end the text all the same.
     const std::string padded = text + std::string(4, '\0');
     document.Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     if (document.Error())
-        ThrowNotLoaded(std::string(document.ErrorDesc()) + " at row " +
-                       std::to_string(document.ErrorRow()) + ", column " +
-                       std::to_string(document.ErrorCol()));
+        ThrowNotLoaded(path, document.ErrorRow(), "not an XML file",
+                       std::string(document.ErrorDesc()) + " at row " +
+                           std::to_string(document.ErrorRow()) + ", column " +
+                           std::to_string(document.ErrorCol()));
 }
 
 void SaveXMLDocument(const std::string& path, const TiXmlDocument& document)

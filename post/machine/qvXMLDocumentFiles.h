@@ -9,8 +9,8 @@ namespace veskan
 
 // Loads the XML document of the path (taken as it is, '\' as a separator).
 // A file that is missing or does not parse throws misc::qvException
-// "Xml file not found."; for one that does not parse, TinyXML's description,
-// row and column are in its history.
+// "<file>[, line <n>]: Xml file not found.: <why>"; for one that does not
+// parse, TinyXML's description, row and column are in its history.
 void LoadXMLDocument(const std::string& path, TiXmlDocument& document);
 
 // Prints the document and puts it in place of the file through a temporary

@@ -181,7 +181,7 @@ TEST_F(XMLReaderFixture, AMissingFileIsNotFoundWithoutHistory)
     catch (const misc::qvException& e)
     {
         EXPECT_EQ(0u, e.GetErrorCode());
-        EXPECT_EQ("Xml file not found.", e.GetErrorMessage());
+        EXPECT_EQ("absent.xml: Xml file not found.: no such file", e.GetErrorMessage());
         EXPECT_TRUE(e.GetExceptionStack().empty());
     }
 }
@@ -193,7 +193,8 @@ TEST_F(XMLReaderFixture, ASyntaxErrorKeepsTheParsersPlaceAsHistory)
         [](const misc::qvException& e)
         {
             EXPECT_EQ(0u, e.GetErrorCode());
-            EXPECT_EQ("Xml file not found.", e.GetErrorMessage());
+            EXPECT_EQ("machine.xml, line 3: Xml file not found.: not an XML file",
+                      e.GetErrorMessage());
             ASSERT_EQ(1u, e.GetExceptionStack().size());
             const std::string& cause = e.GetExceptionStack()[0].second;
             EXPECT_NE(std::string::npos, cause.find(" at row 3, column ")) << cause;
@@ -223,7 +224,8 @@ TEST_F(XMLReaderFixture, TheDocumentIsTheTextUpToANul)
         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><machine_definition><machine_data name=\"\xE6",
         [](const misc::qvException& e)
         {
-            EXPECT_EQ("Xml file not found.", e.GetErrorMessage());
+            EXPECT_EQ("machine.xml, line 1: Xml file not found.: not an XML file",
+                      e.GetErrorMessage());
             EXPECT_EQ(1u, e.GetExceptionStack().size());
         });
 }
@@ -286,7 +288,9 @@ TEST_F(XMLReaderFixture, ElementsNestAtMost1024LevelsDeep)
                                        [&](const misc::qvException& e)
                                        {
                                            EXPECT_EQ(0u, e.GetErrorCode());
-                                           EXPECT_EQ("Xml file not found.", e.GetErrorMessage());
+                                           EXPECT_EQ("machine.xml: Xml file not found.: elements "
+                                                     "nested too deep",
+                                                     e.GetErrorMessage());
                                            ASSERT_EQ(1u, e.GetExceptionStack().size());
                                            EXPECT_EQ("Elements nested more than 1024 levels "
                                                      "deep at " +
@@ -379,8 +383,8 @@ TEST_F(XMLReaderFixture, SemanticErrorsNameElementIdentifierAndCause)
                 EXPECT_EQ(c.code, e.GetErrorCode());
                 EXPECT_EQ(c.element, e.GetElementName());
                 EXPECT_EQ(c.identifier, e.GetIdentifier());
-                EXPECT_EQ(std::string("Error in the machine file: <") + c.element + ">, ID - \" " +
-                              c.identifier + " \" : " + c.cause,
+                EXPECT_EQ(std::string("machine.xml: Error in the machine file: <") + c.element +
+                              ">, ID - \" " + c.identifier + " \" : " + c.cause,
                           e.GetErrorMessage());
             },
             c.code == 100 ? UnitsPointer() : Metric());
@@ -408,9 +412,9 @@ TEST_F(XMLReaderFixture, AnErrorInAChildIsNotWrappedAgainByItsParent)
         {
             EXPECT_EQ("axis", e.GetElementName());
             EXPECT_EQ("Z", e.GetIdentifier());
-            EXPECT_EQ(
-                "Error in the machine file: <axis>, ID - \" Z \" : Can't normalize null vector.",
-                e.GetErrorMessage());
+            EXPECT_EQ("machine.xml: Error in the machine file: <axis>, ID - \" Z \" : Can't "
+                      "normalize null vector.",
+                      e.GetErrorMessage());
         });
 }
 
@@ -421,7 +425,7 @@ TEST_F(XMLReaderFixture, UnknownUnitsAndABadVersionArePassedOn)
         [](const misc::qvException& e)
         {
             EXPECT_EQ(2141u, e.GetErrorCode());
-            EXPECT_EQ("Unknown Units", e.GetErrorMessage());
+            EXPECT_EQ("machine.xml: Unknown Units", e.GetErrorMessage());
         });
     ExpectError<misc::qvException>(
         Machine("<machine_data name=\"m\" version=\"new\" units=\"metric\"/>", ""),
@@ -720,8 +724,9 @@ TEST_F(XMLReaderFixture, ObjectsNestAtMost256LevelsDeep)
                 EXPECT_EQ(70u, e.GetErrorCode());
                 EXPECT_EQ(c.element, e.GetElementName());
                 EXPECT_EQ(c.identifier, e.GetIdentifier());
-                EXPECT_EQ(std::string("Error in the machine file: <") + c.element + ">, ID - \" " +
-                              c.identifier + " \" : Objects are nested more than 256 levels deep",
+                EXPECT_EQ(std::string("machine.xml: Error in the machine file: <") + c.element +
+                              ">, ID - \" " + c.identifier +
+                              " \" : Objects are nested more than 256 levels deep",
                           e.GetErrorMessage());
             });
     }
@@ -839,7 +844,7 @@ TEST_F(XMLReaderFixture, PreprocessorErrorsAreWrappedOnce)
 {
     qvtest::WriteFileBytes(m_folder.File("post.py"), "pass\n");
     const std::string outer =
-        "Error in the machine file: <preprocessor>, ID - \" preprocessor \" : ";
+        "machine.xml: Error in the machine file: <preprocessor>, ID - \" preprocessor \" : ";
     const struct
     {
         const char* label;
@@ -896,7 +901,8 @@ TEST_F(XMLReaderFixture, FileNamesLeavingTheMachineFolderAreRefused)
         {
             EXPECT_EQ(70u, e.GetErrorCode());
             EXPECT_EQ("preprocessor", e.GetElementName());
-            EXPECT_EQ("Error in the machine file: <preprocessor>, ID - \" preprocessor \" : File "
+            EXPECT_EQ("machine.xml: Error in the machine file: <preprocessor>, ID - \" "
+                      "preprocessor \" : File "
                       "name leaves the machine folder: " +
                           name,
                       e.GetErrorMessage());
@@ -1019,8 +1025,8 @@ TEST_F(XMLReaderFixture, GeometryErrorsNameTheElement)
                 EXPECT_EQ(70u, e.GetErrorCode());
                 EXPECT_EQ(elementName, e.GetElementName());
                 EXPECT_EQ(c.identifier, e.GetIdentifier());
-                EXPECT_EQ("Error in the machine file: <" + elementName + ">, ID - \" " +
-                              c.identifier + " \" : " + c.cause,
+                EXPECT_EQ("machine.xml: Error in the machine file: <" + elementName +
+                              ">, ID - \" " + c.identifier + " \" : " + c.cause,
                           e.GetErrorMessage());
             });
     }

@@ -8,17 +8,27 @@
 
 #include "foundation/misc/qvException.h"
 #include "foundation/post/qvResourceDll.h"
+#include "gui/analysis/qvVeskReport.h"
+#include "gui/analysis/qvVeskReportGrid.h"
+#include "gui/analysis/qvVeskViewReport.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiStartUpParams.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
+#include "gui/shell/qvVeskBarMoveSlider.h"
+#include "gui/shell/qvVeskFrame.h"
+#include "gui/shell/qvVeskSliderEventLines.h"
+#include "gui/shell/qvVeskSliderMove.h"
+#include "gui/shell/qvVeskSliderScale.h"
+#include "gui/shell/tests/qvShellTestSupport.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
 #include "outside/veskan/model/qvIProgressHandler.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitLoop.h"
 #include "testing/qvTempFolder.h"
+#include <wx/image.h>
 
 namespace test_loading
 {
@@ -221,6 +231,64 @@ TEST_F(Loading, AnEmptyListSetsOnlyTheLoadedFlag)
     EXPECT_TRUE(m_core->IsMoveListEmpty());
     EXPECT_TRUE(m_controller.IsMoveListLoaded());
     EXPECT_FALSE(m_controller.IsToolPathInitialized());
+}
+
+// One move of the program below the machine's Z travel (-400 on
+// mill3x_small): the program is loaded, not refused, and the move is listed
+// with its block and axis and marked on the move slider before it is played.
+TEST_F(Loading, AProgramBeyondTheLimitsIsLoadedWithEachViolationListedAndMarked)
+{
+    const std::string path = Copy(kData + "/slots3x.sim", "deep.sim", "#M Z=-220 #N40#AG0 RET",
+                                  "#M Z=-567.43 #N40#AG0 RET");
+    m_controller.LoadToolPath(path);
+    platform::kit::PumpPending();
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    ASSERT_FALSE(m_core->IsMoveListEmpty());
+
+    qvVeskFrame& frame = *m_controller.GetFrame();
+    std::vector<std::string> rows;
+    for (const qvVeskReportRow* row : frame.GetViewReport()->GetReport()->GetGrid().GetRows())
+        rows.push_back(row->label + "|" + std::to_string(row->operation) + "|" + row->message);
+    // Block 40 of the first operation; text 5 "Wertunterschreitung".
+    EXPECT_EQ((std::vector<std::string>{"N40|1|" + GetResourceText(5, "qvVeskan") +
+                                        " Z = -567.43 (min.-400.00)"}),
+              rows);
+
+    // The out-of-range stripe (its background 0x808000 as a COLORREF, teal
+    // on the screen) carries the mark, in red, over the first operation's
+    // fourth and last move, nowhere else; no other stripe has one.
+    qvVeskSliderMove& slider = *frame.GetBarMoveSlider()->GetSlider();
+    slider.SetTrackbarStyle(0);
+    slider.SetSize(419, 56);
+    slider.Rebuild();
+    const wxImage image = qvshelltest::RenderPaint(slider);
+    const std::vector<int>& boundaries = slider.GetScale().GetBoundaries();
+    ASSERT_EQ(3u, boundaries.size());
+    const auto is = [&image](int x, int y, int r, int g, int b)
+    { return image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b; };
+    std::vector<int> marked;
+    int stripeRows = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+    {
+        const bool outOfRangeStripe = is(boundaries[0], y, 0, 128, 128);
+        stripeRows += outOfRangeStripe ? 1 : 0;
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (is(x, y, 255, 0, 0))
+            {
+                EXPECT_TRUE(outOfRangeStripe) << x << ", " << y;
+                marked.push_back(x);
+            }
+    }
+    ASSERT_GT(stripeRows, 0);
+    ASSERT_FALSE(marked.empty());
+    // Moves 0..3 of the first operation share its pixels up to the next
+    // operation's boundary: the fourth lies in their last quarter.
+    const int lastQuarter = boundaries[0] + 3 * (boundaries[1] - boundaries[0]) / 4;
+    for (const int x : marked)
+    {
+        EXPECT_GE(x, lastQuarter);
+        EXPECT_LT(x, boundaries[1]);
+    }
 }
 
 } // namespace test_loading

@@ -206,8 +206,8 @@ const AutoLoadCase kAutoLoads[] = {
      {kRenderingOff, kLoadMachine, kRenderingOn},
      {kTraceMachine},
      false,
-     "Error occured in program: \nXml file not found.( Error reading Attributes. at row 1, "
-     "column 12 )",
+     "Error occured in program: \nbad.file, line 1: Xml file not found.: not an XML file( Error "
+     "reading Attributes. at row 1, column 12 )",
      false},
     {"ABadToolPathIsReportedAndTheMachineStays",
      "autoload=1\nmachinefile=%machine%\nncfile=%bad%\n",

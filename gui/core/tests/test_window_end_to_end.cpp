@@ -151,7 +151,12 @@ protected:
         ASSERT_GE(layout.GetCurrentRow(), 0);
         std::vector<std::string> cells;
         m_core->GetMoveListTextRow(cells, op, move);
-        EXPECT_EQ(cells, layout.GetRows()[static_cast<size_t>(layout.GetCurrentRow())].cells);
+        // The axes stand between the block and the move's kind and feed.
+        const std::vector<std::string>& row =
+            layout.GetRows()[static_cast<size_t>(layout.GetCurrentRow())].cells;
+        ASSERT_EQ(cells.size() + 3, row.size());
+        EXPECT_EQ(cells, std::vector<std::string>(row.begin() + 1, row.end() - 2));
+        EXPECT_EQ(move->IsRapid() ? "G0" : "G1", row[row.size() - 2]);
     }
 
     qvtest::TempSettingsHome m_home;

@@ -374,7 +374,8 @@ protected:
         dialog->SetHeldOperation(m_core->GetOperationsEnd());
         qvVeskMoveList* list = dialog->GetMoveList();
         const Layout& layout = list->GetLayout();
-        list->SetClientSize(240, layout.GetHeaderHeight() + 2 * Layout::kBandOverhang +
+        // Wide enough for the block, three axes, the kind and the feed.
+        list->SetClientSize(320, layout.GetHeaderHeight() + 2 * Layout::kBandOverhang +
                                      Layout::kBandExtraHeight + rows * layout.GetRowHeight());
         return dialog;
     }
@@ -496,10 +497,11 @@ TEST_F(Lists, ThreeRowsShowTheMovesAroundTheCurrentOne)
         m_core->SetCurrentMove(Operation(0), Move(0, c.move));
         dialog->UpdateContent();
         const Layout& layout = list->GetLayout();
+        // The X column, after the block's.
         std::vector<std::string> firstCells;
         for (const qvVeskMoveList::Row& row : layout.GetRows())
         {
-            firstCells.push_back(row.cells.at(0));
+            firstCells.push_back(row.cells.at(1));
             EXPECT_FALSE(row.mismatch);
         }
         EXPECT_EQ(c.firstCells, firstCells);
@@ -508,23 +510,24 @@ TEST_F(Lists, ThreeRowsShowTheMovesAroundTheCurrentOne)
         EXPECT_EQ(kLongMoves - 1, dialog->GetSlider()->GetRangeMax());
         EXPECT_EQ(static_cast<int>(c.move), dialog->GetSlider()->GetPos());
     }
-    // The core's axis order: the quoted name is one column.
+    // The block, the core's axis order (the quoted name is one column), the
+    // move's kind and its feed.
     std::vector<std::string> names;
     for (const qvVeskMoveList::Column& column : list->GetLayout().GetColumns())
         names.push_back(column.name);
-    EXPECT_EQ((std::vector<std::string>{"X", "C 1", "Z"}), names);
+    EXPECT_EQ((std::vector<std::string>{"N", "X", "C 1", "Z", "G", "F"}), names);
 
     // Another precision: the rows again from the core.
     m_core->SetMoveListTextPrecision(1);
     dialog->RefreshRows();
-    EXPECT_EQ((std::vector<std::string>{"15.0", "0.5", "-1.0"}),
+    EXPECT_EQ((std::vector<std::string>{"15", "15.0", "0.5", "-1.0", "G1", "600"}),
               list->GetLayout().GetRows().at(1).cells);
 
     // Another operation: its columns and its slider range.
     m_core->SetCurrentMove(Operation(1), Move(1, 1));
     dialog->UpdateContent();
-    EXPECT_EQ(3u, list->GetLayout().GetColumns().size());
-    EXPECT_EQ("X", list->GetLayout().GetColumns()[0].name);
+    EXPECT_EQ(6u, list->GetLayout().GetColumns().size());
+    EXPECT_EQ("X", list->GetLayout().GetColumns()[1].name);
     EXPECT_EQ(1, dialog->GetSlider()->GetRangeMax());
     EXPECT_EQ(1, dialog->GetSlider()->GetPos());
     EXPECT_EQ(2u, list->GetLayout().GetRows().size());
@@ -532,6 +535,35 @@ TEST_F(Lists, ThreeRowsShowTheMovesAroundTheCurrentOne)
     list->Clear();
     EXPECT_TRUE(list->GetLayout().GetRows().empty());
     EXPECT_TRUE(list->GetLayout().GetColumns().empty());
+}
+
+// Each row gives the move's block as the program names it (its number among
+// the loaded moves without a name), its axis values, G0 or G1 and the feed
+// of a feed move; a rapid move has none.
+TEST_F(Lists, EveryMoveShowsItsBlockKindAndFeedBesideItsAxes)
+{
+    const std::vector<core_fixtures::Move> moves = {{{10, 20, 30}, true, 1.0f, "N40"},
+                                                    {{11, 21, 31}, false, 1.0f, "  12"},
+                                                    {{12, 22, 32}, false, 1.0f, ""}};
+    core_fixtures::OperationList operations;
+    operations.push_back(core_fixtures::Operation(7, "a", moves));
+    m_core->LoadOperations(operations, 1, qvVeskanFacade::GraphicPointer());
+    m_controller.AfterLoadToolPathInitialization();
+    qvVeskDialogMoveList* dialog = MakeDialog(3);
+    dialog->SetHeldOperation(m_core->GetOperationsEnd());
+    m_core->SetCurrentMove(Operation(0), Move(0, 1));
+    dialog->UpdateContent();
+    std::vector<std::vector<std::string>> rows;
+    for (const qvVeskMoveList::Row& row : dialog->GetMoveList()->GetLayout().GetRows())
+    {
+        EXPECT_FALSE(row.mismatch);
+        rows.push_back(row.cells);
+    }
+    EXPECT_EQ(
+        (std::vector<std::vector<std::string>>{{"N40", "10.000", "20.000", "30.000", "G0", ""},
+                                               {"12", "11.000", "21.000", "31.000", "G1", "600"},
+                                               {"2", "12.000", "22.000", "32.000", "G1", "600"}}),
+        rows);
 }
 
 // Puts a driver in place of the user of the playback dialogs while alive.

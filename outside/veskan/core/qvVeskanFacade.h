@@ -217,6 +217,21 @@ public:
     opCollection::qvVeskanOperationIterator GetCurrentOperation() const;
     opCollection::qvVeskanComplexMoveIterator GetCurrentMove(double& completion) const;
 
+    // A move's axis value beyond the machine's travel (or no value), found
+    // over the whole program so that it can be shown before it is played.
+    struct LimitViolation
+    {
+        opCollection::qvVeskanOperationIterator m_operation;
+        opCollection::qvVeskanComplexMoveIterator m_move;
+        std::string m_axis;
+        qvVeskanPluginNotificationHandler::oorType m_kind;
+        double m_value;
+        // The limit passed; 0 for no value.
+        double m_limit;
+    };
+    // In program order, one per move and axis; empty without a machine.
+    std::vector<LimitViolation> GetLimitViolations() const;
+
     // Navigation tells OnChangedToolPathPosition, then OnChangedOperation
     // when the operation changed. An iterator of other operations than the
     // loaded ones throws misc::qvException.

@@ -316,19 +316,22 @@ TEST(KinematicTreeInterpreter, TranslationErrors)
         std::string text;
     } cases[] = {
         {"two translations", Linear("X", 1, 0, 0, 0, 1, Linear("Y", 0, 1, 0, 0, 1, Tool())),
-         Names(), 5037, missing},
+         Names(), 5037,
+         missing + ": the file gives the translation axes X Y, the machine needs three"},
         // Two along X both beginning with X, the third without a telling
         // letter: only Y is assigned.
         {"two left unassigned",
          Linear("Xa", 1, 0, 0, 0, 1,
                 Linear("Xb", 1, 0, 0, 0, 1, Linear("Q", 0, 1, 0, 0, 1, Tool()))),
-         Names(), 5037, missing},
+         Names(), 5037, missing + ": the translation axes Xa Xb Q do not run along X, Y and Z"},
         // Three names found, but one translation carries nothing: its record
         // was never filled.
         {"a translation carrying nothing",
          Linear("X", 1, 0, 0, 0, 1, Linear("Y", 0, 1, 0, 0, 1, Tool())) +
              Linear("Z", 0, 0, 1, 0, 1),
-         Names(), 5037, missing},
+         Names(), 5037,
+         missing + ": fewer than three translation axes carry the tool or the workpiece "
+                   "(geometry of objtype tool or workpiece)"},
         {"four carrying translations",
          Linear("X", 1, 0, 0, 0, 1,
                 Linear("Y", 0, 1, 0, 0, 1,
@@ -336,7 +339,8 @@ TEST(KinematicTreeInterpreter, TranslationErrors)
          Names(), 5038, tooMany},
         {"a given name missing",
          Linear("X", 1, 0, 0, 0, 1, Linear("Y", 0, 1, 0, 0, 1, Linear("Z", 0, 0, 1, 0, 1, Tool()))),
-         Names{"X", "Y", "W"}, 5037, missing},
+         Names{"X", "Y", "W"}, 5037,
+         missing + ": a translation axis named for the post is not in the file"},
         {"one name", Linear("X", 1, 0, 0, 0, 1), Names{"X"}, 5038, tooMany},
         {"two names", Linear("X", 1, 0, 0, 0, 1), Names{"X", "Y"}, 5038, tooMany},
         {"seven names", Linear("X", 1, 0, 0, 0, 1), Names{"X", "Y", "Z", "A", "B", "C", "D"}, 5038,

@@ -100,7 +100,7 @@ TEST(MachineInputBridge, TheFileIsReadOnceForAllRequests)
 
     // A fresh bridge does read, and the file is missing.
     qvXMLInput again(path, Names(), spindle, Reparentings(), "", false);
-    ExpectCode([&] { again.GetMachDef(); }, 0, "Xml file not found.");
+    ExpectCode([&] { again.GetMachDef(); }, 0, "mill5x_ht.xml: Xml file not found.: no such file");
 }
 
 TEST(MachineInputBridge, FoundNamesSurviveAFailureAndTheNextRequestTriesAgain)
@@ -117,10 +117,14 @@ TEST(MachineInputBridge, FoundNamesSurviveAFailureAndTheNextRequestTriesAgain)
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         SCOPED_TRACE(attempt);
-        ExpectCode([&] { input.GetMachDef(); }, 5037, "A translation axis missing in xml.");
+        ExpectCode([&] { input.GetMachDef(); }, 5037,
+                   "A translation axis missing in xml.: the file gives the translation axes X Y, "
+                   "the machine needs three");
         EXPECT_EQ(input.GetRotAxisFound(), (Names{"B", "C"}));
         EXPECT_EQ(input.GetTranAxisFound(), (Names{"X", "Y"}));
-        ExpectCode([&] { surround.GetMachDef(); }, 5037, "A translation axis missing in xml.");
+        ExpectCode([&] { surround.GetMachDef(); }, 5037,
+                   "A translation axis missing in xml.: the file gives the translation axes X Y, "
+                   "the machine needs three");
         EXPECT_EQ(surround.GetRotAxisFound(), (Names{"B", "C"}));
         EXPECT_EQ(surround.GetTranAxisFound(), (Names{"X", "Y"}));
     }

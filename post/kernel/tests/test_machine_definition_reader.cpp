@@ -270,7 +270,8 @@ TEST(MachineDefinitionReader, OldFilesNeedAnXmlExtensionInAnyCase)
         const Error e = ErrorOf<qvLintrexException>([&] { Read(path); });
         EXPECT_EQ(e.GetErrorCode(), 5300u);
         EXPECT_EQ(e.GetErrorMessage(),
-                  "Wrong xml file passed to function qvMachDefReader::Read().");
+                  std::string(name) +
+                      ": Wrong xml file passed to function qvMachDefReader::Read().");
     }
 }
 
@@ -286,7 +287,8 @@ TEST(MachineDefinitionReader, ASettingsFileThatExistsButDoesNotOpenIsAnError)
     const std::string path = CopyMachine(folder, "mill3x.xml", "m.xml", "1.4");
     const Error e = ErrorOf<misc::qvException>([&] { Read(path); });
     EXPECT_EQ(e.GetErrorCode(), 0u);
-    EXPECT_EQ(e.GetErrorMessage(), "File open failed.\nFile: '" + settings + "'");
+    // The machine's file is named before the settings file that failed.
+    EXPECT_EQ(e.GetErrorMessage(), "m.xml: File open failed.\nFile: '" + settings + "'");
 }
 
 TEST(MachineDefinitionReader, AShortFileMustBeManual)
@@ -299,7 +301,7 @@ TEST(MachineDefinitionReader, AShortFileMustBeManual)
     const Error e = ErrorOf<post::qvPostException>([&] { Read(path); });
     EXPECT_EQ(e.GetErrorCode(), 5077u);
     EXPECT_EQ(e.GetErrorMessage(),
-              "Error parsing xml file: Only manual_mode is possible in short-xml file.");
+              "short.xml: Error parsing xml file: Only manual_mode is possible in short-xml file.");
     EXPECT_TRUE(qvMachDefReader::IsShortXML(path));
     EXPECT_FALSE(qvMachDefReader::IsShortXML(kMachineFolder + "mill3x.xml"));
 }
@@ -346,7 +348,7 @@ TEST(MachineDefinitionReader, TheWorkpieceIsCheckedBeforeTheTool)
                         PostDefinition("mill3x.xml", c.mode, c.tool, c.workpiece));
         const Error e = ErrorOf<post::qvPostException>([&] { Read(path); });
         EXPECT_EQ(e.GetErrorCode(), c.code);
-        EXPECT_EQ(e.GetErrorMessage(), c.text);
+        EXPECT_EQ(e.GetErrorMessage(), std::string("m.xml: ") + c.text);
     }
 }
 
@@ -497,6 +499,90 @@ TEST(MachineDefinitionReader, TheModelAndTheShortPostFileAgree)
             EXPECT_NEAR(x.GetSecondMaxAngle(), y.GetSecondMaxAngle(), 1e-4);
         }
     }
+}
+
+} // namespace test_machine_definition_reader
+
+namespace test_machine_definition_reader
+{
+
+// A small machine without geometry files; each case spoils one thing of it.
+const std::string kSmallMachine = std::string(QV_MACHINES_DIR) + "/../qvsim/mill3x_small.xml";
+
+struct BadMachineFile
+{
+    const char* name;
+    // The text put in place of `from` (the whole file when `from` is empty).
+    std::string from;
+    std::string to;
+    uint32_t code;
+    std::string message;
+};
+
+void PrintTo(const BadMachineFile& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BadMachineFileIsRefused : public ::testing::TestWithParam<BadMachineFile>
+{
+};
+
+// The user gets one line that names the file, the line where there is one,
+// the element and what is wrong with it; "Xml file not found." is never told
+// of a file that is there.
+TEST_P(BadMachineFileIsRefused, NamingFileLineAndElement)
+{
+    const BadMachineFile& c = GetParam();
+    std::string text = qvtest::ReadFileBytes(kSmallMachine);
+    if (c.from.empty())
+        text = c.to;
+    else
+    {
+        const size_t at = text.find(c.from);
+        ASSERT_NE(std::string::npos, at) << c.from;
+        text.replace(at, c.from.size(), c.to);
+    }
+    qvtest::TempFolder folder;
+    const std::string path = folder.File("mill.xml");
+    qvtest::WriteFileBytes(path, text);
+    const Error e = ErrorOf<misc::qvException>([&] { Read(path, true); });
+    EXPECT_EQ(c.code, e.GetErrorCode());
+    EXPECT_EQ(c.message, e.GetErrorMessage());
+}
+
+const BadMachineFile kBadMachineFiles[] = {
+    {"Empty", "", "", 0, "mill.xml: Xml file not found.: not an XML file"},
+    {"NotXml", "", "X = 10\nY = 20\n", 0, "mill.xml: Xml file not found.: not an XML file"},
+    {"Truncated", "</machine_definition>", "", 0,
+     "mill.xml, line 20: Xml file not found.: not an XML file"},
+    {"NoTool", "<geometry name=\"tool\" objtype=\"tool\" alpha=\"0.0\" reflectivity=\"0.1\" />", "",
+     5037,
+     "mill.xml: A translation axis missing in xml.: fewer than three translation axes carry the "
+     "tool or the workpiece (geometry of objtype tool or workpiece)"},
+    // A rotary axis needs its base point: the attribute that is not there.
+    {"RotaryWithoutItsBasePoint", "id=\"Z\" type=\"translation\"", "id=\"Z\" type=\"rotation\"", 70,
+     "mill.xml: Error in the machine file: <axis>, ID - \" Z \" : line 7: the rzz of <axis> is "
+     "not a number: \"\"( Conversion from string to value failed. )"},
+    {"LimitNotANumber", "maxvalue=\"500.0\"", "maxvalue=\"5OO\"", 70,
+     "mill.xml: Error in the machine file: <axis>, ID - \" X \" : line 5: the maxvalue of <axis> "
+     "is not a number: \"5OO\"( Conversion from string to value failed. )"},
+    {"DirectionNotFinite", "x=\"1.0\" y=\"0.0\" z=\"0.0\" minvalue",
+     "x=\"nan\" y=\"0.0\" z=\"0.0\" minvalue", 70,
+     "mill.xml: Error in the machine file: <axis>, ID - \" X \" : line 5: the x of <axis> is not "
+     "a finite number: \"nan\"( Conversion from string to value failed. )"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadMachineFileIsRefused, ::testing::ValuesIn(kBadMachineFiles),
+                         [](const ::testing::TestParamInfo<BadMachineFile>& info)
+                         { return std::string(info.param.name); });
+
+TEST(BadMachineFileIsRefused, AMissingFileIsToldSo)
+{
+    qvtest::TempFolder folder;
+    const Error e = ErrorOf<misc::qvException>([&] { Read(folder.File("mill.xml"), true); });
+    EXPECT_EQ(0u, e.GetErrorCode());
+    EXPECT_EQ("mill.xml: Xml file not found.: no such file", e.GetErrorMessage());
 }
 
 } // namespace test_machine_definition_reader

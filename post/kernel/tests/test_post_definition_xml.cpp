@@ -113,12 +113,16 @@ TEST_F(PostDefinitionXML, BadInputRaisesItsCodeInDocumentOrderThenNamesValidatio
         bool validate;
         Outcome expected;
     } cases[] = {
-        {"empty file", "", "", false, {"misc", 0, "Xml file not found."}},
+        {"empty file",
+         "",
+         "",
+         false,
+         {"misc", 0, "case.xml: Xml file not found.: not an XML file"}},
         {"not XML",
          "<machine_definition><machine_data",
          "",
          false,
-         {"misc", 0, "Xml file not found."}},
+         {"misc", 0, "case.xml, line 1: Xml file not found.: not an XML file"}},
         {"version not a number",
          Document(MachineData("version=\"abc\" units=\"metric\""), ""),
          "",
@@ -257,6 +261,9 @@ TEST_F(PostDefinitionXML, BadInputRaisesItsCodeInDocumentOrderThenNamesValidatio
     }
 }
 
+// The user is told the file, the line and that it is no XML (a file that is
+// there is not called missing); TinyXML's reason and place stay in the
+// history.
 TEST_F(PostDefinitionXML, AParseFailureKeepsTinyXMLsPlaceInItsHistory)
 {
     const std::string path = Put("broken.xml", "<machine_definition>\n  <machine_data>\n");
@@ -267,15 +274,14 @@ TEST_F(PostDefinitionXML, AParseFailureKeepsTinyXMLsPlaceInItsHistory)
     }
     catch (const misc::qvException& e)
     {
-        EXPECT_EQ(e.GetErrorMessage(), "Xml file not found.");
+        EXPECT_EQ(e.GetErrorMessage(), "broken.xml, line 3: Xml file not found.: not an XML file");
         ASSERT_EQ(e.GetExceptionStack().size(), 1u);
         EXPECT_NE(e.GetExceptionStack()[0].second.find(" at row "), std::string::npos);
         EXPECT_NE(e.GetExceptionStack()[0].second.find(", column "), std::string::npos);
     }
-    // A missing file has no history.
     const Outcome missing =
         OutcomeOf([&] { qvMachDefXMLReader::Read(folder.File("none.xml"), "", false); });
-    EXPECT_EQ(missing.text, "Xml file not found.");
+    EXPECT_EQ(missing.text, "none.xml: Xml file not found.: no such file");
 }
 
 TEST_F(PostDefinitionXML, TheWalkNeverClimbsBack)
@@ -706,7 +712,7 @@ TEST_F(PostDefinitionWriter, QueriesOfVersionSectionsAndShortFiles)
                                                   "</machine_definition>");
     EXPECT_FALSE(qvMachDefXMLWriter::IsShortXML(transform));
     EXPECT_EQ(OutcomeOf([&] { qvMachDefXMLWriter::IsShortXML(folder.File("no.xml")); }).text,
-              "Xml file not found.");
+              "no.xml: Xml file not found.: no such file");
 }
 
 TEST_F(PostDefinitionWriter, TheStreamFormWritesTheFileUnderItsRealName)

@@ -799,7 +799,8 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
         {"EmptyMachine",
          {kPocket, "--machine", emptyMachine},
          "cannot read machine " + emptyMachine +
-             ": Xml file not found.( Error document empty. at row 0, column 0 )"},
+             ": empty.xml: Xml file not found.: not an XML file( Error "
+             "document empty. at row 0, column 0 )"},
         // Cut inside an element: the reader names where.
         {"TruncatedMachine", {kPocket, "--machine", truncatedMachine}, ""},
         {"NeitherCLNorSimulationText",
@@ -836,13 +837,14 @@ TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
              "number: X=nan"},
         {"TruncatedCLKeyword",
          {truncatedCL, "--machine", kMill3x},
-         "cannot read " + truncatedCL + ": UNKNOWN KEYWORD"},
+         "cannot read " + truncatedCL + ": truncated.cl, line 29: UNKNOWN KEYWORD: QV_M"},
         {"LowerCaseKeywordText",
          {lowerCase, "--machine", kMill3x},
-         "cannot read " + lowerCase + ": UNKNOWN KEYWORD"},
+         "cannot read " + lowerCase + ": lower.cl, line 21: UNKNOWN KEYWORD: qv_op_number"},
         {"MoveOfNoKind",
          {noKind, "--machine", kMill3x},
-         "cannot read " + noKind + ": Unknown definition for QV_MACHMOVE"},
+         "cannot read " + noKind +
+             ": kind.cl, line 12: Unknown definition for QV_MACHMOVE: QV_MACHMOVE X245 Y162"},
         {"NoMoves",
          {noMoves, "--machine", kMill3x},
          "the input " + noMoves + " holds no move to cut"},
