@@ -4,15 +4,20 @@
 #include "foundation/misc/qvOpenMPParams.h"
 #include "foundation/tools/qvRevolvedTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
+#include "verifier/simulation/qvvToolTraceUtil.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolElement.h"
+#include "verifier/workpiece/qvvFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -55,6 +60,105 @@ void LogWorkerFailure(const char* prefix, const char* text) noexcept
     {
     }
 }
+
+// One thread's column tiles of a height field. A straight vertical move
+// whose simulated elements sweep none of the thread's columns, or sweep them
+// only where the thread's nail groups hold no material from each element's
+// lowest point up, would find every element's box free of material there and
+// report nothing: the thread leaves it out. What the move reports comes from
+// the threads whose nails it reaches, each in move order on its own nails, so
+// the merged results are those of the serial road.
+class ColumnTileSkipTest : public MoveSkipTest
+{
+public:
+    ColumnTileSkipTest(qvvFieldWorkpiece& field, const FieldInterleaving& interleaving,
+                       const MoveSimulationContext& context)
+        : m_field(field), m_interleaving(interleaving), m_tiles(interleaving.GetColumnTiles()),
+          m_thread(interleaving.GetDivisionNumber()), m_x(field.GetGrid().GetScalingX())
+    {
+        // An element enlarged by a tolerance reaches that much further; a
+        // cell more covers rounding at the tile edges.
+        const float tolerance =
+            std::max({0.0f, context.m_collisionTolerance, context.m_rapidTolerance});
+        m_margin = tolerance + std::fabs(m_x.m_step);
+    }
+
+    bool Misses(const qvvToolMove& move, const qvvTool& tool) const override
+    {
+        const cadcam::qvConstToolPtr& cutter = tool.GetTool();
+        if (cutter.IsNull() || !cadcam::IsRevolvedTool(*cutter) || !(m_x.m_step > 0.0f))
+            return false;
+        float footprint[4];
+        if (!GetMoveFootprint(move, tool, FLT_MAX, m_margin, footprint))
+            return false;
+        if (!(footprint[0] <= footprint[2]))
+            return true;
+        if (!ReachesOwnColumns(footprint[0], footprint[2]))
+            return true;
+        return !MayMeetOwnMaterial(move, tool);
+    }
+
+private:
+    bool ReachesOwnColumns(float x0, float x1) const
+    {
+        const double first = std::floor((double(x0) - m_x.m_origin) / m_x.m_step) - 1.0;
+        const double last = std::ceil((double(x1) - m_x.m_origin) / m_x.m_step) + 1.0;
+        if (!(first <= last))
+            return true;
+        if (last < 0.0 || first >= double(m_x.m_count))
+            return false;
+        const int32_t from = static_cast<int32_t>(std::max(first, 0.0));
+        const int32_t to = static_cast<int32_t>(std::min(last, double(m_x.m_count - 1)));
+        return m_tiles.OwnsAnyColumn(m_thread, from, to);
+    }
+
+    // Each element's sweep widened by the margin, from its lowest point up
+    // without end, against the thread's nail groups: a superset of the box
+    // the simulation tests the element with.
+    bool MayMeetOwnMaterial(const qvvToolMove& move, const qvvTool& tool) const
+    {
+        qvvRevolvedLinearToolTrace converted;
+        const qvvRevolvedLinearToolTrace* trace =
+            dynamic_cast<const qvvRevolvedLinearToolTrace*>(move.GetTrace());
+        if (trace == nullptr)
+        {
+            const qvvGeneralLinearToolTrace* general =
+                dynamic_cast<const qvvGeneralLinearToolTrace*>(move.GetTrace());
+            if (general == nullptr)
+                return true;
+            converted = ToolTraceUtil::ToRevolvedTrace(*general);
+            trace = &converted;
+        }
+        const qvvPoint3f& start = trace->GetStartPoint();
+        const qvvPoint3f& end = trace->GetEndPoint();
+        for (int32_t type = CuttingEdge; type <= Holder; ++type)
+        {
+            const size_t index = static_cast<size_t>(type);
+            if (!tool.GetCuttingPartFlags()[index] && !tool.GetMoveModeFlags()[index])
+                continue;
+            const misc::qvAutoPointer<qvvToolElement>& element = tool.GetElement(type);
+            if (element.IsNull())
+                return true;
+            const float reach = element->GetDiameter() * 0.5f + m_margin;
+            qvvFloatBox box;
+            box.m_min =
+                qvvPoint3f(std::min(start[0], end[0]) - reach, std::min(start[1], end[1]) - reach,
+                           std::min(start[2], end[2]) + element->GetDistanceToTip() - m_margin);
+            box.m_max = qvvPoint3f(std::max(start[0], end[0]) + reach,
+                                   std::max(start[1], end[1]) + reach, FLT_MAX);
+            if (!(reach >= 0.0f) || !m_field.TestBoxAgainstNailGroups(box, m_interleaving))
+                return true;
+        }
+        return false;
+    }
+
+    qvvFieldWorkpiece& m_field;
+    FieldInterleaving m_interleaving;
+    ColumnTiles m_tiles;
+    int32_t m_thread;
+    qvVeskanVerifier::FieldCoordinateScaling m_x;
+    float m_margin = 0.0f;
+};
 
 } // namespace
 
@@ -124,7 +228,14 @@ void qvvParallelMoveSimulator::SimulatePacket(qvvToolMoveSimulationList& list, u
                                               ElementSimulationScratch& scratch,
                                               std::vector<MoveCuttingResult>& results)
 {
-    IterateOverMoves(list, first, stop, context, interleaving, scratch, results, nullptr);
+    qvvFieldWorkpiece* field = dynamic_cast<qvvFieldWorkpiece*>(context.m_workpiece);
+    if (field == nullptr || !interleaving.IsColumnTiled() || interleaving.GetDivisionCount() < 2)
+    {
+        IterateOverMoves(list, first, stop, context, interleaving, scratch, results, nullptr);
+        return;
+    }
+    const ColumnTileSkipTest skip(*field, interleaving, context);
+    IterateOverMoves(list, first, stop, context, interleaving, scratch, results, nullptr, &skip);
 }
 
 void qvvParallelMoveSimulator::SimulatePacketParallel(qvvToolMoveSimulationList& list,

@@ -15,7 +15,7 @@ struct ColumnTiles
     int32_t m_count = 1;
 
     // Tiles per thread that the width aims at over the whole grid.
-    static constexpr int32_t kTilesPerThread = 8;
+    static constexpr int32_t kTilesPerThread = 1;
 
     int32_t OwnerOf(int32_t column) const
     {
