@@ -14,6 +14,7 @@
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolElement.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <cstring>
@@ -643,18 +644,24 @@ struct Job
     JobTool m_tool = JobTool::Flat;
     // Further [DebugEngine] lines.
     std::string m_settings;
+    // A short holder, and the shank, arbor and holder checked for collisions.
+    bool m_lowHolder = false;
 };
 
 // The job's mill: the holder sits 80 mm above the tip unless `shortHolder`,
-// which brings a 12 mm holder down to 9 mm above the tip, so that deep moves
-// drag it through the stock.
+// which brings a holder of 16 mm diameter down to about 9 mm above the tip,
+// so that deep moves drag the shank, the arbor and the holder through the
+// stock.
 cadcam::qvConstToolPtr MakeJobTool(const Job& job, bool shortHolder)
 {
     if (job.m_tool == JobTool::Flat && !shortHolder)
         return qvvtest::EndMill(job.m_toolDiameter);
     const measures::qvUnitsFactory::Units metric = measures::qvUnitsFactory::METRIC;
-    const cadcam::qvHolderDefinition<double> holder(shortHolder ? 12 : 100, 20, metric);
-    const cadcam::qvArborDefinition<double> arbor(shortHolder ? 3 : 60, 8, metric);
+    // Diameter, then height.
+    const cadcam::qvHolderDefinition<double> holder(shortHolder ? 16 : 20, shortHolder ? 20 : 100,
+                                                    metric);
+    const cadcam::qvArborDefinition<double> arbor(shortHolder ? 6 : 20, shortHolder ? 3 : 60,
+                                                  metric);
     const double shoulder = shortHolder ? 6 : 100, flutes = shortHolder ? 4 : 80;
     const double d = job.m_toolDiameter;
     cadcam::qvTool* tool = nullptr;
@@ -794,12 +801,13 @@ Job RapidRunsJob(int holder)
             JobTool::Flat,
             std::string("RapidAccelerationTolerance=2.5\n") +
                 (holder != 0 ? "CollisionTolerance=0.05\nRapidCollisionTolerance=0.1\n" : "")};
+    job.m_lowHolder = holder != 0;
     Frame last(P3(1.0f, 1.0f, 25.0f), Quat());
     int k = 0;
     for (int line = 0; line < 12; ++line)
     {
         const float y = 1.5f + 2.4f * float(line);
-        const float z = (holder != 0 && line % 3 == 2) ? 8.0f : 18.0f - 0.5f * float(line % 4);
+        const float z = (holder != 0 && line % 3 == 2) ? 5.0f : 18.0f - 0.5f * float(line % 4);
         const bool forward = line % 2 == 0;
         for (int piece = 0; piece <= 30; ++piece, ++k)
         {
@@ -835,8 +843,9 @@ BatchRun RunBatch(qvVeskanVerifier::WorkpieceRepresentation model, const Job& jo
         engine.ForceDataModel(model);
         engine.SetPrecision(job.m_precision);
         engine.SetStockCube(0, 0, 0, 40, 30, 20);
-        engine.SetTool(MakeJobTool(job, job.m_name == std::string("rapid runs with a low holder")),
-                       1);
+        if (job.m_lowHolder)
+            engine.SetMoveModes(true, true, true, true);
+        engine.SetTool(MakeJobTool(job, job.m_lowHolder), 1);
         int rapid = -1;
         for (const JobMove& move : job.m_moves)
         {
@@ -911,6 +920,14 @@ TEST_P(ParallelMoveSimulation, SerialAndParallelBatchesCutTheSameNailsAndReportT
         {
             EXPECT_GT(collided, moves / 10);
             EXPECT_LT(collided, moves - moves / 10);
+        }
+        // The low holder must touch the stock, apart from the cutter too.
+        if (c.job.m_lowHolder)
+        {
+            size_t holder = 0;
+            for (const MoveCuttingResult& result : serial.m_results)
+                holder += result.GetElementFlags(Verifier::Holder).m_collided ? 1 : 0;
+            EXPECT_GT(holder, moves / 20);
         }
 
         for (int32_t threads : {1, 2, 3, 4, 8, 16})
