@@ -88,7 +88,7 @@ class MoveSkipTest
 {
 public:
     virtual ~MoveSkipTest() = default;
-    virtual bool Misses(const qvvToolMove& move, const qvvTool& tool) const = 0;
+    virtual bool Misses(uint32_t index, const qvvToolMove& move, const qvvTool& tool) const = 0;
 };
 
 // The serial move loop: applies the replay events that fall on each index

@@ -181,7 +181,7 @@ void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t 
         if (skip != nullptr)
         {
             const misc::qvAutoPointer<qvvTool>& tool = list.GetToolEntry(*move)->m_tool;
-            if (!tool.IsNull() && skip->Misses(*move, *tool))
+            if (!tool.IsNull() && skip->Misses(index, *move, *tool))
             {
                 LeaveOutMove(*move, *tool, context, interleaving, scratch);
                 results.emplace_back();
