@@ -89,6 +89,12 @@ class MoveSkipTest
 public:
     virtual ~MoveSkipTest() = default;
     virtual bool Misses(uint32_t index, const qvvToolMove& move, const qvvTool& tool) const = 0;
+    // What a left-out move still changes; LeaveOutMove unless a test knows a
+    // cheaper way to the same.
+    virtual void LeaveOut(qvvToolMove& move, const qvvTool& tool,
+                          const MoveSimulationContext& context,
+                          const FieldInterleaving& interleaving,
+                          ElementSimulationScratch& scratch) const;
 };
 
 // The serial move loop: applies the replay events that fall on each index

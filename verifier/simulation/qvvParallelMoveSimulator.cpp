@@ -97,6 +97,25 @@ MoveColumnRange FindColumns(const qvvToolMove& move, const qvvTool& tool,
         range.m_kind = MoveColumnRange::kNowhere;
         return range;
     }
+    qvvRevolvedLinearToolTrace converted;
+    const qvvRevolvedLinearToolTrace* trace =
+        dynamic_cast<const qvvRevolvedLinearToolTrace*>(move.GetTrace());
+    if (trace == nullptr)
+    {
+        const qvvGeneralLinearToolTrace* general =
+            dynamic_cast<const qvvGeneralLinearToolTrace*>(move.GetTrace());
+        if (general == nullptr)
+            return range;
+        converted = ToolTraceUtil::ToRevolvedTrace(*general);
+        trace = &converted;
+    }
+    const qvvPoint3f& start = trace->GetStartPoint();
+    const qvvPoint3f& end = trace->GetEndPoint();
+    for (int k = 0; k < 3; ++k)
+    {
+        range.m_low[k] = std::min(start[k], end[k]);
+        range.m_high[k] = std::max(start[k], end[k]);
+    }
     range.m_kind = MoveColumnRange::kColumns;
     range.m_first = static_cast<int32_t>(std::max(first, 0.0));
     range.m_last = static_cast<int32_t>(std::min(last, double(x.m_count - 1)));
@@ -136,29 +155,37 @@ public:
             return true;
         if (!m_tiles.OwnsAnyColumn(m_thread, range.m_first, range.m_last))
             return true;
-        return !MayMeetOwnMaterial(move, tool);
+        return !MayMeetOwnMaterial(range, tool);
+    }
+
+    // A left-out move that is not rapid only resets the tool's rapid travel;
+    // the thread's structure and the tool's entry are looked up once.
+    void LeaveOut(qvvToolMove& move, const qvvTool& tool, const MoveSimulationContext& context,
+                  const FieldInterleaving& interleaving,
+                  ElementSimulationScratch& scratch) const override
+    {
+        if (move.GetParameters().m_rapid)
+        {
+            LeaveOutMove(move, tool, context, interleaving, scratch);
+            return;
+        }
+        if (&tool != m_lastTool)
+        {
+            m_lastDistance =
+                &m_field.GetIntersectionStructures().Get(interleaving).GetRapidDistance(&tool);
+            m_lastTool = &tool;
+        }
+        *m_lastDistance = 0.0f;
     }
 
 private:
     // Each element's sweep widened by the margin, from its lowest point up
     // without end, against the thread's nail groups: a superset of the box
     // the simulation tests the element with.
-    bool MayMeetOwnMaterial(const qvvToolMove& move, const qvvTool& tool) const
+    bool MayMeetOwnMaterial(const MoveColumnRange& range, const qvvTool& tool) const
     {
-        qvvRevolvedLinearToolTrace converted;
-        const qvvRevolvedLinearToolTrace* trace =
-            dynamic_cast<const qvvRevolvedLinearToolTrace*>(move.GetTrace());
-        if (trace == nullptr)
-        {
-            const qvvGeneralLinearToolTrace* general =
-                dynamic_cast<const qvvGeneralLinearToolTrace*>(move.GetTrace());
-            if (general == nullptr)
-                return true;
-            converted = ToolTraceUtil::ToRevolvedTrace(*general);
-            trace = &converted;
-        }
-        const qvvPoint3f& start = trace->GetStartPoint();
-        const qvvPoint3f& end = trace->GetEndPoint();
+        const float* low = range.m_low;
+        const float* high = range.m_high;
         for (int32_t type = CuttingEdge; type <= Holder; ++type)
         {
             const size_t index = static_cast<size_t>(type);
@@ -169,11 +196,9 @@ private:
                 return true;
             const float reach = element->GetDiameter() * 0.5f + m_margin;
             qvvFloatBox box;
-            box.m_min =
-                qvvPoint3f(std::min(start[0], end[0]) - reach, std::min(start[1], end[1]) - reach,
-                           std::min(start[2], end[2]) + element->GetDistanceToTip() - m_margin);
-            box.m_max = qvvPoint3f(std::max(start[0], end[0]) + reach,
-                                   std::max(start[1], end[1]) + reach, FLT_MAX);
+            box.m_min = qvvPoint3f(low[0] - reach, low[1] - reach,
+                                   low[2] + element->GetDistanceToTip() - m_margin);
+            box.m_max = qvvPoint3f(high[0] + reach, high[1] + reach, FLT_MAX);
             if (!(reach >= 0.0f) || !m_field.TestBoxAgainstNailGroups(box, m_interleaving))
                 return true;
         }
@@ -188,6 +213,8 @@ private:
     float m_margin;
     const std::vector<MoveColumnRange>* m_columns;
     uint32_t m_first;
+    mutable const qvvTool* m_lastTool = nullptr;
+    mutable float* m_lastDistance = nullptr;
 };
 
 } // namespace

@@ -147,6 +147,14 @@ MoveCuttingResult SimulateMove(qvvToolMove& move, qvvToolMoveSimulationList& lis
     return result;
 }
 
+void MoveSkipTest::LeaveOut(qvvToolMove& move, const qvvTool& tool,
+                            const MoveSimulationContext& context,
+                            const FieldInterleaving& interleaving,
+                            ElementSimulationScratch& scratch) const
+{
+    LeaveOutMove(move, tool, context, interleaving, scratch);
+}
+
 void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t stop,
                       const MoveSimulationContext& context, const FieldInterleaving& interleaving,
                       ElementSimulationScratch& scratch, std::vector<MoveCuttingResult>& results,
@@ -183,7 +191,7 @@ void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t 
             const misc::qvAutoPointer<qvvTool>& tool = list.GetToolEntry(*move)->m_tool;
             if (!tool.IsNull() && skip->Misses(index, *move, *tool))
             {
-                LeaveOutMove(*move, *tool, context, interleaving, scratch);
+                skip->LeaveOut(*move, *tool, context, interleaving, scratch);
                 results.emplace_back();
                 results.back().Reset();
                 continue;
