@@ -208,12 +208,16 @@ void BM_DirectCutBareIntersection(benchmark::State& state)
 }
 // Jobs A and B of the speed goals cut through the engine as qvverify cuts
 // them: batches of 4,096 buffered moves, each keeping its rapid flag.
-// Arguments: job (0 A, 1 B), threads (as above), packet size; the removed
-// volume shows that every thread count cuts the same.
-template <class TJob> void SimulateJob(benchmark::State& state)
+// Arguments: job (0 A, 1 B, 2 A run 15 times over: a million moves of which
+// all but the first pass cut air), threads (as above), packet size; the
+// removed volume shows that every thread count cuts the same.
+template <class TJob> void SimulateJob(benchmark::State& state, int repeats)
 {
     qvvtest::ScopedDebugSettings settings(Settings(state.range(1), state.range(2)));
-    const std::vector<qvvbench::JobPoint> points = TJob::Points();
+    const std::vector<qvvbench::JobPoint> once = TJob::Points();
+    std::vector<qvvbench::JobPoint> points;
+    for (int r = 0; r < repeats; ++r)
+        points.insert(points.end(), once.begin(), once.end());
     const cadcam::qvConstToolPtr tool = qvvbench::JobTool<TJob>();
     double removed = 0;
     for (auto _ : state)
@@ -238,13 +242,13 @@ template <class TJob> void SimulateJob(benchmark::State& state)
 
 void BM_SimulateJob(benchmark::State& state)
 {
-    if (state.range(0) == 0)
-        SimulateJob<qvvbench::RoughingJob>(state);
+    if (state.range(0) == 1)
+        SimulateJob<qvvbench::ReliefJob>(state, 1);
     else
-        SimulateJob<qvvbench::ReliefJob>(state);
+        SimulateJob<qvvbench::RoughingJob>(state, state.range(0) == 2 ? 15 : 1);
 }
 BENCHMARK(BM_SimulateJob)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 4, 8}, {50000}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 4, 8}, {50000}})
     ->Args({0, 8, 1000})
     ->ArgNames({"job", "threads", "packet"})
     ->Unit(benchmark::kMillisecond)

@@ -76,10 +76,13 @@ ElementResultFlags MoveCuttingResult::GetElementFlags(int32_t elementType) const
 
 ElementResultFlags MoveCuttingResult::GetCombinedFlags() const
 {
-    ElementResultFlags combined;
-    for (int32_t type = 0; type < kElementCount; ++type)
-        combined |= GetElementFlags(type);
-    return combined;
+    // Read for every move of a batch on the calling thread: the bits of one
+    // kind of flag for all four elements at once.
+    static_assert(kFlagsPerElement * kElementCount == kFlagCount, "one bit per flag");
+    const unsigned long bits = m_flags.to_ulong();
+    const unsigned long cut = 0x249ul << kCutBit;
+    return ElementResultFlags((bits & cut) != 0, (bits & (cut << kCollidedBit)) != 0,
+                              (bits & (cut << kChangedBit)) != 0);
 }
 
 void MoveCuttingResult::Merge(const MoveCuttingResult& other)

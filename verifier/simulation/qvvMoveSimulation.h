@@ -82,12 +82,36 @@ MoveCuttingResult SimulateMove(qvvToolMove& move, qvvToolMoveSimulationList& lis
                                const FieldInterleaving& interleaving,
                                ElementSimulationScratch& scratch, qvvEngagementHandling* tracker);
 
+// Tells one thread of a divided grid which moves cannot reach any nail of
+// its part, so that it leaves them out before any set-up.
+class MoveSkipTest
+{
+public:
+    virtual ~MoveSkipTest() = default;
+    virtual bool Misses(uint32_t index, const qvvToolMove& move, const qvvTool& tool) const = 0;
+    // What a left-out move still changes; LeaveOutMove unless a test knows a
+    // cheaper way to the same.
+    virtual void LeaveOut(qvvToolMove& move, const qvvTool& tool,
+                          const MoveSimulationContext& context,
+                          const FieldInterleaving& interleaving,
+                          ElementSimulationScratch& scratch) const;
+};
+
 // The serial move loop: applies the replay events that fall on each index
-// and appends one result per move from `first` to `stop - 1`.
+// and appends one result per move from `first` to `stop - 1`. A move that
+// `skip` says misses the interleaving's nails gets an empty result and only
+// the bookkeeping that later moves depend on (LeaveOutMove).
 void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t stop,
                       const MoveSimulationContext& context, const FieldInterleaving& interleaving,
                       ElementSimulationScratch& scratch, std::vector<MoveCuttingResult>& results,
-                      qvvEngagementHandling* tracker);
+                      qvvEngagementHandling* tracker, const MoveSkipTest* skip = nullptr);
+
+// What simulating a revolved-tool move that touches no nail of the
+// interleaving would still change: the tool's rapid travel on the
+// interleaving, on which the rapid acceleration allowance of the next moves
+// depends.
+void LeaveOutMove(qvvToolMove& move, const qvvTool& tool, const MoveSimulationContext& context,
+                  const FieldInterleaving& interleaving, ElementSimulationScratch& scratch);
 
 // The xy extent (world, {x0, y0, x1, y1}) that a revolved tool's simulated
 // elements (cutter, shank, holder, arbor) sweep in the move while some part

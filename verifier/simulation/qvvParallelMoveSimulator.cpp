@@ -4,15 +4,20 @@
 #include "foundation/misc/qvOpenMPParams.h"
 #include "foundation/tools/qvRevolvedTool.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
+#include "verifier/simulation/qvvToolTraceUtil.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolElement.h"
+#include "verifier/workpiece/qvvFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -55,6 +60,162 @@ void LogWorkerFailure(const char* prefix, const char* text) noexcept
     {
     }
 }
+
+// How far beyond an element a move may touch nails: an element enlarged by a
+// tolerance reaches that much further, and a cell more covers rounding at
+// the tile edges.
+float ReachMargin(const MoveSimulationContext& context,
+                  const qvVeskanVerifier::FieldCoordinateScaling& x)
+{
+    return std::max({0.0f, context.m_collisionTolerance, context.m_rapidTolerance}) +
+           std::fabs(x.m_step);
+}
+
+// The grid columns that the simulated elements of a straight vertical
+// revolved-tool move sweep, at whatever height.
+MoveColumnRange FindColumns(const qvvToolMove& move, const qvvTool& tool,
+                            const qvVeskanVerifier::FieldCoordinateScaling& x, float margin)
+{
+    MoveColumnRange range;
+    const cadcam::qvConstToolPtr& cutter = tool.GetTool();
+    if (cutter.IsNull() || !cadcam::IsRevolvedTool(*cutter) || !(x.m_step > 0.0f))
+        return range;
+    float footprint[4];
+    if (!GetMoveFootprint(move, tool, FLT_MAX, margin, footprint))
+        return range;
+    if (!(footprint[0] <= footprint[2]))
+    {
+        range.m_kind = MoveColumnRange::kNowhere;
+        return range;
+    }
+    const double first = std::floor((double(footprint[0]) - x.m_origin) / x.m_step) - 1.0;
+    const double last = std::ceil((double(footprint[2]) - x.m_origin) / x.m_step) + 1.0;
+    if (!(first <= last))
+        return range;
+    if (last < 0.0 || first >= double(x.m_count))
+    {
+        range.m_kind = MoveColumnRange::kNowhere;
+        return range;
+    }
+    qvvRevolvedLinearToolTrace converted;
+    const qvvRevolvedLinearToolTrace* trace =
+        dynamic_cast<const qvvRevolvedLinearToolTrace*>(move.GetTrace());
+    if (trace == nullptr)
+    {
+        const qvvGeneralLinearToolTrace* general =
+            dynamic_cast<const qvvGeneralLinearToolTrace*>(move.GetTrace());
+        if (general == nullptr)
+            return range;
+        converted = ToolTraceUtil::ToRevolvedTrace(*general);
+        trace = &converted;
+    }
+    const qvvPoint3f& start = trace->GetStartPoint();
+    const qvvPoint3f& end = trace->GetEndPoint();
+    for (int k = 0; k < 3; ++k)
+    {
+        range.m_low[k] = std::min(start[k], end[k]);
+        range.m_high[k] = std::max(start[k], end[k]);
+    }
+    range.m_kind = MoveColumnRange::kColumns;
+    range.m_first = static_cast<int32_t>(std::max(first, 0.0));
+    range.m_last = static_cast<int32_t>(std::min(last, double(x.m_count - 1)));
+    return range;
+}
+
+// One thread's column tiles of a height field. A straight vertical move
+// whose simulated elements sweep none of the thread's columns, or sweep them
+// only where the thread's nail groups hold no material from each element's
+// lowest point up, would find every element's box free of material there and
+// report nothing: the thread leaves it out. What the move reports comes from
+// the threads whose nails it reaches, each in move order on its own nails, so
+// the merged results are those of the serial road.
+class ColumnTileSkipTest : public MoveSkipTest
+{
+public:
+    // `columns` holds the ranges of the moves from `first` on when all
+    // threads share them, else they are found here.
+    ColumnTileSkipTest(qvvFieldWorkpiece& field, const FieldInterleaving& interleaving,
+                       const MoveSimulationContext& context,
+                       const std::vector<MoveColumnRange>* columns, uint32_t first)
+        : m_field(field), m_interleaving(interleaving), m_tiles(interleaving.GetColumnTiles()),
+          m_thread(interleaving.GetDivisionNumber()), m_x(field.GetGrid().GetScalingX()),
+          m_margin(ReachMargin(context, m_x)), m_columns(columns), m_first(first)
+    {
+    }
+
+    bool Misses(uint32_t index, const qvvToolMove& move, const qvvTool& tool) const override
+    {
+        const MoveColumnRange range =
+            m_columns != nullptr && index >= m_first && index - m_first < m_columns->size()
+                ? (*m_columns)[index - m_first]
+                : FindColumns(move, tool, m_x, m_margin);
+        if (range.m_kind == MoveColumnRange::kSimulate)
+            return false;
+        if (range.m_kind == MoveColumnRange::kNowhere)
+            return true;
+        if (!m_tiles.OwnsAnyColumn(m_thread, range.m_first, range.m_last))
+            return true;
+        return !MayMeetOwnMaterial(range, tool);
+    }
+
+    // A left-out move that is not rapid only resets the tool's rapid travel;
+    // the thread's structure and the tool's entry are looked up once.
+    void LeaveOut(qvvToolMove& move, const qvvTool& tool, const MoveSimulationContext& context,
+                  const FieldInterleaving& interleaving,
+                  ElementSimulationScratch& scratch) const override
+    {
+        if (move.GetParameters().m_rapid)
+        {
+            LeaveOutMove(move, tool, context, interleaving, scratch);
+            return;
+        }
+        if (&tool != m_lastTool)
+        {
+            m_lastDistance =
+                &m_field.GetIntersectionStructures().Get(interleaving).GetRapidDistance(&tool);
+            m_lastTool = &tool;
+        }
+        *m_lastDistance = 0.0f;
+    }
+
+private:
+    // Each element's sweep widened by the margin, from its lowest point up
+    // without end, against the thread's nail groups: a superset of the box
+    // the simulation tests the element with.
+    bool MayMeetOwnMaterial(const MoveColumnRange& range, const qvvTool& tool) const
+    {
+        const float* low = range.m_low;
+        const float* high = range.m_high;
+        for (int32_t type = CuttingEdge; type <= Holder; ++type)
+        {
+            const size_t index = static_cast<size_t>(type);
+            if (!tool.GetCuttingPartFlags()[index] && !tool.GetMoveModeFlags()[index])
+                continue;
+            const misc::qvAutoPointer<qvvToolElement>& element = tool.GetElement(type);
+            if (element.IsNull())
+                return true;
+            const float reach = element->GetDiameter() * 0.5f + m_margin;
+            qvvFloatBox box;
+            box.m_min = qvvPoint3f(low[0] - reach, low[1] - reach,
+                                   low[2] + element->GetDistanceToTip() - m_margin);
+            box.m_max = qvvPoint3f(high[0] + reach, high[1] + reach, FLT_MAX);
+            if (!(reach >= 0.0f) || !m_field.TestBoxAgainstNailGroups(box, m_interleaving))
+                return true;
+        }
+        return false;
+    }
+
+    qvvFieldWorkpiece& m_field;
+    FieldInterleaving m_interleaving;
+    ColumnTiles m_tiles;
+    int32_t m_thread;
+    qvVeskanVerifier::FieldCoordinateScaling m_x;
+    float m_margin;
+    const std::vector<MoveColumnRange>* m_columns;
+    uint32_t m_first;
+    mutable const qvvTool* m_lastTool = nullptr;
+    mutable float* m_lastDistance = nullptr;
+};
 
 } // namespace
 
@@ -124,7 +285,15 @@ void qvvParallelMoveSimulator::SimulatePacket(qvvToolMoveSimulationList& list, u
                                               ElementSimulationScratch& scratch,
                                               std::vector<MoveCuttingResult>& results)
 {
-    IterateOverMoves(list, first, stop, context, interleaving, scratch, results, nullptr);
+    qvvFieldWorkpiece* field = dynamic_cast<qvvFieldWorkpiece*>(context.m_workpiece);
+    if (field == nullptr || !interleaving.IsColumnTiled() || interleaving.GetDivisionCount() < 2)
+    {
+        IterateOverMoves(list, first, stop, context, interleaving, scratch, results, nullptr);
+        return;
+    }
+    const ColumnTileSkipTest skip(*field, interleaving, context,
+                                  m_columns.size() == stop - first ? &m_columns : nullptr, first);
+    IterateOverMoves(list, first, stop, context, interleaving, scratch, results, nullptr, &skip);
 }
 
 void qvvParallelMoveSimulator::SimulatePacketParallel(qvvToolMoveSimulationList& list,
@@ -146,6 +315,7 @@ void qvvParallelMoveSimulator::SimulatePacketParallel(qvvToolMoveSimulationList&
     std::atomic<bool> appendFailed(false);
     int given = 0;
     size_t globalFirst = 0;
+    const bool tiled = PrepareMoveColumns(first, stop, context);
 
 #pragma omp parallel num_threads(threads) shared(failed, appendFailed, given, globalFirst)
     {
@@ -156,6 +326,11 @@ void qvvParallelMoveSimulator::SimulatePacketParallel(qvvToolMoveSimulationList&
         // Every thread sees the same team size, so all of them leave here or none.
         if (team == threads)
         {
+            if (tiled)
+            {
+                FindMoveColumns(thread, list, first, stop, context);
+#pragma omp barrier
+            }
             if (!RunWorker(thread, list, first, stop, context))
                 failed = true;
 #pragma omp barrier
@@ -215,6 +390,9 @@ void qvvParallelMoveSimulator::SimulatePacketInTurn(qvvToolMoveSimulationList& l
                   "; the sub-grids are simulated in turn.");
     const size_t count = stop - first;
     ClearErrors();
+    if (PrepareMoveColumns(first, stop, context))
+        for (uint32_t thread = 0; thread < m_threadCount; ++thread)
+            FindMoveColumns(thread, list, first, stop, context);
     bool failed = false;
     for (uint32_t thread = 0; thread < m_threadCount; ++thread)
         if (!RunWorker(thread, list, first, stop, context))
@@ -229,6 +407,52 @@ void qvvParallelMoveSimulator::SimulatePacketInTurn(qvvToolMoveSimulationList& l
         {
             results.resize(globalFirst);
             throw misc::qvException(0, kSizeMismatchMessage, nullptr);
+        }
+    }
+}
+
+bool qvvParallelMoveSimulator::PrepareMoveColumns(uint32_t first, uint32_t stop,
+                                                  const MoveSimulationContext& context)
+{
+    m_columns.clear();
+    const qvvFieldWorkpiece* field = dynamic_cast<const qvvFieldWorkpiece*>(context.m_workpiece);
+    if (field == nullptr ||
+        !field->GetParallelDivision(static_cast<int32_t>(m_threadCount)).IsColumnTiled())
+        return false;
+    m_columns.resize(stop - first);
+    return true;
+}
+
+void qvvParallelMoveSimulator::FindMoveColumns(uint32_t thread, qvvToolMoveSimulationList& list,
+                                               uint32_t first, uint32_t stop,
+                                               const MoveSimulationContext& context) noexcept
+{
+    const qvvFieldWorkpiece* field = dynamic_cast<const qvvFieldWorkpiece*>(context.m_workpiece);
+    const size_t count = stop - first;
+    if (field == nullptr || m_columns.size() != count)
+        return;
+    const qvVeskanVerifier::FieldCoordinateScaling& x = field->GetGrid().GetScalingX();
+    const float margin = ReachMargin(context, x);
+    const size_t share = (count + m_threadCount - 1) / m_threadCount;
+    const size_t begin = std::min(count, share * thread);
+    const size_t end = std::min(count, begin + share);
+    for (size_t i = begin; i < end; ++i)
+    {
+        MoveColumnRange& range = m_columns[i];
+        range = MoveColumnRange();
+        // A move that fails here fails again where its worker reports it.
+        try
+        {
+            const qvvToolMove* move = list.GetMove(first + static_cast<uint32_t>(i));
+            if (move == nullptr)
+                continue;
+            const misc::qvAutoPointer<qvvTool>& tool = list.GetToolEntry(*move)->m_tool;
+            if (!tool.IsNull())
+                range = FindColumns(*move, *tool, x, margin);
+        }
+        catch (...)
+        {
+            range = MoveColumnRange();
         }
     }
 }

@@ -14,6 +14,26 @@ namespace Verifier
 
 class qvvToolMoveSimulationList;
 
+// The grid columns of a height field that a move may reach.
+struct MoveColumnRange
+{
+    enum Kind : uint8_t
+    {
+        // No cheap bound: every thread simulates the move.
+        kSimulate,
+        // Nothing simulated reaches the grid.
+        kNowhere,
+        // Columns m_first to m_last.
+        kColumns
+    };
+    Kind m_kind = kSimulate;
+    int32_t m_first = 0;
+    int32_t m_last = -1;
+    // The box of the tip's straight path, for kColumns.
+    float m_low[3] = {0.0f, 0.0f, 0.0f};
+    float m_high[3] = {0.0f, 0.0f, 0.0f};
+};
+
 // Simulates runs of revolved-tool and wire-tool moves on several OpenMP
 // threads. Every thread simulates every move of a packet, but only on its own
 // interleaved sub-grid of the nails, so no two threads write the same nail;
@@ -89,7 +109,17 @@ private:
     void ClearErrors();
     void ThrowFirstError() const;
 
+    // Makes room for the column ranges of the packet's moves when the
+    // workpiece is cut in column tiles; false when it is not.
+    bool PrepareMoveColumns(uint32_t first, uint32_t stop, const MoveSimulationContext& context);
+    // Fills the column ranges of the moves of [first, stop) that are the
+    // share of `thread`.
+    void FindMoveColumns(uint32_t thread, qvvToolMoveSimulationList& list, uint32_t first,
+                         uint32_t stop, const MoveSimulationContext& context) noexcept;
+
     uint32_t m_threadCount;
+    // The column ranges of the packet's moves, found once for all threads.
+    std::vector<MoveColumnRange> m_columns;
     // Each thread's storage a cache line apart from the next: the threads
     // clear and grow their own lists on every move.
     template <class T> struct alignas(64) ThreadSlot

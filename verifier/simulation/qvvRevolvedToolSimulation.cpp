@@ -480,6 +480,30 @@ void ApplyBufferedListSurfaceCuts(const std::vector<ToolElementEntry>& elements,
 
 } // namespace
 
+void LeaveOutMove(qvvToolMove& move, const qvvTool& tool, const MoveSimulationContext& context,
+                  const FieldInterleaving& interleaving, ElementSimulationScratch& scratch)
+{
+    qvvFieldWorkpiece* field = dynamic_cast<qvvFieldWorkpiece*>(context.m_workpiece);
+    if (field == nullptr || move.GetTrace() == nullptr)
+        return;
+    qvvIntersectionStructure& structure = field->GetIntersectionStructures().Get(interleaving);
+    const bool rapid = move.GetParameters().m_rapid;
+    // Only a rapid move within the allowance needs its traces measured.
+    if (rapid && structure.GetRapidDistance(&tool) < context.m_rapidAccelerationTolerance)
+    {
+        scratch.m_traces.clear();
+        ToolTraceUtil::ConvertTrace(
+            *move.GetTrace(), scratch.m_traces, field->GetBasePrecisionValue(),
+            static_cast<qvVeskanVerifier::TurningRotaryAxis>(context.m_turningRotaryAxis));
+    }
+    else
+    {
+        scratch.m_traces.clear();
+    }
+    SplitRapidAccelerationTraces(rapid, scratch.m_traces, tool, structure,
+                                 context.m_rapidAccelerationTolerance);
+}
+
 MoveCuttingResult SimulateRevolvedToolMove(qvvToolMove& move, const qvvTool& tool,
                                            const std::vector<ToolElementEntry>& elements,
                                            const MoveSimulationOptions& options,

@@ -147,10 +147,18 @@ MoveCuttingResult SimulateMove(qvvToolMove& move, qvvToolMoveSimulationList& lis
     return result;
 }
 
+void MoveSkipTest::LeaveOut(qvvToolMove& move, const qvvTool& tool,
+                            const MoveSimulationContext& context,
+                            const FieldInterleaving& interleaving,
+                            ElementSimulationScratch& scratch) const
+{
+    LeaveOutMove(move, tool, context, interleaving, scratch);
+}
+
 void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t stop,
                       const MoveSimulationContext& context, const FieldInterleaving& interleaving,
                       ElementSimulationScratch& scratch, std::vector<MoveCuttingResult>& results,
-                      qvvEngagementHandling* tracker)
+                      qvvEngagementHandling* tracker, const MoveSkipTest* skip)
 {
     if (stop < first)
         throw misc::qvException(0, "Invalid stop-index in IterateOverMoves!", nullptr);
@@ -178,6 +186,17 @@ void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t 
         qvvToolMove* move = list.GetMove(index);
         if (move == nullptr)
             misc::ThrowNullPointerAccess();
+        if (skip != nullptr)
+        {
+            const misc::qvAutoPointer<qvvTool>& tool = list.GetToolEntry(*move)->m_tool;
+            if (!tool.IsNull() && skip->Misses(index, *move, *tool))
+            {
+                skip->LeaveOut(*move, *tool, context, interleaving, scratch);
+                results.emplace_back();
+                results.back().Reset();
+                continue;
+            }
+        }
         results.push_back(SimulateMove(*move, list, context, interleaving, scratch, tracker));
     }
     // Events queued behind the last move take effect as well.

@@ -3,6 +3,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvOpenMPParams.h"
 #include "foundation/tools/qvGenericRevolvedTool.h"
+#include "foundation/tools/qvMills.h"
 #include "foundation/tools/qvWireTool.h"
 #include "testing/qvMemoryStreams.h"
 #include "verifier/engine/qvvEngine.h"
@@ -13,6 +14,7 @@
 #include "verifier/tests/qvvSimulationListFixtures.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvTool.h"
+#include "verifier/util/qvvToolElement.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <cstring>
@@ -623,6 +625,13 @@ struct JobMove
     bool m_rapid = false;
 };
 
+enum class JobTool
+{
+    Flat,
+    Ball,
+    BullNose
+};
+
 struct Job
 {
     const char* m_name;
@@ -632,13 +641,44 @@ struct Job
     // Packets of one move each cost a parallel region per move: long jobs
     // try short packets of a few moves instead.
     std::vector<int32_t> m_packets;
+    JobTool m_tool = JobTool::Flat;
+    // Further [DebugEngine] lines.
+    std::string m_settings;
+    // A short holder, and the shank, arbor and holder checked for collisions.
+    bool m_lowHolder = false;
 };
+
+// The job's mill: the holder sits 80 mm above the tip unless `shortHolder`,
+// which brings a holder of 16 mm diameter down to about 9 mm above the tip,
+// so that deep moves drag the shank, the arbor and the holder through the
+// stock.
+cadcam::qvConstToolPtr MakeJobTool(const Job& job, bool shortHolder)
+{
+    if (job.m_tool == JobTool::Flat && !shortHolder)
+        return qvvtest::EndMill(job.m_toolDiameter);
+    const measures::qvUnitsFactory::Units metric = measures::qvUnitsFactory::METRIC;
+    // Diameter, then height.
+    const cadcam::qvHolderDefinition<double> holder(shortHolder ? 16 : 20, shortHolder ? 20 : 100,
+                                                    metric);
+    const cadcam::qvArborDefinition<double> arbor(shortHolder ? 6 : 20, shortHolder ? 3 : 60,
+                                                  metric);
+    const double shoulder = shortHolder ? 6 : 100, flutes = shortHolder ? 4 : 80;
+    const double d = job.m_toolDiameter;
+    cadcam::qvTool* tool = nullptr;
+    if (job.m_tool == JobTool::Ball)
+        tool = new cadcam::qvSpherMill(d, holder, shoulder, flutes, arbor, metric);
+    else if (job.m_tool == JobTool::BullNose)
+        tool = new cadcam::qvBullMill(d, holder, shoulder, flutes, arbor, 0.3 * d, metric);
+    else
+        tool = new cadcam::qvEndMill(d, holder, shoulder, flutes, arbor, metric);
+    return cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(tool));
+}
 
 // A raster of slots at changing depths with steps between them; the 5-axis
 // form tilts the tool differently at the two ends of each move.
-Job RasterJob(bool fiveAxis)
+Job RasterJob(int fiveAxis)
 {
-    Job job{"a raster spread over the stock", {}, 0.5f, 6.0, {1, 7, 50000}};
+    Job job{"a raster spread over the stock", {}, 0.5f, 6.0, {1, 7, 50000}, JobTool::Flat, ""};
     const auto at = [&](float x, float y, float z, int k)
     {
         Quat orientation;
@@ -677,13 +717,15 @@ Job RasterJob(bool fiveAxis)
 // Roughing at levels in short moves with a rapid retract, move over and
 // approach after every pass; `corner` crowds the passes into 6 x 5 mm of
 // the stock, so that most threads' rows see no move at all.
-Job RoughingJob(bool corner)
+Job RoughingJob(int corner)
 {
     Job job{corner ? "roughing crowded into one corner" : "roughing spread over the stock",
             {},
             0.1f,
             2.5,
-            {13, 50000}};
+            {13, 50000},
+            JobTool::Flat,
+            ""};
     const float x0 = 2.0f, x1 = corner ? 8.0f : 38.0f;
     const float y0 = 2.0f, y1 = corner ? 7.0f : 28.0f;
     const float step = corner ? 0.33f : 1.3f;
@@ -710,6 +752,76 @@ Job RoughingJob(bool corner)
     return job;
 }
 
+// Zigzag finishing over a waved surface with a ball (variant 0) or a bull
+// nose (variant 1) in moves of under a millimetre: every move cuts a little,
+// and neighbouring lines overlap.
+Job FinishingJob(int bullNose)
+{
+    Job job{bullNose != 0 ? "bull-nose finishing" : "ball finishing",
+            {},
+            0.1f,
+            bullNose != 0 ? 2.5 : 2.0,
+            {11, 50000},
+            bullNose != 0 ? JobTool::BullNose : JobTool::Ball,
+            ""};
+    const auto surface = [](float x, float y)
+    {
+        return 16.5f + 1.5f * std::sin(x / 4.0f) * std::cos(y / 5.0f) +
+               0.6f * std::sin((x + y) / 2.0f);
+    };
+    Frame last(P3(0.0f, 0.0f, 25.0f), Quat());
+    const int pieces = 42;
+    for (int line = 0; line * 0.8f <= 30.0f; ++line)
+    {
+        const float y = 0.8f * float(line);
+        for (int k = 0; k <= pieces; ++k)
+        {
+            const float x = 40.0f * float(line % 2 == 0 ? k : pieces - k) / float(pieces);
+            const Frame next(P3(x, y, surface(x, y)), Quat());
+            job.m_moves.push_back({last, next});
+            last = next;
+        }
+    }
+    return job;
+}
+
+// Rapid runs of several short moves through the stock between feed moves.
+// With a rapid acceleration allowance the first 2.5 mm of each run cut as
+// feed moves and the rest collide; which moves do depends on the rapid
+// travel of every move before, also of those far from a thread's nails.
+// Variant 1 adds a short holder that deep moves drag through the stock and
+// a collision tolerance: the check-only elements collide.
+Job RapidRunsJob(int holder)
+{
+    Job job{holder != 0 ? "rapid runs with a low holder" : "rapid runs through the stock",
+            {},
+            0.1f,
+            2.5,
+            {5, 50000},
+            JobTool::Flat,
+            std::string("RapidAccelerationTolerance=2.5\n") +
+                (holder != 0 ? "CollisionTolerance=0.05\nRapidCollisionTolerance=0.1\n" : "")};
+    job.m_lowHolder = holder != 0;
+    Frame last(P3(1.0f, 1.0f, 25.0f), Quat());
+    int k = 0;
+    for (int line = 0; line < 12; ++line)
+    {
+        const float y = 1.5f + 2.4f * float(line);
+        const float z = (holder != 0 && line % 3 == 2) ? 5.0f : 18.0f - 0.5f * float(line % 4);
+        const bool forward = line % 2 == 0;
+        for (int piece = 0; piece <= 30; ++piece, ++k)
+        {
+            const float x = forward ? 1.0f + 1.25f * float(piece) : 38.5f - 1.25f * float(piece);
+            // Runs of 2 to 6 rapid moves between 1 to 3 feed moves.
+            const bool rapid = (k % 9) >= 3 - (line % 3) && (k % 9) < 9 - (k / 9) % 5;
+            const Frame next(P3(x, y, z), Quat());
+            job.m_moves.push_back({last, next, rapid});
+            last = next;
+        }
+    }
+    return job;
+}
+
 struct BatchRun
 {
     std::string m_stock;
@@ -723,7 +835,7 @@ BatchRun RunBatch(qvVeskanVerifier::WorkpieceRepresentation model, const Job& jo
 {
     qvvtest::ScopedDebugSettings settings(SettingsText(threads, packet, true) +
                                           "UseParallelSolidIntersection=" + (parallel ? "1" : "0") +
-                                          "\n");
+                                          "\n" + job.m_settings);
     qvvtest::DebugCapture capture;
     BatchRun run;
     {
@@ -731,7 +843,9 @@ BatchRun RunBatch(qvVeskanVerifier::WorkpieceRepresentation model, const Job& jo
         engine.ForceDataModel(model);
         engine.SetPrecision(job.m_precision);
         engine.SetStockCube(0, 0, 0, 40, 30, 20);
-        engine.SetTool(qvvtest::EndMill(job.m_toolDiameter), 1);
+        if (job.m_lowHolder)
+            engine.SetMoveModes(true, true, true, true);
+        engine.SetTool(MakeJobTool(job, job.m_lowHolder), 1);
         int rapid = -1;
         for (const JobMove& move : job.m_moves)
         {
@@ -759,8 +873,8 @@ struct SimulationCase
 {
     const char* m_name;
     qvVeskanVerifier::WorkpieceRepresentation m_model;
-    Job (*m_job)(bool);
-    bool m_variant;
+    Job (*m_job)(int);
+    int m_variant;
 };
 
 void PrintTo(const SimulationCase& c, std::ostream* out)
@@ -794,6 +908,27 @@ TEST_P(ParallelMoveSimulation, SerialAndParallelBatchesCutTheSameNailsAndReportT
             cutting += result.GetCombinedFlags().m_cut ? 1 : 0;
         // The job must cut for the comparison to mean anything.
         EXPECT_GT(cutting, moves / 3);
+        // And a job with rapid runs must both collide and, within the rapid
+        // allowance, not collide.
+        size_t rapids = 0, collided = 0;
+        for (size_t i = 0; i < moves; ++i)
+        {
+            rapids += c.job.m_moves[i].m_rapid ? 1 : 0;
+            collided += serial.m_results[i].GetCombinedFlags().m_collided ? 1 : 0;
+        }
+        if (rapids > 0 && !c.job.m_settings.empty())
+        {
+            EXPECT_GT(collided, moves / 10);
+            EXPECT_LT(collided, moves - moves / 10);
+        }
+        // The low holder must touch the stock, apart from the cutter too.
+        if (c.job.m_lowHolder)
+        {
+            size_t holder = 0;
+            for (const MoveCuttingResult& result : serial.m_results)
+                holder += result.GetElementFlags(Verifier::Holder).m_collided ? 1 : 0;
+            EXPECT_GT(holder, moves / 20);
+        }
 
         for (int32_t threads : {1, 2, 3, 4, 8, 16})
         {
@@ -835,7 +970,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SimulationCase{"RoughingOnThreeViews", qvVeskanVerifier::QVV_FM_EXTFIELD,
                                      RoughingJob, false},
                       SimulationCase{"CornerRoughingOnThreeViews",
-                                     qvVeskanVerifier::QVV_FM_EXTFIELD, RoughingJob, true}),
+                                     qvVeskanVerifier::QVV_FM_EXTFIELD, RoughingJob, true},
+                      SimulationCase{"BallFinishingOnTheHeightField",
+                                     qvVeskanVerifier::QVV_FM_FIELD, FinishingJob, 0},
+                      SimulationCase{"BullNoseFinishingOnTheHeightField",
+                                     qvVeskanVerifier::QVV_FM_FIELD, FinishingJob, 1},
+                      SimulationCase{"BallFinishingOnThreeViews", qvVeskanVerifier::QVV_FM_EXTFIELD,
+                                     FinishingJob, 0},
+                      SimulationCase{"RapidRunsOnTheHeightField", qvVeskanVerifier::QVV_FM_FIELD,
+                                     RapidRunsJob, 0},
+                      SimulationCase{"RapidRunsAndALowHolderOnTheHeightField",
+                                     qvVeskanVerifier::QVV_FM_FIELD, RapidRunsJob, 1},
+                      SimulationCase{"RapidRunsAndALowHolderOnThreeViews",
+                                     qvVeskanVerifier::QVV_FM_EXTFIELD, RapidRunsJob, 1}),
     [](const ::testing::TestParamInfo<SimulationCase>& info) { return info.param.m_name; });
 
 } // namespace

@@ -15,7 +15,7 @@ struct ColumnTiles
     int32_t m_count = 1;
 
     // Tiles per thread that the width aims at over the whole grid.
-    static constexpr int32_t kTilesPerThread = 8;
+    static constexpr int32_t kTilesPerThread = 1;
 
     int32_t OwnerOf(int32_t column) const
     {
@@ -41,11 +41,11 @@ struct ColumnTiles
 
     // The width for `count` threads over `columns` columns cut into nail
     // groups of `groupSize` columns: a whole number of groups, so that every
-    // group belongs to one thread. About kTilesPerThread tiles per thread
-    // keep a batch crowded into part of the grid spread over all threads;
-    // tiles far wider than a small tool's sweep (a few groups) would let each
-    // move reach only one or two tiles but leave threads idle, far narrower
-    // ones make every move reach every thread.
+    // group belongs to one thread. A thread sets up every move that reaches
+    // its tiles, so one tile per thread, far wider than a tool's sweep, lets
+    // most moves reach one thread only; more, narrower tiles would spread a
+    // batch crowded into part of the grid better but make each move reach
+    // more threads (8 per thread made a 2.5 mm tool's moves reach two).
     static ColumnTiles Choose(int32_t columns, int32_t groupSize, int32_t count)
     {
         ColumnTiles tiles;

@@ -72,11 +72,13 @@ public:
     float GetPrecision() override;
     bool HasCuttingResultCallback() override;
     void SetInterleaving(const FieldInterleaving& interleaving, bool nailGroups) override;
-    // Column tiles of ColumnTiles::Choose over whole nail groups. The
-    // parallel road keeps interleaved rows until a thread leaves out the
-    // moves that miss its tiles: before that every thread would repeat each
-    // move's set-up and span computation over all rows of the tool.
+    // Column tiles of ColumnTiles::Choose over whole nail groups.
     FieldInterleaving GetColumnTileDivision(int32_t count) const;
+    // Column tiles: a thread then leaves out the moves that miss its tiles.
+    FieldInterleaving GetParallelDivision(int32_t count) const override
+    {
+        return GetColumnTileDivision(count);
+    }
     bool SetSingleCore(bool nailGroups) override;
     bool TestBoxAgainstNailGroups(const qvvFloatBox& box,
                                   const FieldInterleaving& interleaving) override;
