@@ -56,6 +56,12 @@ private:
     static float ConfiguredAngle();
     void ForEachSweeperStep(const qvvSweepDirections& directions, const qvvSolidPosition& position);
     void StartSweepers(const qvvSolidPosition& position);
+    // The pose a share t of the way through the move.
+    void PoseAt(double t, cadcam::qvTPoint3d<float>& position,
+                cadcam::qvTPoint3d<float>& orientation) const;
+    // The sweepers that step through turns go the whole move in pieces
+    // whose chords stay close to the path.
+    void StepThroughTurn();
 
     const std::vector<SI::Solid::qvvSweeper*>* m_sweepers;
     float m_stampingDistance;
