@@ -192,7 +192,7 @@ void qvvSIStampInterpolator::PoseAt(double t, Point& position, Point& orientatio
 
 void qvvSIStampInterpolator::StepThroughTurn()
 {
-    for (SI::Solid::qvvSweeper* sweeper : *m_sweepers)
+    for (SI::Solid::qvvSweeper* sweeper : Active())
     {
         if (!sweeper->StepsThroughTurns())
             continue;
@@ -227,7 +227,7 @@ void qvvSIStampInterpolator::StepThroughTurn()
 
 void qvvSIStampInterpolator::StartSweepers(const qvvSolidPosition& position)
 {
-    for (SI::Solid::qvvSweeper* sweeper : *m_sweepers)
+    for (SI::Solid::qvvSweeper* sweeper : Active())
     {
         sweeper->Start(position.OffsetAlongAxis(sweeper->GetDistToTip()));
     }
@@ -241,7 +241,7 @@ void qvvSIStampInterpolator::FirstStamp()
         GetStamp(m_stampIndex, position, orientation);
         const qvvSweepDirections directions(qvvDirectionVector(position - m_lastPosition),
                                             m_lastOrientation);
-        for (SI::Solid::qvvSweeper* sweeper : *m_sweepers)
+        for (SI::Solid::qvvSweeper* sweeper : Active())
         {
             sweeper->Sweep(directions);
         }
@@ -263,25 +263,25 @@ bool qvvSIStampInterpolator::NextStamp()
                                         m_lastOrientation);
     if (!m_firstSweepDone)
     {
-        for (SI::Solid::qvvSweeper* sweeper : *m_sweepers)
+        for (SI::Solid::qvvSweeper* sweeper : Active())
         {
             sweeper->Sweep(directions);
         }
     }
     m_firstSweepDone = false;
     const qvvSolidPosition reached(position, m_lastOrientation);
-    for (SI::Solid::qvvSweeper* sweeper : *m_sweepers)
+    for (SI::Solid::qvvSweeper* sweeper : Active())
     {
         if (!sweeper->StepsThroughTurns())
             sweeper->Step(directions, reached.OffsetAlongAxis(sweeper->GetDistToTip()));
     }
-    for (SI::Solid::qvvSweeper* sweeper : *m_sweepers)
+    for (SI::Solid::qvvSweeper* sweeper : Active())
     {
         if (!sweeper->StepsThroughTurns())
             sweeper->Finish();
     }
     const qvvSolidPosition restart(position, newOrientation);
-    for (SI::Solid::qvvSweeper* sweeper : *m_sweepers)
+    for (SI::Solid::qvvSweeper* sweeper : Active())
     {
         if (!sweeper->StepsThroughTurns())
             sweeper->Start(restart.OffsetAlongAxis(sweeper->GetDistToTip()));
