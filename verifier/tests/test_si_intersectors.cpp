@@ -1064,7 +1064,7 @@ bool LowestOfPose(const RevolvedTool& tool, V3 p, V3 u, double x, double y, doub
     auto g = [&](double zz) { return Outside(tool, p, u, V3{x, y, zz}); };
     const double k = 0.5 * (std::sqrt(5.0) - 1.0);
     double a = hi - k * (hi - lo), b = lo + k * (hi - lo);
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 50; ++i)
     {
         if (g(a) < g(b))
             hi = b;
@@ -1077,7 +1077,7 @@ bool LowestOfPose(const RevolvedTool& tool, V3 p, V3 u, double x, double y, doub
     if (g(inside) > 0.0)
         return false;
     double below = p.z - reach, above = inside;
-    for (int i = 0; i < 44; ++i)
+    for (int i = 0; i < 36; ++i)
     {
         const double m = 0.5 * (below + above);
         (g(m) > 0.0 ? below : above) = m;
