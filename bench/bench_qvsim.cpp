@@ -1,7 +1,8 @@
 // qvsim run as the program a user runs, on a CL file and on a simulation
-// text of a million 3-axis machine moves: ten levels of zigzag lines 0.5 mm apart over a 100 x 80 mm
-// stock with a flat D6. The stage times come from the program's report, the
-// peak resident memory from the child's resource use.
+// text of a million 3-axis machine moves: ten levels of zigzag lines 0.5 mm apart over a 100 x 80
+// mm stock with a flat D6. The stage times come from the program's report, the peak resident memory
+// from the child's resource use.
+#include "bench/qvvBenchJobs.h"
 #include "testing/qvTempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -92,8 +93,8 @@ const std::string& SimFile(long& moves)
                           "#TOOLPARAMS 0 0 1 1 0\n#OPCOMMENT zigzag\n");
         const auto move = [&](bool rapid, double x, double y, double z)
         {
-            std::fprintf(out, "#M X=%.3f Y=%.3f Z=%.3f #%ld#%s\n", x + 200.0, y + 150.0,
-                         z - 250.0, ++count, rapid ? "AG0" : "AG1 AF=1000");
+            std::fprintf(out, "#M X=%.3f Y=%.3f Z=%.3f #%ld#%s\n", x + 200.0, y + 150.0, z - 250.0,
+                         ++count, rapid ? "AG0" : "AG1 AF=1000");
         };
         move(true, 0.0, 0.0, kStockZ + 5.0);
         for (int level = 1; level <= kLevels; ++level)
@@ -191,6 +192,70 @@ void BM_QvsimMillionMovesSimText(benchmark::State& state)
     const std::string& sim = SimFile(moves);
     RunMillionMoves(state, sim, "sim_lines", moves);
 }
+// Job C of the speed goals as QV_5AXMOVE lines for mill5x_table: one level
+// (about 10^5 moves) or ten (about 10^6).
+const std::string& LeaningBallFile(int levels, long& moves)
+{
+    static qvtest::TempFolder folder;
+    static std::string paths[11];
+    static long counts[11] = {};
+    std::string& path = paths[levels];
+    if (path.empty())
+    {
+        path = folder.File("leaning" + std::to_string(levels) + ".cl");
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        std::fprintf(out, "QV_UNITS_METRIC 1\nQV_OP_START\nQV_OP_NUMBER 1\n"
+                          "QV_OP_COMMENT \"leaning ball\"\nQV_TOOL_NUMBER 1\n"
+                          "QV_TOOL_COMMENT \"ball D6\"\nQV_TOOL_DEF_APT 6 15 30 3 0 0 0\n"
+                          "QV_TOOL_PROFILE_CHORDAL_TOL 0.01\nQV_TOOL_LEN_COMPENSATION 0\n");
+        long block = 0;
+        for (const qvvbench::LeaningBallJob::Point& p : qvvbench::LeaningBallJob::Points(levels))
+            std::fprintf(out, "QV_5AXMOVE %s X%.4f Y%.4f Z%.4f I%.6f J%.6f K%.6f F%d BLK%ld\n",
+                         p.rapid ? "RAPID" : "FEED", p.x, p.y, p.z, p.i, p.j, p.k,
+                         p.rapid ? 0 : 1000, ++block);
+        std::fprintf(out, "QV_OP_END\n");
+        std::fclose(out);
+        counts[levels] = block;
+    }
+    moves = counts[levels];
+    return path;
+}
+
+// range(0): levels (1 or 10); range(1): threads. moves/s counts the cut stage.
+void BM_QvsimLeaningBall(benchmark::State& state)
+{
+    long moves = 0;
+    const std::string& cl = LeaningBallFile(int(state.range(0)), moves);
+    const std::string machine = std::string(QVSIM_DATA_DIR) + "/mill5x_table.xml";
+    for (auto _ : state)
+    {
+        qvtest::TempFolder folder;
+        double peak = 0.0;
+        const auto start = std::chrono::steady_clock::now();
+        const int status =
+            Run({cl, "--machine", machine, "--stock", "-33,-23,-10,33,23,0", "--precision", "0.1",
+                 "--threads", std::to_string(state.range(1)), "--out", folder.File("out")},
+                peak);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (status != 0)
+            return state.SkipWithError("qvsim failed");
+        state.SetIterationTime(seconds);
+        StageCounters(state, folder.File("out/report.json"));
+    }
+    state.counters["cl_moves"] = double(moves);
+    if (state.counters.count("cut_s") != 0 && state.counters["cut_s"] > 0.0)
+        state.counters["moves/s"] = double(moves) / state.counters["cut_s"];
+}
+BENCHMARK(BM_QvsimLeaningBall)
+    ->ArgNames({"levels", "threads"})
+    ->Args({1, 1})
+    ->Args({1, 4})
+    ->Args({10, 4})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
 BENCHMARK(BM_QvsimMillionMoves)
     ->Arg(1)
     ->Arg(4)

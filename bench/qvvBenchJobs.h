@@ -84,4 +84,58 @@ struct ReliefJob
     }
 };
 
+// Job C: a 6 mm ball mill leaning 15 degrees, the lean turning by up to 30
+// degrees about z along the path, finishing a wave 1 mm below the top of a
+// 66 x 46 x 10 mm stock (part coordinates, top z = 0) in zigzag lines 0.08 mm
+// apart of 0.3 mm moves; `levels` passes 0.5 mm apart. Points with the tool
+// axis; the first is a rapid approach.
+struct LeaningBallJob
+{
+    static constexpr double kTilt = 15.0, kTurn = 30.0, kDepth = 1.0, kLevelStep = 0.5;
+    static constexpr int kLines = 500, kMovesPerLine = 200;
+    static constexpr double kX0 = -30.0, kX1 = 30.0, kY0 = -20.0, kStepOver = 0.08;
+
+    struct Point
+    {
+        double x, y, z, i, j, k;
+        bool rapid;
+    };
+
+    static Point At(double x, double y, double z, bool rapid)
+    {
+        const double tilt = kTilt * M_PI / 180.0;
+        const double azimuth = (-90.0 + kTurn * std::sin(x / 6.0)) * M_PI / 180.0;
+        return {x,
+                y,
+                z,
+                std::sin(tilt) * std::cos(azimuth),
+                std::sin(tilt) * std::sin(azimuth),
+                std::cos(tilt),
+                rapid};
+    }
+
+    static std::vector<Point> Points(int levels, int lines = kLines)
+    {
+        std::vector<Point> points;
+        points.push_back(At(kX0, kY0, 10.0, true));
+        for (int level = 0; level < levels; ++level)
+        {
+            const double z = -kDepth - kLevelStep * level;
+            for (int line = 0; line < lines; ++line)
+            {
+                const double y = kY0 + kStepOver * line;
+                for (int i = 0; i <= kMovesPerLine; ++i)
+                {
+                    const double s = double(i) / kMovesPerLine;
+                    const double x = kX0 + (kX1 - kX0) * (line % 2 == 0 ? s : 1.0 - s);
+                    points.push_back(
+                        At(x, y, z + 0.3 * std::sin(x / 7.0) * std::cos(y / 5.0), false));
+                }
+            }
+        }
+        points.push_back(At(kX1, kY0 + kStepOver * lines, 10.0, true));
+        return points;
+    }
+};
+
 } // namespace qvvbench

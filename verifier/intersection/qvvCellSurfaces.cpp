@@ -56,6 +56,21 @@ bool qvvSphereSurface::Evaluate(float x, float y, float& z)
     return true;
 }
 
+// ---------------------------------------------------------------- tube
+
+qvvTubeLowestZ::qvvTubeLowestZ(const Vec& a, const Vec& b, float r)
+    : m_ax(a.x), m_ay(a.y), m_az(a.z), m_ux(double(b.x) - a.x), m_uy(double(b.y) - a.y),
+      m_uz(double(b.z) - a.z), m_r2(double(r) * r)
+{
+    const double l2 = m_ux * m_ux + m_uy * m_uy + m_uz * m_uz;
+    if (!(l2 > 1e-18) || !(r > 0.0f))
+        return;
+    m_inverseL2 = 1.0 / l2;
+    m_A = (m_ux * m_ux + m_uy * m_uy) * m_inverseL2;
+    // A vertical tube's lowest points are its lower ball's.
+    m_sides = m_A > 1e-12;
+}
+
 // ---------------------------------------------------------------- swept circle
 
 qvvSweptCircleSurface qvvSweptCircleSurface::AlongAxis(const Vec& q, const Vec& t, float r)

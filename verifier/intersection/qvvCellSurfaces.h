@@ -3,6 +3,9 @@
 #include "foundation/geometry/qvTPoint3d.h"
 #include "verifier/intersection/qvvSweepDirections.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Verifier
 {
 namespace SI
@@ -29,6 +32,44 @@ private:
     float m_inverseNz = 1.0f;
     float m_d = 0.0f;
     bool m_neverCuts = false;
+};
+
+// The lowest z over a nail of the cylinder of radius r around the segment
+// a-b, where that point lies between the ends: there it is the lowest point
+// of the capsule around a-b. Elsewhere, and for a vertical or null segment,
+// no height.
+class qvvTubeLowestZ
+{
+public:
+    qvvTubeLowestZ(const cadcam::qvTPoint3d<float>& a, const cadcam::qvTPoint3d<float>& b, float r);
+
+    bool HasSides() const { return m_sides; }
+
+    // The normal points from the nail's point to the axis.
+    bool Evaluate(float x, float y, float& z, cadcam::qvTPoint3d<float>& normal) const
+    {
+        const double wx = double(x) - m_ax, wy = double(y) - m_ay;
+        const double c0 = wx * m_ux + wy * m_uy;
+        const double C = wx * wx + wy * wy - c0 * c0 * m_inverseL2 - m_r2;
+        const double B = -m_uz * c0 * m_inverseL2;
+        const double disc = B * B - m_A * C;
+        if (disc < 0.0)
+            return false;
+        const double s = (-B - std::sqrt(disc)) / m_A;
+        const double t = (c0 + s * m_uz) * m_inverseL2;
+        if (!(t >= 0.0 && t <= 1.0))
+            return false;
+        z = static_cast<float>(m_az + s);
+        normal = cadcam::qvTPoint3d<float>(static_cast<float>(t * m_ux - wx),
+                                           static_cast<float>(t * m_uy - wy),
+                                           static_cast<float>(t * m_uz - s));
+        return true;
+    }
+
+private:
+    double m_ax, m_ay, m_az;
+    double m_ux, m_uy, m_uz, m_inverseL2 = 0.0, m_A = 0.0, m_r2;
+    bool m_sides = false;
 };
 
 // The lower hemisphere of a sphere; outside its circle the equator's z.

@@ -147,6 +147,72 @@ public:
         Scan(collection, surface);
     }
 
+    // The tube of radius r around the segment a-b: the nails whose lowest
+    // point on the capsule around a-b lies between the two end balls, in
+    // closed form and without an outline.
+    void ScanTube(const cadcam::qvTPoint3d<float>& a, const cadcam::qvTPoint3d<float>& b, float r)
+    {
+        const SI::qvvTubeLowestZ tube(a, b, r);
+        if (!tube.HasSides())
+            return;
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, dz = double(b.z) - a.z;
+        const double d2 = dx * dx + dy * dy, d = std::sqrt(d2);
+        // The end circles stand across the move; their shadows reach this far
+        // beyond the ends along it.
+        const double reach = double(r) * std::fabs(dz) / std::sqrt(d2 + dz * dz);
+        ScanRows(
+            std::min(a.y, b.y) - r, std::max(a.y, b.y) + r,
+            [&](double y, double& lo, double& hi)
+            {
+                lo = 1e300;
+                hi = -1e300;
+                BandRange(y - a.y, dx, dy, d, reach, double(r), a.x, lo, hi);
+            },
+            [&](float x, float y, float& z, cadcam::qvTPoint3d<float>& n)
+            { return tube.Evaluate(x, y, z, n); });
+    }
+
+    // The part of the ball of radius r around c whose lowest point over a
+    // nail lies behind `back` (not on the tube of the move that ended here)
+    // and before `front` (not on the tube of the move that starts here);
+    // null directions bound nothing.
+    void ScanBallCap(const cadcam::qvTPoint3d<float>& c, float r,
+                     const cadcam::qvTPoint3d<float>* back, const cadcam::qvTPoint3d<float>* front)
+    {
+        const double r2 = double(r) * r;
+        ScanRows(
+            double(c.y) - r, double(c.y) + r,
+            [&](double y, double& lo, double& hi)
+            {
+                const double e = y - c.y, q = r2 - e * e;
+                lo = q >= 0.0 ? c.x - std::sqrt(q) : 1e300;
+                hi = q >= 0.0 ? c.x + std::sqrt(q) : -1e300;
+                // As 0 <= h <= r, the conditions below keep the nails
+                // within a half plane each.
+                if (back)
+                    HalfPlane(back->x, e * back->y, -r * std::max(0.0f, -back->z), c.x, false, lo,
+                              hi);
+                if (front)
+                    HalfPlane(front->x, e * front->y, r * std::max(0.0f, front->z), c.x, true, lo,
+                              hi);
+            },
+            [&](float x, float y, float& z, cadcam::qvTPoint3d<float>& n)
+            {
+                const double wx = double(x) - c.x, wy = double(y) - c.y;
+                const double q = r2 - wx * wx - wy * wy;
+                if (q < 0.0)
+                    return false;
+                const double h = std::sqrt(q);
+                if (back && wx * back->x + wy * back->y - h * back->z < 0.0)
+                    return false;
+                if (front && wx * front->x + wy * front->y - h * front->z > 0.0)
+                    return false;
+                z = static_cast<float>(c.z - h);
+                n = cadcam::qvTPoint3d<float>(float(-wx), float(-wy), float(h));
+                return true;
+            });
+    }
+
     // Defined with the cone surface.
     void ScanCone(SI::FaceScanning::qvvSegmentCollection& collection,
                   const SI::qvvConeDescription& cone);
@@ -198,6 +264,106 @@ public:
     qvvFieldScanContext<NailSetter>* GetContext() const { return m_context; }
 
 private:
+    // Widens [lo, hi] by the x where the point (x, a.y + ey) lies within r of
+    // the line a + s (dx, dy), with s from -reach / d to 1 + reach / d.
+    static void BandRange(double ey, double dx, double dy, double d, double reach, double r,
+                          double ax, double& lo, double& hi)
+    {
+        // |dx ey - dy ex| <= r d and -reach d <= dx ex + dy ey <= d2 + reach d,
+        // ex = x - ax.
+        double l = -1e300, h = 1e300;
+        auto clip = [&](double coefficient, double offset, double low, double high)
+        {
+            if (coefficient == 0.0)
+            {
+                if (offset < low || offset > high)
+                    h = -1e300;
+                return;
+            }
+            double p = (low - offset) / coefficient, q = (high - offset) / coefficient;
+            if (p > q)
+                std::swap(p, q);
+            l = std::max(l, p);
+            h = std::min(h, q);
+        };
+        clip(-dy, dx * ey, -r * d, r * d);
+        clip(dx, dy * ey, -reach * d, d * d + reach * d);
+        if (l <= h)
+        {
+            lo = std::min(lo, ax + l);
+            hi = std::max(hi, ax + h);
+        }
+    }
+
+    // Narrows [lo, hi] to the x with coefficient (x - cx) + offset at most
+    // (`below`) or at least the bound.
+    static void HalfPlane(double coefficient, double offset, double bound, double cx, bool below,
+                          double& lo, double& hi)
+    {
+        if (coefficient == 0.0)
+        {
+            if (below ? offset > bound : offset < bound)
+                hi = -1e300;
+            return;
+        }
+        const double x = cx + (bound - offset) / coefficient;
+        if ((coefficient > 0.0) == below)
+            hi = std::min(hi, x);
+        else
+            lo = std::max(lo, x);
+    }
+
+    // Offers every nail of the rows between yLo and yHi, inside the x range
+    // each row gets, the height the evaluation gives.
+    template <class RowRange, class Evaluation>
+    void ScanRows(double yLo, double yHi, RowRange rowRange, Evaluation evaluate)
+    {
+        const auto& rows = m_context->m_rows;
+        const auto& columns = m_context->m_columns;
+        const Bounding& bound = m_context->m_bounding;
+        const double step = rows.m_baseScaling.m_step;
+        const int32_t k = std::max(rows.m_divisionCount, 1);
+        if (!(step > 0.0) || !(columns.m_step > 0.0f))
+            return;
+        // Global rows g = n k + i of the local rows n.
+        const double g0 = std::ceil((yLo - rows.m_baseScaling.m_origin) / step);
+        const double g1 = std::floor((yHi - rows.m_baseScaling.m_origin) / step);
+        const double n0 =
+            std::max({std::ceil((g0 - rows.m_divisionNumber) / k), 0.0, double(bound.m_rowLo)});
+        const double n1 = std::min({std::floor((g1 - rows.m_divisionNumber) / k),
+                                    double(rows.m_count) - 1.0, double(bound.m_rowHi)});
+        const double firstColumn = std::max(0.0, double(bound.m_colLo));
+        const double lastColumn = std::min(double(columns.m_count) - 1.0, double(bound.m_colHi));
+        const bool mirrored = qvvNailSetterMirrorsZ<NailSetter>::value;
+        for (double n = n0; n <= n1; ++n)
+        {
+            const int32_t row = static_cast<int32_t>(n);
+            const float y = static_cast<float>(row * rows.m_divisionCount + rows.m_divisionNumber) *
+                                rows.m_baseScaling.m_step +
+                            rows.m_baseScaling.m_origin;
+            double lo, hi;
+            rowRange(double(y), lo, hi);
+            if (!(lo <= hi))
+                continue;
+            const double c0 =
+                std::max(firstColumn, std::ceil((lo - columns.m_origin) / columns.m_step) - 1.0);
+            const double c1 =
+                std::min(lastColumn, std::floor((hi - columns.m_origin) / columns.m_step) + 1.0);
+            for (double c = c0; c <= c1; ++c)
+            {
+                const int32_t column = static_cast<int32_t>(c);
+                const float x = static_cast<float>(column) * columns.m_step + columns.m_origin;
+                float z;
+                cadcam::qvTPoint3d<float> normal;
+                if (!evaluate(x, y, z, normal) || !std::isfinite(z) || std::fabs(z) >= SI::kNoHit)
+                    continue;
+                float* slot = m_context->m_setter->SetNail(column, row, mirrored ? -z : z);
+                if (slot)
+                    WriteSurfaceNormal(slot, normal, mirrored);
+            }
+        }
+    }
+
     qvvFieldScanContext<NailSetter>* m_context;
     qvvSpanList m_spans;
 };

@@ -113,6 +113,10 @@ const double kChainGap = 1e-12;
 const double kArcCentreOnAxis = 1e-12;
 const double kArcHeightMatch = 1e-6;
 const double kArcBeyondQuarter = 90.000000000001;
+// A sweeper stepping through a turn keeps its chords within this share of
+// the stamping distance of the path, in at most this many pieces.
+const double kStampChordDeviation = 0.01;
+const int kStampMaxTurnPieces = 4096;
 
 } // namespace SI
 } // namespace Verifier

@@ -167,7 +167,17 @@ void qvvSIStampInterpolator::GetStamp(int32_t k, Point& position, Point& orienta
         orientation = m_startOrientation;
         return;
     }
-    const double t = double(k) / double(m_stampCount - 1);
+    PoseAt(double(k) / double(m_stampCount - 1), position, orientation);
+}
+
+void qvvSIStampInterpolator::PoseAt(double t, Point& position, Point& orientation) const
+{
+    if (t >= 1.0)
+    {
+        position = m_endPosition;
+        orientation = m_endOrientation;
+        return;
+    }
     position = m_startPosition + m_positionDelta * static_cast<float>(t);
     if (m_turnAngle == 0.0)
     {
@@ -180,9 +190,44 @@ void qvvSIStampInterpolator::GetStamp(int32_t k, Point& position, Point& orienta
     orientation = Point(static_cast<float>(o.x), static_cast<float>(o.y), static_cast<float>(o.z));
 }
 
+void qvvSIStampInterpolator::StepThroughTurn()
+{
+    for (SI::Solid::qvvSweeper* sweeper : Active())
+    {
+        if (!sweeper->StepsThroughTurns())
+            continue;
+        // A point at this distance from the tip leaves the chord of a piece
+        // turning by the angle a by d (1 - cos(a / 2)): keep that within a
+        // hundredth of the stamping distance.
+        const double lever = std::fabs(double(sweeper->GetDistToTip()) + sweeper->GetHeight());
+        const double deviation = SI::kStampChordDeviation * std::fabs(m_stampingDistance);
+        int32_t pieces = 1;
+        if (m_turnAngle > 0.0 && lever > deviation && deviation > 0.0)
+        {
+            const double largest = 2.0 * std::acos(1.0 - deviation / lever);
+            pieces = static_cast<int32_t>(
+                std::min(double(SI::kStampMaxTurnPieces), std::ceil(m_turnAngle / largest)));
+            pieces = std::max(pieces, 1);
+        }
+        Point last = m_startPosition;
+        qvvUnitVectorDirections lastOrientation(m_startOrientation);
+        for (int32_t k = 1; k <= pieces; ++k)
+        {
+            Point position, orientation;
+            PoseAt(double(k) / double(pieces), position, orientation);
+            const qvvSweepDirections directions(qvvDirectionVector(position - last),
+                                                lastOrientation);
+            const qvvSolidPosition reached(position, qvvUnitVectorDirections(orientation));
+            sweeper->Step(directions, reached.OffsetAlongAxis(sweeper->GetDistToTip()));
+            last = position;
+            lastOrientation = qvvUnitVectorDirections(orientation);
+        }
+    }
+}
+
 void qvvSIStampInterpolator::StartSweepers(const qvvSolidPosition& position)
 {
-    for (SI::Solid::qvvSweeper* sweeper : *m_sweepers)
+    for (SI::Solid::qvvSweeper* sweeper : Active())
     {
         sweeper->Start(position.OffsetAlongAxis(sweeper->GetDistToTip()));
     }
@@ -196,7 +241,7 @@ void qvvSIStampInterpolator::FirstStamp()
         GetStamp(m_stampIndex, position, orientation);
         const qvvSweepDirections directions(qvvDirectionVector(position - m_lastPosition),
                                             m_lastOrientation);
-        for (SI::Solid::qvvSweeper* sweeper : *m_sweepers)
+        for (SI::Solid::qvvSweeper* sweeper : Active())
         {
             sweeper->Sweep(directions);
         }
@@ -218,22 +263,31 @@ bool qvvSIStampInterpolator::NextStamp()
                                         m_lastOrientation);
     if (!m_firstSweepDone)
     {
-        for (SI::Solid::qvvSweeper* sweeper : *m_sweepers)
+        for (SI::Solid::qvvSweeper* sweeper : Active())
         {
             sweeper->Sweep(directions);
         }
     }
     m_firstSweepDone = false;
     const qvvSolidPosition reached(position, m_lastOrientation);
-    for (SI::Solid::qvvSweeper* sweeper : *m_sweepers)
+    for (SI::Solid::qvvSweeper* sweeper : Active())
     {
-        sweeper->Step(directions, reached.OffsetAlongAxis(sweeper->GetDistToTip()));
+        if (!sweeper->StepsThroughTurns())
+            sweeper->Step(directions, reached.OffsetAlongAxis(sweeper->GetDistToTip()));
     }
-    for (SI::Solid::qvvSweeper* sweeper : *m_sweepers)
+    for (SI::Solid::qvvSweeper* sweeper : Active())
     {
-        sweeper->Finish();
+        if (!sweeper->StepsThroughTurns())
+            sweeper->Finish();
     }
-    StartSweepers(qvvSolidPosition(position, newOrientation));
+    const qvvSolidPosition restart(position, newOrientation);
+    for (SI::Solid::qvvSweeper* sweeper : Active())
+    {
+        if (!sweeper->StepsThroughTurns())
+            sweeper->Start(restart.OffsetAlongAxis(sweeper->GetDistToTip()));
+    }
+    if (m_stampIndex >= m_stampCount)
+        StepThroughTurn();
     m_lastPosition = position;
     m_lastOrientation = newOrientation;
     return true;

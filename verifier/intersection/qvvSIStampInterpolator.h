@@ -45,6 +45,9 @@ public:
     void GetStamp(int32_t k, cadcam::qvTPoint3d<float>& position,
                   cadcam::qvTPoint3d<float>& orientation) const;
     int32_t GetStampCount() const { return m_stampCount; }
+    // The sweepers the stamps go to (null: all); the angle step still
+    // follows all of them.
+    void SetActiveSweepers(const std::vector<SI::Solid::qvvSweeper*>* active) { m_active = active; }
     float GetAngleStep() const { return m_angleStep; }
     float GetGroupRadius() const;
     uint32_t GetTotalStamps() const { return m_totalStamps; }
@@ -56,8 +59,19 @@ private:
     static float ConfiguredAngle();
     void ForEachSweeperStep(const qvvSweepDirections& directions, const qvvSolidPosition& position);
     void StartSweepers(const qvvSolidPosition& position);
+    const std::vector<SI::Solid::qvvSweeper*>& Active() const
+    {
+        return m_active != nullptr ? *m_active : *m_sweepers;
+    }
+    // The pose a share t of the way through the move.
+    void PoseAt(double t, cadcam::qvTPoint3d<float>& position,
+                cadcam::qvTPoint3d<float>& orientation) const;
+    // The sweepers that step through turns go the whole move in pieces
+    // whose chords stay close to the path.
+    void StepThroughTurn();
 
     const std::vector<SI::Solid::qvvSweeper*>* m_sweepers;
+    const std::vector<SI::Solid::qvvSweeper*>* m_active = nullptr;
     float m_stampingDistance;
     float m_angleStep = 0.0f;
     int32_t m_stampCount = 0;

@@ -73,6 +73,13 @@ SI::Solid::qvvSweeper* CreateSphereSweeperOneSide(const qvvSphereSweeperParams& 
     return CreateOneSide<OneSideSphereSweeper>(params, context);
 }
 
+// It stands in for a half sphere already logged.
+SI::Solid::qvvSweeper* CreateCapsuleSweeperOneSide(const qvvSphereSweeperParams& params,
+                                                   OneSideContext* context)
+{
+    return new OneSideCapsuleSweeper(params, context);
+}
+
 SI::Solid::qvvSweeper* CreateCylinderSweeperOneSide(const qvvCylinderSweeperParams& params,
                                                     OneSideContext* context)
 {
@@ -89,6 +96,12 @@ SI::Solid::qvvSweeper* CreateSphereSweeperTwoSides(const qvvSphereSweeperParams&
                                                    LowContext* low, HighContext* high)
 {
     return CreateTwoSides<TwoSidesSphereSweeper>(params, low, high);
+}
+
+SI::Solid::qvvSweeper* CreateCapsuleSweeperTwoSides(const qvvSphereSweeperParams& params,
+                                                    LowContext* low, HighContext* high)
+{
+    return new TwoSidesCapsuleSweeper(params, low, high);
 }
 
 SI::Solid::qvvSweeper* CreateCylinderSweeperTwoSides(const qvvCylinderSweeperParams& params,

@@ -20,11 +20,15 @@ typedef qvvTFieldCoordinateScanner_RangeAndBounding<SI::qvvIntermediateDexelFiel
     HighScanner;
 
 typedef SI::Solid::qvvHalfSphereSweeper<OneSideScanner> OneSideSphereSweeper;
+typedef SI::Solid::qvvCapsuleSweeper<OneSideScanner> OneSideCapsuleSweeper;
 typedef SI::Solid::qvvCylinderSweeper<OneSideScanner> OneSideCylinderSweeper;
 typedef SI::Solid::qvvConeSweeper<OneSideScanner> OneSideConeSweeper;
 typedef SI::Solid::qvvTwoViewSweeper<SI::Solid::qvvHalfSphereSweeper<LowScanner>,
                                      SI::Solid::qvvHalfSphereSweeper<HighScanner>>
     TwoSidesSphereSweeper;
+typedef SI::Solid::qvvTwoViewSweeper<SI::Solid::qvvCapsuleSweeper<LowScanner>,
+                                     SI::Solid::qvvCapsuleSweeper<HighScanner>>
+    TwoSidesCapsuleSweeper;
 typedef SI::Solid::qvvTwoViewSweeper<SI::Solid::qvvCylinderSweeper<LowScanner>,
                                      SI::Solid::qvvCylinderSweeper<HighScanner>>
     TwoSidesCylinderSweeper;
@@ -36,12 +40,17 @@ typedef SI::Solid::qvvTwoViewSweeper<SI::Solid::qvvConeSweeper<LowScanner>,
 // of the intersector that will own it.
 SI::Solid::qvvSweeper* CreateSphereSweeperOneSide(const qvvSphereSweeperParams& params,
                                                   OneSideContext* context);
+// A ball whose upper half the element above it holds: the capsule sweeper.
+SI::Solid::qvvSweeper* CreateCapsuleSweeperOneSide(const qvvSphereSweeperParams& params,
+                                                   OneSideContext* context);
 SI::Solid::qvvSweeper* CreateCylinderSweeperOneSide(const qvvCylinderSweeperParams& params,
                                                     OneSideContext* context);
 SI::Solid::qvvSweeper* CreateConeSweeperOneSide(const qvvConeSweeperParams& params,
                                                 OneSideContext* context);
 SI::Solid::qvvSweeper* CreateSphereSweeperTwoSides(const qvvSphereSweeperParams& params,
                                                    LowContext* low, HighContext* high);
+SI::Solid::qvvSweeper* CreateCapsuleSweeperTwoSides(const qvvSphereSweeperParams& params,
+                                                    LowContext* low, HighContext* high);
 SI::Solid::qvvSweeper* CreateCylinderSweeperTwoSides(const qvvCylinderSweeperParams& params,
                                                      LowContext* low, HighContext* high);
 SI::Solid::qvvSweeper* CreateConeSweeperTwoSides(const qvvConeSweeperParams& params,

@@ -8,10 +8,56 @@
 #include "verifier/workpiece/qvvNailGroupField.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace Verifier
 {
+
+namespace
+{
+
+typedef cadcam::qvTPoint3d<float> Point;
+
+// Widens the box by an element (radius r, height h above its lower centre b
+// along the unit axis n) at one pose.
+void AddElementBox(qvvSolidBox& box, const Point& b, const Point& n, float r, float h)
+{
+    const Point t = b + n * h;
+    const Point half(r * std::sqrt(std::max(0.0f, 1.0f - n.x * n.x)),
+                     r * std::sqrt(std::max(0.0f, 1.0f - n.y * n.y)),
+                     r * std::sqrt(std::max(0.0f, 1.0f - n.z * n.z)));
+    box.m_min = Point(std::min({box.m_min.x, b.x - half.x, t.x - half.x}),
+                      std::min({box.m_min.y, b.y - half.y, t.y - half.y}),
+                      std::min({box.m_min.z, b.z - half.z, t.z - half.z}));
+    box.m_max = Point(std::max({box.m_max.x, b.x + half.x, t.x + half.x}),
+                      std::max({box.m_max.y, b.y + half.y, t.y + half.y}),
+                      std::max({box.m_max.z, b.z + half.z, t.z + half.z}));
+}
+
+// The box an element sweeps moving from (b0, n0) to (b1, n1): the boxes of
+// both poses, widened by how far a point of the element turning with the
+// axis strays from its chord.
+qvvSolidBox ElementSweptBox(const Point& b0, const Point& n0, const Point& b1, const Point& n1,
+                            float r, float h, float distToTip)
+{
+    const float big = std::numeric_limits<float>::max();
+    qvvSolidBox box;
+    box.m_min = Point(big, big, big);
+    box.m_max = Point(-big, -big, -big);
+    AddElementBox(box, b0, n0, r, h);
+    AddElementBox(box, b1, n1, r, h);
+    const float c = std::min(1.0f, std::max(-1.0f, n0.x * n1.x + n0.y * n1.y + n0.z * n1.z));
+    const float lever = std::fabs(distToTip) + std::fabs(h) + std::fabs(r);
+    // 1 - cos(a / 2) for the angle a between the axes, and a margin.
+    const float stray = lever * (1.0f - std::sqrt(0.5f * (1.0f + c))) + 1e-4f * (1.0f + lever);
+    box.m_min = box.m_min - Point(stray, stray, stray);
+    box.m_max = box.m_max + Point(stray, stray, stray);
+    return box;
+}
+
+} // namespace
 
 qvvSolidIntersectorOneSide::qvvSolidIntersectorOneSide(
     qvvHeightFieldGrid& grid, qvvNailGroupField* groups,
@@ -50,10 +96,52 @@ qvvSolidIntersectorOneSide::~qvvSolidIntersectorOneSide()
 
 void qvvSolidIntersectorOneSide::FinishSweep()
 {
-    for (SI::Solid::qvvSweeper* sweeper : GetSweepers())
+    const std::vector<SI::Solid::qvvSweeper*>& sweepers = GetSweepers();
+    for (size_t i = 0; i < sweepers.size(); ++i)
     {
-        sweeper->Finish();
+        // An idle sweeper stands where no material is: nothing to finish.
+        if (i < m_idle.size() && m_idle[i] != 0)
+            continue;
+        sweepers[i]->Finish();
     }
+}
+
+const std::vector<SI::Solid::qvvSweeper*>&
+qvvSolidIntersectorOneSide::ReachingSweepers(const qvvSolidPosition& start,
+                                             const qvvSolidPosition& end)
+{
+    const std::vector<SI::Solid::qvvSweeper*>& sweepers = GetSweepers();
+    m_idle.resize(sweepers.size(), 0);
+    if (!m_view || !UsesRangeBounding() || sweepers.size() < 2)
+    {
+        std::fill(m_idle.begin(), m_idle.end(), char(0));
+        return sweepers;
+    }
+    m_reaching.clear();
+    const cadcam::qvTPoint3d<float> a0 = start.GetOrientation().GetVector();
+    const cadcam::qvTPoint3d<float> a1 = end.GetOrientation().GetVector();
+    for (size_t i = 0; i < sweepers.size(); ++i)
+    {
+        SI::Solid::qvvSweeper* sweeper = sweepers[i];
+        const qvvSolidPosition p0 = start.OffsetAlongAxis(sweeper->GetDistToTip());
+        const qvvSolidPosition p1 = end.OffsetAlongAxis(sweeper->GetDistToTip());
+        // Groups whose top lies above the box's bottom: without one the
+        // element cannot lower a nail.
+        m_view->FindRowsForBox(ElementSweptBox(p0.GetPosition(), a0, p1.GetPosition(), a1,
+                                               sweeper->GetRadius(), sweeper->GetHeight(),
+                                               sweeper->GetDistToTip()));
+        if (!m_view->GetCellRange().IsEmpty())
+        {
+            m_reaching.push_back(sweeper);
+            m_idle[i] = 0;
+        }
+        else
+        {
+            sweeper->Start(p1);
+            m_idle[i] = 1;
+        }
+    }
+    return m_reaching;
 }
 
 void qvvSolidIntersectorOneSide::ReportStatistics()
@@ -129,7 +217,8 @@ void qvvSolidIntersectorOneSide::CutMove(qvvSolidIntersectionResult& result,
     {
         SetCutMarker(marker);
     }
-    const std::vector<SI::Solid::qvvSweeper*>& sweepers = GetSweepers();
+    const std::vector<SI::Solid::qvvSweeper*>& sweepers = ReachingSweepers(start, end);
+    m_stamps.SetActiveSweepers(&sweepers);
     bool sweepOpen = false;
     const bool turning =
         !IsZeroVector(start.GetOrientation().GetVector() - end.GetOrientation().GetVector());

@@ -55,11 +55,18 @@ protected:
                  bool newSweep, const qvvCutMarker* marker) override;
 
 private:
+    // The sweepers whose swept box reaches material on this move; the
+    // others are placed at the end, idle, and left out until one reaches.
+    const std::vector<SI::Solid::qvvSweeper*>& ReachingSweepers(const qvvSolidPosition& start,
+                                                                const qvvSolidPosition& end);
+
     qvvHeightFieldNailSetter m_adapter;
     qvvFieldScanContext<qvvHeightFieldNailSetter> m_context;
     qvvNailGroupField* m_groups;
     std::unique_ptr<qvvNailGroupFieldView> m_view;
     qvvSIStampInterpolator m_stamps;
+    std::vector<SI::Solid::qvvSweeper*> m_reaching;
+    std::vector<char> m_idle;
 };
 
 } // namespace Verifier

@@ -36,6 +36,10 @@ public:
     virtual void Step(const qvvSweepDirections& move, const qvvSolidPosition& end) = 0;
     // Scans the end of the pending move (the standing pieces without one).
     virtual void Finish() = 0;
+    // Whether a turning move is better given to this sweeper as a few
+    // straight steps of its own than stamp by stamp (its swept volume does
+    // not depend on the axis).
+    virtual bool StepsThroughTurns() const { return false; }
     virtual void SetBottomCapped(bool capped) { m_bottomCapped = capped; }
     virtual void SetTopCapped(bool capped) { m_topCapped = capped; }
 

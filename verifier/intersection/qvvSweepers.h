@@ -396,6 +396,88 @@ private:
     qvvSolidPosition m_centre;
 };
 
+// A ball element whose upper half lies inside the element above it (a shank
+// of its radius), or a whole ball: the tool then holds the whole ball, and
+// what it sweeps along a move is a capsule whatever the axis does. Each move
+// scans the capsule's tube in closed form; the balls at the start, the
+// joints and the end give only the nails neither neighbouring tube covers.
+template <class Scanner> class qvvCapsuleSweeper : public qvvSweeper
+{
+public:
+    typedef typename qvvScannerContext<Scanner>::type Context;
+
+    qvvCapsuleSweeper(const qvvSphereSweeperParams& p, Context* context)
+        : qvvSweeper(p.r, p.distToTip, p.height, true, true),
+          m_centreOffset(p.centerheight - p.distToTip), m_scanner(context)
+    {
+    }
+
+    // Placed where a chain of moves stands, the chain goes on; elsewhere the
+    // chain's end ball is scanned first, as nothing else would cover it.
+    void Start(const qvvSolidPosition& position) override
+    {
+        const cadcam::qvTPoint3d<float> centre =
+            position.OffsetAlongAxis(m_centreOffset).GetPosition();
+        if (m_moved)
+        {
+            if (IsNull(centre - m_centre))
+                return;
+            m_scanner.ScanBallCap(m_centre, m_radius, &m_move, nullptr);
+        }
+        m_moved = false;
+        m_placed = true;
+        m_centre = centre;
+    }
+
+    void Sweep(const qvvSweepDirections&) override {}
+
+    void Step(const qvvSweepDirections&, const qvvSolidPosition& next) override
+    {
+        MoveTo(next.OffsetAlongAxis(m_centreOffset).GetPosition());
+    }
+
+    void Finish() override
+    {
+        if (m_moved)
+            m_scanner.ScanBallCap(m_centre, m_radius, &m_move, nullptr);
+        else if (m_placed)
+            m_scanner.ScanBallCap(m_centre, m_radius, nullptr, nullptr);
+        m_moved = false;
+        m_placed = false;
+    }
+
+    bool StepsThroughTurns() const override { return true; }
+
+    const cadcam::qvTPoint3d<float>& GetCentre() const { return m_centre; }
+
+private:
+    // Squared lengths below this leave the ball standing.
+    static constexpr float kNullMove = 1e-14f;
+
+    static bool IsNull(const cadcam::qvTPoint3d<float>& v) { return !(v.Dot(v) > kNullMove); }
+
+    void MoveTo(const cadcam::qvTPoint3d<float>& centre)
+    {
+        m_placed = true;
+        const cadcam::qvTPoint3d<float> move = centre - m_centre;
+        if (IsNull(move))
+            return;
+        m_scanner.ScanBallCap(m_centre, m_radius, m_moved ? &m_move : nullptr, &move);
+        m_scanner.ScanTube(m_centre, centre, m_radius);
+        m_centre = centre;
+        m_move = move;
+        m_moved = true;
+    }
+
+    float m_centreOffset;
+    Scanner m_scanner;
+    cadcam::qvTPoint3d<float> m_centre;
+    cadcam::qvTPoint3d<float> m_move;
+    // Whether the chain has a move, and whether it stands anywhere yet.
+    bool m_moved = false;
+    bool m_placed = false;
+};
+
 // A chained element closed by a bottom and a top disk: the disks follow the
 // element's caps and are scanned at its pose at each joint and move end.
 template <class Scanner> class qvvDiskCappedSweeper : public qvvChainedSweeper
@@ -724,6 +806,8 @@ public:
         m_low.Finish();
         m_high.Finish();
     }
+
+    bool StepsThroughTurns() const override { return m_low.StepsThroughTurns(); }
 
     void SetBottomCapped(bool capped) override
     {

@@ -42,6 +42,11 @@ template <> struct SweeperFactoryCalls<qvvSolidIntersectorOneSide>
     {
         return qvvSISweepersFactory::CreateSphereSweeperOneSide(p, i.GetScanContext());
     }
+    static SI::Solid::qvvSweeper* Capsule(const qvvSphereSweeperParams& p,
+                                          qvvSolidIntersectorOneSide& i)
+    {
+        return qvvSISweepersFactory::CreateCapsuleSweeperOneSide(p, i.GetScanContext());
+    }
     static SI::Solid::qvvSweeper* Cylinder(const qvvCylinderSweeperParams& p,
                                            qvvSolidIntersectorOneSide& i)
     {
@@ -60,6 +65,12 @@ template <> struct SweeperFactoryCalls<qvvSolidIntersectorTwoSides>
     {
         return qvvSISweepersFactory::CreateSphereSweeperTwoSides(p, i.GetLowScanContext(),
                                                                  i.GetHighScanContext());
+    }
+    static SI::Solid::qvvSweeper* Capsule(const qvvSphereSweeperParams& p,
+                                          qvvSolidIntersectorTwoSides& i)
+    {
+        return qvvSISweepersFactory::CreateCapsuleSweeperTwoSides(p, i.GetLowScanContext(),
+                                                                  i.GetHighScanContext());
     }
     static SI::Solid::qvvSweeper* Cylinder(const qvvCylinderSweeperParams& p,
                                            qvvSolidIntersectorTwoSides& i)
@@ -110,6 +121,7 @@ void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::HandOver()
     }
     m_sweepers.clear();
     m_last = nullptr;
+    m_ball.m_valid = false;
 }
 
 template <class Intersector>
@@ -159,6 +171,7 @@ void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::AddLine(const 
         const float radius = static_cast<float>(std::fabs(s.x));
         if (radius > SI::kDirectionZero)
         {
+            UseCapsuleBelow(s, e, radius);
             const qvvCylinderSweeperParams p{radius, zmin, h};
             AddChained(SweeperFactoryCalls<Intersector>::Cylinder(p, *m_intersector), s, e);
         }
@@ -180,6 +193,31 @@ void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::AddLine(const 
 }
 
 template <class Intersector>
+void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::UseCapsuleBelow(const Point2& s,
+                                                                                  const Point2& e,
+                                                                                  float radius)
+{
+    if (!m_ball.m_valid || m_sweepers.empty() || m_sweepers.back().get() != m_last)
+        return;
+    // The cylinder must rise from the ball's equator, without a gap, with the
+    // ball's radius and at least its radius high: it then holds the upper half.
+    const Point2& low = s.y <= e.y ? s : e;
+    const Point2& high = s.y <= e.y ? e : s;
+    const double t = m_intersector->GetBaseTolerance();
+    if ((low - m_lastEnd).Length() >= SI::kChainGap || std::fabs(radius - m_ball.m_r) > t ||
+        std::fabs(low.x - m_lastEnd.x) > t || high.y - low.y < m_ball.m_r - t)
+        return;
+    const qvvSphereSweeperParams p{m_ball.m_r, m_ball.m_distToTip, m_ball.m_height,
+                                   m_ball.m_centreHeight};
+    std::unique_ptr<SI::Solid::qvvSweeper> capsule(
+        SweeperFactoryCalls<Intersector>::Capsule(p, *m_intersector));
+    capsule->SetBottomCapped(m_last->IsBottomCapped());
+    m_sweepers.back() = std::move(capsule);
+    m_last = m_sweepers.back().get();
+    m_ball.m_valid = false;
+}
+
+template <class Intersector>
 void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::AddChained(
     SI::Solid::qvvSweeper* sweeper, const Point2& p, const Point2& q)
 {
@@ -198,6 +236,7 @@ void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::AddChained(
     m_sweepers.push_back(std::move(owned));
     m_last = sweeper;
     m_lastEnd = q;
+    m_ball.m_valid = false;
 }
 
 template <class Intersector>
@@ -224,6 +263,15 @@ void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::Visit(
         Polygonise(arc);
         return;
     }
+    if (std::fabs(s.y - bottom) <= SI::kArcHeightMatch &&
+        std::fabs(e.y - (c.y + r)) <= SI::kArcHeightMatch)
+    {
+        // A whole ball sweeps a capsule by itself.
+        const qvvSphereSweeperParams p{static_cast<float>(r), static_cast<float>(zmin),
+                                       static_cast<float>(zmax - zmin), static_cast<float>(c.y)};
+        AddChained(SweeperFactoryCalls<Intersector>::Capsule(p, *m_intersector), s, e);
+        return;
+    }
     if (std::fabs(s.y - bottom) <= SI::kArcHeightMatch && w > SI::kArcBeyondQuarter)
     {
         // Up to the equator as a half sphere, the rest as lines. The height
@@ -233,6 +281,7 @@ void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::Visit(
                                        static_cast<float>(r), static_cast<float>(c.y)};
         AddChained(SweeperFactoryCalls<Intersector>::Sphere(p, *m_intersector), s,
                    Point2(c.x + r, c.y));
+        m_ball = Ball{true, p.r, p.distToTip, p.height, p.centerheight};
         const cadcam::qv2dArc<double> rest(
             misc::qvAutoPointer<cadcam::qv2dPoint<double>>(new cadcam::qv2dPoint<double>(c.x, c.y)),
             r, 0.0, w - 90.0);
@@ -245,7 +294,15 @@ void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::Visit(
     {
         const qvvSphereSweeperParams p{static_cast<float>(r), static_cast<float>(zmin),
                                        static_cast<float>(zmax - zmin), static_cast<float>(c.y)};
+        // A whole ball sweeps a capsule by itself.
+        if (std::fabs(zmax - (c.y + r)) <= SI::kArcHeightMatch)
+        {
+            AddChained(SweeperFactoryCalls<Intersector>::Capsule(p, *m_intersector), s, e);
+            return;
+        }
         AddChained(SweeperFactoryCalls<Intersector>::Sphere(p, *m_intersector), s, e);
+        if (!IsFullSphere(p))
+            m_ball = Ball{true, p.r, p.distToTip, p.height, p.centerheight};
         return;
     }
     Polygonise(arc);

@@ -49,6 +49,10 @@ public:
         void VisitElements(const cadcam::qv2dContour<double>& contour);
         void Polygonise(const cadcam::qv2dGeometry<double>& geometry);
         void AddLine(const cadcam::qvTPoint2d<double>& s, const cadcam::qvTPoint2d<double>& e);
+        // Swaps the half sphere just added for a capsule sweeper when the
+        // cylinder from s to e holds its upper half.
+        void UseCapsuleBelow(const cadcam::qvTPoint2d<double>& s,
+                             const cadcam::qvTPoint2d<double>& e, float radius);
         void AddChained(SI::Solid::qvvSweeper* sweeper, const cadcam::qvTPoint2d<double>& p,
                         const cadcam::qvTPoint2d<double>& q);
 
@@ -57,6 +61,12 @@ public:
         std::vector<std::unique_ptr<SI::Solid::qvvSweeper>> m_sweepers;
         cadcam::qvTPoint2d<double> m_lastEnd;
         SI::Solid::qvvSweeper* m_last = nullptr;
+        // The half sphere last added, while it is the last sweeper.
+        struct Ball
+        {
+            bool m_valid = false;
+            float m_r = 0.0f, m_distToTip = 0.0f, m_height = 0.0f, m_centreHeight = 0.0f;
+        } m_ball;
     };
 };
 

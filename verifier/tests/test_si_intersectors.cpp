@@ -25,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -353,6 +354,7 @@ TEST(SiContourSweepers, ContoursBecomeSweeperChains)
     {
         SPHERE,
         FULL_SPHERE,
+        CAPSULE,
         CYLINDER,
         CONE
     };
@@ -371,8 +373,8 @@ TEST(SiContourSweepers, ContoursBecomeSweeperChains)
         size_t minimumCount;
     };
     // Upside down: a ball traced from its top to its bottom at a distance d
-    // from the tip; full whatever d (the old rule called it half for d >=
-    // R / 2).
+    // from the tip; whole whatever d (the old rule called it half for d >=
+    // R / 2), so it sweeps capsules.
     auto upsideDown = [](double d)
     {
         Contour c;
@@ -381,9 +383,10 @@ TEST(SiContourSweepers, ContoursBecomeSweeperChains)
     };
     std::vector<Case> cases;
     cases.push_back({"flat", FlatMill(1, 3), {{CYLINDER, 1, 0, 3, true, true}}, {}, 1});
+    // The shank holds the ball's upper half: a capsule sweeper.
     cases.push_back({"ball",
                      BallMill(1, 3),
-                     {{SPHERE, 1, 0, 1, true, false}, {CYLINDER, 1, 1, 2, false, true}},
+                     {{CAPSULE, 1, 0, 1, true, false}, {CYLINDER, 1, 1, 2, false, true}},
                      {},
                      2});
     cases.push_back({"taper",
@@ -403,14 +406,11 @@ TEST(SiContourSweepers, ContoursBecomeSweeperChains)
          {{SPHERE, 1, 0, 1, true, false},
           {CYLINDER, float(kNeck), float(NeckHeight(1)), float(4 - NeckHeight(1)), false, true}},
          4});
-    cases.push_back({"ball upside down at the tip",
-                     upsideDown(0),
-                     {{FULL_SPHERE, 1, 0, 2, true, true}},
-                     {},
-                     1});
+    cases.push_back(
+        {"ball upside down at the tip", upsideDown(0), {{CAPSULE, 1, 0, 2, true, true}}, {}, 1});
     cases.push_back({"ball upside down above the tip",
                      upsideDown(0.8),
-                     {{FULL_SPHERE, 1, 0.8f, 2, true, true}},
+                     {{CAPSULE, 1, 0.8f, 2, true, true}},
                      {},
                      1});
 
@@ -462,6 +462,10 @@ TEST(SiContourSweepers, ContoursBecomeSweeperChains)
                 EXPECT_EQ(e.kind == FULL_SPHERE, sphere->IsFull());
                 break;
             }
+            case CAPSULE:
+                EXPECT_TRUE(
+                    dynamic_cast<const qvvSISweepersFactory::OneSideCapsuleSweeper*>(sweeper));
+                break;
             case CYLINDER:
                 EXPECT_TRUE(
                     dynamic_cast<const qvvSISweepersFactory::OneSideCylinderSweeper*>(sweeper));
@@ -495,7 +499,7 @@ TEST(SiContourSweepers, TwoSidedIntersectorsGetPairsAndRefusalsThrow)
                                                                                     two, 0.01);
         ASSERT_EQ(2u, two.GetSweepers().size());
         EXPECT_TRUE(
-            dynamic_cast<qvvSISweepersFactory::TwoSidesSphereSweeper*>(two.GetSweepers()[0]));
+            dynamic_cast<qvvSISweepersFactory::TwoSidesCapsuleSweeper*>(two.GetSweepers()[0]));
         EXPECT_TRUE(
             dynamic_cast<qvvSISweepersFactory::TwoSidesCylinderSweeper*>(two.GetSweepers()[1]));
         EXPECT_EQ(1u, pool.GetReservedCount());
@@ -1012,6 +1016,267 @@ TEST(SiOneSidedIntersector, FinelySplitBullCornerKeepsToTheSweptToolOnARisingLeg
         const int covered =
             qvvtest::CompareNails(stock, before, tips, kBullR, BullMillEnvelope, 1e-4 + e, 2 * e);
         EXPECT_GT(covered, 1000);
+    }
+}
+
+namespace
+{
+
+// A revolved tool by its profile: radius at height a above the tip.
+struct RevolvedTool
+{
+    const char* name;
+    Contour contour;
+    double length;
+    std::function<double(double)> radius;
+};
+
+std::vector<RevolvedTool> TiltedTools()
+{
+    const double R = 0.8, L = 3.0, corner = 0.3;
+    return {
+        {"flat", FlatMill(R, L), L, [R](double) { return R; }},
+        {"ball", BallMill(R, L), L,
+         [R](double a) { return a < R ? std::sqrt(std::max(0.0, a * (2 * R - a))) : R; }},
+        {"bull nose", BullMill(R, corner, L), L,
+         [R, corner](double a)
+         { return a < corner ? R - corner + std::sqrt(std::max(0.0, a * (2 * corner - a))) : R; }},
+    };
+}
+
+// By how much q lies outside the tool at tip p with unit axis u (<= 0
+// inside); convex in q, as each profile is concave.
+double Outside(const RevolvedTool& tool, V3 p, V3 u, V3 q)
+{
+    const double a = Dot(q - p, u);
+    const double clamped = std::max(0.0, std::min(tool.length, a));
+    const double rho = qvvtest::Length(q - p - a * u);
+    return std::max({-a, a - tool.length, rho - tool.radius(clamped)});
+}
+
+// The lowest z of the tool at one pose over (x, y): the minimum of the
+// convex violation along the vertical line by golden sections, then the
+// lower end of the inside interval by bisection.
+bool LowestOfPose(const RevolvedTool& tool, V3 p, V3 u, double x, double y, double& z)
+{
+    const double reach = tool.length + 1.0;
+    double lo = p.z - reach, hi = p.z + reach;
+    auto g = [&](double zz) { return Outside(tool, p, u, V3{x, y, zz}); };
+    const double k = 0.5 * (std::sqrt(5.0) - 1.0);
+    double a = hi - k * (hi - lo), b = lo + k * (hi - lo);
+    for (int i = 0; i < 50; ++i)
+    {
+        if (g(a) < g(b))
+            hi = b;
+        else
+            lo = a;
+        a = hi - k * (hi - lo);
+        b = lo + k * (hi - lo);
+    }
+    const double inside = 0.5 * (lo + hi);
+    if (g(inside) > 0.0)
+        return false;
+    double below = p.z - reach, above = inside;
+    for (int i = 0; i < 36; ++i)
+    {
+        const double m = 0.5 * (below + above);
+        (g(m) > 0.0 ? below : above) = m;
+    }
+    z = above;
+    return true;
+}
+
+// The tool sampled densely along the moves, the axis turning as the stamps
+// turn it; moves whose swept box misses the nail are left out.
+bool LowestAlongMoves(const RevolvedTool& tool, const std::vector<Move>& moves, double x, double y,
+                      double& z)
+{
+    bool any = false;
+    z = 1e300;
+    const double reach = tool.length + 0.8;
+    for (const Move& m : moves)
+    {
+        const V3 p0 = ToV3(m.p0), p1 = ToV3(m.p1);
+        if (x < std::min(p0.x, p1.x) - reach || x > std::max(p0.x, p1.x) + reach ||
+            y < std::min(p0.y, p1.y) - reach || y > std::max(p0.y, p1.y) + reach)
+            continue;
+        // Every evaluation counts: the lowest point often lies where the
+        // nail enters the footprint, next to poses that miss it.
+        double lowest = 1e300;
+        auto at = [&](double t)
+        {
+            double zz;
+            if (!LowestOfPose(tool, p0 + t * (p1 - p0), TurnedAxis(ToV3(m.a0), ToV3(m.a1), t), x, y,
+                              zz))
+                return 1e300;
+            lowest = std::min(lowest, zz);
+            return zz;
+        };
+        // Samples, then golden sections about the lowest one.
+        const int n = 16;
+        int best = 0;
+        double bestZ = 1e300;
+        for (int i = 0; i <= n; ++i)
+        {
+            const double zz = at(double(i) / n);
+            if (zz < bestZ)
+            {
+                bestZ = zz;
+                best = i;
+            }
+        }
+        if (!(lowest < 1e299))
+            continue;
+        const double k = 0.5 * (std::sqrt(5.0) - 1.0);
+        double lo = std::max(0.0, (best - 1.0) / n), hi = std::min(1.0, (best + 1.0) / n);
+        for (int i = 0; i < 28; ++i)
+        {
+            const double a = hi - k * (hi - lo), b = lo + k * (hi - lo);
+            if (at(a) < at(b))
+                hi = b;
+            else
+                lo = a;
+        }
+        any = true;
+        z = std::min(z, lowest);
+    }
+    return any;
+}
+
+// A zigzag raster `depth` below the top in moves of 0.3, the tool leaning
+// by `tilt` towards an azimuth that turns along the path when `turning`.
+std::vector<Move> LeaningRaster(double tilt, bool turning, float depth)
+{
+    auto axisAt = [tilt, turning](double x)
+    {
+        const double azimuth = -M_PI / 2 + (turning ? 0.35 * std::sin(2.0 * x) : 0.0);
+        return UnitP(std::sin(tilt) * std::cos(azimuth), std::sin(tilt) * std::sin(azimuth),
+                     std::cos(tilt));
+    };
+    std::vector<Move> moves;
+    const float z = kStock - depth;
+    P3 at(-1.2f, -0.9f, z);
+    for (int line = 0; line < 4; ++line)
+    {
+        const float y = -0.9f + 0.6f * float(line);
+        if (line > 0)
+        {
+            const P3 next(at.x, y, z + 0.1f);
+            moves.push_back({at, axisAt(at.x), next, axisAt(next.x)});
+            at = next;
+        }
+        for (int i = 1; i <= 8; ++i)
+        {
+            const float share = float(i) / 8.0f;
+            const float x = line % 2 == 0 ? -1.2f + 2.4f * share : 1.2f - 2.4f * share;
+            const P3 next(x, y, z + 0.1f * std::sin(3.0f * x));
+            moves.push_back({at, axisAt(at.x), next, axisAt(next.x)});
+            at = next;
+        }
+    }
+    return moves;
+}
+
+} // namespace
+
+// Tilted flat, ball and bull-nose tools on rasters with a fixed lean, and a
+// ball whose lean turns (its shank clear of the stock, or a whole ball),
+// keep to a dense-sampling oracle nail by nail and in the removed volume;
+// four intersectors on interleaved rows, each on its own thread, leave the
+// very nails one intersector leaves.
+TEST(SiOneSidedIntersector, TiltedRastersKeepToTheSweptToolOnOneAndFourThreads)
+{
+    struct Case
+    {
+        RevolvedTool tool;
+        double degrees;
+        bool turning;
+        float depth;
+    };
+    std::vector<Case> cases;
+    for (const RevolvedTool& tool : TiltedTools())
+        for (double degrees : {0.0, 15.0, 45.0})
+            cases.push_back({tool, degrees, false, 0.7f});
+    const RevolvedTool ball = TiltedTools()[1];
+    cases.push_back({ball, 15.0, true, 0.3f});
+    Contour whole;
+    AddArc(whole, 0, 0.8, 0.8, 270, 180);
+    const RevolvedTool wholeBall{"whole ball", whole, 1.6,
+                                 [](double a) { return std::sqrt(std::max(0.0, a * (1.6 - a))); }};
+    for (double degrees : {15.0, 45.0})
+        cases.push_back({wholeBall, degrees, true, 0.7f});
+    for (const Case& test : cases)
+    {
+        const RevolvedTool& tool = test.tool;
+        SCOPED_TRACE(testing::Message() << tool.name << ", " << test.degrees << " degrees"
+                                        << (test.turning ? ", turning" : ""));
+        const std::vector<Move> moves =
+            LeaningRaster(test.degrees * M_PI / 180.0, test.turning, test.depth);
+        HeightField serial(20, 0.2f, -2.0f);
+        {
+            qvvSolidIntersectorOneSide one(serial.grid, nullptr, StaticOptions(0.02f));
+            qvvToolPartContourToSISweepers<qvvSolidIntersectorOneSide>::CreateSweepers(tool.contour,
+                                                                                       one, 0.001);
+            RunMoves(one, moves, false);
+        }
+        const double cell =
+            double(serial.grid.GetScalingX().m_step) * serial.grid.GetScalingY().m_step;
+        double removed = 0.0, expected = 0.0;
+        int judged = 0;
+        for (int32_t r = 0; r < serial.N(); ++r)
+            for (int32_t c = 0; c < serial.N(); ++c)
+            {
+                double z;
+                const bool hit = LowestAlongMoves(tool, moves, serial.X(c), serial.Y(r), z);
+                const double want = hit ? std::min<double>(kStock, z) : kStock;
+                const double nail = serial.grid.GetElement(c, r).m_height;
+                if (std::fabs(want - nail) <= 3e-3)
+                {
+                    removed += (kStock - nail) * cell;
+                    expected += (kStock - want) * cell;
+                    ++judged;
+                    continue;
+                }
+                // A nail next to the footprint's rim is not judged.
+                bool rim = false;
+                for (int k = 0; k < 8 && !rim; ++k)
+                {
+                    double zz;
+                    const double a = k * M_PI / 4;
+                    rim = LowestAlongMoves(tool, moves, serial.X(c) + 0.03 * std::cos(a),
+                                           serial.Y(r) + 0.03 * std::sin(a), zz) != hit;
+                }
+                if (rim)
+                    continue;
+                ADD_FAILURE() << "nail " << c << "," << r << ": " << nail << " expected " << want;
+            }
+        EXPECT_GT(judged, 250);
+        EXPECT_GT(expected, 1.0);
+        // Over the nails judged, rims left out.
+        EXPECT_NEAR(expected, removed, 1e-3 * expected) << "removed volume";
+
+        HeightField parallel(20, 0.2f, -2.0f);
+        std::vector<std::thread> threads;
+        for (int32_t k = 0; k < 4; ++k)
+            threads.emplace_back(
+                [&, k]()
+                {
+                    qvvSolidIntersectorStaticOptions options = StaticOptions(0.02f);
+                    options.m_interleaving = FieldInterleaving(4, k);
+                    qvvSolidIntersectorOneSide one(parallel.grid, nullptr, options);
+                    qvvToolPartContourToSISweepers<qvvSolidIntersectorOneSide>::CreateSweepers(
+                        tool.contour, one, 0.001);
+                    RunMoves(one, moves, false);
+                });
+        for (std::thread& t : threads)
+            t.join();
+        int differing = 0;
+        for (int32_t r = 0; r < serial.N(); ++r)
+            for (int32_t c = 0; c < serial.N(); ++c)
+                if (serial.grid.GetElement(c, r).m_height !=
+                    parallel.grid.GetElement(c, r).m_height)
+                    ++differing;
+        EXPECT_EQ(0, differing) << "nails differ between one and four threads";
     }
 }
 
