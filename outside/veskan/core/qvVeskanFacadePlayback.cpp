@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvEnrichedPostedTP.h"
 #include "outside/veskan/core/qvVeskanCoreTolerances.h"
 #include "outside/veskan/core/qvVeskanOperationStore.h"
+#include "outside/veskan/core/qvVeskanPlaybackMoveTime.h"
 #include "outside/veskan/core/qvVeskanViewService.h"
 #include "outside/veskan/model/qvVeskanMachineKinematics.h"
 #include "outside/veskan/model/qvVeskanSimulation.h"
@@ -366,7 +369,7 @@ opCollection::qvVeskanOperationIterator qvVeskanFacade::GetCurrentOperation() co
 
 opCollection::qvVeskanComplexMoveIterator qvVeskanFacade::GetCurrentMove(double& completion) const
 {
-    completion = double(m_position.m_steps) / kStepsPerMove;
+    completion = m_position.m_completion;
     return opCollection::qvVeskanComplexMoveIterator(m_operations.GetStore(),
                                                      m_position.m_operation, m_position.m_move);
 }
@@ -438,7 +441,7 @@ bool qvVeskanFacade::IsAtEnd() const
     const auto& operations = StoredOperations(m_operations);
     size_t operation = m_position.m_operation;
     size_t move = m_position.m_move;
-    if (IsOnMove(operations, operation, move) && m_position.m_steps < kStepsPerMove)
+    if (IsOnMove(operations, operation, move) && m_position.m_completion < 1.0)
         return false;
     return !NextMove(operations, operation, move);
 }
@@ -500,7 +503,7 @@ void qvVeskanFacade::SetCurrentMove(const opCollection::qvVeskanOperationIterato
     Position position;
     position.m_operation = operation.GetIndex();
     position.m_move = move.GetMoveIndex();
-    position.m_steps = stored.m_moves.empty() ? 0 : kStepsPerMove;
+    position.m_completion = stored.m_moves.empty() ? 0.0 : 1.0;
     MoveTo(position);
 }
 
@@ -512,14 +515,14 @@ void qvVeskanFacade::GoNStepsFw(int n)
     for (int i = 0; i < n; ++i)
     {
         if (IsOnMove(operations, position.m_operation, position.m_move) &&
-            position.m_steps < kStepsPerMove)
+            position.m_completion < 1.0)
         {
-            position.m_steps = kStepsPerMove;
+            position.m_completion = 1.0;
             continue;
         }
         if (!NextMove(operations, position.m_operation, position.m_move))
             break;
-        position.m_steps = kStepsPerMove;
+        position.m_completion = 1.0;
     }
     if (!(position == m_position))
         MoveTo(position);
@@ -535,12 +538,12 @@ void qvVeskanFacade::GoNStepsBk(int n)
         Position previous = position;
         if (PreviousMove(operations, previous.m_operation, previous.m_move))
         {
-            previous.m_steps = kStepsPerMove;
+            previous.m_completion = 1.0;
             position = previous;
         }
         else if (IsOnMove(operations, position.m_operation, position.m_move) &&
-                 position.m_steps > 0)
-            position.m_steps = 0;
+                 position.m_completion > 0.0)
+            position.m_completion = 0.0;
         else
             break;
     }
@@ -590,7 +593,7 @@ std::vector<double> qvVeskanFacade::MoveValuesAt(const Position& position) const
     const auto& operations = StoredOperations(m_operations);
     size_t operation = position.m_operation;
     size_t move = position.m_move;
-    double share = double(position.m_steps) / kStepsPerMove;
+    double share = position.m_completion;
     // An operation without moves stands where the one before it ended.
     if (!IsOnMove(operations, operation, move))
     {
@@ -781,6 +784,9 @@ void qvVeskanFacade::SetStatus(int state)
     if (m_status.GetState() == state)
         return;
     m_status = qvVeskanSimulationStatus(state);
+    // Playback by time counts from the start of the run, not the last pause.
+    if (state == qvVeskanSimulationStatus::Running)
+        m_lastTickTime = Now();
     FollowStatusWithClock();
     qvVeskanSimulationStatus told = m_status;
     const HandlerPointer handler = Handler();
@@ -932,6 +938,105 @@ bool qvVeskanFacade::ReportMoveEvents()
     return true;
 }
 
+double qvVeskanFacade::GetTimeFactor(short speed)
+{
+    return std::ldexp(1.0, std::clamp(speed, kMinSimulationSpeed, kMaxSimulationSpeed));
+}
+
+void qvVeskanFacade::SetPlaybackClock(PlaybackClock clock)
+{
+    m_playbackClock = std::move(clock);
+    m_lastTickTime = Now();
+}
+
+double qvVeskanFacade::Now() const
+{
+    if (m_playbackClock)
+        return m_playbackClock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double qvVeskanFacade::MoveDuration(size_t operation, size_t move) const
+{
+    const auto& stored = StoredOperations(m_operations)[operation];
+    const cadcam::qvEnrichedPostedMove* from = move > 0 ? stored.m_moves[move - 1] : nullptr;
+    return qvVeskanPlaybackMoveTime(from, *stored.m_moves[move]);
+}
+
+qvVeskanFacade::TickBudget qvVeskanFacade::MakeTickBudget()
+{
+    TickBudget budget;
+    const double now = Now();
+    const double elapsed = std::clamp(now - m_lastTickTime, 0.0, kLongestTick);
+    m_lastTickTime = now;
+    if (m_simulationSpeed >= kMaxSimulationSpeed && !m_automaticRendering)
+    {
+        budget.m_kind = TickBudget::RealTime;
+        budget.m_deadline = now + kFastRunTickBudget;
+    }
+    else if (m_simulationMetrics == 2)
+    {
+        budget.m_kind = TickBudget::Seconds;
+        budget.m_seconds = elapsed * GetTimeFactor(m_simulationSpeed);
+    }
+    else
+        budget.m_steps = GetStepsPerTick(m_simulationSpeed);
+    return budget;
+}
+
+bool qvVeskanFacade::IsSpent(const TickBudget& budget) const
+{
+    switch (budget.m_kind)
+    {
+    case TickBudget::Steps:
+        return budget.m_steps <= 0;
+    case TickBudget::Seconds:
+        return !(budget.m_seconds > 0.0);
+    case TickBudget::RealTime:
+        return budget.m_spent;
+    }
+    return true;
+}
+
+void qvVeskanFacade::TakeFromMove(TickBudget& budget)
+{
+    double& completion = m_position.m_completion;
+    switch (budget.m_kind)
+    {
+    case TickBudget::Steps:
+    {
+        // Whole steps, so that ten tenths end the move exactly.
+        const int done = static_cast<int>(std::lround(completion * kStepsPerMove));
+        const int take = std::min(budget.m_steps, kStepsPerMove - done);
+        budget.m_steps -= std::max(take, 0);
+        completion = std::min(1.0, double(done + std::max(take, 0)) / kStepsPerMove);
+        break;
+    }
+    case TickBudget::Seconds:
+    {
+        const double duration = MoveDuration(m_position.m_operation, m_position.m_move);
+        const double left = (1.0 - completion) * duration;
+        if (budget.m_seconds >= left)
+        {
+            budget.m_seconds -= left;
+            completion = 1.0;
+        }
+        else
+        {
+            completion = std::min(1.0, completion + budget.m_seconds / duration);
+            budget.m_seconds = 0.0;
+        }
+        break;
+    }
+    case TickBudget::RealTime:
+        completion = 1.0;
+        // Read after the move, so that a tick ends on a move's end.
+        budget.m_spent = Now() >= budget.m_deadline;
+        break;
+    }
+}
+
 void qvVeskanFacade::Advance(int ticks)
 {
     for (int tick = 0; tick < ticks; ++tick)
@@ -944,20 +1049,18 @@ void qvVeskanFacade::Advance(int ticks)
         const size_t startOperation = m_position.m_operation;
         const unsigned startChanges = m_positionChanges;
         bool moved = false;
-        int budget = GetStepsPerTick(m_simulationSpeed);
-        while (budget > 0)
+        TickBudget budget = MakeTickBudget();
+        while (!IsSpent(budget))
         {
             if (IsOnMove(operations, m_position.m_operation, m_position.m_move) &&
-                m_position.m_steps < kStepsPerMove)
+                m_position.m_completion < 1.0)
             {
-                const bool entering = m_position.m_steps == 0;
-                const int take = std::min(budget, kStepsPerMove - m_position.m_steps);
-                m_position.m_steps += take;
-                budget -= take;
+                const bool entering = m_position.m_completion == 0.0;
+                TakeFromMove(budget);
                 moved = true;
                 m_manualValues.clear();
                 UpdateViewTool();
-                // Reported once: the steps are taken first. The handler may
+                // Reported once: the share is taken first. The handler may
                 // pause, stop or move the position.
                 if (entering && !ReportMoveEvents())
                     break;
@@ -966,7 +1069,7 @@ void qvVeskanFacade::Advance(int ticks)
             Position next = m_position;
             if (!NextMove(operations, next.m_operation, next.m_move))
                 break;
-            next.m_steps = 0;
+            next.m_completion = 0.0;
             m_position = next;
         }
         const HandlerPointer handler = Handler();

@@ -143,7 +143,7 @@ unsigned qvVeskanFacade::PlayedMoves(const Position& position) const
     const opCollection::qvVeskanStoredOperation& operation = operations[position.m_operation];
     if (position.m_move < operation.m_moves.size())
         return operation.m_firstNci + static_cast<unsigned>(position.m_move) +
-               (position.m_steps > 0 ? 1u : 0u);
+               (position.m_completion > 0.0 ? 1u : 0u);
     // At the end of an operation without moves.
     return operation.m_firstNci + static_cast<unsigned>(operation.m_moves.size());
 }

@@ -1,0 +1,35 @@
+#include "outside/veskan/core/qvVeskanPlaybackMoveTime.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "foundation/tools/qvEnrichedPostedTP.h"
+
+namespace
+{
+
+constexpr size_t kTranslationAxes = 3;
+constexpr double kSecondsPerMinute = 60.0;
+
+} // namespace
+
+double qvVeskanPlaybackMoveTime(const cadcam::qvEnrichedPostedMove* from,
+                                const cadcam::qvEnrichedPostedMove& to)
+{
+    const double own = to.GetTime();
+    if (std::isfinite(own) && own > 0.0)
+        return own;
+    double squared = 0.0;
+    if (from != nullptr)
+        for (size_t i = 0;
+             i < kTranslationAxes && i < to.GetAxisCount() && i < from->GetAxisCount(); ++i)
+        {
+            const double d = double(to.GetAxisValue(i)) - double(from->GetAxisValue(i));
+            squared += d * d;
+        }
+    const double feed = std::fabs(double(to.GetFeedRate()));
+    const double byFeed = std::sqrt(squared) / feed * kSecondsPerMinute;
+    if (std::isfinite(byFeed) && byFeed > 0.0)
+        return byFeed;
+    return kPlaybackFallbackMoveTime;
+}
