@@ -81,6 +81,12 @@ core_fixtures::OperationList Raster(int rows, int movesPerRow, std::vector<doubl
     return list;
 }
 
+// Hears everything and does nothing, as a client's handler for moves
+// without events.
+class Listener : public qvVeskanPluginNotificationHandler
+{
+};
+
 qvVeskanFacade* MakeCore()
 {
     qvVeskanFacade::Destroy();
@@ -89,6 +95,7 @@ qvVeskanFacade* MakeCore()
     qvVeskanFacade* core =
         qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
     core->LoadMachineDefinition(std::string(QV_QVSIM_DATA_DIR) + "/mill3x_small.xml", nullptr);
+    core->RegisterNotificationHandler(misc::qvAutoPointer<Listener>(new Listener));
     return core;
 }
 

@@ -282,10 +282,11 @@ public:
     // replaced (an empty one puts it back).
     typedef std::function<double()> PlaybackClock;
     void SetPlaybackClock(PlaybackClock clock);
-    // A fast run (top speed with the automatic rendering off) plays whole
-    // moves for this long each tick, at least one, so it keeps up with the
-    // drawing whatever the moves cost.
-    static constexpr double kFastRunTickBudget = 0.035;
+    // A tick plays for this long of real time at most, and at least one
+    // move's share, so that the drawing keeps up whatever the moves cost. A
+    // fast run (top speed with the automatic rendering off) plays whole
+    // moves for that long.
+    static constexpr double kTickBudget = 0.035;
     // Real time a tick plays at most by time: a loop held up (a modal box)
     // does not make the tool jump.
     static constexpr double kLongestTick = 1.0;
@@ -517,6 +518,9 @@ private:
     void UpdateViewMachine();
     void UpdateViewToolpath();
     void UpdateViewTool();
+    // UpdateViewTool when the position moved since: playback draws the tool
+    // once a tick, and before it tells a reaction.
+    void FreshenViewTool();
     // The machine's parts where the current axis values put them; the
     // definition's nodes are read anew after a change of them.
     void UpdateViewParts();
@@ -649,6 +653,7 @@ private:
     std::vector<std::string> m_calls;
     std::vector<std::string> m_navigationCalls;
     bool m_inClockTick = false;
+    bool m_viewToolStale = false;
     PlaybackClock m_playbackClock;
     // The clock's reading at the last tick, or at the start of the run.
     double m_lastTickTime = 0.0;

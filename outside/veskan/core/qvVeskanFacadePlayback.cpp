@@ -897,6 +897,7 @@ bool qvVeskanFacade::ReportMoveEvents()
     if (!handler.IsNull())
         for (const AxisViolation& violation : LimitViolations(at.m_operation, at.m_move))
         {
+            FreshenViewTool();
             const Handler::oorType kind = violation.m_kind;
             handler->OnOutOfRangeEvent(m_machineAxes[violation.m_axis].GetAxisName(), kind);
             if (!stillPlaying())
@@ -921,12 +922,14 @@ bool qvVeskanFacade::ReportMoveEvents()
                                                   : std::vector<InjectedVerification>();
     for (const qvVeskanCollisionInformation& information : toldCollisions)
     {
+        FreshenViewTool();
         handler->OnCollisionEvent(information);
         if (!stillPlaying())
             return false;
     }
     for (const InjectedVerification& failure : toldFailures)
     {
+        FreshenViewTool();
         const double completion = failure.m_completion;
         handler->OnVerificationFailed(
             opCollection::qvVeskanOperationIterator(held.GetStore(), at.m_operation),
@@ -973,7 +976,6 @@ qvVeskanFacade::TickBudget qvVeskanFacade::MakeTickBudget()
     if (m_simulationSpeed >= kMaxSimulationSpeed && !m_automaticRendering)
     {
         budget.m_kind = TickBudget::RealTime;
-        budget.m_deadline = now + kFastRunTickBudget;
     }
     else if (m_simulationMetrics == 2)
     {
@@ -982,11 +984,14 @@ qvVeskanFacade::TickBudget qvVeskanFacade::MakeTickBudget()
     }
     else
         budget.m_steps = GetStepsPerTick(m_simulationSpeed);
+    budget.m_deadline = now + kTickBudget;
     return budget;
 }
 
 bool qvVeskanFacade::IsSpent(const TickBudget& budget) const
 {
+    if (budget.m_spent)
+        return true;
     switch (budget.m_kind)
     {
     case TickBudget::Steps:
@@ -994,7 +999,7 @@ bool qvVeskanFacade::IsSpent(const TickBudget& budget) const
     case TickBudget::Seconds:
         return !(budget.m_seconds > 0.0);
     case TickBudget::RealTime:
-        return budget.m_spent;
+        return false;
     }
     return true;
 }
@@ -1031,8 +1036,6 @@ void qvVeskanFacade::TakeFromMove(TickBudget& budget)
     }
     case TickBudget::RealTime:
         completion = 1.0;
-        // Read after the move, so that a tick ends on a move's end.
-        budget.m_spent = Now() >= budget.m_deadline;
         break;
     }
 }
@@ -1059,11 +1062,14 @@ void qvVeskanFacade::Advance(int ticks)
                 TakeFromMove(budget);
                 moved = true;
                 m_manualValues.clear();
-                UpdateViewTool();
+                // Drawn once a tick; a reaction to the events sees it fresh.
+                m_viewToolStale = true;
                 // Reported once: the share is taken first. The handler may
                 // pause, stop or move the position.
                 if (entering && !ReportMoveEvents())
                     break;
+                // Read after the move's cut: a tick ends on a move's end.
+                budget.m_spent = Now() >= budget.m_deadline;
                 continue;
             }
             Position next = m_position;
@@ -1072,6 +1078,7 @@ void qvVeskanFacade::Advance(int ticks)
             next.m_completion = 0.0;
             m_position = next;
         }
+        FreshenViewTool();
         const HandlerPointer handler = Handler();
         // A position the handler set was told already.
         if (moved && m_positionChanges == startChanges)

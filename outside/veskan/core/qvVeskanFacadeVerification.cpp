@@ -173,7 +173,10 @@ bool qvVeskanFacade::CallVerifier(const std::function<void()>& call)
     m_verificationStarted = false;
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
+    {
+        FreshenViewTool();
         handler->OnSimulationError(error);
+    }
     return false;
 }
 
@@ -206,6 +209,7 @@ bool qvVeskanFacade::VerifyPlayedMoves(const std::function<bool()>& stillPlaying
             return stillPlaying();
         if (!handler.IsNull())
         {
+            FreshenViewTool();
             handler->OnVerificationStarted(m_verifier, held.GetNumberOfMoves());
             if (!stillPlaying())
                 return false;
@@ -225,6 +229,7 @@ bool qvVeskanFacade::VerifyPlayedMoves(const std::function<bool()>& stillPlaying
     for (const CutFailure& failure : failures)
     {
         const double completion = kFailureCompletion;
+        FreshenViewTool();
         handler->OnVerificationFailed(
             opCollection::qvVeskanOperationIterator(held.GetStore(), failure.m_operation),
             opCollection::qvVeskanComplexMoveIterator(held.GetStore(), failure.m_operation,
