@@ -8,6 +8,7 @@
 #include "foundation/tools/qvRevolvedTool.h"
 #include "foundation/tools/qvToolVisitor.h"
 #include "outside/veskan/core/qvVeskanOperationStore.h"
+#include "outside/veskan/core/qvVeskanPlaybackMoveTime.h"
 
 namespace opCollection
 {
@@ -122,7 +123,9 @@ qvVeskanOperationStore::qvVeskanOperationStore(
         stored.m_times.push_back(time);
         for (size_t m = 0; m < stored.m_moves.size(); ++m)
         {
-            const double duration = stored.m_moves[m]->GetTime();
+            // The times playback plays: a move without its own takes one.
+            const double duration = qvVeskanPlaybackMoveTime(
+                m > 0 ? stored.m_moves[m - 1] : nullptr, *stored.m_moves[m]);
             // An operation's first move comes from nowhere the tool path
             // knows: it may take no time (the builder gives it none).
             const bool timed = m == 0 ? duration >= 0.0 : duration > 0.0;

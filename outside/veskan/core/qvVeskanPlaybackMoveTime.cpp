@@ -19,14 +19,15 @@ double qvVeskanPlaybackMoveTime(const cadcam::qvEnrichedPostedMove* from,
     const double own = to.GetTime();
     if (std::isfinite(own) && own > 0.0)
         return own;
+    if (from == nullptr)
+        return 0.0;
     double squared = 0.0;
-    if (from != nullptr)
-        for (size_t i = 0;
-             i < kTranslationAxes && i < to.GetAxisCount() && i < from->GetAxisCount(); ++i)
-        {
-            const double d = double(to.GetAxisValue(i)) - double(from->GetAxisValue(i));
-            squared += d * d;
-        }
+    for (size_t i = 0; i < kTranslationAxes && i < to.GetAxisCount() && i < from->GetAxisCount();
+         ++i)
+    {
+        const double d = double(to.GetAxisValue(i)) - double(from->GetAxisValue(i));
+        squared += d * d;
+    }
     const double feed = std::fabs(double(to.GetFeedRate()));
     const double byFeed = std::sqrt(squared) / feed * kSecondsPerMinute;
     if (std::isfinite(byFeed) && byFeed > 0.0)

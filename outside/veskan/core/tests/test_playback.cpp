@@ -390,12 +390,11 @@ TEST_F(TimePlayback, ATickCrossesSeveralMovesAndEntersEachOnce)
     m_facade->RegisterNotificationHandler(recorder);
     m_facade->SetSimulationSpeed(0);
     m_facade->RunSimulation();
-    // One second at once: the first move's fixed time, three moves and a
+    // One second at once: the first move (no time), three moves and a
     // share of the fifth.
     m_now += 1.0;
     m_facade->Advance(1);
-    const double first = kPlaybackFallbackMoveTime;
-    const double share = (1.0 - first - 0.9) / 0.3;
+    const double share = (1.0 - 0.9) / 0.3;
     double completion = 0.0;
     EXPECT_EQ(4u, m_facade->GetCurrentMove(completion).GetNciNr());
     EXPECT_NEAR(share, completion, 1e-5);
@@ -533,7 +532,8 @@ TEST(PlaybackMoveTime, OwnTimeElseLengthOverFeedElseAFixedTime)
         {"a negative feed counts as its size", 0.0f, -780.0f, true, 1.0},
         {"no feed", 0.0f, 0.0f, true, fixed},
         {"a feed that is no number", 0.0f, nan, true, fixed},
-        {"no start", 0.0f, 780.0f, false, fixed},
+        {"no start: it does not travel", 0.0f, 780.0f, false, 0.0},
+        {"no start, a time that is no number", nan, 780.0f, false, 0.0},
         {"no start, its own time", 0.7f, 780.0f, false, 0.7f},
     };
     cadcam::qvEnrichedPostedMove from(5);
