@@ -146,11 +146,11 @@ protected:
         m_operations = operations;
         m_core->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
     }
-    qvVeskViewStats::Totals Compute() const
+    qvVeskViewStats::Totals Compute() const { return Compute(m_core->GetIsInvalidTimeBasedInfo()); }
+    qvVeskViewStats::Totals Compute(bool invalidTimes) const
     {
         qvVeskViewStats::Totals totals;
-        totals.Compute(m_core->GetOperationsBegin(), m_core->GetOperationsEnd(),
-                       m_core->GetIsInvalidTimeBasedInfo());
+        totals.Compute(m_core->GetOperationsBegin(), m_core->GetOperationsEnd(), invalidTimes);
         return totals;
     }
     // The record of the moves as the test reads them: every move after an
@@ -232,13 +232,14 @@ TEST_F(StatisticsTotals, SumTheMovesAfterEachOperationsFirst)
 
 TEST_F(StatisticsTotals, InvalidTimesGiveZerosButKeepTheLines)
 {
-    // A move after an operation's first without a positive time makes the
-    // core's times unusable; the first may take none.
+    // The core times a move without a time of its own by its length over its
+    // feed, so its times stay usable; the totals without times are asked
+    // for.
     Load(MixedOperations(0.0f));
     ASSERT_FALSE(m_core->GetIsInvalidTimeBasedInfo());
     Load(MixedOperations(1.0f, 0.0f));
-    ASSERT_TRUE(m_core->GetIsInvalidTimeBasedInfo());
-    const qvVeskViewStats::Totals totals = Compute();
+    ASSERT_FALSE(m_core->GetIsInvalidTimeBasedInfo());
+    const qvVeskViewStats::Totals totals = Compute(true);
     ASSERT_EQ(3u, totals.GetRecords().size());
     Record lines;
     lines.firstNciNr = 4;
