@@ -49,10 +49,10 @@ struct Gui
 {
     Gui()
     {
-        qvVeskanStartUpParams startUp(QV_GUI_TEXTS_FILE);
+        qvVeskanStartUpParams startUp(QV_GUI_GERMAN_TEXTS_FILE);
         qvVeskGuiLayoutParams layout;
         qvVeskGuiStartUpParams record(startUp, layout);
-        controller.CreateGUI(nullptr, QV_GUI_TEXTS_FILE, record, home.File("gui.ini"));
+        controller.CreateGUI(nullptr, QV_GUI_GERMAN_TEXTS_FILE, record, home.File("gui.ini"));
         core_fixtures::OperationList operations = BenchOperations(kOperations, kMovesPerOperation);
         controller.GetCoreFacade()->LoadOperations(
             operations, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());

@@ -69,7 +69,7 @@ struct ReportBench
         platform::kit::AcquireWx();
         // A failed wx check is printed: a dialog would hold the run.
         wxSetAssertHandler(PrintAssert);
-        GetGuiResourceDll().SetFile(QV_GUI_TEXTS_FILE);
+        GetGuiResourceDll().SetFile(QV_GUI_GERMAN_TEXTS_FILE);
     }
     virtual ~ReportBench() = default;
 

@@ -1,6 +1,6 @@
 # wxWidgets 3.2 has no CMake target in CMake 3.25: its variables are wrapped in
 # one INTERFACE target. Only the GUI's sources include wx headers.
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl aui propgrid core base)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl aui propgrid html core base)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 if(NOT TARGET qv_wx)
   add_library(qv_wx INTERFACE)

@@ -58,6 +58,15 @@ cadcam::qvTPHelixFit MakeArcMoveHelixFit(const misc::qvAutoPointer<cadcam::qvCNC
     const geoDef::qvParentLocationPointer noParent;
     const cadcam::qvTPHelixFit::Arc arc = geoDef::CreateArcCircleGeometry(
         ToVector(start), ToVector(end), ToVector(normal), bulge, noParent);
-    return cadcam::qvTPHelixFit(previousMove, endMove, arc, file->GetTolerance(),
-                                kArcMaxOrientationStepDegrees);
+    cadcam::qvTPHelixFit fit(previousMove, endMove, arc, file->GetTolerance(),
+                             kArcMaxOrientationStepDegrees);
+    // The arc runs at its own feed from its start: the steps would blend it
+    // from the start move's, which is the feed of the move before.
+    for (auto step = fit.begin(); step != fit.end(); ++step)
+        if (step != fit.begin())
+        {
+            (*step)->SetValue2(feed);
+            (*step)->SetFlag(rapid != 0);
+        }
+    return fit;
 }

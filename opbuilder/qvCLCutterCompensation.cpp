@@ -132,6 +132,16 @@ void qvCLFile::ApplyCutterCompensation(misc::qvAutoPointer<qvCLFile>& file)
     const qvCLMoveCollector::Tag tag = buffer->GetTags().front();
     file->SetCompensation(CC_OFF, side, value);
     const misc::qvAutoPointer<qvCLMoveCollector> target = file->GetCurrentCollector();
+    // Each compensated move is timed from where the machine stands before
+    // it: the template's time is the first programmed move's.
+    const post::qvPosted5axMove* before =
+        target->GetMoves().empty() ? nullptr : &target->GetMoves().back();
+    for (post::qvPosted5axMove& move : emitted)
+    {
+        if (before != nullptr)
+            move.SetTime(MachineMoveTime(*file, *target, *before, move));
+        before = &move;
+    }
     int number = tag.first;
     for (const post::qvPosted5axMove& move : emitted)
         target->Store(move, number++, tag.second);

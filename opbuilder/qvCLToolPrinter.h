@@ -22,31 +22,7 @@ public:
     qvCLToolPrinter(std::ostream& out, const std::string& comment, const std::string& id,
                     long number, double chordalTolerance);
 
-    void Visit(const cadcam::qvWireTool& tool) override;
-    void Visit(const cadcam::qvLatheTool& tool) override;
-    void Visit(const cadcam::qvGenericRevolvedTool& tool) override;
-    void Visit(const cadcam::qvConvexTipMill& tool) override;
-    void Visit(const cadcam::qvBarrelMill& tool) override;
-    void Visit(const cadcam::qvTapRH& tool) override;
-    void Visit(const cadcam::qvTapLH& tool) override;
-    void Visit(const cadcam::qvTaperMill& tool) override;
-    void Visit(const cadcam::qvSpotDrill& tool) override;
-    void Visit(const cadcam::qvSpherMill& tool) override;
-    void Visit(const cadcam::qvSlotMill& tool) override;
-    void Visit(const cadcam::qvReamer& tool) override;
-    void Visit(const cadcam::qvRadMill& tool) override;
-    void Visit(const cadcam::qvLolMill& tool) override;
-    void Visit(const cadcam::qvFaceMill& tool) override;
-    void Visit(const cadcam::qvEndMill& tool) override;
-    void Visit(const cadcam::qvDrill& tool) override;
-    void Visit(const cadcam::qvDoveMill& tool) override;
-    void Visit(const cadcam::qvCtrDrill& tool) override;
-    void Visit(const cadcam::qvCSink& tool) override;
-    void Visit(const cadcam::qvCntrBore& tool) override;
-    void Visit(const cadcam::qvChamferMill& tool) override;
-    void Visit(const cadcam::qvBullMill& tool) override;
-    void Visit(const cadcam::qvBoreBar& tool) override;
-    void Visit(const cadcam::qvRevolvedTool& tool) override;
+    QV_TOOL_VISIT_OVERRIDES
 
     // One of the APT values 4 to 7: a number, or the "0.0" of a value not used.
     struct Value
@@ -77,28 +53,7 @@ template <class T> class qvMachCLGeometryPrinter : public cadcam::qv2dGeometryVi
 public:
     qvMachCLGeometryPrinter(std::ostream& out, T xFactor);
 
-    void Visit(const cadcam::qv2dCurve<T>& curve) override;
-    void Visit(cadcam::qv2dCurve<T>& curve) override;
-    void Visit(const cadcam::qv2dPolyLine<T>& polyline) override;
-    void Visit(cadcam::qv2dPolyLine<T>& polyline) override;
-    void Visit(const cadcam::qv2dClosedContour<T>& contour) override;
-    void Visit(cadcam::qv2dClosedContour<T>& contour) override;
-    void Visit(const cadcam::qv2dContour<T>& contour) override;
-    void Visit(cadcam::qv2dContour<T>& contour) override;
-    void Visit(const cadcam::qv2dSpline<T>& spline) override;
-    void Visit(cadcam::qv2dSpline<T>& spline) override;
-    void Visit(const cadcam::qv2dEllipse<T>& ellipse) override;
-    void Visit(cadcam::qv2dEllipse<T>& ellipse) override;
-    void Visit(const cadcam::qv2dParabola<T>& parabola) override;
-    void Visit(cadcam::qv2dParabola<T>& parabola) override;
-    void Visit(const cadcam::qv2dArc<T>& arc) override;
-    void Visit(cadcam::qv2dArc<T>& arc) override;
-    void Visit(const cadcam::qv2dLine<T>& line) override;
-    void Visit(cadcam::qv2dLine<T>& line) override;
-    void Visit(const cadcam::qv2dPoint<T>& point) override;
-    void Visit(cadcam::qv2dPoint<T>& point) override;
-    void Visit(const cadcam::qv2dGeometry<T>& geometry) override;
-    void Visit(cadcam::qv2dGeometry<T>& geometry) override;
+    QV_2D_GEOMETRY_VISIT_OVERRIDES
 
 private:
     void PrintPoint(T x, T y);

@@ -25,28 +25,7 @@ public:
     qv2dContourSplit(const cadcam::qv2dLine<T>& splitLine, C& firstOutput, C& secondOutput,
                      unsigned impossibleSplitOption);
 
-    void Visit(const cadcam::qv2dCurve<T>& curve) override;
-    void Visit(cadcam::qv2dCurve<T>& curve) override;
-    void Visit(const cadcam::qv2dPolyLine<T>& polyline) override;
-    void Visit(cadcam::qv2dPolyLine<T>& polyline) override;
-    void Visit(const cadcam::qv2dClosedContour<T>& contour) override;
-    void Visit(cadcam::qv2dClosedContour<T>& contour) override;
-    void Visit(const cadcam::qv2dContour<T>& contour) override;
-    void Visit(cadcam::qv2dContour<T>& contour) override;
-    void Visit(const cadcam::qv2dSpline<T>& spline) override;
-    void Visit(cadcam::qv2dSpline<T>& spline) override;
-    void Visit(const cadcam::qv2dEllipse<T>& ellipse) override;
-    void Visit(cadcam::qv2dEllipse<T>& ellipse) override;
-    void Visit(const cadcam::qv2dParabola<T>& parabola) override;
-    void Visit(cadcam::qv2dParabola<T>& parabola) override;
-    void Visit(const cadcam::qv2dArc<T>& arc) override;
-    void Visit(cadcam::qv2dArc<T>& arc) override;
-    void Visit(const cadcam::qv2dLine<T>& line) override;
-    void Visit(cadcam::qv2dLine<T>& line) override;
-    void Visit(const cadcam::qv2dPoint<T>& point) override;
-    void Visit(cadcam::qv2dPoint<T>& point) override;
-    void Visit(const cadcam::qv2dGeometry<T>& geometry) override;
-    void Visit(cadcam::qv2dGeometry<T>& geometry) override;
+    QV_2D_GEOMETRY_VISIT_OVERRIDES
 
 private:
     void VisitContour(const cadcam::qv2dContour<T>& contour);

@@ -19,28 +19,7 @@ public:
     // Empties the caller's intervals and resets the caller's maximum x.
     qv2dContourSilhouetteExtractor(IntervalArray& intervals, T& maximumX);
 
-    void Visit(const qv2dCurve<T>& curve) override;
-    void Visit(qv2dCurve<T>& curve) override;
-    void Visit(const qv2dPolyLine<T>& polyline) override;
-    void Visit(qv2dPolyLine<T>& polyline) override;
-    void Visit(const qv2dClosedContour<T>& contour) override;
-    void Visit(qv2dClosedContour<T>& contour) override;
-    void Visit(const qv2dContour<T>& contour) override;
-    void Visit(qv2dContour<T>& contour) override;
-    void Visit(const qv2dSpline<T>& spline) override;
-    void Visit(qv2dSpline<T>& spline) override;
-    void Visit(const qv2dEllipse<T>& ellipse) override;
-    void Visit(qv2dEllipse<T>& ellipse) override;
-    void Visit(const qv2dParabola<T>& parabola) override;
-    void Visit(qv2dParabola<T>& parabola) override;
-    void Visit(const qv2dArc<T>& arc) override;
-    void Visit(qv2dArc<T>& arc) override;
-    void Visit(const qv2dLine<T>& line) override;
-    void Visit(qv2dLine<T>& line) override;
-    void Visit(const qv2dPoint<T>& point) override;
-    void Visit(qv2dPoint<T>& point) override;
-    void Visit(const qv2dGeometry<T>& geometry) override;
-    void Visit(qv2dGeometry<T>& geometry) override;
+    QV_2D_GEOMETRY_VISIT_OVERRIDES
 
 private:
     void Reset();

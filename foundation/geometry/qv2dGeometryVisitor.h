@@ -3,45 +3,42 @@
 namespace cadcam
 {
 
-template <class T> class qv2dCurve;
-template <class T> class qv2dPolyLine;
-template <class T> class qv2dClosedContour;
-template <class T> class qv2dContour;
-template <class T> class qv2dSpline;
-template <class T> class qv2dEllipse;
-template <class T> class qv2dParabola;
-template <class T> class qv2dArc;
-template <class T> class qv2dLine;
-template <class T> class qv2dPoint;
-template <class T> class qv2dGeometry;
+// The 2d element kinds, in one list that each visitor expands: X(kind) once
+// per class template, the generic qv2dGeometry last.
+#define QV_2D_GEOMETRY_TYPES(X)                                                                    \
+    X(qv2dCurve)                                                                                   \
+    X(qv2dPolyLine)                                                                                \
+    X(qv2dClosedContour)                                                                           \
+    X(qv2dContour)                                                                                 \
+    X(qv2dSpline)                                                                                  \
+    X(qv2dEllipse)                                                                                 \
+    X(qv2dParabola)                                                                                \
+    X(qv2dArc)                                                                                     \
+    X(qv2dLine)                                                                                    \
+    X(qv2dPoint)                                                                                   \
+    X(qv2dGeometry)
+
+// A visitor template's declaration of every case, const and not, for a
+// visitor whose coordinate type is named T.
+#define QV_2D_GEOMETRY_VISIT_OVERRIDE(Kind)                                                        \
+    void Visit(const ::cadcam::Kind<T>& element) override;                                         \
+    void Visit(::cadcam::Kind<T>& element) override;
+#define QV_2D_GEOMETRY_VISIT_OVERRIDES QV_2D_GEOMETRY_TYPES(QV_2D_GEOMETRY_VISIT_OVERRIDE)
+
+#define QV_2D_GEOMETRY_DECLARE_KIND(Kind) template <class T> class Kind;
+QV_2D_GEOMETRY_TYPES(QV_2D_GEOMETRY_DECLARE_KIND)
+#undef QV_2D_GEOMETRY_DECLARE_KIND
 
 // Dispatch over the 2d element kinds. In each pair the const overload is what
 // the const AcceptVisitor calls, the other what the non-const one calls.
 template <class T> class qv2dGeometryVisitor
 {
 public:
-    virtual void Visit(const qv2dCurve<T>& curve) = 0;
-    virtual void Visit(qv2dCurve<T>& curve) = 0;
-    virtual void Visit(const qv2dPolyLine<T>& polyline) = 0;
-    virtual void Visit(qv2dPolyLine<T>& polyline) = 0;
-    virtual void Visit(const qv2dClosedContour<T>& contour) = 0;
-    virtual void Visit(qv2dClosedContour<T>& contour) = 0;
-    virtual void Visit(const qv2dContour<T>& contour) = 0;
-    virtual void Visit(qv2dContour<T>& contour) = 0;
-    virtual void Visit(const qv2dSpline<T>& spline) = 0;
-    virtual void Visit(qv2dSpline<T>& spline) = 0;
-    virtual void Visit(const qv2dEllipse<T>& ellipse) = 0;
-    virtual void Visit(qv2dEllipse<T>& ellipse) = 0;
-    virtual void Visit(const qv2dParabola<T>& parabola) = 0;
-    virtual void Visit(qv2dParabola<T>& parabola) = 0;
-    virtual void Visit(const qv2dArc<T>& arc) = 0;
-    virtual void Visit(qv2dArc<T>& arc) = 0;
-    virtual void Visit(const qv2dLine<T>& line) = 0;
-    virtual void Visit(qv2dLine<T>& line) = 0;
-    virtual void Visit(const qv2dPoint<T>& point) = 0;
-    virtual void Visit(qv2dPoint<T>& point) = 0;
-    virtual void Visit(const qv2dGeometry<T>& geometry) = 0;
-    virtual void Visit(qv2dGeometry<T>& geometry) = 0;
+#define QV_2D_GEOMETRY_PURE_VISIT(Kind)                                                            \
+    virtual void Visit(const Kind<T>& element) = 0;                                                \
+    virtual void Visit(Kind<T>& element) = 0;
+    QV_2D_GEOMETRY_TYPES(QV_2D_GEOMETRY_PURE_VISIT)
+#undef QV_2D_GEOMETRY_PURE_VISIT
 
 protected:
     // Visitors live on their users' stacks and are never deleted through this.

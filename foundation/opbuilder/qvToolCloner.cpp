@@ -24,102 +24,13 @@ template <class T> void qvToolCloner::Store(const T& tool)
     *m_target = copy;
 }
 
-void qvToolCloner::Visit(const qvWireTool& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvLatheTool& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvGenericRevolvedTool& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvConvexTipMill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvBarrelMill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvTapRH& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvTapLH& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvTaperMill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvSpotDrill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvSpherMill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvSlotMill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvReamer& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvRadMill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvLolMill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvFaceMill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvEndMill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvDrill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvDoveMill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvCtrDrill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvCSink& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvCntrBore& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvChamferMill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvBullMill& tool)
-{
-    Store(tool);
-}
-void qvToolCloner::Visit(const qvBoreBar& tool)
-{
-    Store(tool);
-}
+#define QV_TOOL_CLONE(Type)                                                                        \
+    void qvToolCloner::Visit(const Type& tool)                                                     \
+    {                                                                                              \
+        Store(tool);                                                                               \
+    }
+QV_TOOL_CONCRETE_TYPES(QV_TOOL_CLONE)
+#undef QV_TOOL_CLONE
 
 void qvToolCloner::Visit(const qvRevolvedTool&)
 {

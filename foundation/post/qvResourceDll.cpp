@@ -4,6 +4,9 @@
 
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvmiscException.h"
+#include "platform/qvLocale.h"
+
+#include <filesystem>
 
 namespace misc
 {
@@ -15,6 +18,9 @@ namespace
 constexpr int kNeutralLanguage = 0;
 
 constexpr size_t kEntriesPerBlock = 16;
+
+// The German texts lie beside the default ones under this suffix.
+constexpr const char* kGermanSuffix = "_de";
 
 // Gives a loaded block back on every way out.
 class BlockGuard
@@ -114,11 +120,41 @@ void qvResourceDll::SetFile(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     UnloadLocked();
-    std::unique_ptr<qvResourceTextFile> texts = qvResourceTextFile::Read(path);
+    const std::string chosen = ChooseLanguageFile(path);
+    std::unique_ptr<qvResourceTextFile> texts = qvResourceTextFile::Read(chosen);
     m_messages = texts->GetMessageMap();
-    m_fileName = path;
+    m_fileName = chosen;
     m_module = texts.get();
     m_ownedModule = std::move(texts);
+}
+
+std::string qvResourceDll::GetFileName() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_module == nullptr ? std::string() : m_fileName;
+}
+
+std::string qvResourceDll::ChooseLanguageFile(const std::string& path)
+{
+    if (!platform::IsGermanLocale(platform::GetMessagesLocale()))
+        return path;
+    const std::string german = GetGermanFileName(path);
+    std::error_code error;
+    return std::filesystem::is_regular_file(german, error) ? german : path;
+}
+
+std::string qvResourceDll::GetGermanFileName(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path given(path);
+    const std::string stem = given.stem().string();
+    const size_t suffix = std::char_traits<char>::length(kGermanSuffix);
+    if (stem.empty() ||
+        (stem.size() > suffix && stem.compare(stem.size() - suffix, suffix, kGermanSuffix) == 0))
+        return path;
+    fs::path german = given;
+    german.replace_filename(stem + kGermanSuffix + given.extension().string());
+    return german.string();
 }
 
 const void* qvResourceDll::GetResourceDllHandler() const

@@ -76,7 +76,17 @@ public:
     // them as the module, which the object then owns. A module held before is
     // unloaded first; a file that is missing or not well-formed throws
     // std::runtime_error naming the file, and no module is held afterwards.
+    // The file read is the one for the user's language (ChooseLanguageFile).
     void SetFile(const std::string& path);
+    // The file whose texts are held; empty when none is.
+    std::string GetFileName() const;
+    // The text file that stands for `path` in the user's language: with a
+    // German messages locale, "<core>_de.<extension>" beside it when that
+    // exists; otherwise `path`. A path that names such a file keeps it.
+    static std::string ChooseLanguageFile(const std::string& path);
+    // "<core>_de.<extension>" beside `path`, where its German texts lie;
+    // `path` itself when it names such a file.
+    static std::string GetGermanFileName(const std::string& path);
     // Releases the module; failure throws misc::qvException 3602. Without a
     // module it does nothing.
     void Unload();

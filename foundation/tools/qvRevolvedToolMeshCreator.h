@@ -25,31 +25,7 @@ public:
                               const T& profileTolerance, int partSelection);
     ~qvRevolvedToolMeshCreator() override = default;
 
-    void Visit(const qvWireTool& tool) override;
-    void Visit(const qvLatheTool& tool) override;
-    void Visit(const qvGenericRevolvedTool& tool) override;
-    void Visit(const qvConvexTipMill& tool) override;
-    void Visit(const qvBarrelMill& tool) override;
-    void Visit(const qvTapRH& tool) override;
-    void Visit(const qvTapLH& tool) override;
-    void Visit(const qvTaperMill& tool) override;
-    void Visit(const qvSpotDrill& tool) override;
-    void Visit(const qvSpherMill& tool) override;
-    void Visit(const qvSlotMill& tool) override;
-    void Visit(const qvReamer& tool) override;
-    void Visit(const qvRadMill& tool) override;
-    void Visit(const qvLolMill& tool) override;
-    void Visit(const qvFaceMill& tool) override;
-    void Visit(const qvEndMill& tool) override;
-    void Visit(const qvDrill& tool) override;
-    void Visit(const qvDoveMill& tool) override;
-    void Visit(const qvCtrDrill& tool) override;
-    void Visit(const qvCSink& tool) override;
-    void Visit(const qvCntrBore& tool) override;
-    void Visit(const qvChamferMill& tool) override;
-    void Visit(const qvBullMill& tool) override;
-    void Visit(const qvBoreBar& tool) override;
-    void Visit(const qvRevolvedTool& tool) override;
+    QV_TOOL_VISIT_OVERRIDES
 
     // Every call revolves the profile afresh.
     misc::qvAutoPointer<qvTMesh<T>> GetMesh(bool flipOrientation) override;

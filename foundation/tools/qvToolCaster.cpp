@@ -67,31 +67,11 @@ void qvCasting2TypedRevolvedChecker::Visit(const qvGenericRevolvedTool&)
 {
     ThrowIllegalCast("qvGenericRevolvedTool");
 }
-void qvCasting2TypedRevolvedChecker::Visit(const qvConvexTipMill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvBarrelMill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvTapRH&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvTapLH&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvTaperMill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvSpotDrill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvSpherMill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvSlotMill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvReamer&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvRadMill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvLolMill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvFaceMill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvEndMill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvDrill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvDoveMill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvCtrDrill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvCSink&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvCntrBore&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvChamferMill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvBullMill&) {}
-void qvCasting2TypedRevolvedChecker::Visit(const qvBoreBar&) {}
 void qvCasting2TypedRevolvedChecker::Visit(const qvRevolvedTool&)
 {
     ThrowIllegalCast("qvTool");
 }
+void qvCasting2TypedRevolvedChecker::VisitOther(const qvTool&, const char*) {}
 
 const qvTypedRevolvedTool& CastToTypedRevolvedTool(const qvTool& tool)
 {

@@ -41,7 +41,7 @@ void qvToolProfileContourExtractor::Visit(const qvWireTool&)
     throw misc::qvException(0, "Not implemented for qvWireTool!", nullptr);
 }
 
-void qvToolProfileContourExtractor::Visit(const qvLatheTool& tool)
+void qvToolProfileContourExtractor::VisitOther(const qvTool& tool, const char*)
 {
     ExtractThroughCreator(tool);
 }
@@ -58,33 +58,5 @@ void qvToolProfileContourExtractor::Visit(const qvRevolvedTool&)
 {
     throw misc::qvException(0, "Can't extract contour from abstract tool.", nullptr);
 }
-
-#define QV_EXTRACTOR_VISIT(Tool)                                                                   \
-    void qvToolProfileContourExtractor::Visit(const Tool& tool)                                    \
-    {                                                                                              \
-        ExtractThroughCreator(tool);                                                               \
-    }
-
-QV_EXTRACTOR_VISIT(qvConvexTipMill)
-QV_EXTRACTOR_VISIT(qvBarrelMill)
-QV_EXTRACTOR_VISIT(qvTapRH)
-QV_EXTRACTOR_VISIT(qvTapLH)
-QV_EXTRACTOR_VISIT(qvTaperMill)
-QV_EXTRACTOR_VISIT(qvSpotDrill)
-QV_EXTRACTOR_VISIT(qvSpherMill)
-QV_EXTRACTOR_VISIT(qvSlotMill)
-QV_EXTRACTOR_VISIT(qvReamer)
-QV_EXTRACTOR_VISIT(qvRadMill)
-QV_EXTRACTOR_VISIT(qvLolMill)
-QV_EXTRACTOR_VISIT(qvFaceMill)
-QV_EXTRACTOR_VISIT(qvEndMill)
-QV_EXTRACTOR_VISIT(qvDrill)
-QV_EXTRACTOR_VISIT(qvDoveMill)
-QV_EXTRACTOR_VISIT(qvCtrDrill)
-QV_EXTRACTOR_VISIT(qvCSink)
-QV_EXTRACTOR_VISIT(qvCntrBore)
-QV_EXTRACTOR_VISIT(qvChamferMill)
-QV_EXTRACTOR_VISIT(qvBullMill)
-QV_EXTRACTOR_VISIT(qvBoreBar)
 
 } // namespace cadcam

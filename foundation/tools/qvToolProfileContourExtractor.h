@@ -10,7 +10,7 @@ namespace cadcam
 
 // The exact profile contour of the selected parts of a tool, made when the
 // extractor is constructed.
-class qvToolProfileContourExtractor : public qvToolVisitor
+class qvToolProfileContourExtractor : public qvToolDefaultVisitor
 {
 public:
     qvToolProfileContourExtractor(const qvTool& tool, const qvProfilePartFlags& parts);
@@ -19,31 +19,14 @@ public:
     // Empty for tools without a profile (lathe tools).
     misc::qvAutoPointer<qv2dContour<double>> GetContour() const { return m_contour; }
 
+    using qvToolDefaultVisitor::Visit;
     void Visit(const qvWireTool& tool) override;
-    void Visit(const qvLatheTool& tool) override;
     void Visit(const qvGenericRevolvedTool& tool) override;
-    void Visit(const qvConvexTipMill& tool) override;
-    void Visit(const qvBarrelMill& tool) override;
-    void Visit(const qvTapRH& tool) override;
-    void Visit(const qvTapLH& tool) override;
-    void Visit(const qvTaperMill& tool) override;
-    void Visit(const qvSpotDrill& tool) override;
-    void Visit(const qvSpherMill& tool) override;
-    void Visit(const qvSlotMill& tool) override;
-    void Visit(const qvReamer& tool) override;
-    void Visit(const qvRadMill& tool) override;
-    void Visit(const qvLolMill& tool) override;
-    void Visit(const qvFaceMill& tool) override;
-    void Visit(const qvEndMill& tool) override;
-    void Visit(const qvDrill& tool) override;
-    void Visit(const qvDoveMill& tool) override;
-    void Visit(const qvCtrDrill& tool) override;
-    void Visit(const qvCSink& tool) override;
-    void Visit(const qvCntrBore& tool) override;
-    void Visit(const qvChamferMill& tool) override;
-    void Visit(const qvBullMill& tool) override;
-    void Visit(const qvBoreBar& tool) override;
     void Visit(const qvRevolvedTool& tool) override;
+
+protected:
+    // Lathe tools and the predefined types: through their approximation.
+    void VisitOther(const qvTool& tool, const char* typeName) override;
 
 private:
     void ExtractThroughCreator(const qvTool& tool);

@@ -3,64 +3,64 @@
 namespace cadcam
 {
 
+// Every concrete tool type a qvToolVisitor dispatches over, in one list that
+// each visitor expands: X(type) once per type. QV_TOOL_TYPES adds
+// qvRevolvedTool, the revolved tools of no more specific type.
+#define QV_TOOL_CONCRETE_TYPES(X)                                                                  \
+    X(qvWireTool)                                                                                  \
+    X(qvLatheTool)                                                                                 \
+    X(qvGenericRevolvedTool)                                                                       \
+    X(qvConvexTipMill)                                                                             \
+    X(qvBarrelMill)                                                                                \
+    X(qvTapRH)                                                                                     \
+    X(qvTapLH)                                                                                     \
+    X(qvTaperMill)                                                                                 \
+    X(qvSpotDrill)                                                                                 \
+    X(qvSpherMill)                                                                                 \
+    X(qvSlotMill)                                                                                  \
+    X(qvReamer)                                                                                    \
+    X(qvRadMill)                                                                                   \
+    X(qvLolMill)                                                                                   \
+    X(qvFaceMill)                                                                                  \
+    X(qvEndMill)                                                                                   \
+    X(qvDrill)                                                                                     \
+    X(qvDoveMill)                                                                                  \
+    X(qvCtrDrill)                                                                                  \
+    X(qvCSink)                                                                                     \
+    X(qvCntrBore)                                                                                  \
+    X(qvChamferMill)                                                                               \
+    X(qvBullMill)                                                                                  \
+    X(qvBoreBar)
+#define QV_TOOL_TYPES(X) QV_TOOL_CONCRETE_TYPES(X) X(qvRevolvedTool)
+
+// A visitor's declaration of every case, for visitors that handle them all.
+#define QV_TOOL_VISIT_OVERRIDE(Type) void Visit(const ::cadcam::Type& tool) override;
+#define QV_TOOL_VISIT_OVERRIDES QV_TOOL_TYPES(QV_TOOL_VISIT_OVERRIDE)
+
 class qvTool;
-class qvWireTool;
-class qvLatheTool;
-class qvRevolvedTool;
-class qvGenericRevolvedTool;
-class qvConvexTipMill;
-class qvBarrelMill;
-class qvTapRH;
-class qvTapLH;
-class qvTaperMill;
-class qvSpotDrill;
-class qvSpherMill;
-class qvSlotMill;
-class qvReamer;
-class qvRadMill;
-class qvLolMill;
-class qvFaceMill;
-class qvEndMill;
-class qvDrill;
-class qvDoveMill;
-class qvCtrDrill;
-class qvCSink;
-class qvCntrBore;
-class qvChamferMill;
-class qvBullMill;
-class qvBoreBar;
+#define QV_TOOL_DECLARE_TYPE(Type) class Type;
+QV_TOOL_TYPES(QV_TOOL_DECLARE_TYPE)
+#undef QV_TOOL_DECLARE_TYPE
 
 // Dispatch over the concrete tool types.
 class qvToolVisitor
 {
 public:
     virtual ~qvToolVisitor() = default;
-    virtual void Visit(const qvWireTool& tool) = 0;
-    virtual void Visit(const qvLatheTool& tool) = 0;
-    virtual void Visit(const qvGenericRevolvedTool& tool) = 0;
-    virtual void Visit(const qvConvexTipMill& tool) = 0;
-    virtual void Visit(const qvBarrelMill& tool) = 0;
-    virtual void Visit(const qvTapRH& tool) = 0;
-    virtual void Visit(const qvTapLH& tool) = 0;
-    virtual void Visit(const qvTaperMill& tool) = 0;
-    virtual void Visit(const qvSpotDrill& tool) = 0;
-    virtual void Visit(const qvSpherMill& tool) = 0;
-    virtual void Visit(const qvSlotMill& tool) = 0;
-    virtual void Visit(const qvReamer& tool) = 0;
-    virtual void Visit(const qvRadMill& tool) = 0;
-    virtual void Visit(const qvLolMill& tool) = 0;
-    virtual void Visit(const qvFaceMill& tool) = 0;
-    virtual void Visit(const qvEndMill& tool) = 0;
-    virtual void Visit(const qvDrill& tool) = 0;
-    virtual void Visit(const qvDoveMill& tool) = 0;
-    virtual void Visit(const qvCtrDrill& tool) = 0;
-    virtual void Visit(const qvCSink& tool) = 0;
-    virtual void Visit(const qvCntrBore& tool) = 0;
-    virtual void Visit(const qvChamferMill& tool) = 0;
-    virtual void Visit(const qvBullMill& tool) = 0;
-    virtual void Visit(const qvBoreBar& tool) = 0;
-    // Revolved tools of no more specific type.
-    virtual void Visit(const qvRevolvedTool& tool) = 0;
+#define QV_TOOL_PURE_VISIT(Type) virtual void Visit(const Type& tool) = 0;
+    QV_TOOL_TYPES(QV_TOOL_PURE_VISIT)
+#undef QV_TOOL_PURE_VISIT
+};
+
+// A visitor that writes only the cases it handles: every other type goes to
+// VisitOther with the type's name.
+class qvToolDefaultVisitor : public qvToolVisitor
+{
+public:
+    QV_TOOL_VISIT_OVERRIDES
+
+protected:
+    virtual void VisitOther(const qvTool& tool, const char* typeName) = 0;
 };
 
 // Dispatch over the three tool branches.

@@ -28,8 +28,6 @@ const float kMaxToolAxisLength = 100.0f;
 const float kMinToolTipSize = 1.0f;
 const float kMaxToolTipSize = 5.0f;
 // The framework's own refusals of a text that is not a number.
-const char* const kNotAPositiveInteger = "Please enter a positive integer.";
-const char* const kNotANumber = "Please enter a number.";
 
 enum Control
 {
@@ -225,7 +223,9 @@ bool qvBcgToolpathPropertyPage::DoDataExchange(bool save)
                                                  : ReadFloat(text, *field.number);
         if (!read)
         {
-            qvVeskanUtils::MessageBoxA(field.count != nullptr ? kNotAPositiveInteger : kNotANumber);
+            qvVeskanUtils::MessageBoxA(
+                GetResourceText(field.count != nullptr ? qvVeskGuiMessages::kEnterPositiveInteger
+                                                       : qvVeskGuiMessages::kEnterNumber));
             if (wxWindow* edit = GetControl(field.id))
                 edit->SetFocus();
             return false;

@@ -7,6 +7,7 @@
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "gui/analysis/qvColorListControlEdit.h"
+#include "gui/core/qvVeskGuiResources.h"
 #include "outside/veskan/model/qvVeskanUtils.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/kit/qvKitText.h"
@@ -292,7 +293,7 @@ void qvColorListGrid::EditRowColour(int row)
                              chosen.Blue() / kComponentScale);
     }
     if (!edited)
-        qvVeskanUtils::MessageBoxA("Edit rgb failed!");
+        qvVeskanUtils::MessageBoxA(GetResourceText(qvVeskGuiMessages::kEditRgbFailed));
     RefreshRow(row);
     MarkModified();
     UpdateOwnerButtons();

@@ -38,7 +38,6 @@ const int kTextPrompt = 21;
 const char* const kUndefinedSelection = "Undefined selection. Review the code.";
 const char* const kUndefinedList = "Undefined color list control!";
 const char* const kInvalidSelection = "Invalid selection in colorization mode - review the code!";
-const char* const kNotAvailable = "This option is not available";
 // Two thresholds closer than this count as one.
 const double kThresholdTolerance = 1e-12;
 
@@ -140,7 +139,7 @@ void ShowCurrentError()
     }
     catch (...)
     {
-        qvVeskanUtils::MessageBoxA("Unknown exception!");
+        qvVeskanUtils::MessageBoxA(GetResourceText(qvVeskGuiMessages::kUnknownException));
     }
 }
 
@@ -776,7 +775,7 @@ void qvVeskBarToolpathAnalysis::OnAdjust()
                 AdjustReversal(*list, mode);
             else
             {
-                qvVeskanUtils::MessageBoxA(kNotAvailable);
+                qvVeskanUtils::MessageBoxA(GetResourceText(qvVeskGuiMessages::kOptionNotAvailable));
                 return;
             }
             m_modified = true;

@@ -29,7 +29,6 @@ const int kSetAllZeroText = 178;
 const int kOkText = 1;
 const int kCancelText = 2;
 // The framework's own refusal of a text that is not a number.
-const char* const kNotANumber = "Please enter a number.";
 
 template <class Visit> void ForShownAxes(qvVeskGuiController* controller, Visit visit)
 {
@@ -138,7 +137,8 @@ bool qvVeskDialogAxisValues::TransferDataFromWindow()
                      }
                      catch (const misc::qvException&)
                      {
-                         qvVeskanUtils::MessageBoxA(kNotANumber);
+                         qvVeskanUtils::MessageBoxA(
+                             GetResourceText(qvVeskGuiMessages::kEnterNumber));
                          edit->SetFocus();
                          stored = false;
                          return;

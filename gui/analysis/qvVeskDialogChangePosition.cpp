@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
+#include "gui/core/qvVeskGuiResources.h"
 #include "outside/veskan/model/qvVeskanUtils.h"
 #include "platform/kit/qvKitText.h"
 
@@ -12,9 +13,7 @@
 namespace
 {
 
-const char* const kOutOfLimits = "The value you entered isn't between min and max limit of slider";
 // The framework's own refusal of a text that is not a whole number.
-const char* const kNotAnInteger = "Please enter an integer.";
 
 } // namespace
 
@@ -56,13 +55,13 @@ bool qvVeskDialogChangePosition::TransferDataFromWindow()
     }
     catch (const misc::qvException&)
     {
-        qvVeskanUtils::MessageBoxA(kNotAnInteger);
+        qvVeskanUtils::MessageBoxA(GetResourceText(qvVeskGuiMessages::kEnterInteger));
         m_edit->SetFocus();
         return false;
     }
     if (value < m_minimum || value > m_maximum)
     {
-        qvVeskanUtils::MessageBoxA(kOutOfLimits);
+        qvVeskanUtils::MessageBoxA(GetResourceText(qvVeskGuiMessages::kOutsideSliderLimits));
         m_edit->SetFocus();
         return false;
     }

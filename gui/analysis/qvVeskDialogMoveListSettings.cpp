@@ -18,7 +18,6 @@ namespace
 const char* const kSection = "VeskMoveList";
 const char* const kButtonSection = "MessageBox";
 // The framework's own refusal of a text that is not a whole number.
-const char* const kNotAnInteger = "Please enter a positive integer.";
 
 wxString Text(uint32_t id, const char* section)
 {
@@ -99,7 +98,7 @@ bool qvVeskDialogMoveListSettings::TransferDataFromWindow()
     }
     if (value < 0)
     {
-        qvVeskanUtils::MessageBoxA(kNotAnInteger);
+        qvVeskanUtils::MessageBoxA(GetResourceText(qvVeskGuiMessages::kEnterPositiveInteger));
         m_edit->SetFocus();
         return false;
     }

@@ -6,8 +6,10 @@ namespace
 {
 
 const char* const kSection = "qvVeskan";
-const char* const kExtension = "exe";
-const char* const kFilterPatterns = "(*.exe)|*.exe||";
+// A presentation is the launcher program Pandrel with its job packed
+// beside it: a Linux program has no extension.
+const char* const kExtension = "";
+const char* const kFilterPatterns = "(Pandrel)|*||";
 
 } // namespace
 
@@ -32,6 +34,17 @@ void qvVeskDialogSavePresentation::OnInitDialog()
     {
         platform->label = GetResourceText(kPlatformText, kSection);
         platform->checked = true;
+    }
+    // Texts older than this box keep its template's words.
+    if (Control* caption = Find(kIdSetCaption))
+    {
+        try
+        {
+            caption->label = GetResourceText(kCaptionText, kSection);
+        }
+        catch (...)
+        {
+        }
     }
 }
 

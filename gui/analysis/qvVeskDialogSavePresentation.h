@@ -26,6 +26,7 @@ public:
     static constexpr int kIdSetCaption = 2062;
     static constexpr int kIdCaption = 2061;
     static constexpr int kPlatformText = 179;
+    static constexpr int kCaptionText = 180;
     static constexpr int kFilterText = 17;
     // The file dialog's flags as the frame gives them.
     static constexpr unsigned long kOverwritePrompt = 0x2;

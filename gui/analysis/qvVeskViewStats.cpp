@@ -60,7 +60,6 @@ const unsigned kValueIcons[kValueRows] = {983, 982, 981, 986, 985, 984};
 const char* const kValueNames[kValueRows] = {"Time",     "FeedTime",     "RapidTime",
                                              "Distance", "FeedDistance", "RapidDistance"};
 const char* const kCoordinates[3] = {"X", "Y", "Z"};
-const double kSecondsPerMinute = 60.0;
 
 // printf into a string of any length.
 std::string Format(const char* format, ...)
@@ -166,6 +165,7 @@ void qvVeskViewStats::Totals::Clear()
     m_operationCount = 0;
     m_toolCount = 0;
     m_toolChangeCount = 0;
+    m_moveCount = 0;
 }
 
 void qvVeskViewStats::Totals::Compute(const opCollection::qvVeskanOperationIterator& begin,
@@ -210,26 +210,19 @@ void qvVeskViewStats::Totals::Compute(const opCollection::qvVeskanOperationItera
             previousTools.swap(tools);
             anyTools = true;
         }
-        if (hasMoves)
+        // Every move counts: an operation's first runs on from the last
+        // move before it, and the core measured how far and how long.
+        for (; move != movesEnd; ++move)
         {
-            // The first move of an operation does not travel.
-            for (++move; move != movesEnd; ++move)
-            {
-                const float time = invalidTimes ? 0.0f : static_cast<float>(move.GetTime());
-                const double distance = time * std::fabs(move.GetFeedRate() / kSecondsPerMinute);
-                record.totalTime += time;
-                record.totalDistance += distance;
-                if (move.IsRapid())
-                {
-                    record.rapidTime += time;
-                    record.rapidDistance += distance;
-                }
-                else
-                {
-                    record.feedTime += time;
-                    record.feedDistance += distance;
-                }
-            }
+            ++m_moveCount;
+            if (invalidTimes)
+                continue;
+            const cadcam::qvMoveMeasure& measure = move.GetMeasure();
+            record.totalTime += measure.m_time;
+            record.totalDistance += measure.GetDistance();
+            record.feedDistance += measure.m_feedDistance;
+            record.rapidDistance += measure.m_rapidDistance;
+            (move.IsRapid() ? record.rapidTime : record.feedTime) += measure.m_time;
         }
         m_total.totalTime += record.totalTime;
         m_total.feedTime += record.feedTime;
@@ -566,8 +559,10 @@ void qvVeskViewStats::UpdateMoveGroup(bool redraw)
     if (index != start)
         UpdateOperationGroup(false);
 
-    SetText(m_moveNumber,
-            std::to_string(n) + m_ofLastNumber + std::to_string(m_totals.GetTotal().lastNciNr));
+    // The move's place among all moves, counted from 1, of all moves: block
+    // numbers count from 0 and may skip.
+    SetText(m_moveNumber, std::to_string(move.GetMovePlace() + 1) + m_ofLastNumber +
+                              std::to_string(m_totals.GetMoveCount()));
     SetText(m_feedRate, FeedText(move.GetFeedRate()));
     SetTimeValue(m_moveTime, move.GetTime());
 

@@ -78,6 +78,8 @@ public:
         int GetOperationCount() const { return m_operationCount; }
         int GetToolCount() const { return m_toolCount; }
         int GetToolChangeCount() const { return m_toolChangeCount; }
+        // Every move of every operation.
+        unsigned GetMoveCount() const { return m_moveCount; }
 
     private:
         std::vector<qvVeskStatsOperationRecord> m_records;
@@ -86,6 +88,7 @@ public:
         int m_operationCount = 0;
         int m_toolCount = 0;
         int m_toolChangeCount = 0;
+        unsigned m_moveCount = 0;
     };
 
     explicit qvVeskViewStats(wxWindow* parent);

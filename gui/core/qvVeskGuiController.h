@@ -222,6 +222,8 @@ public:
     // NC input.
     void OnNCLoadButton();
     void LoadToolPath(const std::string& path);
+    // The NC file last loaded; empty before the first load.
+    const std::string& GetToolPathFileName() const { return m_toolPathFileName; }
     void LoadCLToolPath(const std::string& path);
     void LoadBINToolPath(const std::string& path);
     int Execute(qvIProgressProcess* process, qvIProgressHandler* handler);
@@ -417,6 +419,7 @@ private:
     std::string m_layoutFile;
     std::string m_verifierModeLayoutFile;
     std::string m_iniFileName;
+    std::string m_toolPathFileName;
     short m_simulationSpeed;
     qvIProgressProcessRunner* m_processRunner;
     int m_moveListPrecision;

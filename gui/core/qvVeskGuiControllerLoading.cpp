@@ -9,6 +9,8 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
+#include "gui/analysis/qvVeskReport.h"
+#include "gui/analysis/qvVeskReportExport.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/analysis/qvVeskViewStats.h"
 #include "gui/core/qvVeskExceptionHandler.h"
@@ -71,14 +73,15 @@ std::string LowerExtension(const std::string& path)
 
 int CLFileLoadingProcess::Run(qvIProgressHandler* handler)
 {
-    handler->SetCaption("CL File Loading");
+    handler->SetCaption(GetResourceText(qvVeskGuiMessages::kLoadingClFile).c_str());
     LoadCLFile(*m_core, m_path);
+    m_done = true;
     return 0;
 }
 
 int NCFileLoadingProcess::Run(qvIProgressHandler* handler)
 {
-    handler->SetCaption("NC File Loading");
+    handler->SetCaption(GetResourceText(qvVeskGuiMessages::kLoadingNcFile).c_str());
     const std::string extension = LowerExtension(m_path);
     if (extension == "cl")
     {
@@ -95,19 +98,21 @@ int NCFileLoadingProcess::Run(qvIProgressHandler* handler)
     {
         LoadStoredSimulation(*m_core, m_path, handler);
     }
+    m_done = true;
     return 0;
 }
 
 int BINFileLoadingProcess::Run(qvIProgressHandler* handler)
 {
-    handler->SetCaption("BIN File Loading");
+    handler->SetCaption(GetResourceText(qvVeskGuiMessages::kLoadingBinFile).c_str());
     LoadStoredSimulation(*m_core, m_path, handler);
+    m_done = true;
     return 0;
 }
 
 int SimulationReportProcess::Run(qvIProgressHandler* handler)
 {
-    handler->SetCaption("Simulating all and generating report");
+    handler->SetCaption(GetResourceText(qvVeskGuiMessages::kSimulatingForReport).c_str());
     m_core->SimulateAllAndWriteReport(m_path, handler);
     return 0;
 }
@@ -150,12 +155,16 @@ void qvVeskGuiController::AfterLoadRoad()
         return;
     m_frame->GetViewReport()->ClearReport();
     m_frame->GetBarMoveSlider()->ClearEvents();
+    // The title names the file now, not at the next idle time.
+    m_frame->OnUpdateFrameTitle();
 }
 
 void qvVeskGuiController::LoadToolPath(const std::string& path)
 {
     NCFileLoadingProcess process(m_coreFacade, path);
     Execute(&process, nullptr);
+    if (process.IsDone())
+        m_toolPathFileName = path;
     AfterLoadRoad();
 }
 
@@ -163,6 +172,8 @@ void qvVeskGuiController::LoadCLToolPath(const std::string& path)
 {
     CLFileLoadingProcess process(m_coreFacade, path);
     Execute(&process, nullptr);
+    if (process.IsDone())
+        m_toolPathFileName = path;
     AfterLoadRoad();
 }
 
@@ -170,13 +181,31 @@ void qvVeskGuiController::LoadBINToolPath(const std::string& path)
 {
     BINFileLoadingProcess process(m_coreFacade, path);
     Execute(&process, nullptr);
+    if (process.IsDone())
+        m_toolPathFileName = path;
     AfterLoadRoad();
 }
 
+// The file lists what the report bar and the statistics bar show: the rows
+// come from the bar's grid, the figures from the statistics' own sums.
 void qvVeskGuiController::SimulateAllAndWriteReport(const std::string& path)
 {
-    SimulationReportProcess process(m_coreFacade, path);
-    Execute(&process, nullptr);
+    try
+    {
+        if (m_coreFacade == nullptr || m_frame == nullptr || m_frame->GetViewReport() == nullptr ||
+            m_frame->GetViewReport()->GetReport() == nullptr)
+            return;
+        qvVeskReportExport::Collect(*this, m_frame->GetViewReport()->GetReport()->GetGrid())
+            .Write(path);
+    }
+    catch (const misc::qvException& e)
+    {
+        qvVeskExceptionHandler::HandleErr(e);
+    }
+    catch (...)
+    {
+        qvVeskExceptionHandler::HandleErr();
+    }
 }
 
 int qvVeskGuiController::Execute(qvIProgressProcess* process, qvIProgressHandler* handler)

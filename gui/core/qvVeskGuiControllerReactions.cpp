@@ -302,6 +302,8 @@ void qvVeskGuiController::OnNewMachineDefinitionLoadedNotification()
 {
     m_machineLoaded = true;
     BuildMachineTree();
+    if (m_frame != nullptr)
+        m_frame->OnUpdateFrameTitle();
     m_uiState.SetNoToolPathState();
     m_uiState.SetMachineLoadedState();
     UpdateAxesRepresentation();

@@ -15,10 +15,13 @@ public:
     qvVeskGuiCoreProcess(qvVeskanFacade* core, const std::string& path) : m_core(core), m_path(path)
     {
     }
+    // True once Run came to its end: the core took the file.
+    bool IsDone() const { return m_done; }
 
 protected:
     qvVeskanFacade* m_core;
     const std::string& m_path;
+    bool m_done = false;
 };
 
 // A CL file through the operation builder.

@@ -21,7 +21,7 @@ namespace qvVeskGuiImages
 struct Entry
 {
     unsigned id;
-    const unsigned char* data;
+    const char* data;
     size_t size;
 };
 extern const Entry kEntries[];
@@ -55,6 +55,18 @@ std::string GetResourceTextOrLabel(int id, const std::string& section)
     return text;
 }
 
+std::string GetResourceText(const qvVeskGuiMessage& message)
+{
+    try
+    {
+        return GetResourceText(message.id, "MessageBox");
+    }
+    catch (...)
+    {
+        return message.fallback;
+    }
+}
+
 qvVeskGuiResource FindGuiResource(const std::string& type, unsigned id)
 {
     qvVeskGuiResource resource;
@@ -63,15 +75,16 @@ qvVeskGuiResource FindGuiResource(const std::string& type, unsigned id)
         resource.data = qvVeskGuiExeStub::kBytes;
         resource.size = qvVeskGuiExeStub::kBytesSize;
     }
-    else if (type == kPngResourceType)
+    else if (type == kSvgResourceType)
     {
-        const qvVeskGuiImages::Entry* end = qvVeskGuiImages::kEntries + qvVeskGuiImages::kEntryCount;
-        const qvVeskGuiImages::Entry* found =
-            std::lower_bound(qvVeskGuiImages::kEntries, end, id,
-                             [](const qvVeskGuiImages::Entry& e, unsigned key) { return e.id < key; });
+        const qvVeskGuiImages::Entry* end =
+            qvVeskGuiImages::kEntries + qvVeskGuiImages::kEntryCount;
+        const qvVeskGuiImages::Entry* found = std::lower_bound(
+            qvVeskGuiImages::kEntries, end, id,
+            [](const qvVeskGuiImages::Entry& e, unsigned key) { return e.id < key; });
         if (found != end && found->id == id)
         {
-            resource.data = found->data;
+            resource.data = reinterpret_cast<const unsigned char*>(found->data);
             resource.size = found->size;
         }
     }

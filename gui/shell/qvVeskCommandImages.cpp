@@ -8,6 +8,7 @@
 #include "platform/kit/qvKitText.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/bmpbndl.h>
 #include <wx/imaglist.h>
 #include <wx/imagpng.h>
 #include <wx/menu.h>
@@ -161,6 +162,49 @@ int TranslateButtonList(std::vector<qvVeskMenuButton>& buttons, int counter)
     return counter;
 }
 
+// wx's toolbar art marks a button under the mouse with a frame only and
+// never shows the hover bitmap: the button's highlighted image (from the
+// main list) would not be seen at all. This art draws it.
+class qvVeskHighlightingToolbarArt : public wxAuiDefaultToolBarArt
+{
+public:
+    wxAuiToolBarArt* Clone() override { return new qvVeskHighlightingToolbarArt; }
+    void DrawButton(wxDC& dc, wxWindow* window, const wxAuiToolBarItem& item,
+                    const wxRect& rect) override
+    {
+        if (!IsHighlighted(item))
+        {
+            wxAuiDefaultToolBarArt::DrawButton(dc, window, item, rect);
+            return;
+        }
+        wxAuiDefaultToolBarArt::DrawButton(dc, window, Highlighted(item), rect);
+    }
+    void DrawDropDownButton(wxDC& dc, wxWindow* window, const wxAuiToolBarItem& item,
+                            const wxRect& rect) override
+    {
+        if (!IsHighlighted(item))
+        {
+            wxAuiDefaultToolBarArt::DrawDropDownButton(dc, window, item, rect);
+            return;
+        }
+        wxAuiDefaultToolBarArt::DrawDropDownButton(dc, window, Highlighted(item), rect);
+    }
+
+private:
+    static bool IsHighlighted(const wxAuiToolBarItem& item)
+    {
+        const int state = item.GetState();
+        return (state & wxAUI_BUTTON_STATE_HOVER) != 0 &&
+               (state & wxAUI_BUTTON_STATE_DISABLED) == 0 && item.GetHoverBitmapBundle().IsOk();
+    }
+    static wxAuiToolBarItem Highlighted(const wxAuiToolBarItem& item)
+    {
+        wxAuiToolBarItem highlighted(item);
+        highlighted.SetBitmap(item.GetHoverBitmapBundle());
+        return highlighted;
+    }
+};
+
 // The lists' bitmaps go before wx does.
 class qvVeskCommandImagesModule : public wxModule
 {
@@ -180,6 +224,61 @@ private:
 };
 
 wxIMPLEMENT_DYNAMIC_CLASS(qvVeskCommandImagesModule, wxModule);
+
+// An attribute of the drawing's root element; empty when it has none.
+std::string SvgAttributeText(const std::string& text, const std::string& name)
+{
+    const size_t root = text.find("<svg");
+    if (root == std::string::npos)
+        return std::string();
+    const size_t end = text.find('>', root);
+    const std::string key = " " + name + "=\"";
+    const size_t at = text.find(key, root);
+    if (at == std::string::npos || at > end)
+        return std::string();
+    const size_t first = at + key.size();
+    const size_t last = text.find('"', first);
+    return last == std::string::npos || last > end ? std::string()
+                                                   : text.substr(first, last - first);
+}
+
+int SvgAttribute(const std::string& text, const std::string& name)
+{
+    const std::string value = SvgAttributeText(text, name);
+    if (value.empty() || value.size() > 4 ||
+        value.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoi(value);
+}
+
+// Pictures shown through a mask: pixels more clear than not take the mask's
+// colour, the others stand opaque on white (their edges stay smooth on the
+// light grounds of lists and trees, and no edge turns the mask's colour).
+void FlattenOnClearColour(wxImage& image, const wxColour& clear)
+{
+    if (!image.HasAlpha())
+        return;
+    const unsigned char* alpha = image.GetAlpha();
+    unsigned char* rgb = image.GetData();
+    const int count = image.GetWidth() * image.GetHeight();
+    for (int i = 0; i < count; ++i, rgb += 3)
+    {
+        const int a = alpha[i];
+        if (a < 128)
+        {
+            rgb[0] = clear.Red();
+            rgb[1] = clear.Green();
+            rgb[2] = clear.Blue();
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            rgb[k] = static_cast<unsigned char>((rgb[k] * a + 255 * (255 - a) + 127) / 255);
+        // An edge that came out as the clear colour would be cut away.
+        if (rgb[0] == clear.Red() && rgb[1] == clear.Green() && rgb[2] == clear.Blue())
+            rgb[1] = static_cast<unsigned char>(rgb[1] ^ 1);
+    }
+    image.ClearAlpha();
+}
 
 void RecordImage(const wxAuiToolBarItem& button, int command)
 {
@@ -257,6 +356,8 @@ void SetToolbarButtonImage(wxAuiToolBar& toolbar, int command, int image, bool u
 
 void ApplyToolbarImages(wxAuiToolBar& toolbar)
 {
+    if (dynamic_cast<qvVeskHighlightingToolbarArt*>(toolbar.GetArtProvider()) == nullptr)
+        toolbar.SetArtProvider(new qvVeskHighlightingToolbarArt);
     const std::vector<wxBitmap>& main = KitLists()[kKitImagesMain];
     const std::vector<wxBitmap>& cold = KitLists()[kKitImagesCold];
     const std::vector<wxBitmap>& disabled = KitLists()[kKitImagesDisabled];
@@ -464,13 +565,29 @@ bool LoadGuiPng(int id, wxImage& image)
 {
     if (id < 0)
         return false;
-    const qvVeskGuiResource resource = FindGuiResource(kPngResourceType, static_cast<unsigned>(id));
+    const qvVeskGuiResource resource = FindGuiResource(kSvgResourceType, static_cast<unsigned>(id));
     if (resource.data == nullptr)
         return false;
+    // Pictures go on to PNG files (alternate images, screenshots) after this.
     EnsurePngHandler();
-    wxLogNull quiet;
-    wxMemoryInputStream stream(resource.data, resource.size);
-    return image.LoadFile(stream, wxBITMAP_TYPE_PNG) && image.IsOk();
+    const std::string text(reinterpret_cast<const char*>(resource.data), resource.size);
+    const int width = SvgAttribute(text, "width");
+    const int height = SvgAttribute(text, "height");
+    if (width <= 0 || height <= 0)
+        return false;
+    const wxBitmapBundle bundle = wxBitmapBundle::FromSVG(text.c_str(), wxSize(width, height));
+    if (!bundle.IsOk())
+        return false;
+    const wxBitmap bitmap = bundle.GetBitmap(wxSize(width, height));
+    if (!bitmap.IsOk())
+        return false;
+    image = bitmap.ConvertToImage();
+    if (!image.IsOk())
+        return false;
+    const std::string clear = SvgAttributeText(text, "qv-clear");
+    if (!clear.empty())
+        FlattenOnClearColour(image, wxColour(clear));
+    return true;
 }
 
 wxIcon LoadPngIcon(int id)

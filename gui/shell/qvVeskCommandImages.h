@@ -82,6 +82,9 @@ struct qvVeskMenuButton
 {
     int command = 0;
     std::string text;
+    // Plain, check or radio, as the menu item it comes from (wxItemKind):
+    // the popups made again from the buttons must show their marks.
+    int kind = 0;
     std::vector<qvVeskMenuButton> items;
 };
 // As TranslateMenu, over a list of menu buttons (menu-button texts).

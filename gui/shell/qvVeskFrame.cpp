@@ -13,11 +13,11 @@
 #include "outside/veskan/model/qvVeskanUtils.h"
 
 #include "gui/analysis/qvVeskBarToolpathAnalysis.h"
+#include "gui/analysis/qvVeskDialogCollCheckGroup.h"
+#include "gui/analysis/qvVeskPPageCollCheck.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/analysis/qvVeskViewStats.h"
 #include "gui/shell/qvVeskBarAxisSliders.h"
-#include "gui/analysis/qvVeskDialogCollCheckGroup.h"
-#include "gui/analysis/qvVeskPPageCollCheck.h"
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
 #include "gui/shell/qvVeskBarSimulation.h"
@@ -42,9 +42,12 @@
 #include "platform/kit/qvKitMessages.h"
 #include "platform/kit/qvKitText.h"
 #include "platform/kit/qvKitWindow.h"
+#include "platform/qvFiles.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
+
+#include <filesystem>
 
 using platform::kit::GetCommandOfWxId;
 using platform::kit::GetWxCommandId;
@@ -74,7 +77,8 @@ const char* const qvVeskFrame::kMenuBar = "MenuBar";
 namespace
 {
 
-const wxSize kFrameSize(1024, 768);
+// Share of the screen's work area a window takes at its first start.
+const double kFirstStartShare = 0.95;
 const int kIdMenuBar = 0xE806;
 // Buttons whose images the controller swaps, and the commands of the images.
 const int kCommandRun = 35775;
@@ -159,6 +163,23 @@ void FramePrompt(unsigned command, std::string& text)
     }
 }
 
+// The program, then the machine and the NC file when they are loaded:
+// "qvsimgui — mill5x_tt_demo — demo5x.cl".
+std::string JobTitle(const qvVeskGuiController* controller)
+{
+    std::string title = std::filesystem::path(platform::GetExecutablePath()).stem().string();
+    const qvVeskanFacade* core = controller != nullptr ? controller->GetCoreFacade() : nullptr;
+    if (core == nullptr)
+        return title;
+    const char* const kDash = " \u2014 ";
+    if (core->IsMachineLoaded() && !core->GetMachineFileName().empty())
+        title += kDash + std::filesystem::path(core->GetMachineFileName()).stem().string();
+    if (!core->IsMoveListEmpty() && !controller->GetToolPathFileName().empty())
+        title +=
+            kDash + std::filesystem::path(controller->GetToolPathFileName()).filename().string();
+    return title;
+}
+
 int DockPosition(const std::string& name)
 {
     for (size_t i = 0; i < sizeof kDockOrder / sizeof kDockOrder[0]; ++i)
@@ -190,7 +211,12 @@ bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
 {
     m_nAppLook = qvVeskGuiController::ReadRegistry("ApplicationLook", kDefaultApplicationLook);
     m_alternateResourcesFileName = qvVeskGuiController::GetAlternateResourcesFileName();
-    if (!qvBcgFrame::Create(parent, wxEmptyString, wxDefaultPosition, kFrameSize, style))
+    const wxRect area = wxDisplay().GetClientArea();
+    const wxSize size(static_cast<int>(area.width * kFirstStartShare),
+                      static_cast<int>(area.height * kFirstStartShare));
+    const wxPoint origin =
+        parent == nullptr ? area.GetPosition() + (area.GetSize() - size) / 2 : wxDefaultPosition;
+    if (!qvBcgFrame::Create(parent, wxEmptyString, origin, size, style))
         return false;
     Bind(platform::kit::QV_EVT_KIT_MESSAGE, &qvVeskFrame::OnKitMessage, this);
     Bind(wxEVT_CLOSE_WINDOW, &qvVeskFrame::OnClose, this);
@@ -368,6 +394,7 @@ bool qvVeskFrame::CreateMenuBar()
         return false;
     }
     const std::string caption = GetMenuBarText(0);
+    m_wndMenuBar->SetName(kMenuBar);
     m_wndMenuBar->SetLabel(platform::kit::FromAnsi(caption));
     m_wndMenuBar->SetDefaultMenu(*LoadMenuResource(qvVeskMenus::kMainMenu));
     wxAuiPaneInfo pane;
@@ -733,6 +760,8 @@ void qvVeskFrame::OnUpdateFrameTitle()
         title = controller->GetCoreFacade()->GetCaption();
     if (title.empty())
         title = m_document.GetTitle();
+    if (title.empty())
+        title = JobTitle(controller);
     // The caption names the machine's file, as the file system spells it.
     const wxString text = wxString::FromUTF8(title);
     if (GetTitle() != text)

@@ -112,6 +112,7 @@ public:
     static constexpr int kCommandHelp = 2000;
     static constexpr int kCommandAbout = 57664;
     // The help files looked for beside the GUI library, in this order.
+    static const char* const kHelpPage;
     static const char* const kHelpFile;
     static const char* const kHelpFileFallback;
     // The host program's library that may show its own About box, and its export.
@@ -142,6 +143,9 @@ public:
     static SavePresentationDialog SetSavePresentationDialog(SavePresentationDialog dialog);
     static AboutDialog SetAboutDialog(AboutDialog dialog);
     static HelpOpener SetHelpOpener(HelpOpener opener);
+    // The folder the help is looked for in; empty (the default) for the
+    // GUI library's own. Returns the one before.
+    static std::string SetHelpFolder(const std::string& folder);
     // The help file in the folder; empty when there is none.
     static std::string FindHelpFile(const std::string& folder);
 
@@ -248,7 +252,8 @@ public:
     qvVeskMenuBar* GetVeskMenuBar() const { return m_wndMenuBar; }
     // The core's tool-path manager, for the tool-path analysis bar.
     void SetToolpathManager(misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager);
-    // The title: the core's caption, else the document's title.
+    // The title: the core's caption, else the document's title, else the
+    // program's name with the machine's and the NC file's.
     void OnUpdateFrameTitle();
 
     // Places the frame on the whole work area of its display.

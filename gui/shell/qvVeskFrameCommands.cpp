@@ -27,6 +27,9 @@
 #include "platform/qvSharedLibrary.h"
 #include "post/machine/qvIMachineStream.h"
 
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/html/htmlwin.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
@@ -35,6 +38,7 @@
 using platform::kit::GetCommandOfWxId;
 using platform::kit::GetWxCommandId;
 
+const char* const qvVeskFrame::kHelpPage = "veskan-help.html";
 const char* const qvVeskFrame::kHelpFile = "veskan.chm";
 const char* const qvVeskFrame::kHelpFileFallback = "Quorvin_-_Documentation.chm";
 const char* const qvVeskFrame::kCustomAboutLibrary = "libqvVeskanCustom_res.so";
@@ -42,11 +46,17 @@ const char* const qvVeskFrame::kCustomAboutExport = "ShowAboutDialogBox";
 
 namespace
 {
+// The window that shows the help page, found again by these names.
+const char* const kHelpWindowName = "HelpWindow";
+const char* const kHelpPageName = "HelpPage";
+const wxSize kHelpWindowSize(720, 640);
 
 // File menu.
 const int kCommandOpenNc = 35783;
 const int kCommandCreatePresentation = 35784;
 const int kCommandCreateReport = 35966;
+// The report save dialog's filter name.
+const int kReportFilterText = 24;
 // View menu.
 const int kCommandFitToScreen = 35916;
 const int kCommandIsometric = 35915;
@@ -181,12 +191,13 @@ bool AskForPresentation(wxWindow* parent, const std::string&,
                         qvVeskFrame::PresentationRequest& request)
 {
     qvVeskPresentationTarget target;
-    if (!qvVeskDialogSavePresentation::Ask(platform::kit::ToHandle(parent), canAddDependences(),
-                                           target))
+    // No choice of Windows platforms: the libraries go with the launcher
+    // whenever they can.
+    if (!qvVeskDialogSavePresentation::Ask(platform::kit::ToHandle(parent), false, target))
         return false;
     request.path = target.path;
     request.caption = target.caption;
-    request.platformOption = target.platformOption;
+    request.platformOption = canAddDependences();
     return true;
 }
 
@@ -203,9 +214,39 @@ qvVeskFrame::AboutDialog& AboutHook()
     return dialog;
 }
 
+// The shipped help is an HTML page shown in a window of the GUI's own: no
+// browser needs to be there.
+void ShowHtmlHelp(const std::string& path)
+{
+    auto* frame = dynamic_cast<wxFrame*>(wxWindow::FindWindowByName(kHelpWindowName));
+    if (frame == nullptr)
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, kHelpWindowSize,
+                            wxDEFAULT_FRAME_STYLE, kHelpWindowName);
+        new wxHtmlWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_DEFAULT_STYLE,
+                         kHelpPageName);
+    }
+    auto* page = dynamic_cast<wxHtmlWindow*>(frame->FindWindow(kHelpPageName));
+    if (page != nullptr && page->LoadFile(wxFileName(wxString::FromUTF8(path))))
+        frame->SetTitle(page->GetOpenedPageTitle());
+    frame->Show();
+    frame->Raise();
+}
+
 void OpenWithDesktop(const std::string& path)
 {
+    if (std::filesystem::path(path).extension() == ".html")
+    {
+        ShowHtmlHelp(path);
+        return;
+    }
     wxLaunchDefaultApplication(wxString::FromUTF8(path));
+}
+
+std::string& HelpFolderHook()
+{
+    static std::string folder;
+    return folder;
 }
 
 qvVeskFrame::HelpOpener& HelpOpenerHook()
@@ -233,6 +274,13 @@ qvVeskFrame::AboutDialog qvVeskFrame::SetAboutDialog(AboutDialog dialog)
 {
     AboutDialog previous = std::move(AboutHook());
     AboutHook() = std::move(dialog);
+    return previous;
+}
+
+std::string qvVeskFrame::SetHelpFolder(const std::string& folder)
+{
+    std::string previous = std::move(HelpFolderHook());
+    HelpFolderHook() = folder;
     return previous;
 }
 
@@ -440,7 +488,7 @@ void qvVeskFrame::SavePresentation()
     RunReported(
         [this, &dialog]
         {
-            const std::string filter = GetResourceText(17, "qvVeskan") + "(*.exe)|*.exe||";
+            const std::string filter = GetResourceText(17, "qvVeskan") + "(Pandrel)|*||";
             PresentationRequest request;
             if (!dialog(this, filter, &qvVeskanUtils::CanAddDependences, request))
                 return;
@@ -452,8 +500,8 @@ void qvVeskFrame::SavePresentation()
 void qvVeskFrame::CreateReport()
 {
     std::string path;
-    if (platform::kit::RunFileDialog(false, "xml", "", "Create XML report(*.xml)|*.xml||", path) !=
-        platform::kit::kKitFileOk)
+    const std::string filter = GetResourceTextOrLabel(kReportFilterText, "VeskReport") + "|*.xml||";
+    if (platform::kit::RunFileDialog(false, "xml", "", filter, path) != platform::kit::kKitFileOk)
         return;
     GetGuiController()->SimulateAllAndWriteReport(path);
 }
@@ -1256,9 +1304,14 @@ std::string qvVeskFrame::FindHelpFile(const std::string& folder)
 {
     if (folder.empty())
         return "";
-    for (const char* name : {kHelpFile, kHelpFileFallback})
+    // The page the suite ships, beside the library in the build tree or in
+    // the installed share folder, before the other systems' help files.
+    const std::filesystem::path base(folder);
+    const std::filesystem::path candidates[] = {base / kHelpPage,
+                                                base.parent_path() / "share" / "qvsim" / kHelpPage,
+                                                base / kHelpFile, base / kHelpFileFallback};
+    for (const std::filesystem::path& path : candidates)
     {
-        const std::filesystem::path path = std::filesystem::path(folder) / name;
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error))
             return path.string();
@@ -1269,8 +1322,11 @@ std::string qvVeskFrame::FindHelpFile(const std::string& folder)
 void qvVeskFrame::ShowHelp()
 {
     const std::string library = GetGuiLibraryPath();
-    const std::string file =
-        library.empty() ? "" : FindHelpFile(std::filesystem::path(library).parent_path().string());
+    const std::string folder = !HelpFolderHook().empty() ? HelpFolderHook()
+                               : library.empty()
+                                   ? ""
+                                   : std::filesystem::path(library).parent_path().string();
+    const std::string file = FindHelpFile(folder);
     if (!file.empty())
     {
         // A copy: the opener may replace itself.

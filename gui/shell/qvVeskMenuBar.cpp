@@ -1,7 +1,10 @@
 #include "gui/shell/qvVeskMenuBar.h"
 #include "platform/kit/qvKitText.h"
 
+#include <wx/dc.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
 
 #include <memory>
 
@@ -19,6 +22,8 @@ std::vector<qvVeskMenuButton> ButtonsOf(const wxMenu& menu)
             button.items = ButtonsOf(*item->GetSubMenu());
         else
             button.command = item->IsSeparator() ? 0 : GetCommandOfItemId(item->GetId());
+        if (item->IsCheck() || item->IsRadio())
+            button.kind = item->GetKind();
         buttons.push_back(button);
     }
     return buttons;
@@ -37,9 +42,65 @@ void FillMenu(wxMenu& menu, const std::vector<qvVeskMenuButton>& buttons)
         else if (button.command == 0)
             menu.AppendSeparator();
         else
-            menu.Append(GetItemIdOfCommand(button.command), platform::kit::FromAnsi(button.text));
+            menu.Append(GetItemIdOfCommand(button.command), platform::kit::FromAnsi(button.text),
+                        wxEmptyString,
+                        button.kind == wxITEM_CHECK   ? wxITEM_CHECK
+                        : button.kind == wxITEM_RADIO ? wxITEM_RADIO
+                                                      : wxITEM_NORMAL);
     }
 }
+
+// Menu titles mark their mnemonic with '&' ("&&" for a plain '&'); a tool
+// would show the marks themselves. The title's letters without the marks and
+// the index of the mnemonic letter in them (-1 for none).
+std::pair<wxString, int> SplitMnemonic(const wxString& title)
+{
+    wxString letters;
+    int mnemonic = -1;
+    for (size_t i = 0; i < title.length(); ++i)
+    {
+        if (title[i] == '&' && i + 1 < title.length())
+        {
+            ++i;
+            if (title[i] != '&' && mnemonic < 0)
+                mnemonic = static_cast<int>(letters.length());
+        }
+        letters += title[i];
+    }
+    return {letters, mnemonic};
+}
+
+// Draws the tools as the default art does, the title's mnemonic underlined
+// as in a menu bar. A tool keeps the mnemonic's index + 1 as its user data.
+class MnemonicArt : public wxAuiDefaultToolBarArt
+{
+public:
+    wxAuiToolBarArt* Clone() override { return new MnemonicArt(*this); }
+
+    void DrawButton(wxDC& dc, wxWindow* wnd, const wxAuiToolBarItem& item,
+                    const wxRect& rect) override
+    {
+        wxAuiToolBarItem frame(item);
+        frame.SetLabel(wxString());
+        wxAuiDefaultToolBarArt::DrawButton(dc, wnd, frame, rect);
+        if (!(m_flags & wxAUI_TB_TEXT) || item.GetLabel().empty())
+            return;
+        dc.SetFont(m_font);
+        dc.SetTextForeground(wxSystemSettings::GetColour(
+            item.GetState() & wxAUI_BUTTON_STATE_DISABLED ? wxSYS_COLOUR_GRAYTEXT
+                                                          : wxSYS_COLOUR_BTNTEXT));
+        // Where the default art puts a label right of a tool without image.
+        wxRect text = rect;
+        text.x += wnd->FromDIP(kLabelInset);
+        text.width -= wnd->FromDIP(kLabelInset);
+        dc.DrawLabel(item.GetLabel(), text, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL,
+                     static_cast<int>(item.GetUserData()) - 1);
+    }
+
+private:
+    // The image's margin and the gap after it.
+    static constexpr int kLabelInset = 6;
+};
 
 } // namespace
 
@@ -50,6 +111,7 @@ bool qvVeskMenuBar::Create(wxWindow* parent, int id)
     if (!wxAuiToolBar::Create(parent, id, wxDefaultPosition, wxDefaultSize,
                               wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT))
         return false;
+    SetArtProvider(new MnemonicArt);
     Bind(wxEVT_TOOL, &qvVeskMenuBar::OnButton, this);
     return true;
 }
@@ -107,7 +169,10 @@ void qvVeskMenuBar::RebuildTools()
         if (button.items.empty() && button.command == 0)
             AddSeparator();
         else
-            AddTool(id, platform::kit::FromAnsi(button.text), wxNullBitmap);
+        {
+            const auto title = SplitMnemonic(platform::kit::FromAnsi(button.text));
+            AddTool(id, title.first, wxNullBitmap)->SetUserData(title.second + 1);
+        }
     }
     Realize();
 }

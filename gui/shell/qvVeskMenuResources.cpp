@@ -18,6 +18,7 @@ struct Entry
     {
         kPlain,
         kCheck,
+        kRadio,
         kSeparator,
         kPopup
     };
@@ -35,11 +36,11 @@ Entry Check(int command, const char* text)
 {
     return {Entry::kCheck, command, text, {}};
 }
-// A radio mark that the update handlers set, not a wx radio group: wx would
-// move the mark by itself on every click.
+// Consecutive radio entries are one group; the update handlers set the mark
+// every time the popup opens (it is made again for each opening).
 Entry Radio(int command, const char* text)
 {
-    return Check(command, text);
+    return {Entry::kRadio, command, text, {}};
 }
 Entry Separator()
 {
@@ -83,7 +84,7 @@ std::vector<Entry> MainMenu()
                              Check(36270, "Segment")}),
                       Separator(), Check(36242, "Tool Vector"), Check(36254, "Toolpath Points"),
                       Check(36266, "Leads"), Check(36268, "Links")})}),
-        Popup("&Machine", {Item(35994, "New"), Item(35995, "Open..."), Item(35997, "Edit"),
+        Popup("&Machine", {Item(35994, "New"), Item(35995, "Open..."), Check(35997, "Edit"),
                            Item(35996, "Save"), Item(36203, "Save As...")}),
         Popup("&Control",
               {Item(35775, "&Run"), Item(35776, "Pa&use"), Item(35777, "&Stop"), Separator(),
@@ -143,6 +144,9 @@ void Fill(wxMenu& menu, const std::vector<Entry>& entries)
             break;
         case Entry::kCheck:
             menu.AppendCheckItem(GetItemIdOfCommand(entry.command), text);
+            break;
+        case Entry::kRadio:
+            menu.AppendRadioItem(GetItemIdOfCommand(entry.command), text);
             break;
         }
     }

@@ -8,10 +8,15 @@
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
+#include <algorithm>
+
 namespace
 {
 
 const int kTextId = 127;
+// The row's image and the space around its text.
+const int kRowImageSize = 16;
+const int kRowTextMargin = 16;
 const char* const kTextSection = "qvVeskan";
 const wxColour kMaskColour(255, 0, 255);
 
@@ -180,7 +185,13 @@ void qvVeskOperationList::OnItemSelected(wxListEvent& event)
 
 void qvVeskOperationList::SizeColumn()
 {
-    m_list->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
+    // The kit's list measures a virtual list by its header alone, a single
+    // space: the rows' texts would be cut to their first letter.
+    int width = m_list->GetClientSize().x;
+    for (const std::string& row : m_rows)
+        width = std::max(width, m_list->GetTextExtent(wxString::FromUTF8(row)).x + kRowImageSize +
+                                    kRowTextMargin);
+    m_list->SetColumnWidth(0, width);
 }
 
 void qvVeskOperationList::RefreshRow(int row)

@@ -256,6 +256,10 @@ TEST_P(ArcMove, FollowsTheHelixFromThePreviousMoveToTheEnd)
         EXPECT_GT(t, before);
         if (last != nullptr)
         {
+            // Every step after the start runs at the arc's feed, not blended
+            // from the move before (80, not rapid).
+            EXPECT_EQ(move->GetValue2(), c.feed);
+            EXPECT_EQ(move->GetFlag(), c.rapid != 0);
             const P3& q = last->GetPosition();
             for (int k = 1; k < 32; ++k)
             {

@@ -149,6 +149,29 @@ const std::list<post::qvPosted5axMove>& Emitted(qvAutoPointer<qvCLFile>& file)
     return file->GetMachineMoves()->GetMoves();
 }
 
+// Each compensated move takes its own time, its tip's path at the
+// recorded feed (250 per minute) from the tip before; the first has no move
+// before it and keeps the first recorded move's. Then the time is the
+// first recorded move's, for comparing the rest.
+void ExpectOwnTime(post::qvPosted5axMove& move, const post::qvPosted5axMove* before,
+                   const post::qvPosted5axMove& first)
+{
+    if (before != nullptr)
+    {
+        const P d = move.GetPartPosition() - before->GetPartPosition();
+        const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (length > 1e-9)
+        {
+            EXPECT_NEAR(length / 250.0 * 60.0, move.GetTime(), 1e-9);
+        }
+    }
+    else
+    {
+        EXPECT_EQ(first.GetTime(), move.GetTime());
+    }
+    move.SetTime(first.GetTime());
+}
+
 // Numbers run on from the first recorded tag, all with its label.
 void ExpectNumbering(qvAutoPointer<qvCLFile>& file)
 {
@@ -301,10 +324,14 @@ TEST(ClCutterCompensation, TipModeSquare)
             qvCLFile::ApplyCutterCompensation(file);
             ExpectEnded(file, side, value);
             ExpectOffsetSquare(TipsOf(file), side, value);
-            // The machine stands over each compensated tip; the rest is the
-            // first recorded move's.
-            for (post::qvPosted5axMove move : Emitted(file))
+            // The machine stands over each compensated tip; the rest but the
+            // time is the first recorded move's.
+            const post::qvPosted5axMove* before = nullptr;
+            for (const post::qvPosted5axMove& emitted : Emitted(file))
             {
+                post::qvPosted5axMove move = emitted;
+                ExpectOwnTime(move, before, recorded.front());
+                before = &emitted;
                 const P tip = move.GetPartPosition();
                 EXPECT_EQ(kZ, tip.z);
                 const P expected = ThreeAxisMachinePosition(tip);
@@ -358,8 +385,12 @@ TEST(ClCutterCompensation, MachineModeSquare)
             ExpectEnded(file, side, 10.0);
 
             std::vector<XY> tips;
-            for (post::qvPosted5axMove move : Emitted(file))
+            const post::qvPosted5axMove* before = nullptr;
+            for (const post::qvPosted5axMove& emitted : Emitted(file))
             {
+                post::qvPosted5axMove move = emitted;
+                ExpectOwnTime(move, before, recorded.front());
+                before = &emitted;
                 const V tip = chain.InPart(AxesOf(move)).tip;
                 EXPECT_NEAR(kZ, static_cast<double>(tip.z), 1e-9);
                 ExpectNear(move.GetPartPosition(), tip, 1e-9, "tip");

@@ -13,6 +13,7 @@
 #include <wx/aui/auibook.h>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace platform
@@ -68,6 +69,9 @@ bool KeepsState(wxWindow* window)
     return toolbar == nullptr || toolbar->KeepsStateInWorkspace();
 }
 
+// What the manager draws around a docked toolbar: its gripper and borders.
+constexpr int kToolbarFrameWidth = 14;
+
 // Pages keep their fixed order, so tabs neither move nor split.
 constexpr long kTabbedBarStyle =
     wxAUI_NB_TOP | wxAUI_NB_SCROLL_BUTTONS | wxAUI_NB_CLOSE_ON_ACTIVE_TAB;
@@ -75,6 +79,27 @@ constexpr long kTabbedBarStyle =
 bool IsDockingPane(const wxAuiPaneInfo& pane)
 {
     return pane.IsOk() && !pane.IsToolbar() && pane.dock_direction != wxAUI_DOCK_CENTRE;
+}
+
+// The event keeps its check flag in a protected member; a pointer to it
+// named through a derived class is the legal way to clear it.
+struct UpdateUIAccess : wxUpdateUIEvent
+{
+    static constexpr bool wxUpdateUIEvent::*kSetChecked = &UpdateUIAccess::m_setChecked;
+};
+
+// A handler that serves both a check item and a plain one (a toolbar's
+// button and a menu's entry) checks whatever asks.
+void DropCheckOfPlainItem(wxUpdateUIEvent& event)
+{
+    if (!event.GetSetChecked())
+        return;
+    const wxMenu* menu = wxDynamicCast(event.GetEventObject(), wxMenu);
+    if (menu == nullptr)
+        return;
+    const wxMenuItem* item = menu->FindItem(event.GetId());
+    if (item != nullptr && !item->IsCheckable())
+        event.*UpdateUIAccess::kSetChecked = false;
 }
 
 } // namespace
@@ -85,6 +110,7 @@ qvBcgFrame::qvBcgFrame()
     Bind(wxEVT_MENU_HIGHLIGHT, &qvBcgFrame::OnMenuHighlight, this);
     Bind(wxEVT_MENU_CLOSE, &qvBcgFrame::OnMenuClose, this);
     Bind(wxEVT_AUI_PANE_CLOSE, &qvBcgFrame::OnPaneClose, this);
+    Bind(wxEVT_SIZE, &qvBcgFrame::OnSize, this);
 }
 
 qvBcgFrame::~qvBcgFrame()
@@ -648,8 +674,78 @@ void qvBcgFrame::OnMenuHighlight(wxMenuEvent& event)
     DoGiveHelp(FromAnsi(GetMessageString(static_cast<unsigned>(ToCommand(id)))), true);
 }
 
+void qvBcgFrame::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // The manager, pushed before the frame, has taken the new size; the
+    // rows are settled before anything is drawn at it.
+    WrapToolbarRows();
+}
+
+bool qvBcgFrame::WrapToolbarRows()
+{
+    const int width = GetClientSize().x;
+    if (width <= 0)
+        return false;
+    // The docked toolbars of each layer at the top, in the order they stand.
+    std::map<int, std::vector<wxAuiPaneInfo*>> layers;
+    wxAuiPaneInfoArray& panes = m_dockManager.GetAllPanes();
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+    {
+        wxAuiPaneInfo& pane = panes.Item(i);
+        if (pane.IsToolbar() && pane.IsShown() && pane.IsDocked() &&
+            pane.dock_direction == wxAUI_DOCK_TOP && pane.window != nullptr)
+            layers[pane.dock_layer].push_back(&pane);
+    }
+    bool changed = false;
+    for (auto& layer : layers)
+    {
+        std::vector<wxAuiPaneInfo*>& bars = layer.second;
+        std::stable_sort(bars.begin(), bars.end(),
+                         [](const wxAuiPaneInfo* a, const wxAuiPaneInfo* b) {
+                             return a->dock_row != b->dock_row ? a->dock_row < b->dock_row
+                                                               : a->dock_pos < b->dock_pos;
+                         });
+        // A toolbar that does not fit beside the others opens the next row,
+        // so that no button hides behind a chevron.
+        int row = 0;
+        int used = 0;
+        for (wxAuiPaneInfo* bar : bars)
+        {
+            // A layout keeps the size a toolbar had when it was saved; its
+            // buttons may have grown since (menu buttons with their arrow),
+            // and the bar measures itself anew only when laid out again.
+            if (auto* toolbar = dynamic_cast<wxAuiToolBar*>(bar->window))
+                toolbar->Realize();
+            const wxSize best = bar->window->GetBestSize();
+            if (bar->best_size != best)
+            {
+                bar->best_size = best;
+                changed = true;
+            }
+            const int barWidth = best.x + kToolbarFrameWidth;
+            if (used > 0 && used + barWidth > width)
+            {
+                ++row;
+                used = 0;
+            }
+            if (bar->dock_row != row || bar->dock_pos != used)
+            {
+                bar->dock_row = row;
+                bar->dock_pos = used;
+                changed = true;
+            }
+            used += barWidth;
+        }
+    }
+    if (changed)
+        m_dockManager.Update();
+    return changed;
+}
+
 void qvBcgFrame::UpdateAfterLayout()
 {
+    WrapToolbarRows();
     if (m_layoutCallback != nullptr)
         m_layoutCallback(this);
     OnAfterLayout();
@@ -682,6 +778,14 @@ bool qvBcgFrame::TryBefore(wxEvent& event)
     return wxFrame::TryBefore(event);
 }
 
+bool qvBcgFrame::ProcessEvent(wxEvent& event)
+{
+    const bool handled = wxFrame::ProcessEvent(event);
+    if (event.GetEventType() == wxEVT_UPDATE_UI)
+        DropCheckOfPlainItem(static_cast<wxUpdateUIEvent&>(event));
+    return handled;
+}
+
 void qvBcgFrame::PrepareWindowMenu(wxMenu* popup)
 {
     if (popup == nullptr || m_windowMenuPlaceholder == 0)
@@ -712,7 +816,8 @@ void qvBcgFrame::PrepareWindowMenu(wxMenu* popup)
         if (m_viewCommands[index] == 0)
             continue;
         const int id = GetWxCommandId(static_cast<int>(m_viewCommands[index]));
-        popup->Append(id, m_views[index]->GetLabel());
+        // Its mark shows whether the view is shown.
+        popup->AppendCheckItem(id, m_views[index]->GetLabel());
         m_windowMenuItems.push_back(id);
     }
     // Every item asks for its state now; one that nothing serves is disabled.

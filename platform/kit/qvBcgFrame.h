@@ -9,6 +9,7 @@
 
 class wxMenu;
 class wxMenuEvent;
+class wxSizeEvent;
 
 namespace platform
 {
@@ -144,6 +145,9 @@ public:
     void* GetModuleState() const { return m_moduleState; }
 
     void SetLayoutCallback(qvBcgLayoutCallback callback) { m_layoutCallback = callback; }
+    // Toolbars docked at the top that do not fit the window's width beside
+    // each other go to further rows; true when one moved.
+    bool WrapToolbarRows();
     // The layout callback, when set, then OnAfterLayout.
     virtual void UpdateAfterLayout();
     virtual void OnAfterLayout() {}
@@ -161,11 +165,17 @@ public:
     static std::string GetToolbarValueName(const std::string& toolbarName);
     static std::string GetTabbedBarName(const std::string& firstPageName);
 
+    // After the handlers: a check state set for a plain menu item is
+    // dropped, so that it never reaches the item (wx refuses it with an
+    // assertion).
+    bool ProcessEvent(wxEvent& event) override;
+
 protected:
     bool TryBefore(wxEvent& event) override;
 
 private:
     void OnMenuOpen(wxMenuEvent& event);
+    void OnSize(wxSizeEvent& event);
     void OnMenuHighlight(wxMenuEvent& event);
     void OnMenuClose(wxMenuEvent& event);
     void OnPaneClose(wxAuiManagerEvent& event);

@@ -255,13 +255,13 @@ qvKitMessageBoxRunner SetMessageBoxRunner(qvKitMessageBoxRunner runner)
     return Replace(g_messageBoxRunner, std::move(runner));
 }
 
-bool InstallMessageBoxHandler()
+bool InstallMessageBoxHandler(const qvKitMessageBoxLabels& labels)
 {
     const char* mode = std::getenv("QV_MESSAGEBOX");
     if (mode != nullptr && std::strcmp(mode, "stderr") == 0)
         return false;
     SetMessageBoxHandler(
-        [](const std::string& caption, const std::string& text, uint32_t style)
+        [labels](const std::string& caption, const std::string& text, uint32_t style)
         {
             if (wxTheApp == nullptr)
             {
@@ -276,17 +276,17 @@ bool InstallMessageBoxHandler()
             if (set == MessageBoxYesNoCancel || set == MessageBoxYesNo)
             {
                 // Closing a box that asks gives its safe answer.
-                qvKitMessageBoxButtons buttons = {{"Yes", MessageBoxAnswerYes},
-                                                  {"No", MessageBoxAnswerNo}};
+                qvKitMessageBoxButtons buttons = {{labels.yes, MessageBoxAnswerYes},
+                                                  {labels.no, MessageBoxAnswerNo}};
                 if (set == MessageBoxYesNoCancel)
-                    buttons.push_back({"Cancel", MessageBoxAnswerCancel});
+                    buttons.push_back({labels.cancel, MessageBoxAnswerCancel});
                 return RunMessageBox(caption, text, buttons,
                                      set == MessageBoxYesNoCancel ? MessageBoxAnswerCancel
                                                                   : MessageBoxAnswerNo);
             }
-            qvKitMessageBoxButtons buttons = {{"OK", MessageBoxAnswerOk}};
+            qvKitMessageBoxButtons buttons = {{labels.ok, MessageBoxAnswerOk}};
             if (set == MessageBoxOkCancel)
-                buttons.push_back({"Cancel", MessageBoxAnswerCancel});
+                buttons.push_back({labels.cancel, MessageBoxAnswerCancel});
             return RunMessageBox(caption, text, buttons, MessageBoxAnswerOk);
         });
     return true;
@@ -301,7 +301,8 @@ int RunColourDialog(uint32_t initial, uint32_t& chosen, HWND parent)
     wxColourData data;
     data.SetChooseFull(true);
     data.SetColour(wxColour(static_cast<unsigned long>(initial)));
-    wxColourDialog dialog(parent != nullptr ? static_cast<wxWindow*>(parent) : DialogParent(), &data);
+    wxColourDialog dialog(parent != nullptr ? static_cast<wxWindow*>(parent) : DialogParent(),
+                          &data);
     if (dialog.ShowModal() != wxID_OK)
         return kKitColourCancel;
     // wx gives the colour in the same byte order.
@@ -358,9 +359,10 @@ int RunPopupMenu(wxWindow* owner, wxMenu& menu, const wxPoint& screenPoint)
 {
     if (owner == nullptr)
         return wxID_NONE;
-    const int chosen = g_popupMenuRunner
-                           ? g_popupMenuRunner(owner, menu, screenPoint)
-                           : owner->GetPopupMenuSelectionFromUser(menu, owner->ScreenToClient(screenPoint));
+    const int chosen =
+        g_popupMenuRunner
+            ? g_popupMenuRunner(owner, menu, screenPoint)
+            : owner->GetPopupMenuSelectionFromUser(menu, owner->ScreenToClient(screenPoint));
     if (chosen != wxID_NONE)
     {
         wxCommandEvent event(wxEVT_MENU, chosen);

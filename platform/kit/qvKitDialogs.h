@@ -32,10 +32,20 @@ int RunMessageBox(const std::string& caption, const std::string& text,
                   const qvKitMessageBoxButtons& buttons, int defaultResult);
 qvKitMessageBoxRunner SetMessageBoxRunner(qvKitMessageBoxRunner runner);
 
+// The words on the kit box's buttons, in the ANSI code page.
+struct qvKitMessageBoxLabels
+{
+    std::string ok = "OK";
+    std::string cancel = "Cancel";
+    std::string yes = "Yes";
+    std::string no = "No";
+};
+
 // Makes platform::ShowMessageBox show the kit's box (through the runner
-// above) while wx runs. With QV_MESSAGEBOX=stderr in the environment the box
-// without UI stays, for automation, and false is returned.
-bool InstallMessageBoxHandler();
+// above, with these button labels) while wx runs. With QV_MESSAGEBOX=stderr
+// in the environment the box without UI stays, for automation, and false is
+// returned.
+bool InstallMessageBoxHandler(const qvKitMessageBoxLabels& labels = qvKitMessageBoxLabels());
 
 // The colour dialog, opened with its custom colours shown, with the colour
 // as 0x00BBGGRR, over the parent window (none for null). Returns 1 with the

@@ -12,6 +12,9 @@ constexpr int kHostNumberTextSize = 1 + 309 + 1 + kHostMaxFixedDigits + 1;
 // printf's "%.*f" in full, whatever the magnitude; digits are capped at
 // kHostMaxFixedDigits.
 std::string HostFixed(double value, int digits);
+// The same text written at out, which has room for kHostNumberTextSize
+// characters; returns the end of the text. For writers of many numbers.
+char* HostWriteFixed(char* out, double value, int digits);
 // A JSON string: quotes and backslashes escaped, control characters as \u00XX.
 std::string HostJsonString(const std::string& text);
 // JSON has no infinities or NaN: they are null.

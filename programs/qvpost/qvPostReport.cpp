@@ -126,7 +126,7 @@ std::string PostReportText(const qvPostResult& r)
         out << "  solution switches    " << r.m_solutionSwitches << "\n";
     }
     out << "\ntime\n";
-    out << "  machining            " << Fixed(r.m_machiningTime, 3) << "\n";
+    out << "  machining            " << Fixed(r.m_machiningTime, 3) << " s\n";
     for (const qvPostStage& s : r.m_stages)
     {
         std::string name = "wall, " + s.m_name;

@@ -19,11 +19,14 @@
 #include "programs/hostkit/qvHostCommandLine.h"
 #include "programs/hostkit/qvHostOutputFolder.h"
 #include "programs/hostkit/qvHostProgressBar.h"
+#include "programs/hostkit/qvHostReportText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -117,16 +120,28 @@ const char* ReadingModeName(qvMachDefReader::ReadingMode mode)
     return "unknown";
 }
 
-// The rotary angles of a posted move, in the machine's order.
-std::vector<double> RotaryAngles(const post::qvPostedMove& move)
+// The rotary angles of a posted move in the machine's order, without a vector
+// per move; returns how many it has.
+size_t RotaryAngles(const post::qvPostedMove& move, double (&angles)[3])
 {
     if (const auto* m = dynamic_cast<const post::qvPosted4axMove*>(&move))
-        return {m->GetAngle()};
+    {
+        angles[0] = m->GetAngle();
+        return 1;
+    }
     if (const auto* m = dynamic_cast<const post::qvPosted5axMove*>(&move))
-        return {m->GetAngle(0), m->GetAngle(1)};
+    {
+        angles[0] = m->GetAngle(0);
+        angles[1] = m->GetAngle(1);
+        return 2;
+    }
     if (const auto* m = dynamic_cast<const post::qvPosted6axMove*>(&move))
-        return {m->GetAngle(0), m->GetAngle(1), m->GetAngle(2)};
-    return {};
+    {
+        for (int a = 0; a < 3; ++a)
+            angles[a] = m->GetAngle(a);
+        return 3;
+    }
+    return 0;
 }
 
 std::string Configuration(const misc::qvAutoPointer<post::qvMachDef>& definition)
@@ -287,8 +302,9 @@ void AnalysePostedMoves(const post::qvPostedTP& posted, const post::qvMachDef& m
 
         std::vector<double> values = {move.GetMachinePosition().x, move.GetMachinePosition().y,
                                       move.GetMachinePosition().z};
-        const std::vector<double> angles = RotaryAngles(move);
-        values.insert(values.end(), angles.begin(), angles.end());
+        double angles[3];
+        const size_t angleCount = RotaryAngles(move, angles);
+        values.insert(values.end(), angles, angles + angleCount);
         for (size_t a = 0; a < values.size() && a < result.m_ranges.size(); ++a)
         {
             qvPostAxisRange& r = result.m_ranges[a];
@@ -297,7 +313,7 @@ void AnalysePostedMoves(const post::qvPostedTP& posted, const post::qvMachDef& m
             rangeSeen[a] = true;
         }
 
-        if (five == nullptr || angles.size() != 2)
+        if (five == nullptr || angleCount != 2)
             continue;
         post::qvPosted5axTPCreator::qv5axSolutions solutions;
         try
@@ -356,14 +372,15 @@ void AnalysePostedMoves(const post::qvPostedTP& posted, const post::qvMachDef& m
         const size_t from = i > 0 ? i - 1 : i;
         const size_t to = end < moves.size() ? end : end - 1;
         bool wholeTurn = false;
-        const size_t axes = RotaryAngles(*moves[from]).size();
+        double first[3];
+        const size_t axes = RotaryAngles(*moves[from], first);
         for (size_t a = 0; a < axes; ++a)
         {
             double low = 1e308, high = -1e308;
             for (size_t k = from; k <= to; ++k)
             {
-                const std::vector<double> angles = RotaryAngles(*moves[k]);
-                if (a < angles.size())
+                double angles[3];
+                if (a < RotaryAngles(*moves[k], angles))
                 {
                     low = std::min(low, angles[a]);
                     high = std::max(high, angles[a]);
@@ -385,6 +402,58 @@ void AnalysePostedMoves(const post::qvPostedTP& posted, const post::qvMachDef& m
 namespace
 {
 
+// moves.csv is most of a big run's output: its numbers are written as "%.6f"
+// writes them, without printf, into one buffer written in large blocks.
+class qvCsvWriter
+{
+public:
+    explicit qvCsvWriter(std::FILE* out) : m_out(out), m_buffer(kBlock + kLineRoom)
+    {
+        m_end = m_buffer.data();
+    }
+
+    void Text(const std::string& text)
+    {
+        for (size_t at = 0; at < text.size(); at += kLineRoom)
+        {
+            const size_t size = std::min(kLineRoom, text.size() - at);
+            std::memcpy(m_end, text.data() + at, size);
+            m_end += size;
+            Flush();
+        }
+    }
+    void Separator() { *m_end++ = ','; }
+    void EndLine()
+    {
+        *m_end++ = '\n';
+        if (size_t(m_end - m_buffer.data()) >= kBlock)
+            Flush();
+    }
+    template <class T> void Integer(T value)
+    {
+        m_end = std::to_chars(m_end, m_end + kNumberRoom, value).ptr;
+    }
+    void Fixed(double value) { m_end = HostWriteFixed(m_end, value, kDecimals); }
+    bool Flush()
+    {
+        const size_t size = size_t(m_end - m_buffer.data());
+        m_good = m_good && (size == 0 || std::fwrite(m_buffer.data(), 1, size, m_out) == size);
+        m_end = m_buffer.data();
+        return m_good;
+    }
+
+private:
+    static constexpr size_t kBlock = size_t(1) << 20;
+    static constexpr size_t kNumberRoom = kHostNumberTextSize;
+    static constexpr int kDecimals = 6;
+    // A line holds at most 19 numbers; flushing at kBlock keeps room for one.
+    static constexpr size_t kLineRoom = 20 * (kNumberRoom + 1) + 1;
+    std::FILE* m_out;
+    std::vector<char> m_buffer;
+    char* m_end;
+    bool m_good = true;
+};
+
 void WriteMoves(const std::string& file, const post::qvPostedTP& posted,
                 const std::vector<std::string>& axisNames, qvHostProgressBar& bar)
 {
@@ -395,29 +464,60 @@ void WriteMoves(const std::string& file, const post::qvPostedTP& posted,
     for (const std::string& name : axisNames)
         header += "," + name;
     header += ",tip_x,tip_y,tip_z,i,j,k\n";
-    bool good = std::fputs(header.c_str(), out) >= 0;
+    // The writer buffers whole blocks itself.
+    std::setvbuf(out, nullptr, _IONBF, 0);
+    qvCsvWriter csv(out);
+    csv.Text(header);
     size_t index = 0;
     const size_t total = posted.Size();
+    bool good = true;
     for (auto it = posted.Begin(); it != posted.End() && good; ++it, ++index)
     {
         if (index % kProgressStep == 0)
+        {
             bar.SetMoves(index, total);
+            good = csv.Flush();
+        }
         const post::qvPostedMove& move = **it;
         const bool input = !move.HasNoInput();
-        std::fprintf(out, "%zu,%d,%d,%d,%d,%.6f,%.6f", index, input ? move.GetInputMoveIndex() : -1,
-                     input && move.IsInputInserted() ? 1 : 0, int(move.GetType()),
-                     move.IsRapid() ? 1 : 0, move.GetFeedRate(), move.GetTime());
+        csv.Integer(index);
+        csv.Separator();
+        csv.Integer(input ? move.GetInputMoveIndex() : -1);
+        csv.Separator();
+        csv.Integer(input && move.IsInputInserted() ? 1 : 0);
+        csv.Separator();
+        csv.Integer(int(move.GetType()));
+        csv.Separator();
+        csv.Integer(move.IsRapid() ? 1 : 0);
+        for (double value : {move.GetFeedRate(), move.GetTime()})
+        {
+            csv.Separator();
+            csv.Fixed(value);
+        }
         const Point& m = move.GetMachinePosition();
-        std::fprintf(out, ",%.6f,%.6f,%.6f", m.x, m.y, m.z);
-        const std::vector<double> angles = RotaryAngles(move);
+        for (double value : {m.x, m.y, m.z})
+        {
+            csv.Separator();
+            csv.Fixed(value);
+        }
+        double angles[3];
+        const size_t count = RotaryAngles(move, angles);
         for (size_t a = 0; a + 3 < axisNames.size(); ++a)
-            std::fprintf(out, ",%.6f", a < angles.size() ? angles[a] : 0.0);
+        {
+            csv.Separator();
+            csv.Fixed(a < count ? angles[a] : 0.0);
+        }
         const Point& p = move.GetPartPosition();
         const Point& o = move.GetToolOrientation();
-        good =
-            std::fprintf(out, ",%.6f,%.6f,%.6f,%.6f,%.6f,%.6f\n", p.x, p.y, p.z, o.x, o.y, o.z) > 0;
+        for (double value : {p.x, p.y, p.z, o.x, o.y, o.z})
+        {
+            csv.Separator();
+            csv.Fixed(value);
+        }
+        csv.EndLine();
     }
     bar.SetMoves(total, total);
+    good = csv.Flush() && good;
     good = std::fclose(out) == 0 && good;
     if (!good)
         HostRefuse("cannot write " + file);

@@ -54,6 +54,14 @@ std::string SimReportText(const qvSimResult& r)
         << ", tool changes: " << r.m_toolChanges << "\n";
     out << "moves: " << r.m_moves << " (rapid " << r.m_rapidMoves << ", feed " << r.m_feedMoves
         << ")\n";
+    out << "machining time: " << HostFixed(r.m_measure.m_time, 3) << " s, feed distance "
+        << HostFixed(r.m_measure.m_feedDistance, 3) << " mm, rapid distance "
+        << HostFixed(r.m_measure.m_rapidDistance, 3) << " mm\n";
+    for (const qvSimOperationMeasure& operation : r.m_operationMeasures)
+        out << "  operation " << operation.m_operation << ": "
+            << HostFixed(operation.m_measure.m_time, 3) << " s, feed "
+            << HostFixed(operation.m_measure.m_feedDistance, 3) << " mm, rapid "
+            << HostFixed(operation.m_measure.m_rapidDistance, 3) << " mm\n";
     out << "stock" << (r.m_stockGiven ? "" : " (feed moves' box)") << ": ("
         << HostFixed(r.m_stock[0], 3) << ", " << HostFixed(r.m_stock[1], 3) << ", "
         << HostFixed(r.m_stock[2], 3) << ") to (" << HostFixed(r.m_stock[3], 3) << ", "
@@ -113,6 +121,19 @@ std::string SimReportJson(const qvSimResult& r)
     out << "  \"moves\": " << r.m_moves << ",\n";
     out << "  \"rapid_moves\": " << r.m_rapidMoves << ",\n";
     out << "  \"feed_moves\": " << r.m_feedMoves << ",\n";
+    out << "  \"machining_time\": " << HostJsonNumber(r.m_measure.m_time, 6) << ",\n";
+    out << "  \"feed_distance\": " << HostJsonNumber(r.m_measure.m_feedDistance, 6) << ",\n";
+    out << "  \"rapid_distance\": " << HostJsonNumber(r.m_measure.m_rapidDistance, 6) << ",\n";
+    out << "  \"operation_measures\": ";
+    JsonList(out, r.m_operationMeasures,
+             [&out](const qvSimOperationMeasure& x)
+             {
+                 out << "\"operation\": " << x.m_operation
+                     << ", \"machining_time\": " << HostJsonNumber(x.m_measure.m_time, 6)
+                     << ", \"feed_distance\": " << HostJsonNumber(x.m_measure.m_feedDistance, 6)
+                     << ", \"rapid_distance\": " << HostJsonNumber(x.m_measure.m_rapidDistance, 6);
+             });
+    out << ",\n";
     out << "  \"stock\": [";
     for (int i = 0; i < 6; ++i)
         out << (i == 0 ? "" : ", ") << HostJsonNumber(r.m_stock[i], 4);

@@ -346,7 +346,10 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
         const misc::qvAutoPointer<cadcam::qvEnrichedPostedTP>& posted =
             operation.GetEnrichedPostedTP();
         if (posted.IsNull() || posted->IsEmpty())
+        {
+            result.m_operationMeasures.push_back({operation.GetNumber(), cadcam::qvMoveMeasure()});
             continue;
+        }
         const cadcam::qvEnrichedTool* entry = FindCuttingTool(operation.GetTools());
         if (entry == nullptr)
             HostRefuse("cannot cut operation " + std::to_string(operation.GetNumber()) +
@@ -383,6 +386,12 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
                                                                 : "axis " + std::to_string(i + 1));
         if (result.m_axisNames.empty())
             result.m_axisNames = names;
+        // The machine's order: the linear axes, then the rotary ones.
+        cadcam::qvMoveAxisKinds kinds(order.size(), false);
+        for (size_t i = kTranslationAxes; i < kinds.size(); ++i)
+            kinds[i] = true;
+        qvSimOperationMeasure operationMeasure;
+        operationMeasure.m_operation = operation.GetNumber();
         size_t number = 0;
         for (const cadcam::qvEnrichedPostedMove& move : *posted)
         {
@@ -404,6 +413,11 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
                         {RefOf(here), i < names.size() ? names[i] : "axis " + std::to_string(i + 1),
                          values[i], low ? limits[i].m_min : limits[i].m_max});
             }
+            // The machine runs on from the last move, of this operation or before.
+            const cadcam::qvMoveMeasure measure = cadcam::MeasureMove(
+                kinds, previous.size() == values.size() ? previous : std::vector<double>(), values,
+                rapid, move.GetFeedRate(), move.GetTime(), cadcam::qvMoveRates());
+            operationMeasure.m_measure += measure;
             // The axes move together: a move that turns a rotary axis is cut
             // in steps of the kinematics, as the tool tip follows an arc.
             const size_t steps = haveTip && previous.size() == values.size()
@@ -445,6 +459,8 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
             if (++done % kProgressMoves == 0)
                 bar.SetPosition(done);
         }
+        result.m_measure += operationMeasure.m_measure;
+        result.m_operationMeasures.push_back(operationMeasure);
     }
     bar.SetPosition(done);
     result.m_tools = job.m_tools.size();

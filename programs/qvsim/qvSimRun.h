@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/tools/qvMoveMeasure.h"
 #include "programs/qvsim/qvSimOptions.h"
 #include "programs/qvverify/qvVerifyRun.h"
 
@@ -39,6 +40,13 @@ struct qvSimGouge
     qvVerifyFinding m_finding;
 };
 
+// An operation's machining time and travel.
+struct qvSimOperationMeasure
+{
+    long m_operation = 0;
+    cadcam::qvMoveMeasure m_measure;
+};
+
 // What a run found, as the reports give it.
 struct qvSimResult
 {
@@ -49,6 +57,9 @@ struct qvSimResult
     size_t m_moves = 0;
     size_t m_rapidMoves = 0;
     size_t m_feedMoves = 0;
+    // Time and travel per operation, in their order, and of all.
+    std::vector<qvSimOperationMeasure> m_operationMeasures;
+    cadcam::qvMoveMeasure m_measure;
     // Changes from one tool to another between operations; the first tool
     // is no change.
     size_t m_toolChanges = 0;

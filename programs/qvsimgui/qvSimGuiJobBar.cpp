@@ -1,5 +1,6 @@
 #include "programs/qvsimgui/qvSimGuiJobBar.h"
 
+#include "foundation/post/qvResourceDll.h"
 #include "gui/shell/qvVeskGuiFactory.h"
 #include "gui/shell/qvVeskGuiGridWrapper.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -15,7 +16,23 @@
 namespace
 {
 
-const char* const kCaption = "Job";
+// The bar's texts, in the GUI's section "qvVeskan", with the words shown
+// when the texts are not loaded or lack them.
+const char* const kTextsSection = "qvVeskan";
+struct JobText
+{
+    uint32_t id;
+    const char* fallback;
+};
+const JobText kCaption = {300, "Job"};
+const JobText kFigureTitle = {301, "Figure"};
+const JobText kValueTitle = {302, "Value"};
+const JobText kMachineFile = {303, "Machine file"};
+const JobText kNcFile = {304, "NC file"};
+const JobText kOperations = {305, "Operations"};
+const JobText kMoves = {306, "Moves"};
+const JobText kTools = {307, "Tools"};
+const JobText kTotalTime = {308, "Total time"};
 const int kGridId = 1;
 const int kFigureColumn = 0;
 const int kValueColumn = 1;
@@ -43,10 +60,25 @@ std::string Seconds(double seconds)
     return text;
 }
 
+std::string Text(const misc::qvResourceIntf& texts, const JobText& text)
+{
+    if (texts.IsLoaded())
+    {
+        try
+        {
+            return texts.GetMsg(text.id, kTextsSection);
+        }
+        catch (...)
+        {
+        }
+    }
+    return text.fallback;
+}
+
 } // namespace
 
-std::vector<std::pair<std::string, std::string>> JobFigures(const qvVeskanFacade& core,
-                                                            const std::string& ncFile)
+std::vector<std::pair<std::string, std::string>>
+JobFigures(const qvVeskanFacade& core, const std::string& ncFile, const misc::qvResourceIntf& texts)
 {
     size_t operations = 0;
     std::set<long> tools;
@@ -57,15 +89,16 @@ std::vector<std::pair<std::string, std::string>> JobFigures(const qvVeskanFacade
             tools.insert(tool->GetNumber());
     }
     const double time = core.GetTimeBasedService()->GetTotalTime();
-    return {{"Machine file", core.GetMachineFileName()},
-            {"NC file", ncFile},
-            {"Operations", std::to_string(operations)},
-            {"Moves", std::to_string(core.GetOperations().GetNumberOfMoves())},
-            {"Tools", std::to_string(tools.size())},
-            {"Total time", Seconds(time)}};
+    return {{Text(texts, kMachineFile), core.GetMachineFileName()},
+            {Text(texts, kNcFile), ncFile},
+            {Text(texts, kOperations), std::to_string(operations)},
+            {Text(texts, kMoves), std::to_string(core.GetOperations().GetNumberOfMoves())},
+            {Text(texts, kTools), std::to_string(tools.size())},
+            {Text(texts, kTotalTime), Seconds(time)}};
 }
 
-qvSimGuiJobBar::qvSimGuiJobBar(HWND frame, qvVeskGuiFactory& factory)
+qvSimGuiJobBar::qvSimGuiJobBar(HWND frame, qvVeskGuiFactory& factory,
+                               const misc::qvResourceIntf& texts)
     : m_frame(frame), m_factory(factory)
 {
     m_bar = m_factory.CreateBarEx(kBarId, 0);
@@ -74,7 +107,7 @@ qvSimGuiJobBar::qvSimGuiJobBar(HWND frame, qvVeskGuiFactory& factory)
     {
         const std::string pane = PaneName(*kitFrame, m_bar->GetHwnd());
         if (!pane.empty())
-            kitFrame->SetPaneCaption(pane, kCaption);
+            kitFrame->SetPaneCaption(pane, Text(texts, kCaption));
     }
     m_grid = m_factory.CreateGrid();
     if (m_bar == nullptr || m_bar->GetHwnd() == nullptr || m_grid == nullptr)
@@ -84,8 +117,8 @@ qvSimGuiJobBar::qvSimGuiJobBar(HWND frame, qvVeskGuiFactory& factory)
     rect.bottom = 160;
     if (!m_grid->Create(m_bar->GetHwnd(), rect, kGridId))
         return;
-    m_grid->InsertColumn(kFigureColumn, "Figure");
-    m_grid->InsertColumn(kValueColumn, "Value");
+    m_grid->InsertColumn(kFigureColumn, Text(texts, kFigureTitle));
+    m_grid->InsertColumn(kValueColumn, Text(texts, kValueTitle));
     // The grid fills the bar; the dialog wrapper it gives is of no use here.
     m_factory.DestroyDialogWrapper(m_bar->AttachWindow(m_grid->GetHwnd(), false));
 }

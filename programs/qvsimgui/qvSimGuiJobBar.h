@@ -7,15 +7,20 @@
 #include <utility>
 #include <vector>
 
+namespace misc
+{
+class qvResourceIntf;
+}
 class qvVeskanFacade;
 class qvVeskGuiBarWrapper;
 class qvVeskGuiFactory;
 class qvVeskGuiGridWrapper;
 
 // The figures of the job loaded in the core, as the Job bar lists them:
-// (figure, value) in order.
+// (figure, value) in order, the figures named in the GUI's texts.
 std::vector<std::pair<std::string, std::string>> JobFigures(const qvVeskanFacade& core,
-                                                            const std::string& ncFile);
+                                                            const std::string& ncFile,
+                                                            const misc::qvResourceIntf& texts);
 
 // The host's bar beside the GUI's own: a property grid of the job's figures,
 // made through the frame's factory. What the host made it destroys while
@@ -23,10 +28,11 @@ std::vector<std::pair<std::string, std::string>> JobFigures(const qvVeskanFacade
 class qvSimGuiJobBar
 {
 public:
-    // The bar's identifier (a window id, below 32767); its caption is "Job".
+    // The bar's identifier (a window id, below 32767).
     static constexpr int kBarId = 2601;
 
-    qvSimGuiJobBar(HWND frame, qvVeskGuiFactory& factory);
+    // Its caption and column titles come from the texts.
+    qvSimGuiJobBar(HWND frame, qvVeskGuiFactory& factory, const misc::qvResourceIntf& texts);
     ~qvSimGuiJobBar();
     qvSimGuiJobBar(const qvSimGuiJobBar&) = delete;
     qvSimGuiJobBar& operator=(const qvSimGuiJobBar&) = delete;

@@ -14,7 +14,8 @@ qvSimGuiOptions ParseSimGuiOptions(int argc, const char* const* argv)
 {
     qvSimGuiOptions options;
     options.m_help = WalkHostOptions(
-        argc, argv, {"--machine", "--nc", "--settings", "--mode", "--command", "--screenshot"},
+        argc, argv,
+        {"--machine", "--nc", "--settings", "--mode", "--command", "--screenshot", "--report"},
         {"--run", "--exit-when-done", "--in-window"},
         [&options](const std::string& option, const std::string& value)
         {
@@ -34,6 +35,8 @@ qvSimGuiOptions ParseSimGuiOptions(int argc, const char* const* argv)
                 options.m_settings = value;
             else if (option == "--screenshot")
                 options.m_screenshot = value;
+            else if (option == "--report")
+                options.m_report = value;
             else if (option == "--mode")
             {
                 if (value != "kinematic" && value != "toolpath" && value != "material")
@@ -71,6 +74,8 @@ std::string SimGuiUsage()
            "                       (repeatable, sent in order)\n"
            "  --screenshot FILE.png\n"
            "                       the GUI window's pixels after the run and the commands\n"
+           "  --report FILE        after the run, the GUI's report export (File > report)\n"
+           "                       into FILE: XML when it ends in .xml, else text\n"
            "  --exit-when-done     close the GUI then; its message boxes go to stderr\n"
            "  --in-window          the GUI in a window inside this program's own frame\n"
            "  --help               this text\n"

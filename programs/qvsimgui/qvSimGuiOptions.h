@@ -17,6 +17,8 @@ struct qvSimGuiOptions
     // GUI command ids, sent in this order once the input is loaded.
     std::vector<int> m_commands;
     std::string m_screenshot;
+    // The file the report export writes once the run is done.
+    std::string m_report;
     bool m_exitWhenDone = false;
     bool m_inWindow = false;
     bool m_help = false;

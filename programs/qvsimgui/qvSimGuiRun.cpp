@@ -1,5 +1,6 @@
 #include "programs/qvsimgui/qvSimGuiRun.h"
 
+#include "foundation/post/qvResourceDll.h"
 #include "gui/core/qvVeskanGui.h"
 #include "gui/shell/qvVeskGuiFactory.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -17,13 +18,18 @@
 #include "programs/qvsimgui/qvSimGuiJobBar.h"
 #include "programs/qvsimgui/qvSimGuiOptions.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/menuitem.h>
 #include <wx/panel.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <chrono>
@@ -49,6 +55,8 @@ const size_t kValueSize = 4096;
 const int kTickMs = 100;
 // Ticks between raising the window and reading its pixels: it draws again meanwhile.
 const int kSettleTicks = 5;
+// File > report of the GUI frame.
+const int kCreateReportCommand = 35966;
 const int kHostShowTimeoutMs = 5000;
 const wxSize kHostSize(1100, 800);
 
@@ -78,6 +86,33 @@ std::string Rect(const wxRect& rect)
     return text.str();
 }
 
+// A failed wx check is a line on stderr, never a box that stops the user.
+void LogAssertion(const wxString& file, int line, const wxString& function,
+                  const wxString& condition, const wxString& message)
+{
+    std::cerr << kProgram << ": wx check failed at " << file.utf8_string() << ":" << line << " in "
+              << function.utf8_string() << ": " << condition.utf8_string() << " "
+              << message.utf8_string() << std::endl;
+}
+
+// The titles of the GUI's menu bar (the frame's toolbar named "MenuBar"),
+// without their mnemonic marks.
+std::string MenuTitles(const wxWindow& frame)
+{
+    const auto* bar = wxDynamicCast(frame.FindWindow("MenuBar"), wxAuiToolBar);
+    std::string titles;
+    if (bar == nullptr)
+        return titles;
+    for (size_t i = 0; i < bar->GetToolCount(); ++i)
+    {
+        const wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
+        if (tool == nullptr || tool->GetKind() == wxITEM_SEPARATOR)
+            continue;
+        titles += (titles.empty() ? "" : ", ") + wxStripMenuCodes(tool->GetLabel()).utf8_string();
+    }
+    return titles;
+}
+
 wxRect ScreenClientRect(const wxWindow& window)
 {
     return wxRect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
@@ -97,10 +132,12 @@ public:
     {
         if (!platform::kit::AcquireWx())
             HostRefuse("cannot start the GUI: no display");
+        wxSetAssertHandler(LogAssertion);
         // Unattended, the GUI's boxes and wx's own complaints stay text on
         // stderr, wx's chatter of its debug build away; with a user they show.
+        LoadTexts();
         if (!m_options.m_exitWhenDone)
-            platform::kit::InstallMessageBoxHandler();
+            platform::kit::InstallMessageBoxHandler(ButtonLabels());
         else
         {
             delete wxLog::SetActiveTarget(new wxLogStderr);
@@ -197,6 +234,12 @@ private:
             ReportVerification();
             wxWindow* frame = platform::kit::ToWindow(m_frame);
             Report("GUI window: " + Rect(ScreenClientRect(*frame)));
+            const wxSize size = frame->GetSize();
+            const auto* top = wxDynamicCast(frame, wxTopLevelWindow);
+            const std::string title = top != nullptr ? top->GetTitle().utf8_string() : "";
+            Report("window: \"" + title + "\" " + std::to_string(size.x) + "x" +
+                   std::to_string(size.y));
+            Report("menus: " + MenuTitles(*frame));
             m_timer->Start(kTickMs);
             m_gui->RunApplication();
             m_timer->Stop();
@@ -250,10 +293,10 @@ private:
         const std::string launcher = FindSimGuiLauncher();
         core->SetPresentationLauncher(launcher);
         Report("presentation launcher: " + launcher);
-        m_jobBar = std::make_unique<qvSimGuiJobBar>(m_frame, *factory);
+        m_jobBar = std::make_unique<qvSimGuiJobBar>(m_frame, *factory, m_texts);
         const std::string nc =
             platform::GetPrivateProfileString(kSection, "ncfile", "", kValueSize, m_settings);
-        if (!m_jobBar->Show(JobFigures(*core, core->IsMoveListEmpty() ? "" : nc)))
+        if (!m_jobBar->Show(JobFigures(*core, core->IsMoveListEmpty() ? "" : nc, m_texts)))
         {
             Fail("the Job bar has no grid");
             return;
@@ -261,6 +304,43 @@ private:
         Report("job bar: " + m_jobBar->GetCaption());
         for (const std::string& row : m_jobBar->ReadRows())
             Report("job " + row);
+    }
+
+    // The Job bar speaks the GUI's language: the texts the settings name, else
+    // those beside them, in the user's language; without them its own words.
+    void LoadTexts()
+    {
+        std::string file = platform::GetPrivateProfileString(kSection, "resourcefilename", "",
+                                                             kValueSize, m_settings);
+        if (file.empty())
+            file = (fs::path(m_settings).parent_path() / kTextsName).string();
+        try
+        {
+            m_texts.SetFile(file);
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+
+    // The box's buttons in the texts' words, else the kit's own.
+    platform::kit::qvKitMessageBoxLabels ButtonLabels() const
+    {
+        platform::kit::qvKitMessageBoxLabels labels;
+        const std::pair<uint32_t, std::string*> words[] = {
+            {1, &labels.ok}, {2, &labels.cancel}, {3, &labels.yes}, {4, &labels.no}};
+        for (const auto& word : words)
+        {
+            try
+            {
+                if (m_texts.IsLoaded())
+                    *word.second = m_texts.GetMsg(word.first, "MessageBox");
+            }
+            catch (...)
+            {
+            }
+        }
+        return labels;
     }
 
     // In material mode: whether the stock is cut, or why not.
@@ -438,8 +518,62 @@ private:
                std::to_string(rect.height) + ")");
     }
 
+    // The statistics bar's list among the frame's windows: the property
+    // list that holds the total time.
+    static wxPropertyGrid* FindStatistics(wxWindow* window)
+    {
+        auto* grid = wxDynamicCast(window, wxPropertyGrid);
+        if (grid != nullptr && grid->GetPropertyByName("Total.Time") != nullptr)
+            return grid;
+        for (wxWindow* child : window->GetChildren())
+            if (wxPropertyGrid* found = FindStatistics(child))
+                return found;
+        return nullptr;
+    }
+
+    // The statistics bar's rows as its window shows them.
+    void ReportStatistics()
+    {
+        wxPropertyGrid* stats = FindStatistics(platform::kit::ToWindow(m_frame));
+        if (stats == nullptr)
+            return;
+        for (const char* name : {"MoveNumber", "Total.Time", "Total.FeedTime", "Total.RapidTime",
+                                 "Total.Distance", "Total.FeedDistance", "Total.RapidDistance"})
+        {
+            const wxPGProperty* row = stats->GetPropertyByName(name);
+            if (row != nullptr)
+                Report(std::string("statistics ") + name + ": " +
+                       row->GetValueAsString().utf8_string());
+        }
+    }
+
+    // The frame's own report command, its save dialog answered with the file.
+    void ExportReport()
+    {
+        const std::string path = m_options.m_report;
+        const platform::kit::qvKitFileDialogRunner previous = platform::kit::SetFileDialogRunner(
+            [path](bool, const std::string&, const std::string&, const std::string&,
+                   std::string& chosen)
+            {
+                chosen = path;
+                return platform::kit::kKitFileOk;
+            });
+        const bool ran = platform::kit::RunWindowCommand(m_frame, kCreateReportCommand);
+        platform::kit::SetFileDialogRunner(previous);
+        if (!ran || !fs::exists(path))
+            Fail("the GUI did not write the report " + path);
+        else
+            Report("report: " + path);
+    }
+
     void Finish()
     {
+        if (m_phase != Phase::Done && platform::kit::IsWindowAlive(m_frame))
+        {
+            ReportStatistics();
+            if (!m_options.m_report.empty())
+                ExportReport();
+        }
         m_phase = Phase::Done;
         if (!m_options.m_exitWhenDone)
             return;
@@ -451,6 +585,7 @@ private:
     const qvSimGuiOptions& m_options;
     const std::string m_settings;
     qvVeskanGui* m_gui = nullptr;
+    misc::qvResourceDll m_texts;
     std::unique_ptr<qvSimGuiJobBar> m_jobBar;
     HWND m_frame = nullptr;
     wxWeakRef<wxFrame> m_hostFrame;

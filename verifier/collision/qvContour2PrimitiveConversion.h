@@ -52,28 +52,9 @@ public:
     // The start of the arc that could not be placed; empty when none failed.
     misc::qvAutoPointer<cadcam::qv2dPoint<double>> GetFailurePoint() const;
 
-    void Visit(const cadcam::qv2dCurve<double>& curve) override;
-    void Visit(cadcam::qv2dCurve<double>& curve) override;
-    void Visit(const cadcam::qv2dPolyLine<double>& polyline) override;
-    void Visit(cadcam::qv2dPolyLine<double>& polyline) override;
-    void Visit(const cadcam::qv2dClosedContour<double>& contour) override;
-    void Visit(cadcam::qv2dClosedContour<double>& contour) override;
-    void Visit(const cadcam::qv2dContour<double>& contour) override;
-    void Visit(cadcam::qv2dContour<double>& contour) override;
-    void Visit(const cadcam::qv2dSpline<double>& spline) override;
-    void Visit(cadcam::qv2dSpline<double>& spline) override;
-    void Visit(const cadcam::qv2dEllipse<double>& ellipse) override;
-    void Visit(cadcam::qv2dEllipse<double>& ellipse) override;
-    void Visit(const cadcam::qv2dParabola<double>& parabola) override;
-    void Visit(cadcam::qv2dParabola<double>& parabola) override;
-    void Visit(const cadcam::qv2dArc<double>& arc) override;
-    void Visit(cadcam::qv2dArc<double>& arc) override;
-    void Visit(const cadcam::qv2dLine<double>& line) override;
-    void Visit(cadcam::qv2dLine<double>& line) override;
-    void Visit(const cadcam::qv2dPoint<double>& point) override;
-    void Visit(cadcam::qv2dPoint<double>& point) override;
-    void Visit(const cadcam::qv2dGeometry<double>& geometry) override;
-    void Visit(cadcam::qv2dGeometry<double>& geometry) override;
+    // The visits below are of the double kinds.
+    using T = double;
+    QV_2D_GEOMETRY_VISIT_OVERRIDES
 
 private:
     void VisitElements(const cadcam::qv2dContour<double>& contour);

@@ -87,54 +87,14 @@ void qvTool2PrimitiveConversionFactory::Visit(const cadcam::qvLatheTool&)
     Refuse("qvLatheTool Not Implemented");
 }
 
-void qvTool2PrimitiveConversionFactory::Visit(const cadcam::qvTapRH&)
-{
-    Refuse("qvTapRH Not Implemneted");
-}
-
-void qvTool2PrimitiveConversionFactory::Visit(const cadcam::qvTapLH&)
-{
-    Refuse("qvTapLH Not Implemneted");
-}
-
-void qvTool2PrimitiveConversionFactory::Visit(const cadcam::qvSpotDrill&)
-{
-    Refuse("qvSpotDrill Not Implemneted");
-}
-
-void qvTool2PrimitiveConversionFactory::Visit(const cadcam::qvReamer&)
-{
-    Refuse("qvReamer Not Implemneted");
-}
-
-void qvTool2PrimitiveConversionFactory::Visit(const cadcam::qvRadMill&)
-{
-    Refuse("qvRadMill Not Implemneted");
-}
-
-void qvTool2PrimitiveConversionFactory::Visit(const cadcam::qvCtrDrill&)
-{
-    Refuse("qvCtrDrill Not Implemneted");
-}
-
-void qvTool2PrimitiveConversionFactory::Visit(const cadcam::qvCSink&)
-{
-    Refuse("qvCSink Not Implemneted");
-}
-
-void qvTool2PrimitiveConversionFactory::Visit(const cadcam::qvCntrBore&)
-{
-    Refuse("qvCntrBore Not Implemneted");
-}
-
-void qvTool2PrimitiveConversionFactory::Visit(const cadcam::qvBoreBar&)
-{
-    Refuse("qvBoreBar Not Implemneted");
-}
-
 void qvTool2PrimitiveConversionFactory::Visit(const cadcam::qvRevolvedTool&)
 {
     Refuse("qvTool Not Implemneted");
+}
+
+void qvTool2PrimitiveConversionFactory::VisitOther(const cadcam::qvTool&, const char* typeName)
+{
+    Refuse((std::string(typeName) + " Not Implemneted").c_str());
 }
 
 // Supported types.

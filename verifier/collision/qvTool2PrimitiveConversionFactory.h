@@ -18,7 +18,7 @@ class qvPrimitiveVector;
 // arbor, the arbor and the holder. Typed tools are built from the closed form
 // of their profile; generic tools, arbors and holders from their contours.
 // The vectors are borrowed; every visit appends to them.
-class qvTool2PrimitiveConversionFactory : public cadcam::qvToolVisitor
+class qvTool2PrimitiveConversionFactory : public cadcam::qvToolDefaultVisitor
 {
 public:
     // Throws 7005 when the tip is enabled and the side is not: the cutting
@@ -33,31 +33,23 @@ public:
     qvTool2PrimitiveConversionFactory(const qvTool2PrimitiveConversionFactory&) = delete;
     qvTool2PrimitiveConversionFactory& operator=(const qvTool2PrimitiveConversionFactory&) = delete;
 
+    using cadcam::qvToolDefaultVisitor::Visit;
     void Visit(const cadcam::qvWireTool& tool) override;
     void Visit(const cadcam::qvLatheTool& tool) override;
+    void Visit(const cadcam::qvRevolvedTool& tool) override;
     void Visit(const cadcam::qvGenericRevolvedTool& tool) override;
     void Visit(const cadcam::qvConvexTipMill& tool) override;
     void Visit(const cadcam::qvBarrelMill& tool) override;
-    void Visit(const cadcam::qvTapRH& tool) override;
-    void Visit(const cadcam::qvTapLH& tool) override;
     void Visit(const cadcam::qvTaperMill& tool) override;
-    void Visit(const cadcam::qvSpotDrill& tool) override;
     void Visit(const cadcam::qvSpherMill& tool) override;
     void Visit(const cadcam::qvSlotMill& tool) override;
-    void Visit(const cadcam::qvReamer& tool) override;
-    void Visit(const cadcam::qvRadMill& tool) override;
     void Visit(const cadcam::qvLolMill& tool) override;
     void Visit(const cadcam::qvFaceMill& tool) override;
     void Visit(const cadcam::qvEndMill& tool) override;
     void Visit(const cadcam::qvDrill& tool) override;
     void Visit(const cadcam::qvDoveMill& tool) override;
-    void Visit(const cadcam::qvCtrDrill& tool) override;
-    void Visit(const cadcam::qvCSink& tool) override;
-    void Visit(const cadcam::qvCntrBore& tool) override;
     void Visit(const cadcam::qvChamferMill& tool) override;
     void Visit(const cadcam::qvBullMill& tool) override;
-    void Visit(const cadcam::qvBoreBar& tool) override;
-    void Visit(const cadcam::qvRevolvedTool& tool) override;
 
     virtual void ConvertBullMill(const cadcam::qvBullMill& tool);
     virtual void ConvertEndMill(const cadcam::qvEndMill& tool);
@@ -78,6 +70,10 @@ public:
     virtual void
     ConvertShank(double shoulderLength, double fluteLength, double fluteTopRadius,
                  const cadcam::qvTypedRevolvedTool::qvShoulderDefinitionExtender& shoulder);
+
+protected:
+    // Taps, drills and bars without a closed form here are refused.
+    void VisitOther(const cadcam::qvTool& tool, const char* typeName) override;
 
 private:
     // Walks one holder or arbor profile into the vector at the axial offset.

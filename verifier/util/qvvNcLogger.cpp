@@ -529,32 +529,10 @@ void qvvNcLogger::qvvToolExportNcLoggerVisitor::WriteGenericTool(const cadcam::q
     out << ";" << kEndOfLine;
 }
 
-#define QVV_NC_GENERIC_TOOL_VISIT(Class)                                                           \
-    void qvvNcLogger::qvvToolExportNcLoggerVisitor::Visit(const cadcam::Class& tool)               \
-    {                                                                                              \
-        WriteGenericTool(tool);                                                                    \
-    }
-
-QVV_NC_GENERIC_TOOL_VISIT(qvGenericRevolvedTool)
-QVV_NC_GENERIC_TOOL_VISIT(qvConvexTipMill)
-QVV_NC_GENERIC_TOOL_VISIT(qvBarrelMill)
-QVV_NC_GENERIC_TOOL_VISIT(qvTapRH)
-QVV_NC_GENERIC_TOOL_VISIT(qvTapLH)
-QVV_NC_GENERIC_TOOL_VISIT(qvTaperMill)
-QVV_NC_GENERIC_TOOL_VISIT(qvSpotDrill)
-QVV_NC_GENERIC_TOOL_VISIT(qvSlotMill)
-QVV_NC_GENERIC_TOOL_VISIT(qvReamer)
-QVV_NC_GENERIC_TOOL_VISIT(qvRadMill)
-QVV_NC_GENERIC_TOOL_VISIT(qvLolMill)
-QVV_NC_GENERIC_TOOL_VISIT(qvFaceMill)
-QVV_NC_GENERIC_TOOL_VISIT(qvDrill)
-QVV_NC_GENERIC_TOOL_VISIT(qvDoveMill)
-QVV_NC_GENERIC_TOOL_VISIT(qvCtrDrill)
-QVV_NC_GENERIC_TOOL_VISIT(qvCSink)
-QVV_NC_GENERIC_TOOL_VISIT(qvCntrBore)
-QVV_NC_GENERIC_TOOL_VISIT(qvChamferMill)
-QVV_NC_GENERIC_TOOL_VISIT(qvBoreBar)
-
-#undef QVV_NC_GENERIC_TOOL_VISIT
+// Generic tools and the predefined types without a record of their own.
+void qvvNcLogger::qvvToolExportNcLoggerVisitor::VisitOther(const cadcam::qvTool& tool, const char*)
+{
+    WriteGenericTool(tool);
+}
 
 } // namespace Verifier

@@ -65,37 +65,22 @@ public:
     static float GetToolRollAngle(const MATH::Frame<float>& frame);
 
     // Writes the record of each tool class into the log stream.
-    class qvvToolExportNcLoggerVisitor : public cadcam::qvToolVisitor
+    class qvvToolExportNcLoggerVisitor : public cadcam::qvToolDefaultVisitor
     {
     public:
         explicit qvvToolExportNcLoggerVisitor(const misc::qvAutoPointer<misc::qvOFStream>& stream);
 
+        using cadcam::qvToolDefaultVisitor::Visit;
         void Visit(const cadcam::qvWireTool& tool) override;
         void Visit(const cadcam::qvLatheTool& tool) override;
-        void Visit(const cadcam::qvGenericRevolvedTool& tool) override;
-        void Visit(const cadcam::qvConvexTipMill& tool) override;
-        void Visit(const cadcam::qvBarrelMill& tool) override;
-        void Visit(const cadcam::qvTapRH& tool) override;
-        void Visit(const cadcam::qvTapLH& tool) override;
-        void Visit(const cadcam::qvTaperMill& tool) override;
-        void Visit(const cadcam::qvSpotDrill& tool) override;
         void Visit(const cadcam::qvSpherMill& tool) override;
-        void Visit(const cadcam::qvSlotMill& tool) override;
-        void Visit(const cadcam::qvReamer& tool) override;
-        void Visit(const cadcam::qvRadMill& tool) override;
-        void Visit(const cadcam::qvLolMill& tool) override;
-        void Visit(const cadcam::qvFaceMill& tool) override;
         void Visit(const cadcam::qvEndMill& tool) override;
-        void Visit(const cadcam::qvDrill& tool) override;
-        void Visit(const cadcam::qvDoveMill& tool) override;
-        void Visit(const cadcam::qvCtrDrill& tool) override;
-        void Visit(const cadcam::qvCSink& tool) override;
-        void Visit(const cadcam::qvCntrBore& tool) override;
-        void Visit(const cadcam::qvChamferMill& tool) override;
         void Visit(const cadcam::qvBullMill& tool) override;
-        void Visit(const cadcam::qvBoreBar& tool) override;
         // The untyped revolved tool has no record: misc::qvException 1.
         void Visit(const cadcam::qvRevolvedTool& tool) override;
+
+    protected:
+        void VisitOther(const cadcam::qvTool& tool, const char* typeName) override;
 
     private:
         // The cutting, non-cutting, arbor and holder profiles, each relative

@@ -701,7 +701,9 @@ TEST_F(ColorLists, ColoursAreEditedThroughTheColourDialog)
             return true;
         });
     list.EditRowColour(0);
-    EXPECT_EQ(std::vector<std::string>{"Edit rgb failed!"}, m_boxes.Texts());
+    // In the words of the (German) texts.
+    EXPECT_EQ(std::vector<std::string>{"Die Farbe konnte nicht bearbeitet werden!"},
+              m_boxes.Texts());
 }
 
 TEST_F(ColorLists, TheSwatchPaintsTheRowColour)

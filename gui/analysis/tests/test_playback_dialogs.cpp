@@ -399,7 +399,7 @@ TEST_F(PlaybackDialogs, TheSavePresentationDialogReturnsPathCaptionAndPlatform)
         EXPECT_EQ("/tmp/show.exe", dialog.GetPathName());
     }
 
-    // The frame's entry: a save dialog of exe files under the texts' filter.
+    // The frame's entry: a save dialog of the launcher program under the texts' filter.
     struct Entry
     {
         bool platformOffered;
@@ -418,9 +418,9 @@ TEST_F(PlaybackDialogs, TheSavePresentationDialogReturnsPathCaptionAndPlatform)
         target.caption = "old";
         EXPECT_EQ(e.chosen, Dialog::Ask(nullptr, e.platformOffered, target));
         EXPECT_FALSE(answer.m_open);
-        EXPECT_EQ("exe", answer.m_extension);
+        EXPECT_EQ("", answer.m_extension);
         EXPECT_EQ("", answer.m_name);
-        EXPECT_EQ(" Pr\xE4sentationen (*.exe)|*.exe||", answer.m_filter);
+        EXPECT_EQ(" Pr\xE4sentationen (Pandrel)|*||", answer.m_filter);
         if (!e.chosen)
             continue;
         EXPECT_EQ(e.path, target.path);

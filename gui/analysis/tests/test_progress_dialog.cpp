@@ -47,8 +47,8 @@ const char* const kCancelQuestion = "Wollen Sie den Vorgang wirklich abbrechen?"
 qvVeskanFacade* StartGui(const qvtest::TempSettingsHome& folder)
 {
     const std::string ini = folder.File("gui_settings.ini");
-    qvtest::WriteFileBytes(ini,
-                           std::string("[startup]\nresourcefilename=") + QV_GUI_TEXTS_FILE + "\n");
+    qvtest::WriteFileBytes(ini, std::string("[startup]\nresourcefilename=") +
+                                    QV_GUI_GERMAN_TEXTS_FILE + "\n");
     qvVeskGuiFacade* facade = qvVeskGuiFacade::ConstructFacade();
     if (facade == nullptr)
         return nullptr;

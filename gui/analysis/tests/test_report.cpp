@@ -1,6 +1,8 @@
 #include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvVeskReport.h"
+#include "gui/analysis/qvVeskReportExport.h"
 #include "gui/analysis/qvVeskViewReport.h"
+#include "gui/analysis/qvVeskViewStats.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
@@ -11,9 +13,12 @@
 #include "outside/veskan/core/qvVeskanOperationStore.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
 #include "platform/kit/qvKitLoop.h"
+#include "testing/qvRunProgram.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <tinyxml.h>
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -25,8 +30,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <random>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -729,7 +734,8 @@ TEST_F(Report, GroupsToggleByTheirGlyphActivationAndKeys)
             // The keys act on the control's current line: a click on the
             // caption makes it the group.
             const wxRect cell = t.Cell(group);
-            t.Click(wxPoint(cell.x + 3 * qvVeskReport::kLevelIndent + 10, cell.y + cell.height / 2));
+            t.Click(
+                wxPoint(cell.x + 3 * qvVeskReport::kLevelIndent + 10, cell.y + cell.height / 2));
             t.Key(code);
         };
     };
@@ -811,8 +817,9 @@ TEST_F(Report, TheSelectionStaysThroughLayouts)
         {"a row, while a row comes before it", second, [](Report& t) { t.Collide("C", "D", 0); },
          8},
         {"a row, while a group comes before it", second,
-         [](Report& t) { t.m_view->AddOutOfRange("X", OorType::oorBelowMinimum,
-                                                 t.Operation(1), t.Block(1, 10)); },
+         [](Report& t) {
+             t.m_view->AddOutOfRange("X", OorType::oorBelowMinimum, t.Operation(1), t.Block(1, 10));
+         },
          10},
         {"a row, while another type goes", second,
          [](Report& t) { t.m_report->RemoveRowsOfType(4, false); }, 8},
@@ -920,7 +927,8 @@ TEST_F(Report, AHeaderClickSortsTheRows)
     EXPECT_NE(ascending, m_report->GetGrid().IsSortAscending());
     const std::vector<std::string> again = Lines();
     EXPECT_EQ(ascending ? down : up, std::vector<std::string>(again.begin() + 2, again.end()));
-    EXPECT_NE(std::string::npos, m_report->GetStateText().find(ascending ? "sort=4,0" : "sort=4,1"));
+    EXPECT_NE(std::string::npos,
+              m_report->GetStateText().find(ascending ? "sort=4,0" : "sort=4,1"));
 }
 
 TEST_F(Report, TheContextCommandsOpenCloseAndSize)
@@ -1006,6 +1014,110 @@ TEST_F(Report, TheOperationColourComesFromTheSchemeEntryItsRecordNames)
 
 // ---- Operation captions, by their pixels ----------------------------------
 
+// ---- The exported report -------------------------------------------------------
+
+// A job on the 3-axis machine whose playback tells a collision and a limit
+// violation, with a gouge report after it: the file lists the bar's rows
+// and the statistics' figures, as XML for an .xml name and as text else.
+TEST_F(Report, TheExportedReportListsTheBarsRowsAndTheStatistics)
+{
+    m_core->LoadMachineDefinition(std::string(QV_QVSIM_DATA_DIR) + "/mill3x_small.xml", nullptr);
+    core_fixtures::OperationList list;
+    // X 600 lies beyond the machine's 500; every move takes 1 s.
+    list.push_back(core_fixtures::Operation(7, "rough & <deep>",
+                                            {{{10, 10, -10}, true, 1.0f, "N1"},
+                                             {{600, 10, -10}, false, 1.0f, "N2"},
+                                             {{20, 10, -10}, false, 1.0f, "N3"}},
+                                            {core_fixtures::EndMill(1, 8.0, "")}));
+    list.push_back(core_fixtures::Operation(9, "finish", {{{20, 20, -10}, false, 1.0f, "N4"}},
+                                            {core_fixtures::EndMill(2, 6.0, "")}));
+    m_core->LoadOperations(list, 1, misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());
+    m_controller.AfterLoadToolPathInitialization();
+    m_core->InjectCollisionForTests(3, qvVeskanCollisionInformation("Spindle", "Table", 0, 1));
+    m_core->SetSimulationSpeed(11);
+    m_core->RunSimulation();
+    m_core->Advance(50);
+    Pump();
+    qvVeskanGougeReport gouges;
+    gouges.AddEntry({0.5f, 0, 0, 0, 2});
+    m_view->AddGougeReport(gouges);
+
+    // The bar's rows: what the file must list.
+    std::vector<std::string> bar;
+    for (const qvVeskReportRow* row : m_report->GetGrid().GetRows())
+        bar.push_back(std::to_string(row->type) + "|" + row->label + "|" + row->message);
+    std::set<std::string> kinds;
+    for (const qvVeskReportRow* row : m_report->GetGrid().GetRows())
+        kinds.insert(qvVeskReportExport::KindOf(row->type));
+    ASSERT_EQ((std::set<std::string>{"collision", "limit violation", "gouge"}), kinds);
+
+    const std::string xml = m_home.File("report.xml");
+    m_controller.SimulateAllAndWriteReport(xml);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_EQ(0, qvtest::RunProgram({"xmllint", "--noout", xml}));
+    TiXmlDocument document;
+    ASSERT_TRUE(document.LoadFile(xml.c_str())) << document.ErrorDesc();
+    const TiXmlElement* root = document.RootElement();
+    ASSERT_NE(nullptr, root);
+    EXPECT_STREQ("simulation_report", root->Value());
+    const TiXmlElement* events = root->FirstChildElement("events");
+    ASSERT_NE(nullptr, events);
+    std::vector<std::string> listed;
+    for (const TiXmlElement* event = events->FirstChildElement("event"); event != nullptr;
+         event = event->NextSiblingElement("event"))
+    {
+        listed.push_back(std::string(event->Attribute("type")) + "|" + event->Attribute("block") +
+                         "|" + event->Attribute("message"));
+        // The operation's own number, not its place.
+        const std::string operation = event->Attribute("operation");
+        EXPECT_TRUE(operation == "7" || operation == "9") << operation;
+    }
+    EXPECT_EQ(bar, listed);
+    int count = -1;
+    events->QueryIntAttribute("count", &count);
+    EXPECT_EQ(int(bar.size()), count);
+
+    // The statistics as the statistics bar sums them: 4 moves of 1 s, the
+    // first from nowhere; 590 + 580 mm at feed, 0 in rapid, then 10 mm on
+    // into the second operation.
+    const TiXmlElement* statistics = root->FirstChildElement("statistics");
+    ASSERT_NE(nullptr, statistics);
+    const auto number = [](const TiXmlElement* element, const char* name)
+    {
+        double value = std::nan("");
+        element->QueryDoubleAttribute(name, &value);
+        return value;
+    };
+    EXPECT_DOUBLE_EQ(4.0, number(statistics, "time"));
+    EXPECT_DOUBLE_EQ(4.0, number(statistics, "feed_time") + number(statistics, "rapid_time"));
+    EXPECT_DOUBLE_EQ(590.0 + 580.0 + 10.0, number(statistics, "feed_distance"));
+    EXPECT_DOUBLE_EQ(0.0, number(statistics, "rapid_distance"));
+    EXPECT_DOUBLE_EQ(4.0, number(statistics, "moves"));
+    EXPECT_DOUBLE_EQ(2.0, number(statistics, "tools"));
+    const TiXmlElement* first = statistics->FirstChildElement("operation");
+    ASSERT_NE(nullptr, first);
+    EXPECT_STREQ("rough & <deep>", first->Attribute("comment"));
+    EXPECT_DOUBLE_EQ(3.0, number(first, "time"));
+
+    // Any other name: the same rows as text lines.
+    const std::string text = m_home.File("report.txt");
+    m_controller.SimulateAllAndWriteReport(text);
+    const std::string written = qvtest::ReadFileBytes(text);
+    EXPECT_EQ(std::string::npos, written.find("<?xml"));
+    EXPECT_NE(std::string::npos, written.find("time: 4.000 s")) << written;
+    EXPECT_NE(std::string::npos, written.find("events: " + std::to_string(bar.size()) + "\n"))
+        << written;
+    for (const qvVeskReportRow* row : m_report->GetGrid().GetRows())
+        EXPECT_NE(std::string::npos, written.find(", block " + row->label + ": " + row->message))
+            << row->message;
+
+    // A file that cannot be written is said so, and nothing else happens.
+    m_controller.SimulateAllAndWriteReport(m_home.File("no/such/folder/report.xml"));
+    ASSERT_EQ(1u, m_boxes.Texts().size());
+    EXPECT_NE(std::string::npos, m_boxes.Texts()[0].find("cannot be written"))
+        << m_boxes.Texts()[0];
+}
+
 TEST(ReportCaption, TheSquareShowsTheOperationColour)
 {
     ASSERT_TRUE(platform::kit::AcquireWx());
@@ -1074,10 +1186,9 @@ TEST(ReportCaption, TheExpanderPointsRightWhileClosedAndDownWhileOpen)
         wxPoint blank;
     };
     // The glyph is 8 pixels wide, centred at (8, 12).
-    for (const Case& c : {Case{false, wxPoint(7, 12), wxPoint(9, 9)},
-                          Case{false, wxPoint(8, 12), wxPoint(5, 7)},
-                          Case{true, wxPoint(8, 10), wxPoint(5, 14)},
-                          Case{true, wxPoint(8, 12), wxPoint(11, 14)}})
+    for (const Case& c :
+         {Case{false, wxPoint(7, 12), wxPoint(9, 9)}, Case{false, wxPoint(8, 12), wxPoint(5, 7)},
+          Case{true, wxPoint(8, 10), wxPoint(5, 14)}, Case{true, wxPoint(8, 12), wxPoint(11, 14)}})
     {
         SCOPED_TRACE(testing::Message() << c.open << " " << c.ink.x << "," << c.ink.y);
         wxBitmap bitmap(16, 24, 24);
@@ -1088,8 +1199,9 @@ TEST(ReportCaption, TheExpanderPointsRightWhileClosedAndDownWhileOpen)
             qvVeskReport::DrawExpander(dc, wxRect(0, 0, 16, 24), c.open, *wxBLUE);
         }
         const wxImage image = bitmap.ConvertToImage();
-        EXPECT_EQ(*wxBLUE, wxColour(image.GetRed(c.ink.x, c.ink.y), image.GetGreen(c.ink.x, c.ink.y),
-                                    image.GetBlue(c.ink.x, c.ink.y)));
+        EXPECT_EQ(*wxBLUE,
+                  wxColour(image.GetRed(c.ink.x, c.ink.y), image.GetGreen(c.ink.x, c.ink.y),
+                           image.GetBlue(c.ink.x, c.ink.y)));
         EXPECT_EQ(*wxWHITE,
                   wxColour(image.GetRed(c.blank.x, c.blank.y), image.GetGreen(c.blank.x, c.blank.y),
                            image.GetBlue(c.blank.x, c.blank.y)));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/misc/qvException.h"
+#include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvBcgGraphicsBackgroundPage.h"
 #include "gui/analysis/qvBcgPropertySheet.h"
 #include "gui/analysis/qvBcgSimulationProcessPage.h"
@@ -525,9 +526,10 @@ TEST_F(SettingsSheet, BackplotValuesAreHeldToTheirBounds)
                 {2084, "1", 0, nullptr},
                 {2084, "5.01", 3, nullptr},
                 {2084, "0.9", 3, nullptr},
-                {2081, "12a", 0, "Please enter a positive integer."},
-                {2082, "-3", 0, "Please enter a positive integer."},
-                {2083, "x", 0, "Please enter a number."}};
+                // The GUI's own refusals, in the words of its (German) texts.
+                {2081, "12a", 0, "Bitte geben Sie eine positive ganze Zahl ein."},
+                {2082, "-3", 0, "Bitte geben Sie eine positive ganze Zahl ein."},
+                {2083, "x", 0, "Bitte geben Sie eine Zahl ein."}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(testing::Message() << row.edit << " " << row.text);

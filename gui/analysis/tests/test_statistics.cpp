@@ -146,28 +146,33 @@ protected:
         m_operations = operations;
         m_core->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
     }
-    qvVeskViewStats::Totals Compute() const { return Compute(m_core->GetIsInvalidTimeBasedInfo()); }
-    qvVeskViewStats::Totals Compute(bool invalidTimes) const
+    qvVeskViewStats::Totals Compute() const
     {
         qvVeskViewStats::Totals totals;
-        totals.Compute(m_core->GetOperationsBegin(), m_core->GetOperationsEnd(), invalidTimes);
+        totals.Compute(m_core->GetOperationsBegin(), m_core->GetOperationsEnd(),
+                       m_core->GetIsInvalidTimeBasedInfo());
         return totals;
     }
-    // The record of the moves as the test reads them: every move after an
-    // operation's first travels for its time at its feed per minute.
-    static Record Expected(const std::vector<Move>& moves, unsigned firstBlock)
+    // The record of the moves as the test reads them: every move travels
+    // its difference of x from the move before it, of its operation or an
+    // earlier one (the first of all travels nothing), and takes its own time,
+    // or without one its travel at its feed per minute (rapids at 10000).
+    static Record Expected(const std::vector<Move>& moves, unsigned firstBlock, const Move*& before)
     {
         Record record;
         if (moves.empty())
             return record;
         record.firstNciNr = firstBlock;
         record.lastNciNr = firstBlock + unsigned(moves.size()) - 1;
-        for (size_t i = 1; i < moves.size(); ++i)
+        for (const Move& move : moves)
         {
-            const double time = moves[i].time;
-            const double distance = time * std::abs(double(moves[i].feed)) / 60.0;
-            (moves[i].rapid ? record.rapidTime : record.feedTime) += time;
-            (moves[i].rapid ? record.rapidDistance : record.feedDistance) += distance;
+            const double distance =
+                before == nullptr ? 0.0 : std::fabs(double(move.x) - double(before->x));
+            const double rate = move.rapid ? 10000.0 : std::fabs(double(move.feed));
+            const double time = move.time > 0.0f ? double(move.time) : distance / rate * 60.0;
+            (move.rapid ? record.rapidTime : record.feedTime) += time;
+            (move.rapid ? record.rapidDistance : record.feedDistance) += distance;
+            before = &move;
         }
         record.totalTime = record.feedTime + record.rapidTime;
         record.totalDistance = record.feedDistance + record.rapidDistance;
@@ -177,12 +182,14 @@ protected:
     {
         EXPECT_EQ(expected.firstNciNr, actual.firstNciNr);
         EXPECT_EQ(expected.lastNciNr, actual.lastNciNr);
-        EXPECT_DOUBLE_EQ(expected.totalTime, actual.totalTime);
-        EXPECT_DOUBLE_EQ(expected.feedTime, actual.feedTime);
-        EXPECT_DOUBLE_EQ(expected.rapidTime, actual.rapidTime);
-        EXPECT_DOUBLE_EQ(expected.totalDistance, actual.totalDistance);
-        EXPECT_DOUBLE_EQ(expected.feedDistance, actual.feedDistance);
-        EXPECT_DOUBLE_EQ(expected.rapidDistance, actual.rapidDistance);
+        // The core keeps the moves' values and times as floats.
+        const double tolerance = 1e-5 * (1.0 + expected.totalTime + expected.totalDistance);
+        EXPECT_NEAR(expected.totalTime, actual.totalTime, tolerance);
+        EXPECT_NEAR(expected.feedTime, actual.feedTime, tolerance);
+        EXPECT_NEAR(expected.rapidTime, actual.rapidTime, tolerance);
+        EXPECT_NEAR(expected.totalDistance, actual.totalDistance, tolerance);
+        EXPECT_NEAR(expected.feedDistance, actual.feedDistance, tolerance);
+        EXPECT_NEAR(expected.rapidDistance, actual.rapidDistance, tolerance);
     }
 
     qvVeskanFacade* m_core = nullptr;
@@ -199,47 +206,59 @@ std::vector<std::vector<Move>> MixedOperations(float firstTime, float secondTime
             {At(7.0f, false, 900.0f), At(3.0f, false, 1200.0f), At(0.25f, true, 12000.0f)}};
 }
 
-TEST_F(StatisticsTotals, SumTheMovesAfterEachOperationsFirst)
+TEST_F(StatisticsTotals, SumEveryMoveFromTheMoveBeforeIt)
 {
-    Load(MixedOperations(1.0f));
-    ASSERT_FALSE(m_core->GetIsInvalidTimeBasedInfo());
-    const qvVeskViewStats::Totals totals = Compute();
-
-    ASSERT_EQ(3u, totals.GetRecords().size());
-    Record sum;
-    unsigned block = 0;
-    for (size_t i = 0; i < m_operations.size(); ++i)
+    // Given times, then moves without one: a feed move in the first
+    // operation, a rapid, and the first move of the last operation, which
+    // runs on from the first operation's last.
+    std::vector<std::vector<Move>> untimed = MixedOperations(1.0f);
+    untimed[0][1].time = 0.0f;
+    untimed[0][2].time = 0.0f;
+    untimed[2][0].time = 0.0f;
+    for (const auto& operations : {MixedOperations(1.0f), untimed})
     {
-        SCOPED_TRACE(i);
-        const Record expected = Expected(m_operations[i], block);
-        ExpectRecord(expected, totals.GetRecords()[i]);
-        EXPECT_EQ(!m_operations[i].empty(), totals.HasMoves(i));
-        block += unsigned(m_operations[i].size());
-        sum.totalTime += expected.totalTime;
-        sum.feedTime += expected.feedTime;
-        sum.rapidTime += expected.rapidTime;
-        sum.totalDistance += expected.totalDistance;
-        sum.feedDistance += expected.feedDistance;
-        sum.rapidDistance += expected.rapidDistance;
+        Load(operations);
+        ASSERT_FALSE(m_core->GetIsInvalidTimeBasedInfo());
+        const qvVeskViewStats::Totals totals = Compute();
+
+        ASSERT_EQ(3u, totals.GetRecords().size());
+        Record sum;
+        unsigned block = 0;
+        const Move* before = nullptr;
+        for (size_t i = 0; i < m_operations.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const Record expected = Expected(m_operations[i], block, before);
+            ExpectRecord(expected, totals.GetRecords()[i]);
+            EXPECT_EQ(!m_operations[i].empty(), totals.HasMoves(i));
+            block += unsigned(m_operations[i].size());
+            sum.totalTime += expected.totalTime;
+            sum.feedTime += expected.feedTime;
+            sum.rapidTime += expected.rapidTime;
+            sum.totalDistance += expected.totalDistance;
+            sum.feedDistance += expected.feedDistance;
+            sum.rapidDistance += expected.rapidDistance;
+        }
+        // The totals' last line is the last operation's; the first stays 0.
+        sum.lastNciNr = block - 1;
+        ExpectRecord(sum, totals.GetTotal());
+        EXPECT_EQ(3, totals.GetOperationCount());
+        EXPECT_EQ(7u, totals.GetMoveCount());
+        // A rapid travels whatever its feed: the distance is not time x feed.
+        EXPECT_GT(totals.GetRecords()[0].rapidDistance, 0.0);
     }
-    // The totals' last line is the last operation's; the first stays 0.
-    sum.lastNciNr = block - 1;
-    ExpectRecord(sum, totals.GetTotal());
-    EXPECT_EQ(3, totals.GetOperationCount());
-    // The negative feeds count as positive distances.
-    EXPECT_GT(totals.GetRecords()[0].rapidDistance, 0.0);
 }
 
 TEST_F(StatisticsTotals, InvalidTimesGiveZerosButKeepTheLines)
 {
-    // The core times a move without a time of its own by its length over its
-    // feed, so its times stay usable; the totals without times are asked
-    // for.
-    Load(MixedOperations(0.0f));
-    ASSERT_FALSE(m_core->GetIsInvalidTimeBasedInfo());
-    Load(MixedOperations(1.0f, 0.0f));
-    ASSERT_FALSE(m_core->GetIsInvalidTimeBasedInfo());
-    const qvVeskViewStats::Totals totals = Compute(true);
+    // A move whose time cannot be had (its axis is no number) makes the
+    // core's times unusable.
+    std::vector<std::vector<Move>> operations = MixedOperations(1.0f);
+    operations[2][1].x = std::numeric_limits<float>::quiet_NaN();
+    operations[2][1].time = 0.0f;
+    Load(operations);
+    ASSERT_TRUE(m_core->GetIsInvalidTimeBasedInfo());
+    const qvVeskViewStats::Totals totals = Compute();
     ASSERT_EQ(3u, totals.GetRecords().size());
     Record lines;
     lines.firstNciNr = 4;
@@ -247,6 +266,7 @@ TEST_F(StatisticsTotals, InvalidTimesGiveZerosButKeepTheLines)
     ExpectRecord(lines, totals.GetRecords()[2]);
     lines.firstNciNr = 0;
     ExpectRecord(lines, totals.GetTotal());
+    EXPECT_EQ(7u, totals.GetMoveCount());
 }
 
 TEST_F(StatisticsTotals, CountToolsAndChangesToToolsTheOperationBeforeLacked)
@@ -461,17 +481,19 @@ TEST_F(StatisticsView, LoadingBuildsTheGroupsAndShowsTheTotals)
     EXPECT_EQ("Vorschub", Label(view, "MinMax.Feed"));
     EXPECT_EQ("Eilgangweg", Label(view, "Total.RapidDistance"));
 
-    // Summed here: feed moves 2 s at 600 and 1.5 s at 300, 3 s at 1200; rapid
-    // moves 0.5 s at 6000 and 0.25 s at 12000 (per minute).
-    const double feedTime = 2.0 + 1.5 + 3.0;
-    const double rapidTime = 0.5 + 0.25;
-    const double feedDistance = 2.0 * 10 + 1.5 * 5 + 3.0 * 20;
-    const double rapidDistance = 0.5 * 100 + 0.25 * 200;
+    // Summed here, every move with its own time; the moves' x are 1, 2,
+    // 0.5, 1.5 | 7, 3, 0.25, so they travel 0 (the first), 1, 1.5, 1 | 5.5
+    // (from the first operation's last), 4, 2.75; the rapids are the first,
+    // the third and the last.
+    const double feedTime = 2.0 + 1.5 + 7.0 + 3.0;
+    const double rapidTime = 1.0 + 0.5 + 0.25;
+    const double feedDistance = 1.0 + 1.0 + 5.5 + 4.0;
+    const double rapidDistance = 1.5 + 2.75;
     EXPECT_EQ("3", Value(view, "Total.Operations"));
     EXPECT_EQ("2", Value(view, "Total.Tools"));
     // Tool 2 in the last operation; the one between has no tools.
     EXPECT_EQ("1", Value(view, "Total.ToolChanges"));
-    EXPECT_EQ("0h:00m:07,2s", Value(view, "Total.Time"));
+    EXPECT_EQ("0h:00m:15,2s", Value(view, "Total.Time"));
     EXPECT_EQ(qvVeskViewStats::TimeFormat::Format(feedTime), Value(view, "Total.FeedTime"));
     EXPECT_EQ(qvVeskViewStats::TimeFormat::Format(rapidTime), Value(view, "Total.RapidTime"));
     char text[64];
@@ -482,8 +504,8 @@ TEST_F(StatisticsView, LoadingBuildsTheGroupsAndShowsTheTotals)
     std::snprintf(text, sizeof text, "%.0f mm", rapidDistance);
     EXPECT_EQ(text, Value(view, "Total.RapidDistance"));
 
-    // At the first move: its line against the last, its feed and time.
-    EXPECT_EQ("0 von 6", Value(view, "MoveNumber"));
+    // At the first move: its place among all seven, its feed and time.
+    EXPECT_EQ("1 von 7", Value(view, "MoveNumber"));
     EXPECT_EQ("30000 mm/min", Value(view, "FeedRate"));
     EXPECT_EQ("0h:00m:01,0s", Value(view, "MoveTime"));
     EXPECT_EQ("10 - op0", Value(view, "Operation.Number"));
@@ -491,7 +513,7 @@ TEST_F(StatisticsView, LoadingBuildsTheGroupsAndShowsTheTotals)
         platform::kit::FromAnsi(qvVeskGuiController::GetToolText(m_core->GetOperationsBegin()))
             .utf8_string(),
         Value(view, "Operation.Tool"));
-    EXPECT_EQ("0h:00m:04,0s", Value(view, "Operation.Time"));
+    EXPECT_EQ("0h:00m:05,0s", Value(view, "Operation.Time"));
     // Extent of the values: x runs over the move times 0.25 to 7.
     EXPECT_EQ(Pair(0.25, 7.0), Value(view, "MinMax.X"));
     EXPECT_EQ(Pair(0.0, 0.0), Value(view, "MinMax.Z"));
@@ -508,11 +530,11 @@ TEST_F(StatisticsView, TheMoveGroupFollowsTheMoveAndWalksTheOperations)
     GoTo(2, 2);
     view->UpdateMoveGroup(true);
     EXPECT_EQ(2u, view->GetCurrentOperationIndex());
-    EXPECT_EQ("6 von 6", Value(view, "MoveNumber"));
+    EXPECT_EQ("7 von 7", Value(view, "MoveNumber"));
     EXPECT_EQ("12000 mm/min", Value(view, "FeedRate"));
     EXPECT_EQ("0h:00m:00,2s", Value(view, "MoveTime"));
     EXPECT_EQ("30 - op2", Value(view, "Operation.Number"));
-    EXPECT_EQ("0h:00m:03,2s", Value(view, "Operation.Time"));
+    EXPECT_EQ("0h:00m:10,2s", Value(view, "Operation.Time"));
     const cadcam::qvTPoint3d<float> tip = m_core->GetToolTipInWorkpieceCoordinates();
     EXPECT_EQ(misc::from_value(tip.x), Value(view, "ToolTip.X"));
     // The operation's first tool is 8 across: the centre is 4 above the tip.
@@ -523,21 +545,22 @@ TEST_F(StatisticsView, TheMoveGroupFollowsTheMoveAndWalksTheOperations)
     view->UpdateMoveGroup(true);
     EXPECT_EQ(0u, view->GetCurrentOperationIndex());
     EXPECT_EQ("10 - op0", Value(view, "Operation.Number"));
-    EXPECT_EQ("0h:00m:04,0s", Value(view, "Operation.Time"));
-    EXPECT_EQ("0 von 6", Value(view, "MoveNumber"));
+    EXPECT_EQ("0h:00m:05,0s", Value(view, "Operation.Time"));
+    EXPECT_EQ("1 von 7", Value(view, "MoveNumber"));
 
     // An operation without moves has no move to show: nothing changes.
     m_core->SetCurrentOperation(core_fixtures::OperationAt(*m_core, 1));
     EXPECT_NO_THROW(view->UpdateMoveGroup(true));
     EXPECT_EQ(0u, view->GetCurrentOperationIndex());
-    EXPECT_EQ("0 von 6", Value(view, "MoveNumber"));
+    EXPECT_EQ("1 von 7", Value(view, "MoveNumber"));
 
     // Inch display: the units' texts of inch.
     m_core->SetDisplayUnitSystem(qvVeskanFacade::kInch);
     GoTo(2, 1);
     view->Refresh();
     EXPECT_EQ("1200 Zoll/min", Value(view, "FeedRate"));
-    EXPECT_EQ("110 Zoll", Value(view, "Operation.Distance"));
+    // The last operation travels 5.5 + 4 + 2.75.
+    EXPECT_EQ("12 Zoll", Value(view, "Operation.Distance"));
 }
 
 TEST_F(StatisticsView, WithoutOperationsTheMoveGroupStaysEmpty)

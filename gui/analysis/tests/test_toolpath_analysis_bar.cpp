@@ -642,7 +642,10 @@ TEST_F(AnalysisBar, AdjustIsNotAvailableInTheOtherModes)
         Pick(mode);
         qvguitest::BoxRecorder boxes;
         m_bar->OnAdjust();
-        EXPECT_EQ(std::vector<std::string>{"This option is not available"}, boxes.Texts());
+        // In the words of the (German) texts, narrowed to the ANSI code page.
+        EXPECT_EQ(std::vector<std::string>{"Diese Option ist nicht verf\xFC"
+                                           "gbar."},
+                  boxes.Texts());
         EXPECT_FALSE(m_bar->IsModified());
     }
     EXPECT_TRUE(m_dialogs->rangeModes.empty());

@@ -33,7 +33,7 @@ BoxRecorder::~BoxRecorder()
 
 ShippedTexts::ShippedTexts()
 {
-    GetGuiResourceDll().SetFile(QV_GUI_TEXTS_FILE);
+    GetGuiResourceDll().SetFile(QV_GUI_GERMAN_TEXTS_FILE);
 }
 
 ShippedTexts::~ShippedTexts()
@@ -63,13 +63,30 @@ std::map<std::string, std::string> StartupKeys(const std::string& path)
     return keys;
 }
 
-void CreateTestGui(qvVeskGuiController& controller, const std::string& iniFile, void* host)
+namespace
 {
-    qvVeskanStartUpParams startUp(QV_GUI_TEXTS_FILE);
+
+void CreateGui(qvVeskGuiController& controller, const std::string& iniFile, void* host,
+               const std::string& texts)
+{
+    qvVeskanStartUpParams startUp(texts);
     qvVeskGuiLayoutParams layout;
     qvVeskGuiStartUpParams record(startUp, layout);
-    controller.CreateGUI(static_cast<HWND>(host), QV_GUI_TEXTS_FILE, record, iniFile);
+    controller.CreateGUI(static_cast<HWND>(host), texts, record, iniFile);
     platform::kit::PumpPending();
+}
+
+} // namespace
+
+void CreateTestGui(qvVeskGuiController& controller, const std::string& iniFile, void* host)
+{
+    CreateGui(controller, iniFile, host, QV_GUI_GERMAN_TEXTS_FILE);
+}
+
+void CreateTestGuiWithTexts(qvVeskGuiController& controller, const std::string& iniFile,
+                            const std::string& texts)
+{
+    CreateGui(controller, iniFile, nullptr, texts);
 }
 
 } // namespace qvguitest

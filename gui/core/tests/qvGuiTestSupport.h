@@ -63,5 +63,8 @@ std::map<std::string, std::string> StartupKeys(const std::string& path);
 // the shipped texts and the settings file given.
 void CreateTestGui(qvVeskGuiController& controller, const std::string& iniFile,
                    void* host = nullptr);
+// As CreateTestGui, with the texts file that the settings would name.
+void CreateTestGuiWithTexts(qvVeskGuiController& controller, const std::string& iniFile,
+                            const std::string& texts);
 
 } // namespace qvguitest

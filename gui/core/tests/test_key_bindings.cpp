@@ -461,7 +461,7 @@ TEST_F(ActionBindings, APresentationLoadsNoStoredBindings)
     const std::string presentation = m_folder.File("show.bin");
     qvtest::WriteFileBytes(presentation, "presentation");
     misc::qvFileName file(presentation, false);
-    controller.CreatePresentationGUI(nullptr, QV_GUI_TEXTS_FILE, file);
+    controller.CreatePresentationGUI(nullptr, QV_GUI_GERMAN_TEXTS_FILE, file);
     platform::kit::PumpPending();
     ASSERT_TRUE(controller.IsPresentation());
     controller.LoadLayout(true);
@@ -557,7 +557,7 @@ TEST_F(ActionBindings, AtInitializeTheCurrentKeyMapIsPutInUse)
         const std::string ini = folder.File("gui_settings.ini");
         const std::string path = folder.File(c.file);
         std::string settings =
-            std::string("[startup]\nresourcefilename=") + QV_GUI_TEXTS_FILE + "\n";
+            std::string("[startup]\nresourcefilename=") + QV_GUI_GERMAN_TEXTS_FILE + "\n";
         if (c.named)
             settings += "currentkeyfile=" + path + "\n";
         qvtest::WriteFileBytes(ini, settings);

@@ -216,10 +216,10 @@ protected:
         qvVeskanFacade::SetVerifierPluginAvailableForTests(verifier);
         qvtest::WriteFileBytes(m_ini, settings);
         m_controller.reset(new QuietController);
-        qvVeskanStartUpParams startUp(QV_GUI_TEXTS_FILE);
+        qvVeskanStartUpParams startUp(QV_GUI_GERMAN_TEXTS_FILE);
         qvVeskGuiLayoutParams flags = layout;
         qvVeskGuiStartUpParams record(startUp, flags);
-        m_controller->CreateGUI(nullptr, QV_GUI_TEXTS_FILE, record, m_ini);
+        m_controller->CreateGUI(nullptr, QV_GUI_GERMAN_TEXTS_FILE, record, m_ini);
         platform::kit::PumpPending();
         EXPECT_NE(m_controller->GetFrame(), nullptr);
         return *m_controller;
@@ -233,7 +233,7 @@ protected:
         qvtest::WriteFileBytes(show, "presentation");
         misc::qvFileName name(show, false);
         m_controller.reset(new QuietController);
-        m_controller->CreatePresentationGUI(nullptr, QV_GUI_TEXTS_FILE, name);
+        m_controller->CreatePresentationGUI(nullptr, QV_GUI_GERMAN_TEXTS_FILE, name);
         platform::kit::PumpPending();
         EXPECT_NE(m_controller->GetFrame(), nullptr);
         return *m_controller;

@@ -138,10 +138,10 @@ protected:
                 return index < m_answers.size() ? m_answers[index] : defaultResult;
             });
         m_controller.reset(new qvVeskGuiController);
-        qvVeskanStartUpParams startUp(QV_GUI_TEXTS_FILE);
+        qvVeskanStartUpParams startUp(QV_GUI_GERMAN_TEXTS_FILE);
         qvVeskGuiLayoutParams layout;
         qvVeskGuiStartUpParams record(startUp, layout);
-        m_controller->CreateGUI(nullptr, QV_GUI_TEXTS_FILE, record, m_ini);
+        m_controller->CreateGUI(nullptr, QV_GUI_GERMAN_TEXTS_FILE, record, m_ini);
         platform::kit::PumpPending();
         ASSERT_NE(Core(), nullptr);
         qvVeskGuiControllerParams& params = m_controller->GetParams();

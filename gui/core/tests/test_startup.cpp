@@ -88,8 +88,9 @@ protected:
 
     void WriteSettings(const std::string& startup)
     {
-        qvtest::WriteFileBytes(m_settings, "[startup]\nresourcefilename=" +
-                                               std::string(QV_GUI_TEXTS_FILE) + "\n" + startup);
+        qvtest::WriteFileBytes(
+            m_settings, "[startup]\nresourcefilename=" + std::string(QV_GUI_GERMAN_TEXTS_FILE) +
+                            "\n" + startup);
     }
 
     qvtest::TempSettingsHome m_home;

@@ -330,7 +330,7 @@ TEST_F(WindowEndToEnd, APackedPresentationIsOneFileThatTheLauncherStartsAndRemov
         EXPECT_EQ(qvtest::ReadFileBytes((machines / name).string()),
                   qvtest::ReadFileBytes(inflated + "/" + name));
     }
-    EXPECT_EQ(qvtest::ReadFileBytes(QV_GUI_TEXTS_FILE),
+    EXPECT_EQ(qvtest::ReadFileBytes(QV_GUI_GERMAN_TEXTS_FILE),
               qvtest::ReadFileBytes(inflated + "/qvVeskan_res.dll"));
     // Unattended (mode 3), the folder deleted afterwards (flag 1).
     const std::string parameters = qvtest::ReadFileBytes(inflated + "/parameters.bin");

@@ -67,7 +67,7 @@ protected:
         m_frame->Destroy();
         qvVeskGuiFlags::SetLargeIcons(m_largeIcons);
         GetImageMap().clear();
-        GetGuiResourceDll().SetFile(QV_GUI_TEXTS_FILE);
+        GetGuiResourceDll().SetFile(QV_GUI_GERMAN_TEXTS_FILE);
     }
 
     // A toolbar of the frame from a resource.
@@ -407,7 +407,7 @@ TEST_F(Commands, AddedImagesIconsAndTheReportList)
 
 TEST_F(Commands, DialogTextsGoToTheControlsThatExist)
 {
-    GetGuiResourceDll().SetFile(QV_GUI_TEXTS_FILE);
+    GetGuiResourceDll().SetFile(QV_GUI_GERMAN_TEXTS_FILE);
     auto* label = new wxStaticText(m_frame, 2063, "template");
     const qvVeskDialogText pairs[] = {{2063, 125}, {2074, 176}, {4711, 999}};
     SetDialogTexts(*m_frame, pairs, sizeof(pairs));

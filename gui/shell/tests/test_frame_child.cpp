@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/qvTempFolder.h"
 #include "testing/qvXWindows.h"
 
 #include <wx/accel.h>
@@ -248,6 +249,9 @@ TEST_F(FrameChildHook, F1InAHostTextFieldOpensTheHelpOnce)
 {
     qvguitest::ShippedTexts texts;
     qvguitest::BoxRecorder boxes;
+    // No help there: its message shows each opening.
+    qvtest::TempFolder empty;
+    const std::string previousFolder = qvVeskFrame::SetHelpFolder(empty.Path());
     EXPECT_TRUE(Press(m_text, WXK_F1, false));
     PumpPending();
     EXPECT_EQ(std::vector<std::string>{GetResourceText(130, "ErrorMessages")}, boxes.Texts());
@@ -257,6 +261,7 @@ TEST_F(FrameChildHook, F1InAHostTextFieldOpensTheHelpOnce)
     EXPECT_FALSE(Press(m_child->GetGraphicsView(), WXK_F1, false));
     PumpPending();
     EXPECT_EQ(2u, boxes.Texts().size());
+    qvVeskFrame::SetHelpFolder(previousFolder);
 }
 
 TEST_F(FrameChildHook, TheFramesAcceleratorsTakeHostKeysExceptInListsAndSuchControls)

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -721,6 +722,9 @@ TEST_F(FrameCommands, HelpWithoutAFileShowsText130)
     std::vector<std::string> opened;
     const qvVeskFrame::HelpOpener previous =
         qvVeskFrame::SetHelpOpener([&opened](const std::string& path) { opened.push_back(path); });
+    // A folder without help, in place of the library's, which has the page.
+    qvtest::TempFolder empty;
+    const std::string previousFolder = qvVeskFrame::SetHelpFolder(empty.Path());
     {
         qvguitest::BoxRecorder boxes;
         Run(qvVeskFrame::kCommandHelp);
@@ -731,6 +735,7 @@ TEST_F(FrameCommands, HelpWithoutAFileShowsText130)
     }
     EXPECT_TRUE(opened.empty());
     qvVeskFrame::SetHelpOpener(previous);
+    qvVeskFrame::SetHelpFolder(previousFolder);
 
     // Which file of a folder is the help.
     qvtest::TempFolder folder;
@@ -739,6 +744,14 @@ TEST_F(FrameCommands, HelpWithoutAFileShowsText130)
     EXPECT_EQ(folder.File("Quorvin_-_Documentation.chm"), qvVeskFrame::FindHelpFile(folder.Path()));
     qvtest::WriteFileBytes(folder.File("veskan.chm"), "");
     EXPECT_EQ(folder.File("veskan.chm"), qvVeskFrame::FindHelpFile(folder.Path()));
+    // The suite's own page before them, beside the library or in the share
+    // folder of an installed one.
+    std::filesystem::create_directories(folder.File("share/qvsim"));
+    qvtest::WriteFileBytes(folder.File("share/qvsim/veskan-help.html"), "");
+    EXPECT_EQ(folder.File("share/qvsim/veskan-help.html"),
+              qvVeskFrame::FindHelpFile(folder.File("lib")));
+    qvtest::WriteFileBytes(folder.File("veskan-help.html"), "");
+    EXPECT_EQ(folder.File("veskan-help.html"), qvVeskFrame::FindHelpFile(folder.Path()));
     EXPECT_EQ("", qvVeskFrame::FindHelpFile(""));
 }
 
@@ -797,8 +810,7 @@ TEST_F(FrameCommands, CreatePresentationNeedsTheMachinesDefinition)
             return false;
         });
     Run(35784);
-    EXPECT_EQ(std::vector<std::string>{GetResourceText(17, "qvVeskan") + "(*.exe)|*.exe||"},
-              filters);
+    EXPECT_EQ(std::vector<std::string>{GetResourceText(17, "qvVeskan") + "(Pandrel)|*||"}, filters);
     EXPECT_TRUE(offered);
     qvVeskFrame::SetSavePresentationDialog(previous);
 }
@@ -810,7 +822,8 @@ TEST_F(FrameCommands, CreateReportAsksForAnXmlFile)
     ASSERT_EQ(1u, dialog.Calls().size());
     EXPECT_FALSE(dialog.Calls()[0].open);
     EXPECT_EQ("xml", dialog.Calls()[0].extension);
-    EXPECT_EQ("Create XML report(*.xml)|*.xml||", dialog.Calls()[0].filter);
+    // The filter's name is the texts' (German here), its patterns the program's.
+    EXPECT_EQ("XML-Bericht (*.xml)|*.xml||", dialog.Calls()[0].filter);
 }
 
 TEST_F(FrameCommands, TheLookStoresItsCommandAndMarksItsItem)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/aui/auibar.h>
+
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -730,6 +732,87 @@ TEST_F(KitFrame, RefreshWindowLayoutKeepsTheSize)
     RefreshWindowLayout(ToHandle(window));
     EXPECT_EQ(wxRect(3, 4, 50, 40), window->GetRect());
     RefreshWindowLayout(nullptr);
+}
+
+// One handler serves a plain item and a check item alike, as the frame's
+// handlers serve a menu entry and a toolbar button: the plain item's check
+// never reaches wx (which would fail its check), the check item takes it.
+TEST_F(KitFrame, ACheckForAPlainMenuItemIsDropped)
+{
+    const int plain = GetWxCommandId(36300);
+    const int check = GetWxCommandId(36301);
+    const int radio = GetWxCommandId(36302);
+    for (const int id : {plain, check, radio})
+        m_frame->Bind(
+            wxEVT_UPDATE_UI,
+            [](wxUpdateUIEvent& event)
+            {
+                event.Enable(true);
+                event.Check(true);
+            },
+            id);
+    wxMenu menu;
+    menu.Append(plain, "plain");
+    wxMenu* sub = new wxMenu;
+    sub->AppendCheckItem(check, "check");
+    sub->AppendRadioItem(GetWxCommandId(36303), "first");
+    sub->AppendRadioItem(radio, "second");
+    menu.AppendSubMenu(sub, "sub");
+    // The test program's assertion handler fails the test on a wx check.
+    menu.UpdateUI(m_frame->GetEventHandler());
+    EXPECT_TRUE(menu.FindItem(plain)->IsEnabled());
+    EXPECT_TRUE(menu.FindItem(check)->IsChecked());
+    EXPECT_TRUE(menu.FindItem(radio)->IsChecked());
+    EXPECT_FALSE(menu.FindItem(GetWxCommandId(36303))->IsChecked());
+}
+
+// Toolbars at the top that do not fit beside each other open new rows, in
+// the order they stand; wide enough, they share one row again.
+TEST_F(KitFrame, ToolbarsThatDoNotFitGoToTheNextRow)
+{
+    const int widths[] = {150, 120, 200, 90};
+    std::vector<wxAuiToolBar*> bars;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        wxAuiToolBar* bar = m_frame->AddToolbarPane("bar" + std::to_string(i), "bar");
+        ASSERT_NE(nullptr, bar);
+        bar->AddControl(new wxControl(bar, wxID_ANY, wxDefaultPosition, wxSize(widths[i], 20)));
+        bar->Realize();
+        bars.push_back(bar);
+    }
+    const auto rows = [&]
+    {
+        std::vector<int> row;
+        for (wxAuiToolBar* bar : bars)
+            row.push_back(m_frame->GetDockManager().GetPane(bar).dock_row);
+        return row;
+    };
+    // Each bar's width as the frame counts it: the bar's own and its frame.
+    std::vector<int> full;
+    for (wxAuiToolBar* bar : bars)
+        full.push_back(bar->GetBestSize().x);
+    const struct
+    {
+        const char* name;
+        int client;
+        std::vector<int> rows;
+    } cases[] = {
+        {"all in one row", full[0] + full[1] + full[2] + full[3] + 80, {0, 0, 0, 0}},
+        {"the third does not fit", full[0] + full[1] + 60, {0, 0, 1, 1}},
+        {"one a row", full[2] + 20, {0, 1, 2, 3}},
+        {"all in one row again", full[0] + full[1] + full[2] + full[3] + 80, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_frame->SetClientSize(c.client, 300);
+        PumpPending();
+        m_frame->WrapToolbarRows();
+        EXPECT_EQ(c.rows, rows());
+        // Every bar inside the frame's client area.
+        for (wxAuiToolBar* bar : bars)
+            EXPECT_LE(bar->GetPosition().x + bar->GetBestSize().x, m_frame->GetClientSize().x);
+    }
 }
 
 } // namespace

@@ -77,6 +77,34 @@ TEST(KitDialogs, PlatformBoxesGoThroughTheKitOnlyWithoutStderrMode)
         platform::SetMessageBoxHandler(platform::MessageBoxHandler());
     }
     {
+        // The buttons speak the texts' language when the labels are given.
+        qvshelltest::ScopedEnvironment mode("QV_MESSAGEBOX", nullptr);
+        qvKitMessageBoxLabels german;
+        german.ok = "OK";
+        german.cancel = "Abbrechen";
+        german.yes = "Ja";
+        german.no = "Nein";
+        ASSERT_TRUE(InstallMessageBoxHandler(german));
+        const struct
+        {
+            uint32_t style;
+            std::vector<std::string> buttons;
+        } labelled[] = {
+            {platform::MessageBoxOk, {"OK=1"}},
+            {platform::MessageBoxOkCancel, {"OK=1", "Abbrechen=2"}},
+            {platform::MessageBoxYesNoCancel, {"Ja=6", "Nein=7", "Abbrechen=2"}},
+            {platform::MessageBoxYesNo, {"Ja=6", "Nein=7"}},
+        };
+        for (const auto& test : labelled)
+        {
+            SCOPED_TRACE(test.style);
+            seen.clear();
+            platform::ShowMessageBox("Caption", "Text", test.style);
+            EXPECT_EQ(test.buttons, seen);
+        }
+        platform::SetMessageBoxHandler(platform::MessageBoxHandler());
+    }
+    {
         qvshelltest::ScopedEnvironment mode("QV_MESSAGEBOX", "stderr");
         qvshelltest::ScopedEnvironment answer("QV_MESSAGEBOX_ANSWER", "cancel");
         EXPECT_FALSE(InstallMessageBoxHandler());

@@ -292,10 +292,20 @@ TEST_F(MachineTree, EachKindDrawsWithTheBitmapOfItsImage)
             wxImage expected;
             ASSERT_TRUE(LoadGuiPng(selected ? row.selected : row.normal, expected));
             const wxImage drawn = images.GetBitmap(index).ConvertToImage();
-            // The glyph's fill colour, away from its digits.
-            EXPECT_EQ(expected.GetRed(2, 2), drawn.GetRed(2, 2));
-            EXPECT_EQ(expected.GetGreen(2, 2), drawn.GetGreen(2, 2));
-            EXPECT_EQ(expected.GetBlue(2, 2), drawn.GetBlue(2, 2));
+            // Every pixel of the drawing, apart from the masked magenta.
+            int shown = 0;
+            for (int y = 0; y < expected.GetHeight(); ++y)
+                for (int x = 0; x < expected.GetWidth(); ++x)
+                {
+                    if (expected.GetRed(x, y) == 255 && expected.GetGreen(x, y) == 0 &&
+                        expected.GetBlue(x, y) == 255)
+                        continue;
+                    ++shown;
+                    EXPECT_EQ(expected.GetRed(x, y), drawn.GetRed(x, y)) << x << "," << y;
+                    EXPECT_EQ(expected.GetGreen(x, y), drawn.GetGreen(x, y)) << x << "," << y;
+                    EXPECT_EQ(expected.GetBlue(x, y), drawn.GetBlue(x, y)) << x << "," << y;
+                }
+            EXPECT_GT(shown, 16);
         }
     }
 }

@@ -7,9 +7,9 @@
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskMenuBar.h"
+#include "gui/shell/qvVeskSliderSpeed.h"
 #include "gui/shell/qvVeskToolbar.h"
 #include "gui/shell/qvVeskToolbarResources.h"
-#include "gui/shell/qvVeskSliderSpeed.h"
 #include "gui/shell/qvVeskToolbarSpeed.h"
 #include "gui/shell/qvVeskViewGraphics.h"
 #include "gui/shell/tests/qvShellTestSupport.h"
@@ -23,6 +23,7 @@
 #include "platform/kit/qvKitMessages.h"
 #include "platform/kit/qvKitText.h"
 #include "platform/kit/qvKitWindow.h"
+#include "platform/qvFiles.h"
 #include "platform/qvSettingsStore.h"
 #include "testing/qvTempFolder.h"
 
@@ -35,6 +36,7 @@
 #include <wx/slider.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,10 +56,10 @@ std::string Label(int id)
 {
     // The command table's text ids of the frame's windows and toolbars.
     const std::map<int, int> texts = {
-        {178, 72},   {188, 72},  {180, 73},  {189, 73},  {143, 74},  {186, 74},  {146, 75},
-        {187, 75},   {1191, 77}, {1192, 78}, {1194, 80}, {1195, 81}, {1196, 82}, {416, 101},
-        {192, 101},  {1221, 137}, {1225, 141}, {2067, 103}, {486, 114}, {197, 114}, {582, 115},
-        {198, 115},  {485, 126}, {196, 126}, {536, 135}, {200, 135}};
+        {178, 72},  {188, 72},   {180, 73},   {189, 73},   {143, 74},  {186, 74},  {146, 75},
+        {187, 75},  {1191, 77},  {1192, 78},  {1194, 80},  {1195, 81}, {1196, 82}, {416, 101},
+        {192, 101}, {1221, 137}, {1225, 141}, {2067, 103}, {486, 114}, {197, 114}, {582, 115},
+        {198, 115}, {485, 126},  {196, 126},  {536, 135},  {200, 135}};
     return "VeskCommand # " + std::to_string(texts.at(id));
 }
 
@@ -728,7 +730,8 @@ TEST_F(ControlledFrame, ObjectsAreAvailableOnlyWhenANodeHasGeometry)
         mdef.New();
         int n = 0;
         for (const auto& node : row.nodes)
-            qvshelltest::AddMachineNode(mdef, "node" + std::to_string(n++), node.first, node.second);
+            qvshelltest::AddMachineNode(mdef, "node" + std::to_string(n++), node.first,
+                                        node.second);
         // The next GUI update reads them.
         m_controller.UpdateGUI(true);
         EXPECT_EQ(row.workpiece, m_frame->IsWorkpieceAvailable());
@@ -780,8 +783,12 @@ TEST_F(ControlledFrame, TheTitleIsTheCoresCaption)
     m_core->SetCaption("Fr\xc3\xa4sen 5-Achs");
     ASSERT_TRUE(qvshelltest::PumpUntil(
         [&] { return m_frame->GetTitle().utf8_string() == "Fr\xc3\xa4sen 5-Achs"; }));
+    // Without a caption or a document title: the program's name, no job yet.
     m_core->SetCaption("");
-    ASSERT_TRUE(qvshelltest::PumpUntil([&] { return m_frame->GetTitle().empty(); }));
+    const std::string program =
+        std::filesystem::path(platform::GetExecutablePath()).filename().string();
+    ASSERT_TRUE(
+        qvshelltest::PumpUntil([&] { return m_frame->GetTitle().utf8_string() == program; }));
 }
 
 TEST_F(ControlledFrame, ClosingSavesTheLayoutAndEndsTheController)
@@ -802,15 +809,14 @@ TEST_F(ControlledFrame, AToolbarSliderSetsTheSpeedAndABarSliderDoesNot)
     ASSERT_NE(nullptr, button);
     platform::kit::qvBcgSlider* onToolbar = button->GetSlider();
     ASSERT_NE(nullptr, onToolbar);
-    auto* inBar = new platform::kit::qvBcgSlider(
-        m_frame->GetPaneWindow(qvVeskFrame::kPaneSimulation), wxID_ANY, wxDefaultPosition,
-        wxSize(120, 30));
+    auto* inBar =
+        new platform::kit::qvBcgSlider(m_frame->GetPaneWindow(qvVeskFrame::kPaneSimulation),
+                                       wxID_ANY, wxDefaultPosition, wxSize(120, 30));
     inBar->SetRange(1, 23);
     const auto move = [](platform::kit::qvBcgSlider* slider, int value, int code)
     {
         slider->SetPos(value);
-        wxScrollEvent event(platform::kit::qvBcgSlider::GetEventType(code), slider->GetId(),
-                            value);
+        wxScrollEvent event(platform::kit::qvBcgSlider::GetEventType(code), slider->GetId(), value);
         event.SetEventObject(slider);
         slider->GetEventHandler()->ProcessEvent(event);
     };

@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         m_frame->Destroy();
-        GetGuiResourceDll().SetFile(QV_GUI_TEXTS_FILE);
+        GetGuiResourceDll().SetFile(QV_GUI_GERMAN_TEXTS_FILE);
     }
 
     qvVeskToolbar* MakeControlToolbar()

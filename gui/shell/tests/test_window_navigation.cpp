@@ -34,6 +34,8 @@ namespace test_window_navigation
 namespace
 {
 
+const wxSize kFrameSize(1024, 768);
+
 const std::string kMachine = std::string(QV_MACHINES_DIR) + "/mill5x_tt.xml";
 const std::string kSquares = std::string(QV_QVSIM_DATA_DIR) + "/square5x.cl";
 const int kTop = 35912;
@@ -85,6 +87,9 @@ protected:
         // place of the workpiece.
         m_controller.ApplySimMode(qvVeskGuiController::Backplot);
         m_frame = m_controller.GetFrame();
+        // The turns and the trackball are measured on a view of this
+        // window's size, whatever the screen gives a first start.
+        m_frame->SetSize(kFrameSize);
         m_frame->Show();
         m_frame->Raise();
         m_graphics = m_frame->GetGraphicsView();

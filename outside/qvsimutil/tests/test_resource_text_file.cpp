@@ -3,12 +3,15 @@
 #include "foundation/post/qvResourceTextFile.h"
 
 #include "testing/qvExpectError.h"
+#include "testing/qvInterfaceLanguage.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_resource_text_file
@@ -239,10 +242,11 @@ TEST_F(TextFiles, AMissingOrBadFileThrowsAndLeavesNothingLoaded)
 
 // ---- the GUI's texts
 
+// The German texts, whose words the quoted texts are.
 class GuiTexts : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_texts.SetFile(QV_GUI_TEXTS_FILE); }
+    void SetUp() override { m_texts.SetFile(QV_GUI_GERMAN_TEXTS_FILE); }
 
     qvResourceDll m_texts;
 };
@@ -334,12 +338,18 @@ TEST_F(GuiTexts, EveryTextTheGuiLooksUpIsThere)
                              range(200, 207),
                              range(250, 254)})},
     };
-    for (const auto& c : cases)
+    const qvtest::ScopedLocale english = qvtest::ScopedLocale::English();
+    for (const char* file : {QV_GUI_GERMAN_TEXTS_FILE, QV_GUI_TEXTS_FILE})
     {
-        for (const uint32_t id : c.ids)
+        SCOPED_TRACE(file);
+        m_texts.SetFile(file);
+        for (const auto& c : cases)
         {
-            SCOPED_TRACE(std::string(c.section) + " " + std::to_string(id));
-            EXPECT_NO_THROW(m_texts.GetMsg(id, c.section));
+            for (const uint32_t id : c.ids)
+            {
+                SCOPED_TRACE(std::string(c.section) + " " + std::to_string(id));
+                EXPECT_NO_THROW(m_texts.GetMsg(id, c.section));
+            }
         }
     }
 }
@@ -347,6 +357,150 @@ TEST_F(GuiTexts, EveryTextTheGuiLooksUpIsThere)
 TEST(GuiTextsFile, IsCopiedBesideTheGuiLibrary)
 {
     EXPECT_EQ(qvtest::ReadFileBytes(QV_GUI_TEXTS_FILE), qvtest::ReadFileBytes(QV_GUI_TEXTS_COPY));
+    EXPECT_EQ(qvtest::ReadFileBytes(QV_GUI_GERMAN_TEXTS_FILE),
+              qvtest::ReadFileBytes(QV_GUI_GERMAN_TEXTS_COPY));
+}
+
+// Every (id, section) of a texts file.
+std::set<std::pair<uint32_t, std::string>> Entries(const std::string& path)
+{
+    std::set<std::pair<uint32_t, std::string>> entries;
+    const std::unique_ptr<qvResourceTextFile> file = qvResourceTextFile::Read(path);
+    for (const auto& entry : file->GetMessageMap())
+        entries.insert(entry.first);
+    return entries;
+}
+
+TEST(GuiTextsFile, TheEnglishAndTheGermanTextsHoldTheSameSectionsAndIds)
+{
+    const auto english = Entries(QV_GUI_TEXTS_FILE);
+    const auto german = Entries(QV_GUI_GERMAN_TEXTS_FILE);
+    ASSERT_FALSE(german.empty());
+    for (const auto& entry : german)
+        EXPECT_EQ(1u, english.count(entry))
+            << "English lacks [" << entry.second << "] " << entry.first;
+    for (const auto& entry : english)
+        EXPECT_EQ(1u, german.count(entry))
+            << "German lacks [" << entry.second << "] " << entry.first;
+}
+
+TEST(GuiTextsFile, TheDefaultTextsAreEnglishAndTheGermanOnesGerman)
+{
+    const qvtest::ScopedLocale english = qvtest::ScopedLocale::English();
+    qvResourceDll texts;
+    texts.SetFile(QV_GUI_TEXTS_FILE);
+    qvResourceDll german;
+    german.SetFile(QV_GUI_GERMAN_TEXTS_FILE);
+    size_t germanTexts = 0;
+    for (const auto& entry : Entries(QV_GUI_TEXTS_FILE))
+    {
+        const std::string text = texts.GetMsg(entry.first, entry.second);
+        SCOPED_TRACE("[" + entry.second + "] " + std::to_string(entry.first) + " \"" + text + "\"");
+        EXPECT_EQ(std::vector<std::string>(), qvtest::FindGermanWords(text));
+        // The list of words does tell the German texts.
+        if (!qvtest::FindGermanWords(german.GetMsg(entry.first, entry.second)).empty())
+            ++germanTexts;
+    }
+    EXPECT_GT(germanTexts, 400u);
+    // A few that a user reads first.
+    const struct
+    {
+        uint32_t id;
+        const char* section;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {2, "VeskMenuBar", "&File", "&Datei"},
+        {3, "VeskMenuBar", "&View", "&Ansicht"},
+        {10, "VeskMenuBar", "&Machine", "&Maschine"},
+        {11, "VeskMenuBar", "&Control", "&Steuerung"},
+        {5, "VeskMenuBar", "&Settings", "&Einstellungen"},
+        {12, "VeskMenuBar", "&Help", "&Hilfe"},
+        {26, "VeskProperties", "Block number", "Satznummer"},
+        {42, "VeskProperties", " of ", " von "},
+        {138, "VeskCommand", "Time-based", "Zeitbasiert"},
+        {303, "qvVeskan", "Machine file", "Maschinendatei"},
+        {308, "qvVeskan", "Total time", "Gesamtzeit"},
+        {180, "qvVeskan", "Set caption", "Titel festlegen"},
+        {24, "VeskReport", "XML report (*.xml)", "XML-Bericht (*.xml)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.section) + " " + std::to_string(c.id));
+        EXPECT_EQ(c.english, texts.GetMsg(c.id, c.section));
+        EXPECT_EQ(c.german, german.GetMsg(c.id, c.section));
+    }
+}
+
+// ---- the language of the texts
+
+struct LanguageCase
+{
+    const char* name;
+    const char* all;
+    const char* messages;
+    const char* lang;
+    const char* file;
+    bool germanBeside;
+    const char* text;
+};
+
+class LanguageChoice : public ::testing::TestWithParam<LanguageCase>
+{
+};
+
+TEST_P(LanguageChoice, TheLocaleChoosesUnlessTheFileIsNamed)
+{
+    const LanguageCase& c = GetParam();
+    qvtest::TempFolder folder;
+    qvtest::WriteFileBytes(folder.File("t.dll"), "[S]\n1=English\n");
+    if (c.germanBeside)
+        qvtest::WriteFileBytes(folder.File("t_de.dll"), "[S]\n1=Deutsch\n");
+    const qvtest::ScopedLocale locale(c.all, c.messages, c.lang);
+    qvResourceDll texts;
+    texts.SetFile(folder.File(c.file));
+    EXPECT_EQ(c.text, texts.GetMsg(1, "S"));
+    EXPECT_EQ(folder.File(std::string(c.text) == "English" ? "t.dll" : "t_de.dll"),
+              texts.GetFileName());
+    EXPECT_EQ(qvResourceDll::ChooseLanguageFile(folder.File(c.file)), texts.GetFileName());
+}
+
+const LanguageCase kLanguageCases[] = {
+    {"NoLocaleIsEnglish", nullptr, nullptr, nullptr, "t.dll", true, "English"},
+    {"CLocale", nullptr, nullptr, "C.UTF-8", "t.dll", true, "English"},
+    {"EnglishLocale", nullptr, nullptr, "en_US.UTF-8", "t.dll", true, "English"},
+    {"GermanLang", nullptr, nullptr, "de_DE.UTF-8", "t.dll", true, "Deutsch"},
+    {"AustrianLang", nullptr, nullptr, "de_AT", "t.dll", true, "Deutsch"},
+    {"BareDe", nullptr, nullptr, "de", "t.dll", true, "Deutsch"},
+    {"DeWithModifier", nullptr, nullptr, "de@euro", "t.dll", true, "Deutsch"},
+    {"OtherLanguageStartingWithDe", nullptr, nullptr, "dev_XX", "t.dll", true, "English"},
+    {"MessagesBeatLang", nullptr, "C", "de_DE.UTF-8", "t.dll", true, "English"},
+    {"GermanMessagesBeatLang", nullptr, "de_CH.UTF-8", "C.UTF-8", "t.dll", true, "Deutsch"},
+    {"AllBeatsMessages", "C", "de_DE.UTF-8", "de_DE.UTF-8", "t.dll", true, "English"},
+    {"GermanAllBeatsTheRest", "de_DE.UTF-8", "C", "en_GB.UTF-8", "t.dll", true, "Deutsch"},
+    {"EmptyAllIsPassedOver", "", nullptr, "de_DE.UTF-8", "t.dll", true, "Deutsch"},
+    {"EmptyMessagesIsPassedOver", nullptr, "", "de_DE.UTF-8", "t.dll", true, "Deutsch"},
+    {"GermanLocaleWithoutGermanTexts", nullptr, nullptr, "de_DE.UTF-8", "t.dll", false, "English"},
+    {"TheNamedGermanFileBeatsTheLocale", nullptr, nullptr, "C.UTF-8", "t_de.dll", true, "Deutsch"},
+    {"TheNamedGermanFileInAGermanLocale", nullptr, nullptr, "de_DE.UTF-8", "t_de.dll", true,
+     "Deutsch"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, LanguageChoice, ::testing::ValuesIn(kLanguageCases),
+                         [](const ::testing::TestParamInfo<LanguageCase>& info)
+                         { return std::string(info.param.name); });
+
+TEST(LanguageChoice, TheShippedTextsFollowTheLocale)
+{
+    const auto text = [](const char* lang)
+    {
+        const qvtest::ScopedLocale locale(nullptr, nullptr, lang);
+        qvResourceDll texts;
+        texts.SetFile(QV_GUI_TEXTS_COPY);
+        return texts.GetMsg(2, "VeskMenuBar");
+    };
+    EXPECT_EQ("&File", text("C.UTF-8"));
+    EXPECT_EQ("&Datei", text("de_DE.UTF-8"));
 }
 
 } // namespace

@@ -521,6 +521,8 @@ private:
     // UpdateViewTool when the position moved since: playback draws the tool
     // once a tick, and before it tells a reaction.
     void FreshenViewTool();
+    // Gives the machine's tool nodes the tool the tool path starts with.
+    void TakeLoadedTool();
     // The machine's parts where the current axis values put them; the
     // definition's nodes are read anew after a change of them.
     void UpdateViewParts();

@@ -98,6 +98,16 @@ StoredOperations(const opCollection::qvVeskanOperationList& list)
     return list.GetStore()->GetOperations();
 }
 
+// The kinds of the machine's axes, by which the moves are timed.
+opCollection::qvVeskanOperationStore::MachineAxes AxesByKind(const std::vector<qvVeskanAxis>& axes)
+{
+    opCollection::qvVeskanOperationStore::MachineAxes kinds;
+    for (const qvVeskanAxis& axis : axes)
+        (axis.GetAxisType() == qvVeskanAxis::Rotary ? kinds.m_rotary : kinds.m_linear)
+            .push_back(axis.GetAxisName());
+    return kinds;
+}
+
 } // namespace
 
 // --- the machine -----------------------------------------------------------
@@ -152,6 +162,8 @@ void qvVeskanFacade::LoadMachineDefinition(const std::string& path, qvIProgressH
     m_machine = definition;
     m_kinematics.reset(new veskan::qvMachineKinematics(*m_machine));
     m_machineAxes = axes;
+    if (m_operations.GetStore() != nullptr)
+        m_operations.GetStore()->Measure(AxesByKind(m_machineAxes), cadcam::qvMoveRates());
     m_machineFileName = path;
     m_manualValues.clear();
     // The tool stands elsewhere on another machine.
@@ -250,6 +262,9 @@ void qvVeskanFacade::UpdateMachineAxes()
     m_machine = definition;
     m_kinematics = std::move(kinematics);
     m_machineAxes = axes;
+    // The moves are timed on the machine's axes.
+    if (m_operations.GetStore() != nullptr)
+        m_operations.GetStore()->Measure(AxesByKind(m_machineAxes), cadcam::qvMoveRates());
     // The stock was cut on the machine as it was.
     ResetVerification(true);
     UpdateViewMachine();
@@ -265,8 +280,9 @@ void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& ope
 {
     Record("LoadOperations");
     StopSimulation(false);
-    m_operations = opCollection::qvVeskanOperationList(
-        std::make_shared<opCollection::qvVeskanOperationStore>(operations));
+    m_operations =
+        opCollection::qvVeskanOperationList(std::make_shared<opCollection::qvVeskanOperationStore>(
+            operations, AxesByKind(m_machineAxes)));
     m_timeBasedService = qvVeskanTimeBasedService(m_operations);
     m_graphic = graphic;
     m_toolPathUnits = units == kInch ? kInch : kMetric;
@@ -276,6 +292,7 @@ void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& ope
     ResetVerification(true);
     m_position = StartPosition();
     ++m_positionChanges;
+    TakeLoadedTool();
     UpdateToolpathExtent();
     UpdateViewToolpath();
     UpdateViewTool();
@@ -284,6 +301,20 @@ void qvVeskanFacade::LoadOperations(std::list<qvVeskanCADCAMInputOperation>& ope
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
         handler->OnNewToolPathLoaded();
+}
+
+void qvVeskanFacade::TakeLoadedTool()
+{
+    // The first tool of the first operation that has one is the one mounted
+    // when the simulation starts.
+    m_mdef.ClearLoadedTool();
+    for (const auto& operation : m_operations.GetStore()->GetOperations())
+        if (!operation.m_tools.empty())
+        {
+            const opCollection::qvVeskanTool& tool = operation.m_tools.front();
+            m_mdef.SetLoadedTool(tool.GetType(), tool.GetDiameter());
+            return;
+        }
 }
 
 void qvVeskanFacade::LoadSimulation(qvVeskanSimulation& simulation, qvIProgressHandler*)
@@ -304,6 +335,7 @@ void qvVeskanFacade::UnloadToolpath()
 void qvVeskanFacade::ClearToolPath()
 {
     m_operations = opCollection::qvVeskanOperationList();
+    m_mdef.ClearLoadedTool();
     m_timeBasedService = qvVeskanTimeBasedService(m_operations);
     m_graphic = GraphicPointer();
     m_injectedCollisions.clear();
@@ -964,7 +996,8 @@ double qvVeskanFacade::MoveDuration(size_t operation, size_t move) const
 {
     const auto& stored = StoredOperations(m_operations)[operation];
     const cadcam::qvEnrichedPostedMove* from = move > 0 ? stored.m_moves[move - 1] : nullptr;
-    return qvVeskanPlaybackMoveTime(from, *stored.m_moves[move]);
+    const double measured = move < stored.m_measures.size() ? stored.m_measures[move].m_time : 0.0;
+    return qvVeskanPlaybackMoveTime(measured, from, *stored.m_moves[move]);
 }
 
 qvVeskanFacade::TickBudget qvVeskanFacade::MakeTickBudget()

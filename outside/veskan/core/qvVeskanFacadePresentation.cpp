@@ -13,6 +13,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
 #include "foundation/misc/qvFileSystem.h"
+#include "foundation/post/qvResourceDll.h"
 #include "outside/presentation/qvPresentationWriter.h"
 #include "outside/veskan/core/qvVeskanOperationStore.h"
 #include "outside/veskan/core/qvVeskanPresentationParams.h"
@@ -230,6 +231,10 @@ std::string qvVeskanFacade::WritePresentationFolder(const std::string& path,
         if (!platform::IsSystemLibrary(library.path))
             Carry(library.path, path + "/" + library.name);
     Carry(texts, path + "/" + kTextsName);
+    // The German texts go along, so that the presentation speaks its viewer's language.
+    const std::string germanTexts = misc::qvResourceDll::GetGermanFileName(texts);
+    if (germanTexts != texts && misc::qvFileSystem::FileExists(germanTexts))
+        Carry(germanTexts, misc::qvResourceDll::GetGermanFileName(path + "/" + kTextsName));
 
     qvVeskanPresentationParams parameters;
     parameters.m_resourceFileName = kTextsName;

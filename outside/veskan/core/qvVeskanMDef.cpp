@@ -1049,6 +1049,9 @@ struct qvVeskanMDef::Impl
     veskan::qvVeskinMachDef::PreprocessorEntries m_preprocessors;
     std::unique_ptr<veskan::qvVeskinMachDef> m_machine;
     mutable std::vector<std::string> m_reads;
+    bool m_hasLoadedTool = false;
+    int32_t m_loadedToolType = 0;
+    double m_loadedToolDiameter = 0.0;
     uint32_t m_revision = 0;
     uint32_t m_changes = 0;
 
@@ -1152,10 +1155,15 @@ struct qvVeskanMDef::Impl
     }
 
     // What GetNodeData gives for the entry asked as that kind.
-    static Node Report(const Entry& entry, int kind)
+    Node Report(const Entry& entry, int kind) const
     {
         Node node = entry.m_record;
         node.m_newId.clear();
+        if (kind == Node::kTool && m_hasLoadedTool)
+        {
+            node.m_toolType = m_loadedToolType;
+            node.m_toolDiameter = m_loadedToolDiameter;
+        }
         if (IsPartKind(kind))
         {
             const int part = kind - Node::kToolExtension;
@@ -1479,8 +1487,20 @@ uint32_t qvVeskanMDef::GetKinematicsRevision() const
 void qvVeskanMDef::GetNodeData(qvVeskanMDefNode& node) const
 {
     const Entry& entry = m_impl->Held(node);
-    node = Impl::Report(entry, node.m_kind);
+    node = m_impl->Report(entry, node.m_kind);
     m_impl->m_reads.push_back(node.m_id);
+}
+
+void qvVeskanMDef::SetLoadedTool(int32_t type, double diameter)
+{
+    m_impl->m_hasLoadedTool = true;
+    m_impl->m_loadedToolType = type;
+    m_impl->m_loadedToolDiameter = diameter;
+}
+
+void qvVeskanMDef::ClearLoadedTool()
+{
+    m_impl->m_hasLoadedTool = false;
 }
 
 void qvVeskanMDef::SetNodeData(qvVeskanMDefNode& node)
@@ -1585,7 +1605,7 @@ void qvVeskanMDef::SetNodeData(qvVeskanMDefNode& node)
             }
         },
         kinematic);
-    node = Impl::Report(entry, node.m_kind);
+    node = m_impl->Report(entry, node.m_kind);
 }
 
 void qvVeskanMDef::AddNode(const qvVeskanMDefNode& parent, qvVeskanMDefNode& node)
@@ -1727,7 +1747,7 @@ void qvVeskanMDef::GetChildren(const qvVeskanMDefNode& node,
         return;
     std::vector<std::unique_ptr<Node, void (*)(Node*)>> made;
     for (const std::unique_ptr<Entry>& child : entry.m_children)
-        made.emplace_back(Node::Alloc(Impl::Report(*child, child->Kind())), &Node::Free);
+        made.emplace_back(Node::Alloc(m_impl->Report(*child, child->Kind())), &Node::Free);
     children.reserve(children.size() + made.size());
     for (auto& child : made)
         children.push_back(child.release());
@@ -1757,7 +1777,7 @@ void qvVeskanMDef::TogleTransparency(qvVeskanMDefNode& node)
     const float target =
         current > 0.0f ? 0.0f : (seeThrough > 0.0f ? seeThrough : kSeeThroughTransparency);
     const float remembered = current > 0.0f ? current : seeThrough;
-    Node changed = Impl::Report(entry, node.m_kind);
+    Node changed = m_impl->Report(entry, node.m_kind);
     changed.m_transparency = target;
     SetNodeData(changed);
     (part ? entry.m_parts[index].m_seeThrough : entry.m_seeThrough) = remembered;

@@ -126,6 +126,11 @@ public:
     void Load(const veskan::qvVeskinMachDef& machine, const post::qvMachDef& definition,
               const std::vector<std::string>& axisNames);
     void New();
+    // The tool the loaded tool path starts with: its type (the id of its text
+    // in "ToolTypes") and diameter, given for every tool node the machine
+    // holds; a machine file names its tools without their geometry.
+    void SetLoadedTool(int32_t type, double diameter);
+    void ClearLoadedTool();
     // Writes the definition with the post library's XML writer. Files the
     // definition names are put beside the document as the writer does; a
     // name whose file is not there (a relative name, or a file gone) is

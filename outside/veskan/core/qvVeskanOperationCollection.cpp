@@ -8,7 +8,6 @@
 #include "foundation/tools/qvRevolvedTool.h"
 #include "foundation/tools/qvToolVisitor.h"
 #include "outside/veskan/core/qvVeskanOperationStore.h"
-#include "outside/veskan/core/qvVeskanPlaybackMoveTime.h"
 
 namespace opCollection
 {
@@ -82,6 +81,40 @@ const qvVeskanStoredOperation& OperationOf(const qvVeskanOperationStorePtr& stor
     return store->GetOperations()[operation];
 }
 
+std::vector<double> ValuesOf(const cadcam::qvEnrichedPostedMove& move)
+{
+    std::vector<double> values(move.GetAxisCount());
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = move.GetAxisValue(i);
+    return values;
+}
+
+// The last move's values in the order of the next operation's axes: an axis
+// the last one does not name stands where the next move puts it. Without
+// names on both sides the values keep their places.
+std::vector<double> BeforeInOrder(const cadcam::qvEnrichedPostedMove& last,
+                                  const std::vector<std::string>& lastNames,
+                                  const std::vector<std::string>& names,
+                                  const cadcam::qvEnrichedPostedMove& move)
+{
+    std::vector<double> values = ValuesOf(move);
+    const std::vector<double> before = ValuesOf(last);
+    if (lastNames.empty() || names.empty())
+    {
+        for (size_t i = 0; i < values.size() && i < before.size(); ++i)
+            values[i] = before[i];
+        return values;
+    }
+    for (size_t i = 0; i < values.size() && i < names.size(); ++i)
+        for (size_t j = 0; j < lastNames.size() && j < before.size(); ++j)
+            if (lastNames[j] == names[i])
+            {
+                values[i] = before[j];
+                break;
+            }
+    return values;
+}
+
 } // namespace
 
 qvVeskanTool::qvVeskanTool(const cadcam::qvEnrichedTool& tool)
@@ -99,10 +132,10 @@ qvVeskanTool::qvVeskanTool(const cadcam::qvEnrichedTool& tool)
 }
 
 qvVeskanOperationStore::qvVeskanOperationStore(
-    const std::list<qvVeskanCADCAMInputOperation>& operations)
+    const std::list<qvVeskanCADCAMInputOperation>& operations, const MachineAxes& axes,
+    const cadcam::qvMoveRates& rates)
 {
     m_operations.reserve(operations.size());
-    double time = 0.0;
     for (const qvVeskanCADCAMInputOperation& operation : operations)
     {
         qvVeskanStoredOperation stored;
@@ -119,28 +152,59 @@ qvVeskanOperationStore::qvVeskanOperationStore(
                 stored.m_moves.push_back(&move);
         }
         stored.m_additionalInfo.assign(stored.m_moves.size(), 0u);
-        stored.m_times.reserve(stored.m_moves.size() + 1);
-        stored.m_times.push_back(time);
-        for (size_t m = 0; m < stored.m_moves.size(); ++m)
-        {
-            // The times playback plays: a move without its own takes one.
-            const double duration = qvVeskanPlaybackMoveTime(
-                m > 0 ? stored.m_moves[m - 1] : nullptr, *stored.m_moves[m]);
-            // An operation's first move comes from nowhere the tool path
-            // knows: it may take no time (the builder gives it none).
-            const bool timed = m == 0 ? duration >= 0.0 : duration > 0.0;
-            if (!(std::isfinite(duration) && timed))
-                m_validTimes = false;
-            else
-                time += duration;
-            stored.m_times.push_back(time);
-        }
         m_moveCount += static_cast<unsigned>(stored.m_moves.size());
         m_operations.push_back(std::move(stored));
     }
+    Measure(axes, rates);
+}
+
+void qvVeskanOperationStore::Measure(const MachineAxes& axes, const cadcam::qvMoveRates& rates)
+{
+    m_validTimes = m_moveCount != 0;
+    m_total = cadcam::qvMoveMeasure();
+    double time = 0.0;
+    // The machine runs on from where the last operation left it: an
+    // operation's first move starts at the last move before it.
+    const cadcam::qvEnrichedPostedMove* last = nullptr;
+    const std::vector<std::string>* lastNames = nullptr;
+    for (qvVeskanStoredOperation& stored : m_operations)
+    {
+        const std::vector<std::string>& names = stored.m_operation.GetAxisNames();
+        const cadcam::qvMoveAxisKinds kinds =
+            cadcam::MoveAxisKinds(names, axes.m_rotary, axes.m_linear);
+        stored.m_measures.assign(stored.m_moves.size(), cadcam::qvMoveMeasure());
+        stored.m_sum = cadcam::qvMoveMeasure();
+        stored.m_times.assign(1, time);
+        for (size_t m = 0; m < stored.m_moves.size(); ++m)
+        {
+            const cadcam::qvEnrichedPostedMove& move = *stored.m_moves[m];
+            cadcam::qvMoveMeasure measure;
+            if (m > 0)
+                measure = cadcam::MeasureMove(kinds, stored.m_moves[m - 1], move, rates);
+            else if (last == nullptr)
+                measure = cadcam::MeasureMove(kinds, nullptr, move, rates);
+            else
+                measure = cadcam::MeasureMove(kinds, BeforeInOrder(*last, *lastNames, names, move),
+                                              ValuesOf(move), move.GetRapid(), move.GetFeedRate(),
+                                              move.GetTime(), rates);
+            if (!std::isfinite(measure.m_time) || measure.m_time < 0.0)
+            {
+                m_validTimes = false;
+                measure.m_time = 0.0;
+            }
+            time += measure.m_time;
+            stored.m_measures[m] = measure;
+            stored.m_sum += measure;
+            stored.m_times.push_back(time);
+        }
+        m_total += stored.m_sum;
+        if (!stored.m_moves.empty())
+        {
+            last = stored.m_moves.back();
+            lastNames = &names;
+        }
+    }
     m_totalTime = time;
-    if (m_moveCount == 0)
-        m_validTimes = false;
 }
 
 bool qvVeskanOperationStore::Locate(unsigned nci, size_t& operation, size_t& move) const
@@ -278,6 +342,16 @@ double qvVeskanComplexMove::GetStartTime() const
 double qvVeskanComplexMove::GetEndTime() const
 {
     return MoveOperation(m_store, m_operation, m_move).m_times[m_move + 1];
+}
+
+const cadcam::qvMoveMeasure& qvVeskanComplexMove::GetMeasure() const
+{
+    return MoveOperation(m_store, m_operation, m_move).m_measures[m_move];
+}
+
+unsigned qvVeskanComplexMove::GetMovePlace() const
+{
+    return MoveOperation(m_store, m_operation, m_move).m_firstNci + static_cast<unsigned>(m_move);
 }
 
 double qvVeskanComplexMove::GetFeedRate() const
@@ -423,6 +497,11 @@ unsigned qvVeskanOperationIterator::GetNumberOfMoves() const
     return static_cast<unsigned>(OperationOf(m_store, m_operation).m_moves.size());
 }
 
+const cadcam::qvMoveMeasure& qvVeskanOperationIterator::GetMeasure() const
+{
+    return OperationOf(m_store, m_operation).m_sum;
+}
+
 qvVeskanComplexMoveIterator qvVeskanOperationIterator::GetMovesBegin() const
 {
     OperationOf(m_store, m_operation);
@@ -462,6 +541,11 @@ size_t qvVeskanOperationList::GetNumberOfOperations() const
 unsigned qvVeskanOperationList::GetNumberOfMoves() const
 {
     return m_store->GetMoveCount();
+}
+
+cadcam::qvMoveMeasure qvVeskanOperationList::GetTotalMeasure() const
+{
+    return m_store->GetTotalMeasure();
 }
 
 qvVeskanComplexMoveIterator qvVeskanOperationList::GetTheFirstMove() const

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/misc/qvAutoPointer.h"
+#include "foundation/tools/qvMoveMeasure.h"
 
 class qvExtendedMoveAttribute;
 
@@ -101,6 +102,12 @@ public:
     double GetStartTime() const;
     double GetEndTime() const;
     double GetTime() const { return GetEndTime() - GetStartTime(); }
+    // The time and travel from the move before (the last move of an earlier
+    // operation for an operation's first).
+    const cadcam::qvMoveMeasure& GetMeasure() const;
+    // Where the move stands among all loaded moves, counted from 0, whatever
+    // its block number.
+    unsigned GetMovePlace() const;
     // Where the tool path stands when the move is done: its end time.
     double GetAbsoluteTime() const { return GetEndTime(); }
     double GetFeedRate() const;
@@ -167,6 +174,8 @@ public:
     qvVeskanToolIterator GetToolsBegin() const;
     qvVeskanToolIterator GetToolsEnd() const;
     unsigned GetNumberOfMoves() const;
+    // The sum of the operation's moves' measures.
+    const cadcam::qvMoveMeasure& GetMeasure() const;
     qvVeskanComplexMoveIterator GetMovesBegin() const;
     qvVeskanComplexMoveIterator GetMovesEnd() const;
     // The same as GetMovesBegin.
@@ -193,6 +202,8 @@ public:
     size_t GetNumberOfOperations() const;
     // All moves of all operations.
     unsigned GetNumberOfMoves() const;
+    // The time and travel of all moves.
+    cadcam::qvMoveMeasure GetTotalMeasure() const;
     bool IsEmpty() const { return GetNumberOfOperations() == 0; }
     // The first move of the first operation with moves; without moves the
     // end of the first operation's moves, and without operations a default

@@ -13,9 +13,11 @@ constexpr double kSecondsPerMinute = 60.0;
 
 } // namespace
 
-double qvVeskanPlaybackMoveTime(const cadcam::qvEnrichedPostedMove* from,
+double qvVeskanPlaybackMoveTime(double measuredTime, const cadcam::qvEnrichedPostedMove* from,
                                 const cadcam::qvEnrichedPostedMove& to)
 {
+    if (std::isfinite(measuredTime) && measuredTime > 0.0)
+        return measuredTime;
     const double own = to.GetTime();
     if (std::isfinite(own) && own > 0.0)
         return own;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -301,6 +302,49 @@ TEST(HostReportText, NumbersAreWrittenInFull)
     // JSON has no NaN.
     EXPECT_EQ("null", HostJsonNumber(std::nan(""), 3));
     EXPECT_EQ(HostFixed(1e308, 6), HostJsonNumber(1e308, 6));
+}
+
+// The fast exact form must write what printf writes: halves round to even
+// (1/128 = 0.0078125 is "0.007812"), signs of zeros and of values that
+// round to zero stay, and magnitudes past its range fall to to_chars.
+TEST(HostReportText, FixedNumbersAreWhatPrintfWrites)
+{
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0 / 128,
+                                  -3.0 / 128,
+                                  2.5,
+                                  0.5,
+                                  1.5,
+                                  -1e-9,
+                                  0.1,
+                                  999999.9999995,
+                                  4503599627370495.5,
+                                  9.0e12,
+                                  9.2e18,
+                                  1e300,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min()};
+    std::mt19937_64 random(20261218);
+    std::uniform_real_distribution<double> exponent(-12.0, 16.0);
+    std::uniform_int_distribution<int> halves(-4000, 4000);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double magnitude = std::pow(10.0, exponent(random));
+        values.push_back(i % 2 == 0 ? magnitude : -magnitude);
+        // Exact halves of the last digit at every precision up to nine.
+        values.push_back(std::ldexp(double(halves(random)) * 2 + 1, -(i % 12) - 1));
+    }
+    std::vector<char> printed(512);
+    for (int digits = 0; digits <= kHostMaxFixedDigits; ++digits)
+        for (double value : values)
+        {
+            std::snprintf(printed.data(), printed.size(), "%.*f", digits, value);
+            ASSERT_EQ(std::string(printed.data()), HostFixed(value, digits))
+                << "value " << std::hexfloat << value << " with " << std::dec << digits;
+        }
+    char text[kHostNumberTextSize];
+    EXPECT_EQ("-1.2", std::string(text, HostWriteFixed(text, -1.25, 1)));
 }
 
 // One rule for the option numbers of every host: a number, all of the

@@ -24,6 +24,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -346,6 +347,13 @@ TEST(Qvpost, ThreeAxisRowsFollowTheToolPathAndTheClosedForm)
     EXPECT_NE(std::string::npos, job.Text().find("within the machine limits"));
     EXPECT_NE(std::string::npos, job.Text().find("kind                 3-axis"));
     EXPECT_NE(std::string::npos, job.Text().find("reading mode         post definition"));
+    // The machining time is the moves' times summed, in seconds, and says so.
+    double seconds = 0.0;
+    for (size_t r = 0; r < csv.rows.size(); ++r)
+        seconds += csv.At(r, "time");
+    char line[64];
+    std::snprintf(line, sizeof line, "  machining            %.3f s\n", seconds);
+    EXPECT_NE(std::string::npos, job.Text().find(line)) << job.Text();
 }
 
 TEST(Qvpost, TheToolLengthOptionReplacesTheToolsCompensation)

@@ -3,6 +3,7 @@
 // blocks, the demo job of run-gui, and the refusals of the command line.
 #include "foundation/misc/qvException.h"
 #include "programs/qvsim/qvSimRun.h"
+#include "programs/qvsim/tests/qvNcFileFigures.h"
 #include "testing/qvRunProgram.h"
 #include "testing/qvTempFolder.h"
 
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -612,6 +615,67 @@ TEST_F(QvsimRun, ACompensatedSquareCutsItsOffsetRing)
         EXPECT_TRUE(result.m_violations.empty());
         EXPECT_TRUE(result.m_collisions.empty());
         EXPECT_NEAR(volume, result.m_verify.m_removedVolume, surface * kTestPrecision);
+    }
+}
+
+// The number after a key of the JSON report; NaN without the key.
+double JsonNumber(const std::string& json, const std::string& key)
+{
+    const std::string marker = "\"" + key + "\": ";
+    const size_t at = json.find(marker);
+    if (at == std::string::npos)
+        return std::nan("");
+    return std::strtod(json.c_str() + at + marker.size(), nullptr);
+}
+
+// Within 1 % of what the NC text gives.
+void ExpectWithinOnePercent(double expected, double actual, const char* what)
+{
+    EXPECT_NEAR(expected, actual, 0.01 * std::fabs(expected) + 1e-6) << what;
+}
+
+TEST_F(QvsimRun, EveryNcFileReportsTheTimeAndTravelsItsTextGives)
+{
+    std::vector<qvtest::NcFileFigures> table = qvtest::NcFileTable();
+    // The line walker agrees with the hand figures where both apply.
+    for (const qvtest::NcFileFigures& hand : table)
+        if (std::string(hand.file) == "pocket3x.cl" || std::string(hand.file) == "table5x.cl")
+        {
+            SCOPED_TRACE(hand.file);
+            const qvtest::NcFileFigures walked =
+                qvtest::MachineMoveFigures(kData + "/" + hand.file);
+            EXPECT_NEAR(hand.feedDistance, walked.feedDistance, 1e-9);
+            EXPECT_NEAR(hand.rapidDistance, walked.rapidDistance, 1e-9);
+            EXPECT_NEAR(hand.feedTime, walked.feedTime, 1e-9);
+            EXPECT_NEAR(hand.rapidTime, walked.rapidTime, 1e-9);
+        }
+    qvtest::NcFileFigures demo = qvtest::MachineMoveFigures(kDemo);
+    demo.file = "demo5x.cl";
+    demo.machine = "mill5x_table.xml";
+    table.push_back(demo);
+
+    for (const qvtest::NcFileFigures& expected : table)
+    {
+        SCOPED_TRACE(expected.file);
+        const std::string out = m_folder.File(std::string(expected.file) + ".out");
+        qvSimOptions options =
+            Options(kData + "/" + expected.file, kData + "/" + expected.machine, out);
+        options.m_precision = 1.0f;
+        const qvSimResult result = RunSim(options);
+        const std::string json = ReadFileBytes(out + "/report.json");
+        ExpectWithinOnePercent(expected.feedTime + expected.rapidTime,
+                               JsonNumber(json, "machining_time"), "time");
+        ExpectWithinOnePercent(expected.feedDistance, JsonNumber(json, "feed_distance"), "feed");
+        ExpectWithinOnePercent(expected.rapidDistance, JsonNumber(json, "rapid_distance"), "rapid");
+        // The operations add up to the whole, and the text report says the same.
+        double time = 0.0;
+        for (const qvSimOperationMeasure& operation : result.m_operationMeasures)
+            time += operation.m_measure.m_time;
+        EXPECT_NEAR(result.m_measure.m_time, time, 1e-9);
+        char line[128];
+        std::snprintf(line, sizeof line, "machining time: %.3f s, feed distance %.3f mm",
+                      result.m_measure.m_time, result.m_measure.m_feedDistance);
+        EXPECT_NE(std::string::npos, ReadFileBytes(out + "/report.txt").find(line));
     }
 }
 

@@ -1,11 +1,15 @@
 // qvsimgui as its users run it: the refusals of its command line, a run that
 // plays a CL file and takes the GUI's picture, commands, a machine the GUI
 // cannot read, and the GUI inside the program's own window.
+#include "programs/qvsim/tests/qvNcFileFigures.h"
+#include "testing/qvInterfaceLanguage.h"
 #include "testing/qvRunProgram.h"
 #include "testing/qvTempFolder.h"
 #include "testing/qvXWindows.h"
 
 #include <gtest/gtest.h>
+
+#include <tinyxml.h>
 
 #include <wx/image.h>
 
@@ -60,13 +64,15 @@ protected:
     }
 
     // The verifier is the one the program finds unless a variable names one.
+    // The GUI speaks English unless a locale is given.
     Result Run(const std::vector<std::string>& arguments, const std::string& program = kProgram,
-               const std::string& verifier = "") const
+               const std::string& verifier = "", const std::string& lang = "C.UTF-8") const
     {
         std::vector<std::string> all = {program};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        qvtest::ChildProgram child(
-            all, {"QV_SETTINGS_HOME=" + m_home.Path(), "QV_VERIFIER_LIBRARY=" + verifier});
+        qvtest::ChildProgram child(all, {"QV_SETTINGS_HOME=" + m_home.Path(),
+                                         "QV_VERIFIER_LIBRARY=" + verifier,
+                                         "LC_ALL=", "LC_MESSAGES=", "LANG=" + lang});
         Result result;
         result.status = child.Wait(kRunSeconds);
         result.output = child.GetOutput();
@@ -573,6 +579,196 @@ TEST_F(SimGuiTest, TheJobBarListsTheJobsFiguresAndPresentationsGetTheLauncher)
     EXPECT_TRUE(Has(machineOnly.output, "job Machine file: " + kMachine)) << machineOnly.output;
     EXPECT_TRUE(Has(machineOnly.output, "job NC file: ")) << machineOnly.output;
     EXPECT_TRUE(Has(machineOnly.output, "job Moves: 0")) << machineOnly.output;
+}
+
+// The report names the window as its user sees it: its title, its size on
+// screens of two sizes (the program under a server of that screen), and the
+// menu bar's titles without their mnemonic marks.
+TEST_F(SimGuiTest, TheReportNamesTheWindowItsSizeAndItsMenus)
+{
+    const struct
+    {
+        int width;
+        int height;
+    } screens[] = {{1600, 1200}, {1280, 1024}};
+    const std::string dash = " \xE2\x80\x94 ";
+    const std::regex window("window: \"([^\"]*)\" ([0-9]+)x([0-9]+)");
+    for (const auto& screen : screens)
+    {
+        SCOPED_TRACE(screen.width);
+        const std::string size =
+            std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
+        const Result result =
+            Run({"-a", "-s", "-screen 0 " + size, kProgram, "--settings", Settings(), "--machine",
+                 kMachine, "--nc", kSquares, "--exit-when-done"},
+                "/usr/bin/xvfb-run");
+        ASSERT_EQ(0, result.status) << result.errors;
+        EXPECT_TRUE(OwnErrors(result.errors).empty()) << result.errors;
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(result.output, found, window)) << result.output;
+        EXPECT_EQ("qvsimgui" + dash + "mill5x_tt" + dash + "square5x.cl", found[1].str());
+        const int width = std::stoi(found[2].str());
+        const int height = std::stoi(found[3].str());
+        EXPECT_GE(width, screen.width * 9 / 10);
+        EXPECT_LE(width, screen.width);
+        EXPECT_LE(height, screen.height);
+        EXPECT_TRUE(Has(result.output, "menus: File, View, Machine, Control, Settings, Help"))
+            << result.output;
+    }
+}
+
+TEST_F(SimGuiTest, TheJobBarSpeaksTheLanguageOfTheTexts)
+{
+    const struct
+    {
+        const char* name;
+        const char* lang;
+        std::string settings;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"English by default",
+         "C.UTF-8",
+         "",
+         {"job bar: Job", "job Machine file: ", "job NC file: ", "job Operations: ", "job Moves: ",
+          "job Tools: ", "job Total time: "}},
+        {"German for a German locale",
+         "de_DE.UTF-8",
+         "",
+         {"job bar: Auftrag", "job Maschinendatei: ", "job NC-Datei: ", "job Operationen: ",
+          "job Bewegungen: ", "job Werkzeuge: ", "job Gesamtzeit: "}},
+        {"the German texts named in the settings",
+         "C.UTF-8",
+         std::string("resourcefilename=") + QV_GUI_GERMAN_TEXTS_FILE + "\n",
+         {"job bar: Auftrag", "job Maschinendatei: ", "job NC-Datei: ", "job Operationen: ",
+          "job Bewegungen: ", "job Werkzeuge: ", "job Gesamtzeit: "}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Result result = Run({"--settings", Settings(c.settings), "--machine", kMachine,
+                                   "--nc", kSquares, "--exit-when-done"},
+                                  kProgram, "", c.lang);
+        ASSERT_EQ(0, result.status) << result.errors;
+        size_t at = result.output.find(c.rows.front());
+        ASSERT_NE(std::string::npos, at) << result.output;
+        std::vector<std::string> job;
+        std::istringstream lines(result.output.substr(at));
+        std::string line;
+        while (job.size() < c.rows.size() && std::getline(lines, line))
+            job.push_back(line);
+        ASSERT_EQ(c.rows.size(), job.size()) << result.output;
+        for (size_t i = 0; i < job.size(); ++i)
+        {
+            EXPECT_EQ(0u, job[i].rfind(c.rows[i], 0)) << job[i];
+            if (std::string(c.lang) == "C.UTF-8" && c.settings.empty())
+            {
+                EXPECT_EQ(std::vector<std::string>(),
+                          qvtest::FindGermanWords(job[i].substr(0, job[i].find(':'))))
+                    << job[i];
+            }
+        }
+    }
+}
+
+// The value after "<prefix>: " on a line of the output; empty without one.
+std::string ValueAfter(const std::string& output, const std::string& prefix)
+{
+    const std::string marker = prefix + ": ";
+    const size_t at = output.find(marker);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + marker.size();
+    return output.substr(start, output.find('\n', start) - start);
+}
+
+// "1h:02m:03,4s" in seconds; NaN for another text.
+double StatisticsSeconds(const std::string& text)
+{
+    int hours = 0, minutes = 0, seconds = 0, tenths = 0;
+    if (std::sscanf(text.c_str(), "%dh:%dm:%d,%ds", &hours, &minutes, &seconds, &tenths) != 4)
+        return std::nan("");
+    return hours * 3600.0 + minutes * 60.0 + seconds + tenths / 10.0;
+}
+
+double Number(const std::string& text)
+{
+    return text.empty() ? std::nan("") : std::strtod(text.c_str(), nullptr);
+}
+
+// Within 1 % of the NC text's figure, or the step the window shows it in.
+void ExpectAgrees(double expected, double actual, double step, const std::string& what)
+{
+    EXPECT_NEAR(expected, actual, std::max(0.01 * std::fabs(expected), step)) << what;
+}
+
+TEST_F(SimGuiTest, TheJobBarStatisticsAndExportedReportGiveTheTimesTheNcTextGives)
+{
+    std::vector<qvtest::NcFileFigures> table = qvtest::NcFileTable();
+    qvtest::NcFileFigures demo =
+        qvtest::MachineMoveFigures(std::string(QV_QVSIM_DATA_DIR) + "/demo5x.cl");
+    demo.file = "demo5x.cl";
+    demo.machine = "mill5x_table.xml";
+    table.push_back(demo);
+    for (const qvtest::NcFileFigures& expected : table)
+    {
+        SCOPED_TRACE(expected.file);
+        const std::string data = QV_QVSIM_DATA_DIR;
+        const std::string report = m_home.File(std::string(expected.file) + ".xml");
+        const Result result =
+            Run({"--settings", Settings(), "--machine", data + "/" + expected.machine, "--nc",
+                 data + "/" + expected.file, "--report", report, "--exit-when-done"});
+        ASSERT_EQ(0, result.status) << result.errors;
+        const double time = expected.feedTime + expected.rapidTime;
+
+        // The Job bar: one decimal.
+        ExpectAgrees(time, Number(ValueAfter(result.output, "job Total time")), 0.05, "job");
+
+        // The statistics bar: tenths of seconds cut off, whole millimetres.
+        const auto seconds = [&result](const char* row)
+        { return StatisticsSeconds(ValueAfter(result.output, std::string("statistics ") + row)); };
+        const auto millimetres = [&result](const char* row)
+        { return Number(ValueAfter(result.output, std::string("statistics ") + row)); };
+        ExpectAgrees(time, seconds("Total.Time"), 0.1, "statistics time");
+        ExpectAgrees(expected.feedTime, seconds("Total.FeedTime"), 0.1, "statistics feed time");
+        ExpectAgrees(expected.rapidTime, seconds("Total.RapidTime"), 0.1, "statistics rapid time");
+        ExpectAgrees(expected.feedDistance, millimetres("Total.FeedDistance"), 0.5,
+                     "statistics feed distance");
+        ExpectAgrees(expected.rapidDistance, millimetres("Total.RapidDistance"), 0.5,
+                     "statistics rapid distance");
+
+        // The exported report, read as XML: three decimals.
+        TiXmlDocument document;
+        ASSERT_TRUE(document.LoadFile(report.c_str())) << document.ErrorDesc();
+        const TiXmlElement* statistics =
+            document.RootElement() == nullptr
+                ? nullptr
+                : document.RootElement()->FirstChildElement("statistics");
+        ASSERT_NE(nullptr, statistics);
+        const auto attribute = [statistics](const char* name)
+        {
+            double value = std::nan("");
+            statistics->QueryDoubleAttribute(name, &value);
+            return value;
+        };
+        ExpectAgrees(time, attribute("time"), 0.0005, "report time");
+        ExpectAgrees(expected.feedTime, attribute("feed_time"), 0.0005, "report feed time");
+        ExpectAgrees(expected.rapidTime, attribute("rapid_time"), 0.0005, "report rapid time");
+        ExpectAgrees(expected.feedDistance, attribute("feed_distance"), 0.0005,
+                     "report feed distance");
+        ExpectAgrees(expected.rapidDistance, attribute("rapid_distance"), 0.0005,
+                     "report rapid distance");
+    }
+}
+
+TEST_F(SimGuiTest, TheStatisticsCountEveryMoveOfTheProgram)
+{
+    // table5x.cl holds 16 moves: at its end the last is the 16th of 16.
+    const Result result = Run({"--settings", Settings(), "--machine",
+                               std::string(QV_QVSIM_DATA_DIR) + "/mill5x_table.xml", "--nc", kCL,
+                               "--run", "--exit-when-done"});
+    ASSERT_EQ(0, result.status) << result.errors;
+    EXPECT_EQ("16", ValueAfter(result.output, "job Moves")) << result.output;
+    EXPECT_EQ("16 von 16", ValueAfter(result.output, "statistics MoveNumber")) << result.output;
 }
 
 } // namespace

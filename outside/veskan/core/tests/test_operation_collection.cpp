@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "foundation/misc/qvException.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
-#include "outside/veskan/core/qvVeskanPlaybackMoveTime.h"
 #include "outside/veskan/core/tests/core_fixtures.h"
 #include "testing/qvExpectError.h"
 
@@ -180,18 +180,19 @@ TEST_F(CollectionTest, TimeBasedServiceFindsMovesByBlockAndTime)
         EXPECT_EQ(entry.second, service.GetComplexMoveFromTimeStamp(entry.first)->GetNciNr());
     }
 
-    // A move without a time takes its length over its feed: 3 mm at 600 per
-    // minute. One that does not travel takes a fixed time.
+    // A move without a time takes it from its axes: 1 mm at 600 mm/min is
+    // 0.1 s. Only a move whose time cannot be had makes the times unusable.
     OperationList list;
-    list.push_back(Operation(1, "",
-                             {{{0, 0, 0}, false, 1.0f, ""},
-                              {{3, 0, 0}, false, 0.0f, ""},
-                              {{3, 0, 0}, false, 0.0f, ""}}));
+    list.push_back(Operation(1, "", {{{0, 0, 0}, false, 1.0f, ""}, {{1, 0, 0}, false, 0.0f, ""}}));
     m_facade->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
     EXPECT_FALSE(m_facade->GetIsInvalidTimeBasedInfo());
-    EXPECT_DOUBLE_EQ(1.0 + 0.3 + kPlaybackFallbackMoveTime,
-                     m_facade->GetTimeBasedService()->GetTotalTime());
-    EXPECT_EQ(2u, m_facade->GetTimeBasedService()->GetComplexMoveFromTimeStamp(1.31)->GetNciNr());
+    EXPECT_NEAR(1.1, m_facade->GetTimeBasedService()->GetTotalTime(), 1e-6);
+    list.clear();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    list.push_back(
+        Operation(1, "", {{{0, 0, 0}, false, 1.0f, ""}, {{nan, 0, 0}, false, 0.0f, ""}}));
+    m_facade->LoadOperations(list, qvVeskanFacade::kMetric, qvVeskanFacade::GraphicPointer());
+    EXPECT_TRUE(m_facade->GetIsInvalidTimeBasedInfo());
     // An operation's first move may take none: a posted CL file's does.
     list.clear();
     list.push_back(Operation(1, "", {{{0, 0, 0}, false, 0.0f, ""}, {{1, 0, 0}, false, 2.0f, ""}}));

@@ -511,30 +511,35 @@ TEST_F(TimePlayback, OnTheRealClockATickPlaysTheTimeThatPassed)
 struct MoveTimeCase
 {
     const char* name;
+    double measured;
     float time;
     float feed;
     bool hasStart;
     double expected;
 };
 
-TEST(PlaybackMoveTime, OwnTimeElseLengthOverFeedElseAFixedTime)
+TEST(PlaybackMoveTime, MeasuredElseOwnElseLengthOverFeedElseAFixedTime)
 {
     const double fixed = kPlaybackFallbackMoveTime;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     // From (1, 2, 3) to (4, 6, 15): 13 long; at 780 per minute, 1 s.
     const std::vector<MoveTimeCase> cases = {
-        {"its own time", 2.5f, 780.0f, true, 2.5},
-        {"no time: length over feed", 0.0f, 780.0f, true, 1.0},
-        {"a negative time", -3.0f, 780.0f, true, 1.0},
-        {"a time that is no number", nan, 780.0f, true, 1.0},
-        {"an infinite time", inf, 780.0f, true, 1.0},
-        {"a negative feed counts as its size", 0.0f, -780.0f, true, 1.0},
-        {"no feed", 0.0f, 0.0f, true, fixed},
-        {"a feed that is no number", 0.0f, nan, true, fixed},
-        {"no start: it does not travel", 0.0f, 780.0f, false, 0.0},
-        {"no start, a time that is no number", nan, 780.0f, false, 0.0},
-        {"no start, its own time", 0.7f, 780.0f, false, 0.7f},
+        {"the core's measure", 4.0, 2.5f, 780.0f, true, 4.0},
+        {"the core's measure, no start", 4.0, 0.0f, 780.0f, false, 4.0},
+        {"no measure: its own time", 0.0, 2.5f, 780.0f, true, 2.5},
+        {"a measure that is no number", nan, 2.5f, 780.0f, true, 2.5},
+        {"a negative measure", -1.0, 2.5f, 780.0f, true, 2.5},
+        {"no time: length over feed", 0.0, 0.0f, 780.0f, true, 1.0},
+        {"a negative time", 0.0, -3.0f, 780.0f, true, 1.0},
+        {"a time that is no number", 0.0, nan, 780.0f, true, 1.0},
+        {"an infinite time", inf, inf, 780.0f, true, 1.0},
+        {"a negative feed counts as its size", 0.0, 0.0f, -780.0f, true, 1.0},
+        {"no feed", 0.0, 0.0f, 0.0f, true, fixed},
+        {"a feed that is no number", 0.0, 0.0f, nan, true, fixed},
+        {"no start: it does not travel", 0.0, 0.0f, 780.0f, false, 0.0},
+        {"no start, a time that is no number", 0.0, nan, 780.0f, false, 0.0},
+        {"no start, its own time", 0.0, 0.7f, 780.0f, false, 0.7f},
     };
     cadcam::qvEnrichedPostedMove from(5);
     cadcam::qvEnrichedPostedMove to(5);
@@ -551,13 +556,29 @@ TEST(PlaybackMoveTime, OwnTimeElseLengthOverFeedElseAFixedTime)
         SCOPED_TRACE(c.name);
         to.SetTime(c.time);
         to.SetFeedRate(c.feed);
-        EXPECT_NEAR(c.expected, qvVeskanPlaybackMoveTime(c.hasStart ? &from : nullptr, to), 1e-6);
+        EXPECT_NEAR(c.expected,
+                    qvVeskanPlaybackMoveTime(c.measured, c.hasStart ? &from : nullptr, to), 1e-6);
     }
     // A move that does not travel.
     to = from;
     to.SetTime(0.0f);
     to.SetFeedRate(780.0f);
-    EXPECT_DOUBLE_EQ(fixed, qvVeskanPlaybackMoveTime(&from, to));
+    EXPECT_DOUBLE_EQ(fixed, qvVeskanPlaybackMoveTime(0.0, &from, to));
+}
+
+// The core's measure of a move without a time (its travel over its feed)
+// is what playback plays.
+TEST_F(TimePlayback, PlaysTheCoresMeasureOfAMove)
+{
+    Load({0, 30}, {0.0f, 0.0f});
+    double completion = 0.0;
+    const double measured = MoveAt(*m_facade, 0, 1)->GetTime();
+    ASSERT_GT(measured, 0.0);
+    m_facade->SetSimulationSpeed(0);
+    m_facade->RunSimulation();
+    Tick(10);
+    EXPECT_EQ(1u, m_facade->GetCurrentMove(completion).GetNciNr());
+    EXPECT_NEAR(10 * kTick / measured, completion, 1e-6);
 }
 
 } // namespace test_playback

@@ -197,6 +197,22 @@ TEST_F(PresentationTest, AFolderCarriesEverythingAndReadsBack)
     EXPECT_EQ(startUp.GetResourceFileName(), Folder() + "/qvVeskan_res.dll");
 }
 
+TEST_F(PresentationTest, TheGermanTextsBesideTheTextsGoAlong)
+{
+    // "texts_de.dat" beside "texts.dat" goes in under the German name of the
+    // presentation's texts; without it only the texts go (above).
+    qvtest::WriteFileBytes(m_work.File("texts_de.dat"), "[S]\n1=Deutsch\n");
+    qvVeskanFacade* core = CreateCore();
+    SetProgram(*core);
+    core->SaveAsExe(Folder(), false, "Zweisprachig");
+    const std::set<std::string> files = qvtest::ListFolder(Folder());
+    EXPECT_EQ(1u, files.count("qvVeskan_res.dll"));
+    ASSERT_EQ(1u, files.count("qvVeskan_res_de.dll"));
+    EXPECT_EQ(qvtest::ReadFileBytes(Folder() + "/qvVeskan_res.dll"),
+              qvtest::ReadFileBytes(m_work.File("texts.dat")));
+    EXPECT_EQ(qvtest::ReadFileBytes(Folder() + "/qvVeskan_res_de.dll"), "[S]\n1=Deutsch\n");
+}
+
 TEST_F(PresentationTest, WithoutMachineAndToolPathOnlyTheProgramsFilesAreWritten)
 {
     qvVeskanFacade* core = CreateCore();
