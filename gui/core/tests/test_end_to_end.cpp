@@ -40,6 +40,8 @@ TEST(EndToEnd, AMachineAndACLFileLoadPlayReportAndStopAtABlock)
         qvguitest::CreateTestGui(controller, home.File("gui_settings.ini"));
         qvVeskanFacade* core = controller.GetCoreFacade();
         ASSERT_NE(core, nullptr);
+        // The ticks given below play by moves, whatever the clock.
+        core->SetSimulationMetrics(1);
         core->LoadMachineDefinition(kData + "/mill3x_small.xml", nullptr);
 
         // The third move goes to X 520, beyond the machine's 500.

@@ -868,6 +868,8 @@ TEST_F(NotificationTest, AnInjectedCollisionDuringPlaybackAsksAndTheRunGoesOn)
     m_controller->GetParams().SetNotifyCollision(true);
     Core()->InjectCollisionForTests(2, qvVeskanCollisionInformation("head", "table", 0, 0));
     m_answers = {kYes};
+    // Thirty ticks reach the third move by moves, whatever the clock.
+    Core()->SetSimulationMetrics(1);
     m_controller->RunSimulation();
     Core()->Advance(30);
     ASSERT_EQ(m_notices.size(), 1u);

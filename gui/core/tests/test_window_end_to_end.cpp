@@ -94,6 +94,8 @@ protected:
         qvguitest::CreateTestGui(m_controller, m_home.File("gui_settings.ini"));
         m_core = m_controller.GetCoreFacade();
         ASSERT_NE(nullptr, m_core);
+        // The trackbar counts moves, and ticks play shares of them.
+        m_core->SetSimulationMetrics(1);
         m_core->LoadMachineDefinition(Machine(), nullptr);
         m_controller.LoadToolPath(ToolPath());
         ASSERT_TRUE(m_controller.IsToolPathInitialized());

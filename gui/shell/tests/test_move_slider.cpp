@@ -514,6 +514,8 @@ protected:
         qvguitest::CreateTestGui(m_controller, m_home.File("gui.ini"));
         m_core = m_controller.GetCoreFacade();
         ASSERT_NE(m_core, nullptr);
+        // The slider counts moves unless a case asks for time.
+        m_core->SetSimulationMetrics(1);
         core_fixtures::OperationList operations = core_fixtures::ThreeOperations();
         m_core->LoadOperations(operations, 1,
                                misc::qvAutoPointer<veskan::qvToolPathGraphic<float>>());

@@ -156,7 +156,10 @@ public:
     void SetDisplayUnitSystem(int unitSystem) { m_displayUnitSystem = unitSystem; }
     void SetMoveListTextPrecision(uint16_t decimals) { m_moveListPrecision = decimals; }
     uint16_t GetMoveListTextPrecision() const { return m_moveListPrecision; }
-    // 1 by moves, 2 by time.
+    // 1 by moves, 2 by time (the default). Playback follows it: by time a
+    // tick plays the real time elapsed since the last one, scaled by the
+    // speed, as machining time of the moves (qvVeskanPlaybackMoveTime); by
+    // moves it plays a fixed share of a move.
     int GetSimulationMetrics() const { return m_simulationMetrics; }
     // Tells OnSimulationMetricsChanged when the value changes; values other
     // than 1 and 2 throw misc::qvException.
@@ -285,14 +288,30 @@ public:
     // The speed is clamped to kMinSimulationSpeed..kMaxSimulationSpeed.
     void SetSimulationSpeed(short speed);
     short GetSimulationSpeed() const { return m_simulationSpeed; }
-    // Steps (hundredths of a move) one tick advances at a speed s:
+    // Steps (hundredths of a move) one tick advances at a speed s by moves:
     // round(10 * 2^(s/2)), at least 1; 10 at speed 0, 453 at 11.
     static int GetStepsPerTick(short speed);
+    // Seconds of machining one second of real time plays by time: 2^s.
+    static double GetTimeFactor(short speed);
+    // The real time in seconds, from any fixed origin; steady_clock unless
+    // replaced (an empty one puts it back).
+    typedef std::function<double()> PlaybackClock;
+    void SetPlaybackClock(PlaybackClock clock);
+    // A tick plays for this long of real time at most, and at least one
+    // move's share, so that the drawing keeps up whatever the moves cost. A
+    // fast run (top speed with the automatic rendering off) plays whole
+    // moves for that long.
+    static constexpr double kTickBudget = 0.035;
+    // Real time a tick plays at most by time: a loop held up (a modal box)
+    // does not make the tool jump.
+    static constexpr double kLongestTick = 1.0;
     // The clock: while running, a tick every kClockPeriodMs on the window
     // loop's timer (none without one); Advance gives ticks by hand. A tick
     // that throws stops the simulation and is told as OnSimulationError.
     static constexpr unsigned kClockPeriodMs = 50;
-    // Each tick advances the position. Entering a move reports its axes
+    // Each tick advances the position by the metrics and the speed (a fast
+    // run by its budget), possibly across several moves and partway into
+    // one. Entering a move reports its axes
     // beyond the machine's limits (OnOutOfRangeEvent) and the events
     // injected for it; then the tick tells OnChangedToolPathPosition and,
     // when it changed, OnChangedOperation. Reaching the last move's end
@@ -438,14 +457,39 @@ private:
     {
         size_t m_operation = 0;
         size_t m_move = 0;
-        int m_steps = 0;
+        // How much of the move is done, 0 to 1.
+        double m_completion = 0.0;
 
         bool operator==(const Position& other) const
         {
             return m_operation == other.m_operation && m_move == other.m_move &&
-                   m_steps == other.m_steps;
+                   m_completion == other.m_completion;
         }
     };
+    // What one tick may still play.
+    struct TickBudget
+    {
+        enum Kind
+        {
+            Steps,
+            Seconds,
+            RealTime
+        };
+        Kind m_kind = Steps;
+        int m_steps = 0;
+        double m_seconds = 0.0;
+        // RealTime: the clock's reading the tick ends at, and whether a
+        // move ended after it.
+        double m_deadline = 0.0;
+        bool m_spent = false;
+    };
+    TickBudget MakeTickBudget();
+    bool IsSpent(const TickBudget& budget) const;
+    // Plays the budget's share of the current move.
+    void TakeFromMove(TickBudget& budget);
+    double Now() const;
+    // Seconds the move plays by time.
+    double MoveDuration(size_t operation, size_t move) const;
 
     misc::qvAutoPointer<qvVeskanPluginNotificationHandler> Handler() const { return m_handler; }
     void SetStatus(int state);
@@ -489,6 +533,9 @@ private:
     void UpdateViewMachine();
     void UpdateViewToolpath();
     void UpdateViewTool();
+    // UpdateViewTool when the position moved since: playback draws the tool
+    // once a tick, and before it tells a reaction.
+    void FreshenViewTool();
     // Gives the machine's tool nodes the tool the tool path starts with.
     void TakeLoadedTool();
     // The machine's parts where the current axis values put them; the
@@ -583,7 +630,7 @@ private:
     std::string m_caption;
     int m_displayUnitSystem;
     uint16_t m_moveListPrecision = 3;
-    int m_simulationMetrics = 1;
+    int m_simulationMetrics = 2;
     std::string m_machineFileName;
     short m_simulationSpeed = 0;
     int m_restartCount = 0;
@@ -623,6 +670,10 @@ private:
     std::vector<std::string> m_calls;
     std::vector<std::string> m_navigationCalls;
     bool m_inClockTick = false;
+    bool m_viewToolStale = false;
+    PlaybackClock m_playbackClock;
+    // The clock's reading at the last tick, or at the start of the run.
+    double m_lastTickTime = 0.0;
     // Last: stopped first when the facade goes.
     platform::qvLoopTimer m_clock;
 

@@ -63,6 +63,8 @@ void qvVeskanFacade::ClockTick()
     m_clock.Stop();
     try
     {
+        // The tool where the failed tick left it.
+        FreshenViewTool();
         SetStatus(qvVeskanSimulationStatus::Stopped);
     }
     catch (...)

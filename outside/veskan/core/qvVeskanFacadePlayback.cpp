@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "foundation/misc/qvException.h"
 #include "foundation/tools/qvEnrichedPostedTP.h"
 #include "outside/veskan/core/qvVeskanCoreTolerances.h"
 #include "outside/veskan/core/qvVeskanOperationStore.h"
+#include "outside/veskan/core/qvVeskanPlaybackMoveTime.h"
 #include "outside/veskan/core/qvVeskanViewService.h"
 #include "outside/veskan/model/qvVeskanMachineKinematics.h"
 #include "outside/veskan/model/qvVeskanSimulation.h"
@@ -398,7 +401,7 @@ opCollection::qvVeskanOperationIterator qvVeskanFacade::GetCurrentOperation() co
 
 opCollection::qvVeskanComplexMoveIterator qvVeskanFacade::GetCurrentMove(double& completion) const
 {
-    completion = double(m_position.m_steps) / kStepsPerMove;
+    completion = m_position.m_completion;
     return opCollection::qvVeskanComplexMoveIterator(m_operations.GetStore(),
                                                      m_position.m_operation, m_position.m_move);
 }
@@ -470,7 +473,7 @@ bool qvVeskanFacade::IsAtEnd() const
     const auto& operations = StoredOperations(m_operations);
     size_t operation = m_position.m_operation;
     size_t move = m_position.m_move;
-    if (IsOnMove(operations, operation, move) && m_position.m_steps < kStepsPerMove)
+    if (IsOnMove(operations, operation, move) && m_position.m_completion < 1.0)
         return false;
     return !NextMove(operations, operation, move);
 }
@@ -532,7 +535,7 @@ void qvVeskanFacade::SetCurrentMove(const opCollection::qvVeskanOperationIterato
     Position position;
     position.m_operation = operation.GetIndex();
     position.m_move = move.GetMoveIndex();
-    position.m_steps = stored.m_moves.empty() ? 0 : kStepsPerMove;
+    position.m_completion = stored.m_moves.empty() ? 0.0 : 1.0;
     MoveTo(position);
 }
 
@@ -544,14 +547,14 @@ void qvVeskanFacade::GoNStepsFw(int n)
     for (int i = 0; i < n; ++i)
     {
         if (IsOnMove(operations, position.m_operation, position.m_move) &&
-            position.m_steps < kStepsPerMove)
+            position.m_completion < 1.0)
         {
-            position.m_steps = kStepsPerMove;
+            position.m_completion = 1.0;
             continue;
         }
         if (!NextMove(operations, position.m_operation, position.m_move))
             break;
-        position.m_steps = kStepsPerMove;
+        position.m_completion = 1.0;
     }
     if (!(position == m_position))
         MoveTo(position);
@@ -567,12 +570,12 @@ void qvVeskanFacade::GoNStepsBk(int n)
         Position previous = position;
         if (PreviousMove(operations, previous.m_operation, previous.m_move))
         {
-            previous.m_steps = kStepsPerMove;
+            previous.m_completion = 1.0;
             position = previous;
         }
         else if (IsOnMove(operations, position.m_operation, position.m_move) &&
-                 position.m_steps > 0)
-            position.m_steps = 0;
+                 position.m_completion > 0.0)
+            position.m_completion = 0.0;
         else
             break;
     }
@@ -622,7 +625,7 @@ std::vector<double> qvVeskanFacade::MoveValuesAt(const Position& position) const
     const auto& operations = StoredOperations(m_operations);
     size_t operation = position.m_operation;
     size_t move = position.m_move;
-    double share = double(position.m_steps) / kStepsPerMove;
+    double share = position.m_completion;
     // An operation without moves stands where the one before it ended.
     if (!IsOnMove(operations, operation, move))
     {
@@ -813,6 +816,9 @@ void qvVeskanFacade::SetStatus(int state)
     if (m_status.GetState() == state)
         return;
     m_status = qvVeskanSimulationStatus(state);
+    // Playback by time counts from the start of the run, not the last pause.
+    if (state == qvVeskanSimulationStatus::Running)
+        m_lastTickTime = Now();
     FollowStatusWithClock();
     qvVeskanSimulationStatus told = m_status;
     const HandlerPointer handler = Handler();
@@ -923,6 +929,7 @@ bool qvVeskanFacade::ReportMoveEvents()
     if (!handler.IsNull())
         for (const AxisViolation& violation : LimitViolations(at.m_operation, at.m_move))
         {
+            FreshenViewTool();
             const Handler::oorType kind = violation.m_kind;
             handler->OnOutOfRangeEvent(m_machineAxes[violation.m_axis].GetAxisName(), kind);
             if (!stillPlaying())
@@ -947,12 +954,14 @@ bool qvVeskanFacade::ReportMoveEvents()
                                                   : std::vector<InjectedVerification>();
     for (const qvVeskanCollisionInformation& information : toldCollisions)
     {
+        FreshenViewTool();
         handler->OnCollisionEvent(information);
         if (!stillPlaying())
             return false;
     }
     for (const InjectedVerification& failure : toldFailures)
     {
+        FreshenViewTool();
         const double completion = failure.m_completion;
         handler->OnVerificationFailed(
             opCollection::qvVeskanOperationIterator(held.GetStore(), at.m_operation),
@@ -962,6 +971,106 @@ bool qvVeskanFacade::ReportMoveEvents()
             return false;
     }
     return true;
+}
+
+double qvVeskanFacade::GetTimeFactor(short speed)
+{
+    return std::ldexp(1.0, std::clamp(speed, kMinSimulationSpeed, kMaxSimulationSpeed));
+}
+
+void qvVeskanFacade::SetPlaybackClock(PlaybackClock clock)
+{
+    m_playbackClock = std::move(clock);
+    m_lastTickTime = Now();
+}
+
+double qvVeskanFacade::Now() const
+{
+    if (m_playbackClock)
+        return m_playbackClock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double qvVeskanFacade::MoveDuration(size_t operation, size_t move) const
+{
+    const auto& stored = StoredOperations(m_operations)[operation];
+    const cadcam::qvEnrichedPostedMove* from = move > 0 ? stored.m_moves[move - 1] : nullptr;
+    const double measured = move < stored.m_measures.size() ? stored.m_measures[move].m_time : 0.0;
+    return qvVeskanPlaybackMoveTime(measured, from, *stored.m_moves[move]);
+}
+
+qvVeskanFacade::TickBudget qvVeskanFacade::MakeTickBudget()
+{
+    TickBudget budget;
+    const double now = Now();
+    const double elapsed = std::clamp(now - m_lastTickTime, 0.0, kLongestTick);
+    m_lastTickTime = now;
+    if (m_simulationSpeed >= kMaxSimulationSpeed && !m_automaticRendering)
+    {
+        budget.m_kind = TickBudget::RealTime;
+    }
+    else if (m_simulationMetrics == 2)
+    {
+        budget.m_kind = TickBudget::Seconds;
+        budget.m_seconds = elapsed * GetTimeFactor(m_simulationSpeed);
+    }
+    else
+        budget.m_steps = GetStepsPerTick(m_simulationSpeed);
+    budget.m_deadline = now + kTickBudget;
+    return budget;
+}
+
+bool qvVeskanFacade::IsSpent(const TickBudget& budget) const
+{
+    if (budget.m_spent)
+        return true;
+    switch (budget.m_kind)
+    {
+    case TickBudget::Steps:
+        return budget.m_steps <= 0;
+    case TickBudget::Seconds:
+        return !(budget.m_seconds > 0.0);
+    case TickBudget::RealTime:
+        return false;
+    }
+    return true;
+}
+
+void qvVeskanFacade::TakeFromMove(TickBudget& budget)
+{
+    double& completion = m_position.m_completion;
+    switch (budget.m_kind)
+    {
+    case TickBudget::Steps:
+    {
+        // Whole steps, so that ten tenths end the move exactly.
+        const int done = static_cast<int>(std::lround(completion * kStepsPerMove));
+        const int take = std::min(budget.m_steps, kStepsPerMove - done);
+        budget.m_steps -= std::max(take, 0);
+        completion = std::min(1.0, double(done + std::max(take, 0)) / kStepsPerMove);
+        break;
+    }
+    case TickBudget::Seconds:
+    {
+        const double duration = MoveDuration(m_position.m_operation, m_position.m_move);
+        const double left = (1.0 - completion) * duration;
+        if (budget.m_seconds >= left)
+        {
+            budget.m_seconds -= left;
+            completion = 1.0;
+        }
+        else
+        {
+            completion = std::min(1.0, completion + budget.m_seconds / duration);
+            budget.m_seconds = 0.0;
+        }
+        break;
+    }
+    case TickBudget::RealTime:
+        completion = 1.0;
+        break;
+    }
 }
 
 void qvVeskanFacade::Advance(int ticks)
@@ -976,31 +1085,33 @@ void qvVeskanFacade::Advance(int ticks)
         const size_t startOperation = m_position.m_operation;
         const unsigned startChanges = m_positionChanges;
         bool moved = false;
-        int budget = GetStepsPerTick(m_simulationSpeed);
-        while (budget > 0)
+        TickBudget budget = MakeTickBudget();
+        while (!IsSpent(budget))
         {
             if (IsOnMove(operations, m_position.m_operation, m_position.m_move) &&
-                m_position.m_steps < kStepsPerMove)
+                m_position.m_completion < 1.0)
             {
-                const bool entering = m_position.m_steps == 0;
-                const int take = std::min(budget, kStepsPerMove - m_position.m_steps);
-                m_position.m_steps += take;
-                budget -= take;
+                const bool entering = m_position.m_completion == 0.0;
+                TakeFromMove(budget);
                 moved = true;
                 m_manualValues.clear();
-                UpdateViewTool();
-                // Reported once: the steps are taken first. The handler may
+                // Drawn once a tick; a reaction to the events sees it fresh.
+                m_viewToolStale = true;
+                // Reported once: the share is taken first. The handler may
                 // pause, stop or move the position.
                 if (entering && !ReportMoveEvents())
                     break;
+                // Read after the move's cut: a tick ends on a move's end.
+                budget.m_spent = Now() >= budget.m_deadline;
                 continue;
             }
             Position next = m_position;
             if (!NextMove(operations, next.m_operation, next.m_move))
                 break;
-            next.m_steps = 0;
+            next.m_completion = 0.0;
             m_position = next;
         }
+        FreshenViewTool();
         const HandlerPointer handler = Handler();
         // A position the handler set was told already.
         if (moved && m_positionChanges == startChanges)

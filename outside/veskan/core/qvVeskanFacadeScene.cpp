@@ -460,8 +460,15 @@ void qvVeskanFacade::UpdateViewToolpath()
     m_view->SetScene(scene);
 }
 
+void qvVeskanFacade::FreshenViewTool()
+{
+    if (m_viewToolStale)
+        UpdateViewTool();
+}
+
 void qvVeskanFacade::UpdateViewTool()
 {
+    m_viewToolStale = false;
     qvVeskanViewScene scene = m_view->GetScene();
     scene.m_hasTool = false;
     const auto& operations = m_operations.GetStore()->GetOperations();

@@ -143,7 +143,7 @@ unsigned qvVeskanFacade::PlayedMoves(const Position& position) const
     const opCollection::qvVeskanStoredOperation& operation = operations[position.m_operation];
     if (position.m_move < operation.m_moves.size())
         return operation.m_firstNci + static_cast<unsigned>(position.m_move) +
-               (position.m_steps > 0 ? 1u : 0u);
+               (position.m_completion > 0.0 ? 1u : 0u);
     // At the end of an operation without moves.
     return operation.m_firstNci + static_cast<unsigned>(operation.m_moves.size());
 }
@@ -173,7 +173,10 @@ bool qvVeskanFacade::CallVerifier(const std::function<void()>& call)
     m_verificationStarted = false;
     const HandlerPointer handler = Handler();
     if (!handler.IsNull())
+    {
+        FreshenViewTool();
         handler->OnSimulationError(error);
+    }
     return false;
 }
 
@@ -206,6 +209,7 @@ bool qvVeskanFacade::VerifyPlayedMoves(const std::function<bool()>& stillPlaying
             return stillPlaying();
         if (!handler.IsNull())
         {
+            FreshenViewTool();
             handler->OnVerificationStarted(m_verifier, held.GetNumberOfMoves());
             if (!stillPlaying())
                 return false;
@@ -225,6 +229,7 @@ bool qvVeskanFacade::VerifyPlayedMoves(const std::function<bool()>& stillPlaying
     for (const CutFailure& failure : failures)
     {
         const double completion = kFailureCompletion;
+        FreshenViewTool();
         handler->OnVerificationFailed(
             opCollection::qvVeskanOperationIterator(held.GetStore(), failure.m_operation),
             opCollection::qvVeskanComplexMoveIterator(held.GetStore(), failure.m_operation,

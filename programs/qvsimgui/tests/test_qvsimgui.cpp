@@ -39,6 +39,8 @@ const std::string kCL = std::string(QV_QVSIM_DATA_DIR) + "/table5x.cl";
 const std::string kSquares = std::string(QV_QVSIM_DATA_DIR) + "/square5x.cl";
 // The scene's background, plain, so that the picture tells it from what is drawn.
 const char* const kBackgroundKeys = "bggradientenabled=0\nbgred=0.2\nbggreen=0.4\nbgblue=0.2\n";
+// By time the jobs take minutes of machining: the runs play at the top speed.
+const char* const kSpeedKey = "simspeed=11\n";
 const unsigned char kBackground[3] = {51, 102, 51};
 const int kColourTolerance = 3;
 // Brighter than this in no channel: a face without light.
@@ -59,7 +61,8 @@ protected:
     std::string Settings(const std::string& extra = "")
     {
         const std::string file = m_home.File("gui_settings.ini");
-        qvtest::WriteFileBytes(file, std::string("[startup]\n") + kBackgroundKeys + extra);
+        qvtest::WriteFileBytes(file,
+                               std::string("[startup]\n") + kBackgroundKeys + kSpeedKey + extra);
         return file;
     }
 

@@ -49,6 +49,8 @@ protected:
     void MakeFacade()
     {
         m_facade = qvVeskanFacade::Create(kWindow, kWindow, qvVeskanStartUpParams(""), kWindow);
+        // Ticks play a share of a move.
+        m_facade->SetSimulationMetrics(1);
         m_recorder = misc::qvAutoPointer<ErrorRecorder>(new ErrorRecorder(m_facade));
         m_facade->RegisterNotificationHandler(m_recorder);
         OperationList list = ThreeOperations();

@@ -171,7 +171,8 @@ TEST_F(FacadeTest, SimulationSpeedIsClampedToItsRange)
 TEST_F(FacadeTest, KeepsWhatTheGuiSets)
 {
     qvVeskanFacade* facade = CreateDefault();
-    EXPECT_EQ(1, facade->GetSimulationMetrics());
+    // Playback by time.
+    EXPECT_EQ(2, facade->GetSimulationMetrics());
     EXPECT_EQ("", facade->GetMachineFileName());
     EXPECT_FALSE(facade->IsMachineInEditMode());
 

@@ -52,6 +52,8 @@ protected:
     {
         qvVeskanFacade::Destroy();
         m_facade = qvVeskanFacade::Create(kWindow, kWindow, qvVeskanStartUpParams(""), kWindow);
+        // Ticks play a share of a move.
+        m_facade->SetSimulationMetrics(1);
         m_recorder = misc::qvAutoPointer<Recorder>(new Recorder(m_facade));
         m_facade->RegisterNotificationHandler(m_recorder);
     }

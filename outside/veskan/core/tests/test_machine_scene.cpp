@@ -120,6 +120,8 @@ protected:
         {
             const qvtest::ScopedEnvironment library("QV_VERIFIER_LIBRARY", verifier);
             m_facade = qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
+            // Ticks play a share of a move.
+            m_facade->SetSimulationMetrics(1);
         }
         View().SetBgGradientEnabled(false);
         View().SetBGColor(ColorOf(kBackground));

@@ -215,6 +215,8 @@ protected:
     {
         const qvtest::ScopedEnvironment variable(kLibraryVariable, library);
         m_facade = qvVeskanFacade::Create(kWindow, kWindow, qvVeskanStartUpParams(""), kWindow);
+        // Ticks play a share of a move.
+        m_facade->SetSimulationMetrics(1);
         m_recorder = misc::qvAutoPointer<VerifierRecorder>(new VerifierRecorder(m_facade));
         m_facade->RegisterNotificationHandler(m_recorder);
         m_facade->LoadMachineDefinition(kMachine, nullptr);
@@ -518,6 +520,8 @@ TEST_F(VerifierPlugin, OnAMachineWithRotaryAxesTheStockHoldsTheSideGrooves)
     const std::string machine = std::string(QV_MACHINES_DIR) + "/mill5x_tt_demo.xml";
     const qvtest::ScopedEnvironment variable(kLibraryVariable, QV_VERIFIER_PATH);
     m_facade = qvVeskanFacade::Create(kWindow, kWindow, qvVeskanStartUpParams(""), kWindow);
+    // Ticks play a share of a move.
+    m_facade->SetSimulationMetrics(1);
     m_recorder = misc::qvAutoPointer<VerifierRecorder>(new VerifierRecorder(m_facade));
     m_facade->RegisterNotificationHandler(m_recorder);
     m_facade->LoadMachineDefinition(machine, nullptr);

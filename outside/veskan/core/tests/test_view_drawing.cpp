@@ -460,6 +460,8 @@ TEST(ViewScene, HoldsTheFacadesMachineToolpathAndTool)
     qvVeskanFacade::Destroy();
     qvVeskanFacade* facade =
         qvVeskanFacade::Create(kWindow, nullptr, qvVeskanStartUpParams(""), nullptr);
+    // Ticks play a share of a move.
+    facade->SetSimulationMetrics(1);
     const qvVeskanViewService& view = static_cast<qvVeskanViewService&>(*facade->GetViewService());
     EXPECT_FALSE(view.GetScene().m_hasMachineBox);
     facade->LoadMachineDefinition(kMachine, nullptr);
