@@ -464,7 +464,7 @@ TEST_F(SimGuiTest, MaterialModeCutsTheStockAndShowsItLitOnEveryMachine)
 }
 
 // A closed mesh as binary STL: 80 bytes of header, the count, then per
-// triangle a normal (left zero: readers take the winding) and three corners.
+// triangle its unit normal by the winding and three corners.
 void WriteStl(const std::string& path, const std::vector<std::array<float, 9>>& triangles)
 {
     std::string bytes(80, ' ');
@@ -474,7 +474,14 @@ void WriteStl(const std::string& path, const std::vector<std::array<float, 9>>& 
     put(&count, sizeof count);
     for (const std::array<float, 9>& t : triangles)
     {
-        const float normal[3] = {0.0f, 0.0f, 0.0f};
+        const float a[3] = {t[3] - t[0], t[4] - t[1], t[5] - t[2]};
+        const float b[3] = {t[6] - t[0], t[7] - t[1], t[8] - t[2]};
+        float normal[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                           a[0] * b[1] - a[1] * b[0]};
+        const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] +
+                                       normal[2] * normal[2]);
+        for (float& n : normal)
+            n /= length;
         const uint16_t attribute = 0;
         put(normal, sizeof normal);
         put(t.data(), 9 * sizeof(float));
