@@ -835,8 +835,8 @@ TEST_F(ToolTipOnPath, AtTwentyMovesTheTipLiesOnTheDrawnPath)
     };
     const std::array<double, 4> clip = apply(
         camera.m_projection,
-        apply(camera.m_modelview, apply(now.m_workpieceFrame, {now.m_toolTip.x, now.m_toolTip.y,
-                                                               now.m_toolTip.z, 1.0})));
+        apply(camera.m_modelview, apply(now.m_workpieceFrame,
+                                        {now.m_toolTip.x, now.m_toolTip.y, now.m_toolTip.z, 1.0})));
     ASSERT_NE(0.0, clip[3]);
     const double tipX = (clip[0] / clip[3] + 1.0) / 2.0 * size.x;
     const double tipY = (clip[1] / clip[3] + 1.0) / 2.0 * size.y;

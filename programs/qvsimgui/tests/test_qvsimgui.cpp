@@ -478,8 +478,8 @@ void WriteStl(const std::string& path, const std::vector<std::array<float, 9>>& 
         const float b[3] = {t[6] - t[0], t[7] - t[1], t[8] - t[2]};
         float normal[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
                            a[0] * b[1] - a[1] * b[0]};
-        const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] +
-                                       normal[2] * normal[2]);
+        const float length =
+            std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
         for (float& n : normal)
             n /= length;
         const uint16_t attribute = 0;
@@ -570,8 +570,7 @@ TEST_F(SimGuiTest, WithATargetTheCutShowsGougeToleranceAndExcessInTheirColours)
              XzPrism({{0, 0}, {40, 0}, {40, 20}, {0, 20}}, 0, 40, {{0, 1, 2}, {0, 2, 3}}));
     WriteStl(m_work.File("stepped_part.stl"),
              XzPrism({{0, 0}, {40, 0}, {40, 16}, {27, 16}, {27, 15}, {13, 15}, {13, 14}, {0, 14}},
-                     0, 40,
-                     {{0, 1, 6}, {0, 6, 7}, {1, 5, 6}, {1, 4, 5}, {1, 3, 4}, {1, 2, 3}}));
+                     0, 40, {{0, 1, 6}, {0, 6, 7}, {1, 5, 6}, {1, 4, 5}, {1, 3, 4}, {1, 2, 3}}));
     // mill3x_small: the tip is 100 below (X, Y, Z), the part frame at
     // (200, 150, -350).
     std::ostringstream cl;
@@ -585,10 +584,10 @@ TEST_F(SimGuiTest, WithATargetTheCutShowsGougeToleranceAndExcessInTheirColours)
         const int y = 150 + 6 * row;
         const int from = row % 2 == 0 ? 185 : 255;
         const int to = row % 2 == 0 ? 255 : 185;
-        cl << "QV_MACHMOVE FEED X" << from << ".000 Y" << y << ".000 Z-235.000 F2000 BLK"
-           << block++ << "\n";
-        cl << "QV_MACHMOVE FEED X" << to << ".000 Y" << y << ".000 Z-235.000 F2000 BLK"
-           << block++ << "\n";
+        cl << "QV_MACHMOVE FEED X" << from << ".000 Y" << y << ".000 Z-235.000 F2000 BLK" << block++
+           << "\n";
+        cl << "QV_MACHMOVE FEED X" << to << ".000 Y" << y << ".000 Z-235.000 F2000 BLK" << block++
+           << "\n";
     }
     cl << "QV_MACHMOVE RAPID X185.000 Y192.000 Z-220.000 BLK" << block++ << "\nQV_OP_END\n";
     const std::string nc = m_work.File("face.cl");
@@ -630,11 +629,10 @@ TEST_F(SimGuiTest, WithATargetTheCutShowsGougeToleranceAndExcessInTheirColours)
         const std::string machine = m_work.File("faced.xml");
         qvtest::WriteFileBytes(machine, text);
         const std::string shot = m_work.File("faced.png");
-        const Result result = Run({"--settings", Settings(), "--machine", machine, "--nc", nc,
-                                   "--mode", "material", "--run", "--command",
-                                   std::to_string(kTopView), "--command",
-                                   std::to_string(kFocusWorkpiece), "--screenshot", shot,
-                                   "--exit-when-done"});
+        const Result result =
+            Run({"--settings", Settings(), "--machine", machine, "--nc", nc, "--mode", "material",
+                 "--run", "--command", std::to_string(kTopView), "--command",
+                 std::to_string(kFocusWorkpiece), "--screenshot", shot, "--exit-when-done"});
         ASSERT_EQ(0, result.status) << result.errors;
         ASSERT_TRUE(Has(result.output, "verification: on")) << result.output;
         int rect[4] = {};
@@ -652,8 +650,7 @@ TEST_F(SimGuiTest, WithATargetTheCutShowsGougeToleranceAndExcessInTheirColours)
             std::map<Shown, long> counts;
             long all = 0;
             for (int y = rect[1] + rect[3] / 5; y < rect[1] + rect[3] * 4 / 5; ++y)
-                for (int x = rect[0] + int(rect[2] * left); x < rect[0] + int(rect[2] * right);
-                     ++x)
+                for (int x = rect[0] + int(rect[2] * left); x < rect[0] + int(rect[2] * right); ++x)
                 {
                     ++counts[Classify(picture.GetRed(x, y), picture.GetGreen(x, y),
                                       picture.GetBlue(x, y))];
