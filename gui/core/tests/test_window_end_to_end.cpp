@@ -11,8 +11,10 @@
 #include <wx/statusbr.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -729,6 +731,136 @@ TEST_F(MaterialPictures, AJumpShowsTheStockAsPlaybackLeavesItAtTheMove)
         EXPECT_EQ(1.0, completion);
         EXPECT_EQ(0, Differences(played[c.nci], Picture()));
     }
+}
+
+// A 5-axis job whose table turns on every move: the path the view draws in
+// the workpiece's frame must pass under the tool's tip as playback goes.
+class ToolTipOnPath : public WindowEndToEnd
+{
+protected:
+    std::string ToolPath() override
+    {
+        std::string cl = "QV_UNITS_METRIC 1\nQV_OP_START\nQV_OP_NUMBER 1\nQV_OP_COMMENT \"turn\"\n"
+                         "QV_TOOL_NUMBER 1\nQV_TOOL_COMMENT \"flat D10\"\n"
+                         "QV_TOOL_DEF_APT 10 20 30 0 0 0 0\nQV_TOOL_PROFILE_CHORDAL_TOL 0.01\n"
+                         "QV_TOOL_LEN_COMPENSATION 0\n";
+        for (int k = 0; k < kMoves; ++k)
+        {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "QV_MACHMOVE FEED X%.3f Y%.3f Z-400.000 C%.3f A%.3f F600 BLK%d\n",
+                          360.0 + 3.0 * k, 398.0 + (k % 2 == 0 ? -12.0 : 12.0), 17.0 * k,
+                          -10.0 - 2.5 * k, k + 1);
+            cl += line;
+        }
+        cl += "QV_OP_END\n";
+        qvtest::WriteFileBytes(m_files.File("turn.cl"), cl);
+        return m_files.File("turn.cl");
+    }
+
+    static constexpr int kMoves = 30;
+    qvtest::TempFolder m_files;
+};
+
+TEST_F(ToolTipOnPath, AtTwentyMovesTheTipLiesOnTheDrawnPath)
+{
+    m_frame->Show();
+    ASSERT_TRUE(
+        qvshelltest::PumpUntil([&] { return m_frame->GetGraphicsView()->IsShownOnScreen(); }));
+    auto* scene = static_cast<qvVeskanViewService*>(m_core->GetViewService());
+    qvIVeskinViewService& view = *scene;
+    view.EnableMachineHousing(false, false);
+    view.EnableWorkpiece(false, false);
+    view.EnableFixture(false, false);
+    view.EnableStock(false, false);
+    view.SetBgGradientEnabled(false);
+    view.SetBGColor(mmedia::qvColor(0.0f, 0.0f, 0.0f));
+    platform::kit::PumpPending();
+
+    // Played from the start to the end of the move.
+    const unsigned nci = 20;
+    m_core->RestartSimulation();
+    m_core->SetSimulationSpeed(0);
+    m_controller.RunSimulation();
+    const auto reached = [this, nci]
+    {
+        double completion = 0.0;
+        const unsigned at = m_core->GetCurrentMove(completion).GetNciNr();
+        return at > nci || (at == nci && completion >= 1.0);
+    };
+    for (int tick = 0; tick < 5000 && m_core->GetSimulationStatus().GetState() == 2 && !reached();
+         ++tick)
+        m_core->Advance(1);
+    m_controller.PauseSimulation();
+    ASSERT_EQ(nci, CurrentNci());
+    m_controller.UpdateGUI(true);
+    platform::kit::PumpPending();
+
+    // The pictures of the path alone and of the tool alone.
+    const auto picture = [&](bool path, wxSize& size)
+    {
+        view.EnableToolpath(path, false);
+        view.EnableTools(!path, false);
+        platform::kit::PumpPending();
+        qvVeskViewGraphics* graphics = m_frame->GetGraphicsView();
+        const int renders = scene->GetRenderCount();
+        graphics->Refresh();
+        graphics->Update();
+        EXPECT_TRUE(qvshelltest::PumpUntil([&] { return scene->GetRenderCount() > renders; }));
+        size = graphics->GetClientSize();
+        std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * size.y * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    wxSize size;
+    const std::vector<unsigned char> path = picture(true, size);
+    wxSize toolSize;
+    const std::vector<unsigned char> tool = picture(false, toolSize);
+    ASSERT_EQ(size, toolSize);
+
+    // Where the tip falls: the view's camera on the tip in the workpiece's
+    // frame (matrices column by column), rows from the bottom as GL reads.
+    const qvVeskanViewScene& now = scene->GetScene();
+    ASSERT_TRUE(now.m_hasTool);
+    const qvVeskanViewService::Camera camera = scene->GetCamera(size.x, size.y);
+    const auto apply = [](const auto& m, const std::array<double, 4>& v)
+    {
+        std::array<double, 4> r{};
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k)
+                r[row] += double(m[k * 4 + row]) * v[k];
+        return r;
+    };
+    const std::array<double, 4> clip = apply(
+        camera.m_projection,
+        apply(camera.m_modelview, apply(now.m_workpieceFrame,
+                                        {now.m_toolTip.x, now.m_toolTip.y, now.m_toolTip.z, 1.0})));
+    ASSERT_NE(0.0, clip[3]);
+    const double tipX = (clip[0] / clip[3] + 1.0) / 2.0 * size.x;
+    const double tipY = (clip[1] / clip[3] + 1.0) / 2.0 * size.y;
+    ASSERT_GT(tipX, 0.0);
+    ASSERT_LT(tipX, size.x);
+    ASSERT_GT(tipY, 0.0);
+    ASSERT_LT(tipY, size.y);
+
+    // The nearest drawn pixel of each picture to the tip.
+    const auto nearest = [&size, tipX, tipY](const std::vector<unsigned char>& p)
+    {
+        double best = 1e9;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+            {
+                const size_t i = (static_cast<size_t>(y) * size.x + x) * 4;
+                if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 0)
+                    best = std::min(best, std::hypot(x + 0.5 - tipX, y + 0.5 - tipY));
+            }
+        return best;
+    };
+    // The tool stands on the tip: its picture covers it.
+    EXPECT_LE(nearest(tool), 2.0);
+    EXPECT_LE(nearest(path), 2.0) << "tip at " << tipX << ", " << tipY;
 }
 
 // Without a verifier the material mode tells why, in the status bar and in

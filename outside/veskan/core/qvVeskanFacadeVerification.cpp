@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "foundation/misc/qvException.h"
 #include "foundation/opbuilder/qvEnrichedTool.h"
@@ -43,6 +44,8 @@ const char* const kStockName = "stock";
 // The verifier judges a move as a whole.
 constexpr double kFailureCompletion = 1.0;
 constexpr size_t kTranslationAxes = 3;
+// The last bound of a colour scale: every value lies below it.
+constexpr float kOpenDeviation = 3e38f;
 // Its address lies in this library.
 const char kThisLibrary = 0;
 
@@ -308,7 +311,28 @@ void qvVeskanFacade::StartVerification()
             cut->Add(0.0f, job.m_cutColor.GetRed(), job.m_cutColor.GetGreen(),
                      job.m_cutColor.GetBlue());
         }
-        m_verifier->SetDrawMode(qvVeskanVerifier::WDM_TOOL);
+        const bool compared = !job.m_targetMesh.IsNull();
+        if (compared)
+        {
+            const float tolerance = static_cast<float>(GetTargetTolerance());
+            m_verifier->SetTargetTolerance(tolerance);
+            qvVeskanVerifierColorScheme* deviation =
+                m_verifier->GetColorScheme(qvVeskanVerifier::WDM_DEVIATION);
+            if (deviation != nullptr)
+            {
+                // A deviation takes the colour of the first bound not below it.
+                deviation->Clear();
+                const std::pair<float, const mmedia::qvColor*> bounds[] = {
+                    {-tolerance, &job.m_gougeColor},
+                    {tolerance, &job.m_inToleranceColor},
+                    {kOpenDeviation, &job.m_excessColor}};
+                for (const auto& bound : bounds)
+                    deviation->Add(bound.first, bound.second->GetRed(), bound.second->GetGreen(),
+                                   bound.second->GetBlue());
+            }
+        }
+        m_verifier->SetDrawMode(compared ? qvVeskanVerifier::WDM_DEVIATION
+                                         : qvVeskanVerifier::WDM_TOOL);
         // The view draws the tool.
         m_verifier->SetToolVisibility(false);
         // The cutting edge cuts; every part is checked against the stock,

@@ -23,6 +23,11 @@ struct qvVeskanVerificationJob
     mmedia::qvColor m_stockColor = mmedia::qvColor(0.89f, 0.784f, 0.5f);
     // What the tools cut shows in this colour.
     mmedia::qvColor m_cutColor = mmedia::qvColor(0.35f, 0.55f, 0.9f);
+    // With a target, the stock shows how far it lies from it instead:
+    // below it by more than the tolerance, within it, above it by more.
+    mmedia::qvColor m_gougeColor = mmedia::qvColor(1.0f, 0.1f, 0.1f);
+    mmedia::qvColor m_inToleranceColor = mmedia::qvColor(0.1f, 0.85f, 0.1f);
+    mmedia::qvColor m_excessColor = mmedia::qvColor(0.15f, 0.3f, 1.0f);
     float m_stockTransparency = 0.0f;
     misc::qvAutoPointer<cadcam::qvTMesh<float>> m_targetMesh;
     mmedia::qvColor m_targetColor;

@@ -14,11 +14,13 @@
 #include <wx/image.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -458,6 +460,208 @@ TEST_F(SimGuiTest, MaterialModeCutsTheStockAndShowsItLitOnEveryMachine)
             }
         EXPECT_EQ(0, black);
         EXPECT_GT(lit, stock[2] * stock[3] / 3);
+    }
+}
+
+// A closed mesh as binary STL: 80 bytes of header, the count, then per
+// triangle its unit normal by the winding and three corners.
+void WriteStl(const std::string& path, const std::vector<std::array<float, 9>>& triangles)
+{
+    std::string bytes(80, ' ');
+    const auto put = [&bytes](const void* data, size_t size)
+    { bytes.append(static_cast<const char*>(data), size); };
+    const uint32_t count = static_cast<uint32_t>(triangles.size());
+    put(&count, sizeof count);
+    for (const std::array<float, 9>& t : triangles)
+    {
+        const float a[3] = {t[3] - t[0], t[4] - t[1], t[5] - t[2]};
+        const float b[3] = {t[6] - t[0], t[7] - t[1], t[8] - t[2]};
+        float normal[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                           a[0] * b[1] - a[1] * b[0]};
+        const float length =
+            std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        for (float& n : normal)
+            n /= length;
+        const uint16_t attribute = 0;
+        put(normal, sizeof normal);
+        put(t.data(), 9 * sizeof(float));
+        put(&attribute, sizeof attribute);
+    }
+    qvtest::WriteFileBytes(path, bytes);
+}
+
+// A prism along y over a polygon of the xz plane, counter-clockwise seen
+// from -y, capped by fans from the given corner of each cap.
+std::vector<std::array<float, 9>> XzPrism(const std::vector<std::array<float, 2>>& polygon,
+                                          float y0, float y1,
+                                          const std::vector<std::array<int, 3>>& cap)
+{
+    std::vector<std::array<float, 9>> triangles;
+    const size_t n = polygon.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const std::array<float, 2>& a = polygon[i];
+        const std::array<float, 2>& b = polygon[(i + 1) % n];
+        // Outward with the polygon counter-clockwise in (x, z) seen from -y.
+        triangles.push_back({a[0], y0, a[1], b[0], y1, b[1], b[0], y0, b[1]});
+        triangles.push_back({a[0], y0, a[1], a[0], y1, a[1], b[0], y1, b[1]});
+    }
+    for (const std::array<int, 3>& t : cap)
+    {
+        const std::array<float, 2>& p = polygon[t[0]];
+        const std::array<float, 2>& q = polygon[t[1]];
+        const std::array<float, 2>& r = polygon[t[2]];
+        triangles.push_back({p[0], y0, p[1], q[0], y0, q[1], r[0], y0, r[1]});
+        triangles.push_back({p[0], y1, p[1], r[0], y1, r[1], q[0], y1, q[1]});
+    }
+    return triangles;
+}
+
+// What a pixel of the cut top shows, by its hue: lighting scales the channels
+// alike, so their ratios tell the colours apart.
+enum class Shown
+{
+    kGouge,
+    kInTolerance,
+    kExcess,
+    kCut,
+    kOther
+};
+
+Shown Classify(int r, int g, int b)
+{
+    const int top = std::max({r, g, b});
+    if (top < 60)
+        return Shown::kOther;
+    if (r == top && g < r / 3 && b < r / 3)
+        return Shown::kGouge;
+    if (g == top && r < g / 2 && b < g / 2)
+        return Shown::kInTolerance;
+    if (b == top && r < b / 2)
+        return g * 100 < b * 45 ? Shown::kExcess : Shown::kCut;
+    return Shown::kOther;
+}
+
+const char* Name(Shown shown)
+{
+    switch (shown)
+    {
+    case Shown::kGouge:
+        return "gouge";
+    case Shown::kInTolerance:
+        return "in tolerance";
+    case Shown::kExcess:
+        return "excess";
+    case Shown::kCut:
+        return "cut";
+    default:
+        return "other";
+    }
+}
+
+// A box of stock 40 x 40 x 20 faced flat at z = 15 by a flat D10 in rows
+// across it; the target part steps over x: its top is 1 below the cut for
+// x < 13 (excess left), at the cut for 13 < x < 27, 1 above it beyond 27 (a
+// gouge). Seen from above, the top shows the three colours in three bands
+// from left to right; without a target it shows the cut colour throughout.
+TEST_F(SimGuiTest, WithATargetTheCutShowsGougeToleranceAndExcessInTheirColours)
+{
+    WriteStl(m_work.File("stock_box.stl"),
+             XzPrism({{0, 0}, {40, 0}, {40, 20}, {0, 20}}, 0, 40, {{0, 1, 2}, {0, 2, 3}}));
+    WriteStl(m_work.File("stepped_part.stl"),
+             XzPrism({{0, 0}, {40, 0}, {40, 16}, {27, 16}, {27, 15}, {13, 15}, {13, 14}, {0, 14}},
+                     0, 40, {{0, 1, 6}, {0, 6, 7}, {1, 5, 6}, {1, 4, 5}, {1, 3, 4}, {1, 2, 3}}));
+    // mill3x_small: the tip is 100 below (X, Y, Z), the part frame at
+    // (200, 150, -350).
+    std::ostringstream cl;
+    cl << "QV_UNITS_METRIC 1\nQV_OP_START\nQV_OP_NUMBER 1\nQV_OP_COMMENT \"face\"\n"
+          "QV_TOOL_NUMBER 1\nQV_TOOL_COMMENT \"flat D10\"\nQV_TOOL_DEF_APT 10 20 30 0 0 0 0\n"
+          "QV_TOOL_PROFILE_CHORDAL_TOL 0.01\nQV_TOOL_LEN_COMPENSATION 0\n";
+    int block = 1;
+    cl << "QV_MACHMOVE RAPID X185.000 Y150.000 Z-220.000 BLK" << block++ << "\n";
+    for (int row = 0; row <= 7; ++row)
+    {
+        const int y = 150 + 6 * row;
+        const int from = row % 2 == 0 ? 185 : 255;
+        const int to = row % 2 == 0 ? 255 : 185;
+        cl << "QV_MACHMOVE FEED X" << from << ".000 Y" << y << ".000 Z-235.000 F2000 BLK" << block++
+           << "\n";
+        cl << "QV_MACHMOVE FEED X" << to << ".000 Y" << y << ".000 Z-235.000 F2000 BLK" << block++
+           << "\n";
+    }
+    cl << "QV_MACHMOVE RAPID X185.000 Y192.000 Z-220.000 BLK" << block++ << "\nQV_OP_END\n";
+    const std::string nc = m_work.File("face.cl");
+    qvtest::WriteFileBytes(nc, cl.str());
+
+    const std::string small =
+        qvtest::ReadFileBytes(std::string(QV_QVSIM_DATA_DIR) + "/mill3x_small.xml");
+    const std::string plainWorkpiece =
+        "<geometry name=\"workpiece\" objtype=\"workpiece\" clrr=\"0.7\" clrg=\"0.7\" "
+        "clrb=\"0.7\" alpha=\"0.0\" reflectivity=\"0.0\" />";
+    ASSERT_NE(std::string::npos, small.find(plainWorkpiece));
+    const std::string stock = "<geometry name=\"stock\" objtype=\"stock\" geo=\"stock_box.stl\" "
+                              "clrr=\"0.8\" clrg=\"0.7\" clrb=\"0.45\" alpha=\"0.0\" "
+                              "reflectivity=\"0.0\" />";
+    const std::string target = "<geometry name=\"workpiece\" objtype=\"workpiece\" "
+                               "geo=\"stepped_part.stl\" clrr=\"0.75\" clrg=\"0.75\" "
+                               "clrb=\"0.75\" alpha=\"0.0\" reflectivity=\"0.0\" />";
+    const struct
+    {
+        const char* name;
+        std::string nodes;
+        Shown bands[3];
+    } cases[] = {
+        {"with a target", stock + target, {Shown::kExcess, Shown::kInTolerance, Shown::kGouge}},
+        {"without a target", stock, {Shown::kCut, Shown::kCut, Shown::kCut}},
+    };
+    wxImage::AddHandler(new wxPNGHandler);
+    struct Handlers
+    {
+        ~Handlers() { wxImage::CleanUpHandlers(); }
+    } handlers;
+    const int kTopView = 35912;
+    const int kFocusWorkpiece = 35985;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string text = small;
+        text.replace(text.find(plainWorkpiece), plainWorkpiece.size(), c.nodes);
+        const std::string machine = m_work.File("faced.xml");
+        qvtest::WriteFileBytes(machine, text);
+        const std::string shot = m_work.File("faced.png");
+        const Result result =
+            Run({"--settings", Settings(), "--machine", machine, "--nc", nc, "--mode", "material",
+                 "--run", "--command", std::to_string(kTopView), "--command",
+                 std::to_string(kFocusWorkpiece), "--screenshot", shot, "--exit-when-done"});
+        ASSERT_EQ(0, result.status) << result.errors;
+        ASSERT_TRUE(Has(result.output, "verification: on")) << result.output;
+        int rect[4] = {};
+        ASSERT_TRUE(ReadRect(result.output, "workpiece on screen", rect)) << result.output;
+        ASSERT_GT(rect[2], 60);
+        ASSERT_GT(rect[3], 60);
+        wxImage picture;
+        ASSERT_TRUE(picture.LoadFile(shot, wxBITMAP_TYPE_PNG));
+        // The middle of each band, clear of the steps and the box's edges.
+        for (int band = 0; band < 3; ++band)
+        {
+            SCOPED_TRACE(std::string("band ") + std::to_string(band));
+            const double left = (band == 0 ? 2.0 : band == 1 ? 16.0 : 30.0) / 40.0;
+            const double right = (band == 0 ? 10.0 : band == 1 ? 24.0 : 38.0) / 40.0;
+            std::map<Shown, long> counts;
+            long all = 0;
+            for (int y = rect[1] + rect[3] / 5; y < rect[1] + rect[3] * 4 / 5; ++y)
+                for (int x = rect[0] + int(rect[2] * left); x < rect[0] + int(rect[2] * right); ++x)
+                {
+                    ++counts[Classify(picture.GetRed(x, y), picture.GetGreen(x, y),
+                                      picture.GetBlue(x, y))];
+                    ++all;
+                }
+            std::ostringstream seen;
+            for (const auto& entry : counts)
+                seen << Name(entry.first) << " " << entry.second << "; ";
+            EXPECT_GT(counts[c.bands[band]] * 10, all * 9)
+                << "expected " << Name(c.bands[band]) << ", seen " << seen.str();
+        }
     }
 }
 

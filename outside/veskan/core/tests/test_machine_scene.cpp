@@ -502,21 +502,26 @@ TEST_F(MachineScene, InMaterialModeAMoveThroughTheStockCutsWhereTheToolPassed)
     playInto(2);
     const Image after = Render();
     m_facade->StopSimulation(false);
-    // The stock is there before the cut, top and away from the path alike,
-    // in its own (lit) colour.
+    // The stock is there before the cut, top and away from the path alike:
+    // 2 above the workpiece's top (40), in the colour of excess material.
     for (const P3& p : {P3{0, 30, 42}, P3{0, -30, 42}, P3{0, 0, 42}, P3{40, 0, 42}})
     {
         const Rgb seen = At(before, FromPart(p));
-        EXPECT_TRUE(seen.r > seen.g && seen.g > seen.b) << seen;
+        EXPECT_TRUE(seen.b > seen.g && seen.g > seen.r) << seen;
     }
     // Where the tool passed the picture changed; far from it, it did not.
+    // The floor lies 3 below the workpiece's top: a gouge, in its colour.
     int changed = 0;
+    int gouged = 0;
     for (int t = -40; t <= 40; t += 5)
     {
         const P3 floor = FromPart({double(t), 0, 37});
         changed += At(before, floor) == At(after, floor) ? 0 : 1;
+        const Rgb seen = At(after, floor);
+        gouged += seen.r > 2 * seen.g && seen.r > 2 * seen.b ? 1 : 0;
     }
     EXPECT_GE(changed, 12);
+    EXPECT_GE(gouged, 12);
     for (const P3& p : {P3{0, 30, 42}, P3{0, -30, 42}, P3{-30, 25, 42}, P3{30, -25, 42}})
         EXPECT_EQ(At(before, FromPart(p)), At(after, FromPart(p)));
 
