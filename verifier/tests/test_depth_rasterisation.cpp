@@ -86,6 +86,48 @@ TEST(DepthRasterisation, ConvertGivesDefaultVertexDataAndKeepsTrianglesAndUnits)
     EXPECT_NE(99.0f, (*mesh->GetPointList())[0].x);
 }
 
+// STL files often carry facets with a zero normal. Converted, such a facet
+// gets the normal its corners' winding gives (outward on an outward box),
+// so that the fields do not take it for a wall and drop it; a stored normal
+// is kept as it is.
+TEST(DepthRasterisation, ConvertGivesAZeroNormalItsWindingsNormal)
+{
+    const struct
+    {
+        const char* name;
+        float angle;
+    } cases[] = {{"axis-aligned box", 0.0f}, {"box turned 30 degrees", 30.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const misc::qvAutoPointer<qvvtest::FloatMesh> stored =
+            qvvtest::MakeBoxMesh(P3(2, 1, 1), P3(6, 5, 4), c.angle);
+        const misc::qvAutoPointer<qvvtest::FloatMesh> zeroed =
+            qvvtest::MakeBoxMesh(P3(2, 1, 1), P3(6, 5, 4), c.angle);
+        for (auto& triangle : *zeroed->GetTriangleList())
+            triangle.m_normal = P3(0, 0, 0);
+        const misc::qvAutoPointer<qvvVertexDataMesh> converted = ConvertToVertexDataMesh(*zeroed);
+        ASSERT_EQ(stored->GetNumberOfTriangles(), converted->GetNumberOfTriangles());
+        for (unsigned int t = 0; t < stored->GetNumberOfTriangles(); ++t)
+        {
+            SCOPED_TRACE(t);
+            const P3& want = (*stored->GetTriangleList())[t].m_normal;
+            const P3& got = (*converted->GetTriangleList())[t].m_normal;
+            const double length = std::sqrt(double(want.x) * want.x + double(want.y) * want.y +
+                                            double(want.z) * want.z);
+            ASSERT_GT(length, 0.0);
+            EXPECT_NEAR(want.x / length, got.x, 1e-5);
+            EXPECT_NEAR(want.y / length, got.y, 1e-5);
+            EXPECT_NEAR(want.z / length, got.z, 1e-5);
+        }
+    }
+    // A stored normal, even one not of unit length, stays as it was.
+    const misc::qvAutoPointer<qvvtest::FloatMesh> box =
+        qvvtest::MakeBoxMesh(P3(0, 0, 0), P3(1, 1, 1));
+    (*box->GetTriangleList())[0].m_normal = P3(0, 0, -3);
+    EXPECT_EQ(-3.0f, (*ConvertToVertexDataMesh(*box)->GetTriangleList())[0].m_normal.z);
+}
+
 TEST(DepthRasterisation, TranslateMeshIgnoresVectorsUpTo1e6)
 {
     const misc::qvAutoPointer<qvvVertexDataMesh> mesh =

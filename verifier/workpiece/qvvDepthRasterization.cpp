@@ -92,6 +92,29 @@ ConvertToVertexDataMesh(const cadcam::qvContainerMesh<float>& mesh)
     }
     misc::qvAutoPointer<qvvVertexDataMesh::TriangleList> triangles(
         new qvvVertexDataMesh::TriangleList(sourceTriangles->begin(), sourceTriangles->end()));
+    // Many STL writers leave a facet's normal at zero: such a facet would
+    // count as a wall and be left out of every field. Its corners' winding
+    // gives the normal instead.
+    for (qvvMeshTriangle& triangle : *triangles)
+    {
+        qvvPoint3f& n = triangle.m_normal;
+        if (n.x != 0.0f || n.y != 0.0f || n.z != 0.0f)
+            continue;
+        const uint32_t* corner = triangle.m_vertexIndex;
+        if (corner[0] >= points->size() || corner[1] >= points->size() ||
+            corner[2] >= points->size())
+            continue;
+        const qvvPoint3f& a = (*sourcePoints)[corner[0]];
+        const qvvPoint3f& b = (*sourcePoints)[corner[1]];
+        const qvvPoint3f& c = (*sourcePoints)[corner[2]];
+        const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+        const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (length > 0.0 && std::isfinite(length))
+            n = qvvPoint3f(static_cast<float>(nx / length), static_cast<float>(ny / length),
+                           static_cast<float>(nz / length));
+    }
     return misc::qvAutoPointer<qvvVertexDataMesh>(
         new qvvVertexDataMesh(points, triangles, mesh.GetUnits()));
 }
