@@ -143,6 +143,7 @@ void qvvBlockBuffers::UploadBlockBuffers(const qvvBufferVertex* vertices, size_t
     gl.BufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB,
                      static_cast<GLsizeiptrARB>(triangleCount * kBytesPerTriangle), indices,
                      GL_STATIC_DRAW_ARB);
+    ++m_uploadCount;
     m_indexCounts[b] = static_cast<int32_t>(triangleCount * 3);
     m_vertexCounts[b] = static_cast<int32_t>(vertexCount);
     // Left bound, later client-array draws would read from these buffers.
