@@ -184,7 +184,7 @@ TEST_F(NailStride, PicturesMatchTheFullNailGrid)
         ASSERT_EQ(1, renderer.GetNailStride());
         renderer.SetNailStrideLimit(qvvSimpleTriangulator::kMaxNailStride);
         const std::vector<uint8_t> coarse = Draw(stock);
-        ASSERT_EQ(4, renderer.GetNailStride());
+        EXPECT_EQ(4, renderer.GetNailStride());
         ASSERT_EQ(full.size(), coarse.size());
         size_t differing = 0;
         size_t stockPixels = 0;
