@@ -10,6 +10,7 @@
 #include "testing/qvTempFolder.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/render/qvvROAMTriangulator.h"
+#include "verifier/render/qvvSimpleTriangulator.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <benchmark/benchmark.h>
@@ -32,8 +33,8 @@ constexpr float kPrecision = 0.05f;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-// The cut job B, made once for all benchmarks: it takes seconds.
-Verifier::qvvEngine& ReliefStock()
+// A cut job, made once for all benchmarks: it takes seconds.
+template <class CutJob> Verifier::qvvEngine& CutStock()
 {
     static std::unique_ptr<Verifier::qvvEngine> engine;
     if (engine)
@@ -42,10 +43,15 @@ Verifier::qvvEngine& ReliefStock()
     engine.reset(new Verifier::qvvEngine());
     engine->ForceDataModel(qvVeskanVerifier::QVV_FM_FIELD);
     engine->SetPrecision(kPrecision);
-    engine->SetStockCube(0, 0, 0, float(Job::kX), float(Job::kY), float(Job::kZ));
-    engine->SetTool(qvvbench::JobTool<Job>(), 1);
-    qvvbench::CutJobPoints(*engine, Job::Points());
+    engine->SetStockCube(0, 0, 0, float(CutJob::kX), float(CutJob::kY), float(CutJob::kZ));
+    engine->SetTool(qvvbench::JobTool<CutJob>(), 1);
+    qvvbench::CutJobPoints(*engine, CutJob::Points());
     return *engine;
+}
+
+Verifier::qvvEngine& ReliefStock()
+{
+    return CutStock<Job>();
 }
 
 // Argument: threads, 0 for the library's own count. Each export starts from
@@ -84,17 +90,17 @@ BENCHMARK(BM_ReliefStockExport)
     ->UseRealTime();
 
 // The picture of qvverify: the stock from above, lit, in solid colouring.
-void SetUpView(const platform::gl::GLApi& gl)
+template <class CutJob> void SetUpView(const platform::gl::GLApi& gl)
 {
     gl.Viewport(0, 0, kWidth, kHeight);
     gl.Enable(GL_DEPTH_TEST);
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();
-    const double half = 0.5 * Job::kY * 1.1;
-    const double cx = 0.5 * Job::kX;
-    const double cy = 0.5 * Job::kY;
+    const double half = 0.5 * CutJob::kY * 1.1;
+    const double cx = 0.5 * CutJob::kX;
+    const double cy = 0.5 * CutJob::kY;
     gl.Ortho(cx - half * kWidth / kHeight, cx + half * kWidth / kHeight, cy - half, cy + half,
-             -2 * Job::kZ - 10, Job::kZ + 10);
+             -2 * CutJob::kZ - 10, CutJob::kZ + 10);
     gl.MatrixMode(GL_MODELVIEW);
     gl.LoadIdentity();
     const GLfloat position[4] = {0.25f, 0.35f, 1.0f, 0.0f};
@@ -123,21 +129,31 @@ platform::gl::OffscreenContext* View(benchmark::State& state)
     return context.get();
 }
 
-// Argument 1: every frame changes the mesh colour, so every block is built
-// and uploaded again; 0: the frames draw the unchanged stock.
-void BM_ReliefStockDraw(benchmark::State& state)
+// Argument rebuild 1: every frame changes the mesh colour, so every block is
+// built and uploaded again; 0: the frames draw the unchanged stock. Argument
+// stride: the largest nail stride the picture may use, 1 the full grid.
+template <class CutJob> void StockDraw(benchmark::State& state)
 {
     if (View(state) == nullptr)
         return;
-    Verifier::qvvEngine& engine = ReliefStock();
+    Verifier::qvvEngine& engine = CutStock<CutJob>();
+    Verifier::qvvSimpleTriangulator* renderer = dynamic_cast<Verifier::qvvSimpleTriangulator*>(
+        engine.GetActiveWorkpiece()->GetRenderer().GetPointer());
+    if (renderer == nullptr)
+    {
+        state.SkipWithError("no height-field renderer");
+        return;
+    }
+    renderer->SetNailStrideLimit(static_cast<int>(state.range(1)));
     const platform::gl::GLApi& gl = platform::gl::SystemApi();
-    SetUpView(gl);
+    SetUpView<CutJob>(gl);
     engine.SetWorkpieceVisibility(true);
     engine.SetTargetVisibility(false);
     engine.SetToolVisibility(false);
     engine.SetDrawMode(qvVeskanVerifier::WDM_SOLID);
     const bool rebuild = state.range(0) != 0;
     bool even = false;
+    engine.SetMeshColor(0.55f, 0.5f, 0.5f, 1.0f);
     engine.Draw();
     for (auto _ : state)
     {
@@ -150,11 +166,60 @@ void BM_ReliefStockDraw(benchmark::State& state)
         engine.Draw();
         gl.Finish();
     }
+    state.counters["stride"] = renderer->GetNailStride();
+}
+
+void BM_ReliefStockDraw(benchmark::State& state)
+{
+    StockDraw<Job>(state);
 }
 BENCHMARK(BM_ReliefStockDraw)
-    ->ArgName("rebuild")
+    ->ArgNames({"rebuild", "stride"})
+    ->Args({1, 16})
+    ->Args({0, 16})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+// Job A: the flat-mill pocket, drawn and exported as job B.
+void BM_RoughingStockDraw(benchmark::State& state)
+{
+    StockDraw<qvvbench::RoughingJob>(state);
+}
+BENCHMARK(BM_RoughingStockDraw)
+    ->ArgNames({"rebuild", "stride"})
+    ->Args({1, 16})
+    ->Args({0, 16})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+void BM_RoughingStockExport(benchmark::State& state)
+{
+    Verifier::qvvEngine& engine = CutStock<qvvbench::RoughingJob>();
+    Verifier::qvvWorkpiece& stock = *engine.GetActiveWorkpiece();
+    const qvtest::TempFolder folder;
+    const std::string file = folder.File("stock.stl");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        stock.SetTriangulator(misc::qvAutoPointer<Verifier::qvvTriangulator>());
+        malloc_trim(0);
+        Verifier::qvvROAMTriangulator* triangulator = new Verifier::qvvROAMTriangulator();
+        triangulator->SetThreadCount(static_cast<int32_t>(state.range(0)));
+        stock.SetTriangulator(misc::qvAutoPointer<Verifier::qvvTriangulator>(triangulator));
+        state.ResumeTiming();
+        engine.GetStockMesh(&file);
+    }
+}
+BENCHMARK(BM_RoughingStockExport)
+    ->ArgName("threads")
     ->Arg(1)
-    ->Arg(0)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();

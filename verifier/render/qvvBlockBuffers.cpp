@@ -143,6 +143,7 @@ void qvvBlockBuffers::UploadBlockBuffers(const qvvBufferVertex* vertices, size_t
     gl.BufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB,
                      static_cast<GLsizeiptrARB>(triangleCount * kBytesPerTriangle), indices,
                      GL_STATIC_DRAW_ARB);
+    ++m_uploadCount;
     m_indexCounts[b] = static_cast<int32_t>(triangleCount * 3);
     m_vertexCounts[b] = static_cast<int32_t>(vertexCount);
     // Left bound, later client-array draws would read from these buffers.
@@ -167,6 +168,13 @@ void qvvBlockBuffers::DrawBlockBuffers() const
     if (m_indexCounts.empty() || gl.BindBufferARB == nullptr)
         return;
     gl.ShadeModel(settings->OpenGLShading == 1 ? GL_FLAT : GL_SMOOTH);
+    // A pass that only counts in the stencil writes no colour: lighting
+    // and the colour and normal arrays would be vertex work for nothing.
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    gl.GetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    const bool shaded = colourMask[0] || colourMask[1] || colourMask[2] || colourMask[3];
+    if (!shaded)
+        gl.Disable(GL_LIGHTING);
 
     const int32_t count = static_cast<int32_t>(m_indexCounts.size());
     for (int32_t b = 0; b < count; ++b)
@@ -174,15 +182,21 @@ void qvvBlockBuffers::DrawBlockBuffers() const
         if (m_indexCounts[b] <= 0)
             continue;
         gl.EnableClientState(GL_VERTEX_ARRAY);
-        gl.EnableClientState(GL_NORMAL_ARRAY);
-        gl.EnableClientState(GL_COLOR_ARRAY);
+        if (shaded)
+        {
+            gl.EnableClientState(GL_NORMAL_ARRAY);
+            gl.EnableClientState(GL_COLOR_ARRAY);
+        }
         gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, m_bufferNames[b]);
         gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, m_bufferNames[count + b]);
         gl.VertexPointer(3, GL_FLOAT, kVertexStride, BufferOffset(0));
-        gl.NormalPointer(GL_FLOAT, kVertexStride,
-                         BufferOffset(offsetof(qvvBufferVertex, m_normal)));
-        gl.ColorPointer(4, GL_UNSIGNED_BYTE, kVertexStride,
-                        BufferOffset(offsetof(qvvBufferVertex, m_color)));
+        if (shaded)
+        {
+            gl.NormalPointer(GL_FLOAT, kVertexStride,
+                             BufferOffset(offsetof(qvvBufferVertex, m_normal)));
+            gl.ColorPointer(4, GL_UNSIGNED_BYTE, kVertexStride,
+                            BufferOffset(offsetof(qvvBufferVertex, m_color)));
+        }
         // With its index range given the driver fetches and shades the
         // block's vertices once; without it, it has to find the range in
         // every draw.

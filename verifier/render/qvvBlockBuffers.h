@@ -67,6 +67,8 @@ public:
     const std::vector<int32_t>& GetIndexCounts() const { return m_indexCounts; }
     // Vertices of each block's last upload: the index range of its draw.
     const std::vector<int32_t>& GetVertexCounts() const { return m_vertexCounts; }
+    // Block uploads since construction: a redraw of unchanged blocks adds none.
+    int64_t GetUploadCount() const { return m_uploadCount; }
 
 private:
     void ResizeTables(int32_t blockCount);
@@ -76,6 +78,7 @@ private:
     bool m_released = false;
     int32_t m_blockCount = 0;
     int32_t m_currentBlock = 0;
+    int64_t m_uploadCount = 0;
     std::vector<uint32_t> m_bufferNames;
     std::vector<int32_t> m_indexCounts;
     std::vector<int32_t> m_vertexCounts;

@@ -11,6 +11,7 @@
 namespace Verifier
 {
 
+class qvvSimpleTriangulator;
 class qvvText;
 
 // The OpenGL output: draws into whatever context the host made current and
@@ -52,6 +53,12 @@ public:
     void DrawWorkpieceByKind(const WorkpieceDrawRequest& request);
     // One display list per render block, rebuilt only while the block is
     // marked changed; a block whose drawing throws stays marked, list-less.
+    // The height field's nail stride for this picture; blocks built at
+    // another stride are marked changed.
+    void ChooseHeightFieldStride(qvvSimpleTriangulator& renderer,
+                                 std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
+                                 qvvWorkpiece& workpiece, const float origin[3],
+                                 const float step[3]);
     void DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
                               qvvWorkpiece& workpiece, const float origin[3], const float step[3],
                               qvVeskanVerifierProgressHandler* progress);

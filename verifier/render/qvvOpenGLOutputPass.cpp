@@ -233,6 +233,31 @@ void qvvOpenGLOutput::DrawWorkpieceByKind(const WorkpieceDrawRequest& request)
     DrawRenderSubVolumes(*blocks, workpiece, origin, step, request.m_progress);
 }
 
+void qvvOpenGLOutput::ChooseHeightFieldStride(qvvSimpleTriangulator& renderer,
+                                              std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
+                                              qvvWorkpiece& workpiece, const float origin[3],
+                                              const float step[3])
+{
+    GLint viewport[4] = {0, 0, 0, 0};
+    platform::gl::Api().GetIntegerv(GL_VIEWPORT, viewport);
+    const int window[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
+    const float low[3] = {0.0f, 0.0f, 0.0f};
+    const float high[3] = {workpiece.GetNailCountX() - 1.0f, workpiece.GetNailCountY() - 1.0f,
+                           workpiece.GetSize()[2]};
+    const int stride = std::min(renderer.GetNailStrideLimit(),
+                                qvvSimpleTriangulator::ChooseNailStride(
+                                    m_modelView, m_projection, window, origin, step, low, high));
+    renderer.SetNailStride(stride);
+    // A block built at another stride no longer fits the picture (too
+    // coarse) or its neighbours (their common edges would not meet).
+    for (size_t b = 0; b < subVolumes.size(); ++b)
+    {
+        const int built = renderer.GetBlockStride(static_cast<int32_t>(b));
+        if (subVolumes[b].m_changed == 0 && built != 0 && built != stride)
+            subVolumes[b].m_changed = 1;
+    }
+}
+
 void qvvOpenGLOutput::DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
                                            qvvWorkpiece& workpiece, const float origin[3],
                                            const float step[3],
@@ -250,6 +275,8 @@ void qvvOpenGLOutput::DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>
     {
         heightField->SetBlockCount(static_cast<int32_t>(n));
         heightField->CreateBlockBuffers();
+        if (heightField->GetBlockBuffers().AreBuffersSupported())
+            ChooseHeightFieldStride(*heightField, subVolumes, workpiece, origin, step);
     }
     const std::shared_ptr<const qvvEngineDebug> debug = qvvEngineDebug::GetInstance();
     // Asked only once a block is drawn again.

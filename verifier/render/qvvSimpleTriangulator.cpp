@@ -152,6 +152,10 @@ void qvvSimpleTriangulator::DrawUntouchedBlock(qvvWorkpiece& workpiece, const fl
     BeginFieldDraw(workpiece, origin, scale);
     if (m_buffers.AreBuffersSupported())
         m_buffers.ResetBlockIndexCount();
+    // A stock box looks the same at any stride.
+    const int32_t block = m_buffers.GetCurrentBlock();
+    if (block >= 0 && static_cast<size_t>(block) < m_blockStrides.size())
+        m_blockStrides[static_cast<size_t>(block)] = 0;
     const platform::gl::GLApi& gl = platform::gl::Api();
     const bool sharpEdges = m_colorSchemes->GetSharpEdgesVisible();
     if (sharpEdges)

@@ -94,6 +94,31 @@ public:
                             const std::vector<BlockRequest>& blocks);
     void DropPreparedBlockMeshes() { m_prepared.clear(); }
     size_t GetPreparedBlockCount() const { return m_prepared.size(); }
+    // The surface of a block's buffers samples every stride-th nail (and the
+    // block's last ones); 1, the default, every nail. The output picks the
+    // largest stride whose cells stay within a pixel of the picture.
+    void SetNailStride(int stride) { m_nailStride = stride < 1 ? 1 : stride; }
+    int GetNailStride() const { return m_nailStride; }
+    // The stride of the block's last buffer build; 0 before the first.
+    int GetBlockStride(int32_t block) const
+    {
+        return block >= 0 && static_cast<size_t>(block) < m_blockStrides.size()
+                   ? m_blockStrides[static_cast<size_t>(block)]
+                   : 0;
+    }
+    // first, first + stride, ... below last, then last; empty when last < first.
+    static std::vector<int> StrideNails(int first, int last, int stride);
+    // The largest power of two up to kMaxNailStride whose run of nails
+    // spans at most one pixel anywhere on the box of field points
+    // (columns, rows, heights) under the column-major matrices and viewport;
+    // 1 when a corner lies behind the eye or the matrices are degenerate.
+    static constexpr int kMaxNailStride = 16;
+    static int ChooseNailStride(const double modelView[16], const double projection[16],
+                                const int viewport[4], const float* origin, const float* scale,
+                                const float boxLow[3], const float boxHigh[3]);
+    // The largest stride the output may pick; 1 draws the full nail grid.
+    void SetNailStrideLimit(int limit) { m_nailStrideLimit = limit < 1 ? 1 : limit; }
+    int GetNailStrideLimit() const { return m_nailStrideLimit; }
     void SetCurrentBlock(int32_t block) { m_buffers.SetCurrentBlock(block); }
     void CreateBlockBuffers() { m_buffers.CreateBlockBuffers(); }
     void DrawBlockBuffers() const { m_buffers.DrawBlockBuffers(); }
@@ -196,6 +221,9 @@ private:
     std::vector<Point> m_edgePoints;
     qvvBlockBuffers m_buffers;
     int32_t m_threadCount = 0;
+    int m_nailStride = 1;
+    int m_nailStrideLimit = kMaxNailStride;
+    std::vector<int> m_blockStrides;
     // In block order.
     std::vector<PreparedBlock> m_prepared;
 };

@@ -114,6 +114,19 @@ void SetNormal(qvvBufferVertex& vertex, const Vector& normal)
 
 } // namespace
 
+std::vector<int> qvvSimpleTriangulator::StrideNails(int first, int last, int stride)
+{
+    std::vector<int> nails;
+    if (last < first)
+        return nails;
+    stride = std::max(stride, 1);
+    nails.reserve(static_cast<size_t>((last - first) / stride + 2));
+    for (int k = first; k < last; k += stride)
+        nails.push_back(k);
+    nails.push_back(last);
+    return nails;
+}
+
 qvvBufferVertex qvvSimpleTriangulator::MakeNailVertex(int column, int row) const
 {
     const qvvSurfaceElement& nail = Nail(column, row);
@@ -137,6 +150,13 @@ void qvvSimpleTriangulator::BuildBlockBuffers(int colStart, int rowStart, int co
 {
     m_buffers.ResetBlockIndexCount();
     m_edgePoints.clear();
+    const int32_t block = m_buffers.GetCurrentBlock();
+    if (block >= 0)
+    {
+        if (static_cast<size_t>(block) >= m_blockStrides.size())
+            m_blockStrides.resize(static_cast<size_t>(block) + 1, 0);
+        m_blockStrides[static_cast<size_t>(block)] = m_nailStride;
+    }
     if (const PreparedBlock* prepared = FindPrepared(colStart, rowStart, colEnd, rowEnd))
     {
         if (prepared->m_error)
@@ -180,14 +200,17 @@ void qvvSimpleTriangulator::BuildBlockMesh(int colStart, int rowStart, int colEn
         return;
     }
 
-    const int width = colEnd - colStart + 1;
-    const int height = rowEnd - rowStart + 1;
+    // Every stride-th nail and the block's last ones: neighbouring blocks
+    // built at one stride share the nails of their common edge.
+    const std::vector<int> columns = StrideNails(colStart, colEnd, m_nailStride);
+    const std::vector<int> rows = StrideNails(rowStart, rowEnd, m_nailStride);
+    const int width = static_cast<int>(columns.size());
+    const int height = static_cast<int>(rows.size());
     std::vector<qvvBufferVertex>& vertices = mesh.m_vertices;
     vertices.resize(static_cast<size_t>(width) * height);
-    for (int j = rowStart; j <= rowEnd; ++j)
-        for (int i = colStart; i <= colEnd; ++i)
-            vertices[static_cast<size_t>(j - rowStart) * width + (i - colStart)] =
-                MakeNailVertex(i, j);
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i)
+            vertices[static_cast<size_t>(j) * width + i] = MakeNailVertex(columns[i], rows[j]);
 
     const bool normalOptimization = settings->NormalOptimization;
     const float precision = m_field->GetPrecision();
@@ -197,10 +220,14 @@ void qvvSimpleTriangulator::BuildBlockMesh(int colStart, int rowStart, int colEn
     triangles.reserve(2 * vertices.size());
     std::vector<Triangle> colorSplit;
     std::vector<Triangle> steep;
-    for (int c = colStart; c < colEnd; ++c)
-        for (int r = rowStart; r < rowEnd; ++r)
+    for (int ci = 0; ci + 1 < width; ++ci)
+        for (int ri = 0; ri + 1 < height; ++ri)
         {
-            const uint32_t sw = static_cast<uint32_t>((r - rowStart) * width + (c - colStart));
+            const int c = columns[ci];
+            const int r = rows[ri];
+            const int cNext = columns[ci + 1];
+            const int rNext = rows[ri + 1];
+            const uint32_t sw = static_cast<uint32_t>(ri * width + ci);
             const uint32_t se = sw + 1;
             const uint32_t nw = sw + static_cast<uint32_t>(width);
             const uint32_t ne = nw + 1;
@@ -216,7 +243,7 @@ void qvvSimpleTriangulator::BuildBlockMesh(int colStart, int rowStart, int colEn
                 cell[0] = {sw, se, nw};
                 cell[1] = {se, ne, nw};
             }
-            const bool border = c < 1 || c + 1 >= countX - 1 || r < 1 || r + 1 >= countY - 1;
+            const bool border = c < 1 || cNext >= countX - 1 || r < 1 || rNext >= countY - 1;
             const bool oneColor = vertices[sw].m_color == vertices[se].m_color &&
                                   vertices[sw].m_color == vertices[ne].m_color &&
                                   vertices[sw].m_color == vertices[nw].m_color;
@@ -771,6 +798,69 @@ void qvvSimpleTriangulator::CollectSteepEdges(const std::vector<Triangle>& steep
         if (count == 2)
             AppendEdge(edges, *rim[0], *rim[1]);
     }
+}
+
+namespace
+{
+
+// Window x, y of a world point; false behind the eye.
+bool ToWindow(const double modelView[16], const double projection[16], const int viewport[4],
+              const double world[3], double window[2])
+{
+    double eye[4];
+    for (int r = 0; r < 4; ++r)
+        eye[r] = modelView[r] * world[0] + modelView[4 + r] * world[1] +
+                 modelView[8 + r] * world[2] + modelView[12 + r];
+    double clip[4];
+    for (int r = 0; r < 4; ++r)
+        clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] + projection[8 + r] * eye[2] +
+                  projection[12 + r] * eye[3];
+    if (!(clip[3] > 0.0))
+        return false;
+    window[0] = 0.5 * (clip[0] / clip[3] + 1.0) * viewport[2];
+    window[1] = 0.5 * (clip[1] / clip[3] + 1.0) * viewport[3];
+    return std::isfinite(window[0]) && std::isfinite(window[1]);
+}
+
+} // namespace
+
+int qvvSimpleTriangulator::ChooseNailStride(const double modelView[16], const double projection[16],
+                                            const int viewport[4], const float* origin,
+                                            const float* scale, const float boxLow[3],
+                                            const float boxHigh[3])
+{
+    if (viewport[2] <= 0 || viewport[3] <= 0)
+        return 1;
+    // The longest screen step of one nail along x or y at the box corners:
+    // under a perspective the nearest corner shows the nails largest.
+    double nailPixels = 0.0;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const float field[3] = {(corner & 1) ? boxHigh[0] : boxLow[0],
+                                (corner & 2) ? boxHigh[1] : boxLow[1],
+                                (corner & 4) ? boxHigh[2] : boxLow[2]};
+        double base[2];
+        const double world[3] = {double(field[0]) * scale[0] + origin[0],
+                                 double(field[1]) * scale[1] + origin[1],
+                                 double(field[2]) * scale[2] + origin[2]};
+        if (!ToWindow(modelView, projection, viewport, world, base))
+            return 1;
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            double moved[3] = {world[0], world[1], world[2]};
+            moved[axis] += scale[axis];
+            double window[2];
+            if (!ToWindow(modelView, projection, viewport, moved, window))
+                return 1;
+            nailPixels = std::max(nailPixels, std::hypot(window[0] - base[0], window[1] - base[1]));
+        }
+    }
+    if (!(nailPixels > 0.0) || !std::isfinite(nailPixels))
+        return 1;
+    int stride = 1;
+    while (stride < kMaxNailStride && 2.0 * stride * nailPixels <= 1.0)
+        stride *= 2;
+    return stride;
 }
 
 } // namespace Verifier
