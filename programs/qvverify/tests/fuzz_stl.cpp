@@ -1,4 +1,4 @@
-#include "fuzz/fuzz_stl_inputs.h"
+#include "programs/qvverify/tests/fuzz_stl_inputs.h"
 
 #include <filesystem>
 #include <random>
