@@ -1,7 +1,9 @@
 #include "opbuilder/qvCLArcValues.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvcadcamException.h"
@@ -52,6 +54,18 @@ bool FindAll(const qvArcNamedValues& values, const char* a, const char* b, const
     return true;
 }
 
+// F followed by inf or nan in any case: no character of a number's start,
+// yet a feed word.
+bool IsNonFiniteFeed(const std::string& word)
+{
+    if (word.size() < 4 || word[0] != 'F')
+        return false;
+    std::string head = word.substr(1, 3);
+    for (char& c : head)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return head == "inf" || head == "nan";
+}
+
 } // namespace
 
 qvArcLineValues ParseArcNamedValues(const std::string& line, bool rapidDefault, double feedDefault)
@@ -71,7 +85,12 @@ qvArcLineValues ParseArcNamedValues(const std::string& line, bool rapidDefault, 
         const std::string& word = words[i];
         const std::string::size_type start = word.find_first_of(kValueStart);
         if (start == std::string::npos)
+        {
+            // Finf or FNaN holds no digit but is a feed that no number is.
+            if (IsNonFiniteFeed(word))
+                misc::ToNumber<double>(word.substr(1), "the value of F", word);
             parsed.values.emplace(word, 0.0);
+        }
         else
         {
             const std::string name = word.substr(0, start);

@@ -38,8 +38,8 @@ void qvCimParserCmdCutterCompensation::ParseLine(misc::qvAutoPointer<qvCLFile>& 
     }
 
     // The radius word's first character is dropped unchecked.
-    double radius = 0.0;
-    misc::StringToDouble(words[3].substr(1), radius);
+    const double radius =
+        misc::ToNumber<double>(words[3].substr(1), "the compensation radius", words[3]);
     if (words[1] != kControlMode)
         throw qvCimCLParserException(qvCimCLParserException::INVALID_TRANSFORM);
     int side = kLeft;

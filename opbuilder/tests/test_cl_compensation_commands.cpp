@@ -91,7 +91,6 @@ TEST(ClCompensationCommands, WrongLinesFailAndLeaveCompensationOff)
         bool conversion;
     };
     const char* const kWords = "Unknown transform definition";
-    const char* const kConversion = "Conversion from string to value failed.";
     const std::vector<Case> cases = {
         {true, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT", 25039, kWords, false},
         {true, "QV_CC_START", 25039, kWords, false},
@@ -103,10 +102,18 @@ TEST(ClCompensationCommands, WrongLinesFailAndLeaveCompensationOff)
         {true, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R0", 25042, kStartText, false},
         {true, "QV_CC_START QV_CC_CONTROL QV_CC_RIGHT R-2", 25042, kStartText, false},
         {false, "QV_CC_STOP", 25042, kStartText, false},
-        {true, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT Rx", 2579, kConversion, true},
-        {true, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R", 2579, kConversion, true},
+        {true, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT Rx", 2579,
+         "the compensation radius is not a number: Rx", true},
+        {true, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R", 2579,
+         "the compensation radius is not a number: R", true},
+        // The whole rest of the word is the number.
+        {true, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R2.5mm", 2579,
+         "the compensation radius is not a number: R2.5mm", true},
+        {true, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT Rnan", 2579,
+         "the compensation radius is not a finite number: Rnan", true},
         // The radius is read before the other words are checked.
-        {true, "QV_CC_START QV_CC_COMPUTER QV_CC_UP Rx", 2579, kConversion, true},
+        {true, "QV_CC_START QV_CC_COMPUTER QV_CC_UP Rx", 2579,
+         "the compensation radius is not a number: Rx", true},
     };
     for (const Case& c : cases)
     {
@@ -140,7 +147,7 @@ TEST(ClCompensationCommands, StartReadsSideAndRadius)
     // The radius word's first letter is not checked.
     const std::vector<Case> cases = {{"QV_CC_START QV_CC_CONTROL QV_CC_RIGHT X5", 1, 5.0},
                                      {"QV_CC_START  QV_CC_CONTROL QV_CC_LEFT R10.0", 0, 10.0},
-                                     {"QV_CC_START QV_CC_CONTROL QV_CC_LEFT R2.5mm", 0, 2.5}};
+                                     {"QV_CC_START QV_CC_CONTROL QV_CC_LEFT R2.5", 0, 2.5}};
     qvAutoPointer<qvCLFile> file = MakeFile();
     // Each start, also while on, replaces side and radius.
     for (const Case& c : cases)

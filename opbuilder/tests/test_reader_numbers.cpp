@@ -73,6 +73,8 @@ struct BadLine
     // The class of the error: 2579 number, else the CL or simulation code.
     uint32_t code;
     std::string message;
+    // Where the text goes when it is not at the line of the error (0).
+    size_t at = 0;
 };
 
 void PrintTo(const BadLine& c, std::ostream* os)
@@ -139,7 +141,7 @@ TEST(BadCLLines, TheFileOfTheCasesIsRead)
 TEST_P(BadCLLine, IsRefusedNamingFileLineAndWord)
 {
     const BadLine& c = GetParam();
-    const std::string text = WithLine(kCLLines, c.line, c.text, c.cut);
+    const std::string text = WithLine(kCLLines, c.at != 0 ? c.at : c.line, c.text, c.cut);
     const auto read = [&] { ReadCL(text); };
     if (c.code == 2579)
         ExpectRefused<qvmiscException>(read, c, "pocket3x.cl");
@@ -183,6 +185,37 @@ std::vector<BadLine> BadCLLines()
          "the value of I is not a finite number: Inan"},
         {"FiveAxisFeed", 8, "QV_5AXMOVE RAPID X10 Y20 Z30 I0 J0 K1 F6OO BLK1", false, 2579,
          "the feed is not a number: F6OO"},
+        // The radius word's first character is not checked, the rest is.
+        {"CompensationRadiusOfLetters", 9, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT Rabc", false, 2579,
+         "the compensation radius is not a number: Rabc"},
+        {"CompensationRadiusRunOn", 9, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R1.0.0", false, 2579,
+         "the compensation radius is not a number: R1.0.0"},
+        {"CompensationRadiusWithUnit", 9, "QV_CC_START QV_CC_CONTROL QV_CC_RIGHT X5mm", false, 2579,
+         "the compensation radius is not a number: X5mm"},
+        {"CompensationRadiusMissing", 9, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R", false, 2579,
+         "the compensation radius is not a number: R"},
+        {"CompensationRadiusInfinite", 9, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT Rinf", false, 2579,
+         "the compensation radius is not a finite number: Rinf"},
+        {"CompensationRadiusNotANumber", 9, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R-nan", false,
+         2579, "the compensation radius is not a finite number: R-nan"},
+        {"CompensationRadiusHuge", 9, "QV_CC_START QV_CC_CONTROL QV_CC_LEFT R1e999", false, 2579,
+         "the compensation radius is not a number: R1e999"},
+        // The radius is read before the mode and the side are looked at.
+        {"CompensationRadiusBeforeMode", 9, "QV_CC_START QV_CC_COMPUTER QV_CC_LEFT Rx", false, 2579,
+         "the compensation radius is not a number: Rx"},
+        // An arc after a 5-axis move: the text holds both, from line 8.
+        {"ArcFeedInfinite", 9,
+         "QV_5AXMOVE RAPID X10 Y20 Z30 I0 J0 K1 F0 BLK1\nQV_5AXARCMOVE X0 Y10 Z30 R10 Finf", false,
+         2579, "the value of F is not a finite number: Finf", 8},
+        {"ArcFeedNotANumber", 9,
+         "QV_5AXMOVE RAPID X10 Y20 Z30 I0 J0 K1 F0 BLK1\nQV_5AXARCMOVE X0 Y10 Z30 R10 FNaN", false,
+         2579, "the value of F is not a finite number: FNaN", 8},
+        {"ArcFeedInfinity", 9,
+         "QV_5AXMOVE RAPID X10 Y20 Z30 I0 J0 K1 F0 BLK1\nQV_5AXARCMOVE X0 Y10 Z30 R10 FINFINITY",
+         false, 2579, "the value of F is not a finite number: FINFINITY", 8},
+        {"ArcFeedSignedInfinite", 9,
+         "QV_5AXMOVE RAPID X10 Y20 Z30 I0 J0 K1 F0 BLK1\nQV_5AXARCMOVE X0 Y10 Z30 R10 F-inf", false,
+         2579, "the value of F is not a finite number: F-inf", 8},
         {"ToolTolerance", 6, "QV_TOOL_PROFILE_CHORDAL_TOL 0.01mm", false, 2579,
          "the profile chordal tolerance is not a number: 0.01mm"},
         {"ToolLength", 7, "QV_TOOL_LEN_COMPENSATION nan", false, 2579,

@@ -1,5 +1,7 @@
 #include "platform/qvSettingsStore.h"
 
+#include "fuzz/fuzz_kept_files.h"
+#include "fuzz/fuzz_settings_inputs.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -461,6 +463,20 @@ TEST(SettingsStatusText, EveryStatusHasItsOwnText)
         texts.push_back(text);
     }
     EXPECT_EQ("Unknown settings store status 77.", GetSettingsStatusText(77));
+}
+
+// The inputs the settings fuzz target keeps, values files and ini files: a
+// values file is read or refused as corrupt, and what is written reads back.
+TEST_F(SettingsStore, FuzzInputsAreReadOrRefused)
+{
+    const auto files = qvfuzz::KeptFiles(QV_FUZZ_DIR, "fuzz_settings");
+    EXPECT_GE(files.size(), 4u) << "no inputs under " << QV_FUZZ_DIR;
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.first);
+        EXPECT_NO_THROW(qvfuzz::ReadSettingsBytes(
+            reinterpret_cast<const uint8_t*>(file.second.data()), file.second.size()));
+    }
 }
 
 } // namespace

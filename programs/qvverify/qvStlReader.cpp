@@ -50,12 +50,15 @@ public:
         const P3& a = corners[0];
         const P3& b = corners[1];
         const P3& c = corners[2];
-        const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-        const float vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-        P3 n(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
-        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        if (length > 0.0f)
-            n = P3(n.x / length, n.y / length, n.z / length);
+        // In double: the float cross product of a sliver underflows, and
+        // that of far corners overflows, to a normal of no unit length.
+        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+        const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
+        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+        P3 n(0.0f, 0.0f, 0.0f);
+        if (length > 0.0)
+            n = P3(float(nx / length), float(ny / length), float(nz / length));
         m_triangles.push_back(cadcam::qvMeshTriangle<P3>(index[0], index[1], index[2], n));
     }
 

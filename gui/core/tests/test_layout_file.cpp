@@ -1,6 +1,8 @@
 #include "gui/core/qvVeskGuiLayoutFile.h"
 
 #include "foundation/misc/qvException.h"
+#include "fuzz/fuzz_kept_files.h"
+#include "fuzz/fuzz_layout_files_inputs.h"
 #include "platform/qvSettingsStore.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvTempFolder.h"
@@ -496,6 +498,20 @@ TEST_F(LayoutFile, FileErrorsGiveTheSystemText)
     qvtest::ExpectError<misc::qvException>([&] { LoadLayoutFile(large, "Soft\\Layout"); }, 0,
                                            "The layout file is larger than 64 MiB.");
     EXPECT_EQ(storeBefore, Snapshot());
+}
+
+// The inputs the layout fuzz target keeps: each is refused with the format's
+// own error and changes nothing, or imports and reads back as itself.
+TEST_F(LayoutFile, FuzzInputsAreRefusedOrReadBackAsThemselves)
+{
+    const auto files = qvfuzz::KeptFiles(QV_FUZZ_DIR, "fuzz_layout_files");
+    EXPECT_GE(files.size(), 4u) << "no inputs under " << QV_FUZZ_DIR;
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.first);
+        EXPECT_NO_THROW(qvfuzz::ReadLayoutBytes(
+            reinterpret_cast<const uint8_t*>(file.second.data()), file.second.size()));
+    }
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/tests/test_sectionio_helpers.h"
 #include "foundation/tools/qvMills.h"
+#include "fuzz/fuzz_kept_files.h"
 #include "platform/qvMemoryStatus.h"
 #include "platform/qvOffscreenGL.h"
 #include "programs/qvverify/qvVerifyJob.h"
 #include "programs/qvverify/qvVerifyRun.h"
+#include "programs/qvverify/tests/fuzz_stl_inputs.h"
 #include "testing/qvBinaryToolRecordWriters.h"
 #include "testing/qvMemoryStreams.h"
 #include "testing/qvRunProgram.h"
@@ -983,6 +985,21 @@ TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
             << "written: " << *ListFolder(work.Path()).begin();
         EXPECT_EQ(before, ListFolder(logs));
         EXPECT_TRUE(ListFolder(elsewhere.Path()).empty());
+    }
+}
+
+// The inputs the STL fuzz target keeps are read into a sound mesh or refused
+// with the reader's own error.
+TEST(QvverifyStlInputs, FuzzInputsAreReadOrRefused)
+{
+    qvtest::TempFolder folder;
+    const auto files = qvfuzz::KeptFiles(QV_FUZZ_DIR, "fuzz_stl");
+    EXPECT_GE(files.size(), 4u) << "no inputs under " << QV_FUZZ_DIR;
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.first);
+        EXPECT_NO_THROW(qvfuzz::ReadStlBytes(reinterpret_cast<const uint8_t*>(file.second.data()),
+                                             file.second.size(), folder.File("input.stl")));
     }
 }
 

@@ -1,0 +1,23 @@
+#include "fuzz/fuzz_settings_inputs.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // A settings root of the process's own, so that parallel jobs and the
+    // user's settings stay apart.
+    static const bool rooted = []
+    {
+        std::random_device random;
+        const std::filesystem::path root =
+            std::filesystem::temp_directory_path() / ("fuzz_settings_" + std::to_string(random()));
+        std::filesystem::create_directories(root);
+        return setenv("QV_SETTINGS_HOME", root.c_str(), 1) == 0;
+    }();
+    if (rooted)
+        qvfuzz::ReadSettingsBytes(data, size);
+    return 0;
+}
