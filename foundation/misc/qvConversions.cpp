@@ -1,4 +1,5 @@
 #include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvConversionsInPlace.h"
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvmiscException.h"
@@ -276,48 +277,51 @@ void ScanIntOrThrow(const std::string& text, int& value)
 // The strict form: [blanks] [sign] digits [. digits] [e [sign] digits]
 // [blanks], a point with a digit on at least one side. The span of the
 // number is given back; false when the text is not of that form.
-bool ScanDecimalText(const std::string& text, bool integer, const char*& first, const char*& last)
+bool ScanDecimalText(const char* p, const char* const end, bool integer, const char*& first,
+                     const char*& last)
 {
-    const char* p = SkipSpace(text.c_str());
-    const char* const end = text.c_str() + text.size();
+    while (p != end && IsSpace(*p))
+        ++p;
     first = p;
-    if (*p == '+' || *p == '-')
+    if (p != end && (*p == '+' || *p == '-'))
         ++p;
     const char* const digits = p;
-    while (IsDigit(*p))
+    while (p != end && IsDigit(*p))
         ++p;
     bool gotDigit = p != digits;
-    if (!integer && *p == '.')
+    if (!integer && p != end && *p == '.')
     {
         ++p;
         const char* const fraction = p;
-        while (IsDigit(*p))
+        while (p != end && IsDigit(*p))
             ++p;
         gotDigit = gotDigit || p != fraction;
     }
     if (!gotDigit)
         return false;
-    if (!integer && (*p == 'e' || *p == 'E'))
+    if (!integer && p != end && (*p == 'e' || *p == 'E'))
     {
         ++p;
-        if (*p == '+' || *p == '-')
+        if (p != end && (*p == '+' || *p == '-'))
             ++p;
         const char* const exponent = p;
-        while (IsDigit(*p))
+        while (p != end && IsDigit(*p))
             ++p;
         if (p == exponent)
             return false;
     }
     last = p;
     // A zero byte inside the text ends nothing: it is text after the number.
-    return SkipSpace(p) == end;
+    while (p != end && IsSpace(*p))
+        ++p;
+    return p == end;
 }
 
-template <class T> bool ReadRealStrictly(const std::string& text, T& value)
+template <class T> bool ReadRealStrictly(const char* begin, const char* end, T& value)
 {
     const char* first = nullptr;
     const char* last = nullptr;
-    if (!ScanDecimalText(text, false, first, last))
+    if (!ScanDecimalText(begin, end, false, first, last))
         return false;
     // from_chars takes no '+'.
     if (*first == '+')
@@ -331,11 +335,11 @@ template <class T> bool ReadRealStrictly(const std::string& text, T& value)
     return true;
 }
 
-template <class T> bool ReadIntegerStrictly(const std::string& text, T& value)
+template <class T> bool ReadIntegerStrictly(const char* begin, const char* end, T& value)
 {
     const char* first = nullptr;
     const char* last = nullptr;
-    if (!ScanDecimalText(text, true, first, last))
+    if (!ScanDecimalText(begin, end, true, first, last))
         return false;
     if (*first == '+')
         ++first;
@@ -445,22 +449,42 @@ void StringToFloat(const std::string& text, float& value)
 
 bool ReadNumber(const std::string& text, double& value)
 {
-    return ReadRealStrictly(text, value);
+    return ReadRealStrictly(text.data(), text.data() + text.size(), value);
 }
 
 bool ReadNumber(const std::string& text, float& value)
 {
-    return ReadRealStrictly(text, value);
+    return ReadRealStrictly(text.data(), text.data() + text.size(), value);
 }
 
 bool ReadNumber(const std::string& text, long& value)
 {
-    return ReadIntegerStrictly(text, value);
+    return ReadIntegerStrictly(text.data(), text.data() + text.size(), value);
 }
 
 bool ReadNumber(const std::string& text, int& value)
 {
-    return ReadIntegerStrictly(text, value);
+    return ReadIntegerStrictly(text.data(), text.data() + text.size(), value);
+}
+
+bool ReadNumber(const char* first, const char* last, double& value)
+{
+    return ReadRealStrictly(first, last, value);
+}
+
+bool ReadNumber(const char* first, const char* last, float& value)
+{
+    return ReadRealStrictly(first, last, value);
+}
+
+bool ReadNumber(const char* first, const char* last, long& value)
+{
+    return ReadIntegerStrictly(first, last, value);
+}
+
+bool ReadNumber(const char* first, const char* last, int& value)
+{
+    return ReadIntegerStrictly(first, last, value);
 }
 
 template <class T>
