@@ -317,12 +317,53 @@ bool ScanDecimalText(const char* p, const char* const end, bool integer, const c
     return p == end;
 }
 
+// Plain decimals of few digits (the coordinates of NC files) read exactly:
+// with the digits m and k decimals both m and 10^k are exact in T, so m / 10^k
+// is the one correctly rounded value, as from_chars gives it. False for any
+// other text.
+template <class T> bool ReadShortDecimal(const char* p, const char* const last, T& value)
+{
+    // 2^24 for a float, 2^53 for a double; 10^10 and 10^22 the largest exact
+    // powers of ten.
+    constexpr uint64_t kMantissaLimit = uint64_t(1) << std::numeric_limits<T>::digits;
+    constexpr int kMaxDecimals = std::numeric_limits<T>::digits == 24 ? 10 : 22;
+    static const T kPowers[] = {T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),
+                                T(1e6),  T(1e7),  T(1e8),  T(1e9),  T(1e10), T(1e11),
+                                T(1e12), T(1e13), T(1e14), T(1e15), T(1e16), T(1e17),
+                                T(1e18), T(1e19), T(1e20), T(1e21), T(1e22)};
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    uint64_t digits = 0;
+    int decimals = -1;
+    for (; p != last; ++p)
+    {
+        if (*p == '.')
+        {
+            decimals = 0;
+            continue;
+        }
+        if (!IsDigit(*p))
+            return false;
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        if (digits > kMantissaLimit)
+            return false;
+        if (decimals >= 0 && ++decimals > kMaxDecimals)
+            return false;
+    }
+    const T magnitude = static_cast<T>(digits) / kPowers[decimals < 0 ? 0 : decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 template <class T> bool ReadRealStrictly(const char* begin, const char* end, T& value)
 {
     const char* first = nullptr;
     const char* last = nullptr;
     if (!ScanDecimalText(begin, end, false, first, last))
         return false;
+    if (ReadShortDecimal(first, last, value))
+        return true;
     // from_chars takes no '+'.
     if (*first == '+')
         ++first;

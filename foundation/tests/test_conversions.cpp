@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace test_conversions
 {
@@ -227,6 +230,47 @@ TEST(ReadNumberInPlace, TheWholeSpanIsOneNumberWhateverStandsAfterIt)
         EXPECT_EQ(f, c.real ? float(c.value) : -1.0f);
         EXPECT_EQ(l, c.integer ? long(c.value) : -1L);
         EXPECT_EQ(i, c.integer ? int(c.value) : -1);
+    }
+}
+
+// The values of plain decimals against the C library's strtof and strtod,
+// which round correctly: the digit counts around the exact ranges of a float
+// (2^24, ten decimals) and a double (2^53, 22 decimals), densely sampled.
+TEST(ReadNumberInPlace, DecimalsGiveTheCorrectlyRoundedValue)
+{
+    std::vector<std::string> texts = {
+        "16777216", "16777217", "16777218.5",       "-16777217.0",         "8388608.5",      "0.1",
+        "-0.000",   "+3.3",     "9007199254740993", "0.30000000000000004", "123456.7890123", ".5",
+        "5."};
+    uint64_t seed = 12345;
+    const auto next = [&seed](uint64_t range)
+    {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return (seed >> 33) % range;
+    };
+    for (int n = 0; n < 20000; ++n)
+    {
+        std::string text = next(3) == 0 ? "-" : "";
+        const uint64_t whole = next(18), fraction = next(14);
+        for (uint64_t i = 0; i < whole; ++i)
+            text.push_back(char('0' + next(10)));
+        text.push_back('.');
+        for (uint64_t i = 0; i < fraction; ++i)
+            text.push_back(char('0' + next(10)));
+        if (whole + fraction > 0)
+            texts.push_back(text);
+    }
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        float f = 0;
+        double d = 0;
+        ASSERT_TRUE(misc::ReadNumber(text.data(), text.data() + text.size(), f));
+        ASSERT_TRUE(misc::ReadNumber(text.data(), text.data() + text.size(), d));
+        const float expectedFloat = std::strtof(text.c_str(), nullptr);
+        const double expectedDouble = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&f, &expectedFloat, sizeof f), 0) << f << " " << expectedFloat;
+        EXPECT_EQ(std::memcmp(&d, &expectedDouble, sizeof d), 0) << d << " " << expectedDouble;
     }
 }
 
