@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ios>
+#include <string_view>
 #include <vector>
 
 #include "foundation/misc/qvConversions.h"
@@ -190,7 +191,8 @@ template <class T> void qvCimParser<T>::RunLine(const std::string& line)
     if (m_lastCommand == nullptr || m_lastKeyword.size() != length ||
         command.compare(0, length, m_lastKeyword) != 0)
     {
-        const typename CommandTable::iterator found = m_commands.find(command.substr(0, length));
+        const typename CommandTable::iterator found =
+            m_commands.find(std::string_view(command.data(), length));
         if (found == m_commands.end())
         {
             qvCimCLParserException error(qvCimCLParserException::UNKNOWN_KEYWORD);
