@@ -1,10 +1,13 @@
 #include "opbuilder/qvCLMachineMoveCommands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvConversionsInPlace.h"
 #include "foundation/misc/qvException.h"
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCLMachineMoves.h"
@@ -46,13 +49,28 @@ std::string After(const std::string& word, std::string::size_type n)
     return word.size() > n ? word.substr(n) : std::string();
 }
 
-bool SameAxisName(const std::string& a, const std::string& b)
+std::string_view After(std::string_view word, std::string_view::size_type n)
+{
+    return word.size() > n ? word.substr(n) : std::string_view();
+}
+
+// ToNumber of a word taken in place; the texts of a refusal are made only
+// then.
+float WordNumber(std::string_view text, const char* what, std::string_view word)
+{
+    float value = 0.0f;
+    if (!misc::ReadNumber(text.data(), text.data() + text.size(), value))
+        misc::ToNumber<float>(std::string(text), what, std::string(word));
+    return value;
+}
+
+bool SameAxisName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
+        if (a[i] != b[i] && std::tolower(static_cast<unsigned char>(a[i])) !=
+                                std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -85,7 +103,7 @@ enum MachineWordKinds
 // What a word of a "QV_MACHMOVE" line sets: the first of FEED, RAPID, BLK
 // and TIME that it contains, else a feed rate for a leading F, else an axis.
 // One pass over the word, as every word is tested for all four.
-MachineWordKinds ClassifyMachineWord(const std::string& word)
+MachineWordKinds ClassifyMachineWord(std::string_view word)
 {
     bool feed = false, rapid = false, block = false, time = false;
     const size_t n = word.size();
@@ -125,7 +143,7 @@ MachineWordKinds ClassifyMachineWord(const std::string& word)
 // the machine lacks would be dropped on the way to it, and the program cut
 // as another one. Names compare as the machine simulation compares them,
 // without regard to case.
-void RequireMachineAxis(const qvCLFile& file, const std::string& name, const std::string& word)
+void RequireMachineAxis(const qvCLFile& file, std::string_view name, std::string_view word)
 {
     const std::vector<std::string>& axes = file.GetMachineAxisNames();
     // Without a machine read there is nothing to hold the names against.
@@ -138,8 +156,8 @@ void RequireMachineAxis(const qvCLFile& file, const std::string& name, const std
     for (const std::string& axis : axes)
         list += (list.empty() ? "" : " ") + axis;
     qvCimCLParserException error(qvCimCLParserException::INVALID_MACH_MOVE);
-    error.SetErrorMessage(error.GetErrorMessage() + ": the machine has no axis " + name +
-                          " (its axes: " + list + "): " + word);
+    error.SetErrorMessage(error.GetErrorMessage() + ": the machine has no axis " +
+                          std::string(name) + " (its axes: " + list + "): " + std::string(word));
     throw error;
 }
 
@@ -202,6 +220,8 @@ float MachineRecordTime(qvCLFile& file, const qvCLMoveCollector& collector)
 
 } // namespace
 
+qvCimParserCmdMachMove::qvCimParserCmdMachMove() : m_quotedWords(" ", "\"", true) {}
+
 void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
 {
     qvCLFile& f = Checked(file);
@@ -211,23 +231,46 @@ void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, cons
         misc::ThrowNullPointerAccess();
     const std::unique_ptr<cadcam::qvEnrichedPostedMove> start = MachineMoveStart(f, *collector);
 
-    std::string text = line;
-    std::string label = CutLabel(text);
-    const misc::qvStringTokenizer words = SplitCommandWords(text, true);
-    if (words.GetSize() < kMachineMoveMinimumWords)
+    // The words are taken in place; only a line with quotes, which drop out
+    // of its words, needs copies of them.
+    const std::string::size_type mark = line.find('#');
+    const std::string_view text(line.data(), mark == std::string::npos ? line.size() : mark);
+    std::vector<std::string_view>& words = m_words;
+    words.clear();
+    if (text.find('"') == std::string_view::npos)
+    {
+        for (size_t i = 0; i < text.size();)
+        {
+            if (text[i] == ' ')
+            {
+                ++i;
+                continue;
+            }
+            const size_t end = std::min(text.find(' ', i), text.size());
+            words.push_back(text.substr(i, end - i));
+            i = end;
+        }
+    }
+    else
+    {
+        m_quotedWords.Parse(std::string(text));
+        for (auto word = m_quotedWords.TokensBegin(); word != m_quotedWords.TokensEnd(); ++word)
+            words.push_back(*word);
+    }
+    if (words.size() < kMachineMoveMinimumWords)
         throw post::qvPostException(kMachineMoveUnknown);
 
     bool rapid = false;
     float feed = 0.0f;
     float time = 0.0f;
-    std::string block;
-    std::vector<std::string> names;
-    std::vector<float> values;
-    names.reserve(words.GetSize());
-    values.reserve(words.GetSize());
-    for (unsigned i = 1; i < words.GetSize(); ++i)
+    std::string_view block;
+    std::vector<std::string_view>& names = m_names;
+    std::vector<float>& values = m_values;
+    names.clear();
+    values.clear();
+    for (size_t i = 1; i < words.size(); ++i)
     {
-        const std::string& word = words[i];
+        const std::string_view word = words[i];
         switch (ClassifyMachineWord(word))
         {
         case WORD_FEED:
@@ -240,20 +283,24 @@ void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, cons
             block = After(word, kBlockPrefix);
             break;
         case WORD_TIME:
-            time = misc::ToNumber<float>(After(word, kTimePrefix), "the time", word);
+            time = WordNumber(After(word, kTimePrefix), "the time", word);
             break;
         case WORD_FEED_RATE:
-            feed = misc::ToNumber<float>(After(word, 1), "the feed", word);
+            feed = WordNumber(After(word, 1), "the feed", word);
             break;
         case WORD_AXIS:
         {
             // A word without a value has no axis name either.
-            const std::string::size_type start = word.find_first_of(kValueStart);
-            if (start == std::string::npos)
-                misc::ToNumber<float>(std::string(), "the axis word", word);
-            names.emplace_back(word, 0, start);
-            values.push_back(
-                misc::ToNumber<float>(word.substr(start), "the value of " + names.back(), word));
+            const std::string_view::size_type start = word.find_first_of(kValueStart);
+            if (start == std::string_view::npos)
+                misc::ToNumber<float>(std::string(), "the axis word", std::string(word));
+            names.push_back(word.substr(0, start));
+            float value = 0.0f;
+            if (!misc::ReadNumber(word.data() + start, word.data() + word.size(), value))
+                misc::ToNumber<float>(std::string(word.substr(start)),
+                                      "the value of " + std::string(names.back()),
+                                      std::string(word));
+            values.push_back(value);
             RequireMachineAxis(f, names.back(), word);
             break;
         }
@@ -262,7 +309,7 @@ void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, cons
 
     qvCLMachineMoveList& records = *f.GetMachineMovePostedTP();
     if (!records.HasAxisNames())
-        records.SetAxisNames(names);
+        records.SetAxisNames(std::vector<std::string>(names.begin(), names.end()));
     else if (names.size() != records.GetAxisNames().size())
     {
         // By name: an axis the line leaves out keeps the value before.
@@ -289,9 +336,13 @@ void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, cons
         }
         values.swap(merged);
     }
-    if (label.empty())
-        label = block;
-    records.AddMove(values, rapid, feed, time, label);
+    if (mark != std::string::npos)
+        m_label.assign(line, mark + 1, std::string::npos);
+    else
+        m_label.clear();
+    if (m_label.empty())
+        m_label.assign(block.data(), block.size());
+    records.AddMove(values, rapid, feed, time, m_label);
 
     if (!collector->GetMoves().empty() && feed > 0.0f)
         records.GetLastMove().SetTime(MachineRecordTime(f, *collector));

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/misc/qvAutoPointer.h"
+#include "foundation/misc/qvStringTokenizer.h"
 #include "opbuilder/qvCimParserCommand.h"
 
 class qvCLFile;
@@ -19,7 +22,17 @@ class qvCLFile;
 class qvCimParserCmdMachMove : public qvCimParserCommand<qvCLFile>
 {
 public:
+    qvCimParserCmdMachMove();
     void ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line) override;
+
+private:
+    // Kept from line to line: a file holds long runs of these lines, and once
+    // the buffers have grown a line costs no allocation.
+    misc::qvStringTokenizer m_quotedWords;
+    std::vector<std::string_view> m_words;
+    std::vector<std::string_view> m_names;
+    std::vector<float> m_values;
+    std::string m_label;
 };
 
 // "QV_RELMOVE" [FEED|RAPID] <axis><value>... [F<feed>] [BLK<n>] [#label]

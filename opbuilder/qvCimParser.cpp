@@ -1,7 +1,9 @@
 #include "opbuilder/qvCimParser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ios>
+#include <string_view>
 #include <vector>
 
 #include "foundation/misc/qvConversions.h"
@@ -18,11 +20,6 @@ namespace
 
 const uint32_t kFileNotOpened = 2904;
 const char* const kFileNotOpenedText = "File could not be open";
-
-// Lines are read in pieces that fill this buffer, its last byte kept for the
-// terminating zero; a full piece means that the line goes on.
-const std::streamsize kLineBufferSize = 16384;
-const std::streamsize kPieceLength = kLineBufferSize - 1;
 
 const char kCommentMark = '(';
 const char kBlank = ' ';
@@ -57,32 +54,59 @@ std::string WithLine(const misc::qvException& e, const std::string& line)
     throw misc::qvException(kFileNotOpened, kFileNotOpenedText, nullptr);
 }
 
-// Reads the next whole line without its line break into line; false at the
-// end of the input. Characters are kept as read, zero bytes included.
-bool ReadLine(std::istream& in, std::vector<char>& buffer, std::string& line)
+// The lines of a stream, read in large blocks. Characters are kept as read,
+// zero bytes included; the line break is not part of the line.
+class LineBlocks
 {
-    line.clear();
-    bool readAny = false;
-    for (;;)
+public:
+    explicit LineBlocks(std::istream& in) : m_in(in), m_block(kBlockSize), m_next(0), m_end(0) {}
+
+    // The next whole line into line; false at the end of the input.
+    bool Next(std::string& line)
     {
-        in.getline(buffer.data(), kLineBufferSize);
+        line.clear();
+        bool readAny = false;
+        for (;;)
+        {
+            const char* const begin = m_block.data() + m_next;
+            const size_t available = m_end - m_next;
+            const void* const lf = std::memchr(begin, '\n', available);
+            if (lf != nullptr)
+            {
+                const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - begin);
+                line.append(begin, length);
+                m_next += length + 1;
+                return true;
+            }
+            line.append(begin, available);
+            readAny = readAny || available != 0;
+            m_next = m_end = 0;
+            if (!Fill())
+                return readAny;
+        }
+    }
+
+private:
+    static const size_t kBlockSize = 1 << 20;
+
+    bool Fill()
+    {
+        if (m_in.eof())
+            return false;
+        m_in.read(m_block.data(), static_cast<std::streamsize>(m_block.size()));
         // A read error (a file that vanished, text its encoding cannot
         // decode) must not pass for the end of the file.
-        if (in.bad())
+        if (m_in.bad())
             ThrowFileNotOpened();
-        const std::streamsize extracted = in.gcount();
-        const bool atLineBreak = !in.fail() && !in.eof();
-        const std::streamsize stored = atLineBreak ? extracted - 1 : extracted;
-        readAny = readAny || extracted > 0;
-        line.append(buffer.data(), static_cast<size_t>(stored));
-        if (in.fail() && !in.eof() && stored == kPieceLength)
-        {
-            in.clear();
-            continue;
-        }
-        return readAny;
+        m_end = static_cast<size_t>(m_in.gcount());
+        return m_end != 0;
     }
-}
+
+    std::istream& m_in;
+    std::vector<char> m_block;
+    size_t m_next;
+    size_t m_end;
+};
 
 } // namespace
 
@@ -110,11 +134,11 @@ template <class T> void qvCimParser<T>::Parse(const std::string& path)
 
     RegisterCommands();
 
-    std::vector<char> buffer(static_cast<size_t>(kLineBufferSize));
+    LineBlocks lines(in);
     std::string line;
     m_path = path;
     m_lineNumber = 0;
-    while (ReadLine(in, buffer, line))
+    while (lines.Next(line))
     {
         ++m_lineNumber;
         try
@@ -167,7 +191,8 @@ template <class T> void qvCimParser<T>::RunLine(const std::string& line)
     if (m_lastCommand == nullptr || m_lastKeyword.size() != length ||
         command.compare(0, length, m_lastKeyword) != 0)
     {
-        const typename CommandTable::iterator found = m_commands.find(command.substr(0, length));
+        const typename CommandTable::iterator found =
+            m_commands.find(std::string_view(command.data(), length));
         if (found == m_commands.end())
         {
             qvCimCLParserException error(qvCimCLParserException::UNKNOWN_KEYWORD);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -14,7 +15,8 @@ template <class T> class qvCimParser
 {
 public:
     typedef misc::qvAutoPointer<qvCimParserCommand<T>> CommandPointer;
-    typedef std::map<std::string, CommandPointer> CommandTable;
+    // Looked up with the keyword in place, without a copy of it.
+    typedef std::map<std::string, CommandPointer, std::less<>> CommandTable;
 
     explicit qvCimParser(const misc::qvAutoPointer<T>& file);
     qvCimParser(const qvCimParser&) = delete;

@@ -1,6 +1,7 @@
 #include "opbuilder/qvSimParser.h"
 
 #include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvConversionsInPlace.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/post/qvParserException.h"
 #include "outside/veskan/model/qvIProgressHandler.h"
@@ -33,11 +34,6 @@ const size_t kMatrixValues = 16;
 
 const measures::qvUnitsFactory::Units kMetric = measures::qvUnitsFactory::METRIC;
 
-inline bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // The end of the value at text: the next blank, '#' or the end of the line.
 const char* ValueEnd(const char* text)
 {
@@ -46,19 +42,10 @@ const char* ValueEnd(const char* text)
     return text;
 }
 
-// The value from text to end as a finite number; false when it is none. The
-// plain decimal forms take the quick road.
+// The value from text to end as a finite number; false when it is none.
 bool ReadNumber(const char* text, const char* end, double& value)
 {
-    const char* digits = *text == '-' ? text + 1 : text;
-    if (IsDigit(*digits) || (*digits == '.' && IsDigit(digits[1])))
-    {
-        const std::from_chars_result result = std::from_chars(text, end, value);
-        // The quick road takes only the plain form of the one rule.
-        if (result.ec == std::errc() && result.ptr == end && std::isfinite(value))
-            return true;
-    }
-    return misc::ReadNumber(std::string(text, end), value);
+    return misc::ReadNumber(text, end, value);
 }
 
 inline bool TokenIs(const char* begin, size_t length, const char* word, size_t wordLength)
@@ -718,7 +705,6 @@ void qvSimParser::ReadAttributes(const char* text)
 {
     int mask = 0;
     const char* p = text;
-    std::string value;
     for (;;)
     {
         while (*p == ' ' || *p == '=')
@@ -755,11 +741,12 @@ void qvSimParser::ReadAttributes(const char* text)
             const char* number = p;
             while (*p != ' ' && *p != '=' && *p != '\0')
                 ++p;
-            value.assign(number, p);
             try
             {
-                *target =
-                    misc::ToNumber<float>(value, "the value of " + std::string(token, length));
+                // The texts of a refusal are made only then.
+                if (!misc::ReadNumber(number, p, *target))
+                    misc::ToNumber<float>(std::string(number, p),
+                                          "the value of " + std::string(token, length));
             }
             catch (const misc::qvException& e)
             {

@@ -3,6 +3,7 @@
 #include "foundation/misc/qvConversions.h"
 #include "platform/qvAnsiCodePage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -63,15 +64,20 @@ size_t DecodeAscii(uint32_t& flags, const char*& from, const char* end, char* to
         }
         if (from == end)
             break;
-        const char c = *from++;
-        if (c == '\r')
+        // Text between CRs passes as it is, in one copy.
+        const size_t span = std::min(room - produced, static_cast<size_t>(end - from));
+        const void* const cr = std::memchr(from, '\r', span);
+        const size_t run =
+            cr == nullptr ? span : static_cast<size_t>(static_cast<const char*>(cr) - from);
+        if (to != nullptr && run != 0)
+            std::memcpy(to + produced, from, run);
+        from += run;
+        produced += run;
+        if (cr != nullptr)
         {
+            ++from;
             flags |= kPendingCarriageReturn;
-            continue;
         }
-        if (to != nullptr)
-            to[produced] = c;
-        ++produced;
     }
     return produced;
 }

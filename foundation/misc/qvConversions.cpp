@@ -1,4 +1,5 @@
 #include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvConversionsInPlace.h"
 
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvmiscException.h"
@@ -276,49 +277,93 @@ void ScanIntOrThrow(const std::string& text, int& value)
 // The strict form: [blanks] [sign] digits [. digits] [e [sign] digits]
 // [blanks], a point with a digit on at least one side. The span of the
 // number is given back; false when the text is not of that form.
-bool ScanDecimalText(const std::string& text, bool integer, const char*& first, const char*& last)
+bool ScanDecimalText(const char* p, const char* const end, bool integer, const char*& first,
+                     const char*& last)
 {
-    const char* p = SkipSpace(text.c_str());
-    const char* const end = text.c_str() + text.size();
+    while (p != end && IsSpace(*p))
+        ++p;
     first = p;
-    if (*p == '+' || *p == '-')
+    if (p != end && (*p == '+' || *p == '-'))
         ++p;
     const char* const digits = p;
-    while (IsDigit(*p))
+    while (p != end && IsDigit(*p))
         ++p;
     bool gotDigit = p != digits;
-    if (!integer && *p == '.')
+    if (!integer && p != end && *p == '.')
     {
         ++p;
         const char* const fraction = p;
-        while (IsDigit(*p))
+        while (p != end && IsDigit(*p))
             ++p;
         gotDigit = gotDigit || p != fraction;
     }
     if (!gotDigit)
         return false;
-    if (!integer && (*p == 'e' || *p == 'E'))
+    if (!integer && p != end && (*p == 'e' || *p == 'E'))
     {
         ++p;
-        if (*p == '+' || *p == '-')
+        if (p != end && (*p == '+' || *p == '-'))
             ++p;
         const char* const exponent = p;
-        while (IsDigit(*p))
+        while (p != end && IsDigit(*p))
             ++p;
         if (p == exponent)
             return false;
     }
     last = p;
     // A zero byte inside the text ends nothing: it is text after the number.
-    return SkipSpace(p) == end;
+    while (p != end && IsSpace(*p))
+        ++p;
+    return p == end;
 }
 
-template <class T> bool ReadRealStrictly(const std::string& text, T& value)
+// Plain decimals of few digits (the coordinates of NC files) read exactly:
+// with the digits m and k decimals both m and 10^k are exact in T, so m / 10^k
+// is the one correctly rounded value, as from_chars gives it. False for any
+// other text.
+template <class T> bool ReadShortDecimal(const char* p, const char* const last, T& value)
+{
+    // 2^24 for a float, 2^53 for a double; 10^10 and 10^22 the largest exact
+    // powers of ten.
+    constexpr uint64_t kMantissaLimit = uint64_t(1) << std::numeric_limits<T>::digits;
+    constexpr int kMaxDecimals = std::numeric_limits<T>::digits == 24 ? 10 : 22;
+    static const T kPowers[] = {T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),
+                                T(1e6),  T(1e7),  T(1e8),  T(1e9),  T(1e10), T(1e11),
+                                T(1e12), T(1e13), T(1e14), T(1e15), T(1e16), T(1e17),
+                                T(1e18), T(1e19), T(1e20), T(1e21), T(1e22)};
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    uint64_t digits = 0;
+    int decimals = -1;
+    for (; p != last; ++p)
+    {
+        if (*p == '.')
+        {
+            decimals = 0;
+            continue;
+        }
+        if (!IsDigit(*p))
+            return false;
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        if (digits > kMantissaLimit)
+            return false;
+        if (decimals >= 0 && ++decimals > kMaxDecimals)
+            return false;
+    }
+    const T magnitude = static_cast<T>(digits) / kPowers[decimals < 0 ? 0 : decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+template <class T> bool ReadRealStrictly(const char* begin, const char* end, T& value)
 {
     const char* first = nullptr;
     const char* last = nullptr;
-    if (!ScanDecimalText(text, false, first, last))
+    if (!ScanDecimalText(begin, end, false, first, last))
         return false;
+    if (ReadShortDecimal(first, last, value))
+        return true;
     // from_chars takes no '+'.
     if (*first == '+')
         ++first;
@@ -331,11 +376,11 @@ template <class T> bool ReadRealStrictly(const std::string& text, T& value)
     return true;
 }
 
-template <class T> bool ReadIntegerStrictly(const std::string& text, T& value)
+template <class T> bool ReadIntegerStrictly(const char* begin, const char* end, T& value)
 {
     const char* first = nullptr;
     const char* last = nullptr;
-    if (!ScanDecimalText(text, true, first, last))
+    if (!ScanDecimalText(begin, end, true, first, last))
         return false;
     if (*first == '+')
         ++first;
@@ -445,22 +490,42 @@ void StringToFloat(const std::string& text, float& value)
 
 bool ReadNumber(const std::string& text, double& value)
 {
-    return ReadRealStrictly(text, value);
+    return ReadRealStrictly(text.data(), text.data() + text.size(), value);
 }
 
 bool ReadNumber(const std::string& text, float& value)
 {
-    return ReadRealStrictly(text, value);
+    return ReadRealStrictly(text.data(), text.data() + text.size(), value);
 }
 
 bool ReadNumber(const std::string& text, long& value)
 {
-    return ReadIntegerStrictly(text, value);
+    return ReadIntegerStrictly(text.data(), text.data() + text.size(), value);
 }
 
 bool ReadNumber(const std::string& text, int& value)
 {
-    return ReadIntegerStrictly(text, value);
+    return ReadIntegerStrictly(text.data(), text.data() + text.size(), value);
+}
+
+bool ReadNumber(const char* first, const char* last, double& value)
+{
+    return ReadRealStrictly(first, last, value);
+}
+
+bool ReadNumber(const char* first, const char* last, float& value)
+{
+    return ReadRealStrictly(first, last, value);
+}
+
+bool ReadNumber(const char* first, const char* last, long& value)
+{
+    return ReadIntegerStrictly(first, last, value);
+}
+
+bool ReadNumber(const char* first, const char* last, int& value)
+{
+    return ReadIntegerStrictly(first, last, value);
 }
 
 template <class T>

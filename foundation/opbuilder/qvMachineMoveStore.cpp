@@ -37,9 +37,13 @@ void qvMachineMoveStore::AddMachineMove(const std::vector<float>& axisValues,
                                         float time)
 {
     // The count check of the record's own constructor refuses more values
-    // than a record holds before anything is copied.
-    cadcam::qvEnrichedPostedMove record(static_cast<uint32_t>(
-        std::min<size_t>(axisValues.size(), cadcam::qvEnrichedPostedMove::MaxAxisCount + 1)));
+    // than a record holds before anything is copied. The record is kept for
+    // the next move: a run of moves of one count costs no allocation here.
+    const uint32_t count = static_cast<uint32_t>(
+        std::min<size_t>(axisValues.size(), cadcam::qvEnrichedPostedMove::MaxAxisCount + 1));
+    if (!m_record || m_record->GetAxisCount() != count)
+        m_record.reset(new cadcam::qvEnrichedPostedMove(count));
+    cadcam::qvEnrichedPostedMove& record = *m_record;
     record.SetRapid(rapid != 0);
     record.SetFeedRate(feed);
     record.SetTime(time);

@@ -4,6 +4,7 @@
 #include "foundation/misc/qvThreadPools.h"
 #include "foundation/tools/qvEnrichedPostedTP.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
 
 private:
     misc::qvAutoPointer<cadcam::qvEnrichedPostedTP> m_records;
+    // The record that AddMachineMove fills before the list copies it.
+    std::unique_ptr<cadcam::qvEnrichedPostedMove> m_record;
     std::vector<std::string> m_axisNames;
     bool m_axisNamesSet;
 };

@@ -1,11 +1,16 @@
 #include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvConversionsInPlace.h"
 #include "foundation/misc/qvmiscException.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace test_conversions
 {
@@ -169,6 +174,103 @@ TEST(ToValue, TextWithoutAValueFailsAndLeavesTheTarget)
         ExpectMiscError(2579, "Conversion from string to value failed.",
                         [&] { to_value(text, u); });
         EXPECT_EQ(9u, u);
+    }
+}
+
+TEST(ReadNumberInPlace, TheWholeSpanIsOneNumberWhateverStandsAfterIt)
+{
+    struct Case
+    {
+        const char* buffer;
+        size_t length; // of the span at the buffer's start
+        bool real;     // read as a double and a float
+        bool integer;  // read as a long and an int
+        double value;
+    };
+    const Case cases[] = {
+        // The characters after the span are not part of the text.
+        {"12.5mm", 4, true, false, 12.5},
+        {"12.5mm", 6, false, false, 0},
+        {"-3e2 X", 6, false, false, 0},
+        {"-3e2 X", 5, true, false, -300},
+        {"+42BLK", 3, true, true, 42},
+        {"7", 1, true, true, 7},
+        {" 7 ", 3, true, true, 7},
+        // The span ends inside the exponent or before a digit.
+        {"1e5", 2, false, false, 0},
+        {"-.5", 1, false, false, 0},
+        {"-.5", 3, true, false, -0.5},
+        {"", 0, false, false, 0},
+        {"   ", 3, false, false, 0},
+        {"1e999", 5, false, false, 0},
+        {"99999999999999999999", 20, true, false, 1e20},
+        {"0x1F", 4, false, false, 0},
+        {"nan", 3, false, false, 0},
+        // A zero byte inside the span is text after the number.
+        {"5\0"
+         "1",
+         3, false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string shown(c.buffer, c.length);
+        SCOPED_TRACE("\"" + shown + "\"");
+        const char* const first = c.buffer;
+        const char* const last = c.buffer + c.length;
+        double d = -1;
+        float f = -1;
+        long l = -1;
+        int i = -1;
+        EXPECT_EQ(misc::ReadNumber(first, last, d), c.real);
+        EXPECT_EQ(misc::ReadNumber(first, last, f), c.real && c.value < 3.5e38);
+        EXPECT_EQ(misc::ReadNumber(first, last, l), c.integer);
+        EXPECT_EQ(misc::ReadNumber(first, last, i), c.integer);
+        // A refused text leaves the value as it was.
+        EXPECT_EQ(d, c.real ? c.value : -1.0);
+        EXPECT_EQ(f, c.real ? float(c.value) : -1.0f);
+        EXPECT_EQ(l, c.integer ? long(c.value) : -1L);
+        EXPECT_EQ(i, c.integer ? int(c.value) : -1);
+    }
+}
+
+// The values of plain decimals against the C library's strtof and strtod,
+// which round correctly: the digit counts around the exact ranges of a float
+// (2^24, ten decimals) and a double (2^53, 22 decimals), densely sampled.
+TEST(ReadNumberInPlace, DecimalsGiveTheCorrectlyRoundedValue)
+{
+    std::vector<std::string> texts = {
+        "16777216", "16777217", "16777218.5",       "-16777217.0",         "8388608.5",      "0.1",
+        "-0.000",   "+3.3",     "9007199254740993", "0.30000000000000004", "123456.7890123", ".5",
+        "5."};
+    uint64_t seed = 12345;
+    const auto next = [&seed](uint64_t range)
+    {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return (seed >> 33) % range;
+    };
+    for (int n = 0; n < 20000; ++n)
+    {
+        std::string text = next(3) == 0 ? "-" : "";
+        const uint64_t whole = next(18), fraction = next(14);
+        for (uint64_t i = 0; i < whole; ++i)
+            text.push_back(char('0' + next(10)));
+        text.push_back('.');
+        for (uint64_t i = 0; i < fraction; ++i)
+            text.push_back(char('0' + next(10)));
+        if (whole + fraction > 0)
+            texts.push_back(text);
+    }
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        float f = 0;
+        double d = 0;
+        ASSERT_TRUE(misc::ReadNumber(text.data(), text.data() + text.size(), f));
+        ASSERT_TRUE(misc::ReadNumber(text.data(), text.data() + text.size(), d));
+        const float expectedFloat = std::strtof(text.c_str(), nullptr);
+        const double expectedDouble = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&f, &expectedFloat, sizeof f), 0) << f << " " << expectedFloat;
+        EXPECT_EQ(std::memcmp(&d, &expectedDouble, sizeof d), 0) << d << " " << expectedDouble;
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -332,6 +334,63 @@ TEST_F(FileStreams, EightBitTextReadsCrLfAsLf)
         qvIFStream in(path.c_str(), std::ios::in);
         EXPECT_EQ(ReadAll(in), c.text);
         EXPECT_FALSE(in.bad());
+    }
+}
+
+// The 8-bit facet on its own, fed its input in chunks of every size and with
+// every room for its output: what comes out is the text with each CR LF as LF,
+// a lone CR kept, and a CR at the very end still waiting for its successor.
+TEST(AsciiFacet, ChunksAndRoomsOfAnySizeGiveTheSameText)
+{
+    const std::string bytes = "ab\r\ncd\r\r\nef\rg\n\r\n" + std::string(300, 'x') + "\r\n\r" +
+                              std::string(70, 'y') + "\r";
+    const std::string text =
+        "ab\ncd\r\nef\rg\n\n" + std::string(300, 'x') + "\n\r" + std::string(70, 'y');
+    const qvASCIICodecvt facet;
+    for (size_t chunk : {1, 2, 3, 7, 64, 4096})
+        for (size_t room : {1, 2, 5, 299, 4096})
+        {
+            SCOPED_TRACE("chunk " + std::to_string(chunk) + ", room " + std::to_string(room));
+            std::mbstate_t state{};
+            std::string out;
+            std::vector<char> to(room);
+            size_t at = 0;
+            for (int rounds = 0; at < bytes.size() && rounds < 10000; ++rounds)
+            {
+                const char* from = bytes.data() + at;
+                const char* const fromEnd = bytes.data() + std::min(bytes.size(), at + chunk);
+                const char* fromNext = nullptr;
+                char* toNext = nullptr;
+                const auto result =
+                    facet.in(state, from, fromEnd, fromNext, to.data(), to.data() + room, toNext);
+                EXPECT_TRUE(result == std::codecvt_base::ok ||
+                            result == std::codecvt_base::partial);
+                out.append(to.data(), toNext);
+                at = static_cast<size_t>(fromNext - bytes.data());
+            }
+            EXPECT_EQ(out, text);
+        }
+}
+
+// length says how many bytes give at most max characters.
+TEST(AsciiFacet, LengthCountsTheBytesOfMaxCharacters)
+{
+    const std::string bytes = "ab\r\ncd" + std::string(50, 'z') + "\r\r\n";
+    const qvASCIICodecvt facet;
+    struct Case
+    {
+        size_t max;
+        int bytes;
+    };
+    // "ab", the CR LF that gives one LF, "cd" and the run of 50 (55 in all);
+    // then a CR that stays (it is not before a LF) and the CR LF.
+    const Case cases[] = {{0, 0},   {1, 1},   {2, 2},   {3, 4},   {4, 5},
+                          {10, 11}, {55, 56}, {56, 57}, {57, 59}, {100, 59}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.max);
+        std::mbstate_t state{};
+        EXPECT_EQ(facet.length(state, bytes.data(), bytes.data() + bytes.size(), c.max), c.bytes);
     }
 }
 

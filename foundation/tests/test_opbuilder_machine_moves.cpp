@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <iterator>
 #include <thread>
 
 namespace test_opbuilder_machine_moves
@@ -68,6 +69,42 @@ TEST(MachineMoveStore, RecordsKeepEveryFieldAndOnlyAGivenComment)
     ++it;
     // Any rapid mark other than 0 is rapid.
     EXPECT_TRUE(it->GetRapid());
+}
+
+// Moves one after another: nothing of a move passes to the next, a comment
+// least of all.
+TEST(MachineMoveStore, NoFieldOfAMovePassesToTheNext)
+{
+    struct Move
+    {
+        std::vector<float> values;
+        const char* comment;
+        int rapid;
+        float feed, time;
+    };
+    const Move moves[] = {
+        {{1, 2, 3}, "a comment longer than a short string keeps", 1, 10, 1},
+        {{4, 5, 6}, "", 0, 0, 0},
+        {{7, 8, 9}, "b", 0, 20, 0.5f},
+        {{-1, -2, -3}, "", 1, 0, 2},
+        {{0, 0, 0}, "a comment longer than a short string keeps, again", 0, 30, 0},
+    };
+    qvMachineMoveStore store;
+    for (const Move& m : moves)
+        store.AddMachineMove(m.values, m.comment, m.rapid, m.feed, m.time);
+    const misc::qvAutoPointer<cadcam::qvEnrichedPostedTP> list = store.GetRecordList();
+    ASSERT_EQ(std::size(moves), list->GetMoveCount());
+    auto it = list->begin();
+    for (const Move& m : moves)
+    {
+        SCOPED_TRACE(m.comment);
+        EXPECT_EQ(m.values, Values(*it));
+        EXPECT_EQ(m.comment, it->GetName());
+        EXPECT_EQ(m.rapid != 0, it->GetRapid());
+        EXPECT_EQ(m.feed, it->GetFeedRate());
+        EXPECT_EQ(m.time, it->GetTime());
+        ++it;
+    }
 }
 
 TEST(MachineMoveStore, AnotherAxisCountThanTheFirstMovesIsRefused)

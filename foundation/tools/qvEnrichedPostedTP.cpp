@@ -75,8 +75,12 @@ void qvEnrichedPostedMove::CopyExtras(const qvEnrichedPostedMove& source)
 
 void qvEnrichedPostedMove::SetOptionalString(const std::string& text)
 {
-    m_name.reset();
-    if (!text.empty())
+    // A record filled again and again keeps its text's storage.
+    if (text.empty())
+        m_name.reset();
+    else if (m_name)
+        *m_name = text;
+    else
         m_name.reset(new std::string(text));
 }
 
@@ -194,4 +198,3 @@ const qvEnrichedPostedMove& qvEnrichedPostedTP::GetSecondToLastMove() const
 }
 
 } // namespace cadcam
-

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "foundation/misc/qvcadcamException.h"
+#include "foundation/misc/qvmiscException.h"
 #include "foundation/tools/qvMills.h"
 #include "opbuilder/qvCLFile.h"
 #include "opbuilder/qvCLMachineMoveCommands.h"
@@ -681,6 +683,115 @@ TEST(MachineMoves, TheOperationEndMergesRecordsAtTheirCountsAndInterpolatesRotar
     EXPECT_NEAR(moves[6]->GetAxisValue(0), 400.0, kFloatTolerance);
     // The relative move after the record starts from it.
     EXPECT_NEAR(moves[7]->GetAxisValue(3), 10.0, kFloatTolerance);
+}
+
+// A run of machine moves read from a file by one command object: the values,
+// flags and labels are those written, whatever the line ends, blanks, quotes
+// and labels around them, and a line never sees the words of the one before.
+TEST(MachMove, ARunOfLinesFromAFileGivesTheWrittenRecords)
+{
+    struct Written
+    {
+        double x, y, z;
+        bool rapid;
+        int feed;
+        std::string label;
+    };
+    struct Case
+    {
+        const char* name;
+        const char* lineEnd;
+        // The line of a move, from its numbers.
+        std::string (*line)(const Written&);
+    };
+    static const auto plain = [](const Written& w)
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, "QV_MACHMOVE %s X%.4f Y%.4f Z%.4f F%d BLK%s",
+                      w.rapid ? "RAPID" : "FEED", w.x, w.y, w.z, w.feed, w.label.c_str());
+        return std::string(text);
+    };
+    const Case cases[] = {
+        {"Plain", "\n", plain},
+        {"WindowsLineEnds", "\r\n", plain},
+        {"BlanksAroundWords", "\n", [](const Written& w) { return "   " + plain(w) + "   "; }},
+        {"LabelAfterHash", "\n",
+         [](const Written& w)
+         {
+             char text[160];
+             std::snprintf(text, sizeof text, "QV_MACHMOVE %s  X%.4f  Y%.4f Z%.4f F%d #%s",
+                           w.rapid ? "RAPID" : "FEED", w.x, w.y, w.z, w.feed, w.label.c_str());
+             return std::string(text);
+         }},
+        // Quotes drop out of the words; a quoted blank stays in its word.
+        {"QuotedWords", "\n",
+         [](const Written& w)
+         {
+             char text[160];
+             std::snprintf(text, sizeof text,
+                           "QV_MACHMOVE \"%s\" X\"%.4f\" Y%.4f \"Z%.4f\" F%d BLK%s",
+                           w.rapid ? "RAPID" : "FEED", w.x, w.y, w.z, w.feed, w.label.c_str());
+             return std::string(text);
+         }},
+    };
+    // Values of a 1/16 grid are floats exactly.
+    std::vector<Written> moves;
+    for (int i = 0; i < 40; ++i)
+        moves.push_back({i * 0.0625 - 1.0, 200.0 - i * 0.5, -250.0 + (i % 3) * 0.25, i % 7 == 0,
+                         100 * (1 + i % 4), std::to_string(1000 + i)});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string text = "QV_OP_NUMBER 1";
+        text += c.lineEnd;
+        for (const Written& w : moves)
+            text += c.line(w) + c.lineEnd;
+        const qvtest::TempFolder folder;
+        const std::string path = folder.File("run.cl");
+        qvtest::WriteFileBytes(path, text);
+        qvAutoPointer<qvCLFile> file = CodeFile(new post::qv3axMachDef());
+        qvCimParserCL parser(file);
+        parser.Parse(path);
+        const qvCLMachineMoveList& list = *file->GetMachineMovePostedTP();
+        EXPECT_EQ(list.GetAxisNames(), (std::vector<std::string>{"X", "Y", "Z"}));
+        const cadcam::qvEnrichedPostedTP& records = *list.GetPostedTP();
+        ASSERT_EQ(records.GetMoveCount(), moves.size());
+        size_t i = 0;
+        for (const cadcam::qvEnrichedPostedMove& record : records)
+        {
+            const Written& w = moves[i++];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Values(record), (std::vector<float>{float(w.x), float(w.y), float(w.z)}));
+            EXPECT_EQ(record.GetRapid(), w.rapid);
+            EXPECT_EQ(record.GetFeedRate(), float(w.feed));
+            EXPECT_EQ(record.GetName(), w.label);
+        }
+    }
+}
+
+// Each word's own refusal, from a command that read good lines before: the
+// word and the what of the number are those of the failing line.
+TEST(MachMove, ABadWordAfterGoodLinesIsRefusedWithItsOwnText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"QV_MACHMOVE FEED X1 Y2 Z3x", "the value of Z is not a number: Z3x"},
+        {"QV_MACHMOVE FEED X1 Y2 Z3 F1e999", "the feed is not a number: F1e999"},
+        {"QV_MACHMOVE FEED X1 Y2 Z3 TIMEnan", "the time is not a finite number: TIMEnan"},
+        {"QV_MACHMOVE FEED X1 Y2 Z", "the axis word is not a number: Z"},
+        {"QV_MACHMOVE FEED X1 Y\"2 5\" Z3", "the value of Y is not a number: Y2 5"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        qvAutoPointer<qvCLFile> file = CodeFile(new post::qv3axMachDef());
+        qvCimParserCmdMachMove command;
+        command.ParseLine(file, "QV_MACHMOVE FEED X10.5 Y20.25 Z30 F100 BLK1");
+        ExpectError<qvmiscException>([&] { command.ParseLine(file, c.first); }, 2579, c.second);
+        EXPECT_EQ(file->GetMachineMovePostedTP()->GetMoveCount(), 1u);
+        command.ParseLine(file, "QV_MACHMOVE RAPID X1 Y2 Z3");
+        EXPECT_EQ(Values(LastRecord(file)), (std::vector<float>{1, 2, 3}));
+        EXPECT_EQ(LastRecord(file).GetName(), "");
+    }
 }
 
 TEST(MachineMoves, TheReaderKnowsTheirKeywords)

@@ -60,6 +60,8 @@ void PrintTo(const LexicalCase& c, std::ostream* os)
 
 // Pieces of a line are 16,383 characters long.
 const size_t kPiece = 16383;
+// The reader takes the file in blocks of this many characters.
+const size_t kBlock = size_t(1) << 20;
 
 std::vector<LexicalCase> LexicalCases()
 {
@@ -91,6 +93,21 @@ std::vector<LexicalCase> LexicalCases()
         {"NoFinalLineBreak", "QV_OP_COMMENT x\nQV_OP_NUMBER 9", 0, "", 9, "x"},
         {"WindowsLineBreaks", "QV_OP_NUMBER 6\r\nQV_OP_COMMENT y\r\n", 0, "", 6, "y"},
         {"EmptyFile", "", 0, "", -1, ""},
+        // The block boundaries: a line that goes on into the next block, a
+        // line break as the block's last character, a CR LF split by the
+        // boundary and a lone CR, which stays in the line.
+        {"LineAcrossTheReadBlock",
+         "(" + std::string(kBlock - 10, 'c') + "\nQV_OP_COMMENT " + std::string(100, 'e') + "\n", 0,
+         "", -1, std::string(100, 'e')},
+        {"LineBreakEndsTheReadBlock",
+         "(" + std::string(kBlock - 2, 'c') + "\nQV_OP_NUMBER 5\nQV_OP_COMMENT f\n", 0, "", 5, "f"},
+        {"WindowsLineBreakEndsTheReadBlock",
+         "(" + std::string(kBlock - 2, 'c') + "\r\nQV_OP_COMMENT g\r\nQV_OP_NUMBER 4", 0, "", 4,
+         "g"},
+        {"UnknownKeywordAfterTheFirstBlockNamesItsLine",
+         "(" + std::string(kBlock + 5, 'c') + "\nQV_OP_NUMBER 2\nQV_NOPE 1\n", 25001,
+         unknown(3, "QV_NOPE"), 2, ""},
+        {"LoneCarriageReturnStays", "QV_OP_COMMENT a\rb\r\n", 0, "", -1, "a\rb"},
         // The lines before the failing one keep their effects.
         {"UnknownKeywordEndsTheParse", "QV_OP_NUMBER 1\nQV_NOPE\nQV_OP_NUMBER 2\n", 25001,
          unknown(2, "QV_NOPE"), 1, ""},
