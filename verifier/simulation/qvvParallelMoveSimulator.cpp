@@ -306,18 +306,18 @@ void qvvParallelMoveSimulator::SimulatePacketParallel(qvvToolMoveSimulationList&
     // A dynamic team could be smaller than the interleaving, leaving sub-grids uncut.
     omp_set_dynamic(0);
     ClearErrors();
-    // Both only ever set to true inside the region and read after the
-    // barrier that follows their last store: a worker failure before the
-    // first barrier, a failure to append in the single section. One flag for
-    // both would let a fast thread's store in the single section reach a
-    // slow thread still deciding whether to enter it.
+    // Set only inside the region, before the barrier that follows the work,
+    // and read after it.
     std::atomic<bool> failed(false);
-    std::atomic<bool> appendFailed(false);
     int given = 0;
-    size_t globalFirst = 0;
     const bool tiled = PrepareMoveColumns(first, stop, context);
+    // The room for the packet's results is made before the region, so the
+    // threads merge straight after the barrier that ends the work; it is
+    // taken back when the packet fails.
+    const size_t globalFirst = results.size();
+    results.resize(globalFirst + count);
 
-#pragma omp parallel num_threads(threads) shared(failed, appendFailed, given, globalFirst)
+#pragma omp parallel num_threads(threads) shared(failed, given)
     {
         const int team = omp_get_num_threads();
         const uint32_t thread = static_cast<uint32_t>(omp_get_thread_num());
@@ -334,51 +334,37 @@ void qvvParallelMoveSimulator::SimulatePacketParallel(qvvToolMoveSimulationList&
             if (!RunWorker(thread, list, first, stop, context))
                 failed = true;
 #pragma omp barrier
+            // Every thread reads the same lists and so decides alike; the
+            // merge writes nothing when a list has another size.
             if (!failed)
-            {
-#pragma omp single
-                {
-                    // Checked once, before anything is appended, so a size
-                    // failure leaves the global list untouched.
-                    for (uint32_t t = 0; t < m_threadCount; ++t)
-                    {
-                        if (m_results[t].m_value.size() != count)
-                        {
-                            StoreError(t, kSizeMismatchMessage);
-                            appendFailed = true;
-                            break;
-                        }
-                    }
-                    if (!appendFailed)
-                    {
-                        // Nothing may leave the region by an exception.
-                        try
-                        {
-                            globalFirst = results.size();
-                            results.resize(results.size() + count);
-                        }
-                        catch (const std::exception& exception)
-                        {
-                            StoreError(thread, exception.what());
-                            appendFailed = true;
-                        }
-                    }
-                }
-                // The single construct ends with a barrier.
-                if (!appendFailed)
-                    MergeThreadResults(m_resultLists, thread, m_threadCount, globalFirst, count,
-                                       results);
-            }
+                MergeThreadResults(m_resultLists, thread, m_threadCount, globalFirst, count,
+                                   results);
         }
     }
 
     if (given != threads)
     {
+        results.resize(globalFirst);
         SimulatePacketInTurn(list, first, stop, context, results);
         return;
     }
-    if (failed || appendFailed)
+    if (!failed)
+    {
+        for (uint32_t t = 0; t < m_threadCount; ++t)
+        {
+            if (m_results[t].m_value.size() != count)
+            {
+                StoreError(t, kSizeMismatchMessage);
+                failed = true;
+                break;
+            }
+        }
+    }
+    if (failed)
+    {
+        results.resize(globalFirst);
         ThrowFirstError();
+    }
 }
 
 void qvvParallelMoveSimulator::SimulatePacketInTurn(qvvToolMoveSimulationList& list, uint32_t first,
