@@ -10,7 +10,6 @@
 #include "platform/qvGL.h"
 #include "platform/qvOffscreenGL.h"
 #include "platform/qvPrivateProfile.h"
-#include "platform/qvProcess.h"
 #include "platform/qvProcessorInfo.h"
 #include "programs/hostkit/qvHostCommandLine.h"
 #include "programs/hostkit/qvHostOutputFolder.h"
@@ -842,10 +841,8 @@ int VerifyMain(int argc, const char* const* argv)
 {
     // The verifier's OpenMP threads wait for work asleep unless the user
     // asks otherwise: spinning threads starve the working ones whenever the
-    // machine has other work. The OpenMP run time reads the setting once,
-    // when the libraries this program links are loaded, before main: set
-    // here, it only counts in the program run again.
-    platform::RestartWithEnvironment("OMP_WAIT_POLICY", "passive", argc, argv);
+    // machine has other work. Read when the library brings OpenMP in.
+    ::setenv("OMP_WAIT_POLICY", "passive", 0);
     KeepFreedMemory();
     return RunHostMain(
         "qvverify", 1,

@@ -20,6 +20,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_qvsim
@@ -707,45 +708,16 @@ TEST(QvsimCommandLine, AnOutputFolderWithATrailingSlashIsThatFolder)
 }
 
 // The OpenMP run time reads its waiting policy before main: the program's
-// own default must reach it, and a user's choice must stay. Its verbose
-// display prints the spin count it took, once per start of the image.
+// own default must reach it, and a user's choice must stay.
 TEST(QvsimCommandLine, TheOpenMPThreadsWaitAsleepUnlessTheUserChoosesOtherwise)
 {
-    struct Case
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, "0"}, {"passive", "0"}, {"active", "30000000000"}};
+    for (const auto& c : cases)
     {
-        const char* policy; // nullptr: not set
-        const char* spinCount;
-    };
-    const Case cases[] = {{nullptr, "0"}, {"passive", "0"}, {"active", "30000000000"}};
-    const char* const saved = std::getenv("OMP_WAIT_POLICY");
-    const std::string kept = saved != nullptr ? saved : "";
-    const char* const savedDisplay = std::getenv("OMP_DISPLAY_ENV");
-    const std::string keptDisplay = savedDisplay != nullptr ? savedDisplay : "";
-    ::setenv("OMP_DISPLAY_ENV", "verbose", 1);
-    const std::regex spin("GOMP_SPINCOUNT = '([0-9]+)'");
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.policy != nullptr ? c.policy : "(not set)");
-        if (c.policy != nullptr)
-            ::setenv("OMP_WAIT_POLICY", c.policy, 1);
-        else
-            ::unsetenv("OMP_WAIT_POLICY");
-        qvtest::TempFolder folder;
-        std::string errors;
-        EXPECT_EQ(0, RunProgram({"--help"}, errors, folder.Path()));
-        std::string last;
-        for (std::sregex_iterator it(errors.begin(), errors.end(), spin), end; it != end; ++it)
-            last = (*it)[1];
-        EXPECT_EQ(c.spinCount, last) << errors;
+        SCOPED_TRACE(c.first != nullptr ? c.first : "(not set)");
+        EXPECT_EQ(c.second, qvtest::LastOpenMPSpinCount({QVSIM_PATH, "--help"}, c.first));
     }
-    if (saved != nullptr)
-        ::setenv("OMP_WAIT_POLICY", kept.c_str(), 1);
-    else
-        ::unsetenv("OMP_WAIT_POLICY");
-    if (savedDisplay != nullptr)
-        ::setenv("OMP_DISPLAY_ENV", keptDisplay.c_str(), 1);
-    else
-        ::unsetenv("OMP_DISPLAY_ENV");
 }
 
 TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
