@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -99,6 +100,18 @@ std::string GetErrorText(int error)
 long GetOwnProcessId()
 {
     return static_cast<long>(::getpid());
+}
+
+void RestartWithEnvironment(const char* name, const char* value, int argc, const char* const* argv)
+{
+    if (::getenv(name) != nullptr || ::setenv(name, value, 0) != 0 || argc < 1)
+        return;
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(const_cast<char*>(argv[i]));
+    arguments.push_back(nullptr);
+    // The running image, whatever argv[0] says or PATH finds.
+    ::execv("/proc/self/exe", arguments.data());
 }
 
 bool IsProcessAlive(long id)

@@ -52,6 +52,13 @@ long GetOwnProcessId();
 // Whether a process of this id exists (one of another user too).
 bool IsProcessAlive(long id);
 
+// When the environment lacks `name`: sets it to `value` and runs this
+// program again in this process with the same arguments (argv[0] first,
+// `argc` of them), so that libraries which read the variable once when they
+// are loaded see it. Returns only when the variable was set already, or when
+// the program could not be run again (the variable is set then all the same).
+void RestartWithEnvironment(const char* name, const char* value, int argc, const char* const* argv);
+
 // While an object lives, the signals that ask a process to end (SIGINT,
 // SIGTERM, SIGHUP; those the process was started to ignore stay ignored)
 // are only noted, so that the owner can end what it started and clean up

@@ -178,4 +178,65 @@ std::string ChildProgram::GetOutput() const
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+namespace
+{
+
+// Sets or clears a variable while it lives, and puts back what was there.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name)
+    {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            ::setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+} // namespace
+
+std::string LastOpenMPSpinCount(const std::vector<std::string>& arguments, const char* waitPolicy)
+{
+    const ScopedVariable policy("OMP_WAIT_POLICY", waitPolicy);
+    const ScopedVariable display("OMP_DISPLAY_ENV", "verbose");
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("qv-spin-" + std::to_string(::getpid()) + "-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(folder, error);
+    std::string errors;
+    RunProgramIn(arguments, folder.string(), errors);
+    std::filesystem::remove_all(folder, error);
+    const std::string key = "GOMP_SPINCOUNT = '";
+    std::string last;
+    for (size_t at = errors.find(key); at != std::string::npos; at = errors.find(key, at + 1))
+    {
+        const size_t begin = at + key.size();
+        const size_t end = errors.find('\'', begin);
+        if (end != std::string::npos)
+            last = errors.substr(begin, end - begin);
+    }
+    return last;
+}
+
 } // namespace qvtest

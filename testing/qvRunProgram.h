@@ -16,6 +16,12 @@ int RunProgram(const std::vector<std::string>& arguments);
 int RunProgramIn(const std::vector<std::string>& arguments, const std::string& folder,
                  std::string& errors);
 
+// Runs the program as RunProgramIn does, in a fresh folder, with
+// OMP_WAIT_POLICY set to `waitPolicy` (nullptr: not set) and the OpenMP run
+// time's verbose display on: the last spin count the run time displayed
+// (one display per start of the image), empty when it showed none.
+std::string LastOpenMPSpinCount(const std::vector<std::string>& arguments, const char* waitPolicy);
+
 // A program started by its path, without a shell, with the arguments given
 // (the first is the program) and this process's environment with the
 // variables given ("NAME=value") put over it; its standard output and

@@ -8,6 +8,7 @@
 #include "opbuilder/qvVeskanWriter.h"
 #include "outside/veskan/model/qvIProgressHandler.h"
 #include "outside/veskan/model/qvVeskanMachineKinematics.h"
+#include "platform/qvProcess.h"
 #include "post/kernel/qvMachDefReader.h"
 #include "post/library/qv5axMachDef.h"
 #include "programs/hostkit/qvHostCommandLine.h"
@@ -573,7 +574,7 @@ qvSimResult RunSim(const qvSimOptions& options)
 int SimMain(int argc, const char* const* argv)
 {
     // As qvverify: the verifier's OpenMP threads wait asleep.
-    ::setenv("OMP_WAIT_POLICY", "passive", 0);
+    platform::RestartWithEnvironment("OMP_WAIT_POLICY", "passive", argc, argv);
     return RunHostMain("qvsim", 1,
                        [&]() -> int
                        {

@@ -95,6 +95,10 @@ public:
                           const MoveSimulationContext& context,
                           const FieldInterleaving& interleaving,
                           ElementSimulationScratch& scratch) const;
+    // Leaves out the move at `index`, its bookkeeping done, from what the
+    // test knows already, before the move itself is read; false when it
+    // cannot tell so: the move then takes Misses and LeaveOut.
+    virtual bool LeftOutByIndex(uint32_t /*index*/) const { return false; }
 };
 
 // The serial move loop: applies the replay events that fall on each index

@@ -158,6 +158,21 @@ public:
         return !MayMeetOwnMaterial(range, tool);
     }
 
+    // A move whose columns reach none of the thread's tiles, found when the
+    // packet's ranges were, and that is not rapid: left out without reading
+    // the move, the walk every thread makes over every move.
+    bool LeftOutByIndex(uint32_t index) const override
+    {
+        if (m_columns == nullptr || index < m_first || index - m_first >= m_columns->size() ||
+            m_thread < 0 || m_thread >= 64)
+            return false;
+        const MoveColumnRange& range = (*m_columns)[index - m_first];
+        if (range.m_rapid || range.m_tool == nullptr || ((range.m_threads >> m_thread) & 1u) != 0)
+            return false;
+        ResetRapidDistance(*range.m_tool);
+        return true;
+    }
+
     // A left-out move that is not rapid only resets the tool's rapid travel;
     // the thread's structure and the tool's entry are looked up once.
     void LeaveOut(qvvToolMove& move, const qvvTool& tool, const MoveSimulationContext& context,
@@ -169,16 +184,21 @@ public:
             LeaveOutMove(move, tool, context, interleaving, scratch);
             return;
         }
+        ResetRapidDistance(tool);
+    }
+
+private:
+    void ResetRapidDistance(const qvvTool& tool) const
+    {
         if (&tool != m_lastTool)
         {
             m_lastDistance =
-                &m_field.GetIntersectionStructures().Get(interleaving).GetRapidDistance(&tool);
+                &m_field.GetIntersectionStructures().Get(m_interleaving).GetRapidDistance(&tool);
             m_lastTool = &tool;
         }
         *m_lastDistance = 0.0f;
     }
 
-private:
     // Each element's sweep widened by the margin, from its lowest point up
     // without end, against the thread's nail groups: a superset of the box
     // the simulation tests the element with.
@@ -306,18 +326,18 @@ void qvvParallelMoveSimulator::SimulatePacketParallel(qvvToolMoveSimulationList&
     // A dynamic team could be smaller than the interleaving, leaving sub-grids uncut.
     omp_set_dynamic(0);
     ClearErrors();
-    // Both only ever set to true inside the region and read after the
-    // barrier that follows their last store: a worker failure before the
-    // first barrier, a failure to append in the single section. One flag for
-    // both would let a fast thread's store in the single section reach a
-    // slow thread still deciding whether to enter it.
+    // Set only inside the region, before the barrier that follows the work,
+    // and read after it.
     std::atomic<bool> failed(false);
-    std::atomic<bool> appendFailed(false);
     int given = 0;
-    size_t globalFirst = 0;
     const bool tiled = PrepareMoveColumns(first, stop, context);
+    // The room for the packet's results is made before the region, so the
+    // threads merge straight after the barrier that ends the work; it is
+    // taken back when the packet fails.
+    const size_t globalFirst = results.size();
+    results.resize(globalFirst + count);
 
-#pragma omp parallel num_threads(threads) shared(failed, appendFailed, given, globalFirst)
+#pragma omp parallel num_threads(threads) shared(failed, given)
     {
         const int team = omp_get_num_threads();
         const uint32_t thread = static_cast<uint32_t>(omp_get_thread_num());
@@ -334,51 +354,37 @@ void qvvParallelMoveSimulator::SimulatePacketParallel(qvvToolMoveSimulationList&
             if (!RunWorker(thread, list, first, stop, context))
                 failed = true;
 #pragma omp barrier
+            // Every thread reads the same lists and so decides alike; the
+            // merge writes nothing when a list has another size.
             if (!failed)
-            {
-#pragma omp single
-                {
-                    // Checked once, before anything is appended, so a size
-                    // failure leaves the global list untouched.
-                    for (uint32_t t = 0; t < m_threadCount; ++t)
-                    {
-                        if (m_results[t].m_value.size() != count)
-                        {
-                            StoreError(t, kSizeMismatchMessage);
-                            appendFailed = true;
-                            break;
-                        }
-                    }
-                    if (!appendFailed)
-                    {
-                        // Nothing may leave the region by an exception.
-                        try
-                        {
-                            globalFirst = results.size();
-                            results.resize(results.size() + count);
-                        }
-                        catch (const std::exception& exception)
-                        {
-                            StoreError(thread, exception.what());
-                            appendFailed = true;
-                        }
-                    }
-                }
-                // The single construct ends with a barrier.
-                if (!appendFailed)
-                    MergeThreadResults(m_resultLists, thread, m_threadCount, globalFirst, count,
-                                       results);
-            }
+                MergeThreadResults(m_resultLists, thread, m_threadCount, globalFirst, count,
+                                   results);
         }
     }
 
     if (given != threads)
     {
+        results.resize(globalFirst);
         SimulatePacketInTurn(list, first, stop, context, results);
         return;
     }
-    if (failed || appendFailed)
+    if (!failed)
+    {
+        for (uint32_t t = 0; t < m_threadCount; ++t)
+        {
+            if (m_results[t].m_value.size() != count)
+            {
+                StoreError(t, kSizeMismatchMessage);
+                failed = true;
+                break;
+            }
+        }
+    }
+    if (failed)
+    {
+        results.resize(globalFirst);
         ThrowFirstError();
+    }
 }
 
 void qvvParallelMoveSimulator::SimulatePacketInTurn(qvvToolMoveSimulationList& list, uint32_t first,
@@ -433,6 +439,8 @@ void qvvParallelMoveSimulator::FindMoveColumns(uint32_t thread, qvvToolMoveSimul
         return;
     const qvVeskanVerifier::FieldCoordinateScaling& x = field->GetGrid().GetScalingX();
     const float margin = ReachMargin(context, x);
+    const ColumnTiles tiles =
+        field->GetParallelDivision(static_cast<int32_t>(m_threadCount)).GetColumnTiles();
     const size_t share = (count + m_threadCount - 1) / m_threadCount;
     const size_t begin = std::min(count, share * thread);
     const size_t end = std::min(count, begin + share);
@@ -447,8 +455,20 @@ void qvvParallelMoveSimulator::FindMoveColumns(uint32_t thread, qvvToolMoveSimul
             if (move == nullptr)
                 continue;
             const misc::qvAutoPointer<qvvTool>& tool = list.GetToolEntry(*move)->m_tool;
-            if (!tool.IsNull())
-                range = FindColumns(*move, *tool, x, margin);
+            if (tool.IsNull())
+                continue;
+            range = FindColumns(*move, *tool, x, margin);
+            range.m_tool = tool.GetPointer();
+            range.m_rapid = move->GetParameters().m_rapid;
+            if (range.m_kind == MoveColumnRange::kNowhere)
+                range.m_threads = 0;
+            else if (range.m_kind == MoveColumnRange::kColumns && m_threadCount <= 64)
+            {
+                range.m_threads = 0;
+                for (uint32_t t = 0; t < m_threadCount; ++t)
+                    if (tiles.OwnsAnyColumn(static_cast<int32_t>(t), range.m_first, range.m_last))
+                        range.m_threads |= uint64_t(1) << t;
+            }
         }
         catch (...)
         {

@@ -12,6 +12,7 @@
 namespace Verifier
 {
 
+class qvvTool;
 class qvvToolMoveSimulationList;
 
 // The grid columns of a height field that a move may reach.
@@ -32,6 +33,12 @@ struct MoveColumnRange
     // The box of the tip's straight path, for kColumns.
     float m_low[3] = {0.0f, 0.0f, 0.0f};
     float m_high[3] = {0.0f, 0.0f, 0.0f};
+    // Bit t: the columns reach a tile of thread t; every bit when unknown.
+    uint64_t m_threads = ~uint64_t(0);
+    // The move's tool and rapid flag, read once for all threads; a missing
+    // tool sends the move down the full road.
+    const qvvTool* m_tool = nullptr;
+    bool m_rapid = true;
 };
 
 // Simulates runs of revolved-tool and wire-tool moves on several OpenMP

@@ -183,6 +183,12 @@ void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t 
             applyEvents(index);
             nextEvent = list.GetNextEventIndex(static_cast<int32_t>(index) + 1);
         }
+        if (skip != nullptr && skip->LeftOutByIndex(index))
+        {
+            results.emplace_back();
+            results.back().Reset();
+            continue;
+        }
         qvvToolMove* move = list.GetMove(index);
         if (move == nullptr)
             misc::ThrowNullPointerAccess();

@@ -20,6 +20,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_qvsim
@@ -704,6 +705,19 @@ TEST(QvsimCommandLine, AnOutputFolderWithATrailingSlashIsThatFolder)
         << errors;
     EXPECT_EQ((std::set<std::string>{"out", "out/report.json", "out/report.txt", "out/stock.stl"}),
               ListFolder(folder.Path()));
+}
+
+// The OpenMP run time reads its waiting policy before main: the program's
+// own default must reach it, and a user's choice must stay.
+TEST(QvsimCommandLine, TheOpenMPThreadsWaitAsleepUnlessTheUserChoosesOtherwise)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, "0"}, {"passive", "0"}, {"active", "30000000000"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first != nullptr ? c.first : "(not set)");
+        EXPECT_EQ(c.second, qvtest::LastOpenMPSpinCount({QVSIM_PATH, "--help"}, c.first));
+    }
 }
 
 TEST(QvsimCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)

@@ -842,6 +842,21 @@ TEST(QvverifyCommandLine, ThreadsReachEveryStageTheCutIncluded)
     }
 }
 
+// The OpenMP run time reads its waiting policy before main: the program's
+// own default must reach it, and a user's choice must stay. The run time
+// comes in with the verifier, which a whole run loads.
+TEST(QvverifyCommandLine, TheOpenMPThreadsWaitAsleepUnlessTheUserChoosesOtherwise)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, "0"}, {"passive", "0"}, {"active", "30000000000"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first != nullptr ? c.first : "(not set)");
+        EXPECT_EQ(c.second,
+                  qvtest::LastOpenMPSpinCount({QVVERIFY_PATH, "--precision", "1"}, c.first));
+    }
+}
+
 TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
 {
     REQUIRE_DISPLAY();
