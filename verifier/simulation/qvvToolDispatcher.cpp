@@ -223,13 +223,15 @@ namespace
 constexpr double kBoundedTurnCos = 0.5;
 
 // The box of an element over the move: its axis segment from distToTip to
-// distToTip + height at each pose, the rim's radius about it. Along the
-// great circle the axis is s a0 + t a1 scaled by 1 to 1 / cos(turn / 2), so
-// the offsets h * axis lie in the box of the eight corners h in the two
-// heights, the axis in a0, a1 and both scaled.
+// distToTip + height at each pose, the rims about it. Along the great circle
+// the axis is s a0 + t a1 scaled by 1 to 1 / cos(turn / 2), so the offsets
+// h * axis lie in the box of the eight corners h in the two heights, the
+// axis in a0, a1 and both scaled. A rim of radius r across axis a reaches
+// r sqrt(1 - a_k^2) along k; |a_k| is smallest at an end, or 0 where the
+// ends' a_k differ in sign.
 void SweptElementBox(const double p0[3], const double p1[3], const double a0[3], const double a1[3],
-                     double stretch, double low, double high, double reach, double boxLow[3],
-                     double boxHigh[3])
+                     double stretch, double low, double high, double radius, double margin,
+                     double boxLow[3], double boxHigh[3])
 {
     for (int k = 0; k < 3; ++k)
     {
@@ -240,8 +242,11 @@ void SweptElementBox(const double p0[3], const double p1[3], const double a0[3],
                 offsetLow = std::min(offsetLow, h * a);
                 offsetHigh = std::max(offsetHigh, h * a);
             }
-        boxLow[k] = std::min(p0[k], p1[k]) + offsetLow - reach;
-        boxHigh[k] = std::max(p0[k], p1[k]) + offsetHigh + reach;
+        const double least =
+            a0[k] * a1[k] <= 0.0 ? 0.0 : std::min(std::fabs(a0[k]), std::fabs(a1[k]));
+        const double across = radius * std::sqrt(std::max(0.0, 1.0 - least * least)) + margin;
+        boxLow[k] = std::min(p0[k], p1[k]) + offsetLow - across;
+        boxHigh[k] = std::max(p0[k], p1[k]) + offsetHigh + across;
     }
 }
 
@@ -331,7 +336,8 @@ bool GetMoveElementBoxes(const qvvToolMove& move, const qvvTool& tool, float mar
             const double from = element->GetDistanceToTip();
             const double to = from + std::max(0.0f, element->GetHeight());
             double boxLow[3], boxHigh[3];
-            SweptElementBox(p0, p1, a0, a1, stretch, from, to, reach, boxLow, boxHigh);
+            SweptElementBox(p0, p1, a0, a1, stretch, from, to, element->GetDiameter() * 0.5, margin,
+                            boxLow, boxHigh);
             // Rounded outwards.
             for (int k = 0; k < 3; ++k)
             {
