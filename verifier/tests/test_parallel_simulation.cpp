@@ -840,7 +840,7 @@ Job LeaningJob(int variant)
         job.m_settings = "CollisionTolerance=0.05\n";
     const auto at = [variant](float x, float y, float z)
     {
-        double lean = 15.0, azimuth = -90.0;
+        double lean = 15.0, azimuth = 0.0;
         if (variant == 1)
             azimuth += 40.0 * std::sin(x / 5.0);
         else if (variant == 2)
