@@ -117,11 +117,29 @@ void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t 
 void LeaveOutMove(qvvToolMove& move, const qvvTool& tool, const MoveSimulationContext& context,
                   const FieldInterleaving& interleaving, ElementSimulationScratch& scratch);
 
-// The xy extent (world, {x0, y0, x1, y1}) that a revolved tool's simulated
-// elements (cutter, shank, holder, arbor) sweep in the move while some part
-// of them lies below stockTop, each widened by margin; elements that stay
-// above are left out, and none left gives an inverted box. False when the
-// move has no cheap bound (a tilted or curved move): it must be simulated.
+// The world box each simulated element (cutter, shank, holder, arbor) of a
+// revolved tool sweeps over a straight move, widened by margin. A tilted move
+// whose axis turns by up to 60 degrees (along the great circle) gets the box
+// of the element's axis segment and rim over the move.
+// One entry per element type, CuttingEdge to Holder.
+struct MoveElementBoxes
+{
+    static constexpr int kCount = 4;
+    bool m_vertical = true;
+    // The box of the tip's straight path.
+    float m_tipLow[3] = {};
+    float m_tipHigh[3] = {};
+    bool m_counted[kCount] = {};
+    float m_low[kCount][3] = {};
+    float m_high[kCount][3] = {};
+};
+// False when the move has no cheap bound (a curved move, a wider turn).
+bool GetMoveElementBoxes(const qvvToolMove& move, const qvvTool& tool, float margin,
+                         MoveElementBoxes& boxes);
+
+// The xy extent (world, {x0, y0, x1, y1}) of the element boxes that reach
+// below stockTop; none left gives an inverted box. False when the move has
+// no cheap bound: it must be simulated.
 bool GetMoveFootprint(const qvvToolMove& move, const qvvTool& tool, float stockTop, float margin,
                       float footprint[4]);
 

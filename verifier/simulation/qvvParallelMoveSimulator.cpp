@@ -71,8 +71,8 @@ float ReachMargin(const MoveSimulationContext& context,
            std::fabs(x.m_step);
 }
 
-// The grid columns that the simulated elements of a straight vertical
-// revolved-tool move sweep, at whatever height.
+// The grid columns that the simulated elements of a straight revolved-tool
+// move sweep, at whatever height.
 MoveColumnRange FindColumns(const qvvToolMove& move, const qvvTool& tool,
                             const qvVeskanVerifier::FieldCoordinateScaling& x, float margin)
 {
@@ -80,9 +80,19 @@ MoveColumnRange FindColumns(const qvvToolMove& move, const qvvTool& tool,
     const cadcam::qvConstToolPtr& cutter = tool.GetTool();
     if (cutter.IsNull() || !cadcam::IsRevolvedTool(*cutter) || !(x.m_step > 0.0f))
         return range;
-    float footprint[4];
-    if (!GetMoveFootprint(move, tool, FLT_MAX, margin, footprint))
+    MoveElementBoxes boxes;
+    if (!GetMoveElementBoxes(move, tool, margin, boxes))
         return range;
+    float footprint[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (int type = 0; type < MoveElementBoxes::kCount; ++type)
+    {
+        if (!boxes.m_counted[type])
+            continue;
+        footprint[0] = std::min(footprint[0], boxes.m_low[type][0]);
+        footprint[1] = std::min(footprint[1], boxes.m_low[type][1]);
+        footprint[2] = std::max(footprint[2], boxes.m_high[type][0]);
+        footprint[3] = std::max(footprint[3], boxes.m_high[type][1]);
+    }
     if (!(footprint[0] <= footprint[2]))
     {
         range.m_kind = MoveColumnRange::kNowhere;
@@ -97,32 +107,21 @@ MoveColumnRange FindColumns(const qvvToolMove& move, const qvvTool& tool,
         range.m_kind = MoveColumnRange::kNowhere;
         return range;
     }
-    qvvRevolvedLinearToolTrace converted;
-    const qvvRevolvedLinearToolTrace* trace =
-        dynamic_cast<const qvvRevolvedLinearToolTrace*>(move.GetTrace());
-    if (trace == nullptr)
-    {
-        const qvvGeneralLinearToolTrace* general =
-            dynamic_cast<const qvvGeneralLinearToolTrace*>(move.GetTrace());
-        if (general == nullptr)
-            return range;
-        converted = ToolTraceUtil::ToRevolvedTrace(*general);
-        trace = &converted;
-    }
-    const qvvPoint3f& start = trace->GetStartPoint();
-    const qvvPoint3f& end = trace->GetEndPoint();
-    for (int k = 0; k < 3; ++k)
-    {
-        range.m_low[k] = std::min(start[k], end[k]);
-        range.m_high[k] = std::max(start[k], end[k]);
-    }
+    // A tilted move's elements are tested by their own boxes.
+    range.m_swept = !boxes.m_vertical;
+    if (!range.m_swept)
+        for (int k = 0; k < 3; ++k)
+        {
+            range.m_low[k] = boxes.m_tipLow[k];
+            range.m_high[k] = boxes.m_tipHigh[k];
+        }
     range.m_kind = MoveColumnRange::kColumns;
     range.m_first = static_cast<int32_t>(std::max(first, 0.0));
     range.m_last = static_cast<int32_t>(std::min(last, double(x.m_count - 1)));
     return range;
 }
 
-// One thread's column tiles of a height field. A straight vertical move
+// One thread's column tiles of a height field. A straight move
 // whose simulated elements sweep none of the thread's columns, or sweep them
 // only where the thread's nail groups hold no material from each element's
 // lowest point up, would find every element's box free of material there and
@@ -155,7 +154,7 @@ public:
             return true;
         if (!m_tiles.OwnsAnyColumn(m_thread, range.m_first, range.m_last))
             return true;
-        return !MayMeetOwnMaterial(range, tool);
+        return !MayMeetOwnMaterial(range, move, tool);
     }
 
     // A move whose columns reach none of the thread's tiles, found when the
@@ -202,10 +201,13 @@ private:
     // Each element's sweep widened by the margin, from its lowest point up
     // without end, against the thread's nail groups: a superset of the box
     // the simulation tests the element with.
-    bool MayMeetOwnMaterial(const MoveColumnRange& range, const qvvTool& tool) const
+    bool MayMeetOwnMaterial(const MoveColumnRange& range, const qvvToolMove& move,
+                            const qvvTool& tool) const
     {
         const float* low = range.m_low;
         const float* high = range.m_high;
+        if (range.m_swept)
+            return MayMeetOwnMaterial(move, tool);
         for (int32_t type = CuttingEdge; type <= Holder; ++type)
         {
             const size_t index = static_cast<size_t>(type);
@@ -220,6 +222,27 @@ private:
                                    low[2] + element->GetDistanceToTip() - m_margin);
             box.m_max = qvvPoint3f(high[0] + reach, high[1] + reach, FLT_MAX);
             if (!(reach >= 0.0f) || !m_field.TestBoxAgainstNailGroups(box, m_interleaving))
+                return true;
+        }
+        return false;
+    }
+
+    // A tilted move: each element's box over the move, from its lowest
+    // point up without end.
+    bool MayMeetOwnMaterial(const qvvToolMove& move, const qvvTool& tool) const
+    {
+        MoveElementBoxes boxes;
+        if (!GetMoveElementBoxes(move, tool, m_margin, boxes))
+            return true;
+        for (int type = 0; type < MoveElementBoxes::kCount; ++type)
+        {
+            if (!boxes.m_counted[type])
+                continue;
+            qvvFloatBox box;
+            box.m_min =
+                qvvPoint3f(boxes.m_low[type][0], boxes.m_low[type][1], boxes.m_low[type][2]);
+            box.m_max = qvvPoint3f(boxes.m_high[type][0], boxes.m_high[type][1], FLT_MAX);
+            if (!m_field.TestBoxAgainstNailGroups(box, m_interleaving))
                 return true;
         }
         return false;

@@ -30,7 +30,8 @@ struct MoveColumnRange
     Kind m_kind = kSimulate;
     int32_t m_first = 0;
     int32_t m_last = -1;
-    // The box of the tip's straight path, for kColumns.
+    // The box of the tip's straight path, for kColumns; unused with m_swept
+    // (a tilted move), whose elements are tested by their own boxes.
     float m_low[3] = {0.0f, 0.0f, 0.0f};
     float m_high[3] = {0.0f, 0.0f, 0.0f};
     // Bit t: the columns reach a tile of thread t; every bit when unknown.
@@ -39,6 +40,7 @@ struct MoveColumnRange
     // tool sends the move down the full road.
     const qvvTool* m_tool = nullptr;
     bool m_rapid = true;
+    bool m_swept = false;
 };
 
 // Simulates runs of revolved-tool and wire-tool moves on several OpenMP

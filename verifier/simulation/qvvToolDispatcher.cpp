@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace Verifier
 {
@@ -219,8 +220,48 @@ void CollectElements(const qvvTool& tool, const qvvToolMove& move,
         CollectElement(tool, type, scratch);
 }
 
-bool GetMoveFootprint(const qvvToolMove& move, const qvvTool& tool, float stockTop, float margin,
-                      float footprint[4])
+namespace
+{
+
+// The largest turn between a move's end axes that gets a bound: the axis
+// between them runs along the great circle, up to 1 / cos(turn / 2) longer
+// than the chord, which grows without end towards half a turn.
+constexpr double kBoundedTurnCos = 0.5;
+
+// The box of an element over the move: its axis segment from distToTip to
+// distToTip + height at each pose, the rims about it. Along the great circle
+// the axis is s a0 + t a1 scaled by 1 to 1 / cos(turn / 2), so the offsets
+// h * axis lie in the box of the eight corners h in the two heights, the
+// axis in a0, a1 and both scaled. A rim of radius r across axis a reaches
+// r sqrt(1 - a_k^2) along k; |a_k| is smallest at an end, or 0 where the
+// ends' a_k differ in sign.
+void SweptElementBox(const double p0[3], const double p1[3], const double a0[3], const double a1[3],
+                     double stretch, double low, double high, double radius, double margin,
+                     double boxLow[3], double boxHigh[3])
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        double offsetLow = DBL_MAX, offsetHigh = -DBL_MAX;
+        for (double h : {low, high})
+            for (double a : {a0[k], a1[k], a0[k] * stretch, a1[k] * stretch})
+            {
+                offsetLow = std::min(offsetLow, h * a);
+                offsetHigh = std::max(offsetHigh, h * a);
+            }
+        const double least =
+            a0[k] * a1[k] <= 0.0 ? 0.0 : std::min(std::fabs(a0[k]), std::fabs(a1[k]));
+        const double across = radius * std::sqrt(std::max(0.0, 1.0 - least * least)) + margin;
+        boxLow[k] = std::min(p0[k], p1[k]) + offsetLow - across;
+        boxHigh[k] = std::max(p0[k], p1[k]) + offsetHigh + across;
+    }
+}
+
+} // namespace
+
+static_assert(MoveElementBoxes::kCount == kToolElementCount, "one box per element type");
+
+bool GetMoveElementBoxes(const qvvToolMove& move, const qvvTool& tool, float margin,
+                         MoveElementBoxes& boxes)
 {
     qvvRevolvedLinearToolTrace converted;
     const qvvRevolvedLinearToolTrace* trace =
@@ -237,29 +278,102 @@ bool GetMoveFootprint(const qvvToolMove& move, const qvvTool& tool, float stockT
     const cadcam::qvTPoint3d<float>& start = trace->GetStartPoint();
     const cadcam::qvTPoint3d<float>& end = trace->GetEndPoint();
     // Along +z an element covers a disc at every point of the straight path.
+    boxes.m_vertical = true;
     for (const cadcam::qvTPoint3d<float>* axis : {&trace->GetStartAxis(), &trace->GetEndAxis()})
         if ((*axis)[0] != 0.0f || (*axis)[1] != 0.0f || !((*axis)[2] > 0.0f))
+            boxes.m_vertical = false;
+    double p0[3], p1[3], a0[3], a1[3];
+    double stretch = 1.0;
+    if (!boxes.m_vertical)
+    {
+        const cadcam::qvTPoint3d<float>& s = trace->GetStartAxis();
+        const cadcam::qvTPoint3d<float>& e = trace->GetEndAxis();
+        const double sl =
+            std::sqrt(double(s[0]) * s[0] + double(s[1]) * s[1] + double(s[2]) * s[2]);
+        const double el =
+            std::sqrt(double(e[0]) * e[0] + double(e[1]) * e[1] + double(e[2]) * e[2]);
+        if (!(sl > 0.5) || !(el > 0.5) || !std::isfinite(sl) || !std::isfinite(el))
             return false;
-    footprint[0] = footprint[1] = FLT_MAX;
-    footprint[2] = footprint[3] = -FLT_MAX;
-    const float lowestTip = std::min(start[2], end[2]);
+        for (int k = 0; k < 3; ++k)
+        {
+            p0[k] = start[k];
+            p1[k] = end[k];
+            a0[k] = s[k] / sl;
+            a1[k] = e[k] / el;
+        }
+        const double cosine = a0[0] * a1[0] + a0[1] * a1[1] + a0[2] * a1[2];
+        if (!(cosine >= kBoundedTurnCos))
+            return false;
+        // A hair more for the float poses the stamps are made of.
+        stretch = 1.0 / std::sqrt(0.5 * (1.0 + cosine)) + 1e-6;
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        boxes.m_tipLow[k] = std::min(start[k], end[k]);
+        boxes.m_tipHigh[k] = std::max(start[k], end[k]);
+    }
+    const float lowestTip = boxes.m_tipLow[2];
     for (int32_t type = CuttingEdge; type <= Holder; ++type)
     {
         const size_t index = static_cast<size_t>(type);
+        boxes.m_counted[index] = false;
         if (!tool.GetCuttingPartFlags()[index] && !tool.GetMoveModeFlags()[index])
             continue;
         const misc::qvAutoPointer<qvvToolElement>& element = tool.GetElement(type);
         if (element.IsNull())
             misc::ThrowNullPointerAccess();
-        if (!(lowestTip + element->GetDistanceToTip() - margin < stockTop))
-            continue;
         const float reach = element->GetDiameter() * 0.5f + margin;
         if (!(reach >= 0.0f))
             return false;
-        footprint[0] = std::min(footprint[0], std::min(start[0], end[0]) - reach);
-        footprint[1] = std::min(footprint[1], std::min(start[1], end[1]) - reach);
-        footprint[2] = std::max(footprint[2], std::max(start[0], end[0]) + reach);
-        footprint[3] = std::max(footprint[3], std::max(start[1], end[1]) + reach);
+        float* low = boxes.m_low[index];
+        float* high = boxes.m_high[index];
+        if (boxes.m_vertical)
+        {
+            low[0] = std::min(start[0], end[0]) - reach;
+            low[1] = std::min(start[1], end[1]) - reach;
+            low[2] = lowestTip + element->GetDistanceToTip() - margin;
+            high[0] = std::max(start[0], end[0]) + reach;
+            high[1] = std::max(start[1], end[1]) + reach;
+            high[2] = std::max(start[2], end[2]) + element->GetDistanceToTip() +
+                      std::max(0.0f, element->GetHeight()) + margin;
+        }
+        else
+        {
+            const double from = element->GetDistanceToTip();
+            const double to = from + std::max(0.0f, element->GetHeight());
+            double boxLow[3], boxHigh[3];
+            SweptElementBox(p0, p1, a0, a1, stretch, from, to, element->GetDiameter() * 0.5, margin,
+                            boxLow, boxHigh);
+            // Rounded outwards.
+            for (int k = 0; k < 3; ++k)
+            {
+                low[k] = std::nextafter(static_cast<float>(boxLow[k]), -FLT_MAX);
+                high[k] = std::nextafter(static_cast<float>(boxHigh[k]), FLT_MAX);
+                if (!std::isfinite(low[k]) || !std::isfinite(high[k]))
+                    return false;
+            }
+        }
+        boxes.m_counted[index] = true;
+    }
+    return true;
+}
+
+bool GetMoveFootprint(const qvvToolMove& move, const qvvTool& tool, float stockTop, float margin,
+                      float footprint[4])
+{
+    MoveElementBoxes boxes;
+    if (!GetMoveElementBoxes(move, tool, margin, boxes))
+        return false;
+    footprint[0] = footprint[1] = FLT_MAX;
+    footprint[2] = footprint[3] = -FLT_MAX;
+    for (int type = 0; type < MoveElementBoxes::kCount; ++type)
+    {
+        if (!boxes.m_counted[type] || !(boxes.m_low[type][2] < stockTop))
+            continue;
+        footprint[0] = std::min(footprint[0], boxes.m_low[type][0]);
+        footprint[1] = std::min(footprint[1], boxes.m_low[type][1]);
+        footprint[2] = std::max(footprint[2], boxes.m_high[type][0]);
+        footprint[3] = std::max(footprint[3], boxes.m_high[type][1]);
     }
     return true;
 }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -72,8 +73,8 @@ misc::qvAutoPointer<cadcam::qvTool> CornerArcTool(double R, double corner, doubl
     typedef misc::qvAutoPointer<cadcam::qv2dGeometry<double>> Element;
     typedef misc::qvAutoPointer<cadcam::qv2dPoint<double>> PointPtr;
     cadcam::qv2dContour<double> cutting;
-    cutting.PushBack(Element(new cadcam::qv2dLine<double>(cadcam::qv2dPoint<double>(0, 0),
-                                                          cadcam::qv2dPoint<double>(R - corner, 0))));
+    cutting.PushBack(Element(new cadcam::qv2dLine<double>(
+        cadcam::qv2dPoint<double>(0, 0), cadcam::qv2dPoint<double>(R - corner, 0))));
     cutting.PushBack(Element(new cadcam::qv2dArc<double>(
         PointPtr(new cadcam::qv2dPoint<double>(R - corner, corner)), corner, 270, 90)));
     cutting.PushBack(Element(new cadcam::qv2dLine<double>(cadcam::qv2dPoint<double>(R, corner),
@@ -414,6 +415,114 @@ TEST(MoveDispatchFootprint, TiltedAndCurvedMovesHaveNoBound)
                                             P3(0, 0, 0), P3(0, 0, 1)),
                       qvvAdditionalMoveParameters());
     EXPECT_FALSE(GetMoveFootprint(helix, tool, 5, 0, box));
+}
+
+// A straight move leaning or turning: each simulated element's box must hold
+// the element at every pose along the move (the axis turning along the great
+// circle, as the stamps turn it), sampled densely on its rims, and not reach
+// much beyond what the samples reach.
+TEST(MoveDispatchFootprint, TiltedMovesBoxEveryElementAtEveryPose)
+{
+    typedef std::array<double, 3> D3;
+    const auto unit = [](double x, double y, double z)
+    {
+        const double l = std::sqrt(x * x + y * y + z * z);
+        return D3{x / l, y / l, z / l};
+    };
+    const auto lean = [&](double degrees, double azimuth)
+    {
+        const double t = degrees * M_PI / 180.0, a = azimuth * M_PI / 180.0;
+        return unit(std::sin(t) * std::cos(a), std::sin(t) * std::sin(a), std::cos(t));
+    };
+    struct Case
+    {
+        const char* name;
+        P3 from, to;
+        D3 a0, a1;
+    };
+    const Case cases[] = {
+        {"fixed lean of 15", P3(5, 10, 3), P3(15, 12, 2), lean(15, -90), lean(15, -90)},
+        {"fixed lean of 45 standing", P3(5, 10, 3), P3(5, 10, 3), lean(45, 30), lean(45, 30)},
+        {"azimuth turning by 60", P3(0, 0, 1), P3(3, -2, 1), lean(15, -120), lean(15, -60)},
+        {"lean from 0 to 40", P3(0, 0, 0), P3(-4, 1, -1), lean(0, 0), lean(40, 200)},
+        {"lean through the vertical", P3(2, 2, 2), P3(2.5f, 2, 2), lean(25, 0), lean(25, 180)},
+    };
+    qvvTool tool(EndMill(4, 10));
+    tool.GetCuttingPartFlags() = {true, true, true, true};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const P3 a0(float(c.a0[0]), float(c.a0[1]), float(c.a0[2]));
+        const P3 a1(float(c.a1[0]), float(c.a1[1]), float(c.a1[2]));
+        qvvToolMove move(new qvvRevolvedLinearToolTrace(c.from, a0, c.to, a1),
+                         qvvAdditionalMoveParameters());
+        const float margin = 0.1f;
+        MoveElementBoxes boxes;
+        ASSERT_TRUE(GetMoveElementBoxes(move, tool, margin, boxes));
+        EXPECT_FALSE(boxes.m_vertical);
+        const double cosine =
+            std::min(1.0, c.a0[0] * c.a1[0] + c.a0[1] * c.a1[1] + c.a0[2] * c.a1[2]);
+        const double angle = std::acos(cosine);
+        float footprint[4];
+        ASSERT_TRUE(GetMoveFootprint(move, tool, FLT_MAX, margin, footprint));
+        for (int type = CuttingEdge; type <= Holder; ++type)
+        {
+            SCOPED_TRACE(type);
+            ASSERT_TRUE(boxes.m_counted[type]);
+            const qvvToolElement& element = *tool.GetElement(type);
+            const double r = element.GetDiameter() * 0.5;
+            const double bottom = element.GetDistanceToTip();
+            const double top = bottom + element.GetHeight();
+            D3 seenLow = {1e300, 1e300, 1e300}, seenHigh = {-1e300, -1e300, -1e300};
+            for (int i = 0; i <= 64; ++i)
+            {
+                const double t = i / 64.0;
+                D3 axis = c.a0;
+                if (angle > 1e-9)
+                    for (int k = 0; k < 3; ++k)
+                        axis[k] =
+                            (std::sin((1 - t) * angle) * c.a0[k] + std::sin(t * angle) * c.a1[k]) /
+                            std::sin(angle);
+                // Two directions across the axis.
+                const D3 helper = std::fabs(axis[2]) < 0.9 ? D3{0, 0, 1} : D3{1, 0, 0};
+                D3 u = {axis[1] * helper[2] - axis[2] * helper[1],
+                        axis[2] * helper[0] - axis[0] * helper[2],
+                        axis[0] * helper[1] - axis[1] * helper[0]};
+                u = unit(u[0], u[1], u[2]);
+                const D3 v = {axis[1] * u[2] - axis[2] * u[1], axis[2] * u[0] - axis[0] * u[2],
+                              axis[0] * u[1] - axis[1] * u[0]};
+                for (double h : {bottom, 0.5 * (bottom + top), top})
+                    for (int j = 0; j < 72; ++j)
+                    {
+                        const double phi = j * M_PI / 36.0;
+                        for (int k = 0; k < 3; ++k)
+                        {
+                            const double q = c.from[k] + t * (c.to[k] - c.from[k]) + h * axis[k] +
+                                             r * (std::cos(phi) * u[k] + std::sin(phi) * v[k]);
+                            seenLow[k] = std::min(seenLow[k], q);
+                            seenHigh[k] = std::max(seenHigh[k], q);
+                        }
+                    }
+            }
+            // Held with the margin; as tight as the samples at a fixed lean,
+            // within the chord's stretch and the rims' turn while turning.
+            const double sampling = r * (1.0 - std::cos(M_PI / 72.0)) + 1e-3;
+            const double slack = sampling + (angle > 1e-9 ? r + 0.1 * top : 0.0);
+            for (int k = 0; k < 3; ++k)
+            {
+                SCOPED_TRACE(k);
+                EXPECT_LE(boxes.m_low[type][k], seenLow[k] - margin + 1e-4);
+                EXPECT_GE(boxes.m_high[type][k], seenHigh[k] + margin - 1e-4);
+                EXPECT_GE(boxes.m_low[type][k], seenLow[k] - margin - slack);
+                EXPECT_LE(boxes.m_high[type][k], seenHigh[k] + margin + slack);
+            }
+            for (int k = 0; k < 2; ++k)
+            {
+                EXPECT_LE(footprint[k], boxes.m_low[type][k]);
+                EXPECT_GE(footprint[2 + k], boxes.m_high[type][k]);
+            }
+        }
+    }
 }
 
 // --- removed volumes ---------------------------------------------------------

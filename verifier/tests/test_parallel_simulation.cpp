@@ -822,6 +822,51 @@ Job RapidRunsJob(int holder)
     return job;
 }
 
+// Rasters across the whole stock with a leaning tool, cut in moves of 2 mm
+// that cross the threads' column tiles: a flat end leaning by a fixed 15
+// degrees (variant 0), a ball whose lean turns about the vertical along the
+// lines, with a low holder, so that the shank, the arbor and the holder
+// drag through the stock on the deeper level (variant 1), and a bull nose
+// whose lean grows and shrinks (variant 2).
+Job LeaningJob(int variant)
+{
+    static const char* const names[] = {"a flat end at a fixed lean",
+                                        "a ball with its shank in the stock, the lean turning",
+                                        "a bull nose, the lean changing"};
+    static const JobTool tools[] = {JobTool::Flat, JobTool::Ball, JobTool::BullNose};
+    Job job{names[variant], {}, 0.25f, 5.0, {9, 50000}, tools[variant], ""};
+    job.m_lowHolder = variant == 1;
+    if (job.m_lowHolder)
+        job.m_settings = "CollisionTolerance=0.05\n";
+    const auto at = [variant](float x, float y, float z)
+    {
+        double lean = 15.0, azimuth = 0.0;
+        if (variant == 1)
+            azimuth += 40.0 * std::sin(x / 5.0);
+        else if (variant == 2)
+            lean = 17.5 + 7.5 * std::sin(x / 4.0);
+        const double t = lean * M_PI / 180.0, a = azimuth * M_PI / 180.0;
+        const P3 axis(float(std::sin(t) * std::cos(a)), float(std::sin(t) * std::sin(a)),
+                      float(std::cos(t)));
+        return Frame(P3(x, y, z), Quat::FromDirection(axis, 0.0f));
+    };
+    Frame last = at(1.0f, 3.0f, 25.0f);
+    for (int line = 0; line < 8; ++line)
+    {
+        const float y = 3.0f + 3.4f * float(line);
+        const float z = line < 4 ? 17.0f : (job.m_lowHolder ? 10.0f : 14.0f);
+        const bool forward = line % 2 == 0;
+        for (int piece = 0; piece <= 19; ++piece)
+        {
+            const float x = forward ? 1.0f + 2.0f * float(piece) : 39.0f - 2.0f * float(piece);
+            const Frame next = at(x, y, z + 0.5f * std::sin(0.9f * x));
+            job.m_moves.push_back({last, next});
+            last = next;
+        }
+    }
+    return job;
+}
+
 struct BatchRun
 {
     std::string m_stock;
@@ -963,6 +1008,14 @@ INSTANTIATE_TEST_SUITE_P(
                                      RasterJob, true},
                       SimulationCase{"TiltedRasterOnThreeViews", qvVeskanVerifier::QVV_FM_EXTFIELD,
                                      RasterJob, true},
+                      SimulationCase{"LeaningFlatEndOnTheHeightField",
+                                     qvVeskanVerifier::QVV_FM_FIELD, LeaningJob, 0},
+                      SimulationCase{"TurningBallWithItsShankInTheStockOnTheHeightField",
+                                     qvVeskanVerifier::QVV_FM_FIELD, LeaningJob, 1},
+                      SimulationCase{"TurningBullNoseOnTheHeightField",
+                                     qvVeskanVerifier::QVV_FM_FIELD, LeaningJob, 2},
+                      SimulationCase{"TurningBallWithItsShankInTheStockOnThreeViews",
+                                     qvVeskanVerifier::QVV_FM_EXTFIELD, LeaningJob, 1},
                       SimulationCase{"RoughingOnTheHeightField", qvVeskanVerifier::QVV_FM_FIELD,
                                      RoughingJob, false},
                       SimulationCase{"CornerRoughingOnTheHeightField",
