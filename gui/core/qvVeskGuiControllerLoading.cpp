@@ -339,9 +339,10 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         UpdateGUI(true);
         m_frame->GetViewStats()->BuildProperties();
         m_frame->GetViewStats()->Refresh();
-        platform::kit::PostWindowMessage(
-            m_frame->GetBarToolpathAnalysis()->GetHandle(), platform::kit::kMsgDrawMode, 0,
-            static_cast<intptr_t>(m_params.GetToolpathGraphic().GetDrawMode()));
+        if (m_frame->GetBarToolpathAnalysis() != nullptr)
+            platform::kit::PostWindowMessage(
+                m_frame->GetBarToolpathAnalysis()->GetHandle(), platform::kit::kMsgDrawMode, 0,
+                static_cast<intptr_t>(m_params.GetToolpathGraphic().GetDrawMode()));
     }
     catch (const misc::qvException& e)
     {

@@ -364,7 +364,7 @@ void qvVeskGuiController::OnGougeReportInvalidate()
 
 void qvVeskGuiController::OnToolColorSchemeChanged()
 {
-    if (m_frame != nullptr)
+    if (m_frame != nullptr && m_frame->GetBarToolpathAnalysis() != nullptr)
         m_frame->GetBarToolpathAnalysis()->OnToolColorSchemeChanged();
 }
 
@@ -376,12 +376,13 @@ void qvVeskGuiController::OnOperationColorSchemeChanged()
     // repainted at once, before the analysis bar takes the scheme.
     m_frame->Refresh(true);
     m_frame->Update();
-    m_frame->GetBarToolpathAnalysis()->OnOperationColorSchemeChanged();
+    if (m_frame->GetBarToolpathAnalysis() != nullptr)
+        m_frame->GetBarToolpathAnalysis()->OnOperationColorSchemeChanged();
 }
 
 void qvVeskGuiController::OnChangedToolpathGraphic()
 {
-    if (m_frame != nullptr)
+    if (m_frame != nullptr && m_frame->GetBarToolpathAnalysis() != nullptr)
         m_frame->GetBarToolpathAnalysis()->UpdateDrawModeCombo();
     ForceToolbarsUpdate();
     UpdateUI(false);
