@@ -334,6 +334,16 @@ bool qvVeskFrame::OnCreateClient()
     return true;
 }
 
+qvIVeskStatisticsView* qvVeskFrame::GetStatisticsView() const
+{
+    return m_viewStats;
+}
+
+qvIVeskToolpathAnalysisBar* qvVeskFrame::GetToolpathAnalysisBar() const
+{
+    return m_barToolpathAnalysis;
+}
+
 void qvVeskFrame::DockBars()
 {
     m_wndMenuBar->Show();
