@@ -4,6 +4,7 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "gui/analysis/qvColorListControlBase.h"
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/shell/qvVeskBar.h"
 #include "gui/shell/qvVeskToolbar.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
@@ -36,7 +37,9 @@ class qvKitMessageEvent;
 // draw mode) and edits the colour scheme of that mode. It writes the mode and
 // the schemes into the tool-path manager's graphic settings and lets the
 // manager rebuild the graphic.
-class qvVeskBarToolpathAnalysis : public qvVeskBar, public qvColorListOwner
+class qvVeskBarToolpathAnalysis : public qvVeskBar,
+                                  public qvColorListOwner,
+                                  public qvIVeskToolpathAnalysisBar
 {
 public:
     // How the frame creates it.
@@ -81,13 +84,13 @@ public:
     }
     // Fills the box with the modes the manager offers and shows the
     // settings' mode; false without a manager.
-    bool UpdateDrawModeCombo();
+    bool UpdateDrawModeCombo() override;
     // The window the draw-mode message is posted to.
-    HWND GetHandle();
+    HWND GetHandle() override;
 
     // The core changed its scheme by tool or by operation.
-    void OnToolColorSchemeChanged();
-    void OnOperationColorSchemeChanged();
+    void OnToolColorSchemeChanged() override;
+    void OnOperationColorSchemeChanged() override;
 
     // The lists tell each edit of the shown scheme.
     void SetModified(bool value) override;

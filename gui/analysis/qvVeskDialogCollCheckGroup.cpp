@@ -1,9 +1,9 @@
 #include "gui/analysis/qvVeskDialogCollCheckGroup.h"
 
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskFrame.h"
-#include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskViewMachine.h"
 #include "gui/shell/qvVeskViewMachineProps.h"
 #include "outside/veskan/core/qvVeskanFacade.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskGuiControl.h"
 
 #include <wx/panel.h>
@@ -33,7 +34,7 @@ struct qvVeskStatsOperationRecord
 
 // The statistics pane: the current move, its operation and the totals of
 // the loaded simulation, in a property list. It only reads.
-class qvVeskViewStats : public wxPanel, public qvVeskGuiControl
+class qvVeskViewStats : public wxPanel, public qvVeskGuiControl, public qvIVeskStatisticsView
 {
 public:
     static constexpr int kListId = 1001;
@@ -95,15 +96,15 @@ public:
     ~qvVeskViewStats() override;
 
     // The rows for the loaded simulation, filled.
-    void BuildProperties();
+    void BuildProperties() override;
     // Every group's values, then one redraw. Not wxWindow::Refresh, which
     // it hides for callers of this class only.
-    void Refresh();
+    void Refresh() override;
     void UpdateTotals(bool redraw);
-    void UpdateMoveGroup(bool redraw);
+    void UpdateMoveGroup(bool redraw) override;
     void UpdateOperationGroup(bool redraw);
     // Keeps the expansion of the groups and removes every row.
-    void ClearProperties();
+    void ClearProperties() override;
     void SetTimeValue(wxPGProperty* row, double seconds);
 
     qvVeskViewStatsList* GetList() const { return m_list; }

@@ -6,7 +6,7 @@
 
 #include "foundation/misc/qvConversions.h"
 #include "gui/analysis/qvVeskViewReport.h"
-#include "gui/analysis/qvVeskViewStats.h"
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/shell/qvVeskBarAxisSliders.h"
@@ -206,7 +206,7 @@ void qvVeskGuiController::ResetToolPathRepresentation()
     m_frame->GetBarMoveList()->GetOperationList()->FillOperations();
     m_frame->GetViewReport()->ClearReport();
     m_frame->GetBarMoveSlider()->ClearEvents();
-    m_frame->GetViewStats()->ClearProperties();
+    m_frame->GetStatisticsView()->ClearProperties();
 }
 
 void qvVeskGuiController::UnloadToolpath()

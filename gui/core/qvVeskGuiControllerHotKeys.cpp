@@ -2,9 +2,7 @@
 #include "gui/core/qvVeskGuiController.h"
 
 #include "foundation/misc/qvException.h"
-#include "gui/analysis/qvBcgHotKeysSheet.h"
-#include "gui/analysis/qvVeskPropPageKeyActions.h"
-#include "gui/analysis/qvVeskPropPageMouseActions.h"
+#include "gui/core/qvIVeskGuiSheets.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
@@ -31,17 +29,15 @@ void qvVeskGuiController::ChangeGraphPluginKeyboardAndMouseBindingsDialog()
         qvVeskanMouseBindings mouse = view->GetMouseBindings();
         qvVeskanMouseBindings mouseDefaults = view->GetDefaultMouseBindings();
 
-        qvBcgHotKeysSheet sheet(GetResourceTextOrLabel(kSheetTitleText, "hotkeysdlg"), nullptr, 0);
-        sheet.EnableVisualManagerStyle(true, true);
+        qvIVeskGuiSheets* sheets = GetVeskGuiSheets();
+        if (sheets == nullptr)
+            throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
         // The GUI's bindings are edited on a copy too: Cancel leaves every
         // binding as it was.
         qvVeskGuiKeyboardBindings gui = m_keyboardBindings;
         qvVeskGuiKeyboardBindings guiDefaults;
-        qvVeskPropPageKeyActions keys(&keyboard, &keyboardDefaults, &gui, &guiDefaults);
-        qvVeskPropPageMouseActions buttons(&mouse, &mouseDefaults);
-        sheet.AddPage(&keys);
-        sheet.AddPage(&buttons);
-        if (sheet.DoModal() != qvBcgHotKeysSheet::kIdOk)
+        if (!sheets->RunHotKeys(GetResourceTextOrLabel(kSheetTitleText, "hotkeysdlg"), keyboard,
+                                keyboardDefaults, mouse, mouseDefaults, gui, guiDefaults))
             return;
         view->SetKeyboardBindings(keyboard);
         view->SetMouseBindings(mouse);

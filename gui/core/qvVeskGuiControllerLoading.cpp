@@ -8,11 +8,10 @@
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
-#include "gui/analysis/qvVeskBarToolpathAnalysis.h"
 #include "gui/analysis/qvVeskReport.h"
 #include "gui/analysis/qvVeskReportExport.h"
 #include "gui/analysis/qvVeskViewReport.h"
-#include "gui/analysis/qvVeskViewStats.h"
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiLoadingProcesses.h"
 #include "gui/core/qvVeskGuiResources.h"
@@ -337,11 +336,12 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         ListLimitViolations();
         m_frame->SetToolpathManager(m_coreFacade->GetToolpathManager());
         UpdateGUI(true);
-        m_frame->GetViewStats()->BuildProperties();
-        m_frame->GetViewStats()->Refresh();
-        platform::kit::PostWindowMessage(
-            m_frame->GetBarToolpathAnalysis()->GetHandle(), platform::kit::kMsgDrawMode, 0,
-            static_cast<intptr_t>(m_params.GetToolpathGraphic().GetDrawMode()));
+        m_frame->GetStatisticsView()->BuildProperties();
+        m_frame->GetStatisticsView()->Refresh();
+        if (m_frame->GetToolpathAnalysisBar() != nullptr)
+            platform::kit::PostWindowMessage(
+                m_frame->GetToolpathAnalysisBar()->GetHandle(), platform::kit::kMsgDrawMode, 0,
+                static_cast<intptr_t>(m_params.GetToolpathGraphic().GetDrawMode()));
     }
     catch (const misc::qvException& e)
     {

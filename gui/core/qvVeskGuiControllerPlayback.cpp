@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "foundation/misc/qvException.h"
-#include "gui/analysis/qvVeskDialogProgress.h"
+#include "gui/core/qvIVeskGuiSheets.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskViewMachine.h"
@@ -291,16 +291,23 @@ void qvVeskGuiController::SetCurrentMove(opCollection::qvVeskanOperationIterator
 
 opCollection::qvVeskanOperationIterator qvVeskGuiController::GetOperationsBegin() const
 {
+    // Without a core the windows see an empty list, not a crash.
+    if (m_coreFacade == nullptr)
+        return opCollection::qvVeskanOperationIterator();
     return m_coreFacade->GetOperationsBegin();
 }
 
 opCollection::qvVeskanOperationIterator qvVeskGuiController::GetOperationsEnd() const
 {
+    if (m_coreFacade == nullptr)
+        return opCollection::qvVeskanOperationIterator();
     return m_coreFacade->GetOperationsEnd();
 }
 
 opCollection::qvVeskanOperationIterator qvVeskGuiController::GetCurrentOperation() const
 {
+    if (m_coreFacade == nullptr)
+        return opCollection::qvVeskanOperationIterator();
     return m_coreFacade->GetCurrentOperation();
 }
 
@@ -527,9 +534,12 @@ qvIProgressHandler* qvVeskGuiController::CreateProgressDialog()
 {
     // The view's GL context is private to the view; the dialog draws none of
     // its own, so the hook stays empty.
+    qvIVeskGuiSheets* sheets = GetVeskGuiSheets();
+    if (sheets == nullptr)
+        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
     return new mmedia::qvGLRenderingContextPreservingProgressHandlerDecorator(
-        new qvVeskDialogProgress(GetFrameHandle(),
-                                 m_frame == nullptr ? nullptr : m_frame->GetModuleState()));
+        sheets->CreateProgressDialog(GetFrameHandle(),
+                                     m_frame == nullptr ? nullptr : m_frame->GetModuleState()));
 }
 
 void qvVeskGuiController::RefreshModeToolbars()

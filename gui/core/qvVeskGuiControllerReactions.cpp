@@ -9,8 +9,8 @@
 
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
-#include "gui/analysis/qvVeskBarToolpathAnalysis.h"
 #include "gui/analysis/qvVeskViewReport.h"
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiTolerances.h"
 #include "gui/shell/qvVeskBarAxisSliders.h"
@@ -364,8 +364,8 @@ void qvVeskGuiController::OnGougeReportInvalidate()
 
 void qvVeskGuiController::OnToolColorSchemeChanged()
 {
-    if (m_frame != nullptr)
-        m_frame->GetBarToolpathAnalysis()->OnToolColorSchemeChanged();
+    if (m_frame != nullptr && m_frame->GetToolpathAnalysisBar() != nullptr)
+        m_frame->GetToolpathAnalysisBar()->OnToolColorSchemeChanged();
 }
 
 void qvVeskGuiController::OnOperationColorSchemeChanged()
@@ -376,13 +376,14 @@ void qvVeskGuiController::OnOperationColorSchemeChanged()
     // repainted at once, before the analysis bar takes the scheme.
     m_frame->Refresh(true);
     m_frame->Update();
-    m_frame->GetBarToolpathAnalysis()->OnOperationColorSchemeChanged();
+    if (m_frame->GetToolpathAnalysisBar() != nullptr)
+        m_frame->GetToolpathAnalysisBar()->OnOperationColorSchemeChanged();
 }
 
 void qvVeskGuiController::OnChangedToolpathGraphic()
 {
-    if (m_frame != nullptr)
-        m_frame->GetBarToolpathAnalysis()->UpdateDrawModeCombo();
+    if (m_frame != nullptr && m_frame->GetToolpathAnalysisBar() != nullptr)
+        m_frame->GetToolpathAnalysisBar()->UpdateDrawModeCombo();
     ForceToolbarsUpdate();
     UpdateUI(false);
 }

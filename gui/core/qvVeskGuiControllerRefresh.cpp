@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "gui/analysis/qvVeskViewReport.h"
-#include "gui/analysis/qvVeskViewStats.h"
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/shell/qvVeskBarAxisSliders.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
@@ -159,7 +159,7 @@ void qvVeskGuiController::UpdateUI(bool refreshReport)
         m_frame->GetBarAxisSliders()->EnableSliders(!m_playing);
         m_frame->GetBarAxisSliders()->UpdateAxes(m_uiState, false, false);
         if (!m_fastRun && m_moveListLoaded && !m_coreFacade->IsMachineInEditMode())
-            m_frame->GetViewStats()->UpdateMoveGroup(true);
+            m_frame->GetStatisticsView()->UpdateMoveGroup(true);
     }
     ForceToolbarsUpdate();
 }

@@ -7,14 +7,11 @@
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvIniFileService.h"
-#include "gui/analysis/qvBcgPropertySheet.h"
-#include "gui/analysis/qvBcgGraphicsBackgroundPage.h"
-#include "gui/analysis/qvBcgSimulationProcessPage.h"
-#include "gui/analysis/qvBcgToolpathPropertyPage.h"
+#include "gui/core/qvIVeskGuiSheets.h"
+#include "gui/core/qvVeskGuiFlags.h"
 #include "gui/core/qvVeskGuiNotificationHandler.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiSettingsSections.h"
-#include "gui/shell/qvVeskGuiFlags.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -339,12 +336,9 @@ void qvVeskGuiController::ShowPlayPropsDialog()
     {
         // Without the interface texts the sheet has no title.
     }
-    qvBcgPropertySheet sheet(title, GetFrameHandle(), 0);
-    qvVeskGuiNotificationHandler* handler = m_notificationHandler.GetPointer();
-    qvBcgSimulationProcessPage simulation(handler, m_params,
-                                          m_coreFacade->IsCollisionControlEngineEnabled(),
-                                          m_simMode == Verification, m_iniFileName);
-
+    qvIVeskGuiSheets* sheets = GetVeskGuiSheets();
+    if (sheets == nullptr)
+        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
     misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
         m_coreFacade->GetToolpathManager();
     if (manager.IsNull())
@@ -358,13 +352,9 @@ void qvVeskGuiController::ShowPlayPropsDialog()
     m_params.SetToolTipColor(graphic.GetToolTipColor());
     m_params.SetToolTipSize(graphic.GetToolTipSize());
 
-    qvBcgToolpathPropertyPage toolpath(handler, m_params, m_iniFileName);
-    restore = m_params;
-    qvBcgGraphicsBackgroundPage background(handler, m_params, m_iniFileName);
-    sheet.AddPage(&simulation);
-    sheet.AddPage(&background);
-    sheet.AddPage(&toolpath);
-    if (sheet.DoModal() == qvBcgPropertySheet::kIdCancel)
+    if (sheets->RunSettings(title, GetFrameHandle(), m_notificationHandler.GetPointer(), m_params,
+                            restore, m_coreFacade->IsCollisionControlEngineEnabled(),
+                            m_simMode == Verification, m_iniFileName))
         m_params = restore;
 
     SaveParams(m_params);

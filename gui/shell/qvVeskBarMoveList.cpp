@@ -1,8 +1,8 @@
 #include "gui/shell/qvVeskBarMoveList.h"
 
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskDialogMoveList.h"
-#include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskOperationList.h"
 #include "gui/shell/qvVeskSplitter.h"
 #include "platform/kit/qvKitCommands.h"

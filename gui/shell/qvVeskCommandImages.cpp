@@ -1,8 +1,8 @@
 #include "gui/shell/qvVeskCommandImages.h"
 
 #include "gui/core/qvVeskException.h"
+#include "gui/core/qvVeskGuiFlags.h"
 #include "gui/core/qvVeskGuiResources.h"
-#include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskToolbarResources.h"
 #include "platform/kit/qvKitCommands.h"
 #include "platform/kit/qvKitText.h"

@@ -194,11 +194,6 @@ const qvVeskCommandRecord* FindCommandRecord(int command)
     return found == kCommands.end() ? nullptr : &*found;
 }
 
-const std::array<int32_t, kPopupTextCount>& GetPopupTextTable()
-{
-    return kPopupTexts;
-}
-
 std::string GetCommandText(int command)
 {
     const int text = TextOf(command, kColumnText);

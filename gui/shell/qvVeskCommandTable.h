@@ -27,9 +27,6 @@ const std::array<qvVeskCommandRecord, kCommandRecordCount>& GetCommandTable();
 // The record of a command; null when it has none.
 const qvVeskCommandRecord* FindCommandRecord(int command);
 
-// The popup texts in "VeskMenuBar", by popup number.
-const std::array<int32_t, kPopupTextCount>& GetPopupTextTable();
-
 // The command's text; its number in decimal when the table gives none.
 std::string GetCommandText(int command);
 // As GetCommandText, but empty when the table gives no text.

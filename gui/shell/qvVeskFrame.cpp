@@ -17,6 +17,7 @@
 #include "gui/analysis/qvVeskPPageCollCheck.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/analysis/qvVeskViewStats.h"
+#include "gui/core/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskBarAxisSliders.h"
 #include "gui/shell/qvVeskBarMoveList.h"
 #include "gui/shell/qvVeskBarMoveSlider.h"
@@ -24,7 +25,6 @@
 #include "gui/shell/qvVeskBarSimulationContainer.h"
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskCommandTable.h"
-#include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskMachineTree.h"
 #include "gui/shell/qvVeskMenuBar.h"
 #include "gui/shell/qvVeskMenuResources.h"
@@ -332,6 +332,16 @@ bool qvVeskFrame::OnCreateClient()
         return false;
     m_viewGraphics->Refresh();
     return true;
+}
+
+qvIVeskStatisticsView* qvVeskFrame::GetStatisticsView() const
+{
+    return m_viewStats;
+}
+
+qvIVeskToolpathAnalysisBar* qvVeskFrame::GetToolpathAnalysisBar() const
+{
+    return m_barToolpathAnalysis;
 }
 
 void qvVeskFrame::DockBars()

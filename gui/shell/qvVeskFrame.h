@@ -48,6 +48,8 @@ class qvVeskBarToolpathAnalysis;
 class qvVeskViewGraphics;
 class qvVeskViewReport;
 class qvVeskViewStats;
+class qvIVeskStatisticsView;
+class qvIVeskToolpathAnalysisBar;
 class qvVeskanFacade;
 class qvIVeskinViewService;
 
@@ -177,6 +179,9 @@ public:
     qvVeskViewReport* GetViewReport() const { return m_viewReport; }
     qvVeskViewStats* GetViewStats() const { return m_viewStats; }
     qvVeskBarToolpathAnalysis* GetBarToolpathAnalysis() const { return m_barToolpathAnalysis; }
+    // The same windows as the controller drives them; null when absent.
+    qvIVeskStatisticsView* GetStatisticsView() const;
+    qvIVeskToolpathAnalysisBar* GetToolpathAnalysisBar() const;
 
     // The window that hosts the GUI; null for a top-level frame.
     virtual HWND GetHostWindow() const { return nullptr; }

@@ -8,9 +8,9 @@
 
 #include "foundation/misc/qvStringTokenizer.h"
 #include "gui/core/qvVeskGuiController.h"
+#include "gui/core/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskDialogMoveList.h"
-#include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskSliderMoveList.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "platform/kit/qvBcgSlider.h"

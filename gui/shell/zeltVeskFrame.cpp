@@ -1,6 +1,6 @@
 #include "gui/shell/zeltVeskFrame.h"
 
-#include "gui/shell/qvVeskGuiFlags.h"
+#include "gui/core/qvVeskGuiFlags.h"
 
 zeltVeskFrame::zeltVeskFrame()
 {

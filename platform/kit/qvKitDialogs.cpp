@@ -11,8 +11,6 @@
 #include <wx/filedlgcustomize.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/panel.h>
-#include <wx/propdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -28,7 +26,6 @@ namespace
 {
 
 qvKitMessageBoxRunner g_messageBoxRunner;
-qvKitPropertySheetRunner g_propertySheetRunner;
 qvKitFileDialogRunner g_fileDialogRunner;
 qvKitColourDialogRunner g_colourDialogRunner;
 qvKitPopupMenuRunner g_popupMenuRunner;
@@ -116,18 +113,6 @@ int RunWxMessageBox(const std::string& caption, const std::string& text,
             return buttons[i].second;
     }
     return defaultResult;
-}
-
-int RunWxPropertySheet(qvKitPropertySheetModel& sheet)
-{
-    if (wxTheApp == nullptr)
-        return kKitSheetCancel;
-    wxPropertySheetDialog dialog(DialogParent(), wxID_ANY, ToWx(sheet.title));
-    dialog.CreateButtons(wxOK | wxCANCEL);
-    for (const std::string& title : sheet.pageTitles)
-        dialog.GetBookCtrl()->AddPage(new wxPanel(dialog.GetBookCtrl()), ToWx(title));
-    dialog.LayoutDialog();
-    return dialog.ShowModal() == wxID_OK ? kKitSheetOk : kKitSheetCancel;
 }
 
 // The extension's controls in the system's file dialog: their states go
@@ -313,17 +298,6 @@ int RunColourDialog(uint32_t initial, uint32_t& chosen, HWND parent)
 qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner)
 {
     return Replace(g_colourDialogRunner, std::move(runner));
-}
-
-int RunPropertySheet(qvKitPropertySheetModel& sheet)
-{
-    sheet.result = g_propertySheetRunner ? g_propertySheetRunner(sheet) : RunWxPropertySheet(sheet);
-    return sheet.result;
-}
-
-qvKitPropertySheetRunner SetPropertySheetRunner(qvKitPropertySheetRunner runner)
-{
-    return Replace(g_propertySheetRunner, std::move(runner));
 }
 
 int RunFileDialog(bool open, const std::string& defaultExtension, const std::string& initialName,

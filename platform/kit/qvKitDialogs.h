@@ -56,21 +56,6 @@ typedef std::function<int(uint32_t initial, uint32_t& chosen)> qvKitColourDialog
 int RunColourDialog(uint32_t initial, uint32_t& chosen, HWND parent = nullptr);
 qvKitColourDialogRunner SetColourDialogRunner(qvKitColourDialogRunner runner);
 
-// What a property sheet shows and how it ended: 1 OK, 2 Cancel.
-struct qvKitPropertySheetModel
-{
-    std::string title;
-    std::vector<std::string> pageTitles;
-    int result = 0;
-};
-const int kKitSheetOk = 1;
-const int kKitSheetCancel = 2;
-
-typedef std::function<int(qvKitPropertySheetModel& sheet)> qvKitPropertySheetRunner;
-// Runs the sheet modally; the result is returned and kept in the model.
-int RunPropertySheet(qvKitPropertySheetModel& sheet);
-qvKitPropertySheetRunner SetPropertySheetRunner(qvKitPropertySheetRunner runner);
-
 // A file dialog: open or save, the extension added to a name typed without
 // one, the initial file name, and the filter "desc|pat;pat|desc|pat||".
 // Returns 1 with the chosen path, or 2 when cancelled (path unchanged).

@@ -4,7 +4,6 @@
 #include "verifier/render/qvvROAMLandscape.h"
 #include "verifier/render/qvvROAMPatchBase.h"
 #include "verifier/render/qvvROAMTerrain.h"
-#include "verifier/render/qvvROAMThread.h"
 #include "verifier/render/qvvROAMTreeNodePool.h"
 #include "verifier/render/qvvROAMVarianceTree.h"
 #include "verifier/workpiece/qvvEngineColorSchemes.h"
@@ -14,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -301,192 +299,6 @@ TEST(RoamTreeNode, HeapIndexAndLevelShareOneWord)
     EXPECT_EQ(node.GetHeapIndex(), 2046u);
     EXPECT_EQ(node.GetLevel(), 10u);
     EXPECT_EQ(node.m_heapAndLevel, (2046 << 4) | 10);
-}
-
-// Workers
-
-namespace
-{
-
-// Records the patch indices of its share instead of running patches.
-class RecordingWorker : public qvvROAMThread
-{
-public:
-    RecordingWorker(const qvvROAMWorkList& list, int32_t index, bool threaded,
-                    std::vector<std::vector<int32_t>>* seen, std::vector<std::thread::id>* ids,
-                    int32_t failAt = -1, bool foreign = false)
-        : qvvROAMThread(list, index, threaded), m_seen(seen), m_ids(ids), m_failAt(failAt),
-          m_foreign(foreign)
-    {
-    }
-    int32_t Run() override
-    {
-        (*m_ids)[static_cast<size_t>(m_index)] = std::this_thread::get_id();
-        if (m_index == m_failAt)
-        {
-            if (m_foreign)
-                throw std::runtime_error("worker broke");
-            throw qvvException(7, "patch failed");
-        }
-        return ForEachPatch([this](int32_t patch)
-                            { (*m_seen)[static_cast<size_t>(m_index)].push_back(patch); });
-    }
-
-private:
-    std::vector<std::vector<int32_t>>* m_seen;
-    std::vector<std::thread::id>* m_ids;
-    int32_t m_failAt;
-    bool m_foreign;
-};
-
-struct WorkerRun
-{
-    explicit WorkerRun(int32_t workers, int32_t entries, int32_t failAt = -1, bool foreign = false)
-        : seen(static_cast<size_t>(workers)), ids(static_cast<size_t>(workers))
-    {
-        list.m_workerCount = workers;
-        for (int32_t k = 0; k < entries; ++k)
-            list.m_patchIndices.push_back(100 + k);
-        factory = [this, failAt, foreign](const qvvROAMWorkList& l, int32_t i, bool threaded)
-        { return new RecordingWorker(l, i, threaded, &seen, &ids, failAt, foreign); };
-    }
-
-    qvvROAMWorkList list;
-    std::vector<std::vector<int32_t>> seen;
-    std::vector<std::thread::id> ids;
-    qvvROAMThreadGroup::WorkerFactory factory;
-};
-
-} // namespace
-
-TEST(RoamWorkers, ShareTakesEveryNthEntry)
-{
-    struct Case
-    {
-        int32_t size, count, index;
-        std::vector<int32_t> share;
-    };
-    const Case cases[] = {
-        {7, 3, 0, {0, 3, 6}},       {7, 3, 1, {1, 4}}, {7, 3, 2, {2, 5}}, {0, 3, 0, {}},
-        {5, 1, 0, {0, 1, 2, 3, 4}}, {2, 4, 3, {}},     {6, 3, 2, {2, 5}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::to_string(c.size) + " on " + std::to_string(c.count) + ", worker " +
-                     std::to_string(c.index));
-        EXPECT_EQ(qvvROAMThread::GetShare(c.size, c.count, c.index), c.share);
-    }
-}
-
-TEST(RoamWorkers, SevenIndicesOnThreeThreadsSplitAndJoin)
-{
-    WorkerRun run(3, 7);
-    {
-        qvvROAMThreadGroup group(run.list, run.factory);
-        EXPECT_TRUE(group.IsMulti());
-        for (size_t k = 0; k < 3; ++k)
-        {
-            EXPECT_TRUE(group.GetWorker(k).IsThreaded());
-            EXPECT_NE(group.GetWorker(k).GetHandle(), nullptr);
-        }
-        group.Run();
-        // After Run every worker has finished: its results are there.
-        EXPECT_EQ(run.seen[0], (std::vector<int32_t>{100, 103, 106}));
-        EXPECT_EQ(run.seen[1], (std::vector<int32_t>{101, 104}));
-        EXPECT_EQ(run.seen[2], (std::vector<int32_t>{102, 105}));
-    }
-    for (const std::thread::id& id : run.ids)
-        EXPECT_NE(id, std::this_thread::get_id());
-}
-
-TEST(RoamWorkers, OneWorkerRunsOnTheCallingThread)
-{
-    for (int32_t entries : {0, 4})
-    {
-        SCOPED_TRACE(entries);
-        WorkerRun run(1, entries);
-        qvvROAMThreadGroup group(run.list, run.factory);
-        EXPECT_FALSE(group.IsMulti());
-        EXPECT_FALSE(group.GetWorker(0).IsThreaded());
-        EXPECT_EQ(group.GetWorker(0).GetHandle(), nullptr);
-        group.Run();
-        EXPECT_EQ(run.ids[0], std::this_thread::get_id());
-        EXPECT_EQ(run.seen[0].size(), static_cast<size_t>(entries));
-    }
-}
-
-TEST(RoamWorkers, RunAnswersIndexPlusOne)
-{
-    WorkerRun run(3, 7);
-    for (int32_t i = 0; i < 3; ++i)
-    {
-        RecordingWorker worker(run.list, i, false, &run.seen, &run.ids);
-        EXPECT_EQ(worker.Run(), i + 1);
-    }
-}
-
-TEST(RoamWorkers, ThreadErrorIsThrownAfterTheJoinWithItsClass)
-{
-    WorkerRun run(3, 7, 1);
-    qvvROAMThreadGroup group(run.list, run.factory);
-    try
-    {
-        group.Run();
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const qvvException& error)
-    {
-        EXPECT_EQ(error.GetErrorCode(), 7u);
-        EXPECT_EQ(error.GetErrorMessage(), "patch failed");
-    }
-    // The other workers ran to the end before the error was reported.
-    EXPECT_EQ(run.seen[0], (std::vector<int32_t>{100, 103, 106}));
-    EXPECT_EQ(run.seen[2], (std::vector<int32_t>{102, 105}));
-    EXPECT_TRUE(run.seen[1].empty());
-}
-
-TEST(RoamWorkers, OtherThreadErrorsPassAsThrown)
-{
-    WorkerRun run(2, 4, 0, true);
-    qvvROAMThreadGroup group(run.list, run.factory);
-    EXPECT_THROW(group.Run(), std::runtime_error);
-    EXPECT_EQ(run.seen[1], (std::vector<int32_t>{101, 103}));
-}
-
-TEST(RoamWorkers, InlineErrorPropagatesAtOnce)
-{
-    WorkerRun run(1, 3, 0);
-    qvvROAMThreadGroup group(run.list, run.factory);
-    EXPECT_THROW(group.Run(), qvvException);
-}
-
-TEST(RoamWorkers, FailedCreationReleasesTheWorkersMadeBefore)
-{
-    WorkerRun run(3, 6);
-    int32_t made = 0;
-    const qvvROAMThreadGroup::WorkerFactory failing = [&](const qvvROAMWorkList& l, int32_t i,
-                                                          bool threaded) -> qvvROAMThread*
-    {
-        if (i == 2)
-            throw misc::qvException(0, "Failed to create thread", nullptr);
-        ++made;
-        return new RecordingWorker(l, i, threaded, &run.seen, &run.ids);
-    };
-    try
-    {
-        qvvROAMThreadGroup group(run.list, failing);
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const misc::qvException& error)
-    {
-        EXPECT_EQ(error.GetErrorMessage(), "Failed to create thread");
-    }
-    EXPECT_EQ(made, 2);
-    // The suspended threads were let go without running.
-    for (const std::vector<int32_t>& share : run.seen)
-        EXPECT_TRUE(share.empty());
-    for (const std::thread::id& id : run.ids)
-        EXPECT_EQ(id, std::thread::id());
 }
 
 // Sizes

@@ -12,9 +12,9 @@
 // exist.
 #include "foundation/misc/qvException.h"
 #include "gui/core/qvVeskGuiBuiltinLayouts.h"
+#include "gui/core/qvVeskGuiFlags.h"
 #include "gui/core/qvVeskGuiLayoutFile.h"
 #include "gui/shell/qvVeskFrame.h"
-#include "gui/shell/qvVeskGuiFlags.h"
 #include "platform/kit/qvKitLoop.h"
 
 #include <cstdio>

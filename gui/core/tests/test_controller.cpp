@@ -111,6 +111,22 @@ TEST_F(ControllerTest, TheDefaultSettingsLieBesideTheProgram)
     EXPECT_EQ(controller.GetCoreFacade(), nullptr);
 }
 
+// The windows read the operations before the core is there (and after it
+// is gone): they see an empty list, and the reactions that reach the
+// analysis bar pass without a frame.
+TEST_F(ControllerTest, WithoutACoreTheOperationsAreAnEmptyList)
+{
+    qvVeskGuiController controller;
+    ASSERT_EQ(controller.GetCoreFacade(), nullptr);
+    EXPECT_TRUE(controller.GetOperationsBegin() == controller.GetOperationsEnd());
+    EXPECT_TRUE(controller.GetCurrentOperation() == controller.GetOperationsEnd());
+    EXPECT_TRUE(controller.IsMoveListEmpty());
+    controller.OnToolColorSchemeChanged();
+    controller.OnOperationColorSchemeChanged();
+    controller.OnChangedToolpathGraphic();
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
 TEST_F(ControllerTest, TheFirstTextsStay)
 {
     qvVeskGuiController controller;

@@ -1,6 +1,6 @@
+#include "gui/core/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskCommandTable.h"
-#include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskToolbar.h"
 #include "gui/shell/tests/qvShellTestSupport.h"
 #include "platform/kit/qvKitLoop.h"

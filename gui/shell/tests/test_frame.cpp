@@ -1,5 +1,5 @@
+#include "gui/core/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskFrame.h"
-#include "gui/shell/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskViewGraphics.h"
 #include "gui/shell/tests/qvShellTestSupport.h"
 #include "platform/kit/qvKitCommands.h"

@@ -117,30 +117,8 @@ TEST(KitDialogs, PlatformBoxesGoThroughTheKitOnlyWithoutStderrMode)
     SetMessageBoxRunner(previous);
 }
 
-TEST(KitDialogs, PropertySheetAndFileDialogRunnersAreScripted)
+TEST(KitDialogs, FileDialogRunnerIsScripted)
 {
-    for (int answer : {kKitSheetOk, kKitSheetCancel})
-    {
-        SCOPED_TRACE(answer);
-        std::vector<std::string> pages;
-        qvKitPropertySheetRunner previous = SetPropertySheetRunner(
-            [&](qvKitPropertySheetModel& sheet)
-            {
-                pages = sheet.pageTitles;
-                pages.insert(pages.begin(), sheet.title);
-                return answer;
-            });
-        qvKitPropertySheetModel sheet;
-        sheet.title = "Einstellungen";
-        sheet.pageTitles = {"Simulation Process", "Tool Path Backplot", "Graphics & Background"};
-        EXPECT_EQ(answer, RunPropertySheet(sheet));
-        EXPECT_EQ(answer, sheet.result);
-        EXPECT_EQ((std::vector<std::string>{"Einstellungen", "Simulation Process",
-                                            "Tool Path Backplot", "Graphics & Background"}),
-                  pages);
-        SetPropertySheetRunner(previous);
-    }
-
     std::string request;
     qvKitFileDialogRunner previous = SetFileDialogRunner(
         [&request](bool open, const std::string& extension, const std::string& initial,

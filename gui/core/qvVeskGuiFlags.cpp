@@ -1,4 +1,4 @@
-#include "gui/shell/qvVeskGuiFlags.h"
+#include "gui/core/qvVeskGuiFlags.h"
 
 namespace qvVeskGuiFlags
 {
