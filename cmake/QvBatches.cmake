@@ -21,11 +21,13 @@ set(QV_BENCH_PCH_HEADERS
   <benchmark/benchmark.h>
   <algorithm> <cmath> <cstdint> <functional> <memory> <random> <string> <vector>)
 
-# qv_batch_program(<target> TEST|BENCH [HEADERS <header>...])
+# qv_batch_program(<target> TEST|BENCH [OPTIMIZE <flag>] [HEADERS <header>...])
+# OPTIMIZE: a test program whose own code runs costly oracles keeps this
+# level instead of QV_TEST_OPTIMIZE.
 # HEADERS: the program's own widely included headers, added to the
 # precompiled header.
 function(qv_batch_program target kind)
-  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OPTIMIZE" "HEADERS" ${ARGN})
   if(kind STREQUAL "TEST")
     set(headers ${QV_TEST_PCH_HEADERS})
   elseif(kind STREQUAL "BENCH")
@@ -37,7 +39,11 @@ function(qv_batch_program target kind)
   if(kind STREQUAL "TEST")
     # The test programs' own code needs no -O2, and the libraries under test
     # keep theirs.
-    target_compile_options(${target} PRIVATE ${QV_TEST_OPTIMIZE})
+    if(ARG_OPTIMIZE)
+      target_compile_options(${target} PRIVATE ${ARG_OPTIMIZE})
+    else()
+      target_compile_options(${target} PRIVATE ${QV_TEST_OPTIMIZE})
+    endif()
   endif()
   # A batch includes its sources, so gcc takes their anonymous-namespace types
   # for a header's and warns of linkage that cannot clash here.
