@@ -224,6 +224,20 @@ cc::qvCollMotion MakeMotion(double x0, double y0, double z0, double x1, double y
 
 // Compares the contact of moving points and triangles with a dense scan of
 // the oracle's signed distance along the motion.
+// The scan's own n + 1 samples, its first calls, also give the least distance
+// that tells a grazing case: the costly oracle runs once per sample.
+template <typename F>
+std::function<oracle::Real(oracle::Real)> ScanLeast(F f, int n, oracle::Real& least)
+{
+    return [f, n, &least, calls = 0](oracle::Real l) mutable
+    {
+        const oracle::Real v = f(l);
+        if (calls++ <= n)
+            least = std::min(least, v);
+        return v;
+    };
+}
+
 void CompareWithSampling(const KindCase& kind, bool rotating)
 {
     SCOPED_TRACE(kind.name);
@@ -256,12 +270,11 @@ void CompareWithSampling(const KindCase& kind, bool rotating)
             SCOPED_TRACE(testing::Message() << "motion " << m << " case " << i);
             const Point x(near(random), near(random), height(random));
             oracle::Real first = 0, last = 0;
-            const auto f = [&](oracle::Real l) { return kind.profile.Signed(piece.Local(x, l)); };
+            oracle::Real least = 1e300L;
+            const auto f = ScanLeast(
+                [&](oracle::Real l) { return kind.profile.Signed(piece.Local(x, l)); }, 400, least);
             const bool expected = oracle::ContactByScan(f, 400, &first, &last);
             // Skip grazing cases: the scan and the check may disagree there.
-            oracle::Real least = 1e300L;
-            for (int k = 0; k <= 400; ++k)
-                least = std::min(least, f(k / 400.0L));
             if (std::abs(static_cast<double>(least)) < 1e-3)
                 continue;
             const cc::qvCheckRes r = primitive->CheckPoint(x);
@@ -284,17 +297,17 @@ void CompareWithSampling(const KindCase& kind, bool rotating)
             const Point a(near(random), near(random), height(random));
             const Point b(a.x + small(random), a.y + small(random), a.z + small(random));
             const Point c(a.x + small(random), a.y + small(random), a.z + small(random));
-            const auto f = [&](oracle::Real l)
-            {
-                return oracle::TriangleMin(
-                    [&](const oracle::Vec3& y) { return kind.profile.Signed(y); },
-                    piece.Local(a, l), piece.Local(b, l), piece.Local(c, l), 32);
-            };
+            oracle::Real least = 1e300L;
+            const auto f = ScanLeast(
+                [&](oracle::Real l)
+                {
+                    return oracle::TriangleMin(
+                        [&](const oracle::Vec3& y) { return kind.profile.Signed(y); },
+                        piece.Local(a, l), piece.Local(b, l), piece.Local(c, l), 32);
+                },
+                100, least);
             oracle::Real first = 0, last = 0;
             const bool expected = oracle::ContactByScan(f, 100, &first, &last);
-            oracle::Real least = 1e300L;
-            for (int k = 0; k <= 100; ++k)
-                least = std::min(least, f(k / 100.0L));
             if (std::abs(static_cast<double>(least)) < 1e-2)
                 continue;
             const cc::qvCheckRes r = primitive->CheckTriangle(cc::qvCollTriangle(a, b, c));
