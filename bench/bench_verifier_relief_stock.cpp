@@ -56,9 +56,8 @@ Verifier::qvvEngine& ReliefStock()
 
 // Argument: threads, 0 for the library's own count. Each export starts from
 // a triangulator of its own, as the first export after a cut does.
-void BM_ReliefStockExport(benchmark::State& state)
+void ExportStock(benchmark::State& state, Verifier::qvvEngine& engine)
 {
-    Verifier::qvvEngine& engine = ReliefStock();
     Verifier::qvvWorkpiece& stock = *engine.GetActiveWorkpiece();
     const qvtest::TempFolder folder;
     const std::string file = folder.File("stock.stl");
@@ -75,6 +74,11 @@ void BM_ReliefStockExport(benchmark::State& state)
         state.ResumeTiming();
         engine.GetStockMesh(&file);
     }
+}
+
+void BM_ReliefStockExport(benchmark::State& state)
+{
+    ExportStock(state, ReliefStock());
     state.counters["threads"] =
         state.range(0) == 0 ? double(qvOpenMPParams::GetThreadCount()) : double(state.range(0));
 }
@@ -200,21 +204,7 @@ BENCHMARK(BM_RoughingStockDraw)
 
 void BM_RoughingStockExport(benchmark::State& state)
 {
-    Verifier::qvvEngine& engine = CutStock<qvvbench::RoughingJob>();
-    Verifier::qvvWorkpiece& stock = *engine.GetActiveWorkpiece();
-    const qvtest::TempFolder folder;
-    const std::string file = folder.File("stock.stl");
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        stock.SetTriangulator(misc::qvAutoPointer<Verifier::qvvTriangulator>());
-        malloc_trim(0);
-        Verifier::qvvROAMTriangulator* triangulator = new Verifier::qvvROAMTriangulator();
-        triangulator->SetThreadCount(static_cast<int32_t>(state.range(0)));
-        stock.SetTriangulator(misc::qvAutoPointer<Verifier::qvvTriangulator>(triangulator));
-        state.ResumeTiming();
-        engine.GetStockMesh(&file);
-    }
+    ExportStock(state, CutStock<qvvbench::RoughingJob>());
 }
 BENCHMARK(BM_RoughingStockExport)
     ->ArgName("threads")
