@@ -94,7 +94,9 @@ void DropCheckOfPlainItem(wxUpdateUIEvent& event)
 {
     if (!event.GetSetChecked())
         return;
-    const wxMenu* menu = wxDynamicCast(event.GetEventObject(), wxMenu);
+    // Not wxDynamicCast: it static-casts to wxMenu first, which is undefined
+    // for the toolbars that send this event too.
+    const wxMenu* menu = dynamic_cast<const wxMenu*>(event.GetEventObject());
     if (menu == nullptr)
         return;
     const wxMenuItem* item = menu->FindItem(event.GetId());

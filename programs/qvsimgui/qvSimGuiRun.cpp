@@ -99,7 +99,7 @@ void LogAssertion(const wxString& file, int line, const wxString& function,
 // without their mnemonic marks.
 std::string MenuTitles(const wxWindow& frame)
 {
-    const auto* bar = wxDynamicCast(frame.FindWindow("MenuBar"), wxAuiToolBar);
+    const auto* bar = dynamic_cast<const wxAuiToolBar*>(frame.FindWindow("MenuBar"));
     std::string titles;
     if (bar == nullptr)
         return titles;
@@ -235,7 +235,7 @@ private:
             wxWindow* frame = platform::kit::ToWindow(m_frame);
             Report("GUI window: " + Rect(ScreenClientRect(*frame)));
             const wxSize size = frame->GetSize();
-            const auto* top = wxDynamicCast(frame, wxTopLevelWindow);
+            const auto* top = dynamic_cast<const wxTopLevelWindow*>(frame);
             const std::string title = top != nullptr ? top->GetTitle().utf8_string() : "";
             Report("window: \"" + title + "\" " + std::to_string(size.x) + "x" +
                    std::to_string(size.y));
@@ -522,7 +522,7 @@ private:
     // list that holds the total time.
     static wxPropertyGrid* FindStatistics(wxWindow* window)
     {
-        auto* grid = wxDynamicCast(window, wxPropertyGrid);
+        auto* grid = dynamic_cast<wxPropertyGrid*>(window);
         if (grid != nullptr && grid->GetPropertyByName("Total.Time") != nullptr)
             return grid;
         for (wxWindow* child : window->GetChildren())
