@@ -1,27 +1,22 @@
 #include "gui/core/qvIVeskGuiWindowFactory.h"
 
 #include "foundation/misc/qvException.h"
-
-namespace
-{
-qvIVeskGuiWindowFactory* g_windowFactory = nullptr;
-} // namespace
+#include "gui/core/qvVeskGuiInstalled.h"
 
 qvIVeskGuiWindowFactory* GetVeskGuiWindowFactory()
 {
-    return g_windowFactory;
+    return qvVeskGuiInstalled<qvIVeskGuiWindowFactory>::Get();
 }
 
 qvIVeskGuiWindowFactory* SetVeskGuiWindowFactory(qvIVeskGuiWindowFactory* factory)
 {
-    qvIVeskGuiWindowFactory* previous = g_windowFactory;
-    g_windowFactory = factory;
-    return previous;
+    return qvVeskGuiInstalled<qvIVeskGuiWindowFactory>::Set(factory);
 }
 
 qvIVeskGuiWindowFactory& RequireVeskGuiWindowFactory()
 {
-    if (g_windowFactory == nullptr)
+    qvIVeskGuiWindowFactory* factory = GetVeskGuiWindowFactory();
+    if (factory == nullptr)
         throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
-    return *g_windowFactory;
+    return *factory;
 }
