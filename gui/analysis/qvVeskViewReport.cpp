@@ -6,6 +6,7 @@
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "gui/analysis/qvVeskReport.h"
+#include "gui/analysis/qvVeskReportExport.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiFlagScope.h"
@@ -305,4 +306,12 @@ void qvVeskViewReport::OnSelectionChanged(wxDataViewEvent& event)
     {
         qvVeskExceptionHandler::HandleErr();
     }
+}
+
+bool qvVeskViewReport::WriteReport(const qvVeskGuiController& controller, const std::string& path)
+{
+    if (m_report == nullptr)
+        return false;
+    qvVeskReportExport::Collect(controller, m_report->GetGrid()).Write(path);
+    return true;
 }

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "foundation/misc/qvException.h"
+#include "gui/core/qvIVeskFrame.h"
 #include "gui/core/qvIVeskGuiSheets.h"
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
-#include "gui/shell/qvVeskFrame.h"
-#include "gui/shell/qvVeskViewMachine.h"
 #include "outside/qvsimutil/qvGLRenderingContextPreservingProgressHandlerDecorator.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -520,8 +520,8 @@ void qvVeskGuiController::MachineEdit(bool on)
             m_frame->UpdateObjectAvailability();
     }
     UpdateUI(true);
-    if (m_frame != nullptr && m_frame->GetViewMachine() != nullptr)
-        m_frame->GetViewMachine()->OnMachineEditChanged(on);
+    if (m_frame != nullptr && m_frame->GetMachineBar() != nullptr)
+        m_frame->GetMachineBar()->OnMachineEditChanged(on);
 }
 
 void qvVeskGuiController::SetMachinePath(const std::string& path)

@@ -3,13 +3,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
+#include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
 #include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvBcgPropertySheet.h"
+#include "gui/core/qvIVeskGuiWindowFactory.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiDll.h"
 #include "gui/core/qvVeskGuiFacade.h"
@@ -350,6 +354,150 @@ TEST_F(ControllerTest, TheCustomerFrameIsHostedKeepsItsExitBarAndIsNotShownByThe
     controller.ShutDown();
     EXPECT_EQ(StartupKeys(m_ini).at("allowexittoolbar"), "1");
 }
+
+// Which frame class each controller gets from the window factory, at the
+// top level and inside a host window.
+struct FrameClassRow
+{
+    const char* name;
+    bool customer;
+    bool hosted;
+    const std::type_info* frameClass;
+};
+
+void PrintTo(const FrameClassRow& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+const FrameClassRow kFrameClasses[] = {
+    {"StandardTopLevel", false, false, &typeid(qvVeskFrame)},
+    {"StandardHosted", false, true, &typeid(qvVeskFrameChild)},
+    {"CustomerTopLevel", true, false, &typeid(zeltVeskFrame)},
+    {"CustomerHosted", true, true, &typeid(zeltVeskFrameChild)},
+};
+
+class FrameClasses : public ControllerTest, public ::testing::WithParamInterface<FrameClassRow>
+{
+};
+
+TEST_P(FrameClasses, EachControllerGetsItsOwnFrameClass)
+{
+    const FrameClassRow& row = GetParam();
+    wxFrame* host = nullptr;
+    if (row.hosted)
+    {
+        host = new wxFrame(nullptr, wxID_ANY, "host", wxPoint(50, 60), wxSize(700, 500));
+        host->Show();
+        platform::kit::PumpPending();
+    }
+    std::unique_ptr<qvVeskGuiController> controller(row.customer ? new zeltVeskGuiController
+                                                                 : new qvVeskGuiController);
+    Create(*controller, static_cast<HWND>(host));
+    qvVeskFrame* frame = controller->GetFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(typeid(*frame), *row.frameClass);
+    EXPECT_EQ(frame->GetHostWindow(), static_cast<HWND>(host));
+    EXPECT_EQ(frame->GetGuiController(), controller.get());
+    EXPECT_EQ(controller->GetFrameHandle(), frame->GetFrameHandle());
+    controller->ShutDown();
+    platform::kit::PumpPending();
+    EXPECT_EQ(controller->GetFrame(), nullptr);
+    EXPECT_EQ(controller->GetFrameHandle(), nullptr);
+    if (host != nullptr)
+        host->Destroy();
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Creation, FrameClasses, ::testing::ValuesIn(kFrameClasses),
+                         [](const ::testing::TestParamInfo<FrameClassRow>& info)
+                         { return std::string(info.param.name); });
+
+// A window factory that makes no frame, as when the window system refuses one.
+class RefusingWindowFactory : public qvIVeskGuiWindowFactory
+{
+public:
+    qvIVeskFrame* CreateFrame(FrameKind kind) override
+    {
+        kinds.push_back(kind);
+        return nullptr;
+    }
+    qvIVeskFrame* CreateFrameChild(FrameKind kind, HWND) override
+    {
+        kinds.push_back(kind);
+        return nullptr;
+    }
+    std::vector<FrameKind> kinds;
+};
+
+struct FrameRefusal
+{
+    const char* name;
+    bool factoryInstalled;
+    bool customer;
+    bool hosted;
+    const char* text;
+};
+
+void PrintTo(const FrameRefusal& refusal, std::ostream* out)
+{
+    *out << refusal.name;
+}
+
+const FrameRefusal kFrameRefusals[] = {
+    {"NoFactoryTopLevel", false, false, false, "Accessing QV_NULL pointer"},
+    {"NoFactoryHosted", false, false, true, "Accessing QV_NULL pointer"},
+    {"NoFactoryCustomer", false, true, false, "Accessing QV_NULL pointer"},
+    {"RefusedTopLevel", true, false, false, "The main frame could not be created."},
+    {"RefusedHosted", true, false, true, "The frame could not be attached to its host window."},
+    {"CustomerRefusedTopLevel", true, true, false, "The main frame could not be created."},
+    {"CustomerRefusedHosted", true, true, true,
+     "The frame could not be attached to its host window."},
+};
+
+class FrameRefusals : public ControllerTest, public ::testing::WithParamInterface<FrameRefusal>
+{
+};
+
+TEST_P(FrameRefusals, AFrameThatIsNotMadeIsReportedWithItsText)
+{
+    const FrameRefusal& row = GetParam();
+    RefusingWindowFactory refusing;
+    qvIVeskGuiWindowFactory* installed =
+        SetVeskGuiWindowFactory(row.factoryInstalled ? &refusing : nullptr);
+    ASSERT_NE(installed, nullptr);
+    std::unique_ptr<qvVeskGuiController> controller(row.customer ? new zeltVeskGuiController
+                                                                 : new qvVeskGuiController);
+    int host = 0;
+    std::string text;
+    uint32_t code = 1;
+    try
+    {
+        if (row.hosted)
+            controller->CreateFrameChild(static_cast<HWND>(&host));
+        else
+            controller->CreateFrame();
+    }
+    catch (const misc::qvException& e)
+    {
+        text = e.GetErrorMessage();
+        code = e.GetErrorCode();
+    }
+    SetVeskGuiWindowFactory(installed);
+    EXPECT_EQ(text, row.text);
+    EXPECT_EQ(code, 0u);
+    const qvIVeskGuiWindowFactory::FrameKind kind = row.customer
+                                                        ? qvIVeskGuiWindowFactory::CustomerFrame
+                                                        : qvIVeskGuiWindowFactory::StandardFrame;
+    EXPECT_EQ(refusing.kinds, row.factoryInstalled
+                                  ? std::vector<qvIVeskGuiWindowFactory::FrameKind>{kind}
+                                  : std::vector<qvIVeskGuiWindowFactory::FrameKind>{});
+    EXPECT_EQ(controller->GetFrame(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Creation, FrameRefusals, ::testing::ValuesIn(kFrameRefusals),
+                         [](const ::testing::TestParamInfo<FrameRefusal>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(ControllerTest, TheControllersOwnKeys)
 {
