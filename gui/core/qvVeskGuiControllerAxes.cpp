@@ -74,6 +74,8 @@ void qvVeskGuiController::UpdateMoveSliderPosition()
 misc::qvAutoPointer<opCollection::qvVeskanComplexMove>
 qvVeskGuiController::GetCurrentMoveUsingTimeBasedInfo() const
 {
+    if (m_coreFacade == nullptr)
+        return misc::qvAutoPointer<opCollection::qvVeskanComplexMove>();
     double completion = 0.0;
     const opCollection::qvVeskanComplexMoveIterator move = m_coreFacade->GetCurrentMove(completion);
     if (m_coreFacade->GetIsInvalidTimeBasedInfo())

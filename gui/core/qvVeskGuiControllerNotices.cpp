@@ -215,6 +215,11 @@ void qvVeskGuiController::CreatePresentation(const std::string& exePath, bool fl
 {
     // The layout and settings files the core packed are ours to remove,
     // whether or not the presentation was written.
+    if (m_coreFacade == nullptr)
+    {
+        DeletePresentationTempFiles();
+        return;
+    }
     try
     {
         m_coreFacade->SaveAsExe(exePath, flag, caption);

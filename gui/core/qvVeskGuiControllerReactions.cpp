@@ -80,8 +80,9 @@ void qvVeskGuiController::OnSimulationStartedNotification()
     m_uiState.SetRunningState();
     UpdateUI(true);
     // The reference of the stop-on-change conditions, new for every run.
-    m_lastToolTip = misc::qvAutoPointer<cadcam::qvTPoint3d<float>>(
-        new cadcam::qvTPoint3d<float>(m_coreFacade->GetToolTipInWorkpieceCoordinates()));
+    if (m_coreFacade != nullptr)
+        m_lastToolTip = misc::qvAutoPointer<cadcam::qvTPoint3d<float>>(
+            new cadcam::qvTPoint3d<float>(m_coreFacade->GetToolTipInWorkpieceCoordinates()));
     m_updateTimer.Start();
 }
 
@@ -142,6 +143,8 @@ bool qvVeskGuiController::HasLastOperationOtherThan(
 void qvVeskGuiController::ApplyStopConditions(
     const opCollection::qvVeskanOperationIterator& current)
 {
+    if (m_coreFacade == nullptr)
+        return;
     const qvVeskGuiControllerParams& p = m_params;
     const opCollection::qvVeskanOperationIterator end = m_coreFacade->GetOperationsEnd();
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -28,7 +29,9 @@
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanOperationCollection.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
+#include "outside/veskan/core/qvVeskanView.h"
 #include "outside/veskan/core/qvVeskanViewService.h"
 #include "platform/kit/qvKitApp.h"
 #include "platform/kit/qvKitDialogs.h"
@@ -130,6 +133,207 @@ TEST_F(ControllerTest, WithoutACoreTheOperationsAreAnEmptyList)
     controller.OnChangedToolpathGraphic();
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
+
+// Every window command and query that reaches the core, called while there
+// is none (before creation, after shut-down): nothing happens, queries give
+// their neutral answer, and no error is reported.
+struct CorelessCall
+{
+    const char* name;
+    std::function<void(qvVeskGuiController&)> call;
+};
+
+void PrintTo(const CorelessCall& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const CorelessCall kCorelessCalls[] = {
+    {"GetCurrentMove",
+     [](qvVeskGuiController& c)
+     {
+         double completion = 0.5;
+         EXPECT_TRUE(c.GetCurrentMove(completion) == opCollection::qvVeskanComplexMoveIterator());
+         EXPECT_EQ(0.0, completion);
+     }},
+    {"GetCurrentMoveUsingTimeBasedInfo",
+     [](qvVeskGuiController& c) { EXPECT_TRUE(c.GetCurrentMoveUsingTimeBasedInfo().IsNull()); }},
+    {"GoNStepsBk", [](qvVeskGuiController& c) { c.GoNStepsBk(3); }},
+    {"GoNStepsFw", [](qvVeskGuiController& c) { c.GoNStepsFw(3); }},
+    {"GoToNextMove", [](qvVeskGuiController& c) { c.GoToNextMove(); }},
+    {"GoToPrevMove", [](qvVeskGuiController& c) { c.GoToPrevMove(); }},
+    {"GoToNextOperation", [](qvVeskGuiController& c) { c.GoToNextOperation(); }},
+    {"GoToPrevOperation", [](qvVeskGuiController& c) { c.GoToPrevOperation(); }},
+    {"SetCurrentOperation",
+     [](qvVeskGuiController& c)
+     {
+         opCollection::qvVeskanOperationIterator operation;
+         c.SetCurrentOperation(operation);
+     }},
+    {"SetCurrentMove",
+     [](qvVeskGuiController& c)
+     {
+         c.SetCurrentMove(opCollection::qvVeskanOperationIterator(),
+                          opCollection::qvVeskanComplexMoveIterator());
+     }},
+    {"FitToScreen", [](qvVeskGuiController& c) { c.FitToScreen(); }},
+    {"SetZoom", [](qvVeskGuiController& c) { c.SetZoom(2.0f); }},
+    {"ZoomIn", [](qvVeskGuiController& c) { c.ZoomIn(); }},
+    {"ZoomOut", [](qvVeskGuiController& c) { c.ZoomOut(); }},
+    {"GetZoom", [](qvVeskGuiController& c) { EXPECT_EQ(1.0f, c.GetZoom()); }},
+    {"SetPan", [](qvVeskGuiController& c) { c.SetPan(cadcam::qvTPoint2d<float>(1.0f, 2.0f)); }},
+    {"GetPan",
+     [](qvVeskGuiController& c)
+     {
+         const cadcam::qvTPoint2d<float> pan = c.GetPan();
+         EXPECT_EQ(0.0f, pan.x);
+         EXPECT_EQ(0.0f, pan.y);
+     }},
+    {"SetCurrentView",
+     [](qvVeskGuiController& c) { c.SetCurrentView(qvVeskanView().CreateTop()); }},
+    {"GetCurrentView", [](qvVeskGuiController& c) { c.GetCurrentView(); }},
+    {"ApplyAxisValue", [](qvVeskGuiController& c) { c.ApplyAxisValue("X", 1.0); }},
+    {"MachineHousing",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableMachineHousing(true, false);
+         EXPECT_FALSE(c.IsMachineHousingEnabled());
+     }},
+    {"Stock",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableStock(true, false);
+         EXPECT_FALSE(c.IsStockEnabled());
+     }},
+    {"InitialStock",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableInitialStock(true, false);
+         EXPECT_FALSE(c.IsInitialStockEnabled());
+     }},
+    {"Workpiece",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableWorkpiece(true, false);
+         EXPECT_FALSE(c.IsWorkpieceEnabled());
+     }},
+    {"Tool",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableTool(true, false);
+         EXPECT_FALSE(c.IsToolEnabled());
+     }},
+    {"Fixture", [](qvVeskGuiController& c) { c.EnableFixture(true, false); }},
+    {"Toolpath",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableToolpath(true);
+         EXPECT_FALSE(c.IsToolpathEnabled());
+     }},
+    {"ToolFocus",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableToolFocus(true);
+         EXPECT_FALSE(c.IsToolFocusEnabled());
+     }},
+    {"WorkAreaFocus",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableWorkAreaFocus(true);
+         EXPECT_FALSE(c.IsWorkAreaFocusEnabled());
+     }},
+    {"MachineFocus",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableMachineFocus(true);
+         EXPECT_FALSE(c.IsMachineFocusEnabled());
+     }},
+    {"IsCollControlEnabled",
+     [](qvVeskGuiController& c) { EXPECT_FALSE(c.IsCollControlEnabled()); }},
+    {"IsVeskanCoreInManualMode",
+     [](qvVeskGuiController& c) { EXPECT_FALSE(c.IsVeskanCoreInManualMode()); }},
+    {"MachineEdit",
+     [](qvVeskGuiController& c)
+     {
+         c.MachineEdit(true);
+         c.MachineEdit(false);
+         c.ToggleMachineEdit();
+     }},
+    {"CreatePresentation", [](qvVeskGuiController& c) { c.CreatePresentation("p", false, "c"); }},
+    {"MoveSliderAndList",
+     [](qvVeskGuiController& c)
+     {
+         c.UpdateMoveSliderPosition();
+         c.UpdateMoveListContent();
+     }},
+    {"Axes",
+     [](qvVeskGuiController& c)
+     {
+         c.UpdateAxesRepresentation();
+         c.UpdateAccessibleAxesValues();
+         EXPECT_TRUE(c.GetUIUpdateData().GetAxesBegin() == c.GetUIUpdateData().GetAxesEnd());
+     }},
+    {"PrevNext",
+     [](qvVeskGuiController& c)
+     {
+         c.CalculatePrevNextUI();
+         c.CalculatePrevNextMoveUI();
+         EXPECT_FALSE(c.IsNextMoveAvailable());
+         EXPECT_FALSE(c.AreOperationsAvailable());
+     }},
+    {"Refresh",
+     [](qvVeskGuiController& c)
+     {
+         c.UpdateGUI(true);
+         c.UpdateUI(true);
+         c.OnTick(0);
+     }},
+    {"Playback",
+     [](qvVeskGuiController& c)
+     {
+         c.RunSimulation();
+         c.PauseSimulation();
+         c.StopSimulation(false);
+         c.Restart();
+         EXPECT_EQ(0, c.GetSimulationStatus().GetState());
+     }},
+    {"SimulationNotifications",
+     [](qvVeskGuiController& c)
+     {
+         c.OnSimulationStartedNotification();
+         c.OnChangedToolPathPosition();
+         c.OnSimulationStoppedNotification();
+     }},
+    {"SimMode",
+     [](qvVeskGuiController& c)
+     {
+         c.ApplySimMode(true);
+         c.ShowVerificationUnavailable();
+     }},
+    {"SettingsDialogs",
+     [](qvVeskGuiController& c)
+     {
+         c.ShowPlayPropsDialog();
+         c.ChangeGraphPluginKeyboardAndMouseBindingsDialog();
+     }},
+};
+
+class CorelessCalls : public ControllerTest, public ::testing::WithParamInterface<CorelessCall>
+{
+};
+
+TEST_P(CorelessCalls, DoNothingAndReportNothing)
+{
+    qvVeskGuiController controller;
+    ASSERT_EQ(controller.GetCoreFacade(), nullptr);
+    GetParam().call(controller);
+    EXPECT_EQ(controller.GetCoreFacade(), nullptr);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(ControllerTest, CorelessCalls, ::testing::ValuesIn(kCorelessCalls),
+                         [](const ::testing::TestParamInfo<CorelessCall>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(ControllerTest, TheFirstTextsStay)
 {
