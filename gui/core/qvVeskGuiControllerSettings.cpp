@@ -2,8 +2,6 @@
 // tool-path and user-interface state, and the simulation modes.
 #include "gui/core/qvVeskGuiController.h"
 
-#include <cstdlib>
-
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvIniFileService.h"
@@ -37,12 +35,11 @@ bool ReadFlagNotZeroText(const char* key, const std::string& file)
     return ReadString(key, "0", file) != "0";
 }
 
-// A decimal integer; text that is none reads as 0, as the C library's
-// conversion does.
-long ReadDecimal(const char* key, const char* defaultValue, const std::string& file)
+// Number keys: only a missing key takes the default; a value that is not
+// wholly a decimal number is refused with its file, line and word.
+template <class T> T ReadNumber(const char* key, T defaultValue, const std::string& file)
 {
-    const std::string text = ReadString(key, defaultValue, file);
-    return std::strtol(text.c_str(), nullptr, 10);
+    return misc::qvIniFileService::GetIniNumber(kSection, key, defaultValue, file);
 }
 
 void Write(const char* key, const std::string& value, const std::string& file)
@@ -77,14 +74,10 @@ int ObjectState(bool shown, bool transparent)
 void qvVeskGuiController::PreLoadIni(std::string iniFile)
 {
     qvVeskGuiFlags::SetAllowExitToolbar(ReadFlagNotZeroText("allowexittoolbar", iniFile));
-    qvVeskGuiFlags::SetTabsAlwaysOnTop(
-        misc::qvIniFileService::GetIniInt(kSection, "tabsalwaysontop", 0, iniFile) != 0);
-    qvVeskGuiFlags::SetLargeIcons(
-        misc::qvIniFileService::GetIniInt(kSection, "largeicons", 1, iniFile) != 0);
-    qvVeskGuiFlags::SetStatisticsType(
-        platform::GetPrivateProfileInt(kSection, "StatisticsType", 1, iniFile));
-    qvVeskGuiFlags::SetMoveListType(
-        platform::GetPrivateProfileInt(kSection, "MoveListType", 1, iniFile));
+    qvVeskGuiFlags::SetTabsAlwaysOnTop(ReadNumber("tabsalwaysontop", 0, iniFile) != 0);
+    qvVeskGuiFlags::SetLargeIcons(ReadNumber("largeicons", 1, iniFile) != 0);
+    qvVeskGuiFlags::SetStatisticsType(ReadNumber("StatisticsType", 1, iniFile));
+    qvVeskGuiFlags::SetMoveListType(ReadNumber("MoveListType", 1, iniFile));
 }
 
 void qvVeskGuiController::LoadIni(std::string iniFile)
@@ -94,14 +87,14 @@ void qvVeskGuiController::LoadIni(std::string iniFile)
     m_layoutFile = ReadString("layoutfilename", "", iniFile);
     m_verifierModeLayoutFile = ReadString("verifiermodelayoutfilename", "", iniFile);
     // Out-of-range speeds from a hand-edited file are held to the core's range.
-    long speed = ReadDecimal("simspeed", "0", iniFile);
+    long speed = ReadNumber("simspeed", 0L, iniFile);
     if (speed < kMinCoreSpeed)
         speed = kMinCoreSpeed;
     if (speed > kMaxCoreSpeed)
         speed = kMaxCoreSpeed;
     m_simulationSpeed = static_cast<short>(speed);
-    m_moveListPrecision = static_cast<int>(ReadDecimal("movelistprec", "3", iniFile));
-    m_moveListInchPrecision = static_cast<int>(ReadDecimal("movelistINCHprec", "4", iniFile));
+    m_moveListPrecision = ReadNumber("movelistprec", 3, iniFile);
+    m_moveListInchPrecision = ReadNumber("movelistINCHprec", 4, iniFile);
 
     if (m_coreFacade == nullptr)
         throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
@@ -112,10 +105,10 @@ void qvVeskGuiController::LoadIni(std::string iniFile)
     manager->PrepareColorSchemes(4);
     manager->PrepareColorSchemes(5);
 
-    m_saveUIState = misc::qvIniFileService::GetIniInt(kSection, "saveuistate", 1, iniFile) != 0;
+    m_saveUIState = ReadNumber("saveuistate", 1, iniFile) != 0;
     if (m_saveUIState)
     {
-        m_wasVerifierEnabled = static_cast<int>(ReadDecimal("wasverifierenabled", "-1", iniFile));
+        m_wasVerifierEnabled = ReadNumber("wasverifierenabled", -1, iniFile);
         const std::string mode = ReadString("simmode", "none", iniFile);
         if (mode == "toolpath")
             m_simMode = Backplot;
@@ -153,7 +146,7 @@ void qvVeskGuiController::SaveIni(std::string iniFile)
     }
     if (ReadString("saveuistate", "", iniFile).empty())
         Write("saveuistate", "1", iniFile);
-    if (misc::qvIniFileService::GetIniBool(kSection, "saveuistate", false, iniFile))
+    if (ReadNumber("saveuistate", 0, iniFile) != 0)
     {
         if (const char* word = ModeWord(m_simMode))
             Write("simmode", word, iniFile);
