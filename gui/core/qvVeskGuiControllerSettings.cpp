@@ -5,6 +5,7 @@
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvIniFileService.h"
+#include "foundation/misc/qvmiscException.h"
 #include "gui/core/qvIVeskGuiSheets.h"
 #include "gui/core/qvVeskGuiFlags.h"
 #include "gui/core/qvVeskGuiNotificationHandler.h"
@@ -73,55 +74,71 @@ int ObjectState(bool shown, bool transparent)
 
 void qvVeskGuiController::PreLoadIni(std::string iniFile)
 {
-    qvVeskGuiFlags::SetAllowExitToolbar(ReadFlagNotZeroText("allowexittoolbar", iniFile));
-    qvVeskGuiFlags::SetTabsAlwaysOnTop(ReadNumber("tabsalwaysontop", 0, iniFile) != 0);
-    qvVeskGuiFlags::SetLargeIcons(ReadNumber("largeicons", 1, iniFile) != 0);
-    qvVeskGuiFlags::SetStatisticsType(ReadNumber("StatisticsType", 1, iniFile));
-    qvVeskGuiFlags::SetMoveListType(ReadNumber("MoveListType", 1, iniFile));
+    try
+    {
+        qvVeskGuiFlags::SetAllowExitToolbar(ReadFlagNotZeroText("allowexittoolbar", iniFile));
+        qvVeskGuiFlags::SetTabsAlwaysOnTop(ReadNumber("tabsalwaysontop", 0, iniFile) != 0);
+        qvVeskGuiFlags::SetLargeIcons(ReadNumber("largeicons", 1, iniFile) != 0);
+        qvVeskGuiFlags::SetStatisticsType(ReadNumber("StatisticsType", 1, iniFile));
+        qvVeskGuiFlags::SetMoveListType(ReadNumber("MoveListType", 1, iniFile));
+    }
+    catch (const qvmiscException&)
+    {
+        m_settingsRefused = true;
+        throw;
+    }
 }
 
 void qvVeskGuiController::LoadIni(std::string iniFile)
 {
-    m_hideMenu = ReadFlagNotZeroText("hidemenu", iniFile);
-    m_enforcedLayoutFile = ReadString("enforcedlayoutfilename", "", iniFile);
-    m_layoutFile = ReadString("layoutfilename", "", iniFile);
-    m_verifierModeLayoutFile = ReadString("verifiermodelayoutfilename", "", iniFile);
-    // Out-of-range speeds from a hand-edited file are held to the core's range.
-    long speed = ReadNumber("simspeed", 0L, iniFile);
-    if (speed < kMinCoreSpeed)
-        speed = kMinCoreSpeed;
-    if (speed > kMaxCoreSpeed)
-        speed = kMaxCoreSpeed;
-    m_simulationSpeed = static_cast<short>(speed);
-    m_moveListPrecision = ReadNumber("movelistprec", 3, iniFile);
-    m_moveListInchPrecision = ReadNumber("movelistINCHprec", 4, iniFile);
-
-    if (m_coreFacade == nullptr)
-        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
-    misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
-        m_coreFacade->GetToolpathManager();
-    if (manager.IsNull())
-        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
-    manager->PrepareColorSchemes(4);
-    manager->PrepareColorSchemes(5);
-
-    m_saveUIState = ReadNumber("saveuistate", 1, iniFile) != 0;
-    if (m_saveUIState)
+    try
     {
-        m_wasVerifierEnabled = ReadNumber("wasverifierenabled", -1, iniFile);
-        const std::string mode = ReadString("simmode", "none", iniFile);
-        if (mode == "toolpath")
-            m_simMode = Backplot;
-        else if (mode == "material")
-            m_simMode = Verification;
-        else if (mode == "kinematic")
-            m_simMode = Kinematic;
+        m_hideMenu = ReadFlagNotZeroText("hidemenu", iniFile);
+        m_enforcedLayoutFile = ReadString("enforcedlayoutfilename", "", iniFile);
+        m_layoutFile = ReadString("layoutfilename", "", iniFile);
+        m_verifierModeLayoutFile = ReadString("verifiermodelayoutfilename", "", iniFile);
+        // Out-of-range speeds from a hand-edited file are held to the core's range.
+        long speed = ReadNumber("simspeed", 0L, iniFile);
+        if (speed < kMinCoreSpeed)
+            speed = kMinCoreSpeed;
+        if (speed > kMaxCoreSpeed)
+            speed = kMaxCoreSpeed;
+        m_simulationSpeed = static_cast<short>(speed);
+        m_moveListPrecision = ReadNumber("movelistprec", 3, iniFile);
+        m_moveListInchPrecision = ReadNumber("movelistINCHprec", 4, iniFile);
+
+        if (m_coreFacade == nullptr)
+            throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+        misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
+            m_coreFacade->GetToolpathManager();
+        if (manager.IsNull())
+            throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+        manager->PrepareColorSchemes(4);
+        manager->PrepareColorSchemes(5);
+
+        m_saveUIState = ReadNumber("saveuistate", 1, iniFile) != 0;
+        if (m_saveUIState)
+        {
+            m_wasVerifierEnabled = ReadNumber("wasverifierenabled", -1, iniFile);
+            const std::string mode = ReadString("simmode", "none", iniFile);
+            if (mode == "toolpath")
+                m_simMode = Backplot;
+            else if (mode == "material")
+                m_simMode = Verification;
+            else if (mode == "kinematic")
+                m_simMode = Kinematic;
+            else
+                m_simMode = DefaultMode();
+        }
         else
+        {
             m_simMode = DefaultMode();
+        }
     }
-    else
+    catch (const qvmiscException&)
     {
-        m_simMode = DefaultMode();
+        m_settingsRefused = true;
+        throw;
     }
 }
 
@@ -187,14 +204,22 @@ void qvVeskGuiController::SaveIni(std::string iniFile)
 
 void qvVeskGuiController::LoadParams(qvVeskGuiControllerParams& params)
 {
-    LoadSimulationSection(m_iniFileName, kSection, params);
-    LoadBackgroundSection(m_iniFileName, kSection, params);
-    LoadToolpathGraphicSection(m_iniFileName, kSection, params);
-    qvVeskGuiLayoutParams layout;
-    LoadLayoutSection(m_iniFileName, kSection, layout);
-    params.SetLayoutParams(layout);
-    if (m_frame != nullptr)
-        ApplyFrameCustomizeFlags();
+    try
+    {
+        LoadSimulationSection(m_iniFileName, kSection, params);
+        LoadBackgroundSection(m_iniFileName, kSection, params);
+        LoadToolpathGraphicSection(m_iniFileName, kSection, params);
+        qvVeskGuiLayoutParams layout;
+        LoadLayoutSection(m_iniFileName, kSection, layout);
+        params.SetLayoutParams(layout);
+        if (m_frame != nullptr)
+            ApplyFrameCustomizeFlags();
+    }
+    catch (const qvmiscException&)
+    {
+        m_settingsRefused = true;
+        throw;
+    }
 }
 
 void qvVeskGuiController::SaveParams(qvVeskGuiControllerParams& params)
