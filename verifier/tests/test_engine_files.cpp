@@ -308,6 +308,13 @@ TEST_F(EngineFiles, LoadRefusesBadFilesBeforeItChangesAnything)
          "[VerifierParameter]\nVersion=1.10\nPrecision=inf\nShowTarget=true\n", kCorrupt},
         {"nan precision", "[VerifierParameter]\nVersion=1.10\nPrecision=nan\nShowTarget=true\n",
          kCorrupt},
+        // Wholly a number or none: no leading part is taken.
+        {"precision with a unit",
+         "[VerifierParameter]\nVersion=1.10\nPrecision=0.5mm\nShowTarget=true\n", kCorrupt},
+        {"precision with two points",
+         "[VerifierParameter]\nVersion=1.10\nPrecision=0.5.1\nShowTarget=true\n", kCorrupt},
+        {"precision beyond a float",
+         "[VerifierParameter]\nVersion=1.10\nPrecision=1e39\nShowTarget=true\n", kCorrupt},
         {"unknown model",
          "[VerifierParameter]\nVersion=1.10\nWorkPieceRepresentation=QVV_FM_VOXELS\n"
          "ShowTarget=true\n",
@@ -490,6 +497,19 @@ TEST_F(EngineLoad, MeshColorValues)
          unchanged},
         {"1,x,3,4", "MeshColor corrupt in simulation file. Conversion from string to value failed.",
          unchanged},
+        // A channel is wholly an integer: neither a leading part nor a real.
+        {"1,2x,3,4",
+         "MeshColor corrupt in simulation file. Conversion from string to value failed.",
+         unchanged},
+        {"1,2.5,3,4",
+         "MeshColor corrupt in simulation file. Conversion from string to value failed.",
+         unchanged},
+        {"1,2,3,", "MeshColor corrupt in simulation file. Conversion from string to value failed.",
+         unchanged},
+        {"1,2,3,99999999999",
+         "MeshColor corrupt in simulation file. Conversion from string to value failed.",
+         unchanged},
+        {" 10, 20 ,30,40", nullptr, qvvColor(uint8_t(10), uint8_t(20), uint8_t(30), uint8_t(40))},
     };
     for (const Case& c : cases)
     {
@@ -515,6 +535,24 @@ TEST_F(EngineLoad, CorruptMovesAreReportedAndTheLoadGoesOn)
     EXPECT_EQ("ERROR: Can't load moves.\n", output);
     EXPECT_EQ(0u, engine.GetSimulationList().GetMoveCount());
     EXPECT_EQ(m_savedStock, engine.StockBytes());
+}
+
+// A move id that is not wholly a number loads no moves: a leading part of it
+// would place the simulation at a move the user never saved.
+TEST_F(EngineLoad, AMoveIdThatDoesNotReadLoadsNoMoves)
+{
+    const std::string ini = SaveSample("badid.ini");
+    for (const char* id : {"7x", "7.0.0", "nan", "inf", "1e999", "abc"})
+    {
+        SCOPED_TRACE(id);
+        SetIniValue(ini, "MoveID", id);
+        FilesEngine engine;
+        FillMoveList(engine.GetSimulationList(), 4);
+        const std::string output = qvvtest::OutputOf([&] { engine.LoadSimulation(ini); });
+        EXPECT_EQ("ERROR: Can't load moves.\n", output);
+        EXPECT_EQ(0u, engine.GetSimulationList().GetMoveCount());
+        EXPECT_EQ(m_savedStock, engine.StockBytes());
+    }
 }
 
 TEST_F(EngineLoad, MoveIdComesFromMoveIdElseMoveNumber)

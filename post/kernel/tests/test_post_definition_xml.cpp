@@ -725,7 +725,7 @@ TEST_F(PostDefinitionWriter, QueriesOfVersionSectionsAndShortFiles)
         const auto outcome = OutcomeOf([&] { qvMachDefXMLWriter::GetXMLVersion(file); });
         EXPECT_EQ(outcome.code, 2579u);
         EXPECT_EQ(outcome.text,
-                  std::string("bad.xml, line 1: the version of <machine_data> ") + c.refusal);
+                  std::string("bad.xml, line 3: the version of <machine_data> ") + c.refusal);
     }
     EXPECT_TRUE(qvMachDefXMLWriter::IsShortXML(bare));
     const std::string transform =
