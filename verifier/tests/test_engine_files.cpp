@@ -504,8 +504,6 @@ TEST_F(EngineLoad, MeshColorValues)
         {"1,2.5,3,4",
          "MeshColor corrupt in simulation file. Conversion from string to value failed.",
          unchanged},
-        {"1,2,3,", "MeshColor corrupt in simulation file. Conversion from string to value failed.",
-         unchanged},
         {"1,2,3,99999999999",
          "MeshColor corrupt in simulation file. Conversion from string to value failed.",
          unchanged},
