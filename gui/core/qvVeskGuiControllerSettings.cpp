@@ -43,6 +43,21 @@ template <class T> T ReadNumber(const char* key, T defaultValue, const std::stri
     return misc::qvIniFileService::GetIniNumber(kSection, key, defaultValue, file);
 }
 
+// A number of the file that does not read marks the settings refused, so
+// that they are not saved over, and goes on to the caller.
+template <class Read> void ReadSettings(bool& refused, Read read)
+{
+    try
+    {
+        read();
+    }
+    catch (const qvmiscException&)
+    {
+        refused = true;
+        throw;
+    }
+}
+
 void Write(const char* key, const std::string& value, const std::string& file)
 {
     misc::qvIniFileService::WriteIniString(kSection, key, value, file);
@@ -74,72 +89,66 @@ int ObjectState(bool shown, bool transparent)
 
 void qvVeskGuiController::PreLoadIni(std::string iniFile)
 {
-    try
-    {
-        qvVeskGuiFlags::SetAllowExitToolbar(ReadFlagNotZeroText("allowexittoolbar", iniFile));
-        qvVeskGuiFlags::SetTabsAlwaysOnTop(ReadNumber("tabsalwaysontop", 0, iniFile) != 0);
-        qvVeskGuiFlags::SetLargeIcons(ReadNumber("largeicons", 1, iniFile) != 0);
-        qvVeskGuiFlags::SetStatisticsType(ReadNumber("StatisticsType", 1, iniFile));
-        qvVeskGuiFlags::SetMoveListType(ReadNumber("MoveListType", 1, iniFile));
-    }
-    catch (const qvmiscException&)
-    {
-        m_settingsRefused = true;
-        throw;
-    }
+    ReadSettings(
+        m_settingsRefused,
+        [&]
+        {
+            qvVeskGuiFlags::SetAllowExitToolbar(ReadFlagNotZeroText("allowexittoolbar", iniFile));
+            qvVeskGuiFlags::SetTabsAlwaysOnTop(ReadNumber("tabsalwaysontop", 0, iniFile) != 0);
+            qvVeskGuiFlags::SetLargeIcons(ReadNumber("largeicons", 1, iniFile) != 0);
+            qvVeskGuiFlags::SetStatisticsType(ReadNumber("StatisticsType", 1, iniFile));
+            qvVeskGuiFlags::SetMoveListType(ReadNumber("MoveListType", 1, iniFile));
+        });
 }
 
 void qvVeskGuiController::LoadIni(std::string iniFile)
 {
-    try
-    {
-        m_hideMenu = ReadFlagNotZeroText("hidemenu", iniFile);
-        m_enforcedLayoutFile = ReadString("enforcedlayoutfilename", "", iniFile);
-        m_layoutFile = ReadString("layoutfilename", "", iniFile);
-        m_verifierModeLayoutFile = ReadString("verifiermodelayoutfilename", "", iniFile);
-        // Out-of-range speeds from a hand-edited file are held to the core's range.
-        long speed = ReadNumber("simspeed", 0L, iniFile);
-        if (speed < kMinCoreSpeed)
-            speed = kMinCoreSpeed;
-        if (speed > kMaxCoreSpeed)
-            speed = kMaxCoreSpeed;
-        m_simulationSpeed = static_cast<short>(speed);
-        m_moveListPrecision = ReadNumber("movelistprec", 3, iniFile);
-        m_moveListInchPrecision = ReadNumber("movelistINCHprec", 4, iniFile);
+    ReadSettings(m_settingsRefused,
+                 [&]
+                 {
+                     m_hideMenu = ReadFlagNotZeroText("hidemenu", iniFile);
+                     m_enforcedLayoutFile = ReadString("enforcedlayoutfilename", "", iniFile);
+                     m_layoutFile = ReadString("layoutfilename", "", iniFile);
+                     m_verifierModeLayoutFile =
+                         ReadString("verifiermodelayoutfilename", "", iniFile);
+                     // Out-of-range speeds from a hand-edited file are held to the core's range.
+                     long speed = ReadNumber("simspeed", 0L, iniFile);
+                     if (speed < kMinCoreSpeed)
+                         speed = kMinCoreSpeed;
+                     if (speed > kMaxCoreSpeed)
+                         speed = kMaxCoreSpeed;
+                     m_simulationSpeed = static_cast<short>(speed);
+                     m_moveListPrecision = ReadNumber("movelistprec", 3, iniFile);
+                     m_moveListInchPrecision = ReadNumber("movelistINCHprec", 4, iniFile);
 
-        if (m_coreFacade == nullptr)
-            throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
-        misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
-            m_coreFacade->GetToolpathManager();
-        if (manager.IsNull())
-            throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
-        manager->PrepareColorSchemes(4);
-        manager->PrepareColorSchemes(5);
+                     if (m_coreFacade == nullptr)
+                         throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+                     misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
+                         m_coreFacade->GetToolpathManager();
+                     if (manager.IsNull())
+                         throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+                     manager->PrepareColorSchemes(4);
+                     manager->PrepareColorSchemes(5);
 
-        m_saveUIState = ReadNumber("saveuistate", 1, iniFile) != 0;
-        if (m_saveUIState)
-        {
-            m_wasVerifierEnabled = ReadNumber("wasverifierenabled", -1, iniFile);
-            const std::string mode = ReadString("simmode", "none", iniFile);
-            if (mode == "toolpath")
-                m_simMode = Backplot;
-            else if (mode == "material")
-                m_simMode = Verification;
-            else if (mode == "kinematic")
-                m_simMode = Kinematic;
-            else
-                m_simMode = DefaultMode();
-        }
-        else
-        {
-            m_simMode = DefaultMode();
-        }
-    }
-    catch (const qvmiscException&)
-    {
-        m_settingsRefused = true;
-        throw;
-    }
+                     m_saveUIState = ReadNumber("saveuistate", 1, iniFile) != 0;
+                     if (m_saveUIState)
+                     {
+                         m_wasVerifierEnabled = ReadNumber("wasverifierenabled", -1, iniFile);
+                         const std::string mode = ReadString("simmode", "none", iniFile);
+                         if (mode == "toolpath")
+                             m_simMode = Backplot;
+                         else if (mode == "material")
+                             m_simMode = Verification;
+                         else if (mode == "kinematic")
+                             m_simMode = Kinematic;
+                         else
+                             m_simMode = DefaultMode();
+                     }
+                     else
+                     {
+                         m_simMode = DefaultMode();
+                     }
+                 });
 }
 
 void qvVeskGuiController::SaveIni(std::string iniFile)
@@ -204,22 +213,18 @@ void qvVeskGuiController::SaveIni(std::string iniFile)
 
 void qvVeskGuiController::LoadParams(qvVeskGuiControllerParams& params)
 {
-    try
-    {
-        LoadSimulationSection(m_iniFileName, kSection, params);
-        LoadBackgroundSection(m_iniFileName, kSection, params);
-        LoadToolpathGraphicSection(m_iniFileName, kSection, params);
-        qvVeskGuiLayoutParams layout;
-        LoadLayoutSection(m_iniFileName, kSection, layout);
-        params.SetLayoutParams(layout);
-        if (m_frame != nullptr)
-            ApplyFrameCustomizeFlags();
-    }
-    catch (const qvmiscException&)
-    {
-        m_settingsRefused = true;
-        throw;
-    }
+    ReadSettings(m_settingsRefused,
+                 [&]
+                 {
+                     LoadSimulationSection(m_iniFileName, kSection, params);
+                     LoadBackgroundSection(m_iniFileName, kSection, params);
+                     LoadToolpathGraphicSection(m_iniFileName, kSection, params);
+                     qvVeskGuiLayoutParams layout;
+                     LoadLayoutSection(m_iniFileName, kSection, layout);
+                     params.SetLayoutParams(layout);
+                     if (m_frame != nullptr)
+                         ApplyFrameCustomizeFlags();
+                 });
 }
 
 void qvVeskGuiController::SaveParams(qvVeskGuiControllerParams& params)

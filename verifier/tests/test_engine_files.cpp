@@ -523,27 +523,33 @@ TEST_F(EngineLoad, MeshColorValues)
     }
 }
 
+// Moves that do not load are reported, the list emptied, and the stock still
+// loads: a move list that does not read, or a move id that is not wholly a
+// number, whose leading part would place the simulation at a move the user
+// never saved.
 TEST_F(EngineLoad, CorruptMovesAreReportedAndTheLoadGoesOn)
 {
     const std::string ini = SaveSample("moves.ini");
-    qvtest::WriteFileBytes(File("moves.mov"), "not a move list");
-    FilesEngine engine;
-    FillMoveList(engine.GetSimulationList(), 4);
-    const std::string output = qvvtest::OutputOf([&] { engine.LoadSimulation(ini); });
-    EXPECT_EQ("ERROR: Can't load moves.\n", output);
-    EXPECT_EQ(0u, engine.GetSimulationList().GetMoveCount());
-    EXPECT_EQ(m_savedStock, engine.StockBytes());
-}
-
-// A move id that is not wholly a number loads no moves: a leading part of it
-// would place the simulation at a move the user never saved.
-TEST_F(EngineLoad, AMoveIdThatDoesNotReadLoadsNoMoves)
-{
-    const std::string ini = SaveSample("badid.ini");
-    for (const char* id : {"7x", "7.0.0", "nan", "inf", "1e999", "abc"})
+    const std::string moves = qvtest::ReadFileBytes(File("moves.mov"));
+    const std::string savedId = IniValue(ini, "MoveID");
+    const struct
     {
-        SCOPED_TRACE(id);
-        SetIniValue(ini, "MoveID", id);
+        const char* moveList; // nullptr: the saved one
+        const char* moveId;   // nullptr: the saved one
+    } cases[] = {
+        {"not a move list", nullptr},
+        {nullptr, "7x"},
+        {nullptr, "7.0.0"},
+        {nullptr, "nan"},
+        {nullptr, "inf"},
+        {nullptr, "1e999"},
+        {nullptr, "abc"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.moveList ? c.moveList : c.moveId);
+        qvtest::WriteFileBytes(File("moves.mov"), c.moveList ? c.moveList : moves);
+        SetIniValue(ini, "MoveID", c.moveId ? c.moveId : savedId);
         FilesEngine engine;
         FillMoveList(engine.GetSimulationList(), 4);
         const std::string output = qvvtest::OutputOf([&] { engine.LoadSimulation(ini); });
