@@ -438,6 +438,9 @@ private:
     // ShutDown has run to its end.
     bool m_shutDownDone;
     qvVeskanMDefNode* m_selectedMachineNode = nullptr;
+    // A number of the settings file was refused: the file is not saved over,
+    // or the defaults that stood in for it would replace the user's values.
+    bool m_settingsRefused = false;
 
     static std::string m_alternateResourceFileName;
 

@@ -312,7 +312,7 @@ void qvVeskGuiController::ShutDown()
                 SaveLayout();
             });
     }
-    if (m_guiCreated)
+    if (m_guiCreated && !m_settingsRefused)
     {
         RunReported(
             [this]

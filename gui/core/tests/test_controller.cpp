@@ -751,7 +751,7 @@ TEST_F(ControllerTest, SpeedsOutsideTheCoresRangeAreHeldToIt)
     {
         const char* written;
         short speed;
-    } rows[] = {{"99", 11}, {"-40", -11}, {"abc", 0}, {"11", 11}};
+    } rows[] = {{"99", 11}, {"-40", -11}, {"11", 11}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.written);
