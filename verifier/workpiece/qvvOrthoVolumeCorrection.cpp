@@ -14,6 +14,9 @@ namespace
 
 const float kNoOrthoChangeMinimum = 3e38f;
 const float kNoOrthoChangeMaximum = -3e38f;
+// Crossings of neighbouring parallel edges this close (in edge lengths) lie
+// on one flat face.
+const double kFlatFaceTolerance = 1e-3;
 
 // A node index of a world coordinate, clamped far enough out to be safe to
 // add to; NaN gives the fallback.
@@ -105,6 +108,88 @@ CubeShare EdgeShares(const qvvSurfaceElementList* const nails[4], double lo, dou
     }
     result.spread = most - least;
     return result;
+}
+
+// Where the nail's one boundary strictly inside (lo, hi) lies, as a share of
+// the edge from lo; -1 with none or more than one.
+double Crossing(const qvvSurfaceElementList* nail, double lo, double hi)
+{
+    if (nail == nullptr)
+        return -1.0;
+    double crossing = -1.0;
+    for (size_t e = 0; e < nail->size(); ++e)
+    {
+        const double h = (*nail)[e].m_height;
+        if (h > lo && h < hi)
+        {
+            if (crossing >= 0.0)
+                return -1.0;
+            crossing = (h - lo) / (hi - lo);
+        }
+    }
+    return crossing;
+}
+
+// Whether the material holds the edge just inside its low or its high end.
+double EndState(const qvvSurfaceElementList* nail, double lo, double hi, bool low)
+{
+    if (nail == nullptr)
+        return 0.0;
+    for (size_t e = 0; e + 1 < nail->size(); e += 2)
+    {
+        const double a = (*nail)[e].m_height;
+        const double b = (*nail)[e + 1].m_height;
+        if (low ? (a <= lo && lo < b) : (a < hi && hi <= b))
+            return 1.0;
+    }
+    return 0.0;
+}
+
+// A cross-section of a cube through a flat face across z (a floor, a top)
+// and a wall across a horizontal direction h: its z-edges at h0 and h1, the
+// z-edges one node beyond them, its h-edges at z0 and z1 and those one node
+// beyond.
+struct EdgeSlice
+{
+    const qvvSurfaceElementList* zEdges[2];
+    const qvvSurfaceElementList* zBeyond[2];
+    const qvvSurfaceElementList* hEdges[2];
+    const qvvSurfaceElementList* hBeyond[2];
+};
+
+// Where a floor or a top meets a wall, both sampled views place the corner
+// halfway across the cube; each crosses one of the faces exactly, which meet
+// at a right angle when both faces go on flat beyond the cube. Then the
+// section parts at the two crossings, each part holding its corner's
+// material. Answers -1 for anything else.
+double SharpEdgeShare(const EdgeSlice& slice, double zlo, double zhi, double hlo, double hhi)
+{
+    const double zCross[2] = {Crossing(slice.zEdges[0], zlo, zhi),
+                              Crossing(slice.zEdges[1], zlo, zhi)};
+    const double hCross[2] = {Crossing(slice.hEdges[0], hlo, hhi),
+                              Crossing(slice.hEdges[1], hlo, hhi)};
+    if ((zCross[0] >= 0.0) == (zCross[1] >= 0.0) || (hCross[0] >= 0.0) == (hCross[1] >= 0.0))
+        return -1.0;
+    const int zSide = zCross[0] >= 0.0 ? 0 : 1;
+    const int hSide = hCross[0] >= 0.0 ? 0 : 1;
+    const double tz = zCross[zSide];
+    const double th = hCross[hSide];
+    const double zNext = Crossing(slice.zBeyond[zSide], zlo, zhi);
+    const double hNext = Crossing(slice.hBeyond[hSide], hlo, hhi);
+    if (!(std::fabs(zNext - tz) <= kFlatFaceTolerance) ||
+        !(std::fabs(hNext - th) <= kFlatFaceTolerance))
+        return -1.0;
+    // The corners' material, as both edges through each see it.
+    const double s00 = 0.5 * (EndState(slice.zEdges[0], zlo, zhi, true) +
+                              EndState(slice.hEdges[0], hlo, hhi, true));
+    const double s10 = 0.5 * (EndState(slice.zEdges[1], zlo, zhi, true) +
+                              EndState(slice.hEdges[0], hlo, hhi, false));
+    const double s01 = 0.5 * (EndState(slice.zEdges[0], zlo, zhi, false) +
+                              EndState(slice.hEdges[1], hlo, hhi, true));
+    const double s11 = 0.5 * (EndState(slice.zEdges[1], zlo, zhi, false) +
+                              EndState(slice.hEdges[1], hlo, hhi, false));
+    return th * tz * s00 + (1.0 - th) * tz * s10 + th * (1.0 - tz) * s01 +
+           (1.0 - th) * (1.0 - tz) * s11;
 }
 
 double NodeAt(const qvVeskanVerifier::FieldCoordinateScaling& scaling, int32_t i)
@@ -281,11 +366,13 @@ double qvvOrthoVolumeCorrection::CellCorrection(const qvvListSurface& xyz,
     const double y1 = NodeAt(ys, j + 1) - zxy.GetOrigin()[2];
     const double cube = static_cast<double>(xs.m_step) * ys.m_step * z.m_step;
 
+    const double z0 = NodeAt(z, 0) - zOffset;
     double correction = 0.0;
     for (int32_t k = k0; k < k1; ++k)
     {
-        const CubeShare alongZ =
-            EdgeShares(columns, NodeAt(z, k) - zOffset, NodeAt(z, k + 1) - zOffset);
+        const double zlo = z0 + static_cast<double>(k) * z.m_step;
+        const double zhi = zlo + z.m_step;
+        const CubeShare alongZ = EdgeShares(columns, zlo, zhi);
         if (alongZ.spread <= 0.0)
             continue;
         const qvvSurfaceElementList* const rows[4] = {yzx.GetNail(j, k), yzx.GetNail(j + 1, k),
@@ -296,14 +383,50 @@ double qvvOrthoVolumeCorrection::CellCorrection(const qvvListSurface& xyz,
                                                        zxy.GetNail(k + 1, i + 1)};
         const CubeShare alongX = EdgeShares(rows, x0, x1);
         const CubeShare alongY = EdgeShares(lines, y0, y1);
-        // The XYZ view stays where its own nails agree best.
-        if (alongZ.spread <= std::min(alongX.spread, alongY.spread))
-            continue;
-        double share = 0.5 * (alongX.share + alongY.share);
-        if (alongX.spread < alongY.spread)
-            share = alongX.share;
-        else if (alongY.spread < alongX.spread)
-            share = alongY.share;
+        const double across = std::min(alongX.spread, alongY.spread);
+        double share = -1.0;
+        // A floor or a top meeting a wall: both kinds of edges disagree.
+        if (across > 0.0 && alongX.spread != alongY.spread)
+        {
+            double sum = 0.0;
+            for (int side = 0; side < 2 && sum >= 0.0; ++side)
+            {
+                double part = -1.0;
+                if (alongY.spread < alongX.spread)
+                {
+                    // The section at x_i or x_i+1 across y.
+                    const EdgeSlice slice = {
+                        {columns[side], columns[2 + side]},
+                        {xyz.GetNail(i + side, j - 1), xyz.GetNail(i + side, j + 2)},
+                        {lines[side], lines[2 + side]},
+                        {zxy.GetNail(k - 1, i + side), zxy.GetNail(k + 2, i + side)}};
+                    part = SharpEdgeShare(slice, zlo, zhi, y0, y1);
+                }
+                else
+                {
+                    // The section at y_j or y_j+1 across x.
+                    const EdgeSlice slice = {
+                        {columns[2 * side], columns[2 * side + 1]},
+                        {xyz.GetNail(i - 1, j + side), xyz.GetNail(i + 2, j + side)},
+                        {rows[side], rows[2 + side]},
+                        {yzx.GetNail(j + side, k - 1), yzx.GetNail(j + side, k + 2)}};
+                    part = SharpEdgeShare(slice, zlo, zhi, x0, x1);
+                }
+                sum = part < 0.0 ? -1.0 : sum + 0.5 * part;
+            }
+            share = sum;
+        }
+        if (share < 0.0)
+        {
+            // The XYZ view stays where its own nails agree best.
+            if (alongZ.spread <= across)
+                continue;
+            share = 0.5 * (alongX.share + alongY.share);
+            if (alongX.spread < alongY.spread)
+                share = alongX.share;
+            else if (alongY.spread < alongX.spread)
+                share = alongY.share;
+        }
         correction += (share - alongZ.share) * cube;
     }
     return correction;
