@@ -556,7 +556,9 @@ std::vector<MilledShape> MilledShapes()
     return {
         {"SlotAlongX", {P3(20.25f, 25.3f, 0), P3(80.25f, 25.3f, 0)}, 5.0f, StadiumArea(60)},
         {"SlotAlongY", {P3(50.3f, 10.25f, 0), P3(50.3f, 40.25f, 0)}, 5.0f, StadiumArea(30)},
-        {"DiagonalSlot", {diagonal, P3(diagonal.x + 21, diagonal.y + 28, 0)}, 5.0f,
+        {"DiagonalSlot",
+         {diagonal, P3(diagonal.x + 21, diagonal.y + 28, 0)},
+         5.0f,
          StadiumArea(35)},
         {"Pocket",
          {P3(px, py, 0), P3(px + w, py, 0), P3(px + w, py + h, 0), P3(px, py + h, 0),
@@ -601,16 +603,16 @@ TEST_P(ThreeViewMilledVolume, IsTheClosedFormWithinHalfAPercent)
         << "off by " << 100 * (taken - removed) / removed << " %";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ShapesAndPrecisions, ThreeViewMilledVolume,
-    ::testing::Combine(::testing::Range<size_t>(0, 4), ::testing::ValuesIn(kMilledPrecisions)),
-    [](const ::testing::TestParamInfo<std::tuple<size_t, float>>& info)
-    {
-        const int micrometres =
-            static_cast<int>(std::lround(std::get<1>(info.param) * 1000.0f));
-        return std::string(MilledShapes()[std::get<0>(info.param)].name) + "At" +
-               std::to_string(micrometres) + "um";
-    });
+INSTANTIATE_TEST_SUITE_P(ShapesAndPrecisions, ThreeViewMilledVolume,
+                         ::testing::Combine(::testing::Range<size_t>(0, 4),
+                                            ::testing::ValuesIn(kMilledPrecisions)),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, float>>& info)
+                         {
+                             const int micrometres =
+                                 static_cast<int>(std::lround(std::get<1>(info.param) * 1000.0f));
+                             return std::string(MilledShapes()[std::get<0>(info.param)].name) +
+                                    "At" + std::to_string(micrometres) + "um";
+                         });
 
 } // namespace
 

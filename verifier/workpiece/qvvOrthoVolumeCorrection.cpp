@@ -39,8 +39,8 @@ void NodesInside(const qvVeskanVerifier::FieldCoordinateScaling& scaling, double
     if (!(step > 0.0) || !(hi > lo))
         return;
     const double a = std::max(0.0, std::floor((lo - scaling.m_origin) / step) + 1.0);
-    const double b = std::min(static_cast<double>(scaling.m_count),
-                              std::ceil((hi - scaling.m_origin) / step));
+    const double b =
+        std::min(static_cast<double>(scaling.m_count), std::ceil((hi - scaling.m_origin) / step));
     if (a < b)
     {
         first = static_cast<int32_t>(a);
@@ -261,8 +261,7 @@ void qvvOrthoVolumeCorrection::ExtendChangedRegion(const qvvFloatBox& box)
 void qvvOrthoVolumeCorrection::Update(const qvvListSurface& xyz, const qvvListSurface& yzx,
                                       const qvvListSurface& zxy)
 {
-    const bool changed =
-        m_changedMin[0] <= m_changedMax[0] && m_changedMin[1] <= m_changedMax[1];
+    const bool changed = m_changedMin[0] <= m_changedMax[0] && m_changedMin[1] <= m_changedMax[1];
     if (m_initialized && changed)
     {
         const qvVeskanVerifier::FieldCoordinateScaling& x = xyz.GetXScaling();
@@ -296,8 +295,7 @@ double qvvOrthoVolumeCorrection::GetCorrection() const
     return sum;
 }
 
-void qvvOrthoVolumeCorrection::ComputeGroups(const qvvListSurface& xyz,
-                                             const qvvListSurface& yzx,
+void qvvOrthoVolumeCorrection::ComputeGroups(const qvvListSurface& xyz, const qvvListSurface& yzx,
                                              const qvvListSurface& zxy, int32_t gx0, int32_t gx1,
                                              int32_t gy0, int32_t gy1)
 {
@@ -319,9 +317,8 @@ double qvvOrthoVolumeCorrection::CellCorrection(const qvvListSurface& xyz,
                                                 const qvvListSurface& zxy, int32_t i,
                                                 int32_t j) const
 {
-    const qvvSurfaceElementList* const columns[4] = {xyz.GetNail(i, j), xyz.GetNail(i + 1, j),
-                                                     xyz.GetNail(i, j + 1),
-                                                     xyz.GetNail(i + 1, j + 1)};
+    const qvvSurfaceElementList* const columns[4] = {
+        xyz.GetNail(i, j), xyz.GetNail(i + 1, j), xyz.GetNail(i, j + 1), xyz.GetNail(i + 1, j + 1)};
     if (SameMaterial(columns[0], columns[1]) && SameMaterial(columns[0], columns[2]) &&
         SameMaterial(columns[0], columns[3]))
         return 0.0;
@@ -353,8 +350,8 @@ double qvvOrthoVolumeCorrection::CellCorrection(const qvvListSurface& xyz,
 
     const qvVeskanVerifier::FieldCoordinateScaling& z = yzx.GetYScaling();
     const double zOffset = xyz.GetOrigin()[2];
-    const int32_t k0 = std::max(
-        0, OrthoNodeIndex(std::floor((lo + zOffset - z.m_origin) / z.m_step), z.m_count));
+    const int32_t k0 =
+        std::max(0, OrthoNodeIndex(std::floor((lo + zOffset - z.m_origin) / z.m_step), z.m_count));
     const int32_t k1 = std::min(
         z.m_count - 1, OrthoNodeIndex(std::ceil((hi + zOffset - z.m_origin) / z.m_step), 0));
 

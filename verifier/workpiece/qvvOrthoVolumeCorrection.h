@@ -19,9 +19,12 @@ class qvvListSurface;
 // edges of one lattice, and the view whose nails cross a wall measures it
 // exactly. So in each lattice cube where the XYZ view's four nails disagree,
 // the cube's share is taken from the view whose four parallel nails agree
-// best (they all cross the same face there), and the difference to the XYZ
-// view's share is kept per group of cells, so that after a cut only the
-// groups under the changed region are summed again.
+// best (they all cross the same face there); where a floor or a top meets a
+// wall, from both faces' exact crossings. The difference to the XYZ view's
+// share is kept per group of cells, so that after a cut only the groups
+// under the changed region are summed again. It stays an estimate: its
+// error falls with the cell size (faster than a single view's), it is not
+// zero.
 class qvvOrthoVolumeCorrection
 {
 public:
@@ -31,12 +34,10 @@ public:
     // across the XYZ view's nails (x and y): the cells beyond the first and
     // the last node inside it are left to the XYZ view's own sum, which
     // reaches to the bounds. Null: every cell of the grid.
-    void Initialize(const qvvListSurface& xyz, const qvvListSurface& yzx,
-                    const qvvListSurface& zxy, const qvvFloatBox* material,
-                    int32_t groupSize);
+    void Initialize(const qvvListSurface& xyz, const qvvListSurface& yzx, const qvvListSurface& zxy,
+                    const qvvFloatBox* material, int32_t groupSize);
     // Recomputes the groups under the changed region and empties it.
-    void Update(const qvvListSurface& xyz, const qvvListSurface& yzx,
-                const qvvListSurface& zxy);
+    void Update(const qvvListSurface& xyz, const qvvListSurface& yzx, const qvvListSurface& zxy);
     // Widens the changed region by a box in world x and y.
     void ExtendChangedRegion(const qvvFloatBox& box);
     void Reset();
