@@ -317,8 +317,12 @@ double qvvOrthoVolumeCorrection::CellCorrection(const qvvListSurface& xyz,
                                                 const qvvListSurface& zxy, int32_t i,
                                                 int32_t j) const
 {
-    const qvvSurfaceElementList* const columns[4] = {
-        xyz.GetNail(i, j), xyz.GetNail(i + 1, j), xyz.GetNail(i, j + 1), xyz.GetNail(i + 1, j + 1)};
+    // The cell and its neighbours lie inside the grid: read the nails
+    // directly.
+    const size_t countX = static_cast<size_t>(xyz.GetXScaling().m_count);
+    const size_t at = static_cast<size_t>(j) * countX + static_cast<size_t>(i);
+    const qvvSurfaceElementList* const columns[4] = {xyz[at], xyz[at + 1], xyz[at + countX],
+                                                     xyz[at + countX + 1]};
     if (SameMaterial(columns[0], columns[1]) && SameMaterial(columns[0], columns[2]) &&
         SameMaterial(columns[0], columns[3]))
         return 0.0;
