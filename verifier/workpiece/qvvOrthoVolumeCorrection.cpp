@@ -2,6 +2,7 @@
 
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
+#include "verifier/workpiece/qvvVolumeComputation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,6 +229,11 @@ void qvvOrthoVolumeCorrection::Initialize(const qvvListSurface& xyz, const qvvLi
         yzx.GetYScaling().m_count != zxy.GetXScaling().m_count || yzx.GetYScaling().m_count < 2)
         return;
     m_groupSize = groupSize;
+    m_counts[0] = x.m_count;
+    m_counts[1] = y.m_count;
+    m_counts[2] = yzx.GetYScaling().m_count;
+    if (!SameLattice(xyz, yzx, zxy))
+        return;
     if (material != nullptr)
     {
         int32_t end = 0;
@@ -262,6 +268,10 @@ void qvvOrthoVolumeCorrection::Update(const qvvListSurface& xyz, const qvvListSu
                                       const qvvListSurface& zxy)
 {
     const bool changed = m_changedMin[0] <= m_changedMax[0] && m_changedMin[1] <= m_changedMax[1];
+    // A grid rebuilt with other counts is not the one the groups describe;
+    // its cells would be read beyond its nails.
+    if (m_initialized && !SameLattice(xyz, yzx, zxy))
+        throw qvvVolumeComputation::InitializationException();
     if (m_initialized && changed)
     {
         const qvVeskanVerifier::FieldCoordinateScaling& x = xyz.GetXScaling();
@@ -285,6 +295,17 @@ void qvvOrthoVolumeCorrection::Update(const qvvListSurface& xyz, const qvvListSu
     }
     m_changedMin[0] = m_changedMin[1] = kNoOrthoChangeMinimum;
     m_changedMax[0] = m_changedMax[1] = kNoOrthoChangeMaximum;
+}
+
+bool qvvOrthoVolumeCorrection::SameLattice(const qvvListSurface& xyz, const qvvListSurface& yzx,
+                                           const qvvListSurface& zxy) const
+{
+    const uint64_t x = static_cast<uint64_t>(m_counts[0]);
+    const uint64_t y = static_cast<uint64_t>(m_counts[1]);
+    const uint64_t z = static_cast<uint64_t>(m_counts[2]);
+    return xyz.GetXScaling().m_count == m_counts[0] && xyz.GetYScaling().m_count == m_counts[1] &&
+           yzx.GetYScaling().m_count == m_counts[2] && xyz.size() >= x * y && yzx.size() >= y * z &&
+           zxy.size() >= z * x;
 }
 
 double qvvOrthoVolumeCorrection::GetCorrection() const

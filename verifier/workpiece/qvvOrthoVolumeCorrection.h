@@ -36,7 +36,9 @@ public:
     // reaches to the bounds. Null: every cell of the grid.
     void Initialize(const qvvListSurface& xyz, const qvvListSurface& yzx, const qvvListSurface& zxy,
                     const qvvFloatBox* material, int32_t groupSize);
-    // Recomputes the groups under the changed region and empties it.
+    // Recomputes the groups under the changed region and empties it; throws
+    // qvvVolumeComputation::InitializationException for views whose grid is
+    // no longer the one it was initialised on.
     void Update(const qvvListSurface& xyz, const qvvListSurface& yzx, const qvvListSurface& zxy);
     // Widens the changed region by a box in world x and y.
     void ExtendChangedRegion(const qvvFloatBox& box);
@@ -50,6 +52,8 @@ private:
     void ComputeGroups(const qvvListSurface& xyz, const qvvListSurface& yzx,
                        const qvvListSurface& zxy, int32_t gx0, int32_t gx1, int32_t gy0,
                        int32_t gy1);
+    bool SameLattice(const qvvListSurface& xyz, const qvvListSurface& yzx,
+                     const qvvListSurface& zxy) const;
     double CellCorrection(const qvvListSurface& xyz, const qvvListSurface& yzx,
                           const qvvListSurface& zxy, int32_t i, int32_t j) const;
 
@@ -57,6 +61,8 @@ private:
     int32_t m_groupSize = 1;
     int32_t m_groupsX = 0;
     int32_t m_groupsY = 0;
+    // Node counts along x, y and z at initialisation.
+    int32_t m_counts[3] = {0, 0, 0};
     // The cells corrected: first and end (exclusive) along x and y.
     int32_t m_cells[4] = {0, 0, 0, 0};
     std::vector<double> m_groups;
