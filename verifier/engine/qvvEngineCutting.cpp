@@ -150,7 +150,7 @@ void qvvEngine::StartStopwatch()
 
 bool qvvEngine::IsMoveSimulationDisabled()
 {
-    if (!qvvEngineDebug::GetInstance()->DisableMoveSimulation)
+    if (!qvvEngineDebug::Current().DisableMoveSimulation)
         return false;
     if (!m_moveSimulationOffWarned)
     {
@@ -163,7 +163,7 @@ bool qvvEngine::IsMoveSimulationDisabled()
 
 bool qvvEngine::IsCollisionResultDisabled()
 {
-    if (!qvvEngineDebug::GetInstance()->DisableColResult)
+    if (!qvvEngineDebug::Current().DisableColResult)
         return false;
     if (!m_collisionResultOffWarned)
     {
@@ -199,7 +199,10 @@ qvvToolMove* qvvEngine::AppendNewMove(qvvToolTrace* trace)
 qvVeskanVerifier::VerificationResult
 qvvEngine::MakeVerificationResult(const MoveCuttingResult& result, const qvvToolMove& move)
 {
-    const misc::qvAutoPointer<qvvTool> tool = m_simulationList.GetTool(move);
+    // Read for every move of a batch: the list's own pointer, not a copy.
+    const misc::qvAutoPointer<qvvTool>& tool = m_simulationList.GetToolEntry(move)->m_tool;
+    if (tool.IsNull())
+        misc::ThrowNullPointerAccess();
     const ElementResultFlags combined = result.GetCombinedFlags();
     VerificationResult answer;
     answer.m_collisionMask = 0;

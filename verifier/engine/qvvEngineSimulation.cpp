@@ -234,6 +234,7 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
     ProgressThrottle throttle;
     throttle.Start(progress, plannedReports, true);
 
+    const bool turningState = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece) != nullptr;
     const bool parallel = allowParallel && !workpiece.HasCuttingResultCallback() &&
                           tracker == nullptr && !debug.Discrete5x;
     m_cuttingResults.reserve(count);
@@ -295,7 +296,8 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
                         PendingWholeWorkpieceEvents(list, runEnd).empty() ? -1 : runEnd;
                 }
 
-                for (uint32_t index = runStart; index < runEnd; ++index)
+                // Only a dexel workpiece keeps a turning state.
+                for (uint32_t index = runStart; turningState && index < runEnd; ++index)
                 {
                     const qvvToolMove& move = *list.GetMove(index);
                     const misc::qvAutoPointer<qvvTool> tool = list.GetTool(move);
@@ -325,10 +327,12 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
         throw;
     }
 
-    for (const MoveCuttingResult& result : m_cuttingResults)
-        MarkCutRegion(workpiece, result, smooth);
     for (size_t i = 0; i < m_cuttingResults.size(); ++i)
-        list.GetMove(first + i)->SetCutState(CutStateOf(m_cuttingResults[i].GetCombinedFlags()));
+    {
+        const MoveCuttingResult& result = m_cuttingResults[i];
+        MarkCutRegion(workpiece, result, smooth);
+        list.GetMove(first + i)->SetCutState(CutStateOf(result.GetCombinedFlags()));
+    }
 
     if (qvvExtFieldWorkpiece* extField = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece))
     {
