@@ -2,16 +2,22 @@
 // against a frame that only checks its blocks, the same full redraw in
 // deviation colouring with the target comparison done inside Draw, and the
 // pick behind Select, from the depth read to the surface point of the views.
+// A cut stock of 5 M triangles fills a 1024 x 1024 view at one nail a pixel:
+// redrawn unchanged and after a colour change.
 #include "bench/qvvBenchPixelView.h"
+#include "foundation/tools/qvMills.h"
 #include "platform/qvGL.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvSurfaceSelection.h"
+#include "verifier/render/qvvSimpleTriangulator.h"
 #include "verifier/tests/qvvTestMeshes.h"
 #include "verifier/util/qvvTurningSpindleState.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -65,6 +71,118 @@ void DrawFullRedraw(benchmark::State& state)
     }
 }
 BENCHMARK(DrawFullRedraw)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// 400 x 400 at 0.25: 1601 x 1601 nails, 5.1 M triangles, all of them cut by
+// a ball raster along a wave, seen from above as the window's host lights
+// it (one light, both sides lit). Made once: the cut takes seconds.
+constexpr int kLargeViewport = 1024;
+constexpr float kLargeSize = 400.0f;
+
+struct LargeStock
+{
+    LargeStock()
+    {
+        engine.ForceDataModel(qvVeskanVerifier::QVV_FM_FIELD);
+        engine.SetPrecision(0.25f);
+        engine.SetStockCube(0, 0, -10, kLargeSize, kLargeSize, 10);
+        const measures::qvUnitsFactory::Units metric = measures::qvUnitsFactory::METRIC;
+        const double diameter = 4.0;
+        engine.SetTool(
+            cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvSpherMill(
+                diameter, cadcam::qvHolderDefinition<double>(30, 20, metric), 40, 15,
+                cadcam::qvArborDefinition<double>(10, 10, metric),
+                cadcam::qvTypedRevolvedTool::qvShoulderDefinitionExtender(diameter, 15, metric),
+                metric))),
+            1);
+        const auto wave = [](float x, float y)
+        { return 7.0f + 2.0f * std::sin(x / 23.0f) * std::cos(y / 31.0f); };
+        const auto at = [&](float x, float y)
+        {
+            return MATH::Frame<float>(cadcam::qvTPoint3d<float>(x, y, wave(x, y)),
+                                      MATH::Quaternion<float>());
+        };
+        qvVeskanVerifier::VerificationResultVector results;
+        for (float y = -1.0f; y <= kLargeSize + 1.0f; y += 1.5f)
+        {
+            for (float x = -2.0f; x < kLargeSize + 2.0f; x += 4.0f)
+                engine.BufferedCut(at(x, y), at(x + 4.0f, y));
+            results.clear();
+            engine.SimulateBufferedCuts(results);
+        }
+        engine.SetDrawMode(qvVeskanVerifier::WDM_SOLID);
+    }
+
+    Verifier::qvvEngine engine;
+};
+
+void LargeStockView(const platform::gl::GLApi& gl)
+{
+    gl.Viewport(0, 0, kLargeViewport, kLargeViewport);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.Ortho(-2, kLargeSize + 2, -2, kLargeSize + 2, -100, 100);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    const GLfloat position[4] = {0.25f, 0.35f, 1.0f, 0.0f};
+    const GLfloat diffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};
+    const GLfloat ambient[4] = {0.35f, 0.35f, 0.35f, 1.0f};
+    gl.Lightfv(GL_LIGHT0, GL_POSITION, position);
+    gl.Lightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    gl.Lightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    gl.LightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    gl.Enable(GL_NORMALIZE);
+    gl.Enable(GL_LIGHT0);
+    gl.Enable(GL_DEPTH_TEST);
+}
+
+// Argument 1: every frame changes the mesh colour, so that every block is
+// built and uploaded again; 0: the unchanged stock.
+void DrawLargeStock(benchmark::State& state)
+{
+    const auto view = qvvbench::OpenPixelView(state, kLargeViewport);
+    if (!view)
+        return;
+    static std::unique_ptr<LargeStock> stock;
+    if (!stock)
+        stock.reset(new LargeStock());
+    const platform::gl::GLApi& gl = platform::gl::SystemApi();
+    LargeStockView(gl);
+    const bool rebuild = state.range(0) != 0;
+    bool even = false;
+    stock->engine.SetMeshColor(0.55f, 0.5f, 0.5f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stock->engine.Draw();
+    gl.Finish();
+    for (auto _ : state)
+    {
+        if (rebuild)
+        {
+            even = !even;
+            stock->engine.SetMeshColor(even ? 0.5f : 0.6f, 0.5f, 0.5f, 1.0f);
+        }
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        stock->engine.Draw();
+        gl.Finish();
+    }
+    const Verifier::qvvSimpleTriangulator* renderer =
+        dynamic_cast<const Verifier::qvvSimpleTriangulator*>(
+            stock->engine.GetActiveWorkpiece()->GetRenderer().GetPointer());
+    if (renderer != nullptr)
+    {
+        int64_t indices = 0;
+        for (int32_t count : renderer->GetBlockBuffers().GetIndexCounts())
+            indices += count;
+        state.counters["triangles"] = double(indices / 3);
+        state.counters["stride"] = renderer->GetNailStride();
+    }
+}
+BENCHMARK(DrawLargeStock)
+    ->ArgName("rebuild")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // A frame without changes draws the blocks' lists as they are.
 void DrawUnchanged(benchmark::State& state)

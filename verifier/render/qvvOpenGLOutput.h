@@ -67,6 +67,11 @@ public:
     void DrawSectionCap(qvvWorkpiece& workpiece, const qvvSectionPlane& plane);
     // The first clip plane not enabled (GL_CLIP_PLANE0 + i).
     uint32_t AllocateClipPlane() const;
+    // Whether the eye (the centre of an orthographic or perspective
+    // projection, column-major matrices) lies strictly on the side of the
+    // world plane a x + b y + c z + d > 0; false for any other projection.
+    static bool IsEyeOnPlaneSide(const double modelView[16], const double projection[16],
+                                 const double plane[4]);
 
     void DrawPointLabel(const Point& point, const Point& direction, float pixels,
                         const std::string& text) override;
