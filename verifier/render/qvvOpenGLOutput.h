@@ -11,6 +11,7 @@
 namespace Verifier
 {
 
+class qvvExtWorkpieceRenderer;
 class qvvSimpleTriangulator;
 class qvvText;
 
@@ -53,12 +54,20 @@ public:
     void DrawWorkpieceByKind(const WorkpieceDrawRequest& request);
     // One display list per render block, rebuilt only while the block is
     // marked changed; a block whose drawing throws stays marked, list-less.
-    // The height field's nail stride for this picture; blocks built at
-    // another stride are marked changed.
+    // The nail stride of the height field's or the extended field's
+    // renderer for this picture; blocks built at another stride are marked
+    // changed.
     void ChooseHeightFieldStride(qvvSimpleTriangulator& renderer,
                                  std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
                                  qvvWorkpiece& workpiece, const float origin[3],
                                  const float step[3]);
+    void ChooseExtFieldStride(qvvExtWorkpieceRenderer& renderer,
+                              std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
+                              qvvWorkpiece& workpiece, const float origin[3], const float step[3]);
+    // The largest stride up to the limit at which a run of nails of the
+    // workpiece's grid spans at most a pixel of the current viewport.
+    int ChoosePictureNailStride(qvvWorkpiece& workpiece, const float origin[3], const float step[3],
+                                int limit) const;
     void DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
                               qvvWorkpiece& workpiece, const float origin[3], const float step[3],
                               qvVeskanVerifierProgressHandler* progress);

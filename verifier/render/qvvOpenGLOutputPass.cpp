@@ -3,6 +3,7 @@
 #include "platform/qvGL.h"
 #include "verifier/render/qvv3OrthoWorkpieceRendererKR.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
+#include "verifier/render/qvvExtWorkpieceRenderer.h"
 #include "verifier/render/qvvOpenGLOutput.h"
 #include "verifier/render/qvvParallelFor.h"
 #include "verifier/render/qvvRotationalFieldRenderer.h"
@@ -292,10 +293,8 @@ void qvvOpenGLOutput::DrawWorkpieceByKind(const WorkpieceDrawRequest& request)
     DrawRenderSubVolumes(*blocks, workpiece, origin, step, request.m_progress);
 }
 
-void qvvOpenGLOutput::ChooseHeightFieldStride(qvvSimpleTriangulator& renderer,
-                                              std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
-                                              qvvWorkpiece& workpiece, const float origin[3],
-                                              const float step[3])
+int qvvOpenGLOutput::ChoosePictureNailStride(qvvWorkpiece& workpiece, const float origin[3],
+                                             const float step[3], int limit) const
 {
     GLint viewport[4] = {0, 0, 0, 0};
     platform::gl::Api().GetIntegerv(GL_VIEWPORT, viewport);
@@ -303,18 +302,49 @@ void qvvOpenGLOutput::ChooseHeightFieldStride(qvvSimpleTriangulator& renderer,
     const float low[3] = {0.0f, 0.0f, 0.0f};
     const float high[3] = {workpiece.GetNailCountX() - 1.0f, workpiece.GetNailCountY() - 1.0f,
                            workpiece.GetSize()[2]};
-    const int stride = std::min(renderer.GetNailStrideLimit(),
-                                qvvSimpleTriangulator::ChooseNailStride(
-                                    m_modelView, m_projection, window, origin, step, low, high));
-    renderer.SetNailStride(stride);
-    // A block built at another stride no longer fits the picture (too
-    // coarse) or its neighbours (their common edges would not meet).
+    return std::min(limit, qvvSimpleTriangulator::ChooseNailStride(
+                               m_modelView, m_projection, window, origin, step, low, high));
+}
+
+namespace
+{
+
+// A block built at another stride no longer fits the picture (too coarse)
+// or its neighbours (their common edges would not meet).
+template <class Renderer>
+void MarkOtherStrides(const Renderer& renderer, std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
+                      int stride)
+{
     for (size_t b = 0; b < subVolumes.size(); ++b)
     {
         const int built = renderer.GetBlockStride(static_cast<int32_t>(b));
         if (subVolumes[b].m_changed == 0 && built != 0 && built != stride)
             subVolumes[b].m_changed = 1;
     }
+}
+
+} // namespace
+
+void qvvOpenGLOutput::ChooseHeightFieldStride(qvvSimpleTriangulator& renderer,
+                                              std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
+                                              qvvWorkpiece& workpiece, const float origin[3],
+                                              const float step[3])
+{
+    const int stride =
+        ChoosePictureNailStride(workpiece, origin, step, renderer.GetNailStrideLimit());
+    renderer.SetNailStride(stride);
+    MarkOtherStrides(renderer, subVolumes, stride);
+}
+
+void qvvOpenGLOutput::ChooseExtFieldStride(qvvExtWorkpieceRenderer& renderer,
+                                           std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
+                                           qvvWorkpiece& workpiece, const float origin[3],
+                                           const float step[3])
+{
+    const int stride =
+        ChoosePictureNailStride(workpiece, origin, step, renderer.GetNailStrideLimit());
+    renderer.SetNailStride(stride);
+    MarkOtherStrides(renderer, subVolumes, stride);
 }
 
 void qvvOpenGLOutput::DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
@@ -337,6 +367,9 @@ void qvvOpenGLOutput::DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>
         if (heightField->GetBlockBuffers().AreBuffersSupported())
             ChooseHeightFieldStride(*heightField, subVolumes, workpiece, origin, step);
     }
+    qvvExtWorkpieceRenderer* extField = dynamic_cast<qvvExtWorkpieceRenderer*>(&renderer);
+    if (extField != nullptr)
+        ChooseExtFieldStride(*extField, subVolumes, workpiece, origin, step);
     const std::shared_ptr<const qvvEngineDebug> debug = qvvEngineDebug::GetInstance();
     // Asked only once a block is drawn again.
     int deviationScheme = -1;
@@ -384,6 +417,8 @@ void qvvOpenGLOutput::DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>
         qvvOpenGLRenderSubVolume& block = subVolumes[i];
         if (heightField != nullptr)
             heightField->SetCurrentBlock(static_cast<int32_t>(i));
+        if (extField != nullptr)
+            extField->SetCurrentBlock(static_cast<int32_t>(i));
         bool fresh = false;
         if (block.m_changed != 0)
         {
