@@ -12,6 +12,7 @@
 #include "platform/qvGL.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvSurfaceSelection.h"
+#include "verifier/render/qvvExtWorkpieceRenderer.h"
 #include "verifier/render/qvvSimpleTriangulator.h"
 #include "verifier/tests/qvvTestMeshes.h"
 #include "verifier/util/qvvTurningSpindleState.h"
@@ -236,8 +237,9 @@ void ExtendedView(const platform::gl::GLApi& gl, int pixels)
     gl.Enable(GL_DEPTH_TEST);
 }
 
-// Argument: the picture's size in pixels. Every frame changes the mesh
-// colour, so that every block is drawn again.
+// Arguments: the picture's size in pixels; rebuild 1: every frame changes
+// the mesh colour, so that every block is drawn again, 0: the unchanged
+// stock.
 void DrawExtendedStock(benchmark::State& state)
 {
     const int pixels = static_cast<int>(state.range(0));
@@ -247,20 +249,29 @@ void DrawExtendedStock(benchmark::State& state)
     ExtendedStock& stock = Extended();
     const platform::gl::GLApi& gl = platform::gl::SystemApi();
     ExtendedView(gl, pixels);
+    const bool rebuild = state.range(1) != 0;
     bool even = false;
+    stock.engine.SetMeshColor(0.55f, 0.5f, 0.5f, 1.0f);
+    stock.engine.Draw();
     for (auto _ : state)
     {
         even = !even;
-        stock.engine.SetMeshColor(even ? 0.5f : 0.6f, 0.5f, 0.5f, 1.0f);
+        if (rebuild)
+            stock.engine.SetMeshColor(even ? 0.5f : 0.6f, 0.5f, 0.5f, 1.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         stock.engine.Draw();
         gl.Finish();
     }
+    if (const auto* renderer = dynamic_cast<const Verifier::qvvExtWorkpieceRenderer*>(
+            stock.engine.GetActiveWorkpiece()->GetRenderer().GetPointer()))
+        state.counters["stride"] = renderer->GetNailStride();
 }
 BENCHMARK(DrawExtendedStock)
-    ->ArgName("pixels")
-    ->Arg(1024)
-    ->Arg(256)
+    ->ArgNames({"pixels", "rebuild"})
+    ->Args({1024, 1})
+    ->Args({256, 1})
+    ->Args({1024, 0})
+    ->Args({256, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

@@ -309,12 +309,14 @@ int qvvOpenGLOutput::ChoosePictureNailStride(qvvWorkpiece& workpiece, const floa
 namespace
 {
 
-// A block built at another stride no longer fits the picture (too coarse)
-// or its neighbours (their common edges would not meet).
+// The renderer's stride for the picture. A block built at another stride
+// no longer fits the picture (too coarse) or its neighbours (their common
+// edges would not meet): it is marked changed.
 template <class Renderer>
-void MarkOtherStrides(const Renderer& renderer, std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
-                      int stride)
+void ApplyNailStride(Renderer& renderer, std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
+                     int stride)
 {
+    renderer.SetNailStride(stride);
     for (size_t b = 0; b < subVolumes.size(); ++b)
     {
         const int built = renderer.GetBlockStride(static_cast<int32_t>(b));
@@ -330,10 +332,9 @@ void qvvOpenGLOutput::ChooseHeightFieldStride(qvvSimpleTriangulator& renderer,
                                               qvvWorkpiece& workpiece, const float origin[3],
                                               const float step[3])
 {
-    const int stride =
-        ChoosePictureNailStride(workpiece, origin, step, renderer.GetNailStrideLimit());
-    renderer.SetNailStride(stride);
-    MarkOtherStrides(renderer, subVolumes, stride);
+    ApplyNailStride(
+        renderer, subVolumes,
+        ChoosePictureNailStride(workpiece, origin, step, renderer.GetNailStrideLimit()));
 }
 
 void qvvOpenGLOutput::ChooseExtFieldStride(qvvExtWorkpieceRenderer& renderer,
@@ -341,10 +342,9 @@ void qvvOpenGLOutput::ChooseExtFieldStride(qvvExtWorkpieceRenderer& renderer,
                                            qvvWorkpiece& workpiece, const float origin[3],
                                            const float step[3])
 {
-    const int stride =
-        ChoosePictureNailStride(workpiece, origin, step, renderer.GetNailStrideLimit());
-    renderer.SetNailStride(stride);
-    MarkOtherStrides(renderer, subVolumes, stride);
+    ApplyNailStride(
+        renderer, subVolumes,
+        ChoosePictureNailStride(workpiece, origin, step, renderer.GetNailStrideLimit()));
 }
 
 void qvvOpenGLOutput::DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
