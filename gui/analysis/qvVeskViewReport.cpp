@@ -17,7 +17,7 @@
 namespace
 {
 
-const char* const kTextSection = "qvVeskan";
+const char* const kReportTextSection = "qvVeskan";
 const char* const kCommentSeparator = "<EOC>";
 const int kCollisionType = 2;
 const int kGougeType = 10;
@@ -126,7 +126,7 @@ qvVeskViewReport::AddOutOfRange(const std::string& text,
     if (index < 0 || index > 2)
         return std::string();
     return AddEvent(move, operation, kOutOfRangeTypes[index],
-                    GetResourceText(kOutOfRangeTexts[index], kTextSection) + " " + text);
+                    GetResourceText(kOutOfRangeTexts[index], kReportTextSection) + " " + text);
 }
 
 std::string
@@ -140,8 +140,8 @@ qvVeskViewReport::AddVerificationFailure(const opCollection::qvVeskanOperationIt
     {
         if ((kinds & (1u << bit)) == 0)
             continue;
-        const std::string message = GetResourceText(kVerificationTexts[bit], kTextSection) + " (" +
-                                    first + " - " + second + ")";
+        const std::string message = GetResourceText(kVerificationTexts[bit], kReportTextSection) +
+                                    " (" + first + " - " + second + ")";
         AddEvent(move, operation, kFirstVerificationType + static_cast<int>(bit), message,
                  {first, second}, {});
         messages += message + "\n";

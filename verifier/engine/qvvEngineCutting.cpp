@@ -6,6 +6,7 @@
 #include "verifier/engine/qvvEngineTexts.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/util/qvvNcLogger.h"
 #include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvToolTrace.h"
@@ -31,11 +32,6 @@ std::atomic<float> g_spindleSpeed{0.0f};
 const char* const kBufferedMoves =
     "There are buffered moves, that were not simulated yet. Can't simulate the current single "
     "move directly, call SimulateBufferedMoves() first!";
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "verifier/simulation/qvvParallelMoveSimulator.h"
 #include "verifier/util/ProgressThrottle.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
@@ -31,11 +32,6 @@ typedef qvvToolMoveSimulationList::Event Event;
 const uint32_t kProgressPackets = 100;
 // What the handler is told a batch of moves is.
 const int32_t kBatchStepKind = 7;
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
 
 // 1 collided, else 0 changed, else -1.
 int32_t CutStateOf(const ElementResultFlags& combined)

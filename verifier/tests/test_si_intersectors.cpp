@@ -1086,16 +1086,29 @@ bool LowestOfPose(const RevolvedTool& tool, V3 p, V3 u, double x, double y, doub
     const double reach = tool.length + 1.0;
     double lo = p.z - reach, hi = p.z + reach;
     auto g = [&](double zz) { return Outside(tool, p, u, V3{x, y, zz}); };
+    // Each step keeps one probe of the last: k * k = 1 - k puts it where the
+    // new bracket wants it, so one new evaluation a step suffices.
     const double k = 0.5 * (std::sqrt(5.0) - 1.0);
     double a = hi - k * (hi - lo), b = lo + k * (hi - lo);
+    double ga = g(a), gb = g(b);
     for (int i = 0; i < 50; ++i)
     {
-        if (g(a) < g(b))
+        if (ga < gb)
+        {
             hi = b;
+            b = a;
+            gb = ga;
+            a = hi - k * (hi - lo);
+            ga = g(a);
+        }
         else
+        {
             lo = a;
-        a = hi - k * (hi - lo);
-        b = lo + k * (hi - lo);
+            a = b;
+            ga = gb;
+            b = lo + k * (hi - lo);
+            gb = g(b);
+        }
     }
     const double inside = 0.5 * (lo + hi);
     if (g(inside) > 0.0)
@@ -1151,15 +1164,29 @@ bool LowestAlongMoves(const RevolvedTool& tool, const std::vector<Move>& moves, 
         }
         if (!(lowest < 1e299))
             continue;
+        // As in LowestOfPose, one new pose a step.
         const double k = 0.5 * (std::sqrt(5.0) - 1.0);
         double lo = std::max(0.0, (best - 1.0) / n), hi = std::min(1.0, (best + 1.0) / n);
+        double a = hi - k * (hi - lo), b = lo + k * (hi - lo);
+        double za = at(a), zb = at(b);
         for (int i = 0; i < 28; ++i)
         {
-            const double a = hi - k * (hi - lo), b = lo + k * (hi - lo);
-            if (at(a) < at(b))
+            if (za < zb)
+            {
                 hi = b;
+                b = a;
+                zb = za;
+                a = hi - k * (hi - lo);
+                za = at(a);
+            }
             else
+            {
                 lo = a;
+                a = b;
+                za = zb;
+                b = lo + k * (hi - lo);
+                zb = at(b);
+            }
         }
         any = true;
         z = std::min(z, lowest);
