@@ -1121,8 +1121,9 @@ TEST(ThreadPools, ARegistryAtADeadOnesAddressStartsAfresh)
 
         auto* second = new (place) misc::qvThreadPools;
         ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
-        if (viaPool)
+        if (viaPool) {
             EXPECT_NE(second->GetThreadPool(40), deadPool);
+        }
         const misc::qvAutoPointer<misc::qvPrivateHeap> fresh = second->GetThreadHeap();
         EXPECT_NE(fresh, dead);
         EXPECT_EQ(second->GetThreadRecord().m_pools.size(), viaPool ? 1u : 0u);
