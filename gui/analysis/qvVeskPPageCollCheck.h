@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/core/qvVeskGuiControl.h"
+#include "gui/shell/qvIVeskAnalysisWindows.h"
 
 #include <wx/panel.h>
 
@@ -19,9 +20,9 @@ public:
     // The add menu and its placeholder; the candidates take the commands
     // from kFirstCandidate on, at most kMaxCandidates of them.
     static constexpr int kMenuId = 621;
-    static constexpr int kPlaceholder = 36275;
-    static constexpr int kFirstCandidate = 36277;
-    static constexpr int kMaxCandidates = 1001;
+    static constexpr int kPlaceholder = qvIVeskAnalysisWindows::kCollisionPlaceholder;
+    static constexpr int kFirstCandidate = qvIVeskAnalysisWindows::kFirstCollisionCandidate;
+    static constexpr int kMaxCandidates = qvIVeskAnalysisWindows::kMaxCollisionCandidates;
 
     explicit qvVeskPPageCollCheck(wxWindow* parent);
     ~qvVeskPPageCollCheck() override;

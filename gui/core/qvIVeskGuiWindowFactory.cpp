@@ -1,6 +1,5 @@
 #include "gui/core/qvIVeskGuiWindowFactory.h"
 
-#include "foundation/misc/qvException.h"
 #include "gui/core/qvVeskGuiInstalled.h"
 
 qvIVeskGuiWindowFactory* GetVeskGuiWindowFactory()
@@ -15,8 +14,5 @@ qvIVeskGuiWindowFactory* SetVeskGuiWindowFactory(qvIVeskGuiWindowFactory* factor
 
 qvIVeskGuiWindowFactory& RequireVeskGuiWindowFactory()
 {
-    qvIVeskGuiWindowFactory* factory = GetVeskGuiWindowFactory();
-    if (factory == nullptr)
-        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
-    return *factory;
+    return qvVeskGuiInstalled<qvIVeskGuiWindowFactory>::Require();
 }

@@ -7,10 +7,10 @@
 
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvRangeException.h"
-#include "gui/analysis/qvVeskDialogAxisValues.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiState.h"
+#include "gui/shell/qvIVeskAnalysisWindows.h"
 #include "gui/shell/qvVeskBarAxisSliders.h"
 #include "platform/kit/qvKitWindow.h"
 
@@ -303,9 +303,7 @@ void qvVeskDialogAxisSliders::RunAxisValuesDialog()
 {
     if (m_guiController == nullptr)
         return;
-    qvVeskDialogAxisValues dialog(this);
-    dialog.SetGuiController(m_guiController);
-    if (dialog.DoModal() != wxID_OK)
+    if (!RequireVeskAnalysisWindows().RunAxisValues(this, m_guiController))
         return;
     qvVeskGuiState& state = m_guiController->GetUIUpdateData();
     for (auto axis = state.GetAxesBegin(); axis != state.GetAxesEnd(); ++axis)

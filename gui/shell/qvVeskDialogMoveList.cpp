@@ -4,11 +4,11 @@
 #include <chrono>
 
 #include "foundation/post/qvResourceDll.h"
-#include "gui/analysis/qvVeskDialogMoveListSettings.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiFlags.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiState.h"
+#include "gui/shell/qvIVeskAnalysisWindows.h"
 #include "gui/shell/qvVeskCommandImages.h"
 #include "gui/shell/qvVeskMenuResources.h"
 #include "gui/shell/qvVeskMoveList.h"
@@ -145,10 +145,9 @@ void qvVeskDialogMoveList::OnSettings()
 {
     if (m_guiController == nullptr)
         return;
-    qvVeskDialogMoveListSettings dialog(this);
-    dialog.SetPrecision(static_cast<unsigned>(std::max(0, m_guiController->GetPrecision())));
-    if (dialog.DoModal() == wxID_OK)
-        m_guiController->SetPrecision(static_cast<int>(dialog.GetPrecision()), true);
+    unsigned precision = static_cast<unsigned>(std::max(0, m_guiController->GetPrecision()));
+    if (RequireVeskAnalysisWindows().AskMoveListPrecision(this, precision))
+        m_guiController->SetPrecision(static_cast<int>(precision), true);
 }
 
 void qvVeskDialogMoveList::OnSize(wxSizeEvent&)

@@ -12,11 +12,6 @@
 #include "outside/veskan/core/qvVeskanMDef.h"
 #include "outside/veskan/model/qvVeskanUtils.h"
 
-#include "gui/analysis/qvVeskBarToolpathAnalysis.h"
-#include "gui/analysis/qvVeskDialogCollCheckGroup.h"
-#include "gui/analysis/qvVeskPPageCollCheck.h"
-#include "gui/analysis/qvVeskViewReport.h"
-#include "gui/analysis/qvVeskViewStats.h"
 #include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskBarAxisSliders.h"
@@ -197,8 +192,8 @@ qvVeskFrame::qvVeskFrame() : m_hostlessExitHandler([] { qvVeskGuiFacade::Destroy
 qvVeskFrame::~qvVeskFrame()
 {
     // The windows are still there: wx destroys them after this.
-    if (m_viewReport != nullptr)
-        m_viewReport->ClearReport();
+    if (m_viewReport.driven != nullptr)
+        m_viewReport.driven->ClearReport();
     // As the window goes for good (not on a close that may be refused).
     if (m_endsLoopOnDestroy && m_viewGraphics != nullptr)
         platform::kit::PostQuitMessage(0);
@@ -211,6 +206,8 @@ bool qvVeskFrame::Create()
 
 bool qvVeskFrame::CreateFrameWindow(wxWindow* parent, long style)
 {
+    // Before any window: a frame without its analysis windows is not made.
+    RequireVeskAnalysisWindows();
     m_nAppLook = qvVeskGuiController::ReadRegistry("ApplicationLook", kDefaultApplicationLook);
     m_alternateResourcesFileName = qvVeskGuiController::GetAlternateResourcesFileName();
     const wxRect area = wxDisplay().GetClientArea();
@@ -299,10 +296,11 @@ int qvVeskFrame::OnCreate()
     // Commands of the machine and of these bars reach them first.
     if (GetMachineTreeView() != nullptr)
         AddCommandTarget(GetMachineTreeView());
-    qvVeskPPageCollCheck* page = m_viewMachine->GetPropertyView()->GetCollisionPage();
-    AddCommandTarget(page->GetPane(0));
-    AddCommandTarget(page->GetPane(1));
-    AddCommandTarget(m_barToolpathAnalysis);
+    qvIVeskAnalysisWindows& analysis = RequireVeskAnalysisWindows();
+    qvVeskPPageCollCheck& page = *m_viewMachine->GetPropertyView()->GetCollisionPage();
+    AddCommandTarget(analysis.GetCollisionPane(page, 0));
+    AddCommandTarget(analysis.GetCollisionPane(page, 1));
+    AddCommandTarget(m_barToolpathAnalysis.window);
     AddCommandTarget(m_barSimulation);
     SetWindowMenuPlaceholder(kCommandOtherBars);
     return 0;
@@ -315,10 +313,11 @@ bool qvVeskFrame::OnCreateClient()
         return false;
     m_viewMachine = new qvVeskViewMachine(this);
     m_viewMachine->SetId(kIdViewMachine);
-    m_viewStats = new qvVeskViewStats(this);
-    m_viewStats->SetId(kIdViewStats);
-    m_viewReport = new qvVeskViewReport(this);
-    m_viewReport->SetId(kIdViewReport);
+    qvIVeskAnalysisWindows& analysis = RequireVeskAnalysisWindows();
+    m_viewStats = analysis.CreateStatisticsView(this);
+    m_viewStats.window->SetId(kIdViewStats);
+    m_viewReport = analysis.CreateReportView(this);
+    m_viewReport.window->SetId(kIdViewReport);
     m_barMoveList = new qvVeskBarMoveList(this);
     m_barMoveList->SetId(kIdBarMoveList);
     m_barSimulation = new qvVeskBarSimulationContainer;
@@ -327,10 +326,7 @@ bool qvVeskFrame::OnCreateClient()
         return false;
     m_barAxisSliders = new qvVeskBarAxisSliders(this);
     m_barMoveSlider = new qvVeskBarMoveSlider(this, CaptionText(kTextBarMoveSlider));
-    m_barToolpathAnalysis = new qvVeskBarToolpathAnalysis;
-    m_barToolpathAnalysis->SetFrame(this);
-    if (!m_barToolpathAnalysis->CreateBar(this, qvVeskBarToolpathAnalysis::kCommandId,
-                                          qvVeskBarToolpathAnalysis::kTemplateId))
+    if (!analysis.CreateToolpathAnalysisBar(*this, m_barToolpathAnalysis))
         return false;
     m_viewGraphics->Refresh();
     return true;
@@ -338,12 +334,12 @@ bool qvVeskFrame::OnCreateClient()
 
 qvIVeskStatisticsView* qvVeskFrame::GetStatisticsView() const
 {
-    return m_viewStats;
+    return m_viewStats.driven;
 }
 
 qvIVeskToolpathAnalysisBar* qvVeskFrame::GetToolpathAnalysisBar() const
 {
-    return m_barToolpathAnalysis;
+    return m_barToolpathAnalysis.driven;
 }
 
 qvIVeskGraphicsView* qvVeskFrame::GetGraphicsViewWindow() const
@@ -378,7 +374,7 @@ qvIVeskAxisSlidersBar* qvVeskFrame::GetAxisSlidersBar() const
 
 qvIVeskReportView* qvVeskFrame::GetReportView() const
 {
-    return m_viewReport;
+    return m_viewReport.driven;
 }
 
 bool qvVeskFrame::Destroy()
@@ -454,10 +450,10 @@ void qvVeskFrame::DockBars()
     ShowPane(kPaneAxisSliders, false);
     // The report with the machine, the statistics, the tool-path analysis and
     // the simulation as its tabs.
-    AddBar(m_viewReport, kPaneReport, CaptionText(kIdViewReport), wxAUI_DOCK_LEFT);
+    AddBar(m_viewReport.window, kPaneReport, CaptionText(kIdViewReport), wxAUI_DOCK_LEFT);
     AddBar(m_viewMachine, kPaneMachineBar, CaptionText(kIdViewMachine), wxAUI_DOCK_LEFT);
-    AddBar(m_viewStats, kPaneStats, CaptionText(kIdViewStats), wxAUI_DOCK_LEFT);
-    AddBar(m_barToolpathAnalysis, kPaneToolpathAnalysis, CaptionText(kIdBarToolpathAnalysis),
+    AddBar(m_viewStats.window, kPaneStats, CaptionText(kIdViewStats), wxAUI_DOCK_LEFT);
+    AddBar(m_barToolpathAnalysis.window, kPaneToolpathAnalysis, CaptionText(kIdBarToolpathAnalysis),
            wxAUI_DOCK_LEFT);
     AddBar(m_barSimulation, kPaneSimulation, CaptionText(kTextBarSimulation), wxAUI_DOCK_LEFT);
     for (const char* tab : {kPaneMachineBar, kPaneStats, kPaneToolpathAnalysis, kPaneSimulation})
@@ -586,9 +582,11 @@ void qvVeskFrame::SetGuiController(qvVeskGuiController* controller)
 {
     qvVeskGuiControl::SetGuiController(controller);
     // The report first and once more at the end: it reaches the others.
-    qvVeskGuiControl* const windows[] = {
-        m_viewReport,          m_barMoveList,  m_barSimulation, m_barAxisSliders, m_barMoveSlider,
-        m_barToolpathAnalysis, m_viewGraphics, m_viewMachine,   m_viewStats,      m_viewReport};
+    qvVeskGuiControl* const windows[] = {m_viewReport.control, m_barMoveList,
+                                         m_barSimulation,      m_barAxisSliders,
+                                         m_barMoveSlider,      m_barToolpathAnalysis.control,
+                                         m_viewGraphics,       m_viewMachine,
+                                         m_viewStats.control,  m_viewReport.control};
     for (qvVeskGuiControl* window : windows)
         if (window != nullptr)
             window->SetGuiController(controller);
@@ -794,9 +792,10 @@ void qvVeskFrame::OnShowPopupMenu(wxMenu* popup)
         return;
     }
     if (count > 0 && GetCommandOfWxId(popup->FindItemByPosition(count - 1)->GetId()) ==
-                         qvVeskPPageCollCheck::kPlaceholder)
+                         qvIVeskAnalysisWindows::kCollisionPlaceholder)
     {
-        m_viewMachine->GetPropertyView()->GetCollisionPage()->FillCandidateMenu(popup);
+        RequireVeskAnalysisWindows().FillCollisionCandidateMenu(
+            *m_viewMachine->GetPropertyView()->GetCollisionPage(), popup);
         return;
     }
     if (popup != nullptr && popup->GetMenuItemCount() > 0 &&
@@ -832,14 +831,15 @@ void qvVeskFrame::ShowCollisionGroupMenu(const wxPoint& screenPoint, int value)
 void qvVeskFrame::OnCollisionGroupCommand(wxCommandEvent& event)
 {
     const int command = GetCommandOfWxId(event.GetId());
-    if (command < qvVeskPPageCollCheck::kFirstCandidate ||
-        command >= qvVeskPPageCollCheck::kFirstCandidate + qvVeskPPageCollCheck::kMaxCandidates)
+    if (command < qvIVeskAnalysisWindows::kFirstCollisionCandidate ||
+        command >= qvIVeskAnalysisWindows::kFirstCollisionCandidate +
+                       qvIVeskAnalysisWindows::kMaxCollisionCandidates)
     {
         event.Skip();
         return;
     }
-    m_viewMachine->GetPropertyView()->GetCollisionPage()->AddCandidate(command,
-                                                                       m_collisionGroupValue);
+    RequireVeskAnalysisWindows().AddCollisionCandidate(
+        *m_viewMachine->GetPropertyView()->GetCollisionPage(), command, m_collisionGroupValue);
 }
 
 void qvVeskFrame::OnMenuOpen(wxMenuEvent& event)
@@ -885,8 +885,8 @@ void qvVeskFrame::EnableFullScreenCommand()
 
 void qvVeskFrame::SetToolpathManager(misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager)
 {
-    if (m_barToolpathAnalysis != nullptr)
-        m_barToolpathAnalysis->SetToolpathManager(manager);
+    if (m_barToolpathAnalysis.object != nullptr)
+        RequireVeskAnalysisWindows().SetToolpathManager(*m_barToolpathAnalysis.object, manager);
 }
 
 void qvVeskFrame::OnSlider(wxScrollEvent& event)

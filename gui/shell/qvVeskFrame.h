@@ -3,6 +3,7 @@
 #include "foundation/misc/qvAutoPointer.h"
 #include "gui/core/qvIVeskFrame.h"
 #include "gui/core/qvVeskGuiControl.h"
+#include "gui/shell/qvIVeskAnalysisWindows.h"
 #include "gui/shell/qvVeskDocument.h"
 #include "gui/shell/qvVeskGuiFactory.h"
 #include "platform/kit/qvBcgFrame.h"
@@ -197,9 +198,12 @@ public:
     qvVeskBarSimulation* GetBarSimulation() const;
     qvVeskBarSimulationContainer* GetBarSimulationContainer() const { return m_barSimulation; }
     qvVeskBarAxisSliders* GetBarAxisSliders() const { return m_barAxisSliders; }
-    qvVeskViewReport* GetViewReport() const { return m_viewReport; }
-    qvVeskViewStats* GetViewStats() const { return m_viewStats; }
-    qvVeskBarToolpathAnalysis* GetBarToolpathAnalysis() const { return m_barToolpathAnalysis; }
+    qvVeskViewReport* GetViewReport() const { return m_viewReport.object; }
+    qvVeskViewStats* GetViewStats() const { return m_viewStats.object; }
+    qvVeskBarToolpathAnalysis* GetBarToolpathAnalysis() const
+    {
+        return m_barToolpathAnalysis.object;
+    }
     // The same windows as the controller drives them; null when absent.
     qvIVeskStatisticsView* GetStatisticsView() const override;
     qvIVeskToolpathAnalysisBar* GetToolpathAnalysisBar() const override;
@@ -456,9 +460,10 @@ private:
     qvVeskBarMoveList* m_barMoveList = nullptr;
     qvVeskBarSimulationContainer* m_barSimulation = nullptr;
     qvVeskBarAxisSliders* m_barAxisSliders = nullptr;
-    qvVeskViewReport* m_viewReport = nullptr;
-    qvVeskViewStats* m_viewStats = nullptr;
-    qvVeskBarToolpathAnalysis* m_barToolpathAnalysis = nullptr;
+    // The analysis side's windows (qvIVeskAnalysisWindows.h).
+    qvIVeskAnalysisWindows::ReportView m_viewReport;
+    qvIVeskAnalysisWindows::StatisticsView m_viewStats;
+    qvIVeskAnalysisWindows::ToolpathAnalysisBar m_barToolpathAnalysis;
     qvVeskMenuBar* m_wndMenuBar = nullptr;
     qvVeskToolbar* m_toolbarControl = nullptr;
     qvVeskToolbar* m_toolbarSettings = nullptr;

@@ -1,10 +1,7 @@
 #include "gui/shell/qvVeskFrame.h"
 
 #include "foundation/misc/qvException.h"
-#include "gui/analysis/qvVeskBarToolpathAnalysis.h"
-#include "gui/analysis/qvVeskDialogAbout.h"
-#include "gui/analysis/qvVeskDialogSavePresentation.h"
-#include "gui/analysis/qvVeskDialogSpeed.h"
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiFacade.h"
@@ -190,13 +187,9 @@ bool AskForPresentation(wxWindow* parent, const std::string&,
                         const std::function<bool()>& canAddDependences,
                         qvVeskFrame::PresentationRequest& request)
 {
-    qvVeskPresentationTarget target;
-    // No choice of Windows platforms: the libraries go with the launcher
-    // whenever they can.
-    if (!qvVeskDialogSavePresentation::Ask(platform::kit::ToHandle(parent), false, target))
+    if (!RequireVeskAnalysisWindows().AskSavePresentation(platform::kit::ToHandle(parent),
+                                                          request.path, request.caption))
         return false;
-    request.path = target.path;
-    request.caption = target.caption;
     request.platformOption = canAddDependences();
     return true;
 }
@@ -210,7 +203,7 @@ qvVeskFrame::SavePresentationDialog& SavePresentationHook()
 qvVeskFrame::AboutDialog& AboutHook()
 {
     static qvVeskFrame::AboutDialog dialog = [](wxWindow* parent)
-    { qvVeskDialogAbout::Run(parent); };
+    { RequireVeskAnalysisWindows().RunAbout(parent); };
     return dialog;
 }
 
@@ -800,11 +793,11 @@ void qvVeskFrame::OnUpdateDecorationCommand(int command, wxUpdateUIEvent& event)
 
 void qvVeskFrame::OnToolpathRendering(int command)
 {
-    if (m_barToolpathAnalysis == nullptr)
+    if (m_barToolpathAnalysis.object == nullptr)
         return;
     // A counted copy: the bar may be given another manager meanwhile.
     const misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
-        m_barToolpathAnalysis->GetToolpathManager();
+        RequireVeskAnalysisWindows().GetToolpathManager(*m_barToolpathAnalysis.object);
     if (manager.IsNull())
         return;
     const bool plain = manager->GetGraphicIniParams().GetDrawMode() == 0;
@@ -847,7 +840,7 @@ void qvVeskFrame::OnToolpathRendering(int command)
         return;
     }
     if (plain)
-        m_barToolpathAnalysis->UpdateDrawModeCombo();
+        m_barToolpathAnalysis.driven->UpdateDrawModeCombo();
     RefreshToolbar(m_toolbarToolpath);
 }
 
@@ -861,8 +854,9 @@ void qvVeskFrame::OnUpdateToolpathRendering(int command, wxUpdateUIEvent& event)
         return;
     }
     const misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
-        m_barToolpathAnalysis != nullptr ? m_barToolpathAnalysis->GetToolpathManager()
-                                         : misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager>();
+        m_barToolpathAnalysis.object != nullptr
+            ? RequireVeskAnalysisWindows().GetToolpathManager(*m_barToolpathAnalysis.object)
+            : misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager>();
     if (manager.IsNull())
     {
         DisableUnchecked(event);
@@ -1039,9 +1033,7 @@ void qvVeskFrame::OnControlCommand(int command)
         break;
     case kCommandSpeed:
     {
-        qvVeskDialogSpeed dialog(GetParent());
-        dialog.SetGuiController(controller);
-        dialog.DoModal();
+        RequireVeskAnalysisWindows().RunSpeed(GetParent(), controller);
         break;
     }
     case kCommandTimeBased:

@@ -4,8 +4,6 @@
 
 #include "gui/shell/qvVeskFrame.h"
 
-#include "gui/analysis/qvVeskReport.h"
-#include "gui/analysis/qvVeskViewReport.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskBarEx.h"
@@ -412,8 +410,8 @@ int qvVeskFrame::Execute(qvIProgressProcess* process, qvIProgressHandler* handle
 
 void qvVeskFrame::SetPendingGougeRows(bool pending)
 {
-    if (m_viewReport != nullptr && m_viewReport->GetReport() != nullptr)
-        m_viewReport->GetReport()->SetPendingGougeRows(pending);
+    if (m_viewReport.object != nullptr)
+        RequireVeskAnalysisWindows().SetPendingGougeRows(*m_viewReport.object, pending);
 }
 
 bool qvVeskFrame::OnCloseDockingBar(wxWindow* bar)

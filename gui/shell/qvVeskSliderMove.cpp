@@ -6,8 +6,6 @@
 
 #include "foundation/misc/qvAutoPointer.h"
 #include "foundation/misc/qvException.h"
-#include "gui/analysis/qvVeskDialogChangePosition.h"
-#include "gui/analysis/qvVeskViewReport.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
@@ -120,16 +118,16 @@ void qvVeskSliderMove::ChangePositionByDialog()
     }
     maximum = std::min<int64_t>(maximum, INT_MAX);
     value = std::max(minimum, std::min(value, maximum));
-    qvVeskDialogChangePosition dialog(
-        static_cast<int>(minimum), static_cast<int>(maximum), static_cast<int>(value),
-        GetResourceText(m_timeBased ? kTimeCaptionText : kMoveCaptionText, "qvVeskan"),
-        GetResourceText(kPositionLabelText, "ToolTips"), this);
-    if (dialog.DoModal() != wxID_OK)
+    int chosen = 0;
+    if (!RequireVeskAnalysisWindows().AskPosition(
+            static_cast<int>(minimum), static_cast<int>(maximum), static_cast<int>(value),
+            GetResourceText(m_timeBased ? kTimeCaptionText : kMoveCaptionText, "qvVeskan"),
+            GetResourceText(kPositionLabelText, "ToolTips"), this, chosen))
         return;
-    uint64_t target = static_cast<uint64_t>(dialog.GetValue());
+    uint64_t target = static_cast<uint64_t>(chosen);
     if (m_timeBased)
         target = Checked(core->GetTimeBasedService()->GetComplexMoveFromTimeStamp(
-                             static_cast<double>(dialog.GetValue())))
+                             static_cast<double>(chosen)))
                      ->GetNciNr();
     const auto steps = [](uint64_t difference)
     { return static_cast<int>(std::min<uint64_t>(difference, INT_MAX)); };
@@ -315,15 +313,12 @@ void qvVeskSliderMove::RebuildEvents()
     const qvVeskViewReport* report = m_guiController->GetFrame()->GetViewReport();
     if (report == nullptr)
         return;
+    qvIVeskAnalysisWindows& analysis = RequireVeskAnalysisWindows();
     for (const auto& pair : kEventTypes)
-    {
-        if (!report->HasEvents(pair.type))
-            continue;
-        for (const qvVeskReportEventGroup& group : report->GetEvents(pair.type))
-            for (const qvVeskReportEventRangePtr& range : group.ranges)
-                AddEventRange(pair.key, ValueOfBlock(range->first, 1.0),
-                              ValueOfBlock(range->last, 1.0));
-    }
+        analysis.ForEachEventRange(
+            *report, pair.type,
+            [this, &pair](uint32_t first, uint32_t last)
+            { AddEventRange(pair.key, ValueOfBlock(first, 1.0), ValueOfBlock(last, 1.0)); });
 }
 
 void qvVeskSliderMove::ClearEvents()

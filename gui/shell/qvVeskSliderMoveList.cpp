@@ -4,10 +4,10 @@
 #include <climits>
 
 #include "foundation/misc/qvException.h"
-#include "gui/analysis/qvVeskDialogChangePosition.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
+#include "gui/shell/qvIVeskAnalysisWindows.h"
 
 #include <wx/event.h>
 
@@ -45,12 +45,12 @@ void qvVeskSliderMoveList::ChangePositionByDialog()
     if (m_guiController == nullptr || m_guiController->GetPlayStatus())
         return;
     const int64_t current = std::min<int64_t>(static_cast<int64_t>(GetPosition64()), INT_MAX);
-    qvVeskDialogChangePosition dialog(GetRangeMin(), GetRangeMax(), static_cast<int>(current),
-                                      GetResourceText(kCaptionText, "qvVeskan"),
-                                      GetResourceText(kLabelText, "ToolTips"), this);
-    if (dialog.DoModal() != wxID_OK)
+    int target = 0;
+    if (!RequireVeskAnalysisWindows().AskPosition(
+            GetRangeMin(), GetRangeMax(), static_cast<int>(current),
+            GetResourceText(kCaptionText, "qvVeskan"), GetResourceText(kLabelText, "ToolTips"),
+            this, target))
         return;
-    const int target = dialog.GetValue();
     if (target > current)
         m_guiController->GoNStepsFw(static_cast<int>(target - current));
     else if (target < current)

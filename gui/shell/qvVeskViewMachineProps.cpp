@@ -1,7 +1,5 @@
 #include "gui/shell/qvVeskViewMachineProps.h"
 
-#include "gui/analysis/qvVeskDialogCollCheckGroup.h"
-#include "gui/analysis/qvVeskPPageCollCheck.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiResources.h"
@@ -67,15 +65,14 @@ std::vector<Row> RowsOfKind(int kind)
     case Node::kGeometry:
     case Node::kWorkpiece:
     case Node::kFixture:
-        return {kRowId,           kRowVisible,      kRowColor,   kRowTransparency,
-                kRowReflectivity, kRowGeometry,     kRowReflection};
+        return {kRowId,           kRowVisible,  kRowColor,     kRowTransparency,
+                kRowReflectivity, kRowGeometry, kRowReflection};
     case Node::kTool:
-        return {kRowId,           kRowVisible,      kRowToolColors, kRowTransparency,
-                kRowReflectivity, kRowReflection};
+        return {kRowId,           kRowVisible,      kRowToolColors,
+                kRowTransparency, kRowReflectivity, kRowReflection};
     case Node::kStock:
     case Node::kInitialStock:
-        return {kRowId,           kRowVisible,   kRowColor, kRowTransparency,
-                kRowReflectivity, kRowReflection};
+        return {kRowId, kRowVisible, kRowColor, kRowTransparency, kRowReflectivity, kRowReflection};
     case Node::kToolPath:
         return {kRowId, kRowVisible};
     case Node::kHead:
@@ -176,7 +173,9 @@ int qvVeskViewMachineProps::TextOfKey(const wxString& key)
 }
 
 qvVeskViewMachineProps::qvVeskViewMachineProps(wxWindow* parent)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN)
+    // Before the panel is made: without the analysis windows there is no view.
+    : wxPanel((RequireVeskAnalysisWindows(), parent), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+              wxCLIP_CHILDREN)
 {
     const wxSize client = GetClientSize();
     m_list = new wxPropertyGrid(this, kListId, wxPoint(0, 0), client,
@@ -186,10 +185,7 @@ qvVeskViewMachineProps::qvVeskViewMachineProps(wxWindow* parent)
                   GetResourceTextOrLabel(kTextGridDirection, kSection),
                   GetResourceTextOrLabel(kTextOffset, kSection));
     m_grid->Hide();
-    m_page = new qvVeskPPageCollCheck(this);
-    m_page->SetSize(client);
-    m_page->CreatePanes();
-    m_page->Hide();
+    m_page = RequireVeskAnalysisWindows().CreateCollisionPage(this);
     m_list->Bind(wxEVT_PG_CHANGED, &qvVeskViewMachineProps::OnPropertyChanged, this);
     m_grid->Bind(wxEVT_GRID_CELL_CHANGED, &qvVeskViewMachineProps::OnGridCellChanged, this);
     Bind(platform::kit::QV_EVT_KIT_MESSAGE, &qvVeskViewMachineProps::OnKitMessage, this);
@@ -201,7 +197,7 @@ qvVeskViewMachineProps::~qvVeskViewMachineProps() = default;
 void qvVeskViewMachineProps::SetGuiController(qvVeskGuiController* controller)
 {
     qvVeskGuiControl::SetGuiController(controller);
-    m_page->SetGuiController(controller);
+    m_page.control->SetGuiController(controller);
 }
 
 qvVeskanMDef* qvVeskViewMachineProps::GetMDef() const
@@ -228,8 +224,8 @@ bool qvVeskViewMachineProps::IsEditable() const
 
 void qvVeskViewMachineProps::ShowOnly(wxWindow* child)
 {
-    for (wxWindow* window : {static_cast<wxWindow*>(m_list), static_cast<wxWindow*>(m_grid),
-                             static_cast<wxWindow*>(m_page)})
+    for (wxWindow* window :
+         {static_cast<wxWindow*>(m_list), static_cast<wxWindow*>(m_grid), m_page.window})
         window->Show(window == child);
 }
 
@@ -245,8 +241,7 @@ void qvVeskViewMachineProps::ShowNode(qvVeskanMDefNode* node)
         return;
     m_list->Clear();
     // The panes must not keep the lists of a node that may go.
-    m_page->GetPane(0)->SetNames(nullptr);
-    m_page->GetPane(1)->SetNames(nullptr);
+    SetCollisionNames(nullptr, nullptr);
     m_node = node;
     try
     {
@@ -259,9 +254,8 @@ void qvVeskViewMachineProps::ShowNode(qvVeskanMDefNode* node)
     }
     if (node->m_kind == Node::kCollisionCheck)
     {
-        ShowOnly(m_page);
-        m_page->GetPane(0)->SetNames(&node->m_group1);
-        m_page->GetPane(1)->SetNames(&node->m_group2);
+        ShowOnly(m_page.window);
+        SetCollisionNames(&node->m_group1, &node->m_group2);
         return;
     }
     if (node->m_kind == Node::kTransformation)
@@ -293,7 +287,8 @@ void qvVeskViewMachineProps::AddProperties(int kind)
         switch (row)
         {
         case kRowId:
-            m_list->Append(new wxStringProperty(PropText(kTextId), Key(kTextId), FromAnsi(node.m_id)))
+            m_list
+                ->Append(new wxStringProperty(PropText(kTextId), Key(kTextId), FromAnsi(node.m_id)))
                 ->Enable(editable);
             break;
         case kRowName:
@@ -303,7 +298,8 @@ void qvVeskViewMachineProps::AddProperties(int kind)
                 ->Enable(editable);
             break;
         case kRowVisible:
-            m_list->Append(new qvVeskProp(PropText(kTextVisible), Key(kTextVisible), node.m_visible));
+            m_list->Append(
+                new qvVeskProp(PropText(kTextVisible), Key(kTextVisible), node.m_visible));
             break;
         case kRowShowSlider:
             m_list->Append(
@@ -316,7 +312,8 @@ void qvVeskViewMachineProps::AddProperties(int kind)
         case kRowToolColors:
             for (int text :
                  {kTextCuttingColor, kTextShaftColor, kTextExtensionColor, kTextHolderColor})
-                m_list->Append(new qvVeskColorProp(PropText(text), Key(text), *ColorField(node, text),
+                m_list->Append(new qvVeskColorProp(PropText(text), Key(text),
+                                                   *ColorField(node, text),
                                                    PropText(kTextColorButton)));
             break;
         case kRowTransparency:
@@ -359,8 +356,8 @@ void qvVeskViewMachineProps::AddProperties(int kind)
                           {kTextStartValue, node.m_startValue}};
             for (const auto& limit : limits)
                 m_list
-                    ->AppendIn(group,
-                               new wxFloatProperty(PropText(limit.text), Key(limit.text), limit.value))
+                    ->AppendIn(group, new wxFloatProperty(PropText(limit.text), Key(limit.text),
+                                                          limit.value))
                     ->Enable(editable);
             break;
         }
@@ -383,10 +380,17 @@ void qvVeskViewMachineProps::RefreshNode()
 void qvVeskViewMachineProps::ClearNode()
 {
     m_list->Clear();
-    m_page->GetPane(0)->SetNames(nullptr);
-    m_page->GetPane(1)->SetNames(nullptr);
+    SetCollisionNames(nullptr, nullptr);
     ShowOnly(m_list);
     m_node = nullptr;
+}
+
+void qvVeskViewMachineProps::SetCollisionNames(std::vector<std::string>* group1,
+                                               std::vector<std::string>* group2)
+{
+    qvIVeskAnalysisWindows& analysis = RequireVeskAnalysisWindows();
+    analysis.SetCollisionNames(*m_page.object, 0, group1);
+    analysis.SetCollisionNames(*m_page.object, 1, group2);
 }
 
 void qvVeskViewMachineProps::CommitNode()
@@ -489,9 +493,8 @@ void qvVeskViewMachineProps::ApplyChange(wxPGProperty* property)
     Node& node = *m_node;
     const wxVariant value = property->GetValue();
     const wxPGProperty* parent = property->GetParent();
-    const int group = parent != nullptr && parent != m_list->GetRoot()
-                          ? TextOfKey(parent->GetName())
-                          : 0;
+    const int group =
+        parent != nullptr && parent != m_list->GetRoot() ? TextOfKey(parent->GetName()) : 0;
     const int text = TextOfKey(property->GetName());
     bool idChanged = false;
     bool limitsChanged = false;
@@ -516,8 +519,8 @@ void qvVeskViewMachineProps::ApplyChange(wxPGProperty* property)
             {
                 show(kTextStartValue, node.m_startValue);
                 m_list->Refresh();
-                platform::kit::PostWindowMessage(platform::kit::ToHandle(this),
-                                                 kMsgPropertyRefused, 0, kTextStartOutsideLimits);
+                platform::kit::PostWindowMessage(platform::kit::ToHandle(this), kMsgPropertyRefused,
+                                                 0, kTextStartOutsideLimits);
                 return;
             }
             node.m_startValue = v;
@@ -681,7 +684,7 @@ void qvVeskViewMachineProps::OnSize(wxSizeEvent& event)
 {
     event.Skip();
     const wxSize size = GetClientSize();
-    for (wxWindow* window : {static_cast<wxWindow*>(m_list), static_cast<wxWindow*>(m_grid),
-                             static_cast<wxWindow*>(m_page)})
+    for (wxWindow* window :
+         {static_cast<wxWindow*>(m_list), static_cast<wxWindow*>(m_grid), m_page.window})
         window->SetSize(0, 0, size.x, size.y);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/core/qvVeskGuiControl.h"
+#include "gui/shell/qvIVeskAnalysisWindows.h"
 
 #include <wx/panel.h>
 
@@ -88,7 +89,7 @@ public:
     qvVeskanMDefNode* GetNode() const { return m_node; }
     wxPropertyGrid* GetPropertyList() const { return m_list; }
     qvVeskTransformGrid* GetGrid() const { return m_grid; }
-    qvVeskPPageCollCheck* GetCollisionPage() const { return m_page; }
+    qvVeskPPageCollCheck* GetCollisionPage() const { return m_page.object; }
     // The row of the key; null when the list has none.
     wxPGProperty* FindProperty(const wxString& key) const;
 
@@ -108,8 +109,10 @@ private:
     void ReportAndRebuild();
     // What follows every accepted change of a row.
     void AfterChange(bool idChanged, bool limitsChanged);
+    // The lists the collision-check page's two group panes show; null: none.
+    void SetCollisionNames(std::vector<std::string>* group1, std::vector<std::string>* group2);
 
-    qvVeskPPageCollCheck* m_page = nullptr;
+    qvIVeskAnalysisWindows::CollisionPage m_page;
     qvVeskTransformGrid* m_grid = nullptr;
     wxPropertyGrid* m_list = nullptr;
     qvVeskanMDefNode* m_node = nullptr;
