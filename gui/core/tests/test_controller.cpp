@@ -23,6 +23,7 @@
 #include "gui/core/qvVeskGuiStartUpParams.h"
 #include "gui/core/tests/qvGuiTestSupport.h"
 #include "gui/core/zeltVeskGuiController.h"
+#include "gui/shell/qvIVeskAnalysisWindows.h"
 #include "gui/shell/qvVeskFrame.h"
 #include "gui/shell/qvVeskFrameChild.h"
 #include "gui/shell/zeltVeskFrame.h"
@@ -641,6 +642,9 @@ struct FrameRefusal
     bool customer;
     bool hosted;
     const char* text;
+    // False: the shell's own factory makes the frame, but the analysis
+    // windows it needs are not installed.
+    bool analysisInstalled = true;
 };
 
 void PrintTo(const FrameRefusal& refusal, std::ostream* out)
@@ -657,6 +661,8 @@ const FrameRefusal kFrameRefusals[] = {
     {"CustomerRefusedTopLevel", true, true, false, "The main frame could not be created."},
     {"CustomerRefusedHosted", true, true, true,
      "The frame could not be attached to its host window."},
+    {"NoAnalysisWindowsTopLevel", true, false, false, "Accessing QV_NULL pointer", false},
+    {"NoAnalysisWindowsCustomer", true, true, false, "Accessing QV_NULL pointer", false},
 };
 
 class FrameRefusals : public ControllerTest, public ::testing::WithParamInterface<FrameRefusal>
@@ -667,9 +673,14 @@ TEST_P(FrameRefusals, AFrameThatIsNotMadeIsReportedWithItsText)
 {
     const FrameRefusal& row = GetParam();
     RefusingWindowFactory refusing;
-    qvIVeskGuiWindowFactory* installed =
-        SetVeskGuiWindowFactory(row.factoryInstalled ? &refusing : nullptr);
+    qvIVeskGuiWindowFactory* installed = GetVeskGuiWindowFactory();
     ASSERT_NE(installed, nullptr);
+    if (row.analysisInstalled)
+        SetVeskGuiWindowFactory(row.factoryInstalled ? &refusing : nullptr);
+    qvIVeskAnalysisWindows* analysis = GetVeskAnalysisWindows();
+    ASSERT_NE(analysis, nullptr);
+    if (!row.analysisInstalled)
+        SetVeskAnalysisWindows(nullptr);
     std::unique_ptr<qvVeskGuiController> controller(row.customer ? new zeltVeskGuiController
                                                                  : new qvVeskGuiController);
     int host = 0;
@@ -688,12 +699,13 @@ TEST_P(FrameRefusals, AFrameThatIsNotMadeIsReportedWithItsText)
         code = e.GetErrorCode();
     }
     SetVeskGuiWindowFactory(installed);
+    SetVeskAnalysisWindows(analysis);
     EXPECT_EQ(text, row.text);
     EXPECT_EQ(code, 0u);
     const qvIVeskGuiWindowFactory::FrameKind kind = row.customer
                                                         ? qvIVeskGuiWindowFactory::CustomerFrame
                                                         : qvIVeskGuiWindowFactory::StandardFrame;
-    EXPECT_EQ(refusing.kinds, row.factoryInstalled
+    EXPECT_EQ(refusing.kinds, row.factoryInstalled && row.analysisInstalled
                                   ? std::vector<qvIVeskGuiWindowFactory::FrameKind>{kind}
                                   : std::vector<qvIVeskGuiWindowFactory::FrameKind>{});
     EXPECT_EQ(controller->GetFrame(), nullptr);
