@@ -173,9 +173,7 @@ int qvVeskViewMachineProps::TextOfKey(const wxString& key)
 }
 
 qvVeskViewMachineProps::qvVeskViewMachineProps(wxWindow* parent)
-    // Before the panel is made: without the analysis windows there is no view.
-    : wxPanel((RequireVeskAnalysisWindows(), parent), wxID_ANY, wxDefaultPosition, wxDefaultSize,
-              wxCLIP_CHILDREN)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN)
 {
     const wxSize client = GetClientSize();
     m_list = new wxPropertyGrid(this, kListId, wxPoint(0, 0), client,
