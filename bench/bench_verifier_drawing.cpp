@@ -162,6 +162,9 @@ void DrawLargeStock(benchmark::State& state)
     LargeStockView(gl);
     const bool rebuild = state.range(0) != 0;
     bool even = false;
+    // Each benchmark has a context of its own: the first frame builds the
+    // blocks' buffers in it.
+    stock->engine.SetMeshColor(0.45f, 0.5f, 0.5f, 1.0f);
     stock->engine.SetMeshColor(0.55f, 0.5f, 0.5f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     stock->engine.Draw();
@@ -251,6 +254,9 @@ void DrawExtendedStock(benchmark::State& state)
     ExtendedView(gl, pixels);
     const bool rebuild = state.range(1) != 0;
     bool even = false;
+    // Each benchmark has a context of its own: the first frame builds the
+    // blocks' lists in it.
+    stock.engine.SetMeshColor(0.45f, 0.5f, 0.5f, 1.0f);
     stock.engine.SetMeshColor(0.55f, 0.5f, 0.5f, 1.0f);
     stock.engine.Draw();
     for (auto _ : state)
