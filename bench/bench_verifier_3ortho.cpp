@@ -1,7 +1,7 @@
 // The export of a three-view dexel block through its triangulator: about
 // 10^6 triangles of a pocketed stock, built once, streamed to a binary STL
 // file per iteration; and the same surface as a drawable result and as a
-// container mesh.
+// container mesh; and the volume summed again over the whole stock.
 #include "testing/qvTempFolder.h"
 #include "verifier/render/qvv3OrthoWorkpieceTriangulator.h"
 #include "verifier/tests/qvvChunkSolids.h"
@@ -117,6 +117,30 @@ void BM_ThreeOrthoContainerMesh(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(triangles));
 }
 BENCHMARK(BM_ThreeOrthoContainerMesh)->Unit(benchmark::kMillisecond);
+
+// The stock's volume summed again over the whole pocketed block, as after a
+// cut across all of it: one view (0) against three (1), whose side views
+// correct the XYZ view's sum along the pocket's walls.
+void BM_ThreeOrthoVolumeUpdate(benchmark::State& state)
+{
+    const bool threeViews = state.range(0) != 0;
+    const qvvtest::Solid solid = qvvtest::CentredPocketSolid(kCells, kHeight);
+    const float size[3] = {kCells, kCells, kHeight + 1.0f};
+    std::unique_ptr<qvvExtFieldWorkpiece> workpiece =
+        qvvtest::MakeSolidWorkpiece(solid, threeViews, size);
+    qvvFloatBox all;
+    all.m_min.Set(-1.0f, -1.0f, -1.0f);
+    all.m_max.Set(kCells + 1.0f, kCells + 1.0f, kHeight + 2.0f);
+    float volume = 0.0f;
+    for (auto _ : state)
+    {
+        workpiece->MarkChangedBox(all, true);
+        volume = workpiece->ComputeVolume();
+        benchmark::DoNotOptimize(volume);
+    }
+    state.counters["volume"] = volume;
+}
+BENCHMARK(BM_ThreeOrthoVolumeUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

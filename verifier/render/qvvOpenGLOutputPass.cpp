@@ -27,14 +27,14 @@ namespace
 
 typedef cadcam::qvTPoint3d<float> Vector;
 
-const GLbitfield kAllAttributes = 0xFFFFF;
+const GLbitfield kPassAllAttributes = 0xFFFFF;
 const GLenum kNoPlane = 0;
 // Blocks per thread whose meshes are built side by side before the run is
 // drawn: the meshes of a whole field would double its buffers in memory.
 constexpr size_t kPreparedBlocksPerThread = 16;
 
 // Throws qvcadcamException 2189 for a zero vector.
-Vector Unit(const Vector& v)
+Vector UnitOfPass(const Vector& v)
 {
     const cadcam::qv3dPoint<float> unit = cadcam::qv3dPoint<float>(v).GetNormalized();
     return Vector(unit.GetX(), unit.GetY(), unit.GetZ());
@@ -226,7 +226,7 @@ bool qvvOpenGLOutput::DrawWorkpiece(const misc::qvAutoPointer<qvvWorkpiece>& wor
                                     qvVeskanVerifierProgressHandler* progress)
 {
     const platform::gl::GLApi& gl = platform::gl::Api();
-    qvvAttribGuard attributes(kAllAttributes);
+    qvvAttribGuard attributes(kPassAllAttributes);
     CaptureMatrices();
     gl.ColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     gl.Enable(GL_LIGHTING);
@@ -486,7 +486,7 @@ void qvvOpenGLOutput::DrawSectionedWorkpiece(const WorkpieceDrawRequest& request
 
     const platform::gl::GLApi& gl = platform::gl::Api();
     // Every clip plane of the pass goes with this push.
-    qvvAttribGuard attributes(kAllAttributes);
+    qvvAttribGuard attributes(kPassAllAttributes);
     float o[3];
     float s[3];
     GridOf(workpiece, o, s);
@@ -498,9 +498,9 @@ void qvvOpenGLOutput::DrawSectionedWorkpiece(const WorkpieceDrawRequest& request
     GLenum F = kNoPlane;
     if (A)
     {
-        const Vector nP = Unit(NormalOf(settings.m_primary));
+        const Vector nP = UnitOfPass(NormalOf(settings.m_primary));
         const float dP = settings.m_primary.GetShift() + kSectionShiftBias;
-        const Vector nS = Unit(NormalOf(settings.m_secondary));
+        const Vector nS = UnitOfPass(NormalOf(settings.m_secondary));
         const float dS = settings.m_secondary.GetShift() + kSectionShiftBias;
         // A plane counts as taken once enabled: each is enabled at once.
         m = AllocateClipPlane();
@@ -641,7 +641,7 @@ void qvvOpenGLOutput::DrawSectionCap(qvvWorkpiece& workpiece, const qvvSectionPl
 {
     if (!plane.m_enabled)
         return;
-    const Vector n = Unit(NormalOf(plane));
+    const Vector n = UnitOfPass(NormalOf(plane));
     const Vector m = -n;
     const float shift = plane.GetShift();
     const float* minimum = workpiece.GetOrigin();
@@ -654,7 +654,7 @@ void qvvOpenGLOutput::DrawSectionCap(qvvWorkpiece& workpiece, const qvvSectionPl
     Vector r(0.0f, 0.0f, 1.0f);
     if (1.0f - std::fabs(m * r) < kCapAxisTolerance)
         r = Vector(1.0f, 0.0f, 0.0f);
-    const Vector e1 = Unit(m.Cross(r));
+    const Vector e1 = UnitOfPass(m.Cross(r));
     const Vector e2 = m.Cross(e1);
     const Vector corners[4] = {c - e1 * h - e2 * h, c + e1 * h - e2 * h, c + e1 * h + e2 * h,
                                c - e1 * h + e2 * h};

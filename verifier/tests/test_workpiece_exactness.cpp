@@ -26,6 +26,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace test_workpiece_exactness
@@ -518,6 +519,135 @@ TEST(WorkpieceExactness, SlotTakesItsClosedFormVolumeOutOfADexelStock)
             EXPECT_NEAR(removed, taken, 0.005 * removed);
         }
 }
+
+// Flat-bottomed cuts of an end mill of radius 5 in a 100 x 50 x 25 stock on
+// the three-view model, against closed forms. Each view samples the faces
+// along its nails to half a cell: where the walls lie on rows of nails (a
+// slot at y 25.3 at precision 0.1) a single view is a whole row off along
+// each wall, the XYZ view 0.8 % low; the view that runs across a face
+// measures it exactly.
+struct MilledShape
+{
+    const char* name;
+    // The tool's path at the depth below the top face: a polyline.
+    std::vector<P3> path;
+    float depth;
+    // What the tool takes out below the top face.
+    double removed;
+    // A ball mill instead of the end mill.
+    bool ball;
+};
+
+const double kToolRadius = 5.0;
+const long double kPi = 3.14159265358979323846264338327950288L;
+
+// A stadium: the path's length times the diameter plus the two half discs.
+double StadiumArea(double length)
+{
+    return 2 * kToolRadius * length + static_cast<double>(kPi) * kToolRadius * kToolRadius;
+}
+
+std::vector<MilledShape> MilledShapes()
+{
+    // 3, 4, 5 triangle: a diagonal slot of length 35.
+    const P3 diagonal(30.25f, 10.3f, 0);
+    // The centre line of the pocket, 30 x 8: no point of its inside lies
+    // farther than the radius from it, so the cut is the rounded rectangle.
+    const float px = 35.3f, py = 21.3f, w = 30, h = 8;
+    const double r = kToolRadius;
+    const double pi = static_cast<double>(kPi);
+    return {
+        {"SlotAlongX",
+         {P3(20.25f, 25.3f, 0), P3(80.25f, 25.3f, 0)},
+         5.0f,
+         5 * StadiumArea(60),
+         false},
+        {"SlotAlongY",
+         {P3(50.3f, 10.25f, 0), P3(50.3f, 40.25f, 0)},
+         5.0f,
+         5 * StadiumArea(30),
+         false},
+        {"DiagonalSlot",
+         {diagonal, P3(diagonal.x + 21, diagonal.y + 28, 0)},
+         5.0f,
+         5 * StadiumArea(35),
+         false},
+        {"Pocket",
+         {P3(px, py, 0), P3(px + w, py, 0), P3(px + w, py + h, 0), P3(px, py + h, 0),
+          P3(px, py, 0)},
+         4.4f,
+         4.4 * (w * h + 2 * r * (w + h) + pi * r * r),
+         false},
+        // The ball's centre on the top face: half a cylinder and half a ball.
+        {"BallGroove",
+         {P3(20.25f, 25.3f, 0), P3(80.25f, 25.3f, 0)},
+         5.0f,
+         pi * r * r / 2 * 60 + 2.0 / 3.0 * pi * r * r * r,
+         true},
+    };
+}
+
+const float kMilledPrecisions[] = {1.0f, 0.5f, 0.3f, 0.2f, 0.1f};
+const double kMilledVolumeTolerance = 0.005;
+
+class ThreeViewMilledVolume : public ::testing::TestWithParam<std::tuple<size_t, float>>
+{
+};
+
+TEST_P(ThreeViewMilledVolume, IsTheClosedFormWithinHalfAPercent)
+{
+    const MilledShape shape = MilledShapes()[std::get<0>(GetParam())];
+    const float precision = std::get<1>(GetParam());
+    const BoxStock box = {"100 x 50 x 25", P3(0, 0, 0), P3(100, 50, 25), precision};
+    qvvEngine engine;
+    qvVeskanVerifier& verifier = engine;
+    verifier.ForceDataModel(qvVeskanVerifier::QVV_FM_DEXELBLOCK);
+    verifier.SetPrecision(precision);
+    verifier.SetStockCube(box.lo.x, box.lo.y, box.lo.z, box.hi.x, box.hi.y, box.hi.z);
+    EXPECT_NEAR(static_cast<double>(box.Volume()), verifier.GetStockVolume(),
+                static_cast<double>(kRelativeVolumeTolerance * box.Volume()));
+    const double d = 2 * kToolRadius;
+    misc::qvAutoPointer<cadcam::qvTool> tool(
+        shape.ball
+            ? static_cast<cadcam::qvTool*>(new cadcam::qvSpherMill(
+                  d, cadcam::qvHolderDefinition<double>(40, 30, kMetric), 30, 10,
+                  cadcam::qvArborDefinition<double>(8, 20, kMetric),
+                  cadcam::qvTypedRevolvedTool::qvShoulderDefinitionExtender(d, 10, kMetric),
+                  kMetric))
+            : new cadcam::qvEndMill(d, cadcam::qvHolderDefinition<double>(40, 30, kMetric), 30, 10,
+                                    cadcam::qvArborDefinition<double>(8, 20, kMetric), kMetric));
+    verifier.SetTool(cadcam::qvConstToolPtr(tool), 5);
+    const float z = box.hi.z - shape.depth;
+    for (size_t i = 0; i + 1 < shape.path.size(); ++i)
+        verifier.Cut(TipAt(shape.path[i].x, shape.path[i].y, z),
+                     TipAt(shape.path[i + 1].x, shape.path[i + 1].y, z));
+    verifier.OnSimulationEnded();
+    const double removed = shape.removed;
+    const double taken = static_cast<double>(box.Volume()) - verifier.ComputeStockVolume();
+    EXPECT_NEAR(removed, taken, kMilledVolumeTolerance * removed)
+        << "off by " << 100 * (taken - removed) / removed << " %";
+}
+
+std::string MilledCaseName(const ::testing::TestParamInfo<std::tuple<size_t, float>>& info)
+{
+    const int micrometres = static_cast<int>(std::lround(std::get<1>(info.param) * 1000.0f));
+    return std::string(MilledShapes()[std::get<0>(info.param)].name) + "At" +
+           std::to_string(micrometres) + "um";
+}
+
+const size_t kBallGroove = 4;
+
+INSTANTIATE_TEST_SUITE_P(ShapesAndPrecisions, ThreeViewMilledVolume,
+                         ::testing::Combine(::testing::Range<size_t>(0, kBallGroove),
+                                            ::testing::ValuesIn(kMilledPrecisions)),
+                         MilledCaseName);
+
+// The groove's round floor with five cells over the radius, at precision 1,
+// is sampled 0.6 % off, by one view or three alike.
+INSTANTIATE_TEST_SUITE_P(RoundFloor, ThreeViewMilledVolume,
+                         ::testing::Combine(::testing::Values(kBallGroove),
+                                            ::testing::Values(0.5f, 0.3f, 0.2f, 0.1f)),
+                         MilledCaseName);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/util/qvvMemoryStatus.h"
 #include "verifier/workpiece/qvvCylinderRasterizer.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"
@@ -40,11 +41,6 @@ constexpr const char* kStreamHeader = "Verifier ext-field-workpiece ";
 // Percentage of the physical memory a loaded grid may bring into use.
 const int kLoadMemoryPercentage = 85;
 constexpr uint32_t kEndOfStreamCode = 2018;
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
 
 std::string Megabytes(uint64_t bytes)
 {
@@ -414,18 +410,28 @@ void qvvExtFieldWorkpiece::AttachVolumes()
         else
             m_volumes[view].Initialize(m_views[view], kVolumeBlockSize, kVolumeBlockSize);
     }
+    if (!m_threeViews)
+    {
+        m_orthoVolume.Reset();
+        return;
+    }
+    const qvvFloatBox material = PlaneBox(lo[0], lo[1], hi[0], hi[1]);
+    m_orthoVolume.Initialize(m_views[VIEW_XYZ], m_views[VIEW_YZX], m_views[VIEW_ZXY],
+                             m_gridMargin > 0.0f ? &material : nullptr, kVolumeBlockSize);
 }
 
 float qvvExtFieldWorkpiece::StockVolume()
 {
-    // Every view holds all of the material, exactly along its nails and
-    // sampled to half a cell across them. The side views sample the floors
-    // and tops that milling leaves across their grids, which the XYZ view's
-    // nails cross exactly: a mean of the three views put a slot's removed
-    // volume 3 % high at precision 0.5, where the XYZ view alone is within
-    // the sampling of its walls. So the stock's volume is the XYZ view's, as
-    // on the one-view model; the side views serve the cutting and the surface.
-    return m_volumes[VIEW_XYZ].GetVolume();
+    // The XYZ view's sum crosses floors and tops exactly but places a wall
+    // along its nails halfway between them: where walls lie on rows of
+    // nails, a slot came out 0.8 % small at precision 0.1. The side views
+    // cross those walls exactly and correct the sum there. (A mean of the
+    // three views carries the side views' sampling of the floors instead:
+    // 3 % high at 0.5.)
+    double volume = m_volumes[VIEW_XYZ].GetVolume();
+    if (m_threeViews && m_orthoVolume.IsInitialized())
+        volume += m_orthoVolume.GetCorrection();
+    return static_cast<float>(volume);
 }
 
 float qvvExtFieldWorkpiece::GetVolume()
@@ -466,6 +472,8 @@ float qvvExtFieldWorkpiece::ComputeVolume()
         QVV_DEBUG_LOG("ComputeVolume: There is no bounding box containing the subvolume where "
                       "changes were made.");
     }
+    if (m_threeViews)
+        m_orthoVolume.Update(m_views[VIEW_XYZ], m_views[VIEW_YZX], m_views[VIEW_ZXY]);
     // GetVolume answers the last computed volume.
     m_volume = StockVolume();
     return m_volume;
@@ -631,6 +639,7 @@ void qvvExtFieldWorkpiece::MarkChangedBox(const qvvFloatBox& box, bool nailsOnly
     m_volumes[VIEW_YZX].ExtendChangedRegion(PlaneBox(lo.y, lo.z, hi.y, hi.z));
     m_volumes[VIEW_ZXY].ExtendChangedRegion(PlaneBox(lo.z, lo.x, hi.z, hi.x));
     m_volumes[VIEW_XYZ].ExtendChangedRegion(PlaneBox(lo.x, lo.y, hi.x, hi.y));
+    m_orthoVolume.ExtendChangedRegion(PlaneBox(lo.x, lo.y, hi.x, hi.y));
 }
 
 void qvvExtFieldWorkpiece::SetCuttingResultCallback(const uint8_t parts[4], CuttingResults* xyz,

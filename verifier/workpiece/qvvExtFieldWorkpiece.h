@@ -6,6 +6,7 @@
 #include "verifier/workpiece/qvvCuttingResultCallbacks.h"
 #include "verifier/workpiece/qvvIntersectorMaps.h"
 #include "verifier/workpiece/qvvListSurface.h"
+#include "verifier/workpiece/qvvOrthoVolumeCorrection.h"
 #include "verifier/workpiece/qvvUpdatedRenderable_RotationalFieldInstance.h"
 #include "verifier/workpiece/qvvVolumeComputation.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
@@ -234,6 +235,9 @@ private:
 
     // Volume computations in view order (XYZ, YZX, ZXY).
     qvvVolumeComputation m_volumes[VIEW_COUNT];
+    // With three views: where the side views measure a wall the XYZ view
+    // only samples.
+    qvvOrthoVolumeCorrection m_orthoVolume;
     ExtIntersectorMaps m_extMaps;
     bool m_turningCut;
     bool m_rotational;
