@@ -2,7 +2,7 @@
 // against a frame that only checks its blocks, the same full redraw in
 // deviation colouring with the target comparison done inside Draw, and the
 // pick behind Select, from the depth read to the surface point of the views.
-// A cut stock of 5 M triangles fills a 1024 x 1024 view at one nail a pixel:
+// A cut stock of 5 M triangles fills a 1024 x 1024 view, 1.6 nails a pixel:
 // redrawn unchanged and after a colour change. The extended field of the
 // window's first-run job (100 x 80 x 40 at 0.2) after a ball raster: drawn
 // after a colour change at two picture sizes against the triangulation of

@@ -72,6 +72,16 @@ protected:
         return CountPixelsUnlike(Context().ReadPixelsRGBA(), kBlack, x0, y0, x1, y1);
     }
 
+    // Block buffers draw lit: full ambient light and colour material make
+    // each pixel its vertex colour.
+    void LightByVertexColour() const
+    {
+        const GLfloat white[4] = {1, 1, 1, 1};
+        Gl().LightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
+        Gl().ColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        Gl().Enable(GL_COLOR_MATERIAL);
+    }
+
     GLint Integer(GLenum name) const
     {
         GLint value = -1;
@@ -258,12 +268,7 @@ TEST_F(GLRenderTest, DetectionWithoutContextIsLoggedAndRepeated)
 
 TEST_F(GLRenderTest, UploadedBlocksDrawAndLeaveNoBufferBound)
 {
-    // The drawing switches lighting on: full ambient light and colour
-    // material make each pixel its vertex colour.
-    const GLfloat white[4] = {1, 1, 1, 1};
-    Gl().LightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
-    Gl().ColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    Gl().Enable(GL_COLOR_MATERIAL);
+    LightByVertexColour();
     qvvBlockBuffers buffers;
     buffers.SetBlockCount(3);
     buffers.CreateBlockBuffers();
@@ -332,10 +337,7 @@ TEST_F(GLRenderTest, UploadedBlocksDrawAndLeaveNoBufferBound)
 // again with two colours draws both.
 TEST_F(GLRenderTest, OneColourBlocksDrawWithoutTheirColourArray)
 {
-    const GLfloat white[4] = {1, 1, 1, 1};
-    Gl().LightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
-    Gl().ColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    Gl().Enable(GL_COLOR_MATERIAL);
+    LightByVertexColour();
     qvvBlockBuffers buffers;
     buffers.SetBlockCount(3);
     buffers.CreateBlockBuffers();
