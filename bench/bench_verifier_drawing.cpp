@@ -2,7 +2,7 @@
 // against a frame that only checks its blocks, the same full redraw in
 // deviation colouring with the target comparison done inside Draw, and the
 // pick behind Select, from the depth read to the surface point of the views.
-// A cut stock of 5 M triangles fills a 1024 x 1024 view at one nail a pixel:
+// A cut stock of 5 M triangles fills a 1024 x 1024 view, 1.6 nails a pixel:
 // redrawn unchanged and after a colour change. The extended field of the
 // window's first-run job (100 x 80 x 40 at 0.2) after a ball raster: drawn
 // after a colour change at two picture sizes against the triangulation of
@@ -162,6 +162,9 @@ void DrawLargeStock(benchmark::State& state)
     LargeStockView(gl);
     const bool rebuild = state.range(0) != 0;
     bool even = false;
+    // Each benchmark has a context of its own: the first frame builds the
+    // blocks' buffers in it.
+    stock->engine.SetMeshColor(0.45f, 0.5f, 0.5f, 1.0f);
     stock->engine.SetMeshColor(0.55f, 0.5f, 0.5f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     stock->engine.Draw();
@@ -251,6 +254,9 @@ void DrawExtendedStock(benchmark::State& state)
     ExtendedView(gl, pixels);
     const bool rebuild = state.range(1) != 0;
     bool even = false;
+    // Each benchmark has a context of its own: the first frame builds the
+    // blocks' lists in it.
+    stock.engine.SetMeshColor(0.45f, 0.5f, 0.5f, 1.0f);
     stock.engine.SetMeshColor(0.55f, 0.5f, 0.5f, 1.0f);
     stock.engine.Draw();
     for (auto _ : state)

@@ -196,6 +196,8 @@ void qvvBlockBuffers::ResizeTables(int32_t blockCount)
     m_bufferNames.swap(names);
     m_indexCounts.resize(blockCount, 0);
     m_vertexCounts.resize(blockCount, 0);
+    m_oneColor.resize(blockCount, 0);
+    m_blockColors.resize(blockCount);
 }
 
 void qvvBlockBuffers::ResetBlockIndexCount()
@@ -204,6 +206,7 @@ void qvvBlockBuffers::ResetBlockIndexCount()
     {
         m_indexCounts[m_currentBlock] = 0;
         m_vertexCounts[m_currentBlock] = 0;
+        m_oneColor[m_currentBlock] = 0;
     }
 }
 
@@ -230,6 +233,12 @@ void qvvBlockBuffers::UploadBlockBuffers(const qvvBufferVertex* vertices, size_t
     ++m_uploadCount;
     m_indexCounts[b] = static_cast<int32_t>(triangleCount * 3);
     m_vertexCounts[b] = static_cast<int32_t>(vertexCount);
+    const qvvColor first = vertices[0].m_color;
+    m_oneColor[b] = std::all_of(vertices, vertices + vertexCount,
+                                [&first](const qvvBufferVertex& v) { return v.m_color == first; })
+                        ? 1
+                        : 0;
+    m_blockColors[b] = first;
     // Left bound, later client-array draws would read from these buffers.
     gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
@@ -260,28 +269,40 @@ void qvvBlockBuffers::DrawBlockBuffers() const
     if (!shaded)
         gl.Disable(GL_LIGHTING);
     const LeanLighting lean(gl);
+    // The colour of one-colour blocks is set as the current colour, which
+    // the caller gets back.
+    const bool anyOneColor = shaded && std::any_of(m_oneColor.begin(), m_oneColor.end(),
+                                                   [](uint8_t one) { return one; });
+    if (anyOneColor)
+        gl.PushAttrib(GL_CURRENT_BIT);
 
     const int32_t count = static_cast<int32_t>(m_indexCounts.size());
     for (int32_t b = 0; b < count; ++b)
     {
         if (m_indexCounts[b] <= 0)
             continue;
+        // For one value a colour array would be fetched per vertex for
+        // nothing: a tenth of the frame on a software driver.
+        const bool coloured = shaded && !m_oneColor[b];
         gl.EnableClientState(GL_VERTEX_ARRAY);
         if (shaded)
-        {
             gl.EnableClientState(GL_NORMAL_ARRAY);
+        if (coloured)
             gl.EnableClientState(GL_COLOR_ARRAY);
+        else if (shaded)
+        {
+            const qvvColor& c = m_blockColors[b];
+            gl.Color4ub(c.GetRedByte(), c.GetGreenByte(), c.GetBlueByte(), c.GetAlphaByte());
         }
         gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, m_bufferNames[b]);
         gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, m_bufferNames[count + b]);
         gl.VertexPointer(3, GL_FLOAT, kVertexStride, BufferOffset(0));
         if (shaded)
-        {
             gl.NormalPointer(GL_FLOAT, kVertexStride,
                              BufferOffset(offsetof(qvvBufferVertex, m_normal)));
+        if (coloured)
             gl.ColorPointer(4, GL_UNSIGNED_BYTE, kVertexStride,
                             BufferOffset(offsetof(qvvBufferVertex, m_color)));
-        }
         // With its index range given the driver fetches and shades the
         // block's vertices once; without it, it has to find the range in
         // every draw.
@@ -296,6 +317,8 @@ void qvvBlockBuffers::DrawBlockBuffers() const
     }
     gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    if (anyOneColor)
+        gl.PopAttrib();
 }
 
 void qvvBlockBuffers::ReleaseBlockBuffers()
@@ -309,6 +332,8 @@ void qvvBlockBuffers::ReleaseBlockBuffers()
     m_bufferNames.clear();
     m_indexCounts.clear();
     m_vertexCounts.clear();
+    m_oneColor.clear();
+    m_blockColors.clear();
     m_released = true;
 }
 

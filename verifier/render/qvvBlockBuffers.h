@@ -48,7 +48,8 @@ public:
     // changed block count (names added or deleted), until released.
     void CreateBlockBuffers();
     // Upload of the current block; the buffers are unbound afterwards.
-    // Nothing is uploaded without triangles or vertices.
+    // Nothing is uploaded without triangles or vertices. A block whose
+    // vertices share one colour is drawn in it without its colour array.
     void UploadBlockBuffers(const qvvBufferVertex* vertices, size_t vertexCount,
                             const uint32_t* indices, size_t triangleCount);
     // At the start of a block's build: the block draws nothing from its
@@ -67,6 +68,10 @@ public:
     const std::vector<int32_t>& GetIndexCounts() const { return m_indexCounts; }
     // Vertices of each block's last upload: the index range of its draw.
     const std::vector<int32_t>& GetVertexCounts() const { return m_vertexCounts; }
+    // Per block: 1 when its last upload had one colour, which is then its
+    // entry in GetBlockColors.
+    const std::vector<uint8_t>& GetOneColorBlocks() const { return m_oneColor; }
+    const std::vector<qvvColor>& GetBlockColors() const { return m_blockColors; }
     // Block uploads since construction: a redraw of unchanged blocks adds none.
     int64_t GetUploadCount() const { return m_uploadCount; }
 
@@ -82,6 +87,8 @@ private:
     std::vector<uint32_t> m_bufferNames;
     std::vector<int32_t> m_indexCounts;
     std::vector<int32_t> m_vertexCounts;
+    std::vector<uint8_t> m_oneColor;
+    std::vector<qvvColor> m_blockColors;
     platform::gl::GLContextRef m_context;
 };
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,16 @@ protected:
     int Lit(int x0, int y0, int x1, int y1)
     {
         return CountPixelsUnlike(Context().ReadPixelsRGBA(), kBlack, x0, y0, x1, y1);
+    }
+
+    // Block buffers draw lit: full ambient light and colour material make
+    // each pixel its vertex colour.
+    void LightByVertexColour() const
+    {
+        const GLfloat white[4] = {1, 1, 1, 1};
+        Gl().LightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
+        Gl().ColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        Gl().Enable(GL_COLOR_MATERIAL);
     }
 
     GLint Integer(GLenum name) const
@@ -257,12 +268,7 @@ TEST_F(GLRenderTest, DetectionWithoutContextIsLoggedAndRepeated)
 
 TEST_F(GLRenderTest, UploadedBlocksDrawAndLeaveNoBufferBound)
 {
-    // The drawing switches lighting on: full ambient light and colour
-    // material make each pixel its vertex colour.
-    const GLfloat white[4] = {1, 1, 1, 1};
-    Gl().LightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
-    Gl().ColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    Gl().Enable(GL_COLOR_MATERIAL);
+    LightByVertexColour();
     qvvBlockBuffers buffers;
     buffers.SetBlockCount(3);
     buffers.CreateBlockBuffers();
@@ -322,6 +328,91 @@ TEST_F(GLRenderTest, UploadedBlocksDrawAndLeaveNoBufferBound)
     Gl().DrawArrays(GL_TRIANGLES, 0, 3);
     Gl().DisableClientState(GL_VERTEX_ARRAY);
     EXPECT_GT(Lit(200, 200, 210, 210), 40);
+    EXPECT_EQ(Gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    buffers.ReleaseBlockBuffers();
+}
+
+// A block of one colour is drawn in it from the current colour: the picture
+// and the caller's current colour stay as they were, and a block uploaded
+// again with two colours draws both.
+TEST_F(GLRenderTest, OneColourBlocksDrawWithoutTheirColourArray)
+{
+    LightByVertexColour();
+    qvvBlockBuffers buffers;
+    buffers.SetBlockCount(3);
+    buffers.CreateBlockBuffers();
+    ASSERT_TRUE(buffers.AreBuffersSupported());
+    const qvvColor red(uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(255));
+    const qvvColor green(uint8_t(0), uint8_t(255), uint8_t(0), uint8_t(255));
+    const qvvColor blue(uint8_t(0), uint8_t(0), uint8_t(255), uint8_t(255));
+    // A quad of x0 .. x0 + 40, 10 .. 50, its left side in one colour and its
+    // right side in another.
+    auto quad = [](float x0, const qvvColor& left, const qvvColor& right)
+    {
+        const float x1 = x0 + 40;
+        return std::vector<qvvBufferVertex>{{{x0, 10, 0}, {0, 0, 1}, left, 0, 0},
+                                            {{x1, 10, 0}, {0, 0, 1}, right, 0, 0},
+                                            {{x1, 50, 0}, {0, 0, 1}, right, 0, 0},
+                                            {{x0, 50, 0}, {0, 0, 1}, left, 0, 0}};
+    };
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const auto upload = [&](int32_t block, const std::vector<qvvBufferVertex>& v)
+    {
+        buffers.SetCurrentBlock(block);
+        buffers.ResetBlockIndexCount();
+        buffers.UploadBlockBuffers(v.data(), v.size(), indices, 2);
+    };
+    upload(0, quad(10, red, red));
+    upload(1, quad(60, green, blue));
+    upload(2, quad(110, blue, blue));
+    EXPECT_EQ(buffers.GetOneColorBlocks(), (std::vector<uint8_t>{1, 0, 1}));
+
+    // The share of pixels in x0 .. x0 + 40 whose colour is (r, g, b).
+    const auto share = [&](const std::vector<uint8_t>& rgba, int x0, int r, int g, int b)
+    {
+        int same = 0;
+        for (int y = 15; y < 45; ++y)
+            for (int x = x0 + 2; x < x0 + 38; ++x)
+            {
+                const uint8_t* p = PixelOf(rgba, x, y);
+                same +=
+                    std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2
+                        ? 1
+                        : 0;
+            }
+        return same / (30.0 * 36.0);
+    };
+    const GLfloat current[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    Gl().Color4fv(current);
+    GLRecorder recorder(true);
+    {
+        ScopedApi scoped(recorder.Table());
+        buffers.DrawBlockBuffers();
+    }
+    EXPECT_EQ(recorder.Count("EnableClientState(32886)"), 1u);
+    EXPECT_EQ(recorder.Count("Color4ub"), 2u);
+    GLfloat after[4] = {0, 0, 0, 0};
+    Gl().GetFloatv(GL_CURRENT_COLOR, after);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(after[k], current[k]) << k;
+    std::vector<uint8_t> rgba = Context().ReadPixelsRGBA();
+    EXPECT_EQ(share(rgba, 10, 255, 0, 0), 1.0);
+    EXPECT_EQ(share(rgba, 110, 0, 0, 255), 1.0);
+    // The two-colour quad, flat shaded: a green and a blue triangle.
+    EXPECT_NEAR(share(rgba, 60, 0, 255, 0), 0.5, 0.1);
+    EXPECT_NEAR(share(rgba, 60, 0, 0, 255), 0.5, 0.1);
+
+    // Block 0 again, now from red to green; block 2 dropped.
+    upload(0, quad(10, red, green));
+    buffers.SetCurrentBlock(2);
+    buffers.ResetBlockIndexCount();
+    EXPECT_EQ(buffers.GetOneColorBlocks(), (std::vector<uint8_t>{0, 0, 0}));
+    Gl().Clear(GL_COLOR_BUFFER_BIT);
+    buffers.DrawBlockBuffers();
+    rgba = Context().ReadPixelsRGBA();
+    EXPECT_NEAR(share(rgba, 10, 255, 0, 0), 0.5, 0.1);
+    EXPECT_NEAR(share(rgba, 10, 0, 255, 0), 0.5, 0.1);
+    EXPECT_EQ(Lit(110, 10, 150, 50), 0);
     EXPECT_EQ(Gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
     buffers.ReleaseBlockBuffers();
 }
