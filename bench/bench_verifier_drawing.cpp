@@ -10,6 +10,7 @@
 #include "bench/qvvBenchPixelView.h"
 #include "foundation/tools/qvMills.h"
 #include "platform/qvGL.h"
+#include "platform/qvProcess.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvSurfaceSelection.h"
 #include "verifier/render/qvvExtWorkpieceRenderer.h"
@@ -157,7 +158,11 @@ void DrawLargeStock(benchmark::State& state)
         return;
     static std::unique_ptr<LargeStock> stock;
     if (!stock)
+    {
+        // The programs that draw keep freed memory; measure as they run.
+        platform::KeepFreedMemory();
         stock.reset(new LargeStock());
+    }
     const platform::gl::GLApi& gl = platform::gl::SystemApi();
     LargeStockView(gl);
     const bool rebuild = state.range(0) != 0;

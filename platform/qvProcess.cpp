@@ -1,11 +1,13 @@
 #include "platform/qvProcess.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +114,16 @@ void RestartWithEnvironment(const char* name, const char* value, int argc, const
     arguments.push_back(nullptr);
     // The running image, whatever argv[0] says or PATH finds.
     ::execv("/proc/self/exe", arguments.data());
+}
+
+void KeepFreedMemory()
+{
+    if (::getenv("GLIBC_TUNABLES") != nullptr || ::getenv("MALLOC_TRIM_THRESHOLD_") != nullptr ||
+        ::getenv("MALLOC_MMAP_THRESHOLD_") != nullptr)
+        return;
+    // The largest threshold glibc takes on 64-bit systems.
+    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
 }
 
 bool IsProcessAlive(long id)

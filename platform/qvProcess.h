@@ -59,6 +59,14 @@ bool IsProcessAlive(long id);
 // the program could not be run again (the variable is set then all the same).
 void RestartWithEnvironment(const char* name, const char* value, int argc, const char* const* argv);
 
+// Freed memory stays with the process instead of going back to the system
+// at every free, unless the user tuned glibc's allocator through the
+// environment. A big stock's meshes and vertex arrays are made and freed
+// block by block, and the renderer's work for every frame likewise: with
+// glibc's defaults each large block is mapped afresh and each free hands
+// the pages back, and drawing waits more on page faults than on the renderer.
+void KeepFreedMemory();
+
 // While an object lives, the signals that ask a process to end (SIGINT,
 // SIGTERM, SIGHUP; those the process was started to ignore stay ignored)
 // are only noted, so that the owner can end what it started and clean up

@@ -13,6 +13,7 @@
 #include "platform/kit/qvKitWindow.h"
 #include "platform/qvFiles.h"
 #include "platform/qvPrivateProfile.h"
+#include "platform/qvProcess.h"
 #include "programs/guihost/qvGuiHost.h"
 #include "programs/hostkit/qvHostCommandLine.h"
 #include "programs/qvsimgui/qvSimGuiJobBar.h"
@@ -650,6 +651,7 @@ std::string PrepareSimGuiSettings(const qvSimGuiOptions& options)
 
 int SimGuiMain(int argc, const char* const* argv)
 {
+    platform::KeepFreedMemory();
     return RunHostMain(
         kProgram, 1,
         [argc, argv]

@@ -24,12 +24,10 @@
 #include "verifier/host/qvVerifierJobParts.h"
 #include "verifier/host/qvVerifierLibraryPath.h"
 
-#include <malloc.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -822,22 +820,6 @@ qvVerifyResult RunVerifyJob(const qvVerifyOptions& options, const qvVerifyJob& j
     return RunVerifyWith(options, &job, outputs);
 }
 
-// A big stock's meshes and vertex arrays are made and freed block by block:
-// with glibc's defaults every large block is mapped afresh and every free
-// hands the pages back, and drawing waited more on page faults than on
-// the renderer. Freed memory stays with the process unless the user tuned
-// the allocator himself.
-static void KeepFreedMemory()
-{
-    if (std::getenv("GLIBC_TUNABLES") != nullptr ||
-        std::getenv("MALLOC_TRIM_THRESHOLD_") != nullptr ||
-        std::getenv("MALLOC_MMAP_THRESHOLD_") != nullptr)
-        return;
-    // The largest threshold glibc takes on 64-bit systems.
-    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
-}
-
 int VerifyMain(int argc, const char* const* argv)
 {
     // The verifier's OpenMP threads wait for work asleep unless the user
@@ -845,7 +827,7 @@ int VerifyMain(int argc, const char* const* argv)
     // machine has other work. The run time may already have read it: the
     // program links parts of the foundation that bring OpenMP in.
     platform::RestartWithEnvironment("OMP_WAIT_POLICY", "passive", argc, argv);
-    KeepFreedMemory();
+    platform::KeepFreedMemory();
     return RunHostMain(
         "qvverify", 1,
         [&]() -> int
