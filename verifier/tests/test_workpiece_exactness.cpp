@@ -520,12 +520,12 @@ TEST(WorkpieceExactness, SlotTakesItsClosedFormVolumeOutOfADexelStock)
         }
 }
 
-// Flat-bottomed cuts of an end mill of radius 5 in a 100 x 50 x 25 stock on
-// the three-view model, against closed forms. Each view samples the faces
-// along its nails to half a cell: where the walls lie on rows of nails (a
-// slot at y 25.3 at precision 0.1) a single view is a whole row off along
-// each wall, the XYZ view 0.8 % low; the view that runs across a face
-// measures it exactly.
+// Cuts of a tool of radius 5 in a 100 x 50 x 25 stock on the three-view
+// model, against closed forms: flat-bottomed slots and a pocket of an end
+// mill, a groove of a ball mill. Each view samples the faces along its nails
+// to half a cell: where the walls lie on rows of nails (a slot at y 25.3 at
+// precision 0.1) a single view is a whole row off along each wall, the XYZ
+// view 0.8 % low; the view that runs across a face measures it exactly.
 struct MilledShape
 {
     const char* name;
