@@ -2,16 +2,27 @@
 // against a frame that only checks its blocks, the same full redraw in
 // deviation colouring with the target comparison done inside Draw, and the
 // pick behind Select, from the depth read to the surface point of the views.
+// A cut stock of 5 M triangles fills a 1024 x 1024 view at one nail a pixel:
+// redrawn unchanged and after a colour change. The extended field of the
+// window's first-run job (100 x 80 x 40 at 0.2) after a ball raster: drawn
+// after a colour change at two picture sizes against the triangulation of
+// the same surface.
 #include "bench/qvvBenchPixelView.h"
+#include "foundation/tools/qvMills.h"
 #include "platform/qvGL.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvSurfaceSelection.h"
+#include "verifier/render/qvvExtWorkpieceRenderer.h"
+#include "verifier/render/qvvSimpleTriangulator.h"
 #include "verifier/tests/qvvTestMeshes.h"
 #include "verifier/util/qvvTurningSpindleState.h"
+#include "verifier/workpiece/qvvTriangulator.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -65,6 +76,224 @@ void DrawFullRedraw(benchmark::State& state)
     }
 }
 BENCHMARK(DrawFullRedraw)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// 400 x 400 at 0.25: 1601 x 1601 nails, 5.1 M triangles, all of them cut by
+// a ball raster along a wave, seen from above as the window's host lights
+// it (one light, both sides lit). Made once: the cut takes seconds.
+constexpr int kLargeViewport = 1024;
+constexpr float kLargeSize = 400.0f;
+
+cadcam::qvConstToolPtr BallMill(double diameter)
+{
+    const measures::qvUnitsFactory::Units metric = measures::qvUnitsFactory::METRIC;
+    return cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(new cadcam::qvSpherMill(
+        diameter, cadcam::qvHolderDefinition<double>(30, 20, metric), 40, 15,
+        cadcam::qvArborDefinition<double>(10, 10, metric),
+        cadcam::qvTypedRevolvedTool::qvShoulderDefinitionExtender(diameter, 15, metric), metric)));
+}
+
+// A ball raster along x over [x0, x1] x [y0, y1], its height on a wave.
+void CutWave(Verifier::qvvEngine& engine, float x0, float x1, float y0, float y1, float base,
+             float stepOver, float moveLength)
+{
+    const auto wave = [&](float x, float y)
+    { return base + 2.0f * std::sin(x / 23.0f) * std::cos(y / 31.0f); };
+    const auto at = [&](float x, float y)
+    {
+        return MATH::Frame<float>(cadcam::qvTPoint3d<float>(x, y, wave(x, y)),
+                                  MATH::Quaternion<float>());
+    };
+    qvVeskanVerifier::VerificationResultVector results;
+    for (float y = y0; y <= y1; y += stepOver)
+    {
+        for (float x = x0; x < x1; x += moveLength)
+            engine.BufferedCut(at(x, y), at(x + moveLength, y));
+        results.clear();
+        engine.SimulateBufferedCuts(results);
+    }
+}
+
+struct LargeStock
+{
+    LargeStock()
+    {
+        engine.ForceDataModel(qvVeskanVerifier::QVV_FM_FIELD);
+        engine.SetPrecision(0.25f);
+        engine.SetStockCube(0, 0, -10, kLargeSize, kLargeSize, 10);
+        engine.SetTool(BallMill(4.0), 1);
+        CutWave(engine, -2.0f, kLargeSize + 2.0f, -1.0f, kLargeSize + 1.0f, 7.0f, 1.5f, 4.0f);
+        engine.SetDrawMode(qvVeskanVerifier::WDM_SOLID);
+    }
+
+    Verifier::qvvEngine engine;
+};
+
+void LargeStockView(const platform::gl::GLApi& gl)
+{
+    gl.Viewport(0, 0, kLargeViewport, kLargeViewport);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.Ortho(-2, kLargeSize + 2, -2, kLargeSize + 2, -100, 100);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    const GLfloat position[4] = {0.25f, 0.35f, 1.0f, 0.0f};
+    const GLfloat diffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};
+    const GLfloat ambient[4] = {0.35f, 0.35f, 0.35f, 1.0f};
+    gl.Lightfv(GL_LIGHT0, GL_POSITION, position);
+    gl.Lightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    gl.Lightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    gl.LightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    gl.Enable(GL_NORMALIZE);
+    gl.Enable(GL_LIGHT0);
+    gl.Enable(GL_DEPTH_TEST);
+}
+
+// Argument 1: every frame changes the mesh colour, so that every block is
+// built and uploaded again; 0: the unchanged stock.
+void DrawLargeStock(benchmark::State& state)
+{
+    const auto view = qvvbench::OpenPixelView(state, kLargeViewport);
+    if (!view)
+        return;
+    static std::unique_ptr<LargeStock> stock;
+    if (!stock)
+        stock.reset(new LargeStock());
+    const platform::gl::GLApi& gl = platform::gl::SystemApi();
+    LargeStockView(gl);
+    const bool rebuild = state.range(0) != 0;
+    bool even = false;
+    stock->engine.SetMeshColor(0.55f, 0.5f, 0.5f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stock->engine.Draw();
+    gl.Finish();
+    for (auto _ : state)
+    {
+        if (rebuild)
+        {
+            even = !even;
+            stock->engine.SetMeshColor(even ? 0.5f : 0.6f, 0.5f, 0.5f, 1.0f);
+        }
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        stock->engine.Draw();
+        gl.Finish();
+    }
+    const Verifier::qvvSimpleTriangulator* renderer =
+        dynamic_cast<const Verifier::qvvSimpleTriangulator*>(
+            stock->engine.GetActiveWorkpiece()->GetRenderer().GetPointer());
+    if (renderer != nullptr)
+    {
+        int64_t indices = 0;
+        for (int32_t count : renderer->GetBlockBuffers().GetIndexCounts())
+            indices += count;
+        state.counters["triangles"] = double(indices / 3);
+        state.counters["stride"] = renderer->GetNailStride();
+    }
+}
+BENCHMARK(DrawLargeStock)
+    ->ArgName("rebuild")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+struct ExtendedStock
+{
+    ExtendedStock()
+    {
+        engine.ForceDataModel(qvVeskanVerifier::QVV_FM_EXTFIELD);
+        engine.SetPrecision(0.2f);
+        engine.SetStockCube(-50, -40, 0, 50, 40, 40);
+        engine.SetTool(BallMill(6.0), 1);
+        CutWave(engine, -52.0f, 52.0f, -42.0f, 42.0f, 36.0f, 2.0f, 4.0f);
+        engine.SetDrawMode(qvVeskanVerifier::WDM_SOLID);
+    }
+
+    Verifier::qvvEngine engine;
+};
+
+ExtendedStock& Extended()
+{
+    static std::unique_ptr<ExtendedStock> stock;
+    if (!stock)
+        stock.reset(new ExtendedStock());
+    return *stock;
+}
+
+// The stock from above and a little from the front, its width filling the
+// picture.
+void ExtendedView(const platform::gl::GLApi& gl, int pixels)
+{
+    gl.Viewport(0, 0, pixels, pixels);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.Ortho(-55, 55, -55, 55, -200, 200);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    gl.Rotatef(-30.0f, 1.0f, 0.0f, 0.0f);
+    const GLfloat position[4] = {0.25f, 0.35f, 1.0f, 0.0f};
+    gl.Lightfv(GL_LIGHT0, GL_POSITION, position);
+    gl.Enable(GL_LIGHT0);
+    gl.Enable(GL_DEPTH_TEST);
+}
+
+// Arguments: the picture's size in pixels; rebuild 1: every frame changes
+// the mesh colour, so that every block is drawn again, 0: the unchanged
+// stock.
+void DrawExtendedStock(benchmark::State& state)
+{
+    const int pixels = static_cast<int>(state.range(0));
+    const auto view = qvvbench::OpenPixelView(state, pixels);
+    if (!view)
+        return;
+    ExtendedStock& stock = Extended();
+    const platform::gl::GLApi& gl = platform::gl::SystemApi();
+    ExtendedView(gl, pixels);
+    const bool rebuild = state.range(1) != 0;
+    bool even = false;
+    stock.engine.SetMeshColor(0.55f, 0.5f, 0.5f, 1.0f);
+    stock.engine.Draw();
+    for (auto _ : state)
+    {
+        even = !even;
+        if (rebuild)
+            stock.engine.SetMeshColor(even ? 0.5f : 0.6f, 0.5f, 0.5f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        stock.engine.Draw();
+        gl.Finish();
+    }
+    if (const auto* renderer = dynamic_cast<const Verifier::qvvExtWorkpieceRenderer*>(
+            stock.engine.GetActiveWorkpiece()->GetRenderer().GetPointer()))
+        state.counters["stride"] = renderer->GetNailStride();
+}
+BENCHMARK(DrawExtendedStock)
+    ->ArgNames({"pixels", "rebuild"})
+    ->Args({1024, 1})
+    ->Args({256, 1})
+    ->Args({1024, 0})
+    ->Args({256, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// The same surface triangulated for export: the whole field at once.
+void TriangulateExtendedStock(benchmark::State& state)
+{
+    ExtendedStock& stock = Extended();
+    Verifier::qvvWorkpiece& workpiece = *stock.engine.GetActiveWorkpiece();
+    const float origin[3] = {0, 0, 0};
+    const float scale[3] = {1, 1, 1};
+    size_t triangles = 0;
+    for (auto _ : state)
+    {
+        const Verifier::qvvTriangulationResult* result =
+            workpiece.GetTriangulator()->WriteSurface(nullptr, workpiece, origin, scale);
+        triangles = result->m_flatVertices.size() / 3;
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["triangles"] = double(triangles);
+}
+BENCHMARK(TriangulateExtendedStock)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // A frame without changes draws the blocks' lists as they are.
 void DrawUnchanged(benchmark::State& state)

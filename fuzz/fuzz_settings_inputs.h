@@ -113,6 +113,15 @@ inline void ReadIniFile(const uint8_t* data, size_t size)
         const std::string value = platform::GetPrivateProfileString(section, name, "-", 64, path);
         Expect(value.size() < 64, "a value is longer than its buffer");
         platform::GetPrivateProfileInt(section, name, 7, path.string());
+        // The value found with its line is the one the string reader gives.
+        std::string found;
+        size_t line = 0;
+        if (platform::FindPrivateProfileValue(section, name, path.string(), found, line))
+            Expect(found.substr(0, 63) == value && line >= 1 &&
+                       line <= static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1,
+                   "the value found with its line is not the one read");
+        else
+            Expect(value == "-", "a value read is not found with its line");
     }
     // A key written reads back as written, inside a batch and out of it.
     {

@@ -13,8 +13,8 @@ using Point = cadcam::qvTPoint3d<double>;
 
 // The keyword, the move kind, seven numbers.
 const size_t kMinimumWords = 9;
-const size_t kBlockWord = 9;
-const size_t kBlockPrefix = 3;
+const size_t kFiveAxisBlockWord = 9;
+const size_t kFiveAxisBlockPrefix = 3;
 const char* const kRapid = "RAPID";
 const char* const kFeed = "FEED";
 const char kCommentMark = '#';
@@ -64,11 +64,12 @@ void qvCimParserCmd5AxMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const
         values[i] = ReadAfterPrefix<double>(m_words[i + 2], 1, kValueNames[i], m_number);
     // Nine words have no block word, nor has a comment right after the
     // values: block 0.
-    const bool hasBlock =
-        m_words.GetSize() > kBlockWord && m_words[kBlockWord].compare(0, 1, "#") != 0;
-    const int block = hasBlock ? ReadAfterPrefix<int>(m_words[kBlockWord], kBlockPrefix,
-                                                      "the block number", m_number)
-                               : 0;
+    const bool hasBlock = m_words.GetSize() > kFiveAxisBlockWord &&
+                          m_words[kFiveAxisBlockWord].compare(0, 1, "#") != 0;
+    const int block = hasBlock
+                          ? ReadAfterPrefix<int>(m_words[kFiveAxisBlockWord], kFiveAxisBlockPrefix,
+                                                 "the block number", m_number)
+                          : 0;
     const std::string::size_type mark = line.find(kCommentMark);
     const std::string comment = mark == std::string::npos ? std::string() : line.substr(mark + 1);
 

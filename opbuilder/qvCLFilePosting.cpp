@@ -29,7 +29,7 @@
 
 namespace
 {
-const char* const kDefaultToolObject = "tool";
+const char* const kPostingToolObject = "tool";
 const double kHalf = 0.5;
 // Posting parameters the CL road always uses.
 const double kLargeAngleJump = 120.0;
@@ -165,7 +165,7 @@ void qvCLFile::ReadMachineDefinition()
         m_machineMoves->SetAxisMap(axisMap);
         m_machineMoves->SetDynamics(reader.GetMachDynamics());
         m_ccMachineMoves->SetDynamics(reader.GetMachDynamics());
-        m_toolObjectName = m_postNameGiven ? reader.GetToolName() : kDefaultToolObject;
+        m_toolObjectName = m_postNameGiven ? reader.GetToolName() : kPostingToolObject;
         m_workpieceName = reader.GetWorkpieceName();
         m_spindleDirections = reader.GetSpindlesDir();
         ApplyWorkpieceRelativeTransform();

@@ -27,7 +27,7 @@ using Point = post::qvPostedPoint;
 const uint32_t kMachineMoveUnknown = 5052;
 const char* const kSixAxes = "Machine moves are not supported on 6-axis machines.";
 const unsigned kMachineMoveMinimumWords = 4;
-const char* const kValueStart = "-+0123456789.";
+const char* const kMachineValueStart = "-+0123456789.";
 const char* const kBlockWord = "BLK";
 const std::string::size_type kBlockPrefix = 3;
 const std::string::size_type kTimePrefix = 4;
@@ -36,7 +36,7 @@ const std::string::size_type kTimePrefix = 4;
 const int kRetractFromTip = 1;
 const int kRetractFromMachine = 0;
 
-qvCLFile& Checked(misc::qvAutoPointer<qvCLFile>& file)
+qvCLFile& CheckedMachineFile(misc::qvAutoPointer<qvCLFile>& file)
 {
     if (file.IsNull())
         misc::ThrowNullPointerAccess();
@@ -79,7 +79,7 @@ bool SameAxisName(std::string_view a, std::string_view b)
 // the value are empty.
 void SplitAxisWord(const std::string& word, std::string& name, std::string& value)
 {
-    const std::string::size_type start = word.find_first_of(kValueStart);
+    const std::string::size_type start = word.find_first_of(kMachineValueStart);
     if (start == std::string::npos)
     {
         name.clear();
@@ -224,7 +224,7 @@ qvCimParserCmdMachMove::qvCimParserCmdMachMove() : m_quotedWords(" ", "\"", true
 
 void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
 {
-    qvCLFile& f = Checked(file);
+    qvCLFile& f = CheckedMachineFile(file);
     f.EnterMoveMode(qvCLFile::MOVE_MODE_MACHINE);
     const misc::qvAutoPointer<qvCLMoveCollector> collector = f.GetCurrentCollector();
     if (collector.IsNull())
@@ -291,7 +291,7 @@ void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, cons
         case WORD_AXIS:
         {
             // A word without a value has no axis name either.
-            const std::string_view::size_type start = word.find_first_of(kValueStart);
+            const std::string_view::size_type start = word.find_first_of(kMachineValueStart);
             if (start == std::string_view::npos)
                 misc::ToNumber<float>(std::string(), "the axis word", std::string(word));
             names.push_back(word.substr(0, start));
@@ -352,7 +352,7 @@ void qvCimParserCmdMachMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, cons
 
 void qvCimParserCmdRelMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const std::string& line)
 {
-    qvCLFile& f = Checked(file);
+    qvCLFile& f = CheckedMachineFile(file);
     post::qvPosted5axMove start = *RelativeMoveReference(file, line);
     const qvRelativeMoveWords words = SplitRelativeMove(line);
     const misc::qvAutoPointer<qvCLMoveCollector> collector = f.GetCurrentCollector();
@@ -397,7 +397,7 @@ void qvCimParserCmdRelMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const
 void qvCimParserCmdRetractToMachineLimitsMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file,
                                                          const std::string& line)
 {
-    qvCLFile& f = Checked(file);
+    qvCLFile& f = CheckedMachineFile(file);
     if (f.GetMoveCount() == 0)
         f.PrepareOperation();
     f.EnterMoveMode(qvCLFile::MOVE_MODE_MACHINE);

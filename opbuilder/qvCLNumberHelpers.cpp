@@ -20,7 +20,7 @@ const uint32_t kInvalidAxisCount = 5003;
 // Posted-move types are 0 to 7.
 const unsigned int kLastMoveType = 7;
 // qvmiscException "Conversion from value to string failed."
-const uint32_t kFormatFailed = 2576;
+const uint32_t kNumberFormatFailed = 2576;
 
 // The value truncated toward zero, when an int holds it.
 int TruncateToInt(double value)
@@ -28,7 +28,7 @@ int TruncateToInt(double value)
     const double truncated = std::trunc(value);
     if (!(truncated >= static_cast<double>(std::numeric_limits<int>::min()) &&
           truncated <= static_cast<double>(std::numeric_limits<int>::max())))
-        throw qvmiscException(kFormatFailed);
+        throw qvmiscException(kNumberFormatFailed);
     return static_cast<int>(truncated);
 }
 
@@ -68,7 +68,7 @@ int PostedMoveTypeNumber(unsigned int type)
 std::string FormatRightAligned(double value, int width, int16_t precision)
 {
     if (precision < 0)
-        throw qvmiscException(kFormatFailed);
+        throw qvmiscException(kNumberFormatFailed);
     const std::string text = precision == 0
                                  ? misc::from_value(TruncateToInt(value))
                                  : misc::from_value(value, static_cast<unsigned short>(precision));

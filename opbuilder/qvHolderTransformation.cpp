@@ -11,7 +11,7 @@ namespace
 typedef cadcam::qvTPoint3d<double> Point;
 typedef cadcam::qvMatrix<double, 4, 4> Matrix;
 
-const double kDegreesPerRadian = 57.29577951308232;
+const double kHolderDegreesPerRadian = 57.29577951308232;
 
 // +1 only for a 5-axis definition of configuration 0: its holder stands the
 // other way along the spindle.
@@ -40,7 +40,8 @@ Matrix HolderTransformation(const post::qvMachDef& definition, double length)
             post::NormalizeMachDefDirection(axis);
         }
         // |d| is 1: the clamp only keeps rounding out of acos's domain.
-        const double degrees = std::acos(std::max(-1.0, std::min(1.0, c))) * kDegreesPerRadian;
+        const double degrees =
+            std::acos(std::max(-1.0, std::min(1.0, c))) * kHolderDegreesPerRadian;
         cadcam::CreateRotationMatrix(rotation, axis, degrees);
     }
 

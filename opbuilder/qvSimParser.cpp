@@ -26,7 +26,7 @@ const char* const kCanceled = "operation has been canceled";
 // The keyword tree's refusal of a keyword it does not hold.
 const char* const kUnknownKeyword = "Unknown error.";
 // The longest piece of a line that an error repeats.
-const size_t kQuotedLineLength = 60;
+const size_t kSimQuotedLineLength = 60;
 const size_t kFirstChunk = 1 << 16;
 // Positions handed to the progress handler stay below this.
 const uint64_t kProgressLimit = 0x7fffffffu;
@@ -304,8 +304,8 @@ std::string qvSimParser::QuotedLine() const
     if (m_lineText == nullptr)
         return std::string();
     std::string line(m_lineText);
-    if (line.size() > kQuotedLineLength)
-        line = line.substr(0, kQuotedLineLength) + "...";
+    if (line.size() > kSimQuotedLineLength)
+        line = line.substr(0, kSimQuotedLineLength) + "...";
     return line;
 }
 

@@ -359,25 +359,37 @@ bool PrivateProfileBatch::Commit()
     return ReplaceFile(m_state->fileName, m_state->content);
 }
 
-std::string GetPrivateProfileString(const std::string& section, const std::string& key,
-                                    const std::string& defaultValue, size_t bufferSize,
-                                    const std::string& fileName)
+bool FindPrivateProfileValue(const std::string& section, const std::string& key,
+                             const std::string& fileName, std::string& value, size_t& line)
 {
     std::string content;
     if (const auto batch = FindBatch(fileName))
     {
         if (!batch->present || !batch->usable)
-            return Cut(defaultValue, bufferSize);
+            return false;
         content = batch->content;
     }
     else if (fileName.empty() || !ReadContent(fileName, content))
     {
-        return Cut(defaultValue, bufferSize);
+        return false;
     }
     const Location location = Find(SplitLines(content), Trim(section), Trim(key));
     if (location.keyLine == kNone)
+        return false;
+    value = StripQuotes(location.value);
+    line = location.keyLine + 1;
+    return true;
+}
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, size_t bufferSize,
+                                    const std::string& fileName)
+{
+    std::string value;
+    size_t line = 0;
+    if (!FindPrivateProfileValue(section, key, fileName, value, line))
         return Cut(defaultValue, bufferSize);
-    return Cut(StripQuotes(location.value), bufferSize);
+    return Cut(value, bufferSize);
 }
 
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,

@@ -16,6 +16,12 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
                                     const std::string& defaultValue, size_t bufferSize,
                                     const std::string& fileName);
 
+// The value of the key as GetPrivateProfileString gives it, uncut, and the
+// number of its line in the file (from 1), for readers that name the line of
+// a value they refuse. False when the file, the section or the key is missing.
+bool FindPrivateProfileValue(const std::string& section, const std::string& key,
+                             const std::string& fileName, std::string& value, size_t& line);
+
 // The value as an integer, read as Windows reads it: blanks skipped, an
 // optional sign, then "0x", "0o" or "0b" for base 16, 8 or 2, else decimal,
 // up to the first other character, modulo 2^32. A missing file, section or

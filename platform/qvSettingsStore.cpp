@@ -121,7 +121,9 @@ bool IsFolder(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool IsValidKeyName(const std::string& name)
+} // namespace
+
+bool IsSettingsKeyName(const std::string& name)
 {
     if (name.empty() || name.size() > kSettingsMaxKeyName)
         return false;
@@ -129,6 +131,9 @@ bool IsValidKeyName(const std::string& name)
         return false;
     return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
+
+namespace
+{
 
 void AppendUint32(std::string& bytes, uint32_t value)
 {
@@ -221,6 +226,12 @@ uint32_t LoadRecords(const std::string& folder, std::vector<Record>& records)
             return IsFolder(folder) ? kSettingsSuccess : kSettingsKeyDeleted;
         return StatusFromErrno(errno, kSettingsReadFault);
     }
+    // The size refuses a large file at once; the bounded reading holds for
+    // one that grows meanwhile.
+    struct stat info;
+    if (::fstat(file.Get(), &info) == 0 &&
+        static_cast<uint64_t>(info.st_size) > kSettingsMaxValuesFileSize)
+        return kSettingsFileTooLarge;
     std::string bytes;
     char buffer[4096];
     for (;;)
@@ -234,6 +245,8 @@ uint32_t LoadRecords(const std::string& folder, std::vector<Record>& records)
                 continue;
             return StatusFromErrno(errno, kSettingsReadFault);
         }
+        if (bytes.size() + static_cast<size_t>(count) > kSettingsMaxValuesFileSize)
+            return kSettingsFileTooLarge;
         bytes.append(buffer, static_cast<size_t>(count));
     }
     return RecordParser(bytes).Parse(records);
@@ -244,7 +257,11 @@ uint32_t LoadRecords(const std::string& folder, std::vector<Record>& records)
 uint32_t StoreRecords(const std::string& folder, const FolderLock& lock,
                       const std::vector<Record>& records)
 {
-    const int error = ReplaceFileContent(folder + "/" + kValuesFile, Serialise(records), kFileMode);
+    const std::string bytes = Serialise(records);
+    // Nothing is written that the store would not read back.
+    if (bytes.size() > kSettingsMaxValuesFileSize)
+        return kSettingsFileTooLarge;
+    const int error = ReplaceFileContent(folder + "/" + kValuesFile, bytes, kFileMode);
     if (error != 0)
         return error == ENOENT ? kSettingsKeyDeleted : StatusFromErrno(error, kSettingsWriteFault);
     // Makes the rename itself durable; the values are already in place.
@@ -340,6 +357,8 @@ std::string GetSettingsStatusText(uint32_t status)
         return "A name or size is not valid for the settings store.";
     case kSettingsDiskFull:
         return "There is not enough space on the disk.";
+    case kSettingsFileTooLarge:
+        return "The values file of the settings key is larger than 64 MiB.";
     case kSettingsMoreData:
         return "The value is longer than the buffer.";
     case kSettingsCorrupt:
@@ -379,7 +398,7 @@ bool SplitKeyPath(const std::string& path, std::vector<std::string>& levels)
         const std::string level = path.substr(start, end - start);
         if (!level.empty())
         {
-            if (!IsValidKeyName(level))
+            if (!IsSettingsKeyName(level))
                 return false;
             levels.push_back(level);
         }
@@ -498,7 +517,7 @@ uint32_t SettingsKey::DeleteSubKey(const std::string& name)
 {
     if (!IsOpen())
         return kSettingsInvalidHandle;
-    if (!IsValidKeyName(name))
+    if (!IsSettingsKeyName(name))
         return kSettingsInvalidParameter;
     FolderLock parentLock;
     uint32_t status = parentLock.Acquire(m_folder);
@@ -553,7 +572,7 @@ uint32_t SettingsKey::ListSubKeys(std::vector<std::string>& names) const
         const std::string name = it->path().filename().string();
         std::error_code typeError;
         if (it->symlink_status(typeError).type() == std::filesystem::file_type::directory &&
-            IsValidKeyName(name))
+            IsSettingsKeyName(name))
             names.push_back(name);
     }
     if (error)

@@ -23,6 +23,7 @@ const uint32_t kSettingsWriteFault = 29;
 const uint32_t kSettingsReadFault = 30;
 const uint32_t kSettingsInvalidParameter = 87;
 const uint32_t kSettingsDiskFull = 112;
+const uint32_t kSettingsFileTooLarge = 223;
 const uint32_t kSettingsMoreData = 234;
 const uint32_t kSettingsCorrupt = 1009;
 const uint32_t kSettingsKeyDeleted = 1018;
@@ -36,6 +37,14 @@ const uint32_t kSettingsTypeDword = 4;
 // Longest names the store accepts.
 const size_t kSettingsMaxKeyName = 255;
 const size_t kSettingsMaxValueName = 16383;
+// Largest values file of a key the store reads or writes; a larger one is
+// refused with kSettingsFileTooLarge.
+const uint64_t kSettingsMaxValuesFileSize = 64ull * 1024 * 1024;
+
+// Whether the name can be one level of a key path: not empty, at most
+// kSettingsMaxKeyName bytes, no separator or zero, and none of ".", ".." and
+// the name of the file that holds a key's values.
+bool IsSettingsKeyName(const std::string& name);
 
 // The text of a status code.
 std::string GetSettingsStatusText(uint32_t status);

@@ -16,7 +16,7 @@ constexpr int32_t kEmptyPolyLineEndPoint = 2230;
 const char* const kRemovePointBadArgument = "PolyLine::RemovePoint(). Bad Argument.";
 const char* const kNoListPosition = "Unable to find suitable list position";
 
-template <class T> bool SameCoordinates(const qv2dPoint<T>& a, const qv2dPoint<T>& b)
+template <class T> bool SamePolyLineCoordinates(const qv2dPoint<T>& a, const qv2dPoint<T>& b)
 {
     return a.GetX() == b.GetX() && a.GetY() == b.GetY();
 }
@@ -267,7 +267,7 @@ qv2dPolyLine<T>::InsertPoint(misc::qvAutoPointer<qv2dPoint<T>> point, PointPosit
     if (segment == this->m_elements.cend())
     {
         for (Position it = this->m_elements.cbegin(); it != this->m_elements.cend(); ++it)
-            if (SameCoordinates(*(*it)->GetStartPoint(), **previous))
+            if (SamePolyLineCoordinates(*(*it)->GetStartPoint(), **previous))
             {
                 segment = it;
                 break;

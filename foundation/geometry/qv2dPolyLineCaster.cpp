@@ -8,12 +8,12 @@ namespace cadcam
 namespace
 {
 
-[[noreturn]] void Refuse(const char* text)
+[[noreturn]] void Refuse2dCast(const char* text)
 {
     throw misc::qvException(0, text, nullptr);
 }
 
-const char* const kContour = "Can't add a contour to polyline.";
+const char* const kContourIn2dPolyLine = "Can't add a contour to polyline.";
 
 } // namespace
 
@@ -26,7 +26,7 @@ qv2dPolyLineCaster<T>::qv2dPolyLineCaster(qv2dPolyLine<T>& target,
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(const qv2dCurve<T>&)
 {
-    Refuse("Not implemented yet");
+    Refuse2dCast("Not implemented yet");
 }
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dCurve<T>& curve)
@@ -49,27 +49,27 @@ template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dPolyLine<T>& polyline)
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(const qv2dClosedContour<T>&)
 {
-    Refuse(kContour);
+    Refuse2dCast(kContourIn2dPolyLine);
 }
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dClosedContour<T>&)
 {
-    Refuse(kContour);
+    Refuse2dCast(kContourIn2dPolyLine);
 }
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(const qv2dContour<T>&)
 {
-    Refuse(kContour);
+    Refuse2dCast(kContourIn2dPolyLine);
 }
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dContour<T>&)
 {
-    Refuse(kContour);
+    Refuse2dCast(kContourIn2dPolyLine);
 }
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(const qv2dSpline<T>&)
 {
-    Refuse("Can't add a spline to polyline. Consider polygonizing.");
+    Refuse2dCast("Can't add a spline to polyline. Consider polygonizing.");
 }
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dSpline<T>& spline)
@@ -79,7 +79,7 @@ template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dSpline<T>& spline)
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(const qv2dEllipse<T>&)
 {
-    Refuse("Can't add a Ellipse to polyline. Consider polygonizing.");
+    Refuse2dCast("Can't add a Ellipse to polyline. Consider polygonizing.");
 }
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dEllipse<T>& ellipse)
@@ -89,7 +89,7 @@ template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dEllipse<T>& ellipse)
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(const qv2dParabola<T>&)
 {
-    Refuse("Can't add a parabola to polyline. Consider polygonizing.");
+    Refuse2dCast("Can't add a parabola to polyline. Consider polygonizing.");
 }
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dParabola<T>& parabola)
@@ -99,7 +99,7 @@ template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dParabola<T>& parabola)
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(const qv2dArc<T>&)
 {
-    Refuse("Can't add an arc to polyline. Consider polygonizing.");
+    Refuse2dCast("Can't add an arc to polyline. Consider polygonizing.");
 }
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dArc<T>& arc)
@@ -129,7 +129,7 @@ template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dPoint<T>& point)
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(const qv2dGeometry<T>&)
 {
-    Refuse("Couldn't add 2d geometry to polyline");
+    Refuse2dCast("Couldn't add 2d geometry to polyline");
 }
 
 template <class T> void qv2dPolyLineCaster<T>::Visit(qv2dGeometry<T>& geometry)

@@ -26,7 +26,7 @@ const char* const kTooManySteps = "Polygonization needs too many points for the 
 // A helix fails as its chord deviation does for a count of 0 steps.
 const char* const kInvalidHelixInput = "Invalid input";
 
-[[noreturn]] void Refuse(const char* text)
+[[noreturn]] void RefusePolygonizing(const char* text)
 {
     throw misc::qvException(0, text, nullptr);
 }
@@ -35,7 +35,7 @@ const char* const kInvalidHelixInput = "Invalid input";
 void CheckTolerance(double tolerance)
 {
     if (!(tolerance > 0.0) || !std::isfinite(tolerance))
-        Refuse(kInvalidTolerance);
+        RefusePolygonizing(kInvalidTolerance);
 }
 
 // The chord angle, in degrees, whose sagitta on the radius is the tolerance.
@@ -52,7 +52,7 @@ uint32_t StepCount(double quotient)
         return 0;
     const double count = std::fabs(std::ceil(quotient));
     if (count > static_cast<double>(kMaxPolygonizerSteps))
-        Refuse(kTooManySteps);
+        RefusePolygonizing(kTooManySteps);
     return static_cast<uint32_t>(count);
 }
 
@@ -87,7 +87,7 @@ template <class T> void qv3dGeometryPolygonizer<T>::PolygonizeArc(const qv3dArc<
     const uint32_t n = StepCount(sweep / StepAngle(m_tolerance, radius));
     // Without a step the points would lie at the angle 0 / 0.
     if (n == 0)
-        Refuse(kArcWithoutSteps);
+        RefusePolygonizing(kArcWithoutSteps);
 
     const qv3dPoint<T> axis = arc.GetNormal()->GetNormalized();
     const qv3dPoint<T> center = *arc.GetCenter();
@@ -103,7 +103,7 @@ template <class T> void qv3dGeometryPolygonizer<T>::PolygonizeArc(const qv3dArc<
 template <class T> void qv3dGeometryPolygonizer<T>::PolygonizeHelix(const qv3dHelix<T>& helix)
 {
     if (!(m_tolerance > 0.0) || !std::isfinite(m_tolerance))
-        Refuse(kInvalidHelixInput);
+        RefusePolygonizing(kInvalidHelixInput);
     const qv3dPoint<T> axis = helix.GetAxis().GetNormalized();
     const qv3dPoint<T> s = helix.GetStartVector();
     const qv3dPoint<T> e = helix.GetEndVector();
@@ -118,7 +118,7 @@ template <class T> void qv3dGeometryPolygonizer<T>::PolygonizeHelix(const qv3dHe
     const double quotient = sweep / StepAngle(m_tolerance, radius);
     uint32_t k = std::isfinite(quotient) ? StepCount(quotient) + 1 : 0;
     if (k > kMaxPolygonizerSteps)
-        Refuse(kTooManySteps);
+        RefusePolygonizing(kTooManySteps);
 
     const misc::qvAutoPointer<qv3dPoint<T>> startPoint = helix.GetStartPoint();
     const misc::qvAutoPointer<qv3dPoint<T>> endPoint = helix.GetEndPoint();
@@ -133,10 +133,10 @@ template <class T> void qv3dGeometryPolygonizer<T>::PolygonizeHelix(const qv3dHe
         const double factor = std::sqrt(deviation / m_tolerance);
         const double raised = std::ceil(static_cast<double>(k) * factor);
         if (raised > static_cast<double>(kMaxPolygonizerSteps))
-            Refuse(kTooManySteps);
+            RefusePolygonizing(kTooManySteps);
         k = std::max(k + 1, static_cast<uint32_t>(raised));
         if (k > kMaxPolygonizerSteps)
-            Refuse(kTooManySteps);
+            RefusePolygonizing(kTooManySteps);
         deviation = law.GetChordDeviation(static_cast<int>(k));
     }
 
@@ -209,11 +209,11 @@ template <class T> void qv3dGeometryPolygonizer<T>::Visit(qv3dContour<T>& c)
 }
 template <class T> void qv3dGeometryPolygonizer<T>::Visit(const qv3dSpline<T>&)
 {
-    Refuse(kNotImplemented);
+    RefusePolygonizing(kNotImplemented);
 }
 template <class T> void qv3dGeometryPolygonizer<T>::Visit(qv3dSpline<T>&)
 {
-    Refuse(kNotImplemented);
+    RefusePolygonizing(kNotImplemented);
 }
 template <class T> void qv3dGeometryPolygonizer<T>::Visit(const qv3dHelix<T>& h)
 {
@@ -241,19 +241,19 @@ template <class T> void qv3dGeometryPolygonizer<T>::Visit(qv3dLine<T>& l)
 }
 template <class T> void qv3dGeometryPolygonizer<T>::Visit(const qv3dPoint<T>&)
 {
-    Refuse(kNotImplemented);
+    RefusePolygonizing(kNotImplemented);
 }
 template <class T> void qv3dGeometryPolygonizer<T>::Visit(qv3dPoint<T>&)
 {
-    Refuse(kNotImplemented);
+    RefusePolygonizing(kNotImplemented);
 }
 template <class T> void qv3dGeometryPolygonizer<T>::Visit(const qv3dGeometry<T>&)
 {
-    Refuse(kNotImplemented);
+    RefusePolygonizing(kNotImplemented);
 }
 template <class T> void qv3dGeometryPolygonizer<T>::Visit(qv3dGeometry<T>&)
 {
-    Refuse(kNotImplemented);
+    RefusePolygonizing(kNotImplemented);
 }
 
 template class qv3dGeometryPolygonizer<double>;

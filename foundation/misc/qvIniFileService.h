@@ -25,6 +25,15 @@ public:
     // text that does not start with a number.
     static bool GetIniBool(const std::string& section, const std::string& key, bool defaultValue,
                            const std::string& fileName);
+    // A number setting: the default when the file, the section or the key is
+    // missing; any value that is not wholly one decimal number of the type
+    // (ReadNumber's rule; an empty value, nan, inf and a value out of range
+    // included) throws qvmiscException 2579 "<file name>, line <n>: <key> is
+    // not a number: <value>" ("is not a finite number" for nan and inf). For
+    // int, unsigned, long, float and double.
+    template <class T>
+    static T GetIniNumber(const std::string& section, const std::string& key, T defaultValue,
+                          const std::string& fileName);
     // True when the value was written.
     static bool WriteIniString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& fileName);

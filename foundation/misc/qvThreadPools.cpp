@@ -28,6 +28,17 @@ std::mutex& LifecycleLock()
 // Trivial, so it can still be read after the thread's table is gone.
 thread_local bool t_recordsGone = false;
 
+std::atomic<uint64_t> g_nextSerial{1};
+
+// The calling thread's last record found: a run of appends to one registry
+// skips the table.
+struct LastRecord
+{
+    uint64_t serial = 0;
+    qvThreadPoolSet* record = nullptr;
+};
+thread_local LastRecord t_lastRecord;
+
 } // namespace
 
 // One thread's records, by registry. Only the owning thread reads or changes
@@ -83,7 +94,8 @@ private:
 };
 
 qvThreadPools::qvThreadPools(bool releaseEmptyArenas)
-    : m_arenaSize(0), m_releaseEmptyArenas(releaseEmptyArenas)
+    : m_arenaSize(0), m_releaseEmptyArenas(releaseEmptyArenas),
+      m_serial(g_nextSerial.fetch_add(1, std::memory_order_relaxed))
 {
 }
 
@@ -122,11 +134,17 @@ void qvThreadPools::RemoveRecord(const qvThreadPoolSet* record)
 
 qvThreadPoolSet& qvThreadPools::GetThreadRecord()
 {
+    // A live registry's serial is its own, so a hit is this registry's record.
+    if (t_lastRecord.serial == m_serial && !t_recordsGone)
+        return *t_lastRecord.record;
     ThreadRecords& table = CallingThreadRecords("Failed to read TLS index");
     table.DropDead();
     const auto found = table.m_entries.find(this);
     if (found != table.m_entries.end())
+    {
+        t_lastRecord = {m_serial, found->second};
         return *found->second;
+    }
 
     auto record = std::make_unique<qvThreadPoolSet>();
     {
@@ -142,6 +160,7 @@ qvThreadPoolSet& qvThreadPools::GetThreadRecord()
         RemoveRecord(record.get());
         throw qvException(0, "Failed to set TLS value", nullptr);
     }
+    t_lastRecord = {m_serial, record.get()};
     return *record.release();
 }
 
@@ -149,7 +168,7 @@ qvAutoPointer<qvPrivateHeap> qvThreadPools::GetThreadHeap()
 {
     qvThreadPoolSet& record = GetThreadRecord();
     // ReleaseUnusedHeaps may replace the heap from another thread.
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> guard(record.m_heapLock);
     if (record.m_heap.IsNull())
         record.m_heap = qvAutoPointer<qvPrivateHeap>(new qvPrivateHeap(ThreadHeapSize));
     return record.m_heap;
@@ -178,6 +197,8 @@ void qvThreadPools::ReleaseThreadRecord()
     if (found == table.m_entries.end())
         return;
     qvThreadPoolSet* record = found->second;
+    if (t_lastRecord.record == record)
+        t_lastRecord = LastRecord();
     table.m_entries.erase(found);
     RemoveRecord(record);
     delete record;
@@ -188,6 +209,7 @@ void qvThreadPools::ReleaseUnusedHeaps()
     std::lock_guard<std::mutex> guard(m_lock);
     for (const RecordEntry& entry : m_records)
     {
+        std::lock_guard<std::mutex> heapGuard(entry.record->m_heapLock);
         qvAutoPointer<qvPrivateHeap>& heap = entry.record->m_heap;
         // The registry's own pointer is the only one: no block of it is in use.
         if (!heap.IsNull() && heap.GetCount() == 1)

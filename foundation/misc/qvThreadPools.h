@@ -17,6 +17,9 @@ struct qvThreadPoolSet
 {
     qvAutoPointer<qvPrivateHeap> m_heap;
     std::vector<qvAutoPointer<qvMemoryPool>> m_pools;
+    // Taken by the owner to read the heap and by ReleaseUnusedHeaps to
+    // replace it: threads appending at once never meet on the registry's lock.
+    std::mutex m_heapLock;
 };
 
 // Gives every thread its own private heap and node pools, so threads that
@@ -64,6 +67,9 @@ private:
 
     uint32_t m_arenaSize;
     bool m_releaseEmptyArenas;
+    // Never reused, unlike an address: tells the calling thread's last
+    // record apart from one of a dead registry at the same place.
+    uint64_t m_serial;
     std::mutex m_lock;
     std::vector<RecordEntry> m_records;
 };

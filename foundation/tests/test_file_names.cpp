@@ -4,7 +4,9 @@
 #include "foundation/misc/qvIniFileService.h"
 #include "foundation/misc/qvPerformanceTimer.h"
 #include "foundation/misc/qvStringTokenizer.h"
+#include "foundation/misc/qvmiscException.h"
 
+#include "testing/qvExpectError.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -515,6 +517,92 @@ TEST_F(IniFile, IntegersAndBooleansFollowThePrivateProfileRules)
 
     // A bare name is taken from the current folder, as for strings.
     EXPECT_EQ(42, qvIniFileService::GetIniInt("startup", "plain", 0, "numbers.ini"));
+}
+
+// A number setting reads by the one number rule or is refused with the
+// file, the line and the value; only a missing key takes the default.
+TEST_F(IniFile, NumberSettingsReadWhollyOrAreRefusedWithFileLineAndWord)
+{
+    const std::string file = m_folder.File("sub/Numbers.ini");
+    fs::create_directory(m_folder.File("sub"));
+    qvtest::WriteFileBytes(file, "; numbers\r\n"
+                                 "[other]\r\n"
+                                 "v=decoy\r\n"
+                                 "[startup]\r\n"
+                                 "plain=42\r\n"
+                                 "negative = -7 \r\n"
+                                 "plus=+3\r\n"
+                                 "quoted=\"5\"\r\n"
+                                 "real=2.5e-1\r\n"
+                                 "dot=.5\r\n");
+    EXPECT_EQ(42, qvIniFileService::GetIniNumber("Startup", "PLAIN", 0, file));
+    EXPECT_EQ(-7L, qvIniFileService::GetIniNumber("startup", "negative", 0L, file));
+    EXPECT_EQ(3u, qvIniFileService::GetIniNumber("startup", "plus", 0u, file));
+    EXPECT_EQ(5, qvIniFileService::GetIniNumber("startup", "quoted", 0, file));
+    EXPECT_EQ(0.25, qvIniFileService::GetIniNumber("startup", "real", 0.0, file));
+    EXPECT_EQ(0.5f, qvIniFileService::GetIniNumber("startup", "dot", 0.0f, file));
+    EXPECT_EQ(42.0, qvIniFileService::GetIniNumber("startup", "plain", 0.0, file));
+    // Missing key, section or file: the default, and nothing thrown.
+    EXPECT_EQ(-3, qvIniFileService::GetIniNumber("startup", "none", -3, file));
+    EXPECT_EQ(1.5, qvIniFileService::GetIniNumber("nosection", "plain", 1.5, file));
+    EXPECT_EQ(9u, qvIniFileService::GetIniNumber("startup", "plain", 9u, m_folder.File("no.ini")));
+
+    const struct
+    {
+        const char* value;
+        char type; // i int, u unsigned, l long, f float, d double
+        const char* refusal;
+    } cases[] = {
+        {"245.0.00", 'd', "is not a number: 245.0.00"},
+        {"abc", 'd', "is not a number: abc"},
+        {"12.5mm", 'f', "is not a number: 12.5mm"},
+        {"nan", 'd', "is not a finite number: nan"},
+        {"-INF", 'f', "is not a finite number: -INF"},
+        {"infinity", 'd', "is not a finite number: infinity"},
+        {"1e999", 'd', "is not a number: 1e999"},
+        {"1e39", 'f', "is not a number: 1e39"},
+        {"", 'd', "is not a number: "},
+        {"", 'i', "is not a number: "},
+        {"0x1F", 'i', "is not a number: 0x1F"},
+        {"12abc", 'i', "is not a number: 12abc"},
+        {"1.0", 'i', "is not a number: 1.0"},
+        {"1e3", 'l', "is not a number: 1e3"},
+        {"2147483648", 'i', "is not a number: 2147483648"},
+        {"-2147483649", 'i', "is not a number: -2147483649"},
+        {"99999999999999999999", 'l', "is not a number: 99999999999999999999"},
+        {"-1", 'u', "is not a number: -1"},
+        {"4294967296", 'u', "is not a number: 4294967296"},
+        {"1 2", 'u', "is not a number: 1 2"},
+        {"nan", 'i', "is not a finite number: nan"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(1, c.type) + " " + c.value);
+        qvtest::WriteFileBytes(file,
+                               std::string("[startup]\nok=1\n\nkey = ") + c.value + "\nlater=2\n");
+        const auto read = [&]
+        {
+            switch (c.type)
+            {
+            case 'i':
+                qvIniFileService::GetIniNumber("startup", "key", 0, file);
+                break;
+            case 'u':
+                qvIniFileService::GetIniNumber("startup", "key", 0u, file);
+                break;
+            case 'l':
+                qvIniFileService::GetIniNumber("startup", "key", 0L, file);
+                break;
+            case 'f':
+                qvIniFileService::GetIniNumber("startup", "key", 0.0f, file);
+                break;
+            default:
+                qvIniFileService::GetIniNumber("startup", "key", 0.0, file);
+            }
+        };
+        qvtest::ExpectError<qvmiscException>(read, 2579,
+                                             std::string("Numbers.ini, line 4: key ") + c.refusal);
+    }
 }
 
 // ---- timer

@@ -1106,6 +1106,34 @@ TEST(ThreadPools, ReleasingTheCallingThreadGivesItNewObjectsNextTime)
     EXPECT_NE(after, before);
 }
 
+// The calling thread remembers the last record it found; a registry made
+// where a dead one stood must not be handed the dead one's record.
+TEST(ThreadPools, ARegistryAtADeadOnesAddressStartsAfresh)
+{
+    alignas(misc::qvThreadPools) unsigned char place[sizeof(misc::qvThreadPools)];
+    for (bool viaPool : {false, true})
+    {
+        SCOPED_TRACE(viaPool ? "pool first" : "heap first");
+        auto* first = new (place) misc::qvThreadPools;
+        const misc::qvAutoPointer<misc::qvPrivateHeap> dead = first->GetThreadHeap();
+        const misc::qvAutoPointer<misc::qvMemoryPool> deadPool = first->GetThreadPool(40);
+        first->~qvThreadPools();
+
+        auto* second = new (place) misc::qvThreadPools;
+        ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+        if (viaPool) {
+            EXPECT_NE(second->GetThreadPool(40), deadPool);
+        }
+        const misc::qvAutoPointer<misc::qvPrivateHeap> fresh = second->GetThreadHeap();
+        EXPECT_NE(fresh, dead);
+        EXPECT_EQ(second->GetThreadRecord().m_pools.size(), viaPool ? 1u : 0u);
+        // Only ours and the new record's: nothing of the dead record is shared.
+        EXPECT_EQ(dead.GetCount(), 1);
+        EXPECT_EQ(fresh.GetCount(), 2);
+        second->~qvThreadPools();
+    }
+}
+
 TEST(ThreadPools, ARegistryDiesBeforeTheThreadsThatUsedIt)
 {
     std::mutex lock;

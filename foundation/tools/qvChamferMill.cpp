@@ -12,16 +12,16 @@ namespace cadcam
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kChamferPi = 3.14159265358979323846;
 
-double Radians(double degrees)
+double ChamferRadians(double degrees)
 {
-    return degrees * kPi / 180.0;
+    return degrees * kChamferPi / 180.0;
 }
 
 double ConeHeight(double diameter, double outsideDiameter, double taperAngle)
 {
-    return (outsideDiameter / 2.0 - diameter / 2.0) / std::tan(Radians(taperAngle));
+    return (outsideDiameter / 2.0 - diameter / 2.0) / std::tan(ChamferRadians(taperAngle));
 }
 
 qvTypedRevolvedTool::qvShoulderDefinitionExtender
@@ -34,16 +34,17 @@ DefaultShoulder(double diameter, double fluteLength, double taperAngle, double o
     return qvTypedRevolvedTool::qvShoulderDefinitionExtender(outsideDiameter, baseLength, units);
 }
 
-const qvTPoint2d<double> kDefaultHolder[] = {{6, 0}, {23, 0}, {25, 2}, {25, 30}};
-const qvTPoint2d<double> kDefaultArbor[] = {{5, 0}, {5, 25}, {6, 35}};
+const qvTPoint2d<double> kChamferMillHolder[] = {{6, 0}, {23, 0}, {25, 2}, {25, 30}};
+const qvTPoint2d<double> kChamferMillArbor[] = {{5, 0}, {5, 25}, {6, 35}};
 
 } // namespace
 
 qvChamferMill::qvChamferMill()
     : qvChamferMill(
-          2.0, qvHolderDefinition<double>(kDefaultHolder, 4, measures::qvUnitsFactory::METRIC),
-          25.0, 20.0, qvArborDefinition<double>(kDefaultArbor, 3, measures::qvUnitsFactory::METRIC),
-          0.0, 45.0, 20.0, 0, measures::qvUnitsFactory::METRIC)
+          2.0, qvHolderDefinition<double>(kChamferMillHolder, 4, measures::qvUnitsFactory::METRIC),
+          25.0, 20.0,
+          qvArborDefinition<double>(kChamferMillArbor, 3, measures::qvUnitsFactory::METRIC), 0.0,
+          45.0, 20.0, 0, measures::qvUnitsFactory::METRIC)
 {
 }
 
@@ -83,7 +84,7 @@ void qvChamferMill::Set(double diameter, double shoulderLength, double cornerRad
     m_outsideDiameter = outsideDiameter;
     try
     {
-        const double halfAngle = Radians((90.0 - taperAngle) / 2.0);
+        const double halfAngle = ChamferRadians((90.0 - taperAngle) / 2.0);
         const double fullCornerRadius = (diameter / 2.0) / std::tan(halfAngle);
         if (cornerRadius < -kShapedMillCornerTolerance)
             throw qvcadcamException(qvcadcamException::NEGATIVE_CORNER_RADIUS);
@@ -105,8 +106,8 @@ void qvChamferMill::Set(double diameter, double shoulderLength, double cornerRad
         const double c = m_cornerRadius;
         if (outsideDiameter <= 0.0)
             throw qvcadcamException(qvcadcamException::OUTSIDE_DIAMETER_NOT_POSITIVE);
-        if (outsideDiameter / 2.0 - (std::sin(Radians(90.0 - taperAngle)) * c + diameter / 2.0 -
-                                     std::tan(halfAngle) * c) <
+        if (outsideDiameter / 2.0 - (std::sin(ChamferRadians(90.0 - taperAngle)) * c +
+                                     diameter / 2.0 - std::tan(halfAngle) * c) <
             -kShapedMillFitTolerance)
             throw qvcadcamException(qvcadcamException::INVALID_OUTSIDE_DIAMETER);
         if (shoulderLength + kShapedMillFitTolerance < GetConeHeight())

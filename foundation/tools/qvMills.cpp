@@ -13,7 +13,7 @@ namespace cadcam
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kMillsPi = 3.14159265358979323846;
 const measures::qvUnitsFactory::Units kDefaultUnits = measures::qvUnitsFactory::METRIC;
 // Outside diameter above the ball diameter; the error table has no entry for it.
 constexpr int32_t kLolMillOutsideAboveDiameter = 2188;
@@ -436,7 +436,7 @@ void qvFaceMill::Set(double diameter, double shoulderLength, double cornerRadius
         }
         if (taperAngle < kFaceMillMinTaperAngle || taperAngle > kFaceMillMaxTaperAngle)
             throw qvcadcamException(qvcadcamException::INVALID_TAPER_ANGLE);
-        const double b = (90.0 - taperAngle) * kPi / 180.0;
+        const double b = (90.0 - taperAngle) * kMillsPi / 180.0;
         const double c = m_cornerRadius;
         if ((1.0 - std::cos(b)) * c > shoulderLength + kMillParameterTolerance ||
             outsideDiameter / 2.0 + kMillParameterTolerance < std::sin(b) * c + diameter / 2.0)

@@ -12,18 +12,18 @@ namespace cadcam
 namespace
 {
 
-typedef qvTPoint3d<double> Point;
+typedef qvTPoint3d<double> PartMeshPoint;
 
-Point Cross(const Point& a, const Point& b)
+PartMeshPoint Cross(const PartMeshPoint& a, const PartMeshPoint& b)
 {
-    return Point(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    return PartMeshPoint(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-void AddWallTriangle(const MeshBuildLists<double>& lists, const Point& a, const Point& b,
-                     const Point& c)
+void AddWallTriangle(const MeshBuildLists<double>& lists, const PartMeshPoint& a,
+                     const PartMeshPoint& b, const PartMeshPoint& c)
 {
-    const Point ab(b.x - a.x, b.y - a.y, b.z - a.z);
-    const Point ac(c.x - a.x, c.y - a.y, c.z - a.z);
+    const PartMeshPoint ab(b.x - a.x, b.y - a.y, b.z - a.z);
+    const PartMeshPoint ac(c.x - a.x, c.y - a.y, c.z - a.z);
     AddMeshTriangle(lists, a, b, c, Cross(ab, ac));
 }
 
@@ -100,10 +100,10 @@ CreateExtrudedMesh(const qvExtrudedSolidDefinition<double>& solid, double offset
             const qv2dPoint<double>& tk = **t;
             const qv2dPoint<double>& bn = **++b;
             const qv2dPoint<double>& tn = **++t;
-            const Point v(bk.GetX(), h0, bk.GetY());
-            const Point w(tk.GetX(), h1, tk.GetY());
-            const Point d(tn.GetX(), h1, tn.GetY());
-            const Point c(bn.GetX(), h0, bn.GetY());
+            const PartMeshPoint v(bk.GetX(), h0, bk.GetY());
+            const PartMeshPoint w(tk.GetX(), h1, tk.GetY());
+            const PartMeshPoint d(tn.GetX(), h1, tn.GetY());
+            const PartMeshPoint c(bn.GetX(), h0, bn.GetY());
             AddWallTriangle(lists, v, w, d);
             AddWallTriangle(lists, v, d, c);
         }

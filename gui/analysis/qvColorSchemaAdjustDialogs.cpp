@@ -17,8 +17,8 @@
 namespace
 {
 
-const char* const kSection = "Toolpath";
-const char* const kButtonSection = "MessageBox";
+const char* const kAdjustSection = "Toolpath";
+const char* const kAdjustButtonSection = "MessageBox";
 const char* const kNoTexts = "Can't load txt resource!";
 
 // Texts typed into an edit are read up to this many characters.
@@ -33,10 +33,10 @@ const uint32_t kAskYesNoCancel =
     platform::MessageBoxYesNoCancel | platform::MessageBoxIconExclamation;
 const uint32_t kAskYesNo = platform::MessageBoxYesNo | platform::MessageBoxIconExclamation;
 
-std::string Text(int id)
+std::string AdjustText(int id)
 {
     // A missing text must not end the dialog: the box then names the text.
-    return GetResourceTextOrLabel(id, kSection);
+    return GetResourceTextOrLabel(id, kAdjustSection);
 }
 
 std::string ReplaceFirst(std::string text, const std::string& placeholder, const std::string& value)
@@ -331,15 +331,15 @@ void qvColorSchemaAdjustRange::CheckNonNegative()
     }
     std::string message;
     if (m_minimum < -kZeroTolerance)
-        AppendLine(message, Text(38));
+        AppendLine(message, AdjustText(38));
     if (m_maximum <= kZeroTolerance)
-        AppendLine(message, Text(39));
+        AppendLine(message, AdjustText(39));
     if (message.empty())
     {
         Finish(wxID_OK);
         return;
     }
-    message += "\n\n" + Text(40);
+    message += "\n\n" + AdjustText(40);
     const int answer = qvVeskanUtils::MessageBoxA(message, kAskYesNo);
     if (answer == platform::MessageBoxAnswerYes)
     {
@@ -357,7 +357,7 @@ void qvColorSchemaAdjustRange::CheckNonNegative()
 
 void qvColorSchemaAdjustRange::ShowRefusal(int textId)
 {
-    qvVeskanUtils::MessageBoxA(Text(textId), kWarning);
+    qvVeskanUtils::MessageBoxA(AdjustText(textId), kWarning);
 }
 
 // ---------------------------------------------------------------------------
@@ -372,10 +372,10 @@ qvColorSchemaAdjustAngleScale::qvColorSchemaAdjustAngleScale(double minimum, dou
     : qvColorSchemaAdjustRange(Template::AngleScale, minimum, maximum, referenceMinimum,
                                referenceMaximum, label, parent)
 {
-    SetTexts({{0, 22, kSection},
-              {kIdMinimumLabel, 24, kSection},
-              {kIdMaximumLabel, 25, kSection},
-              {kIdReset, 26, kSection}});
+    SetTexts({{0, 22, kAdjustSection},
+              {kIdMinimumLabel, 24, kAdjustSection},
+              {kIdMaximumLabel, 25, kAdjustSection},
+              {kIdReset, 26, kAdjustSection}});
 }
 
 std::string qvColorSchemaAdjustAngleScale::FormatMinimum() const
@@ -398,15 +398,15 @@ void qvColorSchemaAdjustAngleScale::OnOK()
     }
     std::string message;
     if (m_referenceMinimum > m_minimum)
-        AppendLine(message, ReplaceFirst(Text(27), "%X%", m_label));
+        AppendLine(message, ReplaceFirst(AdjustText(27), "%X%", m_label));
     if (m_referenceMaximum < m_maximum)
-        AppendLine(message, ReplaceFirst(Text(28), "%X%", m_label));
+        AppendLine(message, ReplaceFirst(AdjustText(28), "%X%", m_label));
     if (message.empty())
     {
         Finish(wxID_OK);
         return;
     }
-    message += "\n\n" + Text(29);
+    message += "\n\n" + AdjustText(29);
     const int answer = qvVeskanUtils::MessageBoxA(message, kAskYesNoCancel);
     if (answer == platform::MessageBoxAnswerYes)
     {
@@ -432,10 +432,10 @@ qvColorSchemaAdjustAngleChange::qvColorSchemaAdjustAngleChange(double minimum, d
     : qvColorSchemaAdjustRange(Template::AngleScale, minimum, maximum, minimum, maximum, label,
                                parent)
 {
-    SetTexts({{0, 35, kSection},
-              {kIdMinimumLabel, 36, kSection},
-              {kIdMaximumLabel, 37, kSection},
-              {kIdReset, 26, kSection}});
+    SetTexts({{0, 35, kAdjustSection},
+              {kIdMinimumLabel, 36, kAdjustSection},
+              {kIdMaximumLabel, 37, kAdjustSection},
+              {kIdReset, 26, kAdjustSection}});
 }
 
 void qvColorSchemaAdjustAngleChange::OnOK()
@@ -454,10 +454,10 @@ qvColorSchemaAdjustOrientationChange::qvColorSchemaAdjustOrientationChange(doubl
     : qvColorSchemaAdjustRange(Template::AngleScale, minimum, maximum, minimum, maximum, label,
                                parent)
 {
-    SetTexts({{0, 41, kSection},
-              {kIdMinimumLabel, 36, kSection},
-              {kIdMaximumLabel, 37, kSection},
-              {kIdReset, 26, kSection}});
+    SetTexts({{0, 41, kAdjustSection},
+              {kIdMinimumLabel, 36, kAdjustSection},
+              {kIdMaximumLabel, 37, kAdjustSection},
+              {kIdReset, 26, kAdjustSection}});
 }
 
 void qvColorSchemaAdjustOrientationChange::OnOK()
@@ -487,10 +487,10 @@ qvColorSchemaAdjustToolAxisChange::qvColorSchemaAdjustToolAxisChange(double mini
     : qvColorSchemaAdjustRange(Template::ToolAxis, minimum, maximum, minimum, maximum, label,
                                parent)
 {
-    SetTexts({{0, 35, kSection},
-              {kIdMinimumLabel, 36, kSection},
-              {kIdMaximumLabel, 37, kSection},
-              {kIdReset, 26, kSection}});
+    SetTexts({{0, 35, kAdjustSection},
+              {kIdMinimumLabel, 36, kAdjustSection},
+              {kIdMaximumLabel, 37, kAdjustSection},
+              {kIdReset, 26, kAdjustSection}});
 }
 
 void qvColorSchemaAdjustToolAxisChange::OnOK()
@@ -507,10 +507,10 @@ qvColorSchemaAdjustAxisPole::qvColorSchemaAdjustAxisPole(double minimum, double 
     : qvColorSchemaAdjustRange(Template::AxisPole, minimum, maximum, minimum, maximum,
                                std::string(), parent)
 {
-    SetTexts({{0, 56, kSection},
-              {kIdMinimumLabel, 57, kSection},
-              {kIdMaximumLabel, 58, kSection},
-              {kIdReset, 26, kSection}});
+    SetTexts({{0, 56, kAdjustSection},
+              {kIdMinimumLabel, 57, kAdjustSection},
+              {kIdMaximumLabel, 58, kAdjustSection},
+              {kIdReset, 26, kAdjustSection}});
 }
 
 void qvColorSchemaAdjustAxisPole::OnOK()
@@ -535,10 +535,10 @@ qvColorSchemaAdjustSegmentLength::qvColorSchemaAdjustSegmentLength(double minimu
     : qvColorSchemaAdjustRange(Template::SegmentLength, minimum, maximum, minimum, maximum,
                                std::string(), parent)
 {
-    SetTexts({{0, 50, kSection},
-              {kIdMinimumLabel, 48, kSection},
-              {kIdMaximumLabel, 49, kSection},
-              {kIdReset, 26, kSection}});
+    SetTexts({{0, 50, kAdjustSection},
+              {kIdMinimumLabel, 48, kAdjustSection},
+              {kIdMaximumLabel, 49, kAdjustSection},
+              {kIdReset, 26, kAdjustSection}});
 }
 
 void qvColorSchemaAdjustSegmentLength::OnOK()
@@ -572,7 +572,7 @@ qvColorSchemaAdjustReversal::qvColorSchemaAdjustReversal(double value, double lo
     AddLabel(kIdValueLabel, kReversalCaption, 8, 12, 148, 8);
     m_valueEdit = AddEdit(kIdValue, 163, 10);
     AddButtons(122, 173, 35, 40, 13);
-    SetTexts({{0, textId, kSection}, {kIdValueLabel, textId, kSection}});
+    SetTexts({{0, textId, kAdjustSection}, {kIdValueLabel, textId, kAdjustSection}});
 }
 
 qvColorSchemaAdjustReversal::~qvColorSchemaAdjustReversal() = default;
@@ -593,7 +593,7 @@ void qvColorSchemaAdjustReversal::OnOK()
         Finish(wxID_OK);
         return;
     }
-    std::string message = Text(43);
+    std::string message = AdjustText(43);
     message = ReplaceFirst(message, "%X1%", Format(m_lowerLimit, 2, "0.00"));
     message = ReplaceFirst(message, "%X2%", Format(m_upperLimit, 2, "0.00"));
     qvVeskanUtils::MessageBoxA(message, platform::MessageBoxOk);
@@ -629,10 +629,10 @@ qvColorSchemaAdjustToolpathSequence::qvColorSchemaAdjustToolpathSequence(wxWindo
 {
     AddButtons(77, 25, 46, 39, 13);
     m_resetBox = AddCheck(kIdSequenceReset, "Reset to default___", 25, 15);
-    SetTexts({{0, 46, kSection},
-              {kIdSequenceReset, 26, kSection},
-              {wxID_OK, 1, kButtonSection},
-              {wxID_CANCEL, 2, kButtonSection}});
+    SetTexts({{0, 46, kAdjustSection},
+              {kIdSequenceReset, 26, kAdjustSection},
+              {wxID_OK, 1, kAdjustButtonSection},
+              {wxID_CANCEL, 2, kAdjustButtonSection}});
     Bind(
         wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnResetClicked(); }, kIdSequenceReset);
 }

@@ -32,7 +32,7 @@ namespace
 
 using tpgraphic::qvToolpathColorScheme;
 
-const char* const kTextSection = "Toolpath";
+const char* const kAnalysisTextSection = "Toolpath";
 const int kTextComboTitle = 20;
 const int kTextPrompt = 21;
 const char* const kUndefinedSelection = "Undefined selection. Review the code.";
@@ -195,7 +195,7 @@ void qvVeskBarToolpathAnalysis::CreateToolbar()
     m_toolbar.SetWindowStyleFlag(m_toolbar.GetWindowStyleFlag() & ~wxAUI_TB_GRIPPER);
     m_combo = new wxChoice(&m_toolbar, wxID_ANY);
     m_combo->SetLabel(
-        platform::kit::FromAnsi(GetResourceTextOrLabel(kTextComboTitle, kTextSection)));
+        platform::kit::FromAnsi(GetResourceTextOrLabel(kTextComboTitle, kAnalysisTextSection)));
     m_toolbar.ReplaceToolWithControl(GetItemIdOfCommand(kCommandSelectScheme), m_combo);
     const int height = m_toolbar.GetBestSize().y;
     m_toolbar.SetSize(0, 0, GetClientSize().x, height);
@@ -217,11 +217,11 @@ void qvVeskBarToolpathAnalysis::CreateLists()
     m_list2->SetSize(wxRect(position, size));
     m_list2->Hide();
     AddControl(m_list2, kWidthHeight);
-    m_prompt =
-        new wxStaticText(this, kControlPrompt,
-                         platform::kit::FromAnsi(GetResourceTextOrLabel(kTextPrompt, kTextSection)),
-                         ConvertDialogToPixels(kPromptPosition), ConvertDialogToPixels(kPromptSize),
-                         wxALIGN_CENTRE_HORIZONTAL);
+    m_prompt = new wxStaticText(
+        this, kControlPrompt,
+        platform::kit::FromAnsi(GetResourceTextOrLabel(kTextPrompt, kAnalysisTextSection)),
+        ConvertDialogToPixels(kPromptPosition), ConvertDialogToPixels(kPromptSize),
+        wxALIGN_CENTRE_HORIZONTAL);
     AddControl(m_prompt, kWidth);
 }
 

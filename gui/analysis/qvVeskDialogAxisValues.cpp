@@ -27,7 +27,7 @@ const char* const kButtonSection = "MessageBox";
 const int kCaptionText = 177;
 const int kSetAllZeroText = 178;
 const int kOkText = 1;
-const int kCancelText = 2;
+const int kAxisValuesCancelText = 2;
 // The framework's own refusal of a text that is not a number.
 
 template <class Visit> void ForShownAxes(qvVeskGuiController* controller, Visit visit)
@@ -88,7 +88,7 @@ void qvVeskDialogAxisValues::OnInitDialog()
         SetTitle(platform::kit::FromAnsi(GetResourceTextOrLabel(kCaptionText, kSection)));
         m_ok->SetLabel(platform::kit::FromAnsi(GetResourceTextOrLabel(kOkText, kButtonSection)));
         m_cancel->SetLabel(
-            platform::kit::FromAnsi(GetResourceTextOrLabel(kCancelText, kButtonSection)));
+            platform::kit::FromAnsi(GetResourceTextOrLabel(kAxisValuesCancelText, kButtonSection)));
         m_setAllZero->SetLabel(
             platform::kit::FromAnsi(GetResourceTextOrLabel(kSetAllZeroText, kSection)));
     }

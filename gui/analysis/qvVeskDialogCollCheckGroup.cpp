@@ -14,7 +14,7 @@
 namespace
 {
 
-const wxSize kTemplateSize(100, 100);
+const wxSize kGroupTemplateSize(100, 100);
 
 } // namespace
 
@@ -32,7 +32,7 @@ bool qvVeskDialogCollCheckGroup::Create(wxWindow* parent)
     if (!wxPanel::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                          wxTAB_TRAVERSAL | wxCLIP_CHILDREN))
         return false;
-    SetSize(ConvertDialogToPixels(kTemplateSize));
+    SetSize(ConvertDialogToPixels(kGroupTemplateSize));
     const int strip = ConvertDialogToPixels(wxSize(0, kToolbarStrip)).y;
     const wxSize client = GetClientSize();
     m_list = new wxListBox(this, kListId, wxPoint(0, strip),

@@ -19,7 +19,7 @@ const char* const kSection = "VeskMoveList";
 const char* const kButtonSection = "MessageBox";
 // The framework's own refusal of a text that is not a whole number.
 
-wxString Text(uint32_t id, const char* section)
+wxString MoveListSettingsText(uint32_t id, const char* section)
 {
     try
     {
@@ -68,8 +68,8 @@ void qvVeskDialogMoveListSettings::OnInitDialog()
     {
         // The template's texts stay.
     }
-    const wxString ok = Text(1, kButtonSection);
-    const wxString cancel = Text(2, kButtonSection);
+    const wxString ok = MoveListSettingsText(1, kButtonSection);
+    const wxString cancel = MoveListSettingsText(2, kButtonSection);
     if (!ok.empty())
         FindWindow(wxID_OK)->SetLabel(ok);
     if (!cancel.empty())

@@ -35,7 +35,7 @@ const int64_t kRefreshIntervalMs = 500;
 // Leaves room for the range's margin above the position.
 const int64_t kMaxPosition = std::numeric_limits<int64_t>::max() - 10;
 
-const char* const kTextsSection = "MessageBox";
+const char* const kProgressTextsSection = "MessageBox";
 const int kCancelQuestionText = 9;
 const int kElapsedLabelText = 11;
 const int kRemainingLabelText = 12;
@@ -323,14 +323,15 @@ void qvVeskDialogProgress::Impl::InitWindow()
                     wxSize(kClientWidth - 2 * kMargin, kBarHeight), wxGA_HORIZONTAL | wxGA_SMOOTH);
     const wxSize labelSize(kLabelWidth, kTextHeight);
     const wxSize valueSize(kClientWidth - 3 * kMargin - kLabelWidth, kTextHeight);
-    auto* elapsedLabel = new wxStaticText(
-        &window, kIdElapsedLabel, ToWx(GetResourceTextOrLabel(kElapsedLabelText, kTextsSection)),
-        wxDefaultPosition, labelSize, wxST_NO_AUTORESIZE);
+    auto* elapsedLabel =
+        new wxStaticText(&window, kIdElapsedLabel,
+                         ToWx(GetResourceTextOrLabel(kElapsedLabelText, kProgressTextsSection)),
+                         wxDefaultPosition, labelSize, wxST_NO_AUTORESIZE);
     auto* elapsedValue = new wxStaticText(&window, kIdElapsedValue, kEmptyDuration,
                                           wxDefaultPosition, valueSize, wxST_NO_AUTORESIZE);
     auto* remainingLabel =
         new wxStaticText(&window, kIdRemainingLabel,
-                         ToWx(GetResourceTextOrLabel(kRemainingLabelText, kTextsSection)),
+                         ToWx(GetResourceTextOrLabel(kRemainingLabelText, kProgressTextsSection)),
                          wxDefaultPosition, labelSize, wxST_NO_AUTORESIZE);
     auto* remainingValue = new wxStaticText(&window, kIdRemainingValue, kEmptyDuration,
                                             wxDefaultPosition, valueSize, wxST_NO_AUTORESIZE);
@@ -458,7 +459,7 @@ void qvVeskDialogProgress::Impl::AskCancel()
 {
     const platform::kit::qvKitMessageBoxButtons buttons = {{"Yes", kAnswerYes}, {"No", kAnswerNo}};
     const int answer = platform::kit::RunMessageBox(
-        "", GetResourceTextOrLabel(kCancelQuestionText, kTextsSection), buttons, kAnswerNo);
+        "", GetResourceTextOrLabel(kCancelQuestionText, kProgressTextsSection), buttons, kAnswerNo);
     // The task ends itself once it sees the flag; the window stays till then.
     if (answer == kAnswerYes)
         m_canceled = true;

@@ -5,7 +5,7 @@
 namespace
 {
 
-const char* const kSection = "qvVeskan";
+const char* const kSavePresentationSection = "qvVeskan";
 // A presentation is the launcher program Pandrel with its job packed
 // beside it: a Linux program has no extension.
 const char* const kExtension = "";
@@ -32,7 +32,7 @@ void qvVeskDialogSavePresentation::OnInitDialog()
 {
     if (Control* platform = Find(kIdPlatform))
     {
-        platform->label = GetResourceText(kPlatformText, kSection);
+        platform->label = GetResourceText(kPlatformText, kSavePresentationSection);
         platform->checked = true;
     }
     // Texts older than this box keep its template's words.
@@ -40,7 +40,7 @@ void qvVeskDialogSavePresentation::OnInitDialog()
     {
         try
         {
-            caption->label = GetResourceText(kCaptionText, kSection);
+            caption->label = GetResourceText(kCaptionText, kSavePresentationSection);
         }
         catch (...)
         {
@@ -65,7 +65,8 @@ void qvVeskDialogSavePresentation::OnFileOk()
 bool qvVeskDialogSavePresentation::Ask(HWND parent, bool platformOption,
                                        qvVeskPresentationTarget& target)
 {
-    const std::string filter = GetResourceText(kFilterText, kSection) + kFilterPatterns;
+    const std::string filter =
+        GetResourceText(kFilterText, kSavePresentationSection) + kFilterPatterns;
     qvVeskDialogSavePresentation dialog(false, kExtension, "",
                                         kOverwritePrompt | kHideReadOnly | kNoChangeDir, filter,
                                         parent, platformOption);

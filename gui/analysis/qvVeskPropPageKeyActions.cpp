@@ -23,7 +23,7 @@ const int kUnassignedText = 2;
 const int kAssignText = 4;
 const int kUnassignText = 5;
 const int kResetAllText = 6;
-const int kTitleText = 50;
+const int kKeyActionsTitleText = 50;
 const int kHotKeyLabelText = 250;
 const int kActionColumnText = 251;
 const int kBindingColumnText = 252;
@@ -38,7 +38,7 @@ const int kListWidth = 480;
 const int kListHeight = 300;
 const int kGap = 6;
 
-std::string Text(int id)
+std::string KeyActionText(int id)
 {
     return GetResourceTextOrLabel(id, kTextsSection);
 }
@@ -173,7 +173,7 @@ qvVeskPropPageKeyActions::qvVeskPropPageKeyActions(qvVeskanKeyboardBindings* cur
                                                    qvVeskGuiKeyboardBindings* guiCurrent,
                                                    qvVeskGuiKeyboardBindings* guiDefaults)
     : m_current(current), m_defaults(defaults), m_guiCurrent(guiCurrent),
-      m_guiDefaults(guiDefaults), m_title(Text(kTitleText))
+      m_guiDefaults(guiDefaults), m_title(KeyActionText(kKeyActionsTitleText))
 {
 }
 
@@ -262,11 +262,11 @@ void qvVeskPropPageKeyActions::CreateControls(HWND pageHandle)
 
 bool qvVeskPropPageKeyActions::OnInitDialog()
 {
-    SetControlText(kIdAssign, Text(kAssignText));
-    SetControlText(kIdUnassign, Text(kUnassignText));
-    SetControlText(kIdResetAll, Text(kResetAllText));
-    SetControlText(kIdHotKeyLabel, Text(kHotKeyLabelText));
-    InitListColumns(Text(kActionColumnText), Text(kBindingColumnText));
+    SetControlText(kIdAssign, KeyActionText(kAssignText));
+    SetControlText(kIdUnassign, KeyActionText(kUnassignText));
+    SetControlText(kIdResetAll, KeyActionText(kResetAllText));
+    SetControlText(kIdHotKeyLabel, KeyActionText(kHotKeyLabelText));
+    InitListColumns(KeyActionText(kActionColumnText), KeyActionText(kBindingColumnText));
     FillKeyList();
     return true;
 }
@@ -294,10 +294,10 @@ void qvVeskPropPageKeyActions::FillKeyList()
     for (const misc::qvAutoPointer<Binding>& row : m_rows)
     {
         const misc::qvActionKeyBinding& binding = row->GetBinding();
-        AppendListRow(Text(row->GetLabelId()),
+        AppendListRow(KeyActionText(row->GetLabelId()),
                       binding.GetBoundKey() != 0
                           ? HotKeyText(binding.GetBoundKey(), binding.GetKeyModifier())
-                          : Text(kUnassignedText));
+                          : KeyActionText(kUnassignedText));
     }
     SelectRow(mark < 0 ? 0 : mark);
 }

@@ -29,7 +29,7 @@ const int kListWidth = 480;
 const int kListHeight = 260;
 const int kGap = 6;
 
-std::string Text(int id)
+std::string MouseActionText(int id)
 {
     return GetResourceTextOrLabel(id, kTextsSection);
 }
@@ -121,7 +121,7 @@ const int kPositionZoomInvertLabel = 253;
 
 qvVeskPropPageMouseActions::qvVeskPropPageMouseActions(qvVeskanMouseBindings* current,
                                                        qvVeskanMouseBindings* defaults)
-    : m_current(current), m_defaults(defaults), m_title(Text(kTitleText))
+    : m_current(current), m_defaults(defaults), m_title(MouseActionText(kTitleText))
 {
 }
 
@@ -130,13 +130,14 @@ qvVeskPropPageMouseActions::~qvVeskPropPageMouseActions() = default;
 std::string qvVeskPropPageMouseActions::MouseBindingText(const misc::qvActionKeyBinding& binding)
 {
     if (binding.GetBoundKey() == 0)
-        return Text(kUnassignedText);
+        return MouseActionText(kUnassignedText);
     // Only Shift, Ctrl and Alt have prefixes.
-    std::string text = Text(kModifierPrefixText + (binding.GetKeyModifier() & kModifierBits));
+    std::string text =
+        MouseActionText(kModifierPrefixText + (binding.GetKeyModifier() & kModifierBits));
     for (const ButtonName& name : kButtonNames)
     {
         if (name.code == binding.GetBoundKey())
-            return text + Text(name.textId);
+            return text + MouseActionText(name.textId);
     }
     return text + misc::qvActionKeyBinding::GetKeyName(binding.GetBoundKey());
 }
@@ -173,21 +174,21 @@ void qvVeskPropPageMouseActions::CreateControls(HWND pageHandle)
 
 bool qvVeskPropPageMouseActions::OnInitDialog()
 {
-    SetControlText(kIdAssign, Text(kAssignText));
-    SetControlText(kIdUnassign, Text(kUnassignText));
-    SetControlText(kIdResetAll, Text(kResetAllText));
+    SetControlText(kIdAssign, MouseActionText(kAssignText));
+    SetControlText(kIdUnassign, MouseActionText(kUnassignText));
+    SetControlText(kIdResetAll, MouseActionText(kResetAllText));
     for (const Radio& radio : kRadios)
-        SetControlText(radio.id, Text(radio.textId));
+        SetControlText(radio.id, MouseActionText(radio.textId));
     for (const Check& check : kChecks)
-        SetControlText(check.id, Text(check.textId));
-    InitListColumns(Text(kActionColumnText), Text(kBindingColumnText));
+        SetControlText(check.id, MouseActionText(check.textId));
+    InitListColumns(MouseActionText(kActionColumnText), MouseActionText(kBindingColumnText));
     FillMouseList();
     return true;
 }
 
 void qvVeskPropPageMouseActions::AddMouseRow(int labelId, const misc::qvActionKeyBinding& binding)
 {
-    AppendListRow(Text(labelId), MouseBindingText(binding));
+    AppendListRow(MouseActionText(labelId), MouseBindingText(binding));
     m_rows.push_back(binding);
     const int row = static_cast<int>(m_rows.size()) - 1;
     if (labelId == kPositionZoomLabel)

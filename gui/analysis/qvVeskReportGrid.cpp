@@ -132,9 +132,9 @@ qvVeskReportGroup* qvVeskReportGrid::NewOperationGroup(const qvVeskReportRow& ro
     // Rows of one index have one operation, except those of no index.
     group->caption = OperationCaption(row.operation, row.operationIterator);
     group->key = "o" + std::to_string(row.operation);
-    qvVeskReportGroup* made = group.get();
+    // The list owns the group from here; hand out the pointer it holds.
     m_groups.push_back(std::move(group));
-    return made;
+    return m_groups.back().get();
 }
 
 qvVeskReportGroup* qvVeskReportGrid::NewTypeGroup(qvVeskReportGroup& operation, uint32_t type)
@@ -151,9 +151,9 @@ qvVeskReportGroup* qvVeskReportGrid::NewTypeGroup(qvVeskReportGroup& operation, 
         group->pendingGouges = true;
     }
     group->key = operation.key + "t" + std::to_string(type);
-    qvVeskReportGroup* made = group.get();
+    // The list owns the group from here; hand out the pointer it holds.
     m_groups.push_back(std::move(group));
-    return made;
+    return m_groups.back().get();
 }
 
 qvVeskReportGrid::Placement qvVeskReportGrid::PlaceNewRows()

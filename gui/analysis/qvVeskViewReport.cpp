@@ -6,6 +6,7 @@
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "gui/analysis/qvVeskReport.h"
+#include "gui/analysis/qvVeskReportExport.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiFlagScope.h"
@@ -16,7 +17,7 @@
 namespace
 {
 
-const char* const kTextSection = "qvVeskan";
+const char* const kReportTextSection = "qvVeskan";
 const char* const kCommentSeparator = "<EOC>";
 const int kCollisionType = 2;
 const int kGougeType = 10;
@@ -125,7 +126,7 @@ qvVeskViewReport::AddOutOfRange(const std::string& text,
     if (index < 0 || index > 2)
         return std::string();
     return AddEvent(move, operation, kOutOfRangeTypes[index],
-                    GetResourceText(kOutOfRangeTexts[index], kTextSection) + " " + text);
+                    GetResourceText(kOutOfRangeTexts[index], kReportTextSection) + " " + text);
 }
 
 std::string
@@ -139,8 +140,8 @@ qvVeskViewReport::AddVerificationFailure(const opCollection::qvVeskanOperationIt
     {
         if ((kinds & (1u << bit)) == 0)
             continue;
-        const std::string message = GetResourceText(kVerificationTexts[bit], kTextSection) + " (" +
-                                    first + " - " + second + ")";
+        const std::string message = GetResourceText(kVerificationTexts[bit], kReportTextSection) +
+                                    " (" + first + " - " + second + ")";
         AddEvent(move, operation, kFirstVerificationType + static_cast<int>(bit), message,
                  {first, second}, {});
         messages += message + "\n";
@@ -305,4 +306,12 @@ void qvVeskViewReport::OnSelectionChanged(wxDataViewEvent& event)
     {
         qvVeskExceptionHandler::HandleErr();
     }
+}
+
+bool qvVeskViewReport::WriteReport(const qvVeskGuiController& controller, const std::string& path)
+{
+    if (m_report == nullptr)
+        return false;
+    qvVeskReportExport::Collect(controller, m_report->GetGrid()).Write(path);
+    return true;
 }

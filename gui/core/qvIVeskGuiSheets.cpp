@@ -1,18 +1,13 @@
 #include "gui/core/qvIVeskGuiSheets.h"
 
-namespace
-{
-qvIVeskGuiSheets* g_sheets = nullptr;
-} // namespace
+#include "gui/core/qvVeskGuiInstalled.h"
 
 qvIVeskGuiSheets* GetVeskGuiSheets()
 {
-    return g_sheets;
+    return qvVeskGuiInstalled<qvIVeskGuiSheets>::Get();
 }
 
 qvIVeskGuiSheets* SetVeskGuiSheets(qvIVeskGuiSheets* sheets)
 {
-    qvIVeskGuiSheets* previous = g_sheets;
-    g_sheets = sheets;
-    return previous;
+    return qvVeskGuiInstalled<qvIVeskGuiSheets>::Set(sheets);
 }

@@ -22,10 +22,8 @@ class qvVeskanFacade;
 class qvVeskanMDefNode;
 class qvVeskanStartUpParams;
 class qvVeskFrame;
-class qvVeskFrameChild;
+class qvIVeskFrame;
 class qvVeskGuiNotificationHandler;
-class qvVeskMachineTree;
-class qvVeskanMDefNode;
 class qvVeskGuiStartUpParams;
 class qvIProgressHandler;
 class qvIProgressProcess;
@@ -66,12 +64,13 @@ public:
     // keeps the default beside the host program.
     virtual void CreateGUI(HWND parent, const std::string& resourceLibrary,
                            const qvVeskGuiStartUpParams& params, const std::string& iniFile);
-    virtual qvVeskanFacade* CreateFacade(qvVeskFrame* frame, const qvVeskanStartUpParams& params);
+    virtual qvVeskanFacade* CreateFacade(qvIVeskFrame* frame, const qvVeskanStartUpParams& params);
     virtual void AfterCreateGUI();
     virtual void UpdateFrameWindow();
     virtual void UpdateFrameWindowEx();
-    virtual qvVeskFrame* CreateFrame();
-    virtual qvVeskFrameChild* CreateFrameChild(HWND host);
+    // The frames come from the installed window factory.
+    virtual qvIVeskFrame* CreateFrame();
+    virtual qvIVeskFrame* CreateFrameChild(HWND host);
     virtual void LoadParams(qvVeskGuiControllerParams& params);
     virtual void SaveParams(qvVeskGuiControllerParams& params);
     virtual void CreateNewFrame(HWND host);
@@ -87,7 +86,7 @@ public:
     static const std::string& GetAlternateResourcesFileName();
 
     qvVeskanFacade* GetCoreFacade() const { return m_coreFacade; }
-    qvVeskFrame* GetFrame() const { return m_frame; }
+    qvVeskFrame* GetFrame() const;
     HWND GetFrameHandle() const;
     qvVeskGuiControllerParams& GetParams() { return m_params; }
     const qvVeskGuiControllerParams& GetParams() const { return m_params; }
@@ -390,8 +389,6 @@ private:
     void AfterLoadRoad();
     // A report row and a slider mark for each of those moves.
     void ListLimitViolations();
-    // The frame's machine tree; null while there is none.
-    qvVeskMachineTree* GetMachineTree() const;
     void BuildMachineTree();
 
     SimModes m_simMode;
@@ -413,7 +410,7 @@ private:
     bool m_machineLoaded;
     bool m_playing;
     bool m_lockUpdate;
-    qvVeskFrame* m_frame;
+    qvIVeskFrame* m_frame;
     bool m_playLoop;
     bool m_presentation;
     bool m_guiCreated;
@@ -441,6 +438,9 @@ private:
     // ShutDown has run to its end.
     bool m_shutDownDone;
     qvVeskanMDefNode* m_selectedMachineNode = nullptr;
+    // A number of the settings file was refused: the file is not saved over,
+    // or the defaults that stood in for it would replace the user's values.
+    bool m_settingsRefused = false;
 
     static std::string m_alternateResourceFileName;
 

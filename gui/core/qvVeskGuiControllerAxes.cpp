@@ -5,54 +5,46 @@
 #include <list>
 
 #include "foundation/misc/qvConversions.h"
-#include "gui/analysis/qvVeskViewReport.h"
+#include "gui/core/qvIVeskFrame.h"
 #include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiResources.h"
-#include "gui/shell/qvVeskBarAxisSliders.h"
-#include "gui/shell/qvVeskBarMoveList.h"
-#include "gui/shell/qvVeskBarMoveSlider.h"
-#include "gui/shell/qvVeskDialogMoveList.h"
-#include "gui/shell/qvVeskFrame.h"
-#include "gui/shell/qvVeskMoveList.h"
-#include "gui/shell/qvVeskOperationList.h"
-#include "gui/shell/qvVeskSliderMove.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
 void qvVeskGuiController::SetMovesSliderPosition(int index)
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveList()->GetMoveListDialog()->SetSliderPosition(index);
+        m_frame->GetMoveListBar()->SetSliderPosition(index);
 }
 
 void qvVeskGuiController::ResetMovesSlider(int maximum)
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveList()->GetMoveListDialog()->SetMaximum(maximum);
+        m_frame->GetMoveListBar()->SetMaximum(maximum);
 }
 
 void qvVeskGuiController::SetProgressSliderPosition(opCollection::qvVeskanComplexMoveIterator move)
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveSlider()->SetSliderPosition(*move);
+        m_frame->GetMoveSliderBar()->SetSliderPosition(*move);
 }
 
 void qvVeskGuiController::SetProgressSliderPosition(const opCollection::qvVeskanComplexMove& move)
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveSlider()->SetSliderPosition(move);
+        m_frame->GetMoveSliderBar()->SetSliderPosition(move);
 }
 
 void qvVeskGuiController::ResetProgressSlider()
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveSlider()->GetSlider()->Rebuild();
+        m_frame->GetMoveSliderBar()->RebuildSlider();
 }
 
 void qvVeskGuiController::RebuildEventLines()
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveSlider()->GetSlider()->RebuildEvents();
+        m_frame->GetMoveSliderBar()->RebuildEvents();
 }
 
 bool qvVeskGuiController::HasCurrentMoves() const
@@ -82,6 +74,8 @@ void qvVeskGuiController::UpdateMoveSliderPosition()
 misc::qvAutoPointer<opCollection::qvVeskanComplexMove>
 qvVeskGuiController::GetCurrentMoveUsingTimeBasedInfo() const
 {
+    if (m_coreFacade == nullptr)
+        return misc::qvAutoPointer<opCollection::qvVeskanComplexMove>();
     double completion = 0.0;
     const opCollection::qvVeskanComplexMoveIterator move = m_coreFacade->GetCurrentMove(completion);
     if (m_coreFacade->GetIsInvalidTimeBasedInfo())
@@ -95,8 +89,8 @@ void qvVeskGuiController::UpdateMoveListContent()
     UpdateAccessibleAxesValues();
     if (m_frame == nullptr || !m_uiState.IsMoveListEnabled() || !HasCurrentMoves())
         return;
-    m_frame->GetBarMoveList()->GetMoveListDialog()->UpdateContent();
-    m_frame->GetBarMoveList()->GetOperationList()->ShowCurrentOperation();
+    m_frame->GetMoveListBar()->UpdateContent();
+    m_frame->GetMoveListBar()->ShowCurrentOperation();
 }
 
 void qvVeskGuiController::SetPrecision(int precision, bool refresh)
@@ -110,9 +104,9 @@ void qvVeskGuiController::SetPrecision(int precision, bool refresh)
         m_coreFacade->SetMoveListTextPrecision(static_cast<uint16_t>(GetPrecision()));
     if (refresh && m_frame != nullptr)
     {
-        m_frame->GetBarMoveList()->GetMoveListDialog()->RefreshRows();
+        m_frame->GetMoveListBar()->RefreshRows();
         // The labels take the new precision.
-        m_frame->GetBarAxisSliders()->UpdateAxes(m_uiState, false, true);
+        m_frame->GetAxisSlidersBar()->UpdateAxes(m_uiState, false, true);
     }
 }
 
@@ -173,8 +167,8 @@ void qvVeskGuiController::UpdateAxesRepresentation()
         });
     if (m_frame != nullptr)
     {
-        m_frame->GetBarAxisSliders()->EnableSliders(!m_playing);
-        m_frame->GetBarAxisSliders()->UpdateAxes(m_uiState, true, false);
+        m_frame->GetAxisSlidersBar()->EnableSliders(!m_playing);
+        m_frame->GetAxisSlidersBar()->UpdateAxes(m_uiState, true, false);
     }
 }
 
@@ -200,12 +194,12 @@ void qvVeskGuiController::ResetToolPathRepresentation()
     if (m_frame == nullptr)
         return;
     m_lastOperation = misc::qvAutoPointer<opCollection::qvVeskanOperationIterator>();
-    qvVeskDialogMoveList* moveList = m_frame->GetBarMoveList()->GetMoveListDialog();
+    qvIVeskMoveListBar* moveList = m_frame->GetMoveListBar();
     moveList->ClearHeldOperation();
-    moveList->GetMoveList()->Clear();
-    m_frame->GetBarMoveList()->GetOperationList()->FillOperations();
-    m_frame->GetViewReport()->ClearReport();
-    m_frame->GetBarMoveSlider()->ClearEvents();
+    moveList->ClearMoves();
+    moveList->FillOperations();
+    m_frame->GetReportView()->ClearReport();
+    m_frame->GetMoveSliderBar()->ClearEvents();
     m_frame->GetStatisticsView()->ClearProperties();
 }
 

@@ -5,15 +5,15 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
 #include "foundation/misc/qvFileSystem.h"
+#include "gui/core/qvIVeskFrame.h"
+#include "gui/core/qvIVeskGuiWindowFactory.h"
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiFacade.h"
 #include "gui/core/qvVeskGuiLayoutParams.h"
 #include "gui/core/qvVeskGuiNotificationHandler.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiStartUpParams.h"
-#include "gui/shell/qvVeskFrame.h"
-#include "gui/shell/qvVeskFrameChild.h"
-#include "gui/shell/qvVeskViewGraphics.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
@@ -23,7 +23,11 @@
 #include <wx/window.h>
 
 #include <cstdlib>
-#include <memory>
+
+qvVeskFrame* qvVeskGuiController::GetFrame() const
+{
+    return m_frame == nullptr ? nullptr : m_frame->GetVeskFrame();
+}
 
 HWND qvVeskGuiController::GetFrameHandle() const
 {
@@ -103,7 +107,7 @@ void qvVeskGuiController::CreatePresentationGUI(HWND host, const std::string& re
         // waiting for a window that nobody sees.
         if (m_frame != nullptr)
         {
-            qvVeskFrame* frame = m_frame;
+            qvIVeskFrame* frame = m_frame;
             m_frame = nullptr;
             frame->SetCloseHandler(nullptr);
             frame->Destroy();
@@ -131,7 +135,7 @@ void qvVeskGuiController::CreatePresentationWindows(misc::qvFileName& presentati
     else
         SwitchLayout();
     m_frame->FitToWorkArea();
-    m_frame->SetTitle(m_coreFacade->GetCaption());
+    m_frame->SetFrameTitle(m_coreFacade->GetCaption());
     LoadIni(m_iniFileName);
     ApplySimMode(false);
     if (m_coreFacade->IsMachineLoaded())
@@ -151,8 +155,7 @@ void qvVeskGuiController::CloseWhenAsked(const char* variable)
     const char* close = std::getenv(variable);
     if (close == nullptr || std::string(close) != "1" || m_frame == nullptr)
         return;
-    wxWindow* frame = m_frame;
-    frame->CallAfter([frame] { frame->Close(); });
+    m_frame->CloseWhenIdle();
 }
 
 void qvVeskGuiController::CloseAfterFirstIdleWhenAsked()
@@ -181,7 +184,7 @@ void qvVeskGuiController::InitializeWorkspace()
 
 void qvVeskGuiController::CreateNewFrame(HWND host)
 {
-    qvVeskFrame* frame = nullptr;
+    qvIVeskFrame* frame = nullptr;
     if (host != nullptr)
         frame = CreateFrameChild(host);
     else
@@ -192,21 +195,21 @@ void qvVeskGuiController::CreateNewFrame(HWND host)
     UpdateUI(true);
 }
 
-qvVeskFrame* qvVeskGuiController::CreateFrame()
+qvIVeskFrame* qvVeskGuiController::CreateFrame()
 {
-    // A frame whose creation failed or threw goes with its windows.
-    std::unique_ptr<qvVeskFrame> frame(new qvVeskFrame);
-    if (!frame->Create())
+    qvIVeskFrame* frame =
+        RequireVeskGuiWindowFactory().CreateFrame(qvIVeskGuiWindowFactory::StandardFrame);
+    if (frame == nullptr)
         throw misc::qvException(0, "The main frame could not be created.", nullptr);
-    return frame.release();
+    return frame;
 }
 
-qvVeskFrameChild* qvVeskGuiController::CreateFrameChild(HWND host)
+qvIVeskFrame* qvVeskGuiController::CreateFrameChild(HWND host)
 {
-    std::unique_ptr<qvVeskFrameChild> owned(new qvVeskFrameChild);
-    if (!owned->AttachToHost(host))
+    qvIVeskFrame* frame = RequireVeskGuiWindowFactory().CreateFrameChild(
+        qvIVeskGuiWindowFactory::StandardFrame, host);
+    if (frame == nullptr)
         throw misc::qvException(0, "The frame could not be attached to its host window.", nullptr);
-    qvVeskFrameChild* frame = owned.release();
     // Without its host the frame's exit ends the GUI.
     frame->SetHostlessExitHandler([] { qvVeskGuiFacade::Destroy(); });
     return frame;
@@ -227,7 +230,7 @@ void qvVeskGuiController::WireFrame()
         });
 }
 
-qvVeskanFacade* qvVeskGuiController::CreateFacade(qvVeskFrame* frame,
+qvVeskanFacade* qvVeskGuiController::CreateFacade(qvIVeskFrame* frame,
                                                   const qvVeskanStartUpParams& params)
 {
     return qvVeskanFacade::Create(frame->GetGraphicsViewHandle(), frame->GetMachineBarHandle(),
@@ -262,7 +265,7 @@ void qvVeskGuiController::AfterCreateGUI()
     UpdatePlayButton(true);
     UpdateRestartButton(false);
     UpdateGougeReportButton(false);
-    m_frame->GetGraphicsView()->RegisterCommands(m_keyboardBindings);
+    m_frame->GetGraphicsViewWindow()->RegisterCommands(m_keyboardBindings);
     m_frame->UpdateVisibilityButtons();
     UpdateGUI(true);
     UpdateFrameWindowEx();
@@ -273,8 +276,7 @@ void qvVeskGuiController::UpdateFrameWindow()
     if (m_frame == nullptr)
         return;
     m_frame->FocusGraphicsView();
-    m_frame->Show(true);
-    m_frame->Update();
+    m_frame->ShowFrame();
 }
 
 void qvVeskGuiController::UpdateFrameWindowEx()
@@ -310,7 +312,7 @@ void qvVeskGuiController::ShutDown()
                 SaveLayout();
             });
     }
-    if (m_guiCreated)
+    if (m_guiCreated && !m_settingsRefused)
     {
         RunReported(
             [this]
@@ -330,7 +332,7 @@ void qvVeskGuiController::ShutDown()
     m_notificationHandler = misc::qvAutoPointer<qvVeskGuiNotificationHandler>();
     if (m_frame != nullptr)
     {
-        qvVeskFrame* frame = m_frame;
+        qvIVeskFrame* frame = m_frame;
         m_frame = nullptr;
         m_guiCreated = false;
         frame->SetCloseHandler(nullptr);

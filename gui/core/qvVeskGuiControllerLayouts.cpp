@@ -2,14 +2,13 @@
 // per profile, and layout files.
 #include "gui/core/qvVeskGuiController.h"
 
-#include "gui/analysis/qvVeskViewReport.h"
-
 #include "foundation/misc/qvFileName.h"
 #include "foundation/misc/qvFileSystem.h"
+#include "gui/core/qvIVeskFrame.h"
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiBuiltinLayouts.h"
 #include "gui/core/qvVeskGuiLayoutFile.h"
-#include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanIniParams.h"
@@ -96,7 +95,7 @@ void qvVeskGuiController::LoadLayout(bool fromRegistry)
             m_frame->ApplyResourceTexts();
             m_frame->SetBarCaptions();
             m_frame->UpdateAfterLayout();
-            m_frame->GetViewReport()->LoadGridState();
+            m_frame->GetReportView()->LoadGridState();
             // The menu bar is not the layout's: the settings decide after
             // every load, whatever the saved arrangement showed.
             m_frame->ShowMenuBar(!m_hideMenu);

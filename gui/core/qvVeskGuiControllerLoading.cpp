@@ -8,19 +8,11 @@
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
-#include "gui/analysis/qvVeskReport.h"
-#include "gui/analysis/qvVeskReportExport.h"
-#include "gui/analysis/qvVeskViewReport.h"
+#include "gui/core/qvIVeskFrame.h"
 #include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiLoadingProcesses.h"
 #include "gui/core/qvVeskGuiResources.h"
-#include "gui/shell/qvVeskBarMoveList.h"
-#include "gui/shell/qvVeskBarMoveSlider.h"
-#include "gui/shell/qvVeskBarSimulation.h"
-#include "gui/shell/qvVeskDialogMoveList.h"
-#include "gui/shell/qvVeskFrame.h"
-#include "gui/shell/qvVeskOperationList.h"
 #include "opbuilder/qvVeskOperationBuilder.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "outside/veskan/core/qvVeskanSerializationServices.h"
@@ -169,8 +161,8 @@ void qvVeskGuiController::AfterLoadRoad()
 {
     if (m_frame == nullptr)
         return;
-    m_frame->GetViewReport()->ClearReport();
-    m_frame->GetBarMoveSlider()->ClearEvents();
+    m_frame->GetReportView()->ClearReport();
+    m_frame->GetMoveSliderBar()->ClearEvents();
     // The title names the file now, not at the next idle time.
     m_frame->OnUpdateFrameTitle();
     // The program just loaded keeps the list of its moves beyond the limits.
@@ -182,12 +174,12 @@ void qvVeskGuiController::ListLimitViolations()
 {
     // A program that leaves the machine's travel is loaded all the same:
     // every move beyond it is listed and marked before it is played.
-    qvVeskViewReport* report = m_frame->GetViewReport();
+    qvIVeskReportView* report = m_frame->GetReportView();
     for (const qvVeskanFacade::LimitViolation& violation : m_coreFacade->GetLimitViolations())
     {
         report->AddOutOfRange(LimitViolationText(violation), violation.m_kind,
                               violation.m_operation, violation.m_move);
-        m_frame->GetBarMoveSlider()->AddOutOfRangeEvent(violation.m_move, 1.0);
+        m_frame->GetMoveSliderBar()->AddOutOfRangeEvent(violation.m_move, 1.0);
     }
 }
 
@@ -224,11 +216,9 @@ void qvVeskGuiController::SimulateAllAndWriteReport(const std::string& path)
 {
     try
     {
-        if (m_coreFacade == nullptr || m_frame == nullptr || m_frame->GetViewReport() == nullptr ||
-            m_frame->GetViewReport()->GetReport() == nullptr)
+        if (m_coreFacade == nullptr || m_frame == nullptr || m_frame->GetReportView() == nullptr)
             return;
-        qvVeskReportExport::Collect(*this, m_frame->GetViewReport()->GetReport()->GetGrid())
-            .Write(path);
+        m_frame->GetReportView()->WriteReport(*this, path);
     }
     catch (const misc::qvException& e)
     {
@@ -290,10 +280,10 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         m_moveListLoaded = true;
         if (IsMoveListEmpty() || m_frame == nullptr)
             return;
-        qvVeskBarMoveList* moveList = m_frame->GetBarMoveList();
-        moveList->GetMoveListDialog()->SetHeldOperation(m_coreFacade->GetOperationsEnd());
-        moveList->GetOperationList()->FillOperations();
-        m_frame->GetBarSimulation()->Initialize();
+        qvIVeskMoveListBar* moveList = m_frame->GetMoveListBar();
+        moveList->SetHeldOperation(m_coreFacade->GetOperationsEnd());
+        moveList->FillOperations();
+        m_frame->GetSimulationBar()->Initialize();
         m_toolPathInitialized = true;
         m_uiState.SetToolPathLoadedState();
         UpdateAxesRepresentation();
@@ -301,9 +291,9 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         SetMovesSliderPosition(0);
         ResetProgressSlider();
         SetProgressSliderPosition(m_coreFacade->GetOperations().GetTheFirstMove());
-        qvVeskViewReport* report = m_frame->GetViewReport();
+        qvIVeskReportView* report = m_frame->GetReportView();
         report->ClearReport();
-        m_frame->GetBarMoveSlider()->ClearEvents();
+        m_frame->GetMoveSliderBar()->ClearEvents();
         m_gougeListValid = false;
         UpdateGougeReportButton(true);
         report->ClearGouges();
@@ -318,7 +308,7 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
         {
             for (const qvVeskanCollisionInformation& collision : m_pendingCollisions)
                 report->AddCollision(collision, operation, move);
-            m_frame->GetBarMoveSlider()->AddCollisionEvent(move, completion);
+            m_frame->GetMoveSliderBar()->AddCollisionEvent(move, completion);
             m_pendingCollisions.clear();
             m_collisionsPending = false;
         }
@@ -329,7 +319,7 @@ void qvVeskGuiController::AfterLoadToolPathInitialization()
                     record.axis,
                     static_cast<qvVeskanPluginNotificationHandler::oorType>(record.kind), operation,
                     move);
-            m_frame->GetBarMoveSlider()->AddOutOfRangeEvent(move, completion);
+            m_frame->GetMoveSliderBar()->AddOutOfRangeEvent(move, completion);
             m_pendingOutOfRange.clear();
             m_outOfRangePending = false;
         }

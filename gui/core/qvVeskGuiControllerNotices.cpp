@@ -5,18 +5,15 @@
 #include "gui/core/qvVeskGuiController.h"
 
 #include "foundation/misc/qvException.h"
-#include "gui/analysis/qvVeskViewReport.h"
+#include "gui/core/qvIVeskFrame.h"
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiFlagScope.h"
 #include "gui/core/qvVeskGuiResources.h"
 #include "gui/core/qvVeskGuiSettingsSections.h"
-#include "gui/shell/qvVeskBarMoveSlider.h"
-#include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "platform/kit/qvKitDialogs.h"
 #include "platform/qvFiles.h"
-
-#include <wx/statusbr.h>
 
 namespace
 {
@@ -47,9 +44,9 @@ void qvVeskGuiController::CollisionDetectedNotification(const qvVeskanCollisionI
     {
         double completion = 0.0;
         const opCollection::qvVeskanComplexMoveIterator move = GetCurrentMove(completion);
-        m_frame->GetBarMoveSlider()->AddCollisionEvent(move, completion);
+        m_frame->GetMoveSliderBar()->AddCollisionEvent(move, completion);
         const std::string row =
-            m_frame->GetViewReport()->AddCollision(info, GetCurrentOperation(), move);
+            m_frame->GetReportView()->AddCollision(info, GetCurrentOperation(), move);
         if (m_params.GetNotifyCollision())
             SpecMsgBox(NotifyCollisionType, row + ContinueLine(), Text(12));
     }
@@ -68,8 +65,8 @@ void qvVeskGuiController::OutOfRangeNotification(
     {
         double completion = 0.0;
         const opCollection::qvVeskanComplexMoveIterator move = GetCurrentMove(completion);
-        m_frame->GetBarMoveSlider()->AddOutOfRangeEvent(move, completion);
-        m_frame->GetViewReport()->AddOutOfRange(axisName, kind, GetCurrentOperation(), move);
+        m_frame->GetMoveSliderBar()->AddOutOfRangeEvent(move, completion);
+        m_frame->GetReportView()->AddOutOfRange(axisName, kind, GetCurrentOperation(), move);
         NotificationType type = NotifyOutOfLimitsType;
         uint32_t label = 0;
         bool notify = false;
@@ -111,16 +108,7 @@ void qvVeskGuiController::ShowVerificationUnavailable()
         return;
     const std::string message =
         kVerificationUnavailable + m_coreFacade->GetVerifierUnavailableReason();
-    if (wxStatusBar* bar = m_frame->GetStatusBar())
-    {
-        if (bar->GetStatusText() != wxString::FromUTF8(message))
-            bar->SetStatusText(wxString::FromUTF8(message));
-        if (!bar->IsShown())
-        {
-            bar->Show();
-            m_frame->SendSizeEvent();
-        }
-    }
+    m_frame->ShowStatusMessage(message);
     if (!AreOperationsAvailable() || m_coreFacade->IsMoveListEmpty())
         return;
     const opCollection::qvVeskanOperationList& operations = m_coreFacade->GetOperations();
@@ -128,7 +116,7 @@ void qvVeskGuiController::ShowVerificationUnavailable()
          operation != operations.end(); ++operation)
         if (operation.GetNumberOfMoves() > 0)
         {
-            m_frame->GetViewReport()->AddVerificationUnavailable(
+            m_frame->GetReportView()->AddVerificationUnavailable(
                 operation, operation.GetMovesBegin(), message);
             return;
         }
@@ -142,9 +130,9 @@ void qvVeskGuiController::OnVerificationFailed(opCollection::qvVeskanOperationIt
     if (m_frame == nullptr)
         return;
     const bool wasFast = m_fastRun;
-    m_frame->GetBarMoveSlider()->AddVerificationEvent(move, completion);
+    m_frame->GetMoveSliderBar()->AddVerificationEvent(move, completion);
     const std::string rows =
-        m_frame->GetViewReport()->AddVerificationFailure(op, move, first, second, kinds);
+        m_frame->GetReportView()->AddVerificationFailure(op, move, first, second, kinds);
 
     double currentCompletion = 0.0;
     const opCollection::qvVeskanComplexMoveIterator current = GetCurrentMove(currentCompletion);
@@ -227,6 +215,11 @@ void qvVeskGuiController::CreatePresentation(const std::string& exePath, bool fl
 {
     // The layout and settings files the core packed are ours to remove,
     // whether or not the presentation was written.
+    if (m_coreFacade == nullptr)
+    {
+        DeletePresentationTempFiles();
+        return;
+    }
     try
     {
         m_coreFacade->SaveAsExe(exePath, flag, caption);

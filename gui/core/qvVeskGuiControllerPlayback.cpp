@@ -3,12 +3,13 @@
 #include "gui/core/qvVeskGuiController.h"
 
 #include <cmath>
+#include <utility>
 
 #include "foundation/misc/qvException.h"
+#include "gui/core/qvIVeskFrame.h"
 #include "gui/core/qvIVeskGuiSheets.h"
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
-#include "gui/shell/qvVeskFrame.h"
-#include "gui/shell/qvVeskViewMachine.h"
 #include "outside/qvsimutil/qvGLRenderingContextPreservingProgressHandlerDecorator.h"
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
@@ -51,6 +52,22 @@ template <class Body> void Guarded(Body&& body)
                 body();
                 return 0;
             });
+}
+
+// As Guarded, for a body that needs the core: the windows call before the
+// core exists and after it is gone, and then nothing runs and the neutral
+// value is the answer.
+template <class T, class Body> T WithCore(const qvVeskanFacade* core, T none, Body&& body)
+{
+    if (core == nullptr)
+        return none;
+    return Guarded(none, std::forward<Body>(body));
+}
+
+template <class Body> void WithCore(const qvVeskanFacade* core, Body&& body)
+{
+    if (core != nullptr)
+        Guarded(std::forward<Body>(body));
 }
 
 } // namespace
@@ -182,62 +199,62 @@ qvVeskanSimulationStatus qvVeskGuiController::GetSimulationStatus() const
 
 void qvVeskGuiController::GoNStepsBk(int n)
 {
-    Guarded(
-        [this, n]
-        {
-            m_coreFacade->GoNStepsBk(n);
-            UpdateGUI(true);
-        });
+    WithCore(m_coreFacade,
+             [this, n]
+             {
+                 m_coreFacade->GoNStepsBk(n);
+                 UpdateGUI(true);
+             });
 }
 
 void qvVeskGuiController::GoNStepsFw(int n)
 {
-    Guarded(
-        [this, n]
-        {
-            m_coreFacade->GoNStepsFw(n);
-            UpdateGUI(true);
-        });
+    WithCore(m_coreFacade,
+             [this, n]
+             {
+                 m_coreFacade->GoNStepsFw(n);
+                 UpdateGUI(true);
+             });
 }
 
 void qvVeskGuiController::GoToNextMove()
 {
-    Guarded(
-        [this]
-        {
-            m_coreFacade->GoToNextMove();
-            UpdateGUI(true);
-        });
+    WithCore(m_coreFacade,
+             [this]
+             {
+                 m_coreFacade->GoToNextMove();
+                 UpdateGUI(true);
+             });
 }
 
 void qvVeskGuiController::GoToPrevMove()
 {
-    Guarded(
-        [this]
-        {
-            m_coreFacade->GoToPrevMove();
-            UpdateGUI(true);
-        });
+    WithCore(m_coreFacade,
+             [this]
+             {
+                 m_coreFacade->GoToPrevMove();
+                 UpdateGUI(true);
+             });
 }
 
 void qvVeskGuiController::GoToNextOperation()
 {
-    Guarded(
-        [this]
-        {
-            m_coreFacade->GoToNextOperation();
-            AfterChangedOperation();
-        });
+    WithCore(m_coreFacade,
+             [this]
+             {
+                 m_coreFacade->GoToNextOperation();
+                 AfterChangedOperation();
+             });
 }
 
 void qvVeskGuiController::GoToPrevOperation()
 {
-    Guarded(
-        [this]
-        {
-            m_coreFacade->GoToPrevOperation();
-            AfterChangedOperation();
-        });
+    WithCore(m_coreFacade,
+             [this]
+             {
+                 m_coreFacade->GoToPrevOperation();
+                 AfterChangedOperation();
+             });
 }
 
 int qvVeskGuiController::MovesOfCurrentOperationMaximum() const
@@ -261,32 +278,32 @@ void qvVeskGuiController::AfterChangedOperation()
 
 void qvVeskGuiController::SetCurrentOperation(opCollection::qvVeskanOperationIterator& operation)
 {
-    Guarded(
-        [this, &operation]
-        {
-            m_coreFacade->SetCurrentOperation(operation);
-            ResetMovesSlider(MovesOfCurrentOperationMaximum());
-            SetMovesSliderPosition(0);
-            UpdateGUI(true);
-        });
+    WithCore(m_coreFacade,
+             [this, &operation]
+             {
+                 m_coreFacade->SetCurrentOperation(operation);
+                 ResetMovesSlider(MovesOfCurrentOperationMaximum());
+                 SetMovesSliderPosition(0);
+                 UpdateGUI(true);
+             });
 }
 
 void qvVeskGuiController::SetCurrentMove(opCollection::qvVeskanOperationIterator operation,
                                          opCollection::qvVeskanComplexMoveIterator move)
 {
-    Guarded(
-        [this, &operation, &move]
-        {
-            m_coreFacade->SetCurrentMove(operation, move);
-            int index = 0;
-            for (opCollection::qvVeskanComplexMoveIterator at = operation.GetMovesBegin();
-                 at != move && at != operation.GetMovesEnd(); ++at)
-                ++index;
-            ResetMovesSlider(MovesOfCurrentOperationMaximum());
-            SetMovesSliderPosition(index);
-            SetProgressSliderPosition(move);
-            UpdateGUI(true);
-        });
+    WithCore(m_coreFacade,
+             [this, &operation, &move]
+             {
+                 m_coreFacade->SetCurrentMove(operation, move);
+                 int index = 0;
+                 for (opCollection::qvVeskanComplexMoveIterator at = operation.GetMovesBegin();
+                      at != move && at != operation.GetMovesEnd(); ++at)
+                     ++index;
+                 ResetMovesSlider(MovesOfCurrentOperationMaximum());
+                 SetMovesSliderPosition(index);
+                 SetProgressSliderPosition(move);
+                 UpdateGUI(true);
+             });
 }
 
 opCollection::qvVeskanOperationIterator qvVeskGuiController::GetOperationsBegin() const
@@ -314,74 +331,71 @@ opCollection::qvVeskanOperationIterator qvVeskGuiController::GetCurrentOperation
 opCollection::qvVeskanComplexMoveIterator
 qvVeskGuiController::GetCurrentMove(double& completion) const
 {
+    if (m_coreFacade == nullptr)
+    {
+        completion = 0.0;
+        return opCollection::qvVeskanComplexMoveIterator();
+    }
     return m_coreFacade->GetCurrentMove(completion);
 }
 
 void qvVeskGuiController::FitToScreen()
 {
-    Guarded([this] { m_coreFacade->GetViewService()->FitToScreen(); });
+    WithCore(m_coreFacade, [this] { m_coreFacade->GetViewService()->FitToScreen(); });
 }
 
 void qvVeskGuiController::SetZoom(float zoom)
 {
-    Guarded([this, zoom] { m_coreFacade->GetViewService()->SetZoom(zoom); });
+    WithCore(m_coreFacade, [this, zoom] { m_coreFacade->GetViewService()->SetZoom(zoom); });
 }
 
 void qvVeskGuiController::ZoomIn()
 {
-    Guarded([this] { m_coreFacade->GetViewService()->ZoomIn(); });
+    WithCore(m_coreFacade, [this] { m_coreFacade->GetViewService()->ZoomIn(); });
 }
 
 void qvVeskGuiController::ZoomOut()
 {
-    Guarded([this] { m_coreFacade->GetViewService()->ZoomOut(); });
+    WithCore(m_coreFacade, [this] { m_coreFacade->GetViewService()->ZoomOut(); });
 }
 
 float qvVeskGuiController::GetZoom() const
 {
-    return Guarded(1.0f, [this] { return m_coreFacade->GetViewService()->GetZoom(); });
+    return WithCore(m_coreFacade, 1.0f,
+                    [this] { return m_coreFacade->GetViewService()->GetZoom(); });
 }
 
 void qvVeskGuiController::SetPan(cadcam::qvTPoint2d<float> pan)
 {
-    Guarded([this, pan] { m_coreFacade->GetViewService()->SetPan(pan); });
+    WithCore(m_coreFacade, [this, pan] { m_coreFacade->GetViewService()->SetPan(pan); });
 }
 
 cadcam::qvTPoint2d<float> qvVeskGuiController::GetPan() const
 {
-    return Guarded(cadcam::qvTPoint2d<float>(0.0f, 0.0f),
-                   [this] { return m_coreFacade->GetViewService()->GetPan(); });
+    return WithCore(m_coreFacade, cadcam::qvTPoint2d<float>(0.0f, 0.0f),
+                    [this] { return m_coreFacade->GetViewService()->GetPan(); });
 }
 
 void qvVeskGuiController::SetCurrentView(const qvVeskanView& view)
 {
-    Guarded([this, &view] { m_coreFacade->GetViewService()->SetCurrentView(view); });
+    WithCore(m_coreFacade, [this, &view] { m_coreFacade->GetViewService()->SetCurrentView(view); });
 }
 
 qvVeskanView qvVeskGuiController::GetCurrentView() const
 {
-    return Guarded(qvVeskanView(),
-                   [this] { return m_coreFacade->GetViewService()->GetCurrentView(); });
+    return WithCore(m_coreFacade, qvVeskanView(),
+                    [this] { return m_coreFacade->GetViewService()->GetCurrentView(); });
 }
 
 void qvVeskGuiController::ForceGLSceneRedraw()
 {
-    Guarded(
-        [this]
-        {
-            if (m_coreFacade != nullptr)
-                m_coreFacade->GetViewService()->RenderScene();
-        });
+    WithCore(m_coreFacade, [this] { m_coreFacade->GetViewService()->RenderScene(); });
 }
 
 void qvVeskGuiController::SetGLSceneSize(int width, int height)
 {
-    Guarded(
-        [this, width, height]
-        {
-            if (m_coreFacade != nullptr)
-                m_coreFacade->GetViewService()->SetSceneSize(width, height);
-        });
+    WithCore(m_coreFacade, [this, width, height]
+             { m_coreFacade->GetViewService()->SetSceneSize(width, height); });
 }
 
 bool qvVeskGuiController::IsVeskanCoreInManualMode() const
@@ -391,14 +405,14 @@ bool qvVeskGuiController::IsVeskanCoreInManualMode() const
 
 void qvVeskGuiController::ApplyAxisValue(const std::string& axis, const double& value)
 {
-    Guarded(
-        [this, &axis, &value]
-        {
-            qvIVeskinViewService* view = m_coreFacade->GetViewService();
-            view->SetManualMode(true);
-            m_coreFacade->SetAxisValue(value, axis);
-            view->SetManualMode(false);
-        });
+    WithCore(m_coreFacade,
+             [this, &axis, &value]
+             {
+                 qvIVeskinViewService* view = m_coreFacade->GetViewService();
+                 view->SetManualMode(true);
+                 m_coreFacade->SetAxisValue(value, axis);
+                 view->SetManualMode(false);
+             });
 }
 
 bool qvVeskGuiController::SetNotifyCollision(bool on)
@@ -410,12 +424,13 @@ bool qvVeskGuiController::SetNotifyCollision(bool on)
 #define QV_VISIBILITY(Query, Switch, CoreQuery, CoreSwitch)                                        \
     bool qvVeskGuiController::Query() const                                                        \
     {                                                                                              \
-        return Guarded(false, [this] { return m_coreFacade->GetViewService()->CoreQuery(); });     \
+        return WithCore(m_coreFacade, false,                                                       \
+                        [this] { return m_coreFacade->GetViewService()->CoreQuery(); });           \
     }                                                                                              \
     void qvVeskGuiController::Switch(bool show, bool transparent)                                  \
     {                                                                                              \
-        Guarded([this, show, transparent]                                                          \
-                { m_coreFacade->GetViewService()->CoreSwitch(show, transparent); });               \
+        WithCore(m_coreFacade, [this, show, transparent]                                           \
+                 { m_coreFacade->GetViewService()->CoreSwitch(show, transparent); });              \
     }
 QV_VISIBILITY(IsMachineHousingEnabled, EnableMachineHousing, IsMachineHousingEnabled,
               EnableMachineHousing)
@@ -427,74 +442,76 @@ QV_VISIBILITY(IsToolEnabled, EnableTool, IsToolsEnabled, EnableTools)
 
 void qvVeskGuiController::EnableFixture(bool show, bool transparent)
 {
-    Guarded([this, show, transparent]
-            { m_coreFacade->GetViewService()->EnableFixture(show, transparent); });
+    WithCore(m_coreFacade, [this, show, transparent]
+             { m_coreFacade->GetViewService()->EnableFixture(show, transparent); });
 }
 
 bool qvVeskGuiController::IsToolpathEnabled() const
 {
-    return Guarded(false, [this] { return m_coreFacade->IsToolpathEnabled(); });
+    return WithCore(m_coreFacade, false, [this] { return m_coreFacade->IsToolpathEnabled(); });
 }
 
 void qvVeskGuiController::EnableToolpath(bool on)
 {
-    Guarded([this, on] { m_coreFacade->EnableToolpath(on); });
+    WithCore(m_coreFacade, [this, on] { m_coreFacade->EnableToolpath(on); });
 }
 
 bool qvVeskGuiController::IsToolFocusEnabled() const
 {
-    return Guarded(false, [this] { return m_coreFacade->GetViewService()->IsToolFocusEnabled(); });
+    return WithCore(m_coreFacade, false,
+                    [this] { return m_coreFacade->GetViewService()->IsToolFocusEnabled(); });
 }
 
 void qvVeskGuiController::EnableToolFocus(bool on)
 {
-    Guarded(
-        [this, on]
-        {
-            m_coreFacade->GetViewService()->EnableToolFocus(on);
-            UpdateGUI(true);
-        });
+    WithCore(m_coreFacade,
+             [this, on]
+             {
+                 m_coreFacade->GetViewService()->EnableToolFocus(on);
+                 UpdateGUI(true);
+             });
 }
 
 bool qvVeskGuiController::IsWorkAreaFocusEnabled() const
 {
-    return Guarded(false,
-                   [this] { return m_coreFacade->GetViewService()->IsWorkAreaFocusEnabled(); });
+    return WithCore(m_coreFacade, false,
+                    [this] { return m_coreFacade->GetViewService()->IsWorkAreaFocusEnabled(); });
 }
 
 void qvVeskGuiController::EnableWorkAreaFocus(bool on)
 {
-    Guarded(
-        [this, on]
-        {
-            m_coreFacade->GetViewService()->EnableWorkAreaFocus(on);
-            UpdateGUI(true);
-        });
+    WithCore(m_coreFacade,
+             [this, on]
+             {
+                 m_coreFacade->GetViewService()->EnableWorkAreaFocus(on);
+                 UpdateGUI(true);
+             });
 }
 
 bool qvVeskGuiController::IsMachineFocusEnabled() const
 {
-    return Guarded(false,
-                   [this]
-                   {
-                       qvIVeskinViewService* view = m_coreFacade->GetViewService();
-                       return !view->IsWorkAreaFocusEnabled() && !view->IsToolFocusEnabled();
-                   });
+    return WithCore(m_coreFacade, false,
+                    [this]
+                    {
+                        qvIVeskinViewService* view = m_coreFacade->GetViewService();
+                        return !view->IsWorkAreaFocusEnabled() && !view->IsToolFocusEnabled();
+                    });
 }
 
 void qvVeskGuiController::EnableMachineFocus(bool on)
 {
-    Guarded(
-        [this, on]
-        {
-            m_coreFacade->GetViewService()->EnableMachineFocus(on);
-            UpdateGUI(true);
-        });
+    WithCore(m_coreFacade,
+             [this, on]
+             {
+                 m_coreFacade->GetViewService()->EnableMachineFocus(on);
+                 UpdateGUI(true);
+             });
 }
 
 bool qvVeskGuiController::IsCollControlEnabled() const
 {
-    return Guarded(false, [this] { return m_coreFacade->IsCollisionControlEnabled(); });
+    return WithCore(m_coreFacade, false,
+                    [this] { return m_coreFacade->IsCollisionControlEnabled(); });
 }
 
 void qvVeskGuiController::ToggleMachineEdit()
@@ -508,6 +525,8 @@ void qvVeskGuiController::ToggleMachineEdit()
 
 void qvVeskGuiController::MachineEdit(bool on)
 {
+    if (m_coreFacade == nullptr)
+        return;
     m_uiState.SetMachineEditState(on);
     m_coreFacade->EditMachineDefinition(on);
     if (!on)
@@ -520,8 +539,8 @@ void qvVeskGuiController::MachineEdit(bool on)
             m_frame->UpdateObjectAvailability();
     }
     UpdateUI(true);
-    if (m_frame != nullptr && m_frame->GetViewMachine() != nullptr)
-        m_frame->GetViewMachine()->OnMachineEditChanged(on);
+    if (m_frame != nullptr && m_frame->GetMachineBar() != nullptr)
+        m_frame->GetMachineBar()->OnMachineEditChanged(on);
 }
 
 void qvVeskGuiController::SetMachinePath(const std::string& path)

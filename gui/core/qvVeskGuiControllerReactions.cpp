@@ -9,19 +9,10 @@
 
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
-#include "gui/analysis/qvVeskViewReport.h"
+#include "gui/core/qvIVeskFrame.h"
 #include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
 #include "gui/core/qvVeskGuiTolerances.h"
-#include "gui/shell/qvVeskBarAxisSliders.h"
-#include "gui/shell/qvVeskBarMoveList.h"
-#include "gui/shell/qvVeskBarMoveSlider.h"
-#include "gui/shell/qvVeskFrame.h"
-#include "gui/shell/qvVeskMachineTree.h"
-#include "gui/shell/qvVeskOperationList.h"
-#include "gui/shell/qvVeskViewMachine.h"
-#include "gui/shell/qvVeskViewMachineProps.h"
-#include "gui/shell/qvVeskViewMachineTree.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 
 namespace
@@ -89,8 +80,9 @@ void qvVeskGuiController::OnSimulationStartedNotification()
     m_uiState.SetRunningState();
     UpdateUI(true);
     // The reference of the stop-on-change conditions, new for every run.
-    m_lastToolTip = misc::qvAutoPointer<cadcam::qvTPoint3d<float>>(
-        new cadcam::qvTPoint3d<float>(m_coreFacade->GetToolTipInWorkpieceCoordinates()));
+    if (m_coreFacade != nullptr)
+        m_lastToolTip = misc::qvAutoPointer<cadcam::qvTPoint3d<float>>(
+            new cadcam::qvTPoint3d<float>(m_coreFacade->GetToolTipInWorkpieceCoordinates()));
     m_updateTimer.Start();
 }
 
@@ -151,6 +143,8 @@ bool qvVeskGuiController::HasLastOperationOtherThan(
 void qvVeskGuiController::ApplyStopConditions(
     const opCollection::qvVeskanOperationIterator& current)
 {
+    if (m_coreFacade == nullptr)
+        return;
     const qvVeskGuiControllerParams& p = m_params;
     const opCollection::qvVeskanOperationIterator end = m_coreFacade->GetOperationsEnd();
 
@@ -217,7 +211,7 @@ void qvVeskGuiController::OnChangedToolPathPosition()
         // Steps and positions after a stop; while running the timer refreshes.
         UpdateGUI(true);
     if (m_fastRun && HasLastOperationOtherThan(current) && m_frame != nullptr)
-        m_frame->GetViewReport()->UpdateCurrentOperation();
+        m_frame->GetReportView()->UpdateCurrentOperation();
     m_lastOperation = misc::qvAutoPointer<opCollection::qvVeskanOperationIterator>(
         new opCollection::qvVeskanOperationIterator(current));
 }
@@ -225,33 +219,26 @@ void qvVeskGuiController::OnChangedToolPathPosition()
 void qvVeskGuiController::OnOperationChange()
 {
     if (m_frame != nullptr)
-        m_frame->GetBarMoveList()->GetOperationList()->ShowCurrentOperation();
-}
-
-qvVeskMachineTree* qvVeskGuiController::GetMachineTree() const
-{
-    qvVeskViewMachineTree* view = m_frame != nullptr ? m_frame->GetMachineTreeView() : nullptr;
-    return view != nullptr ? view->GetTree() : nullptr;
+        m_frame->GetMoveListBar()->ShowCurrentOperation();
 }
 
 void qvVeskGuiController::BuildMachineTree()
 {
-    if (qvVeskMachineTree* tree = GetMachineTree())
-        tree->BuildTree();
+    if (m_frame != nullptr && m_frame->GetMachineBar() != nullptr)
+        m_frame->GetMachineBar()->BuildMachineTree();
 }
 
 void qvVeskGuiController::SelectMachineNode(qvVeskanMDefNode* node)
 {
     m_selectedMachineNode = node;
-    qvVeskViewMachine* bar = m_frame != nullptr ? m_frame->GetViewMachine() : nullptr;
-    if (bar != nullptr && bar->GetPropertyView() != nullptr)
-        bar->GetPropertyView()->ShowNode(node);
+    if (m_frame != nullptr && m_frame->GetMachineBar() != nullptr)
+        m_frame->GetMachineBar()->ShowMachineNode(node);
 }
 
 void qvVeskGuiController::OnChangedHeads()
 {
-    if (qvVeskMachineTree* tree = GetMachineTree())
-        tree->RebuildAdapterChildren();
+    if (m_frame != nullptr && m_frame->GetMachineBar() != nullptr)
+        m_frame->GetMachineBar()->RebuildAdapterChildren();
 }
 
 void qvVeskGuiController::OnAxisChangedNotification()
@@ -289,12 +276,12 @@ void qvVeskGuiController::OnMachineDefinitionInvalidatedNotification()
     if (m_coreFacade != nullptr && m_coreFacade->IsMachineInEditMode())
         MachineEdit(false);
     if (m_frame != nullptr)
-        m_frame->GetBarAxisSliders()->UpdateAxes(m_uiState, true, false);
+        m_frame->GetAxisSlidersBar()->UpdateAxes(m_uiState, true, false);
     ResetMovesSlider(0);
     ResetProgressSlider();
     ResetToolPathRepresentation();
-    if (m_frame != nullptr && m_frame->GetViewMachine() != nullptr)
-        m_frame->GetViewMachine()->OnMachineDefinitionInvalidated();
+    if (m_frame != nullptr && m_frame->GetMachineBar() != nullptr)
+        m_frame->GetMachineBar()->OnMachineDefinitionInvalidated();
     UpdateGUI(true);
 }
 
@@ -317,14 +304,14 @@ void qvVeskGuiController::OnBeginRestart()
 {
     if (m_frame != nullptr)
     {
-        qvVeskViewReport* report = m_frame->GetViewReport();
+        qvIVeskReportView* report = m_frame->GetReportView();
         report->ClearGouges();
         report->ClearReport();
-        m_frame->GetBarMoveSlider()->ClearEvents();
+        m_frame->GetMoveSliderBar()->ClearEvents();
     }
     m_gougeListValid = false;
     if (m_frame != nullptr)
-        m_frame->GetViewReport()->UpdatePendingGougeRows(false);
+        m_frame->GetReportView()->UpdatePendingGougeRows(false);
 }
 
 void qvVeskGuiController::OnRestart()
@@ -343,8 +330,8 @@ void qvVeskGuiController::OnGougeReport(const qvVeskanGougeReport& report)
     m_gougeListValid = true;
     if (m_frame != nullptr)
     {
-        m_frame->GetViewReport()->AddGougeReport(report);
-        m_frame->GetViewReport()->UpdatePendingGougeRows(true);
+        m_frame->GetReportView()->AddGougeReport(report);
+        m_frame->GetReportView()->UpdatePendingGougeRows(true);
     }
     UpdateGougeReportButton(false);
 }
@@ -357,8 +344,8 @@ void qvVeskGuiController::OnGougeReportInvalidate()
     UpdateGougeReportButton(true);
     if (m_frame != nullptr)
     {
-        m_frame->GetViewReport()->ClearGouges();
-        m_frame->GetViewReport()->UpdatePendingGougeRows(false);
+        m_frame->GetReportView()->ClearGouges();
+        m_frame->GetReportView()->UpdatePendingGougeRows(false);
     }
 }
 
@@ -374,8 +361,7 @@ void qvVeskGuiController::OnOperationColorSchemeChanged()
         return;
     // The progress slider and the report paint with the scheme's colours:
     // repainted at once, before the analysis bar takes the scheme.
-    m_frame->Refresh(true);
-    m_frame->Update();
+    m_frame->Repaint();
     if (m_frame->GetToolpathAnalysisBar() != nullptr)
         m_frame->GetToolpathAnalysisBar()->OnOperationColorSchemeChanged();
 }
@@ -398,8 +384,8 @@ void qvVeskGuiController::OnSimulationMetricsChanged()
 {
     ResetProgressSlider();
     if (m_frame != nullptr)
-        m_frame->GetBarMoveSlider()->ClearEvents();
+        m_frame->GetMoveSliderBar()->ClearEvents();
     RebuildEventLines();
     if (m_frame != nullptr)
-        m_frame->GetBarMoveSlider()->UpdatePositionFromCore();
+        m_frame->GetMoveSliderBar()->UpdatePositionFromCore();
 }

@@ -4,12 +4,9 @@
 
 #include <cmath>
 
-#include "gui/analysis/qvVeskViewReport.h"
+#include "gui/core/qvIVeskFrame.h"
 #include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskExceptionHandler.h"
-#include "gui/shell/qvVeskBarAxisSliders.h"
-#include "gui/shell/qvVeskBarMoveSlider.h"
-#include "gui/shell/qvVeskFrame.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
 #include "platform/kit/qvKitMessages.h"
 
@@ -154,10 +151,10 @@ void qvVeskGuiController::UpdateUI(bool refreshReport)
     UpdateMoveListContent();
     if (m_frame != nullptr)
     {
-        m_frame->GetBarMoveSlider()->EnableSlider(AreOperationsAvailable() &&
+        m_frame->GetMoveSliderBar()->EnableSlider(AreOperationsAvailable() &&
                                                   m_uiState.IsMoveListEnabled());
-        m_frame->GetBarAxisSliders()->EnableSliders(!m_playing);
-        m_frame->GetBarAxisSliders()->UpdateAxes(m_uiState, false, false);
+        m_frame->GetAxisSlidersBar()->EnableSliders(!m_playing);
+        m_frame->GetAxisSlidersBar()->UpdateAxes(m_uiState, false, false);
         if (!m_fastRun && m_moveListLoaded && !m_coreFacade->IsMachineInEditMode())
             m_frame->GetStatisticsView()->UpdateMoveGroup(true);
     }
@@ -167,7 +164,7 @@ void qvVeskGuiController::UpdateUI(bool refreshReport)
 void qvVeskGuiController::UpdateReportWindow()
 {
     if (m_frame != nullptr && AreOperationsAvailable() && m_uiState.IsMoveListEnabled())
-        m_frame->GetViewReport()->UpdateCurrentOperation();
+        m_frame->GetReportView()->UpdateCurrentOperation();
     // The report is cleared on loads and restarts: the notice comes back.
     ShowVerificationUnavailable();
 }

@@ -2,11 +2,10 @@
 // tool-path and user-interface state, and the simulation modes.
 #include "gui/core/qvVeskGuiController.h"
 
-#include <cstdlib>
-
 #include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvIniFileService.h"
+#include "foundation/misc/qvmiscException.h"
 #include "gui/core/qvIVeskGuiSheets.h"
 #include "gui/core/qvVeskGuiFlags.h"
 #include "gui/core/qvVeskGuiNotificationHandler.h"
@@ -37,12 +36,26 @@ bool ReadFlagNotZeroText(const char* key, const std::string& file)
     return ReadString(key, "0", file) != "0";
 }
 
-// A decimal integer; text that is none reads as 0, as the C library's
-// conversion does.
-long ReadDecimal(const char* key, const char* defaultValue, const std::string& file)
+// Number keys: only a missing key takes the default; a value that is not
+// wholly a decimal number is refused with its file, line and word.
+template <class T> T ReadNumber(const char* key, T defaultValue, const std::string& file)
 {
-    const std::string text = ReadString(key, defaultValue, file);
-    return std::strtol(text.c_str(), nullptr, 10);
+    return misc::qvIniFileService::GetIniNumber(kSection, key, defaultValue, file);
+}
+
+// A number of the file that does not read marks the settings refused, so
+// that they are not saved over, and goes on to the caller.
+template <class Read> void ReadSettings(bool& refused, Read read)
+{
+    try
+    {
+        read();
+    }
+    catch (const qvmiscException&)
+    {
+        refused = true;
+        throw;
+    }
 }
 
 void Write(const char* key, const std::string& value, const std::string& file)
@@ -76,60 +89,66 @@ int ObjectState(bool shown, bool transparent)
 
 void qvVeskGuiController::PreLoadIni(std::string iniFile)
 {
-    qvVeskGuiFlags::SetAllowExitToolbar(ReadFlagNotZeroText("allowexittoolbar", iniFile));
-    qvVeskGuiFlags::SetTabsAlwaysOnTop(
-        misc::qvIniFileService::GetIniInt(kSection, "tabsalwaysontop", 0, iniFile) != 0);
-    qvVeskGuiFlags::SetLargeIcons(
-        misc::qvIniFileService::GetIniInt(kSection, "largeicons", 1, iniFile) != 0);
-    qvVeskGuiFlags::SetStatisticsType(
-        platform::GetPrivateProfileInt(kSection, "StatisticsType", 1, iniFile));
-    qvVeskGuiFlags::SetMoveListType(
-        platform::GetPrivateProfileInt(kSection, "MoveListType", 1, iniFile));
+    ReadSettings(
+        m_settingsRefused,
+        [&]
+        {
+            qvVeskGuiFlags::SetAllowExitToolbar(ReadFlagNotZeroText("allowexittoolbar", iniFile));
+            qvVeskGuiFlags::SetTabsAlwaysOnTop(ReadNumber("tabsalwaysontop", 0, iniFile) != 0);
+            qvVeskGuiFlags::SetLargeIcons(ReadNumber("largeicons", 1, iniFile) != 0);
+            qvVeskGuiFlags::SetStatisticsType(ReadNumber("StatisticsType", 1, iniFile));
+            qvVeskGuiFlags::SetMoveListType(ReadNumber("MoveListType", 1, iniFile));
+        });
 }
 
 void qvVeskGuiController::LoadIni(std::string iniFile)
 {
-    m_hideMenu = ReadFlagNotZeroText("hidemenu", iniFile);
-    m_enforcedLayoutFile = ReadString("enforcedlayoutfilename", "", iniFile);
-    m_layoutFile = ReadString("layoutfilename", "", iniFile);
-    m_verifierModeLayoutFile = ReadString("verifiermodelayoutfilename", "", iniFile);
-    // Out-of-range speeds from a hand-edited file are held to the core's range.
-    long speed = ReadDecimal("simspeed", "0", iniFile);
-    if (speed < kMinCoreSpeed)
-        speed = kMinCoreSpeed;
-    if (speed > kMaxCoreSpeed)
-        speed = kMaxCoreSpeed;
-    m_simulationSpeed = static_cast<short>(speed);
-    m_moveListPrecision = static_cast<int>(ReadDecimal("movelistprec", "3", iniFile));
-    m_moveListInchPrecision = static_cast<int>(ReadDecimal("movelistINCHprec", "4", iniFile));
+    ReadSettings(m_settingsRefused,
+                 [&]
+                 {
+                     m_hideMenu = ReadFlagNotZeroText("hidemenu", iniFile);
+                     m_enforcedLayoutFile = ReadString("enforcedlayoutfilename", "", iniFile);
+                     m_layoutFile = ReadString("layoutfilename", "", iniFile);
+                     m_verifierModeLayoutFile =
+                         ReadString("verifiermodelayoutfilename", "", iniFile);
+                     // Out-of-range speeds from a hand-edited file are held to the core's range.
+                     long speed = ReadNumber("simspeed", 0L, iniFile);
+                     if (speed < kMinCoreSpeed)
+                         speed = kMinCoreSpeed;
+                     if (speed > kMaxCoreSpeed)
+                         speed = kMaxCoreSpeed;
+                     m_simulationSpeed = static_cast<short>(speed);
+                     m_moveListPrecision = ReadNumber("movelistprec", 3, iniFile);
+                     m_moveListInchPrecision = ReadNumber("movelistINCHprec", 4, iniFile);
 
-    if (m_coreFacade == nullptr)
-        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
-    misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
-        m_coreFacade->GetToolpathManager();
-    if (manager.IsNull())
-        throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
-    manager->PrepareColorSchemes(4);
-    manager->PrepareColorSchemes(5);
+                     if (m_coreFacade == nullptr)
+                         throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+                     misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager =
+                         m_coreFacade->GetToolpathManager();
+                     if (manager.IsNull())
+                         throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
+                     manager->PrepareColorSchemes(4);
+                     manager->PrepareColorSchemes(5);
 
-    m_saveUIState = misc::qvIniFileService::GetIniInt(kSection, "saveuistate", 1, iniFile) != 0;
-    if (m_saveUIState)
-    {
-        m_wasVerifierEnabled = static_cast<int>(ReadDecimal("wasverifierenabled", "-1", iniFile));
-        const std::string mode = ReadString("simmode", "none", iniFile);
-        if (mode == "toolpath")
-            m_simMode = Backplot;
-        else if (mode == "material")
-            m_simMode = Verification;
-        else if (mode == "kinematic")
-            m_simMode = Kinematic;
-        else
-            m_simMode = DefaultMode();
-    }
-    else
-    {
-        m_simMode = DefaultMode();
-    }
+                     m_saveUIState = ReadNumber("saveuistate", 1, iniFile) != 0;
+                     if (m_saveUIState)
+                     {
+                         m_wasVerifierEnabled = ReadNumber("wasverifierenabled", -1, iniFile);
+                         const std::string mode = ReadString("simmode", "none", iniFile);
+                         if (mode == "toolpath")
+                             m_simMode = Backplot;
+                         else if (mode == "material")
+                             m_simMode = Verification;
+                         else if (mode == "kinematic")
+                             m_simMode = Kinematic;
+                         else
+                             m_simMode = DefaultMode();
+                     }
+                     else
+                     {
+                         m_simMode = DefaultMode();
+                     }
+                 });
 }
 
 void qvVeskGuiController::SaveIni(std::string iniFile)
@@ -153,7 +172,7 @@ void qvVeskGuiController::SaveIni(std::string iniFile)
     }
     if (ReadString("saveuistate", "", iniFile).empty())
         Write("saveuistate", "1", iniFile);
-    if (misc::qvIniFileService::GetIniBool(kSection, "saveuistate", false, iniFile))
+    if (ReadNumber("saveuistate", 0, iniFile) != 0)
     {
         if (const char* word = ModeWord(m_simMode))
             Write("simmode", word, iniFile);
@@ -194,14 +213,18 @@ void qvVeskGuiController::SaveIni(std::string iniFile)
 
 void qvVeskGuiController::LoadParams(qvVeskGuiControllerParams& params)
 {
-    LoadSimulationSection(m_iniFileName, kSection, params);
-    LoadBackgroundSection(m_iniFileName, kSection, params);
-    LoadToolpathGraphicSection(m_iniFileName, kSection, params);
-    qvVeskGuiLayoutParams layout;
-    LoadLayoutSection(m_iniFileName, kSection, layout);
-    params.SetLayoutParams(layout);
-    if (m_frame != nullptr)
-        ApplyFrameCustomizeFlags();
+    ReadSettings(m_settingsRefused,
+                 [&]
+                 {
+                     LoadSimulationSection(m_iniFileName, kSection, params);
+                     LoadBackgroundSection(m_iniFileName, kSection, params);
+                     LoadToolpathGraphicSection(m_iniFileName, kSection, params);
+                     qvVeskGuiLayoutParams layout;
+                     LoadLayoutSection(m_iniFileName, kSection, layout);
+                     params.SetLayoutParams(layout);
+                     if (m_frame != nullptr)
+                         ApplyFrameCustomizeFlags();
+                 });
 }
 
 void qvVeskGuiController::SaveParams(qvVeskGuiControllerParams& params)

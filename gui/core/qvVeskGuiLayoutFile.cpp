@@ -204,12 +204,12 @@ bool IsValueName(const std::string& name)
     return name.find('\0') == std::string::npos;
 }
 
-// A key name is one level: no separator, and neither of the names that
-// point at the level itself or above it.
+// A key name is one level the store can hold: no separator, neither of the
+// names that point at the level itself or above it, and not the name of the
+// file that keeps a key's values. An empty name has its own refusal.
 bool IsKeyName(const std::string& name)
 {
-    return name != "." && name != ".." &&
-           name.find_first_of(std::string("\\/\0", 3)) == std::string::npos;
+    return name.empty() || platform::IsSettingsKeyName(name);
 }
 
 // Parses the whole encoding into a scratch tree, bounding every count and

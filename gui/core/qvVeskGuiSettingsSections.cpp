@@ -10,9 +10,7 @@
 #include "platform/qvPrivateProfile.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 
 namespace
@@ -20,7 +18,7 @@ namespace
 
 const unsigned kStopValueBufferSize = 255;
 const unsigned kPositionBufferSize = 255;
-const int kDefaultAnimationLength = 600;
+const unsigned kDefaultAnimationLength = 600;
 
 const char* const kGradientWords[] = {"horizontal", "vertical", "diagonal_falling",
                                       "diagonal_ascending"};
@@ -80,33 +78,24 @@ public:
     {
         return misc::qvIniFileService::GetIniString(m_section, key, defaultValue, m_fileName, size);
     }
-    // The leading decimal number held to the range of a block number.
+    // Number keys: a value that does not read is refused, naming the file,
+    // its line and the value; only a missing key takes the default.
     uint32_t Unsigned(const char* key, uint32_t defaultValue) const
     {
-        const std::string text = String(key, std::to_string(defaultValue).c_str());
-        const long long value = std::strtoll(text.c_str(), nullptr, 10);
-        return static_cast<uint32_t>(
-            std::max<long long>(0, std::min<long long>(value, UINT32_MAX)));
+        return misc::qvIniFileService::GetIniNumber(m_section, key, defaultValue, m_fileName);
     }
     bool NotZero(const char* key) const { return Int(key, 0) != 0; }
     bool ExactlyOne(const char* key, int defaultValue) const { return Int(key, defaultValue) == 1; }
-
-    // A text that is not a number keeps the key's default.
-    float Float(const char* key, const char* defaultValue) const
+    float Float(const char* key, float defaultValue) const
     {
-        float value = 0.0f;
-        misc::to_value(defaultValue, value);
-        try
-        {
-            misc::to_value(String(key, defaultValue), value);
-        }
-        catch (const misc::qvException&)
-        {
-        }
-        return value;
+        return misc::qvIniFileService::GetIniNumber(m_section, key, defaultValue, m_fileName);
+    }
+    double Double(const char* key, double defaultValue) const
+    {
+        return misc::qvIniFileService::GetIniNumber(m_section, key, defaultValue, m_fileName);
     }
     mmedia::qvColor Color(const char* red, const char* green, const char* blue,
-                          const char* defaultValue) const
+                          float defaultValue) const
     {
         return mmedia::qvColor(Float(red, defaultValue), Float(green, defaultValue),
                                Float(blue, defaultValue));
@@ -200,17 +189,8 @@ void LoadSimulationSection(const std::string& fileName, const std::string& secti
 
     params.SetCollisionControlEnabled(read.ExactlyOne("collcontrolenabled", 1));
     params.SetBetweenMovesCollisionControl(read.ExactlyOne("betweenmovescollcontrolenabled", 1));
-    double tolerance = 0.0;
-    try
-    {
-        misc::to_value(read.String("colldettolerance", "0"), tolerance);
-    }
-    catch (const misc::qvException&)
-    {
-    }
-    // A NaN would let every distance pass the check: the key's default then.
-    if (!std::isfinite(tolerance))
-        tolerance = 0.0;
+    // A NaN would let every distance pass the check: refused with the rest.
+    const double tolerance = read.Double("colldettolerance", 0.0);
     params.SetCollisionTolerance(tolerance);
 }
 
@@ -218,13 +198,13 @@ void LoadBackgroundSection(const std::string& fileName, const std::string& secti
                            qvVeskGuiControllerParams& params)
 {
     const SectionReader read(fileName, section);
-    params.SetBackgroundColor(read.Color("bgred", "bggreen", "bgblue", "0"));
+    params.SetBackgroundColor(read.Color("bgred", "bggreen", "bgblue", 0.0f));
     params.SetGradientBackground(read.ExactlyOne("bggradientenabled", 1));
     const int kind = FindWord(kGradientWords, read.String("bggradienttype", "1"),
                               kFirstGradientKind, mmedia::qvColorGradient::Horizontal);
     params.SetBackgroundGradient(mmedia::qvColorGradient(
-        kind, read.Color("bggradientstartred", "bggradientstartgreen", "bggradientstartblue", "0"),
-        read.Color("bggradientendred", "bggradientendgreen", "bggradientendblue", "1")));
+        kind, read.Color("bggradientstartred", "bggradientstartgreen", "bggradientstartblue", 0.0f),
+        read.Color("bggradientendred", "bggradientendgreen", "bggradientendblue", 1.0f)));
     params.SetShowCenterPoint(read.ExactlyOne("showCenterPoint", 0));
     params.SetShowMachineCenterPoint(read.ExactlyOne("showMachineCenterPoint", 1));
     params.SetCompassDisplayed(read.ExactlyOne("coordinatesystemdisplayenabled", 1));
@@ -237,15 +217,7 @@ void LoadBackgroundSection(const std::string& fileName, const std::string& secti
         qvVeskGuiControllerParams::BottomRight));
     // Read as a decimal number: the outside unsigned conversion reads
     // hexadecimal and would turn the written 600 into 1536.
-    int length = kDefaultAnimationLength;
-    try
-    {
-        misc::to_value(read.String("animationeffectslength", "600"), length);
-    }
-    catch (const misc::qvException&)
-    {
-    }
-    params.SetAnimationLength(static_cast<unsigned>(length < 0 ? kDefaultAnimationLength : length));
+    params.SetAnimationLength(read.Unsigned("animationeffectslength", kDefaultAnimationLength));
 }
 
 void LoadToolpathGraphicSection(const std::string& fileName, const std::string& section,

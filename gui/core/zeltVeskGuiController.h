@@ -11,6 +11,6 @@ public:
     ~zeltVeskGuiController() override = default;
 
     void UpdateFrameWindowEx() override;
-    qvVeskFrame* CreateFrame() override;
-    qvVeskFrameChild* CreateFrameChild(HWND host) override;
+    qvIVeskFrame* CreateFrame() override;
+    qvIVeskFrame* CreateFrameChild(HWND host) override;
 };

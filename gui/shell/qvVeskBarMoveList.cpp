@@ -3,6 +3,7 @@
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskDialogMoveList.h"
+#include "gui/shell/qvVeskMoveList.h"
 #include "gui/shell/qvVeskOperationList.h"
 #include "gui/shell/qvVeskSplitter.h"
 #include "platform/kit/qvKitCommands.h"
@@ -71,4 +72,49 @@ void qvVeskBarMoveList::CollapseWhenOff()
 {
     m_splitter->SetRowInfo(0, kCollapsedRowHeight);
     m_splitter->SetRowInfo(1, 0);
+}
+
+void qvVeskBarMoveList::SetSliderPosition(int position)
+{
+    m_moveList->SetSliderPosition(position);
+}
+
+void qvVeskBarMoveList::SetMaximum(int maximum)
+{
+    m_moveList->SetMaximum(maximum);
+}
+
+void qvVeskBarMoveList::UpdateContent()
+{
+    m_moveList->UpdateContent();
+}
+
+void qvVeskBarMoveList::RefreshRows()
+{
+    m_moveList->RefreshRows();
+}
+
+void qvVeskBarMoveList::SetHeldOperation(const opCollection::qvVeskanOperationIterator& operation)
+{
+    m_moveList->SetHeldOperation(operation);
+}
+
+void qvVeskBarMoveList::ClearHeldOperation()
+{
+    m_moveList->ClearHeldOperation();
+}
+
+void qvVeskBarMoveList::ClearMoves()
+{
+    m_moveList->GetMoveList()->Clear();
+}
+
+void qvVeskBarMoveList::FillOperations()
+{
+    m_operationList->FillOperations();
+}
+
+void qvVeskBarMoveList::ShowCurrentOperation()
+{
+    m_operationList->ShowCurrentOperation();
 }

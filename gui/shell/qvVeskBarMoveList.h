@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskGuiControl.h"
 
 #include <wx/panel.h>
@@ -12,7 +13,7 @@ class qvVeskViewOperationList;
 
 // The move-list bar: the operation list above the move list in a splitter.
 // With move-list type 2 only the operation list shows.
-class qvVeskBarMoveList : public wxPanel, public qvVeskGuiControl
+class qvVeskBarMoveList : public wxPanel, public qvVeskGuiControl, public qvIVeskMoveListBar
 {
 public:
     static constexpr int kSplitterId = 0xE900;
@@ -27,6 +28,17 @@ public:
     ~qvVeskBarMoveList() override;
 
     void SetGuiController(qvVeskGuiController* controller) override;
+
+    // The controller's calls, passed to the lists (qvIVeskGuiWindows.h).
+    void SetSliderPosition(int position) override;
+    void SetMaximum(int maximum) override;
+    void UpdateContent() override;
+    void RefreshRows() override;
+    void SetHeldOperation(const opCollection::qvVeskanOperationIterator& operation) override;
+    void ClearHeldOperation() override;
+    void ClearMoves() override;
+    void FillOperations() override;
+    void ShowCurrentOperation() override;
 
     qvVeskOperationList* GetOperationList() const { return m_operationList; }
     qvVeskDialogMoveList* GetMoveListDialog() const { return m_moveList; }

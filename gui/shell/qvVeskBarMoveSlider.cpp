@@ -151,3 +151,13 @@ void qvVeskBarMoveSlider::UpdatePositionFromCore()
         throw misc::qvException(0, "Accessing QV_NULL pointer", nullptr);
     m_slider->SetSliderPosition(*move);
 }
+
+void qvVeskBarMoveSlider::RebuildSlider()
+{
+    m_slider->Rebuild();
+}
+
+void qvVeskBarMoveSlider::RebuildEvents()
+{
+    m_slider->RebuildEvents();
+}

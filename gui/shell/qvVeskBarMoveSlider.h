@@ -2,21 +2,16 @@
 
 #include <string>
 
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/shell/qvVeskBar.h"
 
 class qvVeskSliderMove;
 class wxScrollEvent;
 class wxSizeEvent;
 
-namespace opCollection
-{
-class qvVeskanComplexMove;
-class qvVeskanComplexMoveIterator;
-} // namespace opCollection
-
 // The docking bar of the move slider: what the controller talks to about
 // the playback position and the events found.
-class qvVeskBarMoveSlider : public qvVeskBar
+class qvVeskBarMoveSlider : public qvVeskBar, public qvIVeskMoveSliderBar
 {
 public:
     static constexpr int kCommandId = 1196;
@@ -31,16 +26,19 @@ public:
     bool InitializeBar() override;
     void SetGuiController(qvVeskGuiController* controller) override;
 
-    void AddOutOfRangeEvent(opCollection::qvVeskanComplexMoveIterator move, double factor);
-    void AddCollisionEvent(opCollection::qvVeskanComplexMoveIterator move, double factor);
-    void AddVerificationEvent(opCollection::qvVeskanComplexMoveIterator move, double factor);
-    void ClearEvents();
+    void AddOutOfRangeEvent(opCollection::qvVeskanComplexMoveIterator move, double factor) override;
+    void AddCollisionEvent(opCollection::qvVeskanComplexMoveIterator move, double factor) override;
+    void AddVerificationEvent(opCollection::qvVeskanComplexMoveIterator move,
+                              double factor) override;
+    void ClearEvents() override;
     // Only when the state differs.
-    void EnableSlider(bool enable);
+    void EnableSlider(bool enable) override;
     void SetSliderPosition(opCollection::qvVeskanComplexMoveIterator move);
-    void SetSliderPosition(const opCollection::qvVeskanComplexMove& move);
+    void SetSliderPosition(const opCollection::qvVeskanComplexMove& move) override;
     // The slider at the core's current move; nothing while it has no scale.
-    void UpdatePositionFromCore();
+    void UpdatePositionFromCore() override;
+    void RebuildSlider() override;
+    void RebuildEvents() override;
 
     qvVeskSliderMove* GetSlider() const { return m_slider; }
 

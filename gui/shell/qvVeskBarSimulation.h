@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskGuiControl.h"
 #include "outside/veskan/core/qvVeskanOperationCollection.h"
 
@@ -21,7 +22,7 @@ class wxTextCtrl;
 
 // The playback stop conditions: edits, in place, those of the controller's
 // settings. Its container bar scrolls it.
-class qvVeskBarSimulation : public wxPanel, public qvVeskGuiControl
+class qvVeskBarSimulation : public wxPanel, public qvVeskGuiControl, public qvIVeskSimulationBar
 {
 public:
     // Controls of the template.
@@ -53,7 +54,7 @@ public:
     // After each tool-path load: the operations from the first, the stored
     // selection and all controls from the settings, then the labels' texts.
     // A text that cannot be fetched throws its lookup's exception.
-    void Initialize();
+    void Initialize() override;
     // Stores the controls into the settings (true) or loads them (false).
     void UpdateData(bool save);
     // After the container changed size: the combo follows the width.

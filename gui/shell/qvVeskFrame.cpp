@@ -17,6 +17,7 @@
 #include "gui/analysis/qvVeskPPageCollCheck.h"
 #include "gui/analysis/qvVeskViewReport.h"
 #include "gui/analysis/qvVeskViewStats.h"
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskGuiFlags.h"
 #include "gui/shell/qvVeskBarAxisSliders.h"
 #include "gui/shell/qvVeskBarMoveList.h"
@@ -46,6 +47,7 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 
 #include <filesystem>
 
@@ -342,6 +344,97 @@ qvIVeskStatisticsView* qvVeskFrame::GetStatisticsView() const
 qvIVeskToolpathAnalysisBar* qvVeskFrame::GetToolpathAnalysisBar() const
 {
     return m_barToolpathAnalysis;
+}
+
+qvIVeskGraphicsView* qvVeskFrame::GetGraphicsViewWindow() const
+{
+    return m_viewGraphics;
+}
+
+qvIVeskMachineBar* qvVeskFrame::GetMachineBar() const
+{
+    return m_viewMachine;
+}
+
+qvIVeskMoveSliderBar* qvVeskFrame::GetMoveSliderBar() const
+{
+    return m_barMoveSlider;
+}
+
+qvIVeskMoveListBar* qvVeskFrame::GetMoveListBar() const
+{
+    return m_barMoveList;
+}
+
+qvIVeskSimulationBar* qvVeskFrame::GetSimulationBar() const
+{
+    return GetBarSimulation();
+}
+
+qvIVeskAxisSlidersBar* qvVeskFrame::GetAxisSlidersBar() const
+{
+    return m_barAxisSliders;
+}
+
+qvIVeskReportView* qvVeskFrame::GetReportView() const
+{
+    return m_viewReport;
+}
+
+bool qvVeskFrame::Destroy()
+{
+    return qvBcgFrame::Destroy();
+}
+
+void qvVeskFrame::CloseWhenIdle()
+{
+    CallAfter([this] { Close(); });
+}
+
+void qvVeskFrame::ShowFrame()
+{
+    Show(true);
+    Update();
+}
+
+void qvVeskFrame::Repaint()
+{
+    Refresh(true);
+    Update();
+}
+
+void qvVeskFrame::SetFrameTitle(const std::string& title)
+{
+    SetTitle(title);
+}
+
+void qvVeskFrame::ShowStatusMessage(const std::string& message)
+{
+    wxStatusBar* bar = GetStatusBar();
+    if (bar == nullptr)
+        return;
+    if (bar->GetStatusText() != wxString::FromUTF8(message))
+        bar->SetStatusText(wxString::FromUTF8(message));
+    if (!bar->IsShown())
+    {
+        bar->Show();
+        SendSizeEvent();
+    }
+}
+
+bool qvVeskFrame::SaveWorkspace(const std::string& settingsKeyPath)
+{
+    return qvBcgFrame::SaveWorkspace(settingsKeyPath);
+}
+
+bool qvVeskFrame::LoadWorkspace(const std::string& settingsKeyPath)
+{
+    return qvBcgFrame::LoadWorkspace(settingsKeyPath);
+}
+
+void qvVeskFrame::UpdateAfterLayout()
+{
+    qvBcgFrame::UpdateAfterLayout();
 }
 
 void qvVeskFrame::DockBars()

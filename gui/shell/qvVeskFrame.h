@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/misc/qvAutoPointer.h"
+#include "gui/core/qvIVeskFrame.h"
 #include "gui/core/qvVeskGuiControl.h"
 #include "gui/shell/qvVeskDocument.h"
 #include "gui/shell/qvVeskGuiFactory.h"
@@ -58,7 +59,8 @@ class qvIVeskinViewService;
 // creation interface (qvVeskFrameFactory.cpp).
 class qvVeskFrame : public platform::kit::qvBcgFrame,
                     public qvVeskGuiControl,
-                    public qvVeskGuiFactory
+                    public qvVeskGuiFactory,
+                    public qvIVeskFrame
 {
 public:
     // Pane names.
@@ -160,9 +162,28 @@ public:
 
     void SetGuiController(qvVeskGuiController* controller) override;
 
-    HWND GetFrameHandle();
-    HWND GetGraphicsViewHandle();
-    HWND GetMachineBarHandle();
+    // The frame as the controller drives it (qvIVeskFrame.h).
+    qvVeskFrame* GetVeskFrame() override { return this; }
+    qvIVeskGraphicsView* GetGraphicsViewWindow() const override;
+    qvIVeskMachineBar* GetMachineBar() const override;
+    qvIVeskMoveSliderBar* GetMoveSliderBar() const override;
+    qvIVeskMoveListBar* GetMoveListBar() const override;
+    qvIVeskSimulationBar* GetSimulationBar() const override;
+    qvIVeskAxisSlidersBar* GetAxisSlidersBar() const override;
+    qvIVeskReportView* GetReportView() const override;
+    bool Destroy() override;
+    void CloseWhenIdle() override;
+    void ShowFrame() override;
+    void Repaint() override;
+    void SetFrameTitle(const std::string& title) override;
+    void ShowStatusMessage(const std::string& message) override;
+    bool SaveWorkspace(const std::string& settingsKeyPath) override;
+    bool LoadWorkspace(const std::string& settingsKeyPath) override;
+    void UpdateAfterLayout() override;
+
+    HWND GetFrameHandle() override;
+    HWND GetGraphicsViewHandle() override;
+    HWND GetMachineBarHandle() override;
     qvVeskViewGraphics* GetGraphicsView() const { return m_viewGraphics; }
     // The machine definition bar.
     qvVeskViewMachine* GetViewMachine() const { return m_viewMachine; }
@@ -180,8 +201,8 @@ public:
     qvVeskViewStats* GetViewStats() const { return m_viewStats; }
     qvVeskBarToolpathAnalysis* GetBarToolpathAnalysis() const { return m_barToolpathAnalysis; }
     // The same windows as the controller drives them; null when absent.
-    qvIVeskStatisticsView* GetStatisticsView() const;
-    qvIVeskToolpathAnalysisBar* GetToolpathAnalysisBar() const;
+    qvIVeskStatisticsView* GetStatisticsView() const override;
+    qvIVeskToolpathAnalysisBar* GetToolpathAnalysisBar() const override;
 
     // The window that hosts the GUI; null for a top-level frame.
     virtual HWND GetHostWindow() const { return nullptr; }
@@ -190,10 +211,10 @@ public:
     // host window, runs the hostless exit handler (at first: the GUI
     // facade's destruction).
     void Exit();
-    void SetHostlessExitHandler(std::function<void()> handler);
+    void SetHostlessExitHandler(std::function<void()> handler) override;
 
     // Adds the Verifier toolbar (once; later calls do nothing).
-    void CreateVerifierToolbar();
+    void CreateVerifierToolbar() override;
     // The creation sequence, run once the window exists; 0 when it went
     // through, -1 when a part of the frame could not be made. A toolbar that
     // cannot be made throws qvVeskException.
@@ -201,10 +222,10 @@ public:
     // The status bar: one field for the commands' prompts.
     virtual bool CreateStatusBar();
     // Makes the visibility toolbar's buttons re-read their states.
-    void UpdateVisibilityButtons();
+    void UpdateVisibilityButtons() override;
     // Re-reads which machine objects have something to show and refreshes
     // the toolbar of their commands.
-    void UpdateObjectAvailability();
+    void UpdateObjectAvailability() override;
     // Whether a node of that type names a geometry file; false without a controller,
     // a core or a machine definition.
     bool IsMachineNodeTypeAvailable(int nodeType) const;
@@ -214,18 +235,18 @@ public:
     // The button of the command shows the image of another command: one of
     // the six images the frame read from its toolbars (Run, Pause, Restart,
     // Restart highlighted, gouge report, gouge report highlighted).
-    void SetCommandImage(int command, int imageCommand);
+    void SetCommandImage(int command, int imageCommand) override;
     // The kit image index the frame keeps for a command's button image; -1
     // for a command it keeps none for.
     int GetCommandImageIndex(int imageCommand) const;
     // The command whose image the button shows; the command itself until set.
     int GetCommandImage(int command) const;
     // The speed level 1..23 the speed button shows.
-    void SetSpeedButton(int level);
+    void SetSpeedButton(int level) override;
     int GetSpeedButtonLevel() const;
     // Customisation of the toolbars, and the bars' context menu, as the
     // controller's layout settings allow them.
-    void ApplyCustomizationSettings();
+    void ApplyCustomizationSettings() override;
     void ApplyCustomizationSettings(bool customize, bool controlBarMenu);
     bool IsCustomizeEnabled() const { return m_customize; }
     bool IsControlBarMenuEnabled() const { return m_controlBarMenu; }
@@ -256,29 +277,29 @@ public:
     qvVeskToolbar* GetToolbar(const std::string& name) const;
     qvVeskMenuBar* GetVeskMenuBar() const { return m_wndMenuBar; }
     // The core's tool-path manager, for the tool-path analysis bar.
-    void SetToolpathManager(misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager);
+    void SetToolpathManager(misc::qvAutoPointer<tpgraphic::qvToolpathBaseManager> manager) override;
     // The title: the core's caption, else the document's title, else the
     // program's name with the machine's and the NC file's.
-    void OnUpdateFrameTitle();
+    void OnUpdateFrameTitle() override;
 
     // Places the frame on the whole work area of its display.
-    void FitToWorkArea();
-    void FocusGraphicsView();
+    void FitToWorkArea() override;
+    void FocusGraphicsView() override;
     // The path of the machine shown, as the document's path.
-    void SetDocumentPath(const std::string& path);
+    void SetDocumentPath(const std::string& path) override;
     const qvVeskDocument& GetDocument() const { return m_document; }
     // The application look, kept in the GUI's registry as "ApplicationLook".
-    int GetApplicationLook() const { return m_nAppLook; }
+    int GetApplicationLook() const override { return m_nAppLook; }
     // Docks every floating toolbar back into the frame.
-    void RedockFloatingToolbars();
+    void RedockFloatingToolbars() override;
     // Hiding floats the menu bar first, so that the docked bars close up.
-    void ShowMenuBar(bool show);
+    void ShowMenuBar(bool show) override;
     bool IsMenuBarShown() const;
     // After a layout was loaded: the toolbars' buttons and the menu bar
     // take their texts again, and every bar takes its own title again (a
     // layout carries the titles it was saved with).
-    void ApplyResourceTexts();
-    void SetBarCaptions();
+    void ApplyResourceTexts() override;
+    void SetBarCaptions() override;
     // After a layout was loaded: the tool, workpiece, stock and machine-housing
     // buttons drop down their Show/Transparent/Hide menus.
     void OnAfterLayout() override;
@@ -346,9 +367,9 @@ public:
     bool OnCloseDockingBar(wxWindow* bar) override;
 
     // Run on the update message (the controller brings the frame up to date).
-    void SetFrameUpdateHandler(std::function<void()> handler);
+    void SetFrameUpdateHandler(std::function<void()> handler) override;
     // Run when the frame is closed, before its window goes.
-    void SetCloseHandler(std::function<void()> handler);
+    void SetCloseHandler(std::function<void()> handler) override;
 
 protected:
     // Creates the window with the style and parent given, then the panes.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskGuiControl.h"
 
 #include <wx/glcanvas.h>
@@ -22,7 +23,7 @@ class qvActionKeyBinding;
 // GUI's playback and view commands; the mouse and the keys go on to the
 // core's view, which moves its camera by its own bindings, and the view
 // redraws at once whenever the camera moved.
-class qvVeskViewGraphics : public wxGLCanvas, public qvVeskGuiControl
+class qvVeskViewGraphics : public wxGLCanvas, public qvVeskGuiControl, public qvIVeskGraphicsView
 {
 public:
     // The binding of a command, read again at every key press so that
@@ -38,7 +39,7 @@ public:
 
     // Makes the eighteen commands anew with the view's controller, each
     // bound through the bindings object (not owned).
-    void RegisterCommands(const qvVeskGuiKeyboardBindings& bindings);
+    void RegisterCommands(const qvVeskGuiKeyboardBindings& bindings) override;
     void ClearCommands();
     // One registration more, tried after those made before; the view owns
     // the command.

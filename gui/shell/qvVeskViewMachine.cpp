@@ -85,3 +85,21 @@ void qvVeskViewMachine::OnDestroy(wxWindowDestroyEvent& event)
         m_propertyView = nullptr;
     }
 }
+
+void qvVeskViewMachine::ShowMachineNode(qvVeskanMDefNode* node)
+{
+    if (m_propertyView != nullptr)
+        m_propertyView->ShowNode(node);
+}
+
+void qvVeskViewMachine::BuildMachineTree()
+{
+    if (m_treeView != nullptr && m_treeView->GetTree() != nullptr)
+        m_treeView->GetTree()->BuildTree();
+}
+
+void qvVeskViewMachine::RebuildAdapterChildren()
+{
+    if (m_treeView != nullptr && m_treeView->GetTree() != nullptr)
+        m_treeView->GetTree()->RebuildAdapterChildren();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/core/qvIVeskGuiWindows.h"
 #include "gui/core/qvVeskGuiControl.h"
 
 #include <wx/panel.h>
@@ -10,7 +11,7 @@ class qvVeskViewMachineTree;
 
 // The machine definition bar: the machine tree on top and, while the machine
 // is edited, the properties of its selected node below.
-class qvVeskViewMachine : public wxPanel, public qvVeskGuiControl
+class qvVeskViewMachine : public wxPanel, public qvVeskGuiControl, public qvIVeskMachineBar
 {
 public:
     static constexpr int kInitialRowHeight = 50;
@@ -22,10 +23,14 @@ public:
 
     // Entering shows the properties' row (the first time over a third of the
     // bar), leaving hides it.
-    void OnMachineEditChanged(bool entering);
+    void OnMachineEditChanged(bool entering) override;
     // The core's machine definition went: the properties drop their node and
     // the tree is built again.
-    void OnMachineDefinitionInvalidated();
+    void OnMachineDefinitionInvalidated() override;
+    // The node's properties; the tree built again, or its adapters' children.
+    void ShowMachineNode(qvVeskanMDefNode* node) override;
+    void BuildMachineTree() override;
+    void RebuildAdapterChildren() override;
 
     qvVeskViewMachineTree* GetTreeView() const { return m_treeView; }
     qvVeskViewMachineProps* GetPropertyView() const { return m_propertyView; }

@@ -24,7 +24,7 @@ namespace
 {
 
 // The kit's narrow texts are the system's: in the ANSI code page.
-wxString ToWx(const std::string& text)
+wxString FrameToWx(const std::string& text)
 {
     return FromAnsi(text);
 }
@@ -139,7 +139,7 @@ bool qvBcgFrame::AddPane(wxWindow* window, const std::string& name, const std::s
     if (window == nullptr || HasPane(name))
         return false;
     wxAuiPaneInfo pane;
-    pane.Name(ToWx(name)).Caption(ToWx(caption)).Direction(direction);
+    pane.Name(FrameToWx(name)).Caption(FrameToWx(caption)).Direction(direction);
     if (direction == wxAUI_DOCK_CENTRE)
         pane.CenterPane();
     return m_dockManager.AddPane(window, pane);
@@ -166,11 +166,11 @@ bool qvBcgFrame::AddToolbarPane(wxAuiToolBar* toolbar, const std::string& name,
 {
     if (toolbar == nullptr || HasPane(name))
         return false;
-    toolbar->SetName(ToWx(name));
+    toolbar->SetName(FrameToWx(name));
     // Toolbars stand side by side in the top row, in the order they are added.
     wxAuiPaneInfo pane;
-    pane.Name(ToWx(name))
-        .Caption(ToWx(caption))
+    pane.Name(FrameToWx(name))
+        .Caption(FrameToWx(caption))
         .ToolbarPane()
         .Top()
         .Row(0)
@@ -209,7 +209,7 @@ bool qvBcgFrame::RemovePane(const std::string& name)
         m_dockManager.Update();
         return true;
     }
-    wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(name));
+    wxAuiPaneInfo& pane = m_dockManager.GetPane(FrameToWx(name));
     if (!pane.IsOk())
         return false;
     wxWindow* window = pane.window;
@@ -222,13 +222,13 @@ bool qvBcgFrame::RemovePane(const std::string& name)
 
 bool qvBcgFrame::HasPane(const std::string& name) const
 {
-    return const_cast<wxAuiManager&>(m_dockManager).GetPane(ToWx(name)).IsOk() ||
+    return const_cast<wxAuiManager&>(m_dockManager).GetPane(FrameToWx(name)).IsOk() ||
            FindTabbedBar(name) != nullptr;
 }
 
 wxWindow* qvBcgFrame::GetPaneWindow(const std::string& name) const
 {
-    const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_dockManager).GetPane(ToWx(name));
+    const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_dockManager).GetPane(FrameToWx(name));
     if (pane.IsOk())
         return pane.window;
     const TabbedBar* bar = FindTabbedBar(name);
@@ -255,7 +255,7 @@ bool qvBcgFrame::ShowPane(const std::string& name, bool show)
         m_dockManager.Update();
         return true;
     }
-    wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(name));
+    wxAuiPaneInfo& pane = m_dockManager.GetPane(FrameToWx(name));
     if (!pane.IsOk())
         return false;
     pane.Show(show);
@@ -269,8 +269,8 @@ bool qvBcgFrame::IsPaneShown(const std::string& name) const
     const TabbedBar* bar = FindTabbedBar(name);
     if (bar != nullptr && bar->name != name)
         return bar->notebook->GetPageIndex(FindPage(*bar, name)->window) != wxNOT_FOUND &&
-               manager.GetPane(ToWx(bar->name)).IsShown();
-    const wxAuiPaneInfo& pane = manager.GetPane(ToWx(name));
+               manager.GetPane(FrameToWx(bar->name)).IsShown();
+    const wxAuiPaneInfo& pane = manager.GetPane(FrameToWx(name));
     return pane.IsOk() && pane.IsShown();
 }
 
@@ -292,19 +292,19 @@ std::string qvBcgFrame::GetTabbedBarName(const std::string& firstPageName)
 bool qvBcgFrame::AttachAsTab(const std::string& name, const std::string& target, bool activate)
 {
     // A page is no pane of the manager, so this also refuses pages.
-    const wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(name));
+    const wxAuiPaneInfo& pane = m_dockManager.GetPane(FrameToWx(name));
     if (name == target || !IsDockingPane(pane) || IsTabbedBar(name))
         return false;
     TabbedPage page{name, pane.window, pane.caption, pane.icon};
     if (FindTabbedBar(target) == nullptr)
     {
         const std::string barName = GetTabbedBarName(target);
-        if (!IsDockingPane(m_dockManager.GetPane(ToWx(target))) || HasPane(barName))
+        if (!IsDockingPane(m_dockManager.GetPane(FrameToWx(target))) || HasPane(barName))
             return false;
         // Positions are settled first: the new pane then sorts where the
         // target stood.
         m_dockManager.Update();
-        wxAuiPaneInfo place = m_dockManager.GetPane(ToWx(target));
+        wxAuiPaneInfo place = m_dockManager.GetPane(FrameToWx(target));
         TabbedPage first{target, place.window, place.caption, place.icon};
         auto* notebook = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition,
                                            first.window->GetSize(), kTabbedBarStyle);
@@ -312,7 +312,7 @@ bool qvBcgFrame::AttachAsTab(const std::string& name, const std::string& target,
         notebook->AddPage(first.window, first.caption, true, first.icon);
         // A floating target's frame went with it; the manager makes another.
         place.frame = nullptr;
-        place.Name(ToWx(barName)).Caption(first.caption).Icon(wxBitmapBundle());
+        place.Name(FrameToWx(barName)).Caption(first.caption).Icon(wxBitmapBundle());
         m_dockManager.AddPane(notebook, place);
         notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &qvBcgFrame::OnTabClose, this);
         notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &qvBcgFrame::OnTabChanged, this);
@@ -322,9 +322,9 @@ bool qvBcgFrame::AttachAsTab(const std::string& name, const std::string& target,
     m_dockManager.DetachPane(page.window);
     bar.pages.push_back(page);
     // Attaching leaves the bar shown or hidden as it was.
-    const bool barShown = m_dockManager.GetPane(ToWx(bar.name)).IsShown();
+    const bool barShown = m_dockManager.GetPane(FrameToWx(bar.name)).IsShown();
     ShowPage(bar, name, true, activate);
-    m_dockManager.GetPane(ToWx(bar.name)).Show(barShown);
+    m_dockManager.GetPane(FrameToWx(bar.name)).Show(barShown);
     m_dockManager.Update();
     return true;
 }
@@ -363,7 +363,7 @@ void qvBcgFrame::SetPaneIcon(const std::string& name, const wxIcon& icon)
         }
         return;
     }
-    wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(name));
+    wxAuiPaneInfo& pane = m_dockManager.GetPane(FrameToWx(name));
     if (!pane.IsOk())
         return;
     pane.Icon(bundle);
@@ -376,7 +376,7 @@ wxIcon qvBcgFrame::GetPaneIcon(const std::string& name) const
     const TabbedPage* page = bar != nullptr && bar->name != name ? FindPage(*bar, name) : nullptr;
     const wxBitmapBundle& icon =
         page != nullptr ? page->icon
-                        : const_cast<wxAuiManager&>(m_dockManager).GetPane(ToWx(name)).icon;
+                        : const_cast<wxAuiManager&>(m_dockManager).GetPane(FrameToWx(name)).icon;
     return icon.IsOk() ? icon.GetIcon(wxDefaultSize) : wxIcon();
 }
 
@@ -389,7 +389,7 @@ void qvBcgFrame::SetPaneCaption(const std::string& name, const std::string& capt
         {
             if (page.name != name)
                 continue;
-            page.caption = ToWx(caption);
+            page.caption = FrameToWx(caption);
             const int index = bar->notebook->GetPageIndex(page.window);
             if (index != wxNOT_FOUND)
                 bar->notebook->SetPageText(static_cast<size_t>(index), page.caption);
@@ -398,9 +398,9 @@ void qvBcgFrame::SetPaneCaption(const std::string& name, const std::string& capt
         m_dockManager.Update();
         return;
     }
-    wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(name));
+    wxAuiPaneInfo& pane = m_dockManager.GetPane(FrameToWx(name));
     if (pane.IsOk())
-        pane.Caption(ToWx(caption));
+        pane.Caption(FrameToWx(caption));
 }
 
 std::string qvBcgFrame::GetPaneCaption(const std::string& name) const
@@ -409,7 +409,7 @@ std::string qvBcgFrame::GetPaneCaption(const std::string& name) const
     const TabbedPage* page = bar != nullptr && bar->name != name ? FindPage(*bar, name) : nullptr;
     if (page != nullptr)
         return ToAnsi(page->caption);
-    const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_dockManager).GetPane(ToWx(name));
+    const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_dockManager).GetPane(FrameToWx(name));
     return pane.IsOk() ? ToAnsi(pane.caption) : std::string();
 }
 
@@ -463,7 +463,7 @@ void qvBcgFrame::ShowPage(TabbedBar& bar, const std::string& name, bool show, bo
 {
     const TabbedPage& page = *FindPage(bar, name);
     wxAuiNotebook& notebook = *bar.notebook;
-    wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(bar.name));
+    wxAuiPaneInfo& pane = m_dockManager.GetPane(FrameToWx(bar.name));
     int index = notebook.GetPageIndex(page.window);
     if (show)
     {
@@ -504,7 +504,7 @@ void qvBcgFrame::UpdateTabbedCaption(TabbedBar& bar)
     for (const TabbedPage& page : bar.pages)
     {
         if (page.window == selected)
-            m_dockManager.GetPane(ToWx(bar.name)).Caption(page.caption);
+            m_dockManager.GetPane(FrameToWx(bar.name)).Caption(page.caption);
     }
 }
 
@@ -525,7 +525,7 @@ std::string qvBcgFrame::SaveTabs(const TabbedBar& bar) const
 void qvBcgFrame::LoadTabs(TabbedBar& bar, const std::string& value)
 {
     // The arrangement already said whether the bar shows.
-    wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(bar.name));
+    wxAuiPaneInfo& pane = m_dockManager.GetPane(FrameToWx(bar.name));
     const bool barShown = pane.IsShown();
     std::string selected;
     size_t start = 0;
@@ -570,14 +570,14 @@ bool qvBcgFrame::SaveWorkspace(const std::string& settingsKeyPath)
     bool written = WriteString(key, kPerspectiveValue, m_dockManager.SavePerspective());
     for (const std::string& name : m_toolbarNames)
     {
-        wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(name));
+        wxAuiPaneInfo& pane = m_dockManager.GetPane(FrameToWx(name));
         if (pane.IsOk() && KeepsState(pane.window))
             written =
                 WriteString(key, GetToolbarValueName(name), m_dockManager.SavePaneInfo(pane)) &&
                 written;
     }
     for (const TabbedBar& bar : m_tabbedBars)
-        written = WriteString(key, bar.name, ToWx(SaveTabs(bar))) && written;
+        written = WriteString(key, bar.name, FrameToWx(SaveTabs(bar))) && written;
     return written;
 }
 
@@ -597,7 +597,7 @@ bool qvBcgFrame::LoadWorkspace(const std::string& settingsKeyPath)
     for (const std::string& name : m_toolbarNames)
     {
         wxString info;
-        wxAuiPaneInfo& pane = m_dockManager.GetPane(ToWx(name));
+        wxAuiPaneInfo& pane = m_dockManager.GetPane(FrameToWx(name));
         if (pane.IsOk() && KeepsState(pane.window) &&
             ReadString(key, GetToolbarValueName(name), info))
             m_dockManager.LoadPaneInfo(info, pane);

@@ -31,7 +31,7 @@ qvKitColourDialogRunner g_colourDialogRunner;
 qvKitPopupMenuRunner g_popupMenuRunner;
 
 // Texts are in the ANSI code page, paths are the file system's.
-wxString ToWx(const std::string& text)
+wxString DialogToWx(const std::string& text)
 {
     return FromAnsi(text);
 }
@@ -50,15 +50,15 @@ wxWindow* DialogParent()
 int RunButtonDialog(const std::string& caption, const std::string& text,
                     const qvKitMessageBoxButtons& buttons, int defaultResult)
 {
-    wxDialog dialog(DialogParent(), wxID_ANY, ToWx(caption));
+    wxDialog dialog(DialogParent(), wxID_ANY, DialogToWx(caption));
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxStaticText(&dialog, wxID_ANY, ToWx(text)), 0, wxALL, 12);
+    column->Add(new wxStaticText(&dialog, wxID_ANY, DialogToWx(text)), 0, wxALL, 12);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     int escapeId = wxID_NONE;
     for (size_t i = 0; i < buttons.size(); ++i)
     {
         const int id = wxID_HIGHEST + 1 + static_cast<int>(i);
-        auto* button = new wxButton(&dialog, id, ToWx(buttons[i].first));
+        auto* button = new wxButton(&dialog, id, DialogToWx(buttons[i].first));
         button->Bind(wxEVT_BUTTON, [&dialog, id](wxCommandEvent&) { dialog.EndModal(id); });
         row->Add(button, 0, wxALL, 4);
         if (buttons[i].second == defaultResult)
@@ -98,14 +98,14 @@ int RunWxMessageBox(const std::string& caption, const std::string& text,
         if (buttons[i].second == defaultResult)
             style |= kDefaults[set][i];
     }
-    wxMessageDialog dialog(DialogParent(), ToWx(text), ToWx(caption), style);
+    wxMessageDialog dialog(DialogParent(), DialogToWx(text), DialogToWx(caption), style);
     if (set == 0)
-        dialog.SetOKLabel(ToWx(buttons[0].first));
+        dialog.SetOKLabel(DialogToWx(buttons[0].first));
     else if (set == 1)
-        dialog.SetOKCancelLabels(ToWx(buttons[0].first), ToWx(buttons[1].first));
+        dialog.SetOKCancelLabels(DialogToWx(buttons[0].first), DialogToWx(buttons[1].first));
     else
-        dialog.SetYesNoCancelLabels(ToWx(buttons[0].first), ToWx(buttons[1].first),
-                                    ToWx(buttons[2].first));
+        dialog.SetYesNoCancelLabels(DialogToWx(buttons[0].first), DialogToWx(buttons[1].first),
+                                    DialogToWx(buttons[2].first));
     const int answer = dialog.ShowModal();
     for (size_t i = 0; i < buttons.size(); ++i)
     {
@@ -130,7 +130,7 @@ public:
             made.id = control.id;
             if (control.check)
             {
-                made.check = customizer.AddCheckBox(ToWx(control.label));
+                made.check = customizer.AddCheckBox(DialogToWx(control.label));
                 made.check->SetValue(control.checked);
                 made.check->Bind(wxEVT_CHECKBOX,
                                  [this, id = control.id](wxCommandEvent&)
@@ -143,7 +143,7 @@ public:
             else
             {
                 made.edit = customizer.AddTextCtrl();
-                made.edit->SetValue(ToWx(control.text));
+                made.edit->SetValue(DialogToWx(control.text));
             }
             m_made.push_back(made);
         }
@@ -184,7 +184,7 @@ private:
             if (made.check != nullptr)
                 made.check->SetValue(control->checked);
             else
-                made.edit->SetValue(ToWx(control->text));
+                made.edit->SetValue(DialogToWx(control->text));
         }
     }
 
@@ -204,9 +204,10 @@ int RunWxFileDialog(bool open, const std::string& defaultExtension, const std::s
     const std::string folder = slash == std::string::npos ? "" : initialName.substr(0, slash);
     const std::string name =
         slash == std::string::npos ? initialName : initialName.substr(slash + 1);
-    wxFileDialog dialog(
-        DialogParent(), wxEmptyString, FromPath(folder), FromPath(name),
-        wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : ToWx(wildcard), style);
+    wxFileDialog dialog(DialogParent(), wxEmptyString, FromPath(folder), FromPath(name),
+                        wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr)
+                                         : DialogToWx(wildcard),
+                        style);
     std::unique_ptr<ExtensionHook> hook;
     if (extension != nullptr)
     {

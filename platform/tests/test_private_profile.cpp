@@ -119,6 +119,50 @@ TEST_F(PrivateProfileRead, ResultIsCutToTheBuffer)
     }
 }
 
+// The value as the string reader finds it, uncut, with its line counted from 1
+// over CR LF and LF endings alike.
+TEST_F(PrivateProfileRead, ValuesAreFoundWithTheirLine)
+{
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* value; // nullptr: not found
+        size_t line;
+    } cases[] = {
+        {"General", "Name", "Value with blanks", 4},
+        {"general", "TABBED", "x", 5},
+        {"General", "quoted", "  padded  ", 6},
+        {"General", "Empty", "", 11},
+        {"General", "name", "Value with blanks", 4},
+        {"Other Part", "name", "other", 16},
+        {"General", "Hidden", nullptr, 0},
+        {"General", "late", nullptr, 0},
+        {"", "Orphan", nullptr, 0},
+        {"Missing", "Name", nullptr, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        std::string value = "<kept>";
+        size_t line = 99;
+        const bool found = platform::FindPrivateProfileValue(c.section, c.key, m_file, value, line);
+        EXPECT_EQ(c.value != nullptr, found);
+        EXPECT_EQ(c.value != nullptr ? c.value : "<kept>", value);
+        EXPECT_EQ(c.value != nullptr ? c.line : 99u, line);
+    }
+    // Inside a batch, the pending copy is looked at.
+    PrivateProfileBatch batch(m_file);
+    ASSERT_TRUE(WritePrivateProfileString("Added", "k", std::string(300, 'v'), m_file));
+    std::string value;
+    size_t line = 0;
+    ASSERT_TRUE(platform::FindPrivateProfileValue("added", "K", m_file, value, line));
+    EXPECT_EQ(std::string(300, 'v'), value);
+    EXPECT_EQ(20u, line);
+    EXPECT_FALSE(
+        platform::FindPrivateProfileValue("General", "Name", m_folder.File("no.ini"), value, line));
+}
+
 TEST(PrivateProfile, MissingOrUnreadableFileGivesTheDefault)
 {
     qvtest::TempFolder folder;

@@ -232,6 +232,39 @@ TEST_F(SettingsStore, CorruptFilesAreRefused)
     }
 }
 
+// A values file is read whole: one beyond the bound is refused before it is
+// read, and no write makes one.
+TEST_F(SettingsStore, ValuesFilesBeyondTheBoundAreRefused)
+{
+    fs::create_directories(m_root.Path() + "/C/P");
+    const std::string file = ValuesFile("C/P");
+    const std::string record = Bytes({1, 0, 0, 0}) + "a" + Bytes({3, 0, 0, 0, 1, 0, 0, 0, 7});
+    qvtest::WriteFileBytes(file, kHeader + record);
+    // Sparse: the bound is checked on the size, not by reading it all.
+    fs::resize_file(file, kSettingsMaxValuesFileSize + 1);
+    SettingsKey key;
+    ASSERT_EQ(kSettingsSuccess, key.Create("C\\P"));
+    uint32_t size = 0;
+    EXPECT_EQ(kSettingsFileTooLarge, key.QueryValue("a", nullptr, nullptr, &size));
+    std::vector<std::string> names;
+    EXPECT_EQ(kSettingsFileTooLarge, key.ListValues(names));
+    EXPECT_EQ(kSettingsFileTooLarge, Set(key, "b", "x"));
+    EXPECT_EQ(kSettingsMaxValuesFileSize + 1, fs::file_size(file));
+    EXPECT_EQ("The values file of the settings key is larger than 64 MiB.",
+              GetSettingsStatusText(kSettingsFileTooLarge));
+
+    // At the bound the file still reads; one byte more is not written.
+    qvtest::WriteFileBytes(file, kHeader + record);
+    const size_t fixed = kHeader.size() + record.size() + 4 + 1 + 4 + 4;
+    const std::string fits(kSettingsMaxValuesFileSize - fixed, 'x');
+    EXPECT_EQ(kSettingsSuccess, Set(key, "b", fits));
+    EXPECT_EQ(kSettingsMaxValuesFileSize, fs::file_size(file));
+    EXPECT_EQ(std::string(1, 7), Get(key, "a"));
+    EXPECT_EQ(kSettingsFileTooLarge, Set(key, "b", fits + "x"));
+    EXPECT_EQ(kSettingsMaxValuesFileSize, fs::file_size(file));
+    EXPECT_EQ(fits.size(), Get(key, "b").size());
+}
+
 TEST_F(SettingsStore, Enumerations)
 {
     SettingsKey key;
@@ -453,7 +486,7 @@ TEST(SettingsStatusText, EveryStatusHasItsOwnText)
     const uint32_t statuses[] = {
         kSettingsSuccess,    kSettingsNotFound,  kSettingsAccessDenied,     kSettingsInvalidHandle,
         kSettingsWriteFault, kSettingsReadFault, kSettingsInvalidParameter, kSettingsDiskFull,
-        kSettingsMoreData,   kSettingsCorrupt,   kSettingsKeyDeleted};
+        kSettingsMoreData,   kSettingsCorrupt,   kSettingsKeyDeleted,       kSettingsFileTooLarge};
     std::vector<std::string> texts;
     for (uint32_t status : statuses)
     {

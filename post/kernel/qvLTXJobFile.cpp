@@ -33,13 +33,13 @@ namespace
 {
 
 // "LTX " as one little-endian 32-bit integer.
-constexpr uint32_t kMarker = 0x2058544C;
-constexpr uint32_t kVersion = 380;
-constexpr uint32_t kWideStringsFlagAbove = 18;
-constexpr uint32_t kSizesFlagAbove = 50;
+constexpr uint32_t kJobMarker = 0x2058544C;
+constexpr uint32_t kJobVersion = 380;
+constexpr uint32_t kJobWideStringsFlagAbove = 18;
+constexpr uint32_t kJobSizesFlagAbove = 50;
 // Older files do not say from which tool-path move a posted move came.
 constexpr uint32_t kFirstVersionWithSources = 184;
-constexpr int kMarkerNotFound = 2019;
+constexpr int kJobMarkerNotFound = 2019;
 constexpr uint32_t kAbstractMember = 2503;
 
 // The packing's head: "ZLIB", the packed size, the raw size.
@@ -201,8 +201,8 @@ qvLTXOutput::~qvLTXOutput() = default;
 void qvLTXOutput::WriteHead(misc::qvBinOutputStream& stream)
 {
     misc::qvBOBasicTypes basic(stream, false);
-    basic << kMarker;
-    basic << kVersion;
+    basic << kJobMarker;
+    basic << kJobVersion;
     basic << false;
     basic << false;
     m_params = misc::qvAutoPointer<qvBOLTXParams>(new qvBOLTXParams(stream, false));
@@ -371,14 +371,14 @@ void qvLTXInput::Deserialize(misc::qvBinInputStream& stream)
     misc::qvBIBasicTypes basic(stream, false, false, false);
     uint32_t marker = 0;
     basic >> marker;
-    if (marker != kMarker)
-        throw qvLintrexException(kMarkerNotFound, nullptr);
+    if (marker != kJobMarker)
+        throw qvLintrexException(kJobMarkerNotFound, nullptr);
     basic >> m_version;
     bool wideStrings = false;
     bool sizes64 = false;
-    if (m_version > kWideStringsFlagAbove)
+    if (m_version > kJobWideStringsFlagAbove)
         basic >> wideStrings;
-    if (m_version > kSizesFlagAbove)
+    if (m_version > kJobSizesFlagAbove)
         basic >> sizes64;
 
     m_params = misc::qvAutoPointer<qvBILTXParams>(

@@ -12,7 +12,7 @@ namespace
 constexpr unsigned int kUpperKnownVersion = 380;
 // The align matrix closes blocks after this version.
 constexpr unsigned int kLastVersionWithoutMatrix = 361;
-constexpr int kVersionMismatch = 2027;
+constexpr int kParamsVersionMismatch = 2027;
 
 void WritePoint(misc::qvBOBasicTypes& writer, const cadcam::qvTPoint3d<double>& point)
 {
@@ -106,7 +106,7 @@ unsigned int qvBILTXParams::GetUpperKnownBinVersion() const
 void qvBILTXParams::CheckVersion() const
 {
     if (m_version < kLowerKnownVersion || m_version > kUpperKnownVersion)
-        throw qvLintrexException(kVersionMismatch, nullptr);
+        throw qvLintrexException(kParamsVersionMismatch, nullptr);
 }
 
 const post::qvLTXParam& qvBILTXParams::GetLTXParam() const

@@ -151,7 +151,17 @@ float qvMachDefXMLWriter::GetXMLVersion(std::string fileName)
                      const std::string text = GetMapNodeValue(element, "version");
                      if (text.empty())
                          return true;
-                     misc::to_value(text, version);
+                     // Wholly a finite number, as the reader takes it: 1.2.3 is
+                     // no version 1.2.
+                     try
+                     {
+                         version = misc::ToNumber<float>(text, "the version of <machine_data>",
+                                                         "\"" + text + "\"");
+                     }
+                     catch (const misc::qvException& e)
+                     {
+                         misc::ThrowAtPlace(e, misc::LinePlace(fileName, element.Row()));
+                     }
                      return false;
                  });
     return version;

@@ -28,7 +28,7 @@ constexpr double kUseParameterSnap = 1e308;
 // Angles within this of each other are one for the duplicate filter.
 constexpr double kDuplicateAngleTolerance = 1e-12;
 constexpr int32_t kHeadSide = 0;
-constexpr uint32_t kUnknownMachineType = 5031;
+constexpr uint32_t kSixAxisUnknownMachineType = 5031;
 
 Matrix Product(const Matrix& a, const Matrix& b)
 {
@@ -150,7 +150,7 @@ void qvPosted6axTPCreator::RefuseUnpostableSides(const post::qv6axMachDef& defin
     // second is none of them: taken as that one, every position would come out
     // wrong.
     if (IsHeadThenTable(definition))
-        throw post::qvPostException(kUnknownMachineType);
+        throw post::qvPostException(kSixAxisUnknownMachineType);
 }
 
 post::qv5axMachDef qvPosted6axTPCreator::Derive5axMachDef(const post::qv6axMachDef& definition,

@@ -24,7 +24,7 @@ constexpr double kSnapQuarterTurn = 1.5707963267948968;
 // An axis this close to perpendicular or parallel to the spindle is taken as such.
 constexpr double kAxisAngleTolerance = 1e-12;
 
-Point Normalized(const Point& a)
+Point NormalizedAxis(const Point& a)
 {
     if (a.x == 0.0 && a.y == 0.0 && a.z == 0.0)
         throw qvcadcamException(qvcadcamException::NULL_VECTOR_NORMALIZE);
@@ -96,7 +96,7 @@ double Compute4axAngle(const qv4axMovePoster& poster, const Point& orientation,
                        double snapAngleDegrees, double tolerance)
 {
     const qv4axMachDef& definition = poster.GetMachDef();
-    return Solve4axAngle(definition.GetSpindleDirection(), Normalized(orientation),
+    return Solve4axAngle(definition.GetSpindleDirection(), NormalizedAxis(orientation),
                          Get4axKinematicAxis(definition), snapAngleDegrees, tolerance) *
            kRadToDeg;
 }
@@ -114,21 +114,21 @@ double Solve4axAngle(const Point& s, const Point& o, const Point& k, double snap
     {
         if (u == 0.0)
         {
-            ps = Normalized(s);
-            po = Normalized(o);
+            ps = NormalizedAxis(s);
+            po = NormalizedAxis(o);
         }
         else if (au == 1.0)
             return 0.0;
         else
         {
-            ps = Normalized(s.Cross(k));
-            po = Normalized(o.Cross(k));
+            ps = NormalizedAxis(s.Cross(k));
+            po = NormalizedAxis(o.Cross(k));
         }
     }
     else
     {
-        ps = Normalized(k.Cross(s.Cross(k)));
-        po = Normalized(k.Cross(o.Cross(k)));
+        ps = NormalizedAxis(k.Cross(s.Cross(k)));
+        po = NormalizedAxis(k.Cross(o.Cross(k)));
     }
     const double c = Dot(ps, po);
     const double snap = std::cos(snapAngleDegrees * kDegToRad);
@@ -141,7 +141,7 @@ double Solve4axAngle(const Point& s, const Point& o, const Point& k, double snap
 Point Compute4axToolOrientation(const qv4axMovePoster& poster, double angleRadians)
 {
     const qv4axMachDef& definition = poster.GetMachDef();
-    return Normalized(RotatePointAroundAxis(
+    return NormalizedAxis(RotatePointAroundAxis(
         definition.GetSpindleDirection(), Get4axKinematicAxis(definition), Point(), -angleRadians));
 }
 

@@ -31,7 +31,7 @@ constexpr int32_t kTableRotationInterpolation = 4;
 // Translational limits steer the choice at this tolerance.
 constexpr double kTranslationalTolerance = 1e-12;
 // An angle this close to 0 is the one the inverse kinematics left at the pole.
-constexpr double kZeroAngle = 1e-12;
+constexpr double kSolverZeroAngle = 1e-12;
 // Neighbours agree on an angle this closely.
 constexpr double kNeighbourAngleTolerance = 1e-6;
 
@@ -263,11 +263,12 @@ void qv5axPostSolver::AdoptNeighbourAngles(const qvPosted5axMove& previous,
 void qv5axPostSolver::PlaceOnTable(const Point& partPoint, const Point& orientation,
                                    Solutions& solutions) const
 {
-    if (m_definition.GetConfiguration() != 2 || std::fabs(solutions.firstAngle1) > kZeroAngle)
+    if (m_definition.GetConfiguration() != 2 || std::fabs(solutions.firstAngle1) > kSolverZeroAngle)
         return;
     Point unit = orientation;
     NormalizeMachDefDirection(unit);
-    if (std::fabs(std::fabs(unit.Dot(m_definition.GetFirstRotaryDirection())) - 1.0) > kZeroAngle)
+    if (std::fabs(std::fabs(unit.Dot(m_definition.GetFirstRotaryDirection())) - 1.0) >
+        kSolverZeroAngle)
         return;
     const qv4axMachDef table = Convert5axTo4axMachDef(m_definition);
     qvTableRotation rotation(table);

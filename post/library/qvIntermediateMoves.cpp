@@ -35,7 +35,7 @@ Point Lerp(const Point& a, const Point& b, double t)
     return a * (1.0 - t) + b * t;
 }
 
-bool Same(const Point& a, const Point& b)
+bool SamePoint(const Point& a, const Point& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
@@ -76,7 +76,7 @@ cadcam::qv5axMove PosedMove(const qvPostedMove& move)
 // The angle between two orientations; opposite ones cannot be blended.
 double OrientationAngle(const Point& a, const Point& b, bool normalise)
 {
-    if (Same(a, b))
+    if (SamePoint(a, b))
         return 0.0;
     const double dot = a.Dot(b);
     const double g = ClampedAcos(normalise ? dot / (a.Length() * b.Length()) : dot);

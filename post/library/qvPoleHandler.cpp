@@ -18,7 +18,7 @@ namespace
 using Point = qvMachDef::Point;
 
 // The first rotary axis counts as along the spindle this close to |cos| = 1.
-constexpr double kParallelTolerance = 1e-12;
+constexpr double kPoleParallelTolerance = 1e-12;
 // A crossing is searched only where the other two axes stay this far inside.
 constexpr double kPlaneMargin = 1e-12;
 // The bisection stops this close to the limit plane ...
@@ -76,7 +76,7 @@ qvPoleHandler::qvPoleHandler(const qv5axPostSolver& solver, const Point& partOri
         Point first = definition.GetFirstRotaryDirection();
         NormalizeMachDefDirection(spindle);
         NormalizeMachDefDirection(first);
-        m_applicable = std::fabs(std::fabs(spindle.Dot(first)) - 1.0) <= kParallelTolerance;
+        m_applicable = std::fabs(std::fabs(spindle.Dot(first)) - 1.0) <= kPoleParallelTolerance;
     }
 }
 

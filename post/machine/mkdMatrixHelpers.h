@@ -20,7 +20,9 @@ inline mkdMatrix IdentityMatrix()
 // a x b, so b is applied first; sums in float, in column order.
 inline mkdMatrix MultiplyMatrices(const mkdMatrix& a, const mkdMatrix& b)
 {
-    mkdMatrix product;
+    // Zeroed first: the aggregate has no constructor, and the loop's filling
+    // every field is not something a reader should have to check.
+    mkdMatrix product{};
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
         {

@@ -17,7 +17,7 @@ namespace veskan
 namespace
 {
 
-constexpr unsigned kNewFileMode = 0644;
+constexpr unsigned kDocumentFileMode = 0644;
 
 // The XML parser descends once for every level of elements: a document
 // nested deeper than this is refused before the parser sees it.
@@ -310,8 +310,8 @@ void SaveXMLDocument(const std::string& path, const TiXmlDocument& document)
 {
     TiXmlPrinter printer;
     document.Accept(&printer);
-    const int error =
-        platform::ReplaceFileContent(platform::ToSystemPath(path), printer.Str(), kNewFileMode);
+    const int error = platform::ReplaceFileContent(platform::ToSystemPath(path), printer.Str(),
+                                                   kDocumentFileMode);
     if (error != 0)
     {
         const misc::qvException cause(0, std::strerror(error), nullptr);

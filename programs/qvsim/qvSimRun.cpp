@@ -333,6 +333,9 @@ SimJob BuildJob(const SimInput& input, const SimMachine& simMachine, const qvSim
 
     SimJob built;
     qvVerifyJob& job = built.m_job;
+    // One cut per posted move but the first, more only where rotary steps split one.
+    job.m_moves.reserve(total);
+    built.m_cutMoves.reserve(total);
     // A simulation text may number several tools alike: the name tells them apart.
     std::map<std::pair<long, std::string>, int32_t> toolIndex;
     qvFeedMoveStockBox stock;

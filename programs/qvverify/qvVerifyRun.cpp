@@ -10,6 +10,7 @@
 #include "platform/qvGL.h"
 #include "platform/qvOffscreenGL.h"
 #include "platform/qvPrivateProfile.h"
+#include "platform/qvProcess.h"
 #include "platform/qvProcessorInfo.h"
 #include "programs/hostkit/qvHostCommandLine.h"
 #include "programs/hostkit/qvHostOutputFolder.h"
@@ -841,8 +842,9 @@ int VerifyMain(int argc, const char* const* argv)
 {
     // The verifier's OpenMP threads wait for work asleep unless the user
     // asks otherwise: spinning threads starve the working ones whenever the
-    // machine has other work. Read when the library brings OpenMP in.
-    ::setenv("OMP_WAIT_POLICY", "passive", 0);
+    // machine has other work. The run time may already have read it: the
+    // program links parts of the foundation that bring OpenMP in.
+    platform::RestartWithEnvironment("OMP_WAIT_POLICY", "passive", argc, argv);
     KeepFreedMemory();
     return RunHostMain(
         "qvverify", 1,

@@ -7,6 +7,7 @@
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
 #include "verifier/engine/qvvFieldWorkpieceComparer.h"
 #include "verifier/simulation/qvvToolMoveSimulationList.h"
+#include "verifier/util/ProgressCounter.h"
 #include "verifier/util/ProgressThrottle.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
@@ -60,47 +61,6 @@ std::string Text(double value)
     stream << value;
     return stream.str();
 }
-
-// The shared progress counter: every thread counts, only the master thread
-// reports, and it asks the handler whether to stop.
-struct ProgressCounter
-{
-    qvVeskanVerifierProgressHandler* handler = nullptr;
-    ProgressThrottle* throttle = nullptr;
-    std::atomic<uint32_t> pending{0};
-    std::atomic<bool> cancelled{false};
-
-    void Count()
-    {
-        pending.fetch_add(1);
-        if (omp_get_thread_num() != 0)
-            return;
-#pragma omp critical(qvvDistToolProgress)
-        {
-            for (uint32_t n = pending.exchange(0); n > 0; --n)
-            {
-                if (throttle != nullptr)
-                    throttle->Step();
-                if (handler != nullptr && handler->IsCanceled())
-                    cancelled = true;
-            }
-        }
-    }
-
-    // After the join, on the owner's thread: what the other threads counted
-    // last still reaches the handler, and the handler is asked again. A
-    // master thread that got no rows would otherwise never report.
-    void Drain()
-    {
-        for (uint32_t n = pending.exchange(0); n > 0; --n)
-        {
-            if (throttle != nullptr)
-                throttle->Step();
-            if (handler != nullptr && handler->IsCanceled())
-                cancelled = true;
-        }
-    }
-};
 
 // The voxel layer of a height along a nail; a view without extent has one.
 int32_t VoxelIndex(float height, float spacing)

@@ -173,7 +173,7 @@ ApiTraceStream& qvvEngine::Trace()
 
 qvvBinRecorder* qvvEngine::CallRecorder()
 {
-    if (m_recorder.IsNull() && qvvEngineDebug::GetInstance()->CsbLogEnabled)
+    if (m_recorder.IsNull() && qvvEngineDebug::Current().CsbLogEnabled)
         StartRecordFromSettings();
     if (!m_recorder.IsNull() && m_recording == 1)
         return m_recorder.GetPointer();

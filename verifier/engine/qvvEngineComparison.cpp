@@ -14,6 +14,7 @@
 #include "verifier/render/qvv3DOutput.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/util/qvvTool.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
@@ -43,11 +44,6 @@ template <class T> std::string Text(T value)
     std::ostringstream stream;
     stream << value;
     return stream.str();
-}
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
 }
 
 // The representation the stock was built in: a later ForceDataModel only

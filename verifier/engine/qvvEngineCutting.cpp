@@ -6,6 +6,7 @@
 #include "verifier/engine/qvvEngineTexts.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/util/qvvNcLogger.h"
 #include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvToolTrace.h"
@@ -31,11 +32,6 @@ std::atomic<float> g_spindleSpeed{0.0f};
 const char* const kBufferedMoves =
     "There are buffered moves, that were not simulated yet. Can't simulate the current single "
     "move directly, call SimulateBufferedMoves() first!";
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
 
 } // namespace
 
@@ -150,7 +146,7 @@ void qvvEngine::StartStopwatch()
 
 bool qvvEngine::IsMoveSimulationDisabled()
 {
-    if (!qvvEngineDebug::GetInstance()->DisableMoveSimulation)
+    if (!qvvEngineDebug::Current().DisableMoveSimulation)
         return false;
     if (!m_moveSimulationOffWarned)
     {
@@ -163,7 +159,7 @@ bool qvvEngine::IsMoveSimulationDisabled()
 
 bool qvvEngine::IsCollisionResultDisabled()
 {
-    if (!qvvEngineDebug::GetInstance()->DisableColResult)
+    if (!qvvEngineDebug::Current().DisableColResult)
         return false;
     if (!m_collisionResultOffWarned)
     {
@@ -199,7 +195,10 @@ qvvToolMove* qvvEngine::AppendNewMove(qvvToolTrace* trace)
 qvVeskanVerifier::VerificationResult
 qvvEngine::MakeVerificationResult(const MoveCuttingResult& result, const qvvToolMove& move)
 {
-    const misc::qvAutoPointer<qvvTool> tool = m_simulationList.GetTool(move);
+    // Read for every move of a batch: the list's own pointer, not a copy.
+    const misc::qvAutoPointer<qvvTool>& tool = m_simulationList.GetToolEntry(move)->m_tool;
+    if (tool.IsNull())
+        misc::ThrowNullPointerAccess();
     const ElementResultFlags combined = result.GetCombinedFlags();
     VerificationResult answer;
     answer.m_collisionMask = 0;

@@ -5,6 +5,7 @@
 #include "foundation/misc/qvFileSystem.h"
 #include "foundation/misc/qvIniFileService.h"
 #include "foundation/misc/qvStringTokenizer.h"
+#include "foundation/misc/qvmiscException.h"
 #include "platform/qvAtomicFile.h"
 #include "verifier/engine/qvvEngine.h"
 #include "verifier/engine/qvvEngineTexts.h"
@@ -43,6 +44,8 @@ const int kFirstRepresentation = qvVeskanVerifier::QVV_FM_FIELD;
 const int kLastRepresentation = qvVeskanVerifier::QVV_FM_DEXELBLOCK;
 
 const char* const kCorrupt = "Saved simulation file is corrupt.";
+// The code of a text that does not convert to a number.
+const uint32_t kNumberNotRead = 2579;
 
 std::string ReadValue(const std::string& iniPath, const char* key, const std::string& defaultValue)
 {
@@ -79,17 +82,24 @@ int RepresentationFromName(const std::string& name)
     return 0;
 }
 
-// The leading decimal number of the text; false when there is none or it is
-// not a usable cell size.
+// The text wholly a number and a usable cell size: 0.5mm is no precision 0.5.
 bool ParsePrecision(const std::string& text, float& precision)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin)
+    float value = 0.0f;
+    if (!misc::ReadNumber(text, value) || !(value > 0.0f))
         return false;
-    precision = static_cast<float>(value);
-    return std::isfinite(precision) && precision > 0.0f;
+    precision = value;
+    return true;
+}
+
+// A number of the file by the one rule; one that does not read is the
+// conversion's own error.
+template <class T> T ReadSavedNumber(const std::string& text)
+{
+    T value{};
+    if (!misc::ReadNumber(text, value))
+        throw qvmiscException(kNumberNotRead);
+    return value;
 }
 
 // The stock a saved simulation names is built at the ini's precision before
@@ -209,8 +219,7 @@ void qvvEngine::LoadSimulation(std::string file)
             float channels[kColorChannelCount];
             for (unsigned k = 0; k < kColorChannelCount; ++k)
             {
-                int value = 0;
-                misc::to_value(tokens[k], value);
+                const int value = ReadSavedNumber<int>(tokens[k]);
                 channels[k] = static_cast<float>(value) / kColorByteScale;
             }
             SetMeshColor(channels[0], channels[1], channels[2], channels[3]);
@@ -254,9 +263,7 @@ void qvvEngine::LoadSimulation(std::string file)
     {
         try
         {
-            float moveId = 0.0f;
-            misc::to_value(moveText, moveId);
-            SetMoveID(moveId);
+            SetMoveID(ReadSavedNumber<float>(moveText));
             DeserializeSimulatedMoveList(CompanionPath(file, "mov"), true);
         }
         catch (...)

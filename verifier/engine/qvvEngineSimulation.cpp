@@ -10,6 +10,7 @@
 #include "verifier/simulation/qvvParallelMoveSimulator.h"
 #include "verifier/util/ProgressThrottle.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
@@ -31,11 +32,6 @@ typedef qvvToolMoveSimulationList::Event Event;
 const uint32_t kProgressPackets = 100;
 // What the handler is told a batch of moves is.
 const int32_t kBatchStepKind = 7;
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
 
 // 1 collided, else 0 changed, else -1.
 int32_t CutStateOf(const ElementResultFlags& combined)
@@ -234,6 +230,7 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
     ProgressThrottle throttle;
     throttle.Start(progress, plannedReports, true);
 
+    const bool turningState = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece) != nullptr;
     const bool parallel = allowParallel && !workpiece.HasCuttingResultCallback() &&
                           tracker == nullptr && !debug.Discrete5x;
     m_cuttingResults.reserve(count);
@@ -295,7 +292,8 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
                         PendingWholeWorkpieceEvents(list, runEnd).empty() ? -1 : runEnd;
                 }
 
-                for (uint32_t index = runStart; index < runEnd; ++index)
+                // Only a dexel workpiece keeps a turning state.
+                for (uint32_t index = runStart; turningState && index < runEnd; ++index)
                 {
                     const qvvToolMove& move = *list.GetMove(index);
                     const misc::qvAutoPointer<qvvTool> tool = list.GetTool(move);
@@ -325,10 +323,12 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
         throw;
     }
 
-    for (const MoveCuttingResult& result : m_cuttingResults)
-        MarkCutRegion(workpiece, result, smooth);
     for (size_t i = 0; i < m_cuttingResults.size(); ++i)
-        list.GetMove(first + i)->SetCutState(CutStateOf(m_cuttingResults[i].GetCombinedFlags()));
+    {
+        const MoveCuttingResult& result = m_cuttingResults[i];
+        MarkCutRegion(workpiece, result, smooth);
+        list.GetMove(first + i)->SetCutState(CutStateOf(result.GetCombinedFlags()));
+    }
 
     if (qvvExtFieldWorkpiece* extField = dynamic_cast<qvvExtFieldWorkpiece*>(&workpiece))
     {

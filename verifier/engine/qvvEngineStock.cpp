@@ -17,6 +17,7 @@
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
 #include "verifier/util/qvvEngineLog.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/util/qvvMemoryStatus.h"
 #include "verifier/util/qvvNcLogger.h"
 #include "verifier/workpiece/qvvConvert3dToRotational.h"
@@ -58,11 +59,6 @@ std::string Text(float value)
 std::string CornerText(float x, float y, float z)
 {
     return "[" + Text(x) + "," + Text(y) + "," + Text(z) + "]";
-}
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
 }
 
 // The triangle mesh of a triangulation, in the triangulation's units.

@@ -9,6 +9,7 @@
 #include "verifier/render/qvvWorkpieceCreator.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
@@ -17,11 +18,6 @@ namespace Verifier
 
 namespace
 {
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
 
 bool SameCorner(const cadcam::qvTPoint3d<float>& a, const cadcam::qvTPoint3d<float>& b)
 {

@@ -6,6 +6,7 @@
 #include "foundation/misc/qvException.h"
 #include "foundation/misc/qvPerformanceTimer.h"
 #include "verifier/api/qvVeskanVerifierProgressHandler.h"
+#include "verifier/util/ProgressCounter.h"
 #include "verifier/util/ProgressThrottle.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
@@ -150,8 +151,9 @@ void qvvFieldWorkpieceComparer::CalculateDeviations(qvVeskanVerifierProgressHand
     ProgressThrottle throttle;
     throttle.Start(handler, static_cast<uint32_t>(std::min<uint64_t>(nails, UINT32_MAX)), false);
 
-    std::atomic<bool> cancelled(false);
-    std::atomic<uint32_t> counted(0);
+    ProgressCounter progress;
+    progress.handler = handler;
+    progress.throttle = &throttle;
     qvvParallelLoopErrors failure;
     const int32_t rows = context.stockY;
     const int32_t columns = context.stockX;
@@ -164,31 +166,21 @@ void qvvFieldWorkpieceComparer::CalculateDeviations(qvVeskanVerifierProgressHand
         failure.Run(
             [&]()
             {
-                const bool master = omp_get_thread_num() == 0;
                 for (int32_t column = 0; column < columns; ++column)
                 {
-                    if (!cancelled.load(std::memory_order_relaxed))
+                    if (!progress.cancelled.load(std::memory_order_relaxed))
                         NailDeviation(context, column, row);
-                    if (handler == nullptr)
-                        continue;
-                    counted.fetch_add(1, std::memory_order_relaxed);
-                    // Only the master thread talks to the host.
-                    if (!master)
-                        continue;
-                    for (uint32_t steps = counted.exchange(0); steps > 0; --steps)
-                    {
-                        throttle.Step();
-                        // Once cancelled stays cancelled: a nail skipped must not
-                        // be taken for computed.
-                        if (handler->IsCanceled())
-                            cancelled.store(true, std::memory_order_relaxed);
-                    }
+                    if (handler != nullptr)
+                        progress.Count();
                 }
             });
     }
 
     failure.Rethrow();
-    if (cancelled.load())
+    // The master thread may have had no row, or finished before the others
+    // counted their last nails: the handler hears of them and is asked here.
+    progress.Drain();
+    if (progress.cancelled.load())
     {
         qvvWorkpieceComparer::ThrowCancelled();
     }

@@ -82,6 +82,11 @@ const float kStampDegreesToRadians = 0.017453293f;
 // Share of the stamping distance over the group radius that bounds the angle
 // per stamp (the chord of the rim).
 const float kStampChordShare = 0.9f;
+// Share of the stamping distance by which the top of a stamped element may
+// leave the path between two stamps (its height above the tip times the
+// angle): a leaning shank's side is steep, and the nails beside it move by
+// several times that in z.
+const float kStampLeverShare = 0.25f;
 
 // Analytic 3-axis intersectors.
 // A start this close (squared) to the last end continues the chain.

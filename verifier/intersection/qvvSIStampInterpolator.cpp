@@ -66,6 +66,19 @@ float qvvSIStampInterpolator::ConfiguredAngle()
     return qvvEngineDebug::GetInstance()->_5xSolidStampingMaxAngle * SI::kStampDegreesToRadians;
 }
 
+float qvvSIStampInterpolator::GetStampedHeight() const
+{
+    float reach = 0.0f;
+    if (m_sweepers == nullptr)
+        return reach;
+    for (const SI::Solid::qvvSweeper* sweeper : Active())
+    {
+        if (!sweeper->StepsThroughTurns())
+            reach = std::max(reach, std::fabs(sweeper->GetDistToTip() + sweeper->GetHeight()));
+    }
+    return reach;
+}
+
 float qvvSIStampInterpolator::GetGroupRadius() const
 {
     float radius = 0.0f;
@@ -137,7 +150,15 @@ void qvvSIStampInterpolator::BeginMove(const qvvSolidPosition& start, const qvvS
                      std::max(std::fabs(m_positionDelta.y), std::fabs(m_positionDelta.z)));
         byPosition = std::max(2, CountFor(m, m_stampingDistance));
     }
-    m_stampCount = std::max(std::min(tight, byPosition), byConfig);
+    // A step holds the axis of its start, so a point this high on an element
+    // strays from the path by the angle times its height (the tip is the
+    // pivot): the rim's bound does not hold a shank, and the position steps
+    // must not cap this one.
+    int32_t byHeight = 0;
+    const float height = GetStampedHeight();
+    if (std::fabs(m_stampingDistance) > SI::kStampZero && height > SI::kStampZero)
+        byHeight = CountFor(angle, SI::kStampLeverShare * std::fabs(m_stampingDistance) / height);
+    m_stampCount = std::max(std::max(std::min(tight, byPosition), byConfig), byHeight);
 
     const int32_t skipFirst = chainStart ? 0 : 1;
     m_stampIndex = skipFirst;

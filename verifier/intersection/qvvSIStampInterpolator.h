@@ -50,6 +50,9 @@ public:
     void SetActiveSweepers(const std::vector<SI::Solid::qvvSweeper*>* active) { m_active = active; }
     float GetAngleStep() const { return m_angleStep; }
     float GetGroupRadius() const;
+    // The highest point above the tip of the active sweepers that go stamp
+    // by stamp.
+    float GetStampedHeight() const;
     uint32_t GetTotalStamps() const { return m_totalStamps; }
     uint32_t GetLargestStampCount() const { return m_largestStampCount; }
     uint32_t GetMoveCount() const { return m_moveCount; }

@@ -21,7 +21,7 @@ typedef cadcam::qvTPoint2d<float> P2;
 // Above every run length: no run closed yet.
 constexpr double kNoRun = 1e308;
 
-bool IsZero2d(const P2& v)
+bool IsZeroUndercut2d(const P2& v)
 {
     return std::fabs(v.x) <= kUndercutZero && std::fabs(v.y) <= kUndercutZero;
 }
@@ -94,7 +94,7 @@ bool SameDirectionUndercutCriterion::IsFulfilled(const qvvUndercutMoveParams_3Pl
 {
     if (first)
         return false;
-    if (IsZero2d(m_reference))
+    if (IsZeroUndercut2d(m_reference))
     {
         StartGroup(params);
         return true;
@@ -225,7 +225,7 @@ bool TolerantCurvatureCriterion::IsTolerantTurning(const qvvSweepDirections& dir
     const float alike = cosine * m_axis.Dot(m_previous);
     const float turn = d.Dot(m_previous);
     const float weakest = static_cast<float>(qvvEngineDebug::GetInstance()->WeakUCDetectionValue);
-    const bool ok = alike >= 0.0f && (IsZero2d(m_previous) || weakest <= turn);
+    const bool ok = alike >= 0.0f && (IsZeroUndercut2d(m_previous) || weakest <= turn);
     // A move across the tool's x-y direction tells nothing of the turn.
     if (std::fabs(cosine) > kUndercutZero)
         m_previous = d;

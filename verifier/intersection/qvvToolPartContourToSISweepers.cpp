@@ -27,7 +27,7 @@
 namespace Verifier
 {
 
-typedef cadcam::qvTPoint2d<double> Point2;
+typedef cadcam::qvTPoint2d<double> ContourPoint2;
 
 namespace
 {
@@ -86,9 +86,9 @@ template <> struct SweeperFactoryCalls<qvvSolidIntersectorTwoSides>
     }
 };
 
-Point2 ToPoint(const misc::qvAutoPointer<cadcam::qv2dPoint<double>>& p)
+ContourPoint2 ToPoint(const misc::qvAutoPointer<cadcam::qv2dPoint<double>>& p)
 {
-    return Point2(p->GetX(), p->GetY());
+    return ContourPoint2(p->GetX(), p->GetY());
 }
 
 } // namespace
@@ -154,8 +154,8 @@ void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::Polygonise(
 }
 
 template <class Intersector>
-void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::AddLine(const Point2& s,
-                                                                          const Point2& e)
+void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::AddLine(const ContourPoint2& s,
+                                                                          const ContourPoint2& e)
 {
     const float zmin = static_cast<float>(std::min(s.y, e.y));
     const float h = static_cast<float>(std::max(s.y, e.y) - std::min(s.y, e.y));
@@ -193,16 +193,15 @@ void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::AddLine(const 
 }
 
 template <class Intersector>
-void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::UseCapsuleBelow(const Point2& s,
-                                                                                  const Point2& e,
-                                                                                  float radius)
+void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::UseCapsuleBelow(
+    const ContourPoint2& s, const ContourPoint2& e, float radius)
 {
     if (!m_ball.m_valid || m_sweepers.empty() || m_sweepers.back().get() != m_last)
         return;
     // The cylinder must rise from the ball's equator, without a gap, with the
     // ball's radius and at least its radius high: it then holds the upper half.
-    const Point2& low = s.y <= e.y ? s : e;
-    const Point2& high = s.y <= e.y ? e : s;
+    const ContourPoint2& low = s.y <= e.y ? s : e;
+    const ContourPoint2& high = s.y <= e.y ? e : s;
     const double t = m_intersector->GetBaseTolerance();
     if ((low - m_lastEnd).Length() >= SI::kChainGap || std::fabs(radius - m_ball.m_r) > t ||
         std::fabs(low.x - m_lastEnd.x) > t || high.y - low.y < m_ball.m_r - t)
@@ -219,7 +218,7 @@ void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::UseCapsuleBelo
 
 template <class Intersector>
 void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::AddChained(
-    SI::Solid::qvvSweeper* sweeper, const Point2& p, const Point2& q)
+    SI::Solid::qvvSweeper* sweeper, const ContourPoint2& p, const ContourPoint2& q)
 {
     std::unique_ptr<SI::Solid::qvvSweeper> owned(sweeper);
     if (m_last != nullptr)
@@ -250,11 +249,11 @@ template <class Intersector>
 void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::Visit(
     const cadcam::qv2dArc<double>& arc)
 {
-    const Point2 c = ToPoint(arc.GetCenter());
+    const ContourPoint2 c = ToPoint(arc.GetCenter());
     const double r = arc.GetRadius();
     const double w = arc.GetSweepAngle();
-    const Point2 s = ToPoint(arc.GetStartPoint());
-    const Point2 e = ToPoint(arc.GetEndPoint());
+    const ContourPoint2 s = ToPoint(arc.GetStartPoint());
+    const ContourPoint2 e = ToPoint(arc.GetEndPoint());
     const double zmin = std::min(s.y, e.y);
     const double zmax = std::max(s.y, e.y);
     const double bottom = c.y - r;
@@ -280,7 +279,7 @@ void qvvToolPartContourToSISweepers<Intersector>::SweeperCreator::Visit(
         const qvvSphereSweeperParams p{static_cast<float>(r), static_cast<float>(zmin),
                                        static_cast<float>(r), static_cast<float>(c.y)};
         AddChained(SweeperFactoryCalls<Intersector>::Sphere(p, *m_intersector), s,
-                   Point2(c.x + r, c.y));
+                   ContourPoint2(c.x + r, c.y));
         m_ball = Ball{true, p.r, p.distToTip, p.height, p.centerheight};
         const cadcam::qv2dArc<double> rest(
             misc::qvAutoPointer<cadcam::qv2dPoint<double>>(new cadcam::qv2dPoint<double>(c.x, c.y)),

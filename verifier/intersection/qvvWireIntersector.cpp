@@ -76,7 +76,7 @@ int32_t CountOf(double value, bool& clamped)
     return static_cast<int32_t>(value);
 }
 
-double Distance(const Point& a, const Point& b)
+double WireDistance(const Point& a, const Point& b)
 {
     const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -214,7 +214,7 @@ BuildPolygon(SI::FaceScanning::qvvLineSegment* lines, const Point2* corners, int
 qvvWireIntersector::Piece::Piece(const Point& a, const Point& b) : m_a(a), m_b(b)
 {
     const Point d = b - a;
-    m_length = static_cast<float>(Distance(a, b));
+    m_length = static_cast<float>(WireDistance(a, b));
     m_direction = m_length > 0.0f ? d * (1.0f / m_length) : Point(0.0f, 0.0f, 0.0f);
 }
 
@@ -281,8 +281,8 @@ qvvWireStepCounts qvvWireIntersector::ComputeStepCounts(const Piece& s, const Pi
                                                         float maximalStepLength, float maxStepAngle)
 {
     qvvWireStepCounts counts;
-    const double d1 = Distance(s.m_a, e.m_a);
-    const double d2 = Distance(s.m_b, e.m_b);
+    const double d1 = WireDistance(s.m_a, e.m_a);
+    const double d2 = WireDistance(s.m_b, e.m_b);
     const double meanTravel = (d1 + d2) / 2.0;
     const double smallestTravel = std::min(d1, d2);
     const float dot = s.m_direction.Dot(e.m_direction);
@@ -519,8 +519,8 @@ void qvvWireIntersector::ScanPatch(Scanner& scanner, const Point corners[4])
         const Point& a = corners[face[0]];
         const Point& b = corners[face[1]];
         const Point& c = corners[face[2]];
-        if (Distance(a, b) <= kDegenerateEdge || Distance(b, c) <= kDegenerateEdge ||
-            Distance(c, a) <= kDegenerateEdge)
+        if (WireDistance(a, b) <= kDegenerateEdge || WireDistance(b, c) <= kDegenerateEdge ||
+            WireDistance(c, a) <= kDegenerateEdge)
             continue;
         Point normal = (b - a).Cross(c - a);
         const float cross2 = normal.Dot(normal);

@@ -5,6 +5,7 @@
 #include "verifier/util/qvvEngineDebug.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Verifier
@@ -25,6 +26,89 @@ const GLvoid* BufferOffset(size_t bytes)
 {
     return reinterpret_cast<const GLvoid*>(bytes);
 }
+
+// Unit normals stay unit under a modelview whose linear part is a rotation;
+// under one that scales uniformly rescaling them is enough.
+enum class NormalScaling
+{
+    None,
+    Uniform,
+    General
+};
+
+NormalScaling ModelViewNormalScaling(const double m[16])
+{
+    constexpr double kTolerance = 1e-6;
+    double length[3];
+    for (int c = 0; c < 3; ++c)
+        length[c] = m[4 * c] * m[4 * c] + m[4 * c + 1] * m[4 * c + 1] + m[4 * c + 2] * m[4 * c + 2];
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+        {
+            const double dot =
+                m[4 * a] * m[4 * b] + m[4 * a + 1] * m[4 * b + 1] + m[4 * a + 2] * m[4 * b + 2];
+            if (!(std::fabs(dot) <= kTolerance * length[0]))
+                return NormalScaling::General;
+        }
+    if (!(std::fabs(length[1] - length[0]) <= kTolerance * length[0]) ||
+        !(std::fabs(length[2] - length[0]) <= kTolerance * length[0]))
+        return NormalScaling::General;
+    return std::fabs(length[0] - 1.0) <= kTolerance ? NormalScaling::None : NormalScaling::Uniform;
+}
+
+// The lighting state that gives the same picture with less vertex work,
+// put back when the draw ends.
+class LeanLighting
+{
+public:
+    explicit LeanLighting(const platform::gl::GLApi& gl) : m_gl(gl)
+    {
+        // Culled back faces never show their back colour.
+        GLint cullMode = GL_BACK;
+        m_gl.GetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+        GLboolean twoSide = GL_FALSE;
+        m_gl.GetBooleanv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
+        if (twoSide && m_gl.IsEnabled(GL_CULL_FACE) && cullMode == GL_BACK)
+        {
+            m_twoSide = true;
+            m_gl.LightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+        }
+        m_normalize = m_gl.IsEnabled(GL_NORMALIZE) != GL_FALSE;
+        if (!m_normalize)
+            return;
+        double modelView[16];
+        m_gl.GetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        const NormalScaling scaling = ModelViewNormalScaling(modelView);
+        if (scaling == NormalScaling::General)
+        {
+            m_normalize = false;
+            return;
+        }
+        m_gl.Disable(GL_NORMALIZE);
+        if (scaling == NormalScaling::Uniform && !m_gl.IsEnabled(GL_RESCALE_NORMAL))
+        {
+            m_rescale = true;
+            m_gl.Enable(GL_RESCALE_NORMAL);
+        }
+    }
+    ~LeanLighting()
+    {
+        if (m_twoSide)
+            m_gl.LightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+        if (m_normalize)
+            m_gl.Enable(GL_NORMALIZE);
+        if (m_rescale)
+            m_gl.Disable(GL_RESCALE_NORMAL);
+    }
+    LeanLighting(const LeanLighting&) = delete;
+    LeanLighting& operator=(const LeanLighting&) = delete;
+
+private:
+    const platform::gl::GLApi& m_gl;
+    bool m_twoSide = false;
+    bool m_normalize = false;
+    bool m_rescale = false;
+};
 
 } // namespace
 
@@ -175,6 +259,7 @@ void qvvBlockBuffers::DrawBlockBuffers() const
     const bool shaded = colourMask[0] || colourMask[1] || colourMask[2] || colourMask[3];
     if (!shaded)
         gl.Disable(GL_LIGHTING);
+    const LeanLighting lean(gl);
 
     const int32_t count = static_cast<int32_t>(m_indexCounts.size());
     for (int32_t b = 0; b < count; ++b)

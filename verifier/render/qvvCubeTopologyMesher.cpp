@@ -22,7 +22,7 @@ namespace Verifier
 namespace
 {
 
-typedef Korbel::Vector<float, 3> Vector3;
+typedef Korbel::Vector<float, 3> MesherVector3;
 
 // Two boundaries on one cube edge closer than this in every coordinate
 // cancel (world units).
@@ -48,17 +48,17 @@ int Axis(int view, int k)
     return (view + k) % 3;
 }
 
-Vector3 UnitNormal(const qvvBlockBoundaryPoint& p)
+MesherVector3 UnitNormal(const qvvBlockBoundaryPoint& p)
 {
-    Vector3 n(p.m_normalX, p.m_normalY, p.m_normalZ);
+    MesherVector3 n(p.m_normalX, p.m_normalY, p.m_normalZ);
     if (n.SquaredLength() == 0.0f)
         throw qvcadcamException(qvcadcamException::NULL_VECTOR_NORMALIZE);
     return n.Normalize();
 }
 
-Vector3 Position(const qvvBlockBoundaryPoint& p)
+MesherVector3 Position(const qvvBlockBoundaryPoint& p)
 {
-    return Vector3(p.m_x, p.m_y, p.m_z);
+    return MesherVector3(p.m_x, p.m_y, p.m_z);
 }
 
 Korbel::EdgeVertex::Color ToColor(const qvvColor& c)
@@ -261,8 +261,8 @@ bool qvvCubeTopologyMesher::NeedsRefinement(const Box& box) const
     const bool testNormals = static_cast<int64_t>(box.Size()) > m_normalTestCubeSize;
     bool first = true;
     qvvColor colour;
-    Vector3 p0;
-    Vector3 n0;
+    MesherVector3 p0;
+    MesherVector3 n0;
     float rangeMin[3] = {kRangeStart, kRangeStart, kRangeStart};
     float rangeMax[3] = {-kRangeStart, -kRangeStart, -kRangeStart};
     for (int a = 0; a < 3; ++a)
@@ -298,14 +298,14 @@ bool qvvCubeTopologyMesher::NeedsRefinement(const Box& box) const
                     }
                     if (point.m_color != colour)
                         return true;
-                    Vector3 d = Position(point) - p0;
+                    MesherVector3 d = Position(point) - p0;
                     // A boundary at the same point lies on every plane.
                     if (d.SquaredLength() > 0.0f &&
                         std::fabs(d.Normalize().Dot(n0)) > kPlaneDeviation)
                         return true;
                     if (testNormals)
                     {
-                        const Vector3 n = UnitNormal(point);
+                        const MesherVector3 n = UnitNormal(point);
                         for (int k = 0; k < 3; ++k)
                         {
                             rangeMin[k] = std::min(rangeMin[k], n[k]);
@@ -488,7 +488,7 @@ int qvvCubeTopologyMesher::InsertFeatureVertices(Korbel::Cycle& cycle) const
         if (a.m_edge != Korbel::kNoCubeEdge && b.m_edge != Korbel::kNoCubeEdge)
         {
             const int face = Korbel::CubeTopology::CommonFace(a.m_edge, b.m_edge);
-            Vector3 point;
+            MesherVector3 point;
             const int result = topology.FeaturePoint(cycle.m_box, face, a, b, point);
             if (result == 3)
             {
@@ -536,8 +536,9 @@ Korbel::AABoundingBox<float, 3> qvvCubeTopologyMesher::WorldBox(const Box& box) 
 {
     const uint32_t* o = box.m_origin;
     const uint32_t* e = box.m_extent;
-    const Vector3 lo(ToWorld(0, o[0]), ToWorld(1, o[1]), ToWorld(2, o[2]));
-    const Vector3 hi(ToWorld(0, o[0] + e[0]), ToWorld(1, o[1] + e[1]), ToWorld(2, o[2] + e[2]));
+    const MesherVector3 lo(ToWorld(0, o[0]), ToWorld(1, o[1]), ToWorld(2, o[2]));
+    const MesherVector3 hi(ToWorld(0, o[0] + e[0]), ToWorld(1, o[1] + e[1]),
+                           ToWorld(2, o[2] + e[2]));
     return Korbel::AABoundingBox<float, 3>(lo, hi);
 }
 

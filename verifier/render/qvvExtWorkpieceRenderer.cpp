@@ -103,8 +103,20 @@ void qvvExtWorkpieceRenderer::DrawBlock(qvvWorkpiece& workpiece, const float* or
     {
     case DUMP_SURFACE:
     {
+        if (m_currentBlock >= 0)
+        {
+            if (static_cast<size_t>(m_currentBlock) >= m_blockStrides.size())
+                m_blockStrides.resize(static_cast<size_t>(m_currentBlock) + 1, 0);
+            m_blockStrides[static_cast<size_t>(m_currentBlock)] = m_nailStride;
+        }
         qvvBeginEndGuard batch(GL_TRIANGLES);
-        m_sweep.Run(*field, m_x0, m_x1, m_y0, m_y1, m_x1 - 1.0f, m_y1 - 1.0f, *this);
+        if (m_nailStride > 1)
+            m_sweep.Run(*field,
+                        qvvMarchingSegmentsSweep::StrideNodes(*field, 0, m_x0, m_x1, m_nailStride),
+                        qvvMarchingSegmentsSweep::StrideNodes(*field, 1, m_y0, m_y1, m_nailStride),
+                        m_x1 - 1.0f, m_y1 - 1.0f, *this);
+        else
+            m_sweep.Run(*field, m_x0, m_x1, m_y0, m_y1, m_x1 - 1.0f, m_y1 - 1.0f, *this);
         break;
     }
     case DUMP_SEGMENT_QUADS:

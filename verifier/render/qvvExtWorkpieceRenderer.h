@@ -4,6 +4,7 @@
 #include "verifier/workpiece/qvvWorkpieceRenderer.h"
 
 #include <cstdint>
+#include <vector>
 
 class qvvEngineDebug;
 
@@ -26,6 +27,7 @@ public:
     static constexpr float kSmoothNormalZ = 0.23f;
     // Width of the debug quads, in lengths of the workpiece tolerance.
     static constexpr float kSegmentQuadWidth = 10.0f;
+    static constexpr int kMaxNailStride = 16;
 
     qvvExtWorkpieceRenderer();
     ~qvvExtWorkpieceRenderer() override;
@@ -36,6 +38,24 @@ public:
     // at most the nail counts.
     void DrawBlock(qvvWorkpiece& workpiece, const float* origin, const float* scale, int x0, int x1,
                    int y0, int y1) override;
+
+    // The surface samples every stride-th nail and the nails that keep its
+    // walls in place (qvvMarchingSegmentsSweep::StrideNodes); 1, the
+    // default, every nail. The output picks the stride from the picture's
+    // pixel size, up to the limit, and names the block it draws next so
+    // that a block drawn at another stride is drawn again.
+    void SetNailStride(int stride) { m_nailStride = stride < 1 ? 1 : stride; }
+    int GetNailStride() const { return m_nailStride; }
+    void SetNailStrideLimit(int limit) { m_nailStrideLimit = limit < 1 ? 1 : limit; }
+    int GetNailStrideLimit() const { return m_nailStrideLimit; }
+    void SetCurrentBlock(int32_t block) { m_currentBlock = block; }
+    // The stride of the block's last surface drawing; 0 before the first.
+    int GetBlockStride(int32_t block) const
+    {
+        return block >= 0 && static_cast<size_t>(block) < m_blockStrides.size()
+                   ? m_blockStrides[static_cast<size_t>(block)]
+                   : 0;
+    }
 
 private:
     void AddSweepTriangle(const Vertex& a, const Vertex& b, const Vertex& c) override;
@@ -55,6 +75,10 @@ private:
     float m_y1;
     // "UseFlatShading", read once per block.
     bool m_flatShading;
+    int m_nailStride = 1;
+    int m_nailStrideLimit = kMaxNailStride;
+    int32_t m_currentBlock = -1;
+    std::vector<int> m_blockStrides;
 };
 
 } // namespace Verifier

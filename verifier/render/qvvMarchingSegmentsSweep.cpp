@@ -12,7 +12,8 @@ namespace Verifier
 namespace
 {
 
-// Corner k of a block at (x + kCornerDx[k], y + kCornerDy[k]).
+// Corner k of a block at the next column where kCornerDx[k] is 1, the next
+// row where kCornerDy[k] is 1.
 const int kCornerDx[4] = {0, 1, 1, 0};
 const int kCornerDy[4] = {0, 0, 1, 1};
 // The corner pairs of the lower-plane edges 0 to 3; the first corner wins
@@ -68,14 +69,33 @@ float qvvMarchingSegmentsSweep::StockFaces::Place(float node) const
 }
 
 qvvMarchingSegmentsSweep::qvvMarchingSegmentsSweep()
-    : m_workpiece(nullptr), m_sink(nullptr), m_wallX(0.0f), m_wallY(0.0f), m_x(0.0f),
-      m_y(0.0f), m_nails{nullptr, nullptr, nullptr, nullptr}, m_count{-1, -1, -1, -1},
+    : m_workpiece(nullptr), m_sink(nullptr), m_wallX(0.0f), m_wallY(0.0f), m_x(0.0f), m_y(0.0f),
+      m_xNext(0.0f),
+      m_yNext(0.0f), m_nails{nullptr, nullptr, nullptr, nullptr}, m_count{-1, -1, -1, -1},
       m_stepParity(true), m_case(0), m_stripFlags{}, m_areaFlags{}
 {
 }
 
 void qvvMarchingSegmentsSweep::Run(const qvvExtFieldWorkpiece& workpiece, float xMin, float xMax,
                                    float yMin, float yMax, float wallX, float wallY,
+                                   qvvMarchingSegmentsSink& sink)
+{
+    std::vector<float> columns;
+    for (float x = xMin; x < xMax; x += 1.0f)
+        columns.push_back(x);
+    std::vector<float> rows;
+    for (float y = yMin; y < yMax; y += 1.0f)
+        rows.push_back(y);
+    if (!columns.empty())
+        columns.push_back(columns.back() + 1.0f);
+    if (!rows.empty())
+        rows.push_back(rows.back() + 1.0f);
+    Run(workpiece, columns, rows, wallX, wallY, sink);
+}
+
+void qvvMarchingSegmentsSweep::Run(const qvvExtFieldWorkpiece& workpiece,
+                                   const std::vector<float>& columns,
+                                   const std::vector<float>& rows, float wallX, float wallY,
                                    qvvMarchingSegmentsSink& sink)
 {
     m_workpiece = &workpiece;
@@ -90,10 +110,10 @@ void qvvMarchingSegmentsSweep::Run(const qvvExtFieldWorkpiece& workpiece, float 
         m_stripFlags[i] = 0;
         m_areaFlags[i] = 0;
     }
-    for (float x = xMin; x < xMax; x += 1.0f)
+    for (size_t i = 0; i + 1 < columns.size(); ++i)
     {
-        for (float y = yMin; y < yMax; y += 1.0f)
-            SweepBlock(x, y);
+        for (size_t j = 0; j + 1 < rows.size(); ++j)
+            SweepBlock(columns[i], columns[i + 1], rows[j], rows[j + 1]);
         SettleAreas();
     }
     for (int i = 0; i < kMergedLayers; ++i)
@@ -107,15 +127,47 @@ void qvvMarchingSegmentsSweep::Run(const qvvExtFieldWorkpiece& workpiece, float 
     m_workpiece = nullptr;
 }
 
-void qvvMarchingSegmentsSweep::SweepBlock(float x, float y)
+std::vector<float> qvvMarchingSegmentsSweep::StrideNodes(const qvvExtFieldWorkpiece& workpiece,
+                                                         int axis, float first, float end,
+                                                         int stride)
 {
-    m_x = x;
-    m_y = y;
+    std::vector<float> nodes;
+    for (float x = first; x < end; x += 1.0f)
+        nodes.push_back(x);
+    if (nodes.empty())
+        return nodes;
+    const float last = nodes.back() + 1.0f;
+    nodes.push_back(last);
+    if (stride <= 1)
+        return nodes;
+    const float count = axis == 0 ? workpiece.GetNailCountX() : workpiece.GetNailCountY();
+    StockFaces faces;
+    faces.SetUp(workpiece.GetGridMargin(), workpiece.GetSize()[axis], count);
+    std::vector<float> kept;
+    kept.reserve(nodes.size() / static_cast<size_t>(stride) + 8);
+    for (const float node : nodes)
+    {
+        const bool keep =
+            node == first || node == last || node == last - 1.0f || node == 0.0f ||
+            node == count - 1.0f || std::fmod(node, static_cast<float>(stride)) == 0.0f ||
+            (faces.m_active && (node == faces.m_lowNode || node == faces.m_lowNode - 1.0f ||
+                                node == faces.m_highNode || node == faces.m_highNode + 1.0f));
+        if (keep)
+            kept.push_back(node);
+    }
+    return kept;
+}
+
+void qvvMarchingSegmentsSweep::SweepBlock(float x0, float x1, float y0, float y1)
+{
+    m_x = x0;
+    m_y = y0;
+    m_xNext = x1;
+    m_yNext = y1;
     int32_t elements = 0;
     for (int k = 0; k < 4; ++k)
     {
-        m_nails[k] = m_workpiece->GetNail(x + static_cast<float>(kCornerDx[k]),
-                                          y + static_cast<float>(kCornerDy[k]));
+        m_nails[k] = m_workpiece->GetNail(kCornerDx[k] != 0 ? x1 : x0, kCornerDy[k] != 0 ? y1 : y0);
         m_count[k] = -1;
         if (m_nails[k] != nullptr && !m_nails[k]->empty())
         {
@@ -212,8 +264,8 @@ void qvvMarchingSegmentsSweep::MakeCornerVertex(int k, const qvvSurfaceElement& 
                                                 Vertex& vertex) const
 {
     vertex.m_data = element.m_data;
-    vertex.x = m_facesX.Place(m_x + static_cast<float>(kCornerDx[k]));
-    vertex.y = m_facesY.Place(m_y + static_cast<float>(kCornerDy[k]));
+    vertex.x = m_facesX.Place(kCornerDx[k] != 0 ? m_xNext : m_x);
+    vertex.y = m_facesY.Place(kCornerDy[k] != 0 ? m_yNext : m_y);
     vertex.z = element.m_height;
 }
 

@@ -4,6 +4,7 @@
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Verifier
 {
@@ -47,6 +48,18 @@ public:
     // a side wall at the field border and gets value -1 on its vertices.
     void Run(const qvvExtFieldWorkpiece& workpiece, float xMin, float xMax, float yMin, float yMax,
              float wallX, float wallY, qvvMarchingSegmentsSink& sink);
+    // The blocks between consecutive nodes of the ascending nail columns
+    // and rows: a coarser grid of the same field when nodes are left out.
+    void Run(const qvvExtFieldWorkpiece& workpiece, const std::vector<float>& columns,
+             const std::vector<float>& rows, float wallX, float wallY,
+             qvvMarchingSegmentsSink& sink);
+    // The nodes of the blocks with origins first <= x < end, one nail apart:
+    // every stride-th nail (counted from 0) and those a stride leaving them
+    // out would change: the ends, the nail before the end (a wall there),
+    // the field's first and last nails and the outermost nails of the
+    // stock's faces with their outer neighbours. All nodes for stride 1.
+    static std::vector<float> StrideNodes(const qvvExtFieldWorkpiece& workpiece, int axis,
+                                          float first, float end, int stride);
 
 private:
     struct Slot
@@ -70,7 +83,7 @@ private:
         float Place(float node) const;
     };
 
-    void SweepBlock(float x, float y);
+    void SweepBlock(float x0, float x1, float y0, float y1);
     void AdvanceCorners();
     // Whether corner k is at an element of its nail, and that element.
     bool HasCurrent(int k) const;
@@ -94,9 +107,11 @@ private:
     float m_wallY;
     StockFaces m_facesX;
     StockFaces m_facesY;
-    // Origin of the current block.
+    // Nail columns and rows of the current block's corners.
     float m_x;
     float m_y;
+    float m_xNext;
+    float m_yNext;
     const qvvSurfaceElementList* m_nails[4];
     // Index of each corner's current element; the element count before the
     // first step, negative once the nail is used up (or missing).

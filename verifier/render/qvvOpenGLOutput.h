@@ -11,6 +11,7 @@
 namespace Verifier
 {
 
+class qvvExtWorkpieceRenderer;
 class qvvSimpleTriangulator;
 class qvvText;
 
@@ -53,12 +54,20 @@ public:
     void DrawWorkpieceByKind(const WorkpieceDrawRequest& request);
     // One display list per render block, rebuilt only while the block is
     // marked changed; a block whose drawing throws stays marked, list-less.
-    // The height field's nail stride for this picture; blocks built at
-    // another stride are marked changed.
+    // The nail stride of the height field's or the extended field's
+    // renderer for this picture; blocks built at another stride are marked
+    // changed.
     void ChooseHeightFieldStride(qvvSimpleTriangulator& renderer,
                                  std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
                                  qvvWorkpiece& workpiece, const float origin[3],
                                  const float step[3]);
+    void ChooseExtFieldStride(qvvExtWorkpieceRenderer& renderer,
+                              std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
+                              qvvWorkpiece& workpiece, const float origin[3], const float step[3]);
+    // The largest stride up to the limit at which a run of nails of the
+    // workpiece's grid spans at most a pixel of the current viewport.
+    int ChoosePictureNailStride(qvvWorkpiece& workpiece, const float origin[3], const float step[3],
+                                int limit) const;
     void DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
                               qvvWorkpiece& workpiece, const float origin[3], const float step[3],
                               qvVeskanVerifierProgressHandler* progress);
@@ -67,6 +76,11 @@ public:
     void DrawSectionCap(qvvWorkpiece& workpiece, const qvvSectionPlane& plane);
     // The first clip plane not enabled (GL_CLIP_PLANE0 + i).
     uint32_t AllocateClipPlane() const;
+    // Whether the eye (the centre of an orthographic or perspective
+    // projection, column-major matrices) lies strictly on the side of the
+    // world plane a x + b y + c z + d > 0; false for any other projection.
+    static bool IsEyeOnPlaneSide(const double modelView[16], const double projection[16],
+                                 const double plane[4]);
 
     void DrawPointLabel(const Point& point, const Point& direction, float pixels,
                         const std::string& text) override;

@@ -3,6 +3,7 @@
 #include "platform/qvGL.h"
 #include "verifier/render/qvv3OrthoWorkpieceRendererKR.h"
 #include "verifier/render/qvvExtFieldRenderManager.h"
+#include "verifier/render/qvvExtWorkpieceRenderer.h"
 #include "verifier/render/qvvOpenGLOutput.h"
 #include "verifier/render/qvvParallelFor.h"
 #include "verifier/render/qvvRotationalFieldRenderer.h"
@@ -26,14 +27,14 @@ namespace
 
 typedef cadcam::qvTPoint3d<float> Vector;
 
-const GLbitfield kAllAttributes = 0xFFFFF;
+const GLbitfield kPassAllAttributes = 0xFFFFF;
 const GLenum kNoPlane = 0;
 // Blocks per thread whose meshes are built side by side before the run is
 // drawn: the meshes of a whole field would double its buffers in memory.
 constexpr size_t kPreparedBlocksPerThread = 16;
 
 // Throws qvcadcamException 2189 for a zero vector.
-Vector Unit(const Vector& v)
+Vector UnitOfPass(const Vector& v)
 {
     const cadcam::qv3dPoint<float> unit = cadcam::qv3dPoint<float>(v).GetNormalized();
     return Vector(unit.GetX(), unit.GetY(), unit.GetZ());
@@ -136,7 +137,66 @@ void GridOf(const qvvWorkpiece& workpiece, float origin[3], float step[3])
     step[2] = 1.0f;
 }
 
+// x with m x = b for the column-major 4 x 4 matrix m; false when singular.
+bool Solve4(const double m[16], const double b[4], double x[4])
+{
+    double a[4][5];
+    for (int r = 0; r < 4; ++r)
+    {
+        for (int c = 0; c < 4; ++c)
+            a[r][c] = m[c * 4 + r];
+        a[r][4] = b[r];
+    }
+    for (int c = 0; c < 4; ++c)
+    {
+        int pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+                pivot = r;
+        if (!(std::fabs(a[pivot][c]) > 1e-300))
+            return false;
+        for (int k = 0; k < 5; ++k)
+            std::swap(a[c][k], a[pivot][k]);
+        for (int r = 0; r < 4; ++r)
+        {
+            if (r == c)
+                continue;
+            const double f = a[r][c] / a[c][c];
+            for (int k = c; k < 5; ++k)
+                a[r][k] -= f * a[c][k];
+        }
+    }
+    for (int r = 0; r < 4; ++r)
+        x[r] = a[r][4] / a[r][r];
+    return true;
+}
+
 } // namespace
+
+bool qvvOpenGLOutput::IsEyeOnPlaneSide(const double modelView[16], const double projection[16],
+                                       const double plane[4])
+{
+    // The centre of projection in eye space: the origin of a perspective,
+    // the point at infinity towards the viewer of an orthographic view.
+    double eye[4] = {0.0, 0.0, 0.0, 0.0};
+    if (projection[3] != 0.0 || projection[7] != 0.0)
+        return false;
+    if (projection[11] == 0.0 && projection[15] != 0.0 && projection[10] != 0.0)
+        eye[2] = projection[10] * projection[15] < 0.0 ? 1.0 : -1.0;
+    else if (projection[15] == 0.0 && projection[11] != 0.0)
+        eye[3] = 1.0;
+    else
+        return false;
+    double world[4];
+    if (!Solve4(modelView, eye, world))
+        return false;
+    if (world[3] < 0.0)
+        for (double& v : world)
+            v = -v;
+    const double side =
+        plane[0] * world[0] + plane[1] * world[1] + plane[2] * world[2] + plane[3] * world[3];
+    return std::isfinite(side) && side > 0.0;
+}
 
 float ProjectPointOntoPlane(const Vector& p, const Vector& n, const Vector& q, Vector& out)
 {
@@ -166,7 +226,7 @@ bool qvvOpenGLOutput::DrawWorkpiece(const misc::qvAutoPointer<qvvWorkpiece>& wor
                                     qvVeskanVerifierProgressHandler* progress)
 {
     const platform::gl::GLApi& gl = platform::gl::Api();
-    qvvAttribGuard attributes(kAllAttributes);
+    qvvAttribGuard attributes(kPassAllAttributes);
     CaptureMatrices();
     gl.ColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     gl.Enable(GL_LIGHTING);
@@ -233,10 +293,8 @@ void qvvOpenGLOutput::DrawWorkpieceByKind(const WorkpieceDrawRequest& request)
     DrawRenderSubVolumes(*blocks, workpiece, origin, step, request.m_progress);
 }
 
-void qvvOpenGLOutput::ChooseHeightFieldStride(qvvSimpleTriangulator& renderer,
-                                              std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
-                                              qvvWorkpiece& workpiece, const float origin[3],
-                                              const float step[3])
+int qvvOpenGLOutput::ChoosePictureNailStride(qvvWorkpiece& workpiece, const float origin[3],
+                                             const float step[3], int limit) const
 {
     GLint viewport[4] = {0, 0, 0, 0};
     platform::gl::Api().GetIntegerv(GL_VIEWPORT, viewport);
@@ -244,18 +302,49 @@ void qvvOpenGLOutput::ChooseHeightFieldStride(qvvSimpleTriangulator& renderer,
     const float low[3] = {0.0f, 0.0f, 0.0f};
     const float high[3] = {workpiece.GetNailCountX() - 1.0f, workpiece.GetNailCountY() - 1.0f,
                            workpiece.GetSize()[2]};
-    const int stride = std::min(renderer.GetNailStrideLimit(),
-                                qvvSimpleTriangulator::ChooseNailStride(
-                                    m_modelView, m_projection, window, origin, step, low, high));
+    return std::min(limit, qvvSimpleTriangulator::ChooseNailStride(
+                               m_modelView, m_projection, window, origin, step, low, high));
+}
+
+namespace
+{
+
+// The renderer's stride for the picture. A block built at another stride
+// no longer fits the picture (too coarse) or its neighbours (their common
+// edges would not meet): it is marked changed.
+template <class Renderer>
+void ApplyNailStride(Renderer& renderer, std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
+                     int stride)
+{
     renderer.SetNailStride(stride);
-    // A block built at another stride no longer fits the picture (too
-    // coarse) or its neighbours (their common edges would not meet).
     for (size_t b = 0; b < subVolumes.size(); ++b)
     {
         const int built = renderer.GetBlockStride(static_cast<int32_t>(b));
         if (subVolumes[b].m_changed == 0 && built != 0 && built != stride)
             subVolumes[b].m_changed = 1;
     }
+}
+
+} // namespace
+
+void qvvOpenGLOutput::ChooseHeightFieldStride(qvvSimpleTriangulator& renderer,
+                                              std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
+                                              qvvWorkpiece& workpiece, const float origin[3],
+                                              const float step[3])
+{
+    ApplyNailStride(
+        renderer, subVolumes,
+        ChoosePictureNailStride(workpiece, origin, step, renderer.GetNailStrideLimit()));
+}
+
+void qvvOpenGLOutput::ChooseExtFieldStride(qvvExtWorkpieceRenderer& renderer,
+                                           std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
+                                           qvvWorkpiece& workpiece, const float origin[3],
+                                           const float step[3])
+{
+    ApplyNailStride(
+        renderer, subVolumes,
+        ChoosePictureNailStride(workpiece, origin, step, renderer.GetNailStrideLimit()));
 }
 
 void qvvOpenGLOutput::DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>& subVolumes,
@@ -278,6 +367,9 @@ void qvvOpenGLOutput::DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>
         if (heightField->GetBlockBuffers().AreBuffersSupported())
             ChooseHeightFieldStride(*heightField, subVolumes, workpiece, origin, step);
     }
+    qvvExtWorkpieceRenderer* extField = dynamic_cast<qvvExtWorkpieceRenderer*>(&renderer);
+    if (extField != nullptr)
+        ChooseExtFieldStride(*extField, subVolumes, workpiece, origin, step);
     const std::shared_ptr<const qvvEngineDebug> debug = qvvEngineDebug::GetInstance();
     // Asked only once a block is drawn again.
     int deviationScheme = -1;
@@ -325,6 +417,8 @@ void qvvOpenGLOutput::DrawRenderSubVolumes(std::vector<qvvOpenGLRenderSubVolume>
         qvvOpenGLRenderSubVolume& block = subVolumes[i];
         if (heightField != nullptr)
             heightField->SetCurrentBlock(static_cast<int32_t>(i));
+        if (extField != nullptr)
+            extField->SetCurrentBlock(static_cast<int32_t>(i));
         bool fresh = false;
         if (block.m_changed != 0)
         {
@@ -392,7 +486,7 @@ void qvvOpenGLOutput::DrawSectionedWorkpiece(const WorkpieceDrawRequest& request
 
     const platform::gl::GLApi& gl = platform::gl::Api();
     // Every clip plane of the pass goes with this push.
-    qvvAttribGuard attributes(kAllAttributes);
+    qvvAttribGuard attributes(kPassAllAttributes);
     float o[3];
     float s[3];
     GridOf(workpiece, o, s);
@@ -404,9 +498,9 @@ void qvvOpenGLOutput::DrawSectionedWorkpiece(const WorkpieceDrawRequest& request
     GLenum F = kNoPlane;
     if (A)
     {
-        const Vector nP = Unit(NormalOf(settings.m_primary));
+        const Vector nP = UnitOfPass(NormalOf(settings.m_primary));
         const float dP = settings.m_primary.GetShift() + kSectionShiftBias;
-        const Vector nS = Unit(NormalOf(settings.m_secondary));
+        const Vector nS = UnitOfPass(NormalOf(settings.m_secondary));
         const float dS = settings.m_secondary.GetShift() + kSectionShiftBias;
         // A plane counts as taken once enabled: each is enabled at once.
         m = AllocateClipPlane();
@@ -441,7 +535,26 @@ void qvvOpenGLOutput::DrawSectionedWorkpiece(const WorkpieceDrawRequest& request
     const bool clipBySecondary = B && !W;
 
     const bool cullWhenCapping = settings.capSections;
-    if (cap)
+    // Seen from above its bottom plane, a workpiece without sections hides
+    // all of its bottom cap behind its own surface: counting the stencil
+    // parity would draw the whole surface once more for nothing.
+    const double bottom[4] = {0.0, 0.0, 1.0, -double(o[2]) - double(kBottomClipLift)};
+    bool bottomHidden = false;
+    if (cap && !A)
+    {
+        double modelView[16];
+        double projection[16];
+        gl.GetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        gl.GetDoublev(GL_PROJECTION_MATRIX, projection);
+        bottomHidden = IsEyeOnPlaneSide(modelView, projection, bottom);
+    }
+    if (bottomHidden)
+    {
+        F = AllocateClipPlane();
+        SetPlane(F, Vector(0.0f, 0.0f, 1.0f), -o[2] - kBottomClipLift);
+        Enable(F);
+    }
+    else if (cap)
     {
         F = AllocateClipPlane();
         SetPlane(F, Vector(0.0f, 0.0f, 1.0f), -o[2] - kBottomClipLift);
@@ -528,7 +641,7 @@ void qvvOpenGLOutput::DrawSectionCap(qvvWorkpiece& workpiece, const qvvSectionPl
 {
     if (!plane.m_enabled)
         return;
-    const Vector n = Unit(NormalOf(plane));
+    const Vector n = UnitOfPass(NormalOf(plane));
     const Vector m = -n;
     const float shift = plane.GetShift();
     const float* minimum = workpiece.GetOrigin();
@@ -541,7 +654,7 @@ void qvvOpenGLOutput::DrawSectionCap(qvvWorkpiece& workpiece, const qvvSectionPl
     Vector r(0.0f, 0.0f, 1.0f);
     if (1.0f - std::fabs(m * r) < kCapAxisTolerance)
         r = Vector(1.0f, 0.0f, 0.0f);
-    const Vector e1 = Unit(m.Cross(r));
+    const Vector e1 = UnitOfPass(m.Cross(r));
     const Vector e2 = m.Cross(e1);
     const Vector corners[4] = {c - e1 * h - e2 * h, c + e1 * h - e2 * h, c + e1 * h + e2 * h,
                                c - e1 * h + e2 * h};

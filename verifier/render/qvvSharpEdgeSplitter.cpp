@@ -55,7 +55,7 @@ D3 Cross(const D3& a, const D3& b)
     return D3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-Point PositionOf(const qvvVertexDataPoint& v)
+Point SplitterPositionOf(const qvvVertexDataPoint& v)
 {
     return Point(v.x, v.y, v.z);
 }
@@ -165,8 +165,8 @@ bool SplitTwoSharpEdges(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b
     pieces.emplace_back(a, a1, a2);
     pieces.emplace_back(b, c2, b1);
     pieces.emplace_back(b, c, c2);
-    edgePoints.push_back(PositionOf(a1));
-    edgePoints.push_back(PositionOf(a2));
+    edgePoints.push_back(SplitterPositionOf(a1));
+    edgePoints.push_back(SplitterPositionOf(a2));
     return true;
 }
 
@@ -184,8 +184,9 @@ bool SplitThreeSharpEdges(const qvvVertexDataPoint& a, const qvvVertexDataPoint&
     pieces.emplace_back(b, bC, b1);
     pieces.emplace_back(c, c2, cC);
     pieces.emplace_back(c, cC, c3);
-    const Point corner = PositionOf(aC);
-    for (const Point& crease : {PositionOf(a1), PositionOf(b3), PositionOf(a2)})
+    const Point corner = SplitterPositionOf(aC);
+    for (const Point& crease :
+         {SplitterPositionOf(a1), SplitterPositionOf(b3), SplitterPositionOf(a2)})
     {
         edgePoints.push_back(crease);
         edgePoints.push_back(corner);
@@ -196,8 +197,8 @@ bool SplitThreeSharpEdges(const qvvVertexDataPoint& a, const qvvVertexDataPoint&
 bool CreasePoint(const qvvVertexDataPoint& v, const qvvVertexDataPoint& w, qvvVertexDataPoint& vOut,
                  qvvVertexDataPoint& wOut)
 {
-    const Point pv = PositionOf(v);
-    const Point pw = PositionOf(w);
+    const Point pv = SplitterPositionOf(v);
+    const Point pw = SplitterPositionOf(w);
     Point l0, l1;
     if (IntersectPlanes(pv, NormalOf(v), pw, NormalOf(w), l0, l1) != 2)
         return false;
@@ -217,14 +218,15 @@ bool CornerPoint(const qvvVertexDataPoint& a, const qvvVertexDataPoint& b,
                  qvvVertexDataPoint& cOut)
 {
     Point l0, l1, point;
-    if (IntersectPlanes(PositionOf(b), NormalOf(b), PositionOf(c), NormalOf(c), l0, l1) != 2 ||
-        IntersectLinePlane(l0, l1, PositionOf(a), NormalOf(a), point) != 1)
+    if (IntersectPlanes(SplitterPositionOf(b), NormalOf(b), SplitterPositionOf(c), NormalOf(c), l0,
+                        l1) != 2 ||
+        IntersectLinePlane(l0, l1, SplitterPositionOf(a), NormalOf(a), point) != 1)
         return false;
-    const Point pa = PositionOf(a);
-    const Point m = Midpoint(Midpoint(pa, PositionOf(b)), PositionOf(c));
+    const Point pa = SplitterPositionOf(a);
+    const Point m = Midpoint(Midpoint(pa, SplitterPositionOf(b)), SplitterPositionOf(c));
     Point q;
     const float dist = ProjectPointOnLine(m, l0, l1, q);
-    if (Distance(pa, PositionOf(b)) < dist)
+    if (Distance(pa, SplitterPositionOf(b)) < dist)
         q = m;
     aOut = MovedTo(a, q);
     bOut = MovedTo(b, q);

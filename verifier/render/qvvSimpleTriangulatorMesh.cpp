@@ -35,7 +35,7 @@ const float kCos25 = std::cos(25.0f * kRadiansPerDegree);
 constexpr int kToolPathMoves = 5;
 constexpr int kSlopeTries = 5;
 
-float Dot(const Vector& a, const Vector& b)
+float DotOfMesh(const Vector& a, const Vector& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -58,7 +58,7 @@ bool IsZero(const Vector& v)
 // Unit vector of v; zero stays zero.
 Vector Unit(const Vector& v)
 {
-    const float length = std::sqrt(Dot(v, v));
+    const float length = std::sqrt(DotOfMesh(v, v));
     if (length == 0.0f)
         return Vector(0.0f, 0.0f, 0.0f);
     return Vector(v.x / length, v.y / length, v.z / length);
@@ -134,7 +134,7 @@ qvvBufferVertex qvvSimpleTriangulator::MakeNailVertex(int column, int row) const
     const Point position =
         WorldPoint(static_cast<float>(column), static_cast<float>(row), nail.m_height);
     const Vector n(nail.m_data.m_normalX, nail.m_data.m_normalY, nail.m_data.m_normalZ);
-    const float length = std::sqrt(Dot(n, n));
+    const float length = std::sqrt(DotOfMesh(n, n));
     if (length == 0.0f)
         throw qvcadcamException(qvcadcamException::NULL_VECTOR_NORMALIZE);
     for (int k = 0; k < 3; ++k)
@@ -563,7 +563,7 @@ void qvvSimpleTriangulator::SplitSteepTriangle(const Triangle& triangle,
         g = NailNeighbourhoodSlope(1, column, row);
     }
     g = Unit(g);
-    if (Dot(g, n) < kCos90)
+    if (DotOfMesh(g, n) < kCos90)
         n = Vector(-n.x, -n.y, -n.z);
 
     const qvvColoringMoveList* moves = m_colorSchemes->GetMoveList();
@@ -644,7 +644,7 @@ qvvSimpleTriangulator::ToolMotionNormal(const qvvBufferVertex& lowestCut, const 
     const uint32_t move = moves.GetMoveIndex(position);
     const auto orient = [&](Vector t)
     {
-        if (Dot(t, slope) < kCos90)
+        if (DotOfMesh(t, slope) < kCos90)
             t = Vector(-t.x, -t.y, -t.z);
         return t;
     };
@@ -664,7 +664,7 @@ qvvSimpleTriangulator::ToolMotionNormal(const qvvBufferVertex& lowestCut, const 
             const Vector& nearer =
                 HorizontalDistance(l, start) < HorizontalDistance(l, end) ? start : end;
             const Vector w = HorizontalDirection(l, nearer);
-            if (Dot(w, slope) > kCos25 && Dot(t, slope) < kCos35)
+            if (DotOfMesh(w, slope) > kCos25 && DotOfMesh(t, slope) < kCos35)
                 t = w;
         }
         return t;

@@ -42,7 +42,9 @@ bool IsSerialOnlyEvent(const qvvToolMoveSimulationList::Event& event)
 
 bool IsParallelTool(qvvToolMoveSimulationList& list, const qvvToolMove& move)
 {
-    const misc::qvAutoPointer<qvvTool> tool = list.GetTool(move);
+    const misc::qvAutoPointer<qvvTool>& tool = list.GetToolEntry(move)->m_tool;
+    if (tool.IsNull())
+        misc::ThrowNullPointerAccess();
     const cadcam::qvConstToolPtr& cutter = tool->GetTool();
     if (cutter.IsNull())
         misc::ThrowNullPointerAccess();
@@ -597,13 +599,19 @@ uint32_t FindParallelRunEnd(qvvToolMoveSimulationList& list, uint32_t stop)
         }
     }
 
+    // Runs of moves share one tool entry: it is judged once per run.
+    int32_t checkedTool = -1;
     for (uint32_t index = first; index < end; ++index)
     {
         const qvvToolMove* move = list.GetMove(index);
         if (move == nullptr)
             misc::ThrowNullPointerAccess();
+        const int32_t tool = move->GetParameters().m_toolIndex;
+        if (tool >= 0 && tool == checkedTool)
+            continue;
         if (!IsParallelTool(list, *move))
             return index;
+        checkedTool = tool;
     }
     return end;
 }

@@ -184,10 +184,10 @@ void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t 
             applyEvents(index);
             nextEvent = list.GetNextEventIndex(static_cast<int32_t>(index) + 1);
         }
+        // A new result is reset already.
         if (skip != nullptr && skip->LeftOutByIndex(index))
         {
             results.emplace_back();
-            results.back().Reset();
             continue;
         }
         qvvToolMove* move = list.GetMove(index);
@@ -200,7 +200,6 @@ void IterateOverMoves(qvvToolMoveSimulationList& list, uint32_t first, uint32_t 
             {
                 skip->LeaveOut(*move, *tool, context, interleaving, scratch);
                 results.emplace_back();
-                results.back().Reset();
                 continue;
             }
         }

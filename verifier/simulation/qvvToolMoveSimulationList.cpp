@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvException.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvChunkOperations.h"
@@ -20,11 +21,6 @@ namespace
 
 // A move position may stand this far outside the list.
 constexpr float kMovePositionTolerance = 1e-6f;
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
 
 } // namespace
 

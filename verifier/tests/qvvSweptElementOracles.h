@@ -65,14 +65,31 @@ inline bool LowestOnLine(const ElementShape& s, V3 base, V3 u, double x, double 
     const double reach = s.height + s.r0 + s.r1 + s.R + std::fabs(s.centreOffset) + 1.0;
     double lo = base.z - reach, hi = base.z + reach;
     auto g = [&](double zz) { return ElementViolation(s, base, u, V3{x, y, zz}); };
+    // Golden sections: a step keeps one probe of the last (the ratio's square
+    // is one less the ratio), so it costs one evaluation. 44 steps close the
+    // bracket to 0.618^44 < 1e-9 of the reach, below (2/3)^50 of thirds-steps.
+    const double golden = 0.5 * (std::sqrt(5.0) - 1.0);
     double a = lo, b = hi;
-    for (int k = 0; k < 50; ++k)
+    double m1 = b - golden * (b - a), m2 = a + golden * (b - a);
+    double g1 = g(m1), g2 = g(m2);
+    for (int step = 0; step < 44; ++step)
     {
-        const double m1 = a + (b - a) / 3, m2 = b - (b - a) / 3;
-        if (g(m1) <= g(m2))
+        if (g1 <= g2)
+        {
             b = m2;
+            m2 = m1;
+            g2 = g1;
+            m1 = b - golden * (b - a);
+            g1 = g(m1);
+        }
         else
+        {
             a = m1;
+            m1 = m2;
+            g1 = g2;
+            m2 = a + golden * (b - a);
+            g2 = g(m2);
+        }
     }
     double inside = 0.5 * (a + b);
     if (g(inside) > 1e-12)

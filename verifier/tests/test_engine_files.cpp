@@ -308,6 +308,13 @@ TEST_F(EngineFiles, LoadRefusesBadFilesBeforeItChangesAnything)
          "[VerifierParameter]\nVersion=1.10\nPrecision=inf\nShowTarget=true\n", kCorrupt},
         {"nan precision", "[VerifierParameter]\nVersion=1.10\nPrecision=nan\nShowTarget=true\n",
          kCorrupt},
+        // Wholly a number or none: no leading part is taken.
+        {"precision with a unit",
+         "[VerifierParameter]\nVersion=1.10\nPrecision=0.5mm\nShowTarget=true\n", kCorrupt},
+        {"precision with two points",
+         "[VerifierParameter]\nVersion=1.10\nPrecision=0.5.1\nShowTarget=true\n", kCorrupt},
+        {"precision beyond a float",
+         "[VerifierParameter]\nVersion=1.10\nPrecision=1e39\nShowTarget=true\n", kCorrupt},
         {"unknown model",
          "[VerifierParameter]\nVersion=1.10\nWorkPieceRepresentation=QVV_FM_VOXELS\n"
          "ShowTarget=true\n",
@@ -490,6 +497,17 @@ TEST_F(EngineLoad, MeshColorValues)
          unchanged},
         {"1,x,3,4", "MeshColor corrupt in simulation file. Conversion from string to value failed.",
          unchanged},
+        // A channel is wholly an integer: neither a leading part nor a real.
+        {"1,2x,3,4",
+         "MeshColor corrupt in simulation file. Conversion from string to value failed.",
+         unchanged},
+        {"1,2.5,3,4",
+         "MeshColor corrupt in simulation file. Conversion from string to value failed.",
+         unchanged},
+        {"1,2,3,99999999999",
+         "MeshColor corrupt in simulation file. Conversion from string to value failed.",
+         unchanged},
+        {" 10, 20 ,30,40", nullptr, qvvColor(uint8_t(10), uint8_t(20), uint8_t(30), uint8_t(40))},
     };
     for (const Case& c : cases)
     {
@@ -505,16 +523,40 @@ TEST_F(EngineLoad, MeshColorValues)
     }
 }
 
+// Moves that do not load are reported, the list emptied, and the stock still
+// loads: a move list that does not read, or a move id that is not wholly a
+// number, whose leading part would place the simulation at a move the user
+// never saved.
 TEST_F(EngineLoad, CorruptMovesAreReportedAndTheLoadGoesOn)
 {
     const std::string ini = SaveSample("moves.ini");
-    qvtest::WriteFileBytes(File("moves.mov"), "not a move list");
-    FilesEngine engine;
-    FillMoveList(engine.GetSimulationList(), 4);
-    const std::string output = qvvtest::OutputOf([&] { engine.LoadSimulation(ini); });
-    EXPECT_EQ("ERROR: Can't load moves.\n", output);
-    EXPECT_EQ(0u, engine.GetSimulationList().GetMoveCount());
-    EXPECT_EQ(m_savedStock, engine.StockBytes());
+    const std::string moves = qvtest::ReadFileBytes(File("moves.mov"));
+    const std::string savedId = IniValue(ini, "MoveID");
+    const struct
+    {
+        const char* moveList; // nullptr: the saved one
+        const char* moveId;   // nullptr: the saved one
+    } cases[] = {
+        {"not a move list", nullptr},
+        {nullptr, "7x"},
+        {nullptr, "7.0.0"},
+        {nullptr, "nan"},
+        {nullptr, "inf"},
+        {nullptr, "1e999"},
+        {nullptr, "abc"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.moveList ? c.moveList : c.moveId);
+        qvtest::WriteFileBytes(File("moves.mov"), c.moveList ? c.moveList : moves);
+        SetIniValue(ini, "MoveID", c.moveId ? c.moveId : savedId);
+        FilesEngine engine;
+        FillMoveList(engine.GetSimulationList(), 4);
+        const std::string output = qvvtest::OutputOf([&] { engine.LoadSimulation(ini); });
+        EXPECT_EQ("ERROR: Can't load moves.\n", output);
+        EXPECT_EQ(0u, engine.GetSimulationList().GetMoveCount());
+        EXPECT_EQ(m_savedStock, engine.StockBytes());
+    }
 }
 
 TEST_F(EngineLoad, MoveIdComesFromMoveIdElseMoveNumber)

@@ -13,9 +13,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test_field_comparer
@@ -425,7 +427,8 @@ TEST(FieldComparerDeviations, ComputesOnlyUnsetNails)
 // A cancelled calculation fails with the comparers' texts and stays not
 // calculated; the next one completes the nails it left. Only the calling
 // (master) thread talks to the handler: alone it computes exactly the nails
-// before the cancel; in a team the cancel comes when it takes part at all.
+// before the cancel; in a team every nail is still reported and the cancel
+// still comes, at the latest after the join.
 TEST(FieldComparerDeviations, CancellationAndTheNextCalculation)
 {
     qvvtest::ScopedDebugSettings settings("[DebugEngine]\nShowDebugMessages=1\n");
@@ -461,42 +464,110 @@ TEST(FieldComparerDeviations, CancellationAndTheNextCalculation)
         const std::string error =
             ErrorText([&] { comparison.Comparer().CalculateDeviations(&cancelling); });
         EXPECT_EQ(nails, cancelling.m_range);
+        EXPECT_EQ(nails, cancelling.m_steps) << "every nail is reported";
         uint64_t unset = 0;
         for (const qvvSurfaceElement& nail : comparison.stock->GetGrid().GetElements())
             unset += nail.m_data.m_marker == kUnset ? 1 : 0;
+        // A team stops once its master thread hears of the cancel, which
+        // it does not while it has no row: only alone is the count exact.
         if (threads == 1)
         {
-            EXPECT_EQ(nails - cancelAfter, unset);
-            EXPECT_EQ(nails, cancelling.m_steps) << "every nail is reported";
+            EXPECT_EQ(nails - cancelAfter, unset) << "the cancelled calculation went on";
         }
-        if (threads == 1 || cancelling.m_steps >= cancelAfter)
-        {
-            EXPECT_EQ(cancelText, error);
-            EXPECT_TRUE(
-                HasLineWith(capture.Lines(),
-                            "qvvDistToolComparer::CalculateDeviationsOnSurface() - canceled."));
-            EXPECT_FALSE(comparison.Comparer().IsCalculated());
-            EXPECT_GT(unset, 0u) << "the cancelled calculation went on";
+        EXPECT_EQ(cancelText, error);
+        EXPECT_TRUE(HasLineWith(capture.Lines(),
+                                "qvvDistToolComparer::CalculateDeviationsOnSurface() - canceled."));
+        EXPECT_FALSE(comparison.Comparer().IsCalculated());
 
-            std::vector<qvVeskanVerifier::GougeReport> list;
-            EXPECT_EQ(
-                cancelText,
-                ErrorText([&]
-                          { comparison.Comparer().GetGougeReport(-0.01f, list, &cancelling); }));
-        }
+        std::vector<qvVeskanVerifier::GougeReport> list;
+        EXPECT_EQ(
+            cancelText,
+            ErrorText([&] { comparison.Comparer().GetGougeReport(-0.01f, list, &cancelling); }));
 
         qvvtest::StoppingProgress patient(UINT64_MAX);
         comparison.Comparer().CalculateDeviations(&patient);
         EXPECT_TRUE(comparison.Comparer().IsCalculated());
-        EXPECT_LE(patient.m_steps, nails);
-        if (threads == 1)
-        {
-            EXPECT_EQ(nails, patient.m_steps);
-        }
+        EXPECT_EQ(nails, patient.m_steps);
         for (int32_t r = 0; r < ny; ++r)
             for (int32_t c = 0; c < nx; ++c)
                 ASSERT_EQ(reference.Deviation(c, r), comparison.Deviation(c, r))
                     << "nail " << c << ", " << r;
+    }
+}
+
+// A handler that counts the steps and the calls that came from a thread other
+// than the one that made it, and asks to stop once `cancelAfter` steps came.
+class ThreadCheckingProgress : public qvvtest::StoppingProgress
+{
+public:
+    explicit ThreadCheckingProgress(uint64_t cancelAfter) : StoppingProgress(cancelAfter) {}
+    uint32_t Advance(uint32_t steps) override
+    {
+        Check();
+        return StoppingProgress::Advance(steps);
+    }
+    bool IsCanceled() override
+    {
+        Check();
+        return StoppingProgress::IsCanceled();
+    }
+
+    std::atomic<int> m_foreignCalls{0};
+
+private:
+    void Check()
+    {
+        if (std::this_thread::get_id() != m_owner)
+            ++m_foreignCalls;
+    }
+    std::thread::id m_owner = std::this_thread::get_id();
+};
+
+// Fewer rows than threads: the calling thread, the only one that talks to
+// the handler, often gets no row at all. The cancel must reach the caller
+// all the same, and every nail the other threads counted must reach the
+// handler, on the caller's thread.
+TEST(FieldComparerDeviations, TheCancelAndTheCountsReachTheCallerWhateverRowsItGets)
+{
+    const int32_t nx = 300;
+    const int32_t ny = 2;
+    const uint64_t nails = static_cast<uint64_t>(nx) * ny;
+    const int runs = 200;
+    const int threads = 8;
+    const int allThreads = omp_get_max_threads();
+    struct RestoreThreads
+    {
+        int count;
+        ~RestoreThreads() { omp_set_num_threads(count); }
+    } restore{allThreads};
+    omp_set_num_threads(threads);
+
+    for (const uint64_t cancelAfter : {uint64_t(0), uint64_t(UINT64_MAX)})
+    {
+        const bool cancelling = cancelAfter == 0;
+        SCOPED_TRACE(cancelling ? "cancelled from the start" : "never cancelled");
+        int wrong = 0;
+        for (int run = 0; run < runs; ++run)
+        {
+            Comparison comparison(
+                nx, ny, 0.5f, [](int32_t, int32_t) { return 3.0f; },
+                [](int32_t, int32_t) { return 2.0f; });
+            comparison.SetMoveIndex(0.0f);
+            ThreadCheckingProgress progress(cancelAfter);
+            const std::string error =
+                ErrorText([&] { comparison.Comparer().CalculateDeviations(&progress); });
+            const std::string expected =
+                cancelling ? "qvvFieldWorkPieceComparerDistTool::CalculateDeviations() - canceled."
+                           : "(no error)";
+            const bool right = error == expected &&
+                               comparison.Comparer().IsCalculated() == !cancelling &&
+                               progress.m_steps == nails && progress.m_foreignCalls == 0;
+            if (!right && wrong++ == 0)
+                ADD_FAILURE() << "run " << run << ": \"" << error << "\", " << progress.m_steps
+                              << " of " << nails << " nails reported, " << progress.m_foreignCalls
+                              << " calls from other threads";
+        }
+        EXPECT_EQ(0, wrong) << "runs of " << runs;
     }
 }
 

@@ -5,9 +5,13 @@
 #include "foundation/tools/qvMills.h"
 #include "platform/qvGL.h"
 #include "verifier/engine/qvvEngine.h"
+#include "verifier/render/qvvExtWorkpieceRenderer.h"
+#include "verifier/render/qvvMarchingSegmentsSweep.h"
 #include "verifier/render/qvvSimpleTriangulator.h"
 #include "verifier/tests/qvvGLTestContext.h"
 #include "verifier/tests/qvvSimulationListFixtures.h"
+#include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <gtest/gtest.h>
@@ -64,9 +68,10 @@ cadcam::qvConstToolPtr Mill(bool ball, double diameter)
 
 struct Stock
 {
-    Stock(bool ball, double diameter)
+    Stock(bool ball, double diameter,
+          qvVeskanVerifier::WorkpieceRepresentation model = qvVeskanVerifier::QVV_FM_FIELD)
     {
-        engine.ForceDataModel(qvVeskanVerifier::QVV_FM_FIELD);
+        engine.ForceDataModel(model);
         engine.SetPrecision(kPrecision);
         engine.SetStockCube(0, 0, 0, kSizeX, kSizeY, kSizeZ);
         engine.SetTool(Mill(ball, diameter), 1);
@@ -86,6 +91,11 @@ struct Stock
             engine.GetActiveWorkpiece()->GetRenderer().GetPointer());
         EXPECT_NE(nullptr, renderer);
         return *renderer;
+    }
+    qvvExtWorkpieceRenderer* ExtRenderer()
+    {
+        return dynamic_cast<qvvExtWorkpieceRenderer*>(
+            engine.GetActiveWorkpiece()->GetRenderer().GetPointer());
     }
     qvvEngine engine;
 };
@@ -125,6 +135,55 @@ struct StockCase
 const StockCase kStocks[] = {{"FlatPocket", false, 4.0, FlatPocket},
                              {"BallFinishing", true, 2.0, BallFinishing},
                              {"TiltedGrooves", true, 3.0, TiltedGrooves}};
+
+// The coarse picture within the tolerance of the full one, which shows
+// the stock on most of its pixels.
+void ExpectAlike(const std::vector<uint8_t>& full, const std::vector<uint8_t>& coarse)
+{
+    ASSERT_EQ(full.size(), coarse.size());
+    size_t differing = 0;
+    size_t stockPixels = 0;
+    double sum = 0.0;
+    for (size_t p = 0; p < full.size(); p += 4)
+    {
+        int worst = 0;
+        for (int k = 0; k < 3; ++k)
+        {
+            const int d = std::abs(int(full[p + k]) - int(coarse[p + k]));
+            worst = std::max(worst, d);
+            sum += d;
+        }
+        differing += worst > kChannelTolerance ? 1 : 0;
+        stockPixels += full[p] != kBackground[0] || full[p + 2] != kBackground[2] ? 1 : 0;
+    }
+    const double pixels = double(full.size() / 4);
+    EXPECT_GT(stockPixels, size_t(0.6 * pixels));
+    EXPECT_LE(differing, size_t(kDifferingShare * pixels));
+    EXPECT_LE(sum / (3.0 * pixels), kMeanTolerance);
+    // What a pixel's sample lands on may differ; whatever spans a few
+    // pixels must look the same.
+    size_t differingBoxes = 0;
+    for (int by = 0; by < qvvtest::GLTest::kSize; by += kBox)
+        for (int bx = 0; bx < qvvtest::GLTest::kSize; bx += kBox)
+            for (int k = 0; k < 3; ++k)
+            {
+                double a = 0.0;
+                double b = 0.0;
+                for (int y = by; y < by + kBox; ++y)
+                    for (int x = bx; x < bx + kBox; ++x)
+                    {
+                        a += full[(size_t(y) * qvvtest::GLTest::kSize + x) * 4 + k];
+                        b += coarse[(size_t(y) * qvvtest::GLTest::kSize + x) * 4 + k];
+                    }
+                if (std::fabs(a - b) > kBoxTolerance * kBox * kBox)
+                {
+                    ++differingBoxes;
+                    break;
+                }
+            }
+    const double boxes = double(qvvtest::GLTest::kSize / kBox) * (qvvtest::GLTest::kSize / kBox);
+    EXPECT_LE(differingBoxes, size_t(kDifferingBoxShare * boxes));
+}
 
 class NailStride : public qvvtest::GLTest
 {
@@ -185,49 +244,7 @@ TEST_F(NailStride, PicturesMatchTheFullNailGrid)
         renderer.SetNailStrideLimit(qvvSimpleTriangulator::kMaxNailStride);
         const std::vector<uint8_t> coarse = Draw(stock);
         EXPECT_EQ(4, renderer.GetNailStride());
-        ASSERT_EQ(full.size(), coarse.size());
-        size_t differing = 0;
-        size_t stockPixels = 0;
-        double sum = 0.0;
-        for (size_t p = 0; p < full.size(); p += 4)
-        {
-            int worst = 0;
-            for (int k = 0; k < 3; ++k)
-            {
-                const int d = std::abs(int(full[p + k]) - int(coarse[p + k]));
-                worst = std::max(worst, d);
-                sum += d;
-            }
-            differing += worst > kChannelTolerance ? 1 : 0;
-            stockPixels += full[p] != kBackground[0] || full[p + 2] != kBackground[2] ? 1 : 0;
-        }
-        const double pixels = double(full.size() / 4);
-        EXPECT_GT(stockPixels, size_t(0.6 * pixels));
-        EXPECT_LE(differing, size_t(kDifferingShare * pixels));
-        EXPECT_LE(sum / (3.0 * pixels), kMeanTolerance);
-        // What a pixel's sample lands on may differ; whatever spans a few
-        // pixels must look the same.
-        size_t differingBoxes = 0;
-        for (int by = 0; by < kSize; by += kBox)
-            for (int bx = 0; bx < kSize; bx += kBox)
-                for (int k = 0; k < 3; ++k)
-                {
-                    double a = 0.0;
-                    double b = 0.0;
-                    for (int y = by; y < by + kBox; ++y)
-                        for (int x = bx; x < bx + kBox; ++x)
-                        {
-                            a += full[(size_t(y) * kSize + x) * 4 + k];
-                            b += coarse[(size_t(y) * kSize + x) * 4 + k];
-                        }
-                    if (std::fabs(a - b) > kBoxTolerance * kBox * kBox)
-                    {
-                        ++differingBoxes;
-                        break;
-                    }
-                }
-        const double boxes = double(kSize / kBox) * (kSize / kBox);
-        EXPECT_LE(differingBoxes, size_t(kDifferingBoxShare * boxes));
+        ExpectAlike(full, coarse);
     }
 }
 
@@ -280,6 +297,101 @@ TEST_F(NailStride, ZoomingInRebuildsEveryBlockAtTheFinerStride)
     // And the same picture again builds nothing.
     Draw(stock);
     EXPECT_EQ(before + blocks, buffers.GetUploadCount());
+}
+
+// The extended field draws through its own renderer into display lists:
+// the same cuts at its stride against its full grid, lists compiled again
+// only for a new stride.
+TEST_F(NailStride, ExtendedFieldPicturesMatchItsFullNailGrid)
+{
+    for (const StockCase& c : kStocks)
+    {
+        SCOPED_TRACE(c.name);
+        Stock stock(c.ball, c.diameter, qvVeskanVerifier::QVV_FM_EXTFIELD);
+        stock.engine.SetMeshColor(0.6f, 0.6f, 0.5f, 1.0f);
+        c.cut(stock);
+        stock.Simulate();
+        qvvExtWorkpieceRenderer* renderer = stock.ExtRenderer();
+        ASSERT_NE(nullptr, renderer);
+        renderer->SetNailStrideLimit(1);
+        const std::vector<uint8_t> full = Draw(stock);
+        ASSERT_EQ(1, renderer->GetNailStride());
+        renderer->SetNailStrideLimit(qvvExtWorkpieceRenderer::kMaxNailStride);
+        const std::vector<uint8_t> coarse = Draw(stock);
+        EXPECT_EQ(4, renderer->GetNailStride());
+        ExpectAlike(full, coarse);
+    }
+}
+
+TEST_F(NailStride, ExtendedFieldRedrawsReuseTheirListsUntilTheStrideChanges)
+{
+    Stock stock(true, 2.0, qvVeskanVerifier::QVV_FM_EXTFIELD);
+    BallFinishing(stock);
+    stock.Simulate();
+    qvvExtWorkpieceRenderer* renderer = stock.ExtRenderer();
+    ASSERT_NE(nullptr, renderer);
+    const size_t blocks = stock.engine.GetActiveWorkpiece()->GetSubVolumeList()->size();
+    const auto lists = [&]()
+    {
+        platform::gl::GLRecorder recorder(true);
+        platform::gl::ScopedApi scoped(recorder.Table());
+        Draw(stock);
+        return recorder.Count("NewList");
+    };
+    // The first frame also builds the lists of the text font.
+    Draw(stock);
+    EXPECT_EQ(4, renderer->GetNailStride());
+    for (size_t b = 0; b < blocks; ++b)
+        EXPECT_EQ(4, renderer->GetBlockStride(int32_t(b))) << "block " << b;
+    EXPECT_EQ(0u, lists());
+    View(2.0);
+    EXPECT_EQ(blocks, lists());
+    EXPECT_EQ(2, renderer->GetNailStride());
+    for (size_t b = 0; b < blocks; ++b)
+        EXPECT_EQ(2, renderer->GetBlockStride(int32_t(b))) << "block " << b;
+    EXPECT_EQ(0u, lists());
+}
+
+// The nodes of a field's whole width: at stride 8 the multiples of 8, the
+// ends, the first and last nails, and the outermost nails that hold
+// material (the stock's faces, inside the grid's margin) with their outer
+// neighbours.
+TEST(NailStrideChoice, ExtendedFieldNodesKeepWallsAndFaces)
+{
+    qvvExtFieldWorkpiece field;
+    field.SetPrecision(0.1f);
+    qvvGeometry geometry;
+    geometry.SetBox(qvvPoint3f(0, 0, 0), qvvPoint3f(3.3f, 3.3f, 1));
+    field.SetGeometry(geometry);
+    const float count = field.GetNailCountX();
+    const float margin = field.GetGridMargin();
+    SCOPED_TRACE(count);
+    SCOPED_TRACE(margin);
+    // Stride 1: every node from the first to one past the last origin.
+    const std::vector<float> all = qvvMarchingSegmentsSweep::StrideNodes(field, 0, -1, count, 1);
+    ASSERT_EQ(size_t(count) + 2, all.size());
+    for (size_t k = 0; k < all.size(); ++k)
+        EXPECT_EQ(float(k) - 1.0f, all[k]);
+    const std::vector<float> coarse = qvvMarchingSegmentsSweep::StrideNodes(field, 0, -1, count, 8);
+    const float step = field.GetSize()[0] / (count - 1.0f);
+    const float lowNode = std::floor(margin / step) + 1.0f;
+    const float highNode = std::ceil((field.GetSize()[0] - margin) / step) - 1.0f;
+    std::vector<float> expected;
+    for (float node = -1.0f; node <= count; node += 1.0f)
+    {
+        const bool keep = node == -1.0f || node == 0.0f || node == count - 1.0f || node == count ||
+                          std::fmod(node, 8.0f) == 0.0f ||
+                          (margin > 0.0f && (node == lowNode - 1.0f || node == lowNode ||
+                                             node == highNode || node == highNode + 1.0f));
+        if (keep)
+            expected.push_back(node);
+    }
+    EXPECT_EQ(expected, coarse);
+    EXPECT_LT(coarse.size(), all.size() / 2);
+    // A block inside: its ends, the nail before its end, the multiples.
+    EXPECT_EQ((std::vector<float>{8, 16, 19, 20}),
+              qvvMarchingSegmentsSweep::StrideNodes(field, 1, 8, 20, 8));
+    EXPECT_TRUE(qvvMarchingSegmentsSweep::StrideNodes(field, 1, 5, 5, 8).empty());
 }
 
 TEST(NailStrideChoice, PowerOfTwoWithinAPixel)

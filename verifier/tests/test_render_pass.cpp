@@ -552,23 +552,111 @@ TEST_F(WorkpiecePass, UnchangedBlocksAreDrawnFromTheirBuffersWithoutUploadingThe
     qvvFloatBox box;
     box.m_min = qvvPoint3f(kLow + 0.8f * kStep, kLow + 0.8f * kStep, 0.0f);
     box.m_max = qvvPoint3f(kLow + 1.2f * kStep, kLow + 1.2f * kStep, 10.0f);
-    const size_t uploads[3] = {blocks, 0, 1};
-    for (int frame = 0; frame < 3; ++frame)
+    // The last frame looks from below, where the bottom cap shows.
+    const size_t uploads[4] = {blocks, 0, 1, 0};
+    for (int frame = 0; frame < 4; ++frame)
     {
         SCOPED_TRACE(frame);
         if (frame == 2)
             field.workpiece->MarkChangedBox(box, false);
+        const bool fromBelow = frame == 3;
         platform::gl::GLRecorder recorder(true);
         {
             platform::gl::ScopedApi scoped(recorder.Table());
-            Draw(field);
+            Draw(field, fromBelow);
         }
         if (recorder.Table().BufferDataARB == nullptr)
             GTEST_SKIP() << "no vertex buffers";
-        // A vertex and an index buffer for each block built; the counting
-        // pass of the bottom cap and the visible pass draw every block.
+        // A vertex and an index buffer for each block built; the visible
+        // pass draws every block, from below the counting pass of the
+        // bottom cap too.
         EXPECT_EQ(2 * uploads[frame], recorder.Count("BufferDataARB"));
-        EXPECT_EQ(2 * blocks, recorder.Count("DrawRangeElements") + recorder.Count("DrawElements"));
+        EXPECT_EQ((fromBelow ? 2 : 1) * blocks,
+                  recorder.Count("DrawRangeElements") + recorder.Count("DrawElements"));
+    }
+}
+
+// Nails of one normal (0, 0, 1) at uneven heights, lit by one light along
+// +z: every lit pixel is mesh * (ambient + diffuse), whatever the scale of
+// the modelview, two-sided lighting and normalising as the host sets them.
+TEST_F(WorkpiecePass, BlockBuffersLightLikeTheHostsStateAndGiveItBack)
+{
+    struct Case
+    {
+        const char* name;
+        float scale[3];
+        bool twoSide;
+        bool normalize;
+    };
+    const Case cases[] = {
+        {"plain", {1, 1, 1}, false, true},         {"both sides", {1, 1, 1}, true, true},
+        {"zoomed in", {2, 2, 2}, true, true},      {"zoomed out", {0.5f, 0.5f, 0.5f}, false, true},
+        {"stretched in z", {1, 1, 3}, true, true}, {"no normalising", {1, 1, 1}, true, false}};
+    const float ambient = 0.2f;
+    const float diffuse = 0.5f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Field field;
+        for (int j = 0; j < kNodes; ++j)
+            for (int i = 0; i < kNodes; ++i)
+                field.Nail(i, j).m_height = kTop - 0.5f * static_cast<float>((i + 2 * j) % 3);
+        Frame(false);
+        const platform::gl::GLApi& gl = Gl();
+        const GLfloat none[4] = {0, 0, 0, 1};
+        const GLfloat lamp[4] = {diffuse, diffuse, diffuse, 1};
+        const GLfloat dark[4] = {ambient, ambient, ambient, 1};
+        const GLfloat along[4] = {0, 0, 1, 0};
+        gl.LightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+        gl.Lightfv(GL_LIGHT0, GL_POSITION, along);
+        gl.Lightfv(GL_LIGHT0, GL_DIFFUSE, lamp);
+        gl.Lightfv(GL_LIGHT0, GL_AMBIENT, dark);
+        gl.Lightfv(GL_LIGHT0, GL_SPECULAR, none);
+        gl.Enable(GL_LIGHT0);
+        gl.LightModeli(GL_LIGHT_MODEL_TWO_SIDE, c.twoSide ? GL_TRUE : GL_FALSE);
+        if (c.normalize)
+            gl.Enable(GL_NORMALIZE);
+        // Scaled about the middle of the view.
+        gl.Translatef(kSize / 2.0f, kSize / 2.0f, 0.0f);
+        gl.Scalef(c.scale[0], c.scale[1], c.scale[2]);
+        gl.Translatef(-kSize / 2.0f, -kSize / 2.0f, 0.0f);
+        ASSERT_TRUE(m_output->DrawWorkpiece(field.Base(), nullptr));
+        const std::vector<uint8_t> rgba = Context().ReadPixelsRGBA();
+        auto* renderer =
+            dynamic_cast<qvvSimpleTriangulator*>(field.workpiece->GetRenderer().GetPointer());
+        ASSERT_NE(nullptr, renderer);
+        if (!renderer->GetBlockBuffers().AreBuffersSupported())
+            GTEST_SKIP() << "no vertex buffers";
+        // Without normalising, a normal scaled by the modelview lights by
+        // its length: 1 / scale in z.
+        const float light = ambient + diffuse * (c.normalize ? 1.0f : 1.0f / c.scale[2]);
+        const uint8_t expected[3] = {uint8_t(std::lround(kMesh.GetRedByte() * light)),
+                                     uint8_t(std::lround(kMesh.GetGreenByte() * light)),
+                                     uint8_t(std::lround(kMesh.GetBlueByte() * light))};
+        int lit = 0;
+        int wrong = 0;
+        for (int y = kSize / 2 - 20; y < kSize / 2 + 20; ++y)
+            for (int x = kSize / 2 - 20; x < kSize / 2 + 20; ++x)
+            {
+                const uint8_t* p = PixelOf(rgba, x, y);
+                ++lit;
+                wrong += Is(p, expected, 2) ? 0 : 1;
+            }
+        EXPECT_EQ(0, wrong) << "of " << lit << ", e.g. "
+                            << int(PixelOf(rgba, kSize / 2, kSize / 2)[1]) << " for "
+                            << int(expected[1]);
+
+        // A draw of the buffers alone leaves the lighting state as it was.
+        gl.Enable(GL_CULL_FACE);
+        renderer->DrawBlockBuffers();
+        GLboolean twoSide = GL_FALSE;
+        gl.GetBooleanv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
+        EXPECT_EQ(c.twoSide, twoSide != GL_FALSE);
+        EXPECT_EQ(c.normalize, gl.IsEnabled(GL_NORMALIZE) != GL_FALSE);
+        EXPECT_FALSE(gl.IsEnabled(GL_RESCALE_NORMAL));
+        gl.Disable(GL_NORMALIZE);
+        gl.Disable(GL_CULL_FACE);
+        gl.LightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
     }
 }
 
@@ -601,6 +689,63 @@ TEST_F(WorkpiecePass, ABlockWhoseDrawingThrowsStaysMarkedWithoutAList)
     EXPECT_TRUE(m_output->DrawWorkpiece(field.Base(), nullptr));
     for (const qvvOpenGLRenderSubVolume& block : blocks)
         EXPECT_EQ(0, block.m_changed);
+}
+
+// The eye against the bottom plane z = 1 (kept side z > 1), matrices
+// written out by hand, column-major.
+TEST(EyeSide, OrthographicAndPerspectiveEyesAgainstAPlane)
+{
+    struct Case
+    {
+        const char* name;
+        double modelView[16];
+        double projection[16];
+        bool above;
+    };
+    // glOrtho(-1, 1, -1, 1, -10, 10) and glFrustum(-1, 1, -1, 1, 1, 100).
+    const double ortho[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -0.1, 0, 0, 0, 0, 1};
+    const double frustum[16] = {1, 0, 0,           0,  0, 1, 0,           0,
+                                0, 0, -101.0 / 99, -1, 0, 0, -200.0 / 99, 0};
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Turned 180 degrees about x: the view looks up +z from below.
+    const double fromBelow[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+    // Turned 90 degrees about x: the view looks along +y, level.
+    const double level[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    // The eye at z = 10 and at z = -5, looking down -z.
+    const double eyeAt10[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1};
+    const double eyeAtMinus5[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1};
+    // Scaled by 3 and shifted: still from above.
+    const double scaled[16] = {3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 7, -4, -30, 1};
+    const double zero[16] = {};
+    std::vector<Case> cases;
+    const auto add = [&](const char* name, const double* mv, const double* p, bool above)
+    {
+        Case c;
+        c.name = name;
+        std::copy(mv, mv + 16, c.modelView);
+        std::copy(p, p + 16, c.projection);
+        c.above = above;
+        cases.push_back(c);
+    };
+    add("orthographic from above", identity, ortho, true);
+    add("orthographic from below", fromBelow, ortho, false);
+    add("orthographic level", level, ortho, false);
+    add("orthographic scaled", scaled, ortho, true);
+    add("perspective eye above", eyeAt10, frustum, true);
+    add("perspective eye below", eyeAtMinus5, frustum, false);
+    add("perspective eye on the plane", identity, frustum, false);
+    add("degenerate projection", identity, zero, false);
+    add("singular modelview", zero, ortho, false);
+    // The eye at the origin, the plane z = 1: below it.
+    const double plane[4] = {0, 0, 1, -1};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.above, qvvOpenGLOutput::IsEyeOnPlaneSide(c.modelView, c.projection, plane));
+    }
+    // The same eye at the origin is above the plane z = -1.
+    const double lower[4] = {0, 0, 1, 1};
+    EXPECT_TRUE(qvvOpenGLOutput::IsEyeOnPlaneSide(identity, frustum, lower));
 }
 
 TEST(SectionPlane, ShiftIsTheOffsetAlongTheFirstUsableAxis)

@@ -197,17 +197,41 @@ bool LowestOfTool(const OracleTool& tool, const std::vector<Move>& moves, double
                 }
                 continue;
             }
-            const int n = 240;
-            for (int k = 0; k <= n; ++k)
+            // Samples, then golden sections about the lowest: a pose between
+            // two samples reaches lower by the turn's step times the height.
+            auto at = [&](double t)
             {
-                const double t = double(k) / n;
                 const V3 u = TurnedAxis(a0, a1, t);
                 const V3 p = p0 + t * (p1 - p0);
-                if (qvvtest::LowestOnLine(e.shape, p + e.offset * u, u, x, y, zz))
+                if (!qvvtest::LowestOnLine(e.shape, p + e.offset * u, u, x, y, zz))
+                    return 1e300;
+                any = true;
+                z = std::min(z, zz);
+                return zz;
+            };
+            const int n = 240;
+            int best = -1;
+            double bestZ = 1e300;
+            for (int k = 0; k <= n; ++k)
+            {
+                const double zk = at(double(k) / n);
+                if (zk < bestZ)
                 {
-                    any = true;
-                    z = std::min(z, zz);
+                    bestZ = zk;
+                    best = k;
                 }
+            }
+            if (best < 0)
+                continue;
+            const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+            double lo = std::max(0.0, (best - 1.0) / n), hi = std::min(1.0, (best + 1.0) / n);
+            for (int i = 0; i < 30; ++i)
+            {
+                const double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+                if (at(a) < at(b))
+                    hi = b;
+                else
+                    lo = a;
             }
         }
     }
@@ -1062,16 +1086,29 @@ bool LowestOfPose(const RevolvedTool& tool, V3 p, V3 u, double x, double y, doub
     const double reach = tool.length + 1.0;
     double lo = p.z - reach, hi = p.z + reach;
     auto g = [&](double zz) { return Outside(tool, p, u, V3{x, y, zz}); };
+    // Each step keeps one probe of the last: k * k = 1 - k puts it where the
+    // new bracket wants it, so one new evaluation a step suffices.
     const double k = 0.5 * (std::sqrt(5.0) - 1.0);
     double a = hi - k * (hi - lo), b = lo + k * (hi - lo);
+    double ga = g(a), gb = g(b);
     for (int i = 0; i < 50; ++i)
     {
-        if (g(a) < g(b))
+        if (ga < gb)
+        {
             hi = b;
+            b = a;
+            gb = ga;
+            a = hi - k * (hi - lo);
+            ga = g(a);
+        }
         else
+        {
             lo = a;
-        a = hi - k * (hi - lo);
-        b = lo + k * (hi - lo);
+            a = b;
+            ga = gb;
+            b = lo + k * (hi - lo);
+            gb = g(b);
+        }
     }
     const double inside = 0.5 * (lo + hi);
     if (g(inside) > 0.0)
@@ -1127,9 +1164,69 @@ bool LowestAlongMoves(const RevolvedTool& tool, const std::vector<Move>& moves, 
         }
         if (!(lowest < 1e299))
             continue;
+        // As in LowestOfPose, one new pose a step.
         const double k = 0.5 * (std::sqrt(5.0) - 1.0);
         double lo = std::max(0.0, (best - 1.0) / n), hi = std::min(1.0, (best + 1.0) / n);
+        double a = hi - k * (hi - lo), b = lo + k * (hi - lo);
+        double za = at(a), zb = at(b);
         for (int i = 0; i < 28; ++i)
+        {
+            if (za < zb)
+            {
+                hi = b;
+                b = a;
+                zb = za;
+                a = hi - k * (hi - lo);
+                za = at(a);
+            }
+            else
+            {
+                lo = a;
+                a = b;
+                za = zb;
+                b = lo + k * (hi - lo);
+                zb = at(b);
+            }
+        }
+        any = true;
+        z = std::min(z, lowest);
+    }
+    return any;
+}
+
+// How far q lies outside the tool along the moves at its nearest pose (<= 0
+// inside), the poses sampled, then refined about the nearest.
+double GapAlongMoves(const RevolvedTool& tool, const std::vector<Move>& moves, V3 q)
+{
+    double gap = 1e300;
+    const double reach = tool.length + 0.8;
+    for (const Move& m : moves)
+    {
+        const V3 p0 = ToV3(m.p0), p1 = ToV3(m.p1), a0 = ToV3(m.a0), a1 = ToV3(m.a1);
+        if (q.x < std::min(p0.x, p1.x) - reach || q.x > std::max(p0.x, p1.x) + reach ||
+            q.y < std::min(p0.y, p1.y) - reach || q.y > std::max(p0.y, p1.y) + reach)
+            continue;
+        auto at = [&](double t)
+        {
+            const double g = Outside(tool, p0 + t * (p1 - p0), TurnedAxis(a0, a1, t), q);
+            gap = std::min(gap, g);
+            return g;
+        };
+        const int n = 32;
+        int best = 0;
+        double bestGap = 1e300;
+        for (int i = 0; i <= n; ++i)
+        {
+            const double g = at(double(i) / n);
+            if (g < bestGap)
+            {
+                bestGap = g;
+                best = i;
+            }
+        }
+        const double k = 0.5 * (std::sqrt(5.0) - 1.0);
+        double lo = std::max(0.0, (best - 1.0) / n), hi = std::min(1.0, (best + 1.0) / n);
+        for (int i = 0; i < 40; ++i)
         {
             const double a = hi - k * (hi - lo), b = lo + k * (hi - lo);
             if (at(a) < at(b))
@@ -1137,10 +1234,8 @@ bool LowestAlongMoves(const RevolvedTool& tool, const std::vector<Move>& moves, 
             else
                 lo = a;
         }
-        any = true;
-        z = std::min(z, lowest);
     }
-    return any;
+    return gap;
 }
 
 // A zigzag raster `depth` below the top in moves of 0.3, the tool leaning
@@ -1179,9 +1274,10 @@ std::vector<Move> LeaningRaster(double tilt, bool turning, float depth)
 
 } // namespace
 
-// Tilted flat, ball and bull-nose tools on rasters with a fixed lean, and a
-// ball whose lean turns (its shank clear of the stock, or a whole ball),
-// keep to a dense-sampling oracle nail by nail and in the removed volume;
+// Tilted flat, ball and bull-nose tools on rasters with a fixed lean or one
+// that turns with the shank deep in the stock, and a ball whose lean turns
+// (its shank clear of the stock, or a whole ball), keep to a dense-sampling
+// oracle nail by nail and in the removed volume;
 // four intersectors on interleaved rows, each on its own thread, leave the
 // very nails one intersector leaves.
 TEST(SiOneSidedIntersector, TiltedRastersKeepToTheSweptToolOnOneAndFourThreads)
@@ -1192,19 +1288,32 @@ TEST(SiOneSidedIntersector, TiltedRastersKeepToTheSweptToolOnOneAndFourThreads)
         double degrees;
         bool turning;
         float depth;
+        // How far a nail's tip may lie off the swept tool where its z is
+        // off (0: z alone).
+        double gap;
     };
+    // The stamps keep every point of the tool within a quarter of their
+    // distance of the path.
+    const float stampStep = 0.02f;
+    const double stampGap = 0.25 * stampStep;
     std::vector<Case> cases;
     for (const RevolvedTool& tool : TiltedTools())
+    {
         for (double degrees : {0.0, 15.0, 45.0})
-            cases.push_back({tool, degrees, false, 0.7f});
+            cases.push_back({tool, degrees, false, 0.7f, 0.0});
+        // The lean turns with the shank in the stock: its top swings far
+        // more than its rim between two poses.
+        for (double degrees : {15.0, 45.0})
+            cases.push_back({tool, degrees, true, 1.2f, stampGap});
+    }
     const RevolvedTool ball = TiltedTools()[1];
-    cases.push_back({ball, 15.0, true, 0.3f});
+    cases.push_back({ball, 15.0, true, 0.3f, 0.0});
     Contour whole;
     AddArc(whole, 0, 0.8, 0.8, 270, 180);
     const RevolvedTool wholeBall{"whole ball", whole, 1.6,
                                  [](double a) { return std::sqrt(std::max(0.0, a * (1.6 - a))); }};
     for (double degrees : {15.0, 45.0})
-        cases.push_back({wholeBall, degrees, true, 0.7f});
+        cases.push_back({wholeBall, degrees, true, 0.7f, 0.0});
     for (const Case& test : cases)
     {
         const RevolvedTool& tool = test.tool;
@@ -1214,7 +1323,7 @@ TEST(SiOneSidedIntersector, TiltedRastersKeepToTheSweptToolOnOneAndFourThreads)
             LeaningRaster(test.degrees * M_PI / 180.0, test.turning, test.depth);
         HeightField serial(20, 0.2f, -2.0f);
         {
-            qvvSolidIntersectorOneSide one(serial.grid, nullptr, StaticOptions(0.02f));
+            qvvSolidIntersectorOneSide one(serial.grid, nullptr, StaticOptions(stampStep));
             qvvToolPartContourToSISweepers<qvvSolidIntersectorOneSide>::CreateSweepers(tool.contour,
                                                                                        one, 0.001);
             RunMoves(one, moves, false);
@@ -1248,7 +1357,18 @@ TEST(SiOneSidedIntersector, TiltedRastersKeepToTheSweptToolOnOneAndFourThreads)
                 }
                 if (rim)
                     continue;
-                ADD_FAILURE() << "nail " << c << "," << r << ": " << nail << " expected " << want;
+                // Beside a steep side a small stray is a large step in z:
+                // there the nail's tip must lie on the swept tool.
+                const double gap = GapAlongMoves(tool, moves, V3{serial.X(c), serial.Y(r), nail});
+                if (test.gap > 0.0 && std::fabs(gap) <= test.gap)
+                {
+                    removed += (kStock - nail) * cell;
+                    expected += (kStock - want) * cell;
+                    ++judged;
+                    continue;
+                }
+                ADD_FAILURE() << "nail " << c << "," << r << ": " << nail << " expected " << want
+                              << ", " << gap << " off the swept tool";
             }
         EXPECT_GT(judged, 250);
         EXPECT_GT(expected, 1.0);
@@ -1261,7 +1381,7 @@ TEST(SiOneSidedIntersector, TiltedRastersKeepToTheSweptToolOnOneAndFourThreads)
             threads.emplace_back(
                 [&, k]()
                 {
-                    qvvSolidIntersectorStaticOptions options = StaticOptions(0.02f);
+                    qvvSolidIntersectorStaticOptions options = StaticOptions(stampStep);
                     options.m_interleaving = FieldInterleaving(4, k);
                     qvvSolidIntersectorOneSide one(parallel.grid, nullptr, options);
                     qvvToolPartContourToSISweepers<qvvSolidIntersectorOneSide>::CreateSweepers(

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -31,10 +32,13 @@ struct Call
 class RecordingSweeper : public SI::Solid::qvvSweeper
 {
 public:
-    RecordingSweeper(float radius, float distToTip, std::vector<Call>* calls)
-        : qvvSweeper(radius, distToTip, 1.0f, true, true), m_calls(calls)
+    RecordingSweeper(float radius, float distToTip, std::vector<Call>* calls, float height = 1.0f,
+                     bool stepsThroughTurns = false)
+        : qvvSweeper(radius, distToTip, height, true, true), m_calls(calls),
+          m_stepsThroughTurns(stepsThroughTurns)
     {
     }
+    bool StepsThroughTurns() const override { return m_stepsThroughTurns; }
     void Start(const qvvSolidPosition& p) override
     {
         m_calls->push_back({'S', p.GetPosition(), p.GetOrientation().GetVector(), P()});
@@ -52,6 +56,7 @@ public:
 
 private:
     std::vector<Call>* m_calls;
+    bool m_stepsThroughTurns;
 };
 
 P Turned(double degrees)
@@ -193,6 +198,65 @@ TEST(SiStampInterpolator, StampsStepWithinTheirBounds)
         EXPECT_TRUE(Same(first, p0));
         EXPECT_TRUE(Same(last, p0 + c.move));
         EXPECT_TRUE(Same(a1, c.endAxis));
+    }
+}
+
+// A step keeps the axis of its start, so the top of a tall element strays
+// from the path by the step's angle times its height above the tip: that
+// stays within a quarter of the stamping distance even where the position
+// steps would allow fewer stamps; elements that step through turns on their
+// own, or stand idle, do not count.
+TEST(SiStampInterpolator, TallElementsKeepTheirTopsNearThePath)
+{
+    struct Case
+    {
+        const char* name;
+        float radius, distToTip, height, distance;
+        P move;
+        double turn; // degrees
+        bool ownSteps;
+        bool idle;
+        double top; // the height that must hold, 0 for none
+    };
+    const Case cases[] = {
+        {"shank", 0.8f, 0.8f, 2.2f, 0.02f, P(0.3f, 0, 0), 3.0, false, false, 3.0},
+        {"long holder", 3.0f, 3.0f, 27.0f, 0.1f, P(0.3f, 0.1f, 0), 1.0, false, false, 30.0},
+        {"turn in place", 0.5f, 0.0f, 4.0f, 0.05f, P(), 12.0, false, false, 4.0},
+        {"steps of its own", 0.8f, 0.0f, 3.0f, 0.02f, P(0.3f, 0, 0), 3.0, true, false, 0.0},
+        {"idle", 0.8f, 0.0f, 3.0f, 0.02f, P(0.3f, 0, 0), 3.0, false, true, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qvvtest::ScopedDebugSettings settings(Ini(5.0f));
+        std::vector<Call> calls;
+        RecordingSweeper ball(c.radius, 0.0f, &calls, c.radius, true);
+        RecordingSweeper tall(c.radius, c.distToTip, &calls, c.height, c.ownSteps);
+        std::vector<SI::Solid::qvvSweeper*> group = {&ball, &tall};
+        std::vector<SI::Solid::qvvSweeper*> active = {&ball};
+        if (!c.idle)
+            active.push_back(&tall);
+        qvvSIStampInterpolator stamps(&group, c.distance);
+        stamps.SetActiveSweepers(&active);
+        stamps.BeginMove(qvvSolidPosition(P(1, 2, 3), Turned(10)),
+                         qvvSolidPosition(P(1, 2, 3) + c.move, Turned(10 + c.turn)), true);
+        const int n = stamps.GetStampCount();
+        const double total = c.turn * M_PI / 180.0;
+        // The rim's chord, the position steps and the configured angle alone.
+        const double rim = std::min(5.0 * M_PI / 180.0, 0.9 * c.distance / c.radius);
+        const double longest =
+            std::max({std::fabs(c.move.x), std::fabs(c.move.y), std::fabs(c.move.z)});
+        const int plain = std::max(std::min(int(total / rim) + 2, int(longest / c.distance) + 2),
+                                   int(total / (5.0 * M_PI / 180.0)) + 2);
+        if (c.top == 0.0)
+        {
+            EXPECT_NEAR(plain, n, 1);
+            continue;
+        }
+        const double bound = 0.25 * c.distance / c.top;
+        EXPECT_LE(total / (n - 1), bound * 1.001) << n << " stamps";
+        EXPECT_LE(n, int(total / bound) + 3) << "no more stamps than the top needs";
+        EXPECT_GT(n, plain) << "the rim's bound alone holds no shank";
     }
 }
 

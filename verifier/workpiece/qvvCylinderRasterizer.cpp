@@ -1,6 +1,7 @@
 #include "verifier/workpiece/qvvCylinderRasterizer.h"
 
 #include "foundation/misc/qvException.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/workpiece/qvvDexelField.h"
 #include "verifier/workpiece/qvvListSurface.h"
 #include "verifier/workpiece/qvvSurfaceElementList.h"
@@ -16,11 +17,6 @@ namespace
 
 constexpr float kCylinderZeroTolerance = 1e-6f;
 constexpr float kCapTolerance = 1e-6f;
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
 
 float Dot(const cadcam::qvTPoint3d<float>& a, const cadcam::qvTPoint3d<float>& b)
 {

@@ -6,6 +6,7 @@
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/util/qvvMemoryStatus.h"
 #include "verifier/workpiece/qvvCylinderRasterizer.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"
@@ -40,11 +41,6 @@ constexpr const char* kStreamHeader = "Verifier ext-field-workpiece ";
 // Percentage of the physical memory a loaded grid may bring into use.
 const int kLoadMemoryPercentage = 85;
 constexpr uint32_t kEndOfStreamCode = 2018;
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
 
 std::string Megabytes(uint64_t bytes)
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvException.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/workpiece/qvvNailGroupField.h"
 #include "verifier/workpiece/qvvWorkpieceTolerances.h"
 
@@ -21,11 +22,6 @@ constexpr int32_t kVolumeGroupSize = 10;
 constexpr uint64_t kBytesPerNode = sizeof(qvvSurfaceElement);
 constexpr float kNoPlaneDistance = -3e38f;
 constexpr float kNoMaterialLabel = -1.0f;
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
 
 // max(2, floor(extent / cellSize) + 1): the quotient in float as the grid
 // set-up takes it, the count in double so that no extent can wrap it.

@@ -2,6 +2,7 @@
 #include "foundation/misc/qvmiscException.h"
 #include "verifier/util/qvvBinStreams.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/workpiece/qvvFieldWorkpiece.h"
 
 #include <algorithm>
@@ -69,11 +70,6 @@ qvvSurfaceElement LoadRecord(const unsigned char* source)
     node.m_data.m_flag = source[20];
     node.m_data.m_marker = LoadFloat(source + 21);
     return node;
-}
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/misc/qvmiscException.h"
 #include "verifier/util/qvvDebugLog.h"
 #include "verifier/util/qvvEngineDebug.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/workpiece/qvvIntersectionStructure.h"
 #include "verifier/workpiece/qvvTriangleScanRasterizer.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
@@ -38,11 +39,6 @@ constexpr float kContourMinProjectedOffset = 1e-3f;
 [[noreturn]] void ThrowOutOfBounds()
 {
     throw qvmiscException(kIndexOutOfBounds);
-}
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
 }
 
 bool MemoryLogOn()

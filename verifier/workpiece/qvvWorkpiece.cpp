@@ -2,6 +2,7 @@
 
 #include "foundation/misc/qvException.h"
 #include "verifier/util/qvvDebugLog.h"
+#include "verifier/util/qvvFail.h"
 #include "verifier/util/qvvMemoryStatus.h"
 #include "verifier/workpiece/qvvDepthRasterization.h"
 
@@ -25,11 +26,6 @@ constexpr int kMemoryCheckPercentage = 85;
 constexpr unsigned int kBoxMeshTriangles = 12;
 constexpr float kDefaultTriangulatorFactor = 5.0f;
 constexpr float kEmptyValueRange = 100000.0f;
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw misc::qvException(0, text, nullptr);
-}
 
 float Distance2(const qvvVertexDataPoint& point, const qvvPoint3f& corner)
 {

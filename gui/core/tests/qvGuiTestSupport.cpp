@@ -1,5 +1,6 @@
 #include "gui/core/tests/qvGuiTestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "foundation/post/qvResourceDll.h"
@@ -9,6 +10,10 @@
 #include "gui/core/qvVeskGuiStartUpParams.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
 #include "platform/kit/qvKitLoop.h"
+#include "testing/qvXWindows.h"
+
+#include <wx/gdicmn.h>
+#include <wx/image.h>
 
 namespace qvguitest
 {
@@ -87,6 +92,22 @@ void CreateTestGuiWithTexts(qvVeskGuiController& controller, const std::string& 
                             const std::string& texts)
 {
     CreateGui(controller, iniFile, nullptr, texts);
+}
+
+wxImage ReadScreenImage(const wxRect& onScreen)
+{
+    // Not through wxScreenDC: under GTK 3 it goes on showing the screen as
+    // it first read it, so a later frame of the same process would be seen
+    // with an earlier one's pixels.
+    qvtest::XDisplay display;
+    const std::vector<unsigned char> rgb =
+        display.ReadScreen(onScreen.x, onScreen.y, onScreen.width, onScreen.height);
+    if (onScreen.IsEmpty() ||
+        rgb.size() != static_cast<size_t>(onScreen.width) * onScreen.height * 3)
+        return wxImage();
+    wxImage image(onScreen.width, onScreen.height, false);
+    std::copy(rgb.begin(), rgb.end(), image.GetData());
+    return image;
 }
 
 } // namespace qvguitest

@@ -5,6 +5,8 @@
 #include <vector>
 
 class qvVeskGuiController;
+class wxImage;
+class wxRect;
 
 #include "outside/veskan/model/qvIProgressHandler.h"
 #include "platform/qvMessageBox.h"
@@ -66,5 +68,9 @@ void CreateTestGui(qvVeskGuiController& controller, const std::string& iniFile,
 // As CreateTestGui, with the texts file that the settings would name.
 void CreateTestGuiWithTexts(qvVeskGuiController& controller, const std::string& iniFile,
                             const std::string& texts);
+
+// What the X server shows in the rectangle (screen coordinates), read from
+// the server itself; an empty image when the screen cannot be read.
+wxImage ReadScreenImage(const wxRect& onScreen);
 
 } // namespace qvguitest

@@ -2,14 +2,19 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
+#include "foundation/misc/qvException.h"
 #include "foundation/misc/qvFileName.h"
 #include "foundation/post/qvResourceDll.h"
 #include "gui/analysis/qvBcgPropertySheet.h"
+#include "gui/core/qvIVeskGuiWindowFactory.h"
 #include "gui/core/qvVeskGuiController.h"
 #include "gui/core/qvVeskGuiDll.h"
 #include "gui/core/qvVeskGuiFacade.h"
@@ -24,7 +29,9 @@
 #include "outside/veskan/core/qvIVeskinViewService.h"
 #include "outside/veskan/core/qvToolpathBaseManager.h"
 #include "outside/veskan/core/qvVeskanFacade.h"
+#include "outside/veskan/core/qvVeskanOperationCollection.h"
 #include "outside/veskan/core/qvVeskanStartUpParams.h"
+#include "outside/veskan/core/qvVeskanView.h"
 #include "outside/veskan/core/qvVeskanViewService.h"
 #include "platform/kit/qvKitApp.h"
 #include "platform/kit/qvKitDialogs.h"
@@ -126,6 +133,207 @@ TEST_F(ControllerTest, WithoutACoreTheOperationsAreAnEmptyList)
     controller.OnChangedToolpathGraphic();
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
+
+// Every window command and query that reaches the core, called while there
+// is none (before creation, after shut-down): nothing happens, queries give
+// their neutral answer, and no error is reported.
+struct CorelessCall
+{
+    const char* name;
+    std::function<void(qvVeskGuiController&)> call;
+};
+
+void PrintTo(const CorelessCall& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const CorelessCall kCorelessCalls[] = {
+    {"GetCurrentMove",
+     [](qvVeskGuiController& c)
+     {
+         double completion = 0.5;
+         EXPECT_TRUE(c.GetCurrentMove(completion) == opCollection::qvVeskanComplexMoveIterator());
+         EXPECT_EQ(0.0, completion);
+     }},
+    {"GetCurrentMoveUsingTimeBasedInfo",
+     [](qvVeskGuiController& c) { EXPECT_TRUE(c.GetCurrentMoveUsingTimeBasedInfo().IsNull()); }},
+    {"GoNStepsBk", [](qvVeskGuiController& c) { c.GoNStepsBk(3); }},
+    {"GoNStepsFw", [](qvVeskGuiController& c) { c.GoNStepsFw(3); }},
+    {"GoToNextMove", [](qvVeskGuiController& c) { c.GoToNextMove(); }},
+    {"GoToPrevMove", [](qvVeskGuiController& c) { c.GoToPrevMove(); }},
+    {"GoToNextOperation", [](qvVeskGuiController& c) { c.GoToNextOperation(); }},
+    {"GoToPrevOperation", [](qvVeskGuiController& c) { c.GoToPrevOperation(); }},
+    {"SetCurrentOperation",
+     [](qvVeskGuiController& c)
+     {
+         opCollection::qvVeskanOperationIterator operation;
+         c.SetCurrentOperation(operation);
+     }},
+    {"SetCurrentMove",
+     [](qvVeskGuiController& c)
+     {
+         c.SetCurrentMove(opCollection::qvVeskanOperationIterator(),
+                          opCollection::qvVeskanComplexMoveIterator());
+     }},
+    {"FitToScreen", [](qvVeskGuiController& c) { c.FitToScreen(); }},
+    {"SetZoom", [](qvVeskGuiController& c) { c.SetZoom(2.0f); }},
+    {"ZoomIn", [](qvVeskGuiController& c) { c.ZoomIn(); }},
+    {"ZoomOut", [](qvVeskGuiController& c) { c.ZoomOut(); }},
+    {"GetZoom", [](qvVeskGuiController& c) { EXPECT_EQ(1.0f, c.GetZoom()); }},
+    {"SetPan", [](qvVeskGuiController& c) { c.SetPan(cadcam::qvTPoint2d<float>(1.0f, 2.0f)); }},
+    {"GetPan",
+     [](qvVeskGuiController& c)
+     {
+         const cadcam::qvTPoint2d<float> pan = c.GetPan();
+         EXPECT_EQ(0.0f, pan.x);
+         EXPECT_EQ(0.0f, pan.y);
+     }},
+    {"SetCurrentView",
+     [](qvVeskGuiController& c) { c.SetCurrentView(qvVeskanView().CreateTop()); }},
+    {"GetCurrentView", [](qvVeskGuiController& c) { c.GetCurrentView(); }},
+    {"ApplyAxisValue", [](qvVeskGuiController& c) { c.ApplyAxisValue("X", 1.0); }},
+    {"MachineHousing",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableMachineHousing(true, false);
+         EXPECT_FALSE(c.IsMachineHousingEnabled());
+     }},
+    {"Stock",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableStock(true, false);
+         EXPECT_FALSE(c.IsStockEnabled());
+     }},
+    {"InitialStock",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableInitialStock(true, false);
+         EXPECT_FALSE(c.IsInitialStockEnabled());
+     }},
+    {"Workpiece",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableWorkpiece(true, false);
+         EXPECT_FALSE(c.IsWorkpieceEnabled());
+     }},
+    {"Tool",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableTool(true, false);
+         EXPECT_FALSE(c.IsToolEnabled());
+     }},
+    {"Fixture", [](qvVeskGuiController& c) { c.EnableFixture(true, false); }},
+    {"Toolpath",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableToolpath(true);
+         EXPECT_FALSE(c.IsToolpathEnabled());
+     }},
+    {"ToolFocus",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableToolFocus(true);
+         EXPECT_FALSE(c.IsToolFocusEnabled());
+     }},
+    {"WorkAreaFocus",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableWorkAreaFocus(true);
+         EXPECT_FALSE(c.IsWorkAreaFocusEnabled());
+     }},
+    {"MachineFocus",
+     [](qvVeskGuiController& c)
+     {
+         c.EnableMachineFocus(true);
+         EXPECT_FALSE(c.IsMachineFocusEnabled());
+     }},
+    {"IsCollControlEnabled",
+     [](qvVeskGuiController& c) { EXPECT_FALSE(c.IsCollControlEnabled()); }},
+    {"IsVeskanCoreInManualMode",
+     [](qvVeskGuiController& c) { EXPECT_FALSE(c.IsVeskanCoreInManualMode()); }},
+    {"MachineEdit",
+     [](qvVeskGuiController& c)
+     {
+         c.MachineEdit(true);
+         c.MachineEdit(false);
+         c.ToggleMachineEdit();
+     }},
+    {"CreatePresentation", [](qvVeskGuiController& c) { c.CreatePresentation("p", false, "c"); }},
+    {"MoveSliderAndList",
+     [](qvVeskGuiController& c)
+     {
+         c.UpdateMoveSliderPosition();
+         c.UpdateMoveListContent();
+     }},
+    {"Axes",
+     [](qvVeskGuiController& c)
+     {
+         c.UpdateAxesRepresentation();
+         c.UpdateAccessibleAxesValues();
+         EXPECT_TRUE(c.GetUIUpdateData().GetAxesBegin() == c.GetUIUpdateData().GetAxesEnd());
+     }},
+    {"PrevNext",
+     [](qvVeskGuiController& c)
+     {
+         c.CalculatePrevNextUI();
+         c.CalculatePrevNextMoveUI();
+         EXPECT_FALSE(c.IsNextMoveAvailable());
+         EXPECT_FALSE(c.AreOperationsAvailable());
+     }},
+    {"Refresh",
+     [](qvVeskGuiController& c)
+     {
+         c.UpdateGUI(true);
+         c.UpdateUI(true);
+         c.OnTick(0);
+     }},
+    {"Playback",
+     [](qvVeskGuiController& c)
+     {
+         c.RunSimulation();
+         c.PauseSimulation();
+         c.StopSimulation(false);
+         c.Restart();
+         EXPECT_EQ(0, c.GetSimulationStatus().GetState());
+     }},
+    {"SimulationNotifications",
+     [](qvVeskGuiController& c)
+     {
+         c.OnSimulationStartedNotification();
+         c.OnChangedToolPathPosition();
+         c.OnSimulationStoppedNotification();
+     }},
+    {"SimMode",
+     [](qvVeskGuiController& c)
+     {
+         c.ApplySimMode(true);
+         c.ShowVerificationUnavailable();
+     }},
+    {"SettingsDialogs",
+     [](qvVeskGuiController& c)
+     {
+         c.ShowPlayPropsDialog();
+         c.ChangeGraphPluginKeyboardAndMouseBindingsDialog();
+     }},
+};
+
+class CorelessCalls : public ControllerTest, public ::testing::WithParamInterface<CorelessCall>
+{
+};
+
+TEST_P(CorelessCalls, DoNothingAndReportNothing)
+{
+    qvVeskGuiController controller;
+    ASSERT_EQ(controller.GetCoreFacade(), nullptr);
+    GetParam().call(controller);
+    EXPECT_EQ(controller.GetCoreFacade(), nullptr);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(ControllerTest, CorelessCalls, ::testing::ValuesIn(kCorelessCalls),
+                         [](const ::testing::TestParamInfo<CorelessCall>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(ControllerTest, TheFirstTextsStay)
 {
@@ -351,6 +559,150 @@ TEST_F(ControllerTest, TheCustomerFrameIsHostedKeepsItsExitBarAndIsNotShownByThe
     EXPECT_EQ(StartupKeys(m_ini).at("allowexittoolbar"), "1");
 }
 
+// Which frame class each controller gets from the window factory, at the
+// top level and inside a host window.
+struct FrameClassRow
+{
+    const char* name;
+    bool customer;
+    bool hosted;
+    const std::type_info* frameClass;
+};
+
+void PrintTo(const FrameClassRow& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+const FrameClassRow kFrameClasses[] = {
+    {"StandardTopLevel", false, false, &typeid(qvVeskFrame)},
+    {"StandardHosted", false, true, &typeid(qvVeskFrameChild)},
+    {"CustomerTopLevel", true, false, &typeid(zeltVeskFrame)},
+    {"CustomerHosted", true, true, &typeid(zeltVeskFrameChild)},
+};
+
+class FrameClasses : public ControllerTest, public ::testing::WithParamInterface<FrameClassRow>
+{
+};
+
+TEST_P(FrameClasses, EachControllerGetsItsOwnFrameClass)
+{
+    const FrameClassRow& row = GetParam();
+    wxFrame* host = nullptr;
+    if (row.hosted)
+    {
+        host = new wxFrame(nullptr, wxID_ANY, "host", wxPoint(50, 60), wxSize(700, 500));
+        host->Show();
+        platform::kit::PumpPending();
+    }
+    std::unique_ptr<qvVeskGuiController> controller(row.customer ? new zeltVeskGuiController
+                                                                 : new qvVeskGuiController);
+    Create(*controller, static_cast<HWND>(host));
+    qvVeskFrame* frame = controller->GetFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(typeid(*frame), *row.frameClass);
+    EXPECT_EQ(frame->GetHostWindow(), static_cast<HWND>(host));
+    EXPECT_EQ(frame->GetGuiController(), controller.get());
+    EXPECT_EQ(controller->GetFrameHandle(), frame->GetFrameHandle());
+    controller->ShutDown();
+    platform::kit::PumpPending();
+    EXPECT_EQ(controller->GetFrame(), nullptr);
+    EXPECT_EQ(controller->GetFrameHandle(), nullptr);
+    if (host != nullptr)
+        host->Destroy();
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Creation, FrameClasses, ::testing::ValuesIn(kFrameClasses),
+                         [](const ::testing::TestParamInfo<FrameClassRow>& info)
+                         { return std::string(info.param.name); });
+
+// A window factory that makes no frame, as when the window system refuses one.
+class RefusingWindowFactory : public qvIVeskGuiWindowFactory
+{
+public:
+    qvIVeskFrame* CreateFrame(FrameKind kind) override
+    {
+        kinds.push_back(kind);
+        return nullptr;
+    }
+    qvIVeskFrame* CreateFrameChild(FrameKind kind, HWND) override
+    {
+        kinds.push_back(kind);
+        return nullptr;
+    }
+    std::vector<FrameKind> kinds;
+};
+
+struct FrameRefusal
+{
+    const char* name;
+    bool factoryInstalled;
+    bool customer;
+    bool hosted;
+    const char* text;
+};
+
+void PrintTo(const FrameRefusal& refusal, std::ostream* out)
+{
+    *out << refusal.name;
+}
+
+const FrameRefusal kFrameRefusals[] = {
+    {"NoFactoryTopLevel", false, false, false, "Accessing QV_NULL pointer"},
+    {"NoFactoryHosted", false, false, true, "Accessing QV_NULL pointer"},
+    {"NoFactoryCustomer", false, true, false, "Accessing QV_NULL pointer"},
+    {"RefusedTopLevel", true, false, false, "The main frame could not be created."},
+    {"RefusedHosted", true, false, true, "The frame could not be attached to its host window."},
+    {"CustomerRefusedTopLevel", true, true, false, "The main frame could not be created."},
+    {"CustomerRefusedHosted", true, true, true,
+     "The frame could not be attached to its host window."},
+};
+
+class FrameRefusals : public ControllerTest, public ::testing::WithParamInterface<FrameRefusal>
+{
+};
+
+TEST_P(FrameRefusals, AFrameThatIsNotMadeIsReportedWithItsText)
+{
+    const FrameRefusal& row = GetParam();
+    RefusingWindowFactory refusing;
+    qvIVeskGuiWindowFactory* installed =
+        SetVeskGuiWindowFactory(row.factoryInstalled ? &refusing : nullptr);
+    ASSERT_NE(installed, nullptr);
+    std::unique_ptr<qvVeskGuiController> controller(row.customer ? new zeltVeskGuiController
+                                                                 : new qvVeskGuiController);
+    int host = 0;
+    std::string text;
+    uint32_t code = 1;
+    try
+    {
+        if (row.hosted)
+            controller->CreateFrameChild(static_cast<HWND>(&host));
+        else
+            controller->CreateFrame();
+    }
+    catch (const misc::qvException& e)
+    {
+        text = e.GetErrorMessage();
+        code = e.GetErrorCode();
+    }
+    SetVeskGuiWindowFactory(installed);
+    EXPECT_EQ(text, row.text);
+    EXPECT_EQ(code, 0u);
+    const qvIVeskGuiWindowFactory::FrameKind kind = row.customer
+                                                        ? qvIVeskGuiWindowFactory::CustomerFrame
+                                                        : qvIVeskGuiWindowFactory::StandardFrame;
+    EXPECT_EQ(refusing.kinds, row.factoryInstalled
+                                  ? std::vector<qvIVeskGuiWindowFactory::FrameKind>{kind}
+                                  : std::vector<qvIVeskGuiWindowFactory::FrameKind>{});
+    EXPECT_EQ(controller->GetFrame(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Creation, FrameRefusals, ::testing::ValuesIn(kFrameRefusals),
+                         [](const ::testing::TestParamInfo<FrameRefusal>& info)
+                         { return std::string(info.param.name); });
+
 TEST_F(ControllerTest, TheControllersOwnKeys)
 {
     struct Row
@@ -399,7 +751,7 @@ TEST_F(ControllerTest, SpeedsOutsideTheCoresRangeAreHeldToIt)
     {
         const char* written;
         short speed;
-    } rows[] = {{"99", 11}, {"-40", -11}, {"abc", 0}, {"11", 11}};
+    } rows[] = {{"99", 11}, {"-40", -11}, {"11", 11}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.written);

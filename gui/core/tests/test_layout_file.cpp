@@ -355,6 +355,9 @@ TEST_F(LayoutFile, BadInputIsRefusedAndChangesNothing)
          "The layout file names a key \".\" that is not a plain name."},
         {"key with zero", WithKeyName(Str(std::string("a\0b", 3))),
          "The layout file names a key \"a\\x00b\" that is not a plain name."},
+        // The store keeps a key's values in a file of this name.
+        {"key named as the values file", WithKeyName(Str(".values")),
+         "The layout file names a key \".values\" that is not a plain name."},
         {"empty key name", WithKeyName(Str("")), "The layout file names a key with an empty name."},
         {"key name too long", WithKeyName(Str(std::string(256, 'k'))),
          "The layout file names a key of 256 characters; the longest the settings accept is "

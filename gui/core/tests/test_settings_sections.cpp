@@ -3,6 +3,7 @@
 #include "gui/core/qvVeskGuiSettingsSections.h"
 
 #include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvmiscException.h"
 #include "platform/qvPrivateProfile.h"
 #include "testing/qvExpectError.h"
 #include "testing/qvTempFolder.h"
@@ -99,7 +100,6 @@ std::vector<Case> Cases()
         {"StopOnToolChange", "1", Get(&Params::GetStopOnToolChange), "true", "1"},
         {"StopOnToolChange", "2", Get(&Params::GetStopOnToolChange), "true", "1"},
         {"StopOnToolChange", "0", Get(&Params::GetStopOnToolChange), "false", "0"},
-        {"StopOnToolChange", "abc", Get(&Params::GetStopOnToolChange), "false", "0"},
         {"StopAtBlockID", "5", Get(&Params::GetStopAtBlockId), "true", "1"},
         {"EnableXStopValue", "-1", Get(&Params::GetEnableXStopValue), "true", "1"},
         {"EnableYStopValue", "1", Get(&Params::GetEnableYStopValue), "true", "1"},
@@ -116,10 +116,9 @@ std::vector<Case> Cases()
         {"NotifyVrf", nullptr, Get(&Params::GetNotifyVerification), "false", "0"},
         // Integers.
         {"BlockID", nullptr, Get(&Params::GetBlockId), "0", "0"},
-        // A block number: held to 0..4294967295.
-        {"BlockID", "-7", Get(&Params::GetBlockId), "0", "0"},
+        // The largest block number.
         {"BlockID", "4294967295", Get(&Params::GetBlockId), "4294967295", "4294967295"},
-        {"BlockID", "5000000000", Get(&Params::GetBlockId), "4294967295", "4294967295"},
+        {"BlockID", " +12 ", Get(&Params::GetBlockId), "12", "12"},
         {"operation", "3", Get(&Params::GetOperation), "3", "3"},
         {"MoveStopCount", "250", Get(&Params::GetMoveStopCount), "250", "250"},
         // Stop values kept as text, cut to 254 characters.
@@ -143,14 +142,10 @@ std::vector<Case> Cases()
          "false", nullptr},
         {"colldettolerance", nullptr, Get(&Params::GetCollisionTolerance), "0.000000", nullptr},
         {"colldettolerance", "0.05", Get(&Params::GetCollisionTolerance), "0.050000", nullptr},
-        {"colldettolerance", "abc", Get(&Params::GetCollisionTolerance), "0.000000", nullptr},
-        // No collision lies within a tolerance of no number.
-        {"colldettolerance", "nan", Get(&Params::GetCollisionTolerance), "0.000000", nullptr},
-        {"colldettolerance", "inf", Get(&Params::GetCollisionTolerance), "0.000000", nullptr},
+        {"colldettolerance", "5e-2", Get(&Params::GetCollisionTolerance), "0.050000", nullptr},
         // Background colour, six decimals.
         {"bgred", nullptr, Component(&Params::GetBackgroundColor, r), "0.000000", "0.000000"},
         {"bgred", "0.917647", Component(&Params::GetBackgroundColor, r), "0.917647", "0.917647"},
-        {"bgred", "abc", Component(&Params::GetBackgroundColor, r), "0.000000", "0.000000"},
         {"bggreen", "0.5", Component(&Params::GetBackgroundColor, g), "0.500000", "0.500000"},
         {"bgblue", "1", Component(&Params::GetBackgroundColor, b), "1.000000", "1.000000"},
         // Gradient on exactly when 1; the solid flag is its opposite.
@@ -209,8 +204,6 @@ std::vector<Case> Cases()
         // Decimal, also the default text.
         {"animationeffectslength", nullptr, Get(&Params::GetAnimationLength), "600", "600"},
         {"animationeffectslength", "250", Get(&Params::GetAnimationLength), "250", "250"},
-        {"animationeffectslength", "abc", Get(&Params::GetAnimationLength), "600", "600"},
-        {"animationeffectslength", "-5", Get(&Params::GetAnimationLength), "600", "600"},
         // The tool trace, read by the core's type.
         {"tpDrawMode", "2", Get(&Params::GetDrawMode), "2", nullptr},
         {"segmentsBeforeTool", nullptr, Get(&Params::GetSegmentsBeforeTool), "10", "10"},
@@ -325,6 +318,63 @@ TEST_F(SettingsSections, EveryKeyReadsAndWritesAsTheTableSays)
         {
             EXPECT_EQ("<missing>", ReadKey(m_saved, c.key));
         }
+    }
+}
+
+// A number key whose value does not read stops the reading with the file,
+// the line and the value: a default or a leading part of it would be taken
+// for the user's setting.
+TEST_F(SettingsSections, NumberKeysRefuseValuesThatAreNoNumbers)
+{
+    const struct
+    {
+        const char* key;
+        const char* value;
+        const char* refusal; // after "gui_settings.ini, line 4: <key> "
+    } cases[] = {
+        // Integer flags and counts.
+        {"StopOnToolChange", "abc", "is not a number: abc"},
+        {"StopOnToolChange", "1x", "is not a number: 1x"},
+        {"StopOnToolChange", "", "is not a number: "},
+        {"StopOnToolChange", "0x1", "is not a number: 0x1"},
+        {"operation", "2.5", "is not a number: 2.5"},
+        {"MoveStopCount", "2147483648", "is not a number: 2147483648"},
+        {"collcontrolenabled", "1.0", "is not a number: 1.0"},
+        {"bggradientenabled", "inf", "is not a finite number: inf"},
+        {"showCenterPoint", "nan", "is not a finite number: nan"},
+        {"disablemenulayouts", "1;", "is not a number: 1;"},
+        {"tpDrawMode", "2 3", "is not a number: 2 3"},
+        {"toolAxisByToolRadius", "yes", "is not a number: yes"},
+        // Unsigned values: a block number, a length, the segment counts.
+        {"BlockID", "-7", "is not a number: -7"},
+        {"BlockID", "5000000000", "is not a number: 5000000000"},
+        {"BlockID", "12abc", "is not a number: 12abc"},
+        {"animationeffectslength", "abc", "is not a number: abc"},
+        {"animationeffectslength", "-5", "is not a number: -5"},
+        {"segmentsBeforeTool", "3.5", "is not a number: 3.5"},
+        {"segmentsAfterTool", "", "is not a number: "},
+        // Reals.
+        {"colldettolerance", "abc", "is not a number: abc"},
+        {"colldettolerance", "245.0.00", "is not a number: 245.0.00"},
+        {"colldettolerance", "nan", "is not a finite number: nan"},
+        {"colldettolerance", "-inf", "is not a finite number: -inf"},
+        {"colldettolerance", "1e999", "is not a number: 1e999"},
+        {"colldettolerance", "", "is not a number: "},
+        {"bgred", "0.5mm", "is not a number: 0.5mm"},
+        {"bggradientendblue", "NaN", "is not a finite number: NaN"},
+        {"toolAxisLength", "1e39", "is not a number: 1e39"},
+        {"tlTipSize", "abc", "is not a number: abc"},
+        {"tlAxRed", "0,5", "is not a number: 0,5"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        // The same key in another section does not count; the value's line is 4.
+        qvtest::WriteFileBytes(m_file, std::string("[defaults]\n") + c.key + "=0\n[startup]\n" +
+                                           c.key + "=" + c.value + "\n");
+        qvtest::ExpectError<qvmiscException>([&] { LoadAll(m_file, "startup"); }, 2579,
+                                             std::string("gui_settings.ini, line 4: ") + c.key +
+                                                 " " + c.refusal);
     }
 }
 

@@ -140,6 +140,56 @@ TEST_F(StartUp, EachSlotHandsOnItsSettingsNameAndLayoutFlags)
                                                  "ZIDEZIVO: qvVeskGuiFacade::Initialize\n"}));
 }
 
+// A settings number that does not read stops the start with a box naming the
+// file, the line and the value, whichever reader meets it first: the layout
+// flags, the process-wide flags, the record, the core's options or the
+// controller's own keys.
+TEST_F(StartUp, ASettingsNumberThatDoesNotReadIsReportedWithItsFileLineAndValue)
+{
+    const struct
+    {
+        const char* line;
+        const char* refusal;
+        // Refused before the core is made: the start then finds none.
+        bool beforeTheCore;
+    } cases[] = {
+        {"disablemenuloadnc=1.0", "disablemenuloadnc is not a number: 1.0", false},
+        {"largeicons=yes", "largeicons is not a number: yes", true},
+        {"StatisticsType=3x", "StatisticsType is not a number: 3x", true},
+        {"MoveListType=", "MoveListType is not a number: ", true},
+        {"colldettolerance=nan", "colldettolerance is not a finite number: nan", true},
+        {"bgred=245.0.00", "bgred is not a number: 245.0.00", true},
+        {"BlockID=-1", "BlockID is not a number: -1", true},
+        {"autoload=on", "autoload is not a number: on", false},
+        {"simspeed=abc", "simspeed is not a number: abc", false},
+        {"movelistprec=1e999", "movelistprec is not a number: 1e999", false},
+        {"saveuistate=inf", "saveuistate is not a finite number: inf", false},
+        {"wasverifierenabled=0x1", "wasverifierenabled is not a number: 0x1", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        WriteSettings(std::string(c.line) + "\n");
+        const size_t before = m_boxes.Texts().size();
+        m_facade.reset(new StandardFacade);
+        m_facade->Initialize(nullptr, m_settings);
+        const std::vector<std::string> boxes(m_boxes.Texts().begin() + before,
+                                             m_boxes.Texts().end());
+        std::vector<std::string> expected = {std::string(kErrorHead) +
+                                             "gui_settings.ini, line 3: " + c.refusal +
+                                             "( Conversion from string to value failed. )"};
+        if (c.beforeTheCore)
+            expected.push_back(std::string(kErrorHead) + "Core facade uninitialized!");
+        EXPECT_EQ(boxes, expected);
+        m_facade->DestroyApplication();
+        m_facade.reset();
+        platform::kit::PumpPending();
+        // The user's value is not replaced by a default on the way out.
+        EXPECT_NE(std::string::npos,
+                  qvtest::ReadFileBytes(m_settings).find(std::string("\n") + c.line + "\n"));
+    }
+}
+
 struct AutoLoadCase
 {
     const char* name;

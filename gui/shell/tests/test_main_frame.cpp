@@ -30,8 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibar.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
 
@@ -951,13 +950,9 @@ TEST_F(ControlledFrame, TheDefaultLayoutPlacesEachPaneAndToolbar)
     // differ.
     m_controller.ForceGLSceneRedraw();
     PumpPending();
-    wxScreenDC screen;
-    wxBitmap shot(centre.width, centre.height + 40);
-    {
-        wxMemoryDC memory(shot);
-        memory.Blit(0, 0, centre.width, centre.height + 40, &screen, centre.x, centre.y - 40);
-    }
-    const wxImage image = shot.ConvertToImage();
+    const wxImage image = qvguitest::ReadScreenImage(
+        wxRect(centre.x, centre.y - 40, centre.width, centre.height + 40));
+    ASSERT_TRUE(image.IsOk()) << "the screen cannot be read";
     const int cx = centre.width / 2;
     const int cy = 40 + centre.height / 2;
     const wxColour inside(image.GetRed(cx, cy), image.GetGreen(cx, cy), image.GetBlue(cx, cy));

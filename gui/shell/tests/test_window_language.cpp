@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibar.h>
-#include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/utils.h>
@@ -280,13 +280,8 @@ TEST_P(WindowLanguage, MenuTitlesUnderlineTheirMnemonicAndShowNoAmpersand)
         bar->Refresh();
         bar->Update();
         PumpPending();
-        wxScreenDC screen;
-        wxBitmap shot(rect.width, rect.height);
-        {
-            wxMemoryDC memory(shot);
-            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-        }
-        image = shot.ConvertToImage();
+        image = qvguitest::ReadScreenImage(rect);
+        ASSERT_TRUE(image.IsOk()) << "the screen cannot be read";
         background = level(1, 1);
         left = rect.width;
         right = -1;

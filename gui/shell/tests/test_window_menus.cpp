@@ -24,10 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibar.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/html/htmlwin.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 
@@ -62,15 +61,10 @@ std::string ReadFile(const std::string& path)
 // The pixels of a window as the screen shows them.
 wxImage Grab(const wxWindow& window)
 {
-    const wxPoint origin = window.ClientToScreen(wxPoint(0, 0));
-    const wxSize size = window.GetClientSize();
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
-    }
-    return bitmap.ConvertToImage();
+    const wxImage image = qvguitest::ReadScreenImage(
+        wxRect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize()));
+    EXPECT_TRUE(image.IsOk()) << "the screen cannot be read";
+    return image.IsOk() ? image : wxImage(window.GetClientSize());
 }
 
 bool IsDark(const wxImage& image, int x, int y)

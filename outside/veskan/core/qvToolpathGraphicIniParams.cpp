@@ -1,7 +1,7 @@
 #include "outside/veskan/core/qvToolpathGraphicIniParams.h"
 
 #include "foundation/misc/qvConversions.h"
-#include "foundation/misc/qvException.h"
+#include "foundation/misc/qvIniFileService.h"
 #include "outside/veskan/core/qvVeskanIniParams.h"
 #include "platform/qvPrivateProfile.h"
 
@@ -39,29 +39,17 @@ qvToolpathColorScheme MakeScheme(int drawMode, std::initializer_list<DefaultEntr
     return scheme;
 }
 
-// A missing key or a negative number keeps the value.
+// A missing key keeps the value; one that does not read is refused.
 void ReadUnsigned(const std::string& section, const std::string& key, const std::string& file,
                   unsigned& value)
 {
-    const int read = qvVeskanIniParams::GetIniInt(section, key, -1, file);
-    if (read >= 0)
-        value = static_cast<unsigned>(read);
+    value = misc::qvIniFileService::GetIniNumber(section, key, value, file);
 }
 
-// A missing key or a text without a number keeps the value.
 void ReadFloat(const std::string& section, const std::string& key, const std::string& file,
                float& value)
 {
-    const std::string text = qvVeskanIniParams::GetIniString(section, key, "", file);
-    if (text.empty())
-        return;
-    try
-    {
-        misc::StringToFloat(text, value);
-    }
-    catch (const misc::qvException&)
-    {
-    }
+    value = misc::qvIniFileService::GetIniNumber(section, key, value, file);
 }
 
 void ReadColor(const std::string& section, const std::string& prefix, const std::string& file,

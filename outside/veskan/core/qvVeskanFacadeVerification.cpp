@@ -43,18 +43,18 @@ const char* const kVerifierLibraryVariable = "QV_VERIFIER_LIBRARY";
 const char* const kStockName = "stock";
 // The verifier judges a move as a whole.
 constexpr double kFailureCompletion = 1.0;
-constexpr size_t kTranslationAxes = 3;
+constexpr size_t kVerificationTranslationAxes = 3;
 // The last bound of a colour scale: every value lies below it.
 constexpr float kOpenDeviation = 3e38f;
 // Its address lies in this library.
 const char kThisLibrary = 0;
 
-bool IsFinite(const cadcam::qvTPoint3d<double>& p)
+bool IsFinitePoint(const cadcam::qvTPoint3d<double>& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-P3 ToFloat(const cadcam::qvTPoint3d<double>& p)
+P3 ToFloatPoint(const cadcam::qvTPoint3d<double>& p)
 {
     return P3(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
 }
@@ -372,8 +372,9 @@ std::vector<qvVeskanFacade::CutFailure> qvVeskanFacade::CutMoves(unsigned first,
             m_verifier->SetMoveID(static_cast<float>(nci));
             for (size_t k = 1; k < poses.size(); ++k)
                 m_verifier->BufferedCut(
-                    VerifierToolFrame(ToFloat(poses[k - 1].m_tip), ToFloat(poses[k - 1].m_axis)),
-                    VerifierToolFrame(ToFloat(poses[k].m_tip), ToFloat(poses[k].m_axis)));
+                    VerifierToolFrame(ToFloatPoint(poses[k - 1].m_tip),
+                                      ToFloatPoint(poses[k - 1].m_axis)),
+                    VerifierToolFrame(ToFloatPoint(poses[k].m_tip), ToFloatPoint(poses[k].m_axis)));
             places[nci] = std::make_pair(o, move);
         }
     }
@@ -403,8 +404,8 @@ veskan::qvToolPose qvVeskanFacade::WorkpiecePose(size_t operation,
     {
         // The first three values are the tip; the tool stands along z.
         const double scale = m_toolPathUnits == kInch ? veskan::kMillimetresPerInch : 1.0;
-        double tip[kTranslationAxes] = {0.0, 0.0, 0.0};
-        for (size_t i = 0; i < kTranslationAxes && i < values.size(); ++i)
+        double tip[kVerificationTranslationAxes] = {0.0, 0.0, 0.0};
+        for (size_t i = 0; i < kVerificationTranslationAxes && i < values.size(); ++i)
             tip[i] = values[i] * scale;
         pose.m_tip = cadcam::qvTPoint3d<double>(tip[0], tip[1], tip[2]);
         pose.m_axis = cadcam::qvTPoint3d<double>(0.0, 0.0, 1.0);
@@ -443,7 +444,7 @@ bool qvVeskanFacade::MovePoses(size_t operation, size_t move,
     }
     poses.push_back(WorkpiecePose(operation, to));
     for (const veskan::qvToolPose& pose : poses)
-        if (!IsFinite(pose.m_tip) || !IsFinite(pose.m_axis))
+        if (!IsFinitePoint(pose.m_tip) || !IsFinitePoint(pose.m_axis))
             return false;
     return true;
 }
@@ -480,7 +481,8 @@ std::unique_ptr<qvVeskanVerificationJob> qvVeskanFacade::MakeVerificationJob() c
         for (size_t m = 1; m < operation.m_moves.size(); ++m)
             if (!operation.m_moves[m]->GetRapid() && MovePoses(o, m, poses))
                 for (size_t k = 1; k < poses.size(); ++k)
-                    stock.AddFeedMove(ToFloat(poses[k - 1].m_tip), ToFloat(poses[k].m_tip));
+                    stock.AddFeedMove(ToFloatPoint(poses[k - 1].m_tip),
+                                      ToFloatPoint(poses[k].m_tip));
     }
     if (stock.HasFeedMove())
     {

@@ -1,10 +1,8 @@
 #include "outside/veskan/core/qvVeskanIniParams.h"
 
 #include "foundation/misc/qvConversions.h"
+#include "foundation/misc/qvIniFileService.h"
 #include "platform/qvPrivateProfile.h"
-
-#include <climits>
-#include <cstdlib>
 
 namespace
 {
@@ -12,8 +10,6 @@ namespace
 const char* const kSection = "startup";
 // Long enough for any path the options hold.
 const size_t kStringBufferSize = 4096;
-// No value can hold a line break, so this tells a missing key from any value.
-const char* const kMissing = "\n";
 
 std::string Flag(bool value)
 {
@@ -39,21 +35,12 @@ qvVeskanIniParams::qvVeskanIniParams(const std::string& fileName, int kind)
     m_autoStart = GetIniInt(kSection, "autostart", 0, fileName) != 0;
 }
 
-// As the private-profile integer reader: the leading decimal number of the
-// value (0 when it has none), held to the int range.
+// A number setting: a value that is not wholly a decimal integer is refused
+// with its file, line and word, never read as a part of it or as 0.
 int qvVeskanIniParams::GetIniInt(const std::string& section, const std::string& key,
                                  int defaultValue, const std::string& fileName)
 {
-    const std::string text =
-        platform::GetPrivateProfileString(section, key, kMissing, kStringBufferSize, fileName);
-    if (text == kMissing)
-        return defaultValue;
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return misc::qvIniFileService::GetIniNumber(section, key, defaultValue, fileName);
 }
 
 std::string qvVeskanIniParams::GetIniString(const std::string& section, const std::string& key,

@@ -21,7 +21,9 @@ public:
     const std::string& GetNCFileName() const { return m_ncFileName; }
     bool GetAutoStart() const { return m_autoStart; }
 
-    // The file's value of a key; the default when the file or the key is missing.
+    // The file's value of a key; the default when the file or the key is
+    // missing. An integer that does not read is refused (qvmiscException
+    // 2579 naming the file, the line and the value).
     static int GetIniInt(const std::string& section, const std::string& key, int defaultValue,
                          const std::string& fileName);
     static std::string GetIniString(const std::string& section, const std::string& key,

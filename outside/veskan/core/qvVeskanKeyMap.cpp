@@ -11,7 +11,7 @@ namespace
 {
 
 const char* const kMarker = "qvVeskan keymap";
-const char* const kVersion = "1";
+const char* const kKeyMapVersion = "1";
 const char* const kNoBinding = "none";
 const unsigned kNewFileMode = 0644;
 const size_t kMaxHexDigits = 4;
@@ -150,7 +150,7 @@ void CheckMarker(const std::string& line, const std::string& source, size_t numb
         (line[marker.size()] != ' ' && line[marker.size()] != '\t'))
         Refuse(source, number, "it is not a key map");
     const std::string version = Trim(line.substr(marker.size()));
-    if (version != kVersion)
+    if (version != kKeyMapVersion)
         Refuse(source, number, "version \"" + version + "\" is not supported");
 }
 
@@ -189,7 +189,7 @@ bool qvVeskanKeyMap::ParseBinding(const std::string& text, bool mouse,
 std::string qvVeskanKeyMap::Format(const qvVeskanKeyboardBindings& keyboard,
                                    const qvVeskanMouseBindings& mouse)
 {
-    std::string text = std::string(kMarker) + " " + kVersion + "\n; keyboard\n";
+    std::string text = std::string(kMarker) + " " + kKeyMapVersion + "\n; keyboard\n";
 #define QV_KEYMAP_WRITE_KEYBOARD(Member, name)                                                     \
     text += std::string(name) + "=" + FormatBinding(keyboard.Get##Member()) + "\n";
 #define QV_KEYMAP_WRITE_MOUSE(Member, name)                                                        \

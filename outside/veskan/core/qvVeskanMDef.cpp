@@ -57,7 +57,7 @@ enum PartIndex
     kPartCount = 4
 };
 
-[[noreturn]] void Fail(const std::string& text)
+[[noreturn]] void FailMachine(const std::string& text)
 {
     throw misc::qvException(0, text, nullptr);
 }
@@ -181,8 +181,9 @@ std::string Describe(const Node& node)
 [[noreturn]] void FailNotHeld(const Node& node)
 {
     if (node.m_kind < Node::kMachine || node.m_kind > Node::kToolShank)
-        Fail("The machine definition holds no node of kind " + std::to_string(node.m_kind) + ".");
-    Fail("The machine definition holds no " + Describe(node) + ".");
+        FailMachine("The machine definition holds no node of kind " + std::to_string(node.m_kind) +
+                    ".");
+    FailMachine("The machine definition holds no " + Describe(node) + ".");
 }
 
 Node BlankNode()
@@ -338,7 +339,7 @@ public:
     void Visit(const veskan::mkdPolygonalGeometry&) override { m_kind = Node::kGeometry; }
     void Visit(const veskan::mkdKinematicObject&) override
     {
-        Fail("The machine holds an object of no known kind.");
+        FailMachine("The machine holds an object of no known kind.");
     }
 };
 
@@ -728,16 +729,16 @@ void CheckFields(const Node& node)
     {
         if (node.m_direction[0] == 0.0f && node.m_direction[1] == 0.0f &&
             node.m_direction[2] == 0.0f)
-            Fail("The direction of " + Describe(node) + " has no length.");
+            FailMachine("The direction of " + Describe(node) + " has no length.");
         if (node.m_minimum > node.m_maximum)
-            Fail("The minimum of " + Describe(node) + " lies above its maximum.");
+            FailMachine("The minimum of " + Describe(node) + " lies above its maximum.");
     }
     if (HasAppearance(kind) || IsPartKind(kind))
     {
         if (!(node.m_transparency >= 0.0f && node.m_transparency <= kPercent))
-            Fail("The transparency of " + Describe(node) + " must lie between 0 and 100.");
+            FailMachine("The transparency of " + Describe(node) + " must lie between 0 and 100.");
         if (!(node.m_reflectivity >= 0.0f && node.m_reflectivity <= kPercent))
-            Fail("The reflectivity of " + Describe(node) + " must lie between 0 and 100.");
+            FailMachine("The reflectivity of " + Describe(node) + " must lie between 0 and 100.");
     }
 }
 
@@ -839,13 +840,13 @@ void Walk(const veskan::mkdKinematicTree::Node& node, veskan::mkdKOConstVisitor&
 
 typedef cadcam::qvTPoint3d<double> DoublePoint;
 
-cadcam::qvTPoint3d<float> ToFloat(const DoublePoint& point)
+cadcam::qvTPoint3d<float> ToFloatVertex(const DoublePoint& point)
 {
     return cadcam::qvTPoint3d<float>(static_cast<float>(point.x), static_cast<float>(point.y),
                                      static_cast<float>(point.z));
 }
 
-veskan::mkdMatrix ToFloat(const post::qvMachDef::MatrixPointer& matrix)
+veskan::mkdMatrix ToFloatVertex(const post::qvMachDef::MatrixPointer& matrix)
 {
     veskan::mkdMatrix result;
     result.SetIdentity();
@@ -896,7 +897,7 @@ std::unique_ptr<veskan::qvVeskinMachDef> ModelOf(const post::qvMachDef& definiti
     for (int i = 0; i < 3; ++i)
     {
         misc::qvAutoPointer<veskan::mkdAxis> axis(
-            new veskan::mkdTranslationalAxis(names[i], ToFloat(directions[i]), units));
+            new veskan::mkdTranslationalAxis(names[i], ToFloatVertex(directions[i]), units));
         axis->SetMinValue(minima[i]);
         axis->SetMaxValue(maxima[i]);
         machine->AddObject(axis, head, "");
@@ -907,8 +908,8 @@ std::unique_ptr<veskan::qvVeskinMachDef> ModelOf(const post::qvMachDef& definiti
                               const DoublePoint& direction, const DoublePoint& point, double low,
                               double high)
     {
-        misc::qvAutoPointer<veskan::mkdAxis> axis(
-            new veskan::mkdRotationalAxis(name, ToFloat(direction), ToFloat(point), units));
+        misc::qvAutoPointer<veskan::mkdAxis> axis(new veskan::mkdRotationalAxis(
+            name, ToFloatVertex(direction), ToFloatVertex(point), units));
         axis->SetMinValue(low);
         axis->SetMaxValue(high);
         machine->AddObject(axis, side, "");
@@ -995,7 +996,7 @@ std::unique_ptr<veskan::qvVeskinMachDef> ModelOf(const post::qvMachDef& definiti
 
     misc::qvAutoPointer<veskan::mkdCoordinateTransform> holder(
         new veskan::mkdCoordinateTransform("holder_transform", units));
-    holder->SetInitialValue(ToFloat(definition.GetHolderTransform()));
+    holder->SetInitialValue(ToFloatVertex(definition.GetHolderTransform()));
     machine->AddObject(holder, head, "");
     mmedia::qvAppearance cutting;
     cutting.SetColor(mmedia::qvColor(1.0f, 0.50196081f, 0.0f));
@@ -1012,7 +1013,7 @@ std::unique_ptr<veskan::qvVeskinMachDef> ModelOf(const post::qvMachDef& definiti
 
     misc::qvAutoPointer<veskan::mkdCoordinateTransform> carrier(
         new veskan::mkdCoordinateTransform("workpiece_transform", units));
-    carrier->SetInitialValue(ToFloat(definition.GetWorkpieceTransform()));
+    carrier->SetInitialValue(ToFloatVertex(definition.GetWorkpieceTransform()));
     machine->AddObject(carrier, table, "");
     const veskan::mkdMeshPointer empty(new cadcam::qvTMesh<float>(units));
     misc::qvAutoPointer<veskan::mkdGeometry> workpiece(
@@ -1318,7 +1319,8 @@ struct qvVeskanMDef::Impl
     {
         KnowDefinition();
         if (m_definition.IsNull())
-            Fail("The machine definition makes no machine for posting: " + m_definitionError);
+            FailMachine("The machine definition makes no machine for posting: " +
+                        m_definitionError);
     }
 
     // --- loading ---
@@ -1613,11 +1615,11 @@ void qvVeskanMDef::AddNode(const qvVeskanMDefNode& parent, qvVeskanMDefNode& nod
     Impl& impl = *m_impl;
     const int kind = node.m_kind;
     if (kind == Node::kMachine)
-        Fail("The machine is the root and cannot be added.");
+        FailMachine("The machine is the root and cannot be added.");
     if (IsPartKind(kind))
-        Fail(WithArticle(kind, true) + " is part of its tool and cannot be added.");
+        FailMachine(WithArticle(kind, true) + " is part of its tool and cannot be added.");
     if (kind < Node::kMachine || kind > Node::kToolShank)
-        Fail("There is no node kind " + std::to_string(kind) + ".");
+        FailMachine("There is no node kind " + std::to_string(kind) + ".");
     const Entry& holder = impl.Held(parent);
     if (!CanHold(parent.m_kind, kind))
     {
@@ -1625,7 +1627,7 @@ void qvVeskanMDef::AddNode(const qvVeskanMDefNode& parent, qvVeskanMDefNode& nod
             parent.m_kind == Node::kMachine || parent.m_kind == Node::kMagazine
                 ? std::string("the ") + KindName(parent.m_kind)
                 : Describe(parent.m_kind, holder.Id(), holder.m_record.m_owner);
-        Fail(WithArticle(kind, true) + " cannot be placed under " + where + ".");
+        FailMachine(WithArticle(kind, true) + " cannot be placed under " + where + ".");
     }
 
     Node record = node;
@@ -1633,7 +1635,7 @@ void qvVeskanMDef::AddNode(const qvVeskanMDefNode& parent, qvVeskanMDefNode& nod
     if (kind == Node::kMagazine)
     {
         if (impl.Magazine() != nullptr)
-            Fail("The machine already has a magazine.");
+            FailMachine("The machine already has a magazine.");
         record.m_id.clear();
     }
     // A node below a head carries the head's ID.
@@ -1644,13 +1646,14 @@ void qvVeskanMDef::AddNode(const qvVeskanMDefNode& parent, qvVeskanMDefNode& nod
     if (kind != Node::kMagazine)
     {
         if (record.m_id.empty())
-            Fail(WithArticle(kind, true) + " needs an ID.");
+            FailMachine(WithArticle(kind, true) + " needs an ID.");
         if (HasSeparators(record.m_id))
-            Fail("The ID \"" + record.m_id + "\" holds a comma or a double quote.");
+            FailMachine("The ID \"" + record.m_id + "\" holds a comma or a double quote.");
         if (!impl.IsFree(kind, record.m_owner, record.m_id))
-            Fail("The ID \"" + record.m_id + "\" is already taken" +
-                 (record.m_owner.empty() ? std::string() : " in head \"" + record.m_owner + "\"") +
-                 ".");
+            FailMachine(
+                "The ID \"" + record.m_id + "\" is already taken" +
+                (record.m_owner.empty() ? std::string() : " in head \"" + record.m_owner + "\"") +
+                ".");
     }
     if (kind == Node::kHead && record.m_displayName.empty())
         record.m_displayName = record.m_id;
@@ -1692,9 +1695,9 @@ void qvVeskanMDef::RemoveNode(const qvVeskanMDefNode& node)
 {
     Impl& impl = *m_impl;
     if (node.m_kind == Node::kMachine)
-        Fail("The machine cannot be removed.");
+        FailMachine("The machine cannot be removed.");
     if (IsPartKind(node.m_kind))
-        Fail(WithArticle(node.m_kind, true) + " is part of its tool and cannot be removed.");
+        FailMachine(WithArticle(node.m_kind, true) + " is part of its tool and cannot be removed.");
     const Entry& held = impl.Held(node);
     bool kinematic = false;
     ForEachEntry(held,
@@ -1769,7 +1772,7 @@ void qvVeskanMDef::TogleTransparency(qvVeskanMDefNode& node)
     Entry& entry = m_impl->Held(node);
     const bool part = IsPartKind(node.m_kind);
     if (!part && !HasAppearance(node.m_kind))
-        Fail(WithArticle(node.m_kind, true) + " has no transparency.");
+        FailMachine(WithArticle(node.m_kind, true) + " has no transparency.");
     const int index = part ? node.m_kind - Node::kToolExtension : 0;
     const float current =
         part ? entry.m_parts[index].m_transparency : entry.m_record.m_transparency;

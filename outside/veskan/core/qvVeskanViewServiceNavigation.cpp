@@ -21,8 +21,8 @@ constexpr uint32_t kLeftDoubleClick = 4096;
 // The keys never tell an extended key apart; bindings made elsewhere may.
 constexpr uint16_t kModifierMask = misc::qvActionKeyBinding::kShift |
                                    misc::qvActionKeyBinding::kCtrl | misc::qvActionKeyBinding::kAlt;
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRadiansPerDegree = kPi / 180.0;
+constexpr double kNavigationPi = 3.14159265358979323846;
+constexpr double kRadiansPerDegree = kNavigationPi / 180.0;
 // Beyond these a float camera loses its picture.
 constexpr float kMinZoom = 1e-4f;
 constexpr float kMaxZoom = 1e5f;
@@ -365,7 +365,7 @@ bool qvVeskanViewService::OnKeyDown(uint32_t key, uint16_t modifiers, int x, int
     }
     const Vector centre = GetCamera(width, height).m_centre;
     const double step = kKeyRotateDegrees * kRadiansPerDegree;
-    const double quarter = kPi / 2.0;
+    const double quarter = kNavigationPi / 2.0;
     const double pan = kKeyPanFraction * height;
     // Screen axis and angle of each turning key: the near side of the
     // scene moves the way the key says; clockwise as the screen shows it.

@@ -704,8 +704,29 @@ TEST_F(PostDefinitionWriter, QueriesOfVersionSectionsAndShortFiles)
         Put("second.xml", std::string(kHead) + "<machine_definition><machine_data/>" +
                               MachineData("version=\"1.6\"") + "</machine_definition>");
     EXPECT_FLOAT_EQ(qvMachDefXMLWriter::GetXMLVersion(second), 1.6f);
-    const std::string bad = Put("bad.xml", Document(MachineData("version=\"x\""), ""));
-    EXPECT_EQ(OutcomeOf([&] { qvMachDefXMLWriter::GetXMLVersion(bad); }).code, 2579u);
+    // A version that is not wholly a finite number is refused, not read in part.
+    const struct
+    {
+        const char* version;
+        const char* refusal;
+    } bad[] = {
+        {"x", "is not a number: \"x\""},
+        {"1.2.3", "is not a number: \"1.2.3\""},
+        {"1.6a", "is not a number: \"1.6a\""},
+        {"nan", "is not a finite number: \"nan\""},
+        {"inf", "is not a finite number: \"inf\""},
+        {"1e999", "is not a number: \"1e999\""},
+    };
+    for (const auto& c : bad)
+    {
+        SCOPED_TRACE(c.version);
+        const std::string file =
+            Put("bad.xml", Document(MachineData(std::string("version=\"") + c.version + "\""), ""));
+        const auto outcome = OutcomeOf([&] { qvMachDefXMLWriter::GetXMLVersion(file); });
+        EXPECT_EQ(outcome.code, 2579u);
+        EXPECT_EQ(outcome.text,
+                  std::string("bad.xml, line 3: the version of <machine_data> ") + c.refusal);
+    }
     EXPECT_TRUE(qvMachDefXMLWriter::IsShortXML(bare));
     const std::string transform =
         Put("transform.xml", std::string(kHead) + "<machine_definition><transform id=\"t\"/>"

@@ -1,11 +1,12 @@
+#include "foundation/misc/qvmiscException.h"
 #include "outside/veskan/core/qvToolpathGraphicIniParams.h"
 #include "outside/veskan/core/qvVeskanIniParams.h"
 #include "platform/qvPrivateProfile.h"
+#include "testing/qvExpectError.h"
 #include "testing/qvTempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -81,11 +82,7 @@ TEST_F(IniParams, ToolpathGraphicReadsEachKey)
         {"tpDrawMode=2", [](const auto& p) { EXPECT_EQ(2, p.GetDrawMode()); }},
         {"segmentsBeforeTool=25", [](const auto& p) { EXPECT_EQ(25u, p.GetSegmentsBeforeTool()); }},
         {"segmentsAfterTool=0", [](const auto& p) { EXPECT_EQ(0u, p.GetSegmentsAfterTool()); }},
-        // A negative count keeps the default.
-        {"segmentsAfterTool=-4", [](const auto& p) { EXPECT_EQ(10u, p.GetSegmentsAfterTool()); }},
         {"toolAxisLength=2.5", [](const auto& p) { EXPECT_FLOAT_EQ(2.5f, p.GetToolAxisLength()); }},
-        {"toolAxisLength=abc",
-         [](const auto& p) { EXPECT_FLOAT_EQ(10.0f, p.GetToolAxisLength()); }},
         {"toolAxisByToolRadius=1", [](const auto& p) { EXPECT_TRUE(p.GetToolAxisByRadius()); }},
         {"toolAxisByToolRadius=0", [](const auto& p) { EXPECT_FALSE(p.GetToolAxisByRadius()); }},
         {"tlTipSize=0.250000", [](const auto& p) { EXPECT_FLOAT_EQ(0.25f, p.GetToolTipSize()); }},
@@ -121,6 +118,40 @@ TEST_F(IniParams, ToolpathGraphicReadsEachKey)
         qvToolpathGraphicIniParams params;
         params.ReadIni("startup", m_file);
         c.check(params);
+    }
+}
+
+// A tool-trace number that does not read is refused with its file, line and
+// value: neither the default nor a leading part stands in for it.
+TEST_F(IniParams, ToolpathGraphicRefusesNumbersThatDoNotRead)
+{
+    const struct
+    {
+        const char* key;
+        const char* value;
+        const char* refusal;
+    } cases[] = {
+        {"tpDrawMode", "2x", "is not a number: 2x"},
+        {"segmentsBeforeTool", "-4", "is not a number: -4"},
+        {"segmentsAfterTool", "1.5", "is not a number: 1.5"},
+        {"segmentsAfterTool", "", "is not a number: "},
+        {"toolAxisLength", "abc", "is not a number: abc"},
+        {"toolAxisLength", "245.0.00", "is not a number: 245.0.00"},
+        {"toolAxisLength", "inf", "is not a finite number: inf"},
+        {"tlTipSize", "nan", "is not a finite number: nan"},
+        {"tlTipSize", "1e999", "is not a number: 1e999"},
+        {"toolAxisByToolRadius", "true", "is not a number: true"},
+        {"tlAxGreen", "0.5 0.5", "is not a number: 0.5 0.5"},
+        {"tlTipBlue", "", "is not a number: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        Given(std::string("[other]\ntpDrawMode=7\n[startup]\n") + c.key + "=" + c.value + "\n");
+        qvToolpathGraphicIniParams params;
+        qvtest::ExpectError<qvmiscException>([&] { params.ReadIni("startup", m_file); }, 2579,
+                                             std::string("gui_settings.ini, line 4: ") + c.key +
+                                                 " " + c.refusal);
     }
 }
 
@@ -165,19 +196,40 @@ TEST_F(IniParams, GetIniIntAndString)
 {
     Given("[startup]\n"
           "plain=12\nnegative=-3\nblanks=  7  \nletters=abc\ntrailing=5x\nempty=\n"
-          "huge=99999999999\ntiny=-99999999999\n");
+          "huge=99999999999\ntiny=-99999999999\nreal=1.0\nhex=0x10\n");
     const struct
     {
         const char* key;
         int expected;
     } cases[] = {
-        {"plain", 12}, {"negative", -3},  {"blanks", 7},     {"letters", 0},  {"trailing", 5},
-        {"empty", 0},  {"huge", INT_MAX}, {"tiny", INT_MIN}, {"missing", 42}, {"PLAIN", 12},
+        {"plain", 12}, {"negative", -3}, {"blanks", 7}, {"missing", 42}, {"PLAIN", 12},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(c.expected, qvVeskanIniParams::GetIniInt("startup", c.key, 42, m_file));
+    }
+    // Only a missing key gives the default; a value that is no integer, or
+    // one the type cannot hold, is refused.
+    const struct
+    {
+        const char* key;
+        const char* refusal;
+    } refused[] = {
+        {"letters", "line 5: letters is not a number: abc"},
+        {"trailing", "line 6: trailing is not a number: 5x"},
+        {"empty", "line 7: empty is not a number: "},
+        {"huge", "line 8: huge is not a number: 99999999999"},
+        {"tiny", "line 9: tiny is not a number: -99999999999"},
+        {"real", "line 10: real is not a number: 1.0"},
+        {"hex", "line 11: hex is not a number: 0x10"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.key);
+        qvtest::ExpectError<qvmiscException>(
+            [&] { qvVeskanIniParams::GetIniInt("startup", c.key, 42, m_file); }, 2579,
+            std::string("gui_settings.ini, ") + c.refusal);
     }
     EXPECT_EQ(42, qvVeskanIniParams::GetIniInt("startup", "plain", 42, m_folder.File("no.ini")));
     EXPECT_EQ("  7",
