@@ -6,10 +6,13 @@
 #include "verifier/render/qvvExtTriangulatorMarchingSegments.h"
 #include "verifier/render/qvvExtWorkpieceRenderer.h"
 #include "verifier/render/qvvWorkpieceCreator.h"
+#include "verifier/tests/qvvChunkSolids.h"
 #include "verifier/tests/qvvNailField.h"
 #include "verifier/tests/qvvStlFacets.h"
 #include "verifier/workpiece/qvvEngineColorSchemes.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvOrthoVolumeCorrection.h"
+#include "verifier/workpiece/qvvVolumeComputation.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpieceHelpers.h"
 
@@ -25,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -520,12 +524,55 @@ TEST(WorkpieceExactness, SlotTakesItsClosedFormVolumeOutOfADexelStock)
         }
 }
 
-// Flat-bottomed cuts of an end mill of radius 5 in a 100 x 50 x 25 stock on
-// the three-view model, against closed forms. Each view samples the faces
-// along its nails to half a cell: where the walls lie on rows of nails (a
-// slot at y 25.3 at precision 0.1) a single view is a whole row off along
-// each wall, the XYZ view 0.8 % low; the view that runs across a face
-// measures it exactly.
+// The side views' correction describes the grid it was set up on: a grid
+// rebuilt with more nails under it is refused, as the views' own sums refuse
+// it, instead of summing cells its groups do not hold.
+TEST(ThreeViewVolumeCorrection, AGridRebuiltUnderItIsRefused)
+{
+    const qvvtest::Solid step = {{{0.5f, 0.5f, 0.5f}, {9.5f, 7.5f, 2.5f}},
+                                 {{0.5f, 0.5f, 2.5f}, {9.5f, 4, 4.5f}}};
+    const float size[3] = {10, 8, 5};
+    std::unique_ptr<qvvExtFieldWorkpiece> workpiece = qvvtest::MakeSolidWorkpiece(step, true, size);
+    qvvListSurface& xyz = workpiece->GetView(qvvExtFieldWorkpiece::VIEW_XYZ);
+    qvvListSurface& yzx = workpiece->GetView(qvvExtFieldWorkpiece::VIEW_YZX);
+    qvvListSurface& zxy = workpiece->GetView(qvvExtFieldWorkpiece::VIEW_ZXY);
+    qvvOrthoVolumeCorrection correction;
+    correction.Initialize(xyz, yzx, zxy, nullptr, 4);
+    ASSERT_TRUE(correction.IsInitialized());
+    qvvFloatBox all;
+    all.m_min.Set(-1, -1, -1);
+    all.m_max.Set(11, 9, 6);
+    correction.ExtendChangedRegion(all);
+    correction.Update(xyz, yzx, zxy);
+    // The step's wall at y 4 lies on a row of nails: something to correct.
+    EXPECT_NE(0.0, correction.GetCorrection());
+
+    const float origin[3] = {0, 0, 0};
+    const float xyzExtent[3] = {20, 16, 10};
+    const float yzxExtent[3] = {16, 10, 20};
+    const float zxyExtent[3] = {10, 20, 16};
+    xyz.Initialize(xyzExtent, origin, 1, 1);
+    yzx.Initialize(yzxExtent, origin, 1, 1);
+    zxy.Initialize(zxyExtent, origin, 1, 1);
+    correction.ExtendChangedRegion(all);
+    try
+    {
+        correction.Update(xyz, yzx, zxy);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const qvvVolumeComputation::InitializationException& e)
+    {
+        EXPECT_EQ(0u, e.GetErrorCode());
+        EXPECT_EQ("Uninitialized object", e.GetErrorMessage());
+    }
+}
+
+// Cuts of a tool of radius 5 in a 100 x 50 x 25 stock on the three-view
+// model, against closed forms: flat-bottomed slots and a pocket of an end
+// mill, a groove of a ball mill. Each view samples the faces along its nails
+// to half a cell: where the walls lie on rows of nails (a slot at y 25.3 at
+// precision 0.1) a single view is a whole row off along each wall, the XYZ
+// view 0.8 % low; the view that runs across a face measures it exactly.
 struct MilledShape
 {
     const char* name;
