@@ -842,6 +842,44 @@ TEST(QvverifyCommandLine, ThreadsReachEveryStageTheCutIncluded)
     }
 }
 
+// The cut's thread count in the verifier's settings file reads wholly or the
+// run is refused naming the file, the line and the value; never taken as
+// automatic or as its leading digits.
+TEST(QvverifyCommandLine, ACutThreadCountThatDoesNotReadIsRefused)
+{
+    REQUIRE_DISPLAY();
+    const struct
+    {
+        const char* value;
+        const char* refusal;
+    } cases[] = {
+        {"2x", "is not a number: 2x"},
+        {"1.2.3", "is not a number: 1.2.3"},
+        {"abc", "is not a number: abc"},
+        {"nan", "is not a finite number: nan"},
+        {"inf", "is not a finite number: inf"},
+        {"1e999", "is not a number: 1e999"},
+        {"", "is not a number: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("'") + c.value + "'");
+        qvtest::TempFolder folder;
+        const std::string user = folder.File("user");
+        fs::create_directories(user);
+        qvtest::WriteFileBytes(user + "/DoduzuvoVozovo.ini",
+                               std::string("[DebugEngine]\n\nParallelSolidThreadCount=") + c.value +
+                                   "\n");
+        const ScopedEnvironment engineFolder("QV_ENGINE_SETTINGS_FOLDER", user);
+        std::string errors;
+        EXPECT_EQ(1, RunProgram({"--precision", "1", "--out", "out"}, errors, folder.Path()));
+        EXPECT_EQ(std::string("qvverify: DoduzuvoVozovo.ini, line 3: ParallelSolidThreadCount ") +
+                      c.refusal + "\n",
+                  errors);
+        EXPECT_FALSE(fs::exists(folder.File("out")));
+    }
+}
+
 // The OpenMP run time reads its waiting policy before main: the program's
 // own default must reach it, and a user's choice must stay. The run time
 // comes in with the verifier, which a whole run loads.
