@@ -1041,6 +1041,55 @@ TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
     }
 }
 
+// A text STL's coordinates read wholly, one finite number each, or the file
+// is refused naming the line and the word.
+TEST(QvverifyStlInputs, TextCoordinatesReadWhollyOrAreRefused)
+{
+    qvtest::TempFolder folder;
+    const std::string path = folder.File("target.stl");
+    const auto facet = [](const std::string& firstVertex)
+    {
+        return "solid t\nfacet normal 0 0 1\nouter loop\n" + firstVertex +
+               "\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid t\n";
+    };
+    qvtest::WriteFileBytes(path, facet("vertex 0.5e1 -2 +0.25"));
+    const misc::qvAutoPointer<cadcam::qvTMesh<float>> mesh = ReadStlMesh(path);
+    ASSERT_EQ(1u, mesh->GetNumberOfTriangles());
+    const auto& first = (*mesh->GetPointList())[0];
+    EXPECT_EQ(5.0f, first.x);
+    EXPECT_EQ(-2.0f, first.y);
+    EXPECT_EQ(0.25f, first.z);
+
+    const struct
+    {
+        const char* vertex;
+        const char* refusal;
+    } cases[] = {
+        {"vertex 1.2.3 4 5", "the x of a vertex is not a number: 1.2.3"},
+        {"vertex abc 0 0", "the x of a vertex is not a number: abc"},
+        {"vertex 0 nan 0", "the y of a vertex is not a finite number: nan"},
+        {"vertex 0 0 -inf", "the z of a vertex is not a finite number: -inf"},
+        {"vertex 0 1e999 0", "the y of a vertex is not a number: 1e999"},
+        {"vertex 0 0 1e39", "the z of a vertex is not a number: 1e39"},
+        {"vertex 0 0 3mm", "the z of a vertex is not a number: 3mm"},
+        {"vertex 0 0 0 7", "a vertex has more than three coordinates: 7"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.vertex);
+        qvtest::WriteFileBytes(path, facet(c.vertex));
+        try
+        {
+            ReadStlMesh(path);
+            ADD_FAILURE() << "read";
+        }
+        catch (const misc::qvException& e)
+        {
+            EXPECT_EQ("cannot read target " + path + ": line 4: " + c.refusal, e.GetErrorMessage());
+        }
+    }
+}
+
 // The inputs the STL fuzz target keeps are read into a sound mesh or refused
 // with the reader's own error.
 TEST(QvverifyStlInputs, FuzzInputsAreReadOrRefused)
