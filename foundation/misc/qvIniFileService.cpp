@@ -35,6 +35,12 @@ std::string qvIniFileService::GetIniString(const std::string& section, const std
                                              MakeAbsolute(fileName));
 }
 
+bool qvIniFileService::FindIniValue(const std::string& section, const std::string& key,
+                                    const std::string& fileName, std::string& value, size_t& line)
+{
+    return platform::FindPrivateProfileValue(section, key, MakeAbsolute(fileName), value, line);
+}
+
 int qvIniFileService::GetIniInt(const std::string& section, const std::string& key,
                                 int defaultValue, const std::string& fileName)
 {
@@ -77,7 +83,7 @@ T qvIniFileService::GetIniNumber(const std::string& section, const std::string& 
 {
     std::string text;
     size_t line = 0;
-    if (!platform::FindPrivateProfileValue(section, key, MakeAbsolute(fileName), text, line))
+    if (!FindIniValue(section, key, fileName, text, line))
         return defaultValue;
     T value{};
     if (ReadSetting(text, value))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace misc
@@ -15,6 +16,11 @@ public:
     static std::string GetIniString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& fileName,
                                     unsigned bufferSize);
+    // The whole value and the number of its line (from 1), for a reader that
+    // names the place of a value it refuses; false when the file, the
+    // section or the key is missing.
+    static bool FindIniValue(const std::string& section, const std::string& key,
+                             const std::string& fileName, std::string& value, size_t& line);
     // The value as an integer, read as Windows reads it (an optional sign,
     // decimal or "0x" hexadecimal, up to the first other character); the
     // default when the file, the section or the key is missing or the value

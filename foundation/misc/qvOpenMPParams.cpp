@@ -30,7 +30,7 @@ const char* const kSection = "OpenmpParams";
 const char* const kThreadCountName = "ThreadCount";
 const char* const kDebugThreadCountName = "DebugThreadCount";
 
-// Stands for a missing value (or one of another type or length).
+// Stands for a missing value.
 const uint32_t kMissing = 0xFFFFFFFF;
 // Per-thread arrays elsewhere are sized by the count, so a value a user
 // edited to 0 or to millions must not reach them.
@@ -68,6 +68,17 @@ int32_t BoundThreadCount(uint32_t stored)
     return static_cast<int32_t>(used);
 }
 
+// The stored value, kMissing when there is none. One of another type or
+// length is no count: the store's mismatch error refuses it, rather than a
+// default written over what was there.
+uint32_t StoredCount(const misc::qvParamStorage& storage, const std::string& name)
+{
+    for (const auto& parameter : storage.ListParameters())
+        if (parameter.first == name)
+            return storage.Read<uint32_t>(name);
+    return kMissing;
+}
+
 } // namespace
 
 void qvOpenMPParams::initialize()
@@ -90,7 +101,9 @@ void qvOpenMPParams::initialize()
     }
     misc::qvWinRegParamStorage& storage = *settings.storage;
 
-    const uint32_t threadCount = storage.Read(kThreadCountName, kMissing);
+    // Both read first: a refused value leaves both counts at 1.
+    const uint32_t threadCount = StoredCount(storage, kThreadCountName);
+    const uint32_t debugThreadCount = StoredCount(storage, kDebugThreadCountName);
     if (threadCount == kMissing)
     {
         settings.threadCount = platform::GetLogicalProcessorCount();
@@ -101,7 +114,6 @@ void qvOpenMPParams::initialize()
         settings.threadCount = BoundThreadCount(threadCount);
     }
 
-    const uint32_t debugThreadCount = storage.Read(kDebugThreadCountName, kMissing);
     if (debugThreadCount == kMissing)
     {
         settings.debugThreadCount = 1;

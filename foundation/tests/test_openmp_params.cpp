@@ -163,17 +163,6 @@ std::vector<ThreadCase> ThreadCases()
         {"MissingMarkerIsOverwritten",
          [](platform::SettingsKey& key, uint32_t) { Put(key, "ThreadCount", U32(0xFFFFFFFF)); },
          logicalCount, logicalBytes, U32(1), nullptr},
-        {"OtherLengthCountsAsMissing",
-         [](platform::SettingsKey& key, uint32_t)
-         {
-             Put(key, "ThreadCount", std::string("\x05\x00", 2));
-             Put(key, "DebugThreadCount", std::string("\x05", 1));
-         },
-         logicalCount, logicalBytes, U32(1), nullptr},
-        {"OtherTypeCountsAsMissing",
-         [](platform::SettingsKey& key, uint32_t)
-         { Put(key, "ThreadCount", U32(3), platform::kSettingsTypeDword); },
-         logicalCount, logicalBytes, U32(1), nullptr},
         {"ZeroIsUsedAsOne",
          [](platform::SettingsKey& key, uint32_t) { Put(key, "ThreadCount", U32(0)); },
          [](uint32_t) { return 1u; }, keeps(0), U32(1), [](uint32_t) { return "0"; }},
@@ -241,6 +230,86 @@ TEST(ThreadSettingsFailure, KeyThatCannotBeOpenedIsNotTriedAgain)
             return failures.str();
         });
 }
+
+// A stored count of another type or length is refused with the store's
+// mismatch error naming it, not taken as missing: nothing is written over
+// it and the count stays 1.
+struct MalformedCase
+{
+    const char* name;
+    const char* value;
+    std::string bytes;
+    uint32_t type;
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MalformedThreadSettings : public ::testing::TestWithParam<MalformedCase>
+{
+};
+
+TEST_P(MalformedThreadSettings, AreRefusedAndKept)
+{
+    const MalformedCase c = GetParam();
+    ExpectInChild(
+        [c]
+        {
+            std::ostringstream failures;
+            qvtest::TempFolder root;
+            ::setenv("QV_SETTINGS_HOME", root.Path().c_str(), 1);
+            platform::SettingsKey key;
+            if (key.Create(kKey) != platform::kSettingsSuccess)
+                return std::string("cannot create the key\n");
+            if (std::string(c.value) == "DebugThreadCount")
+                Put(key, "ThreadCount", U32(2));
+            Put(key, c.value, c.bytes, c.type);
+            try
+            {
+                qvOpenMPParams::GetThreadCount();
+                failures << "no exception\n";
+            }
+            catch (const misc::qvParamStorageException& e)
+            {
+                if (e.GetKind() != misc::qvParamStorageException::READ_ERROR)
+                    failures << "kind " << e.GetKind() << "\n";
+                const std::string detail = std::string("Parameter type/length mismatch: ") +
+                                           c.value + " [The operation succeeded.].";
+                if (e.GetDetail() != detail)
+                    failures << "detail " << e.GetDetail() << "\n";
+            }
+            uint32_t type = 0;
+            uint32_t size = 0;
+            std::string stored;
+            if (key.QueryValue(c.value, &type, nullptr, &size) == platform::kSettingsSuccess)
+            {
+                stored.resize(size);
+                key.QueryValue(c.value, &type, size > 0 ? &stored[0] : nullptr, &size);
+            }
+            if (stored != c.bytes || type != c.type)
+                failures << "the value was changed to " << Hex(stored) << "\n";
+            const int32_t count = qvOpenMPParams::GetThreadCount();
+            if (count != 1)
+                failures << "thread count " << count << "\n";
+            return failures.str();
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedThreadSettings,
+    ::testing::Values(
+        MalformedCase{"ShortCount", "ThreadCount", std::string("\x05\x00", 2),
+                      platform::kSettingsTypeBinary},
+        MalformedCase{"LongCount", "ThreadCount", std::string(8, '\x01'),
+                      platform::kSettingsTypeBinary},
+        MalformedCase{"EmptyCount", "ThreadCount", std::string(), platform::kSettingsTypeBinary},
+        MalformedCase{"CountOfAnotherType", "ThreadCount", U32(3), platform::kSettingsTypeDword},
+        MalformedCase{"ShortDebugCount", "DebugThreadCount", std::string("\x05", 1),
+                      platform::kSettingsTypeBinary}),
+    [](const ::testing::TestParamInfo<MalformedCase>& info)
+    { return std::string(info.param.name); });
 
 // The (package, core) pairs of the machine, read independently of the code under test.
 int32_t CoresFromSysfs()

@@ -1,5 +1,6 @@
 #include "programs/qvverify/qvStlReader.h"
 
+#include "foundation/misc/qvConversions.h"
 #include "foundation/misc/qvException.h"
 
 #include <array>
@@ -107,26 +108,46 @@ misc::qvAutoPointer<cadcam::qvTMesh<float>> ReadStlMesh(const std::string& path)
         Fail(path, bytes.size() < kBinaryHeader ? "the file is too short"
                                                 : "it is neither binary nor text STL");
     std::istringstream text(bytes);
-    std::string word;
+    std::string line;
+    size_t lineNumber = 0;
     std::array<P3, 3> corners;
     int corner = 0;
-    while (text >> word)
+    while (std::getline(text, line))
     {
-        if (word == "vertex")
+        ++lineNumber;
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word)
         {
-            if (corner == 3)
-                Fail(path, "a facet has more than three corners");
-            float x, y, z;
-            if (!(text >> x >> y >> z))
-                Fail(path, "a vertex line is short");
-            corners[corner++] = P3(x, y, z);
-        }
-        else if (word == "endloop")
-        {
-            if (corner != 3)
-                Fail(path, "a facet has fewer than three corners");
-            collector.Add(corners, path);
-            corner = 0;
+            if (word == "vertex")
+            {
+                if (corner == 3)
+                    Fail(path, "a facet has more than three corners");
+                // Each coordinate wholly one finite number: "1.2.3" is no
+                // two coordinates, nor "3mm" a three.
+                const std::string place = "line " + std::to_string(lineNumber) + ": ";
+                float xyz[3];
+                for (int k = 0; k < 3; ++k)
+                {
+                    std::string value;
+                    if (!(words >> value))
+                        Fail(path, "a vertex line is short");
+                    const std::string what = std::string("the ") + "xyz"[k] + " of a vertex";
+                    if (!misc::ReadNumber(value, xyz[k]))
+                        Fail(path, place + misc::NumberRefusal(value, what, value));
+                }
+                std::string extra;
+                if (words >> extra)
+                    Fail(path, place + "a vertex has more than three coordinates: " + extra);
+                corners[corner++] = P3(xyz[0], xyz[1], xyz[2]);
+            }
+            else if (word == "endloop")
+            {
+                if (corner != 3)
+                    Fail(path, "a facet has fewer than three corners");
+                collector.Add(corners, path);
+                corner = 0;
+            }
         }
     }
     if (corner != 0)

@@ -1,6 +1,7 @@
 #include "programs/qvverify/qvVerifyRun.h"
 
 #include "foundation/misc/qvException.h"
+#include "foundation/misc/qvIniFileService.h"
 #include "foundation/misc/qvOpenMPParams.h"
 #include "foundation/misc/qvStdStreams.h"
 #include "foundation/misc/qvWinRegParamStorage.h"
@@ -180,11 +181,19 @@ int EngineCutThreads(const fs::path& settings)
     if (!settings.empty() && !SettingIsTrue(platform::GetPrivateProfileString(
                                  kEngineSection, "UseParallelSolidIntersection", "1", 64, file)))
         return 1;
-    const int count = settings.empty()
-                          ? 0
-                          : std::atoi(platform::GetPrivateProfileString(
-                                          kEngineSection, "ParallelSolidThreadCount", "0", 64, file)
-                                          .c_str());
+    int count = 0;
+    try
+    {
+        // Read as the verifier reads it: a count that does not read wholly
+        // is refused, not taken as automatic.
+        if (!settings.empty())
+            count = misc::qvIniFileService::GetIniNumber(kEngineSection, "ParallelSolidThreadCount",
+                                                         0, file);
+    }
+    catch (const misc::qvException& e)
+    {
+        HostRefuse(e.GetErrorMessage());
+    }
     if (count > 0)
         return count;
     return std::max(1, std::min(kAutomaticCutThreads, platform::GetPhysicalCoreCount()));

@@ -455,7 +455,13 @@ TEST_F(EngineDebugFile, BoolTextsTrueOrOneInAnyCase)
     }
 }
 
-TEST_F(EngineDebugFile, IntTextsTakeTheLeadingNumber)
+// The text of a refusal of a value read from the file.
+std::string Refusal(int line, const char* error, const std::string& text)
+{
+    return std::string(kIniName) + ", line " + std::to_string(line) + ": " + error + ": " + text;
+}
+
+TEST_F(EngineDebugFile, IntTextsReadWhollyOrAreRefused)
 {
     const struct
     {
@@ -463,81 +469,108 @@ TEST_F(EngineDebugFile, IntTextsTakeTheLeadingNumber)
         bool hexadecimal;
         int32_t value;
     } cases[] = {
-        {"12abc", false, 12},
-        {"  42", false, 42},
+        {"42", false, 42},
         {"-5", false, -5},
         {"+7", false, 7},
-        {"3.9", false, 3},
-        {"0x10", false, 0},
-        {"99999999999", false, std::numeric_limits<int32_t>::max()},
-        {"-99999999999", false, std::numeric_limits<int32_t>::min()},
+        {"2147483647", false, std::numeric_limits<int32_t>::max()},
+        {"-2147483648", false, std::numeric_limits<int32_t>::min()},
         {"00FF00", true, 65280},
         {"ff", true, 255},
         {"FF0000d", true, 0xFF0000D},
         {"0x10", true, 16},
         {"FFFFFFFF", true, -1},
         {"-2", true, -2},
-        {"12g", true, 0x12},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.value, qvvEngineDebug::GetInt(c.text, c.hexadecimal));
     }
-    for (const char* text : {"", "abc", " ", "-", "+"})
+    // Malformed, trailing junk, not finite, out of range, empty.
+    const struct
     {
-        SCOPED_TRACE(std::string("'") + text + "'");
-        ExpectQvError([&] { qvvEngineDebug::GetInt(text, false); }, kIntError);
+        const char* text;
+        bool hexadecimal;
+    } refused[] = {
+        {"12abc", false},
+        {"3.9", false},
+        {"0x10", false},
+        {"1.2.3", false},
+        {"abc", false},
+        {"nan", false},
+        {"inf", false},
+        {"1e999", false},
+        {"2147483648", false},
+        {"-99999999999", false},
+        {"", false},
+        {"-", false},
+        {"12g", true},
+        {"xyz", true},
+        {"100000000", true},
+        {"0x", true},
+        {"", true},
+        {"nan", true},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        ExpectQvError([&] { qvvEngineDebug::GetInt(c.text, c.hexadecimal); },
+                      std::string(kIntError) + ": " + c.text);
     }
-    ExpectQvError([] { qvvEngineDebug::GetInt("xyz", true); }, kIntError);
 
-    EXPECT_EQ(12, Read("[DebugEngine]\nGroupSize=12abc").GroupSize);
+    EXPECT_EQ(12, Read("[DebugEngine]\nGroupSize=12").GroupSize);
     EXPECT_EQ(65280, Read("[Turning]\nDebugPolyColor=00FF00").DebugPolyColor);
+    ExpectQvError([this] { Read("[DebugEngine]\nShowNormals=1\nGroupSize=12abc"); },
+                  Refusal(3, kIntError, "12abc"));
+    ExpectQvError([this] { Read("[Turning]\nDebugPolyColor=00FF00x"); },
+                  Refusal(2, kIntError, "00FF00x"));
 }
 
-TEST_F(EngineDebugFile, DoubleAndFloatTextsTakeTheLeadingNumber)
+TEST_F(EngineDebugFile, DoubleAndFloatTextsReadWhollyOrAreRefused)
 {
     const struct
     {
         const char* text;
         double value;
-    } cases[] = {{"0.5xyz", 0.5}, {"1e3", 1000.0}, {" +2.5", 2.5}, {"-0.125", -0.125},
-                 {"7", 7.0},      {"3.5.1", 3.5},  {"1e-400", 0.0}};
+    } cases[] = {{"1e3", 1000.0}, {"+2.5", 2.5}, {"-0.125", -0.125}, {"7", 7.0}, {".5", 0.5}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        if (c.value == 0.0)
-        {
-            ExpectQvError([&] { qvvEngineDebug::GetDouble(c.text); }, kDoubleError);
-            continue;
-        }
         EXPECT_EQ(c.value, qvvEngineDebug::GetDouble(c.text));
     }
-    for (const char* text : {"", "abc", ".", "e5", "1e999"})
+    for (const char* text : {"", "abc", ".", "e5", "0.5xyz", "3.5.1", "1.2.3", "nan", "inf", "-inf",
+                             "1e999", "1e-400"})
     {
         SCOPED_TRACE(std::string("'") + text + "'");
-        ExpectQvError([&] { qvvEngineDebug::GetDouble(text); }, kDoubleError);
+        ExpectQvError([&] { qvvEngineDebug::GetDouble(text); },
+                      std::string(kDoubleError) + ": " + text);
     }
 
     // A float setting says 'double' too.
-    ExpectQvError([this] { Read("[DebugEngine]\nCollisionTolerance=abc"); }, kDoubleError);
-    ExpectQvError([this] { Read("[DebugEngine]\nCollisionTolerance="); }, kDoubleError);
+    ExpectQvError([this] { Read("[DebugEngine]\nCollisionTolerance=abc"); },
+                  Refusal(2, kDoubleError, "abc"));
+    ExpectQvError([this] { Read("[DebugEngine]\n\nCollisionTolerance="); },
+                  Refusal(3, kDoubleError, ""));
+    ExpectQvError([this] { Read("[DebugEngine]\nGEMaxSearchArea=nan"); },
+                  Refusal(2, kDoubleError, "nan"));
 
-    // Beyond the float range: the nearest float, as the processor rounds.
+    // Up to half an ulp beyond the float range rounds to the largest float;
+    // from there on it would be infinity, and is refused.
     const struct
     {
         const char* text;
         float value;
-    } floats[] = {{"0.1", 0.1f},
-                  {"3.4028235e38", kFltMax},
-                  {"3.40282356e38", kFltMax},
-                  {"3.4028236e38", std::numeric_limits<float>::infinity()},
-                  {"1e39", std::numeric_limits<float>::infinity()},
-                  {"-1e39", -std::numeric_limits<float>::infinity()}};
+    } floats[] = {{"0.1", 0.1f}, {"3.4028235e38", kFltMax}, {"3.40282356e38", kFltMax}};
     for (const auto& c : floats)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.value, Read(std::string("[DebugEngine]\nDisplayMaxX=") + c.text).DisplayMaxX);
+    }
+    for (const char* text : {"3.4028236e38", "1e39", "-1e39"})
+    {
+        SCOPED_TRACE(text);
+        ExpectQvError([&] { Read(std::string("[DebugEngine]\nDisplayMaxX=") + text); },
+                      Refusal(2, kDoubleError, text));
     }
 }
 
@@ -549,11 +582,13 @@ TEST_F(EngineDebugFile, BadValueThrowsAndChangesNothing)
     const struct
     {
         const char* content;
-        const char* error;
+        std::string error;
     } cases[] = {
-        {"[DebugEngine]\nShowNormals=0\nGroupSize=\nUseThreadedInitialization=0\n", kIntError},
-        {"[DebugEngine]\nShowNormals=0\nGroupSize=20\nMaxFieldBuffers=many\n", kIntError},
-        {"[DebugEngine]\nShowNormals=0\nGEMaxSearchSteps=lots\n", kDoubleError},
+        {"[DebugEngine]\nShowNormals=0\nGroupSize=\nUseThreadedInitialization=0\n",
+         Refusal(3, kIntError, "")},
+        {"[DebugEngine]\nShowNormals=0\nGroupSize=20\nMaxFieldBuffers=many\n",
+         Refusal(4, kIntError, "many")},
+        {"[DebugEngine]\nShowNormals=0\nGEMaxSearchSteps=lots\n", Refusal(3, kDoubleError, "lots")},
     };
     for (const auto& c : cases)
     {
@@ -586,7 +621,7 @@ protected:
 TEST_F(EngineDebugLines, EveryKeyButTheStringsIsLoggedWhenShowDebugMessagesIsOn)
 {
     const std::vector<std::string> lines =
-        ReadLogged("[DebugEngine]\nShowDebugMessages=TRUE\nGroupSize=12abc\n"
+        ReadLogged("[DebugEngine]\nShowDebugMessages=TRUE\nGroupSize=12\n"
                    "GEMaxSearchArea=2.71828\nToolContourToleranceMultiplier=0.123456789\n"
                    "[Turning]\nDebugPolyColor=00FF00\n");
     // 160 reads less the five strings.
@@ -792,7 +827,8 @@ TEST_F(EngineDebugWatch, BadReloadKeepsTheWholeRecordAndTellsNoOne)
     ASSERT_EQ(13, qvvEngineDebug::GetInstance()->GroupSize);
 
     const std::string failure = "Exception raised in qvvDirectoryChangeHandler::On_FileModified: "
-                                "Error parsing ini file, incorrect syntax for 'int'";
+                                "DoduzuvoVozovo.ini, line 3: Error parsing ini file, incorrect "
+                                "syntax for 'int': ";
     testing::internal::CaptureStderr();
     ReplaceFile(IniPath(), "[DebugEngine]\nShowNormals=0\nGroupSize=\nHeal=0\n");
     // The debug line comes after the line on stderr.
@@ -917,7 +953,7 @@ TEST_F(EngineDebugWatch, BadValueAtTheFirstAcquireFailsItAndCountsNothing)
 {
     qvtest::WriteFileBytes(IniPath(), "[DebugEngine]\nGroupSize=abc\n");
     SettingsListener listener;
-    ExpectQvError([&] { qvvEngineDebug::Acquire(&listener, false); }, kIntError);
+    ExpectQvError([&] { qvvEngineDebug::Acquire(&listener, false); }, Refusal(2, kIntError, "abc"));
     EXPECT_EQ("", qvvEngineDebug::GetInstance()->GetFilePath());
 
     qvtest::WriteFileBytes(IniPath(), "[DebugEngine]\nGroupSize=5\n");

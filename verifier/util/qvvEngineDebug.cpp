@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +114,59 @@ float ToFloat(double value)
         return value < 0.0 ? -limit : limit;
     }
     return static_cast<float>(value);
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Wholly an optional sign, an optional "0x" and hexadecimal digits of at
+// most 32 bits; a negative value wraps as an unsigned reading does.
+bool ReadHexadecimal(const std::string& text, int32_t& value)
+{
+    size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        ++at;
+    if (text.size() - at > 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X'))
+        at += 2;
+    if (at == text.size())
+        return false;
+    uint64_t read = 0;
+    for (; at < text.size(); ++at)
+    {
+        const int digit = HexDigit(text[at]);
+        if (digit < 0)
+            return false;
+        read = read * 16 + static_cast<uint64_t>(digit);
+        if (read > std::numeric_limits<uint32_t>::max())
+            return false;
+    }
+    const uint32_t bits = static_cast<uint32_t>(read);
+    value = static_cast<int32_t>(negative ? 0u - bits : bits);
+    return true;
+}
+
+// The conversion of a value read from the line; a refusal gets the file's
+// name and the line in front.
+template <class Convert>
+auto AtLine(const std::string& path, size_t line, Convert convert) -> decltype(convert())
+{
+    try
+    {
+        return convert();
+    }
+    catch (const misc::qvException& e)
+    {
+        misc::ThrowAtPlace(e, misc::LinePlace(path, line));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -288,6 +339,11 @@ std::string qvvEngineDebug::Query(const char* key, const std::string& defaultTex
                                                 kIniBufferSize);
 }
 
+bool qvvEngineDebug::Find(const char* key, std::string& text, size_t& line) const
+{
+    return misc::qvIniFileService::FindIniValue(m_sectionName, key, m_filePath, text, line);
+}
+
 void qvvEngineDebug::ReadBool(bool& setting, const char* key, bool defaultValue)
 {
     setting = GetBool(Query(key, defaultValue ? "true" : "false"));
@@ -298,33 +354,31 @@ void qvvEngineDebug::ReadBool(bool& setting, const char* key, bool defaultValue)
 void qvvEngineDebug::ReadInt(int32_t& setting, const char* key, int32_t defaultValue,
                              bool hexadecimal)
 {
-    // Not "%Xd": its 'd' is a hexadecimal digit too, so a missing key would
-    // read back as FFd, not FF.
-    char defaultText[32];
-    if (hexadecimal)
-        std::snprintf(defaultText, sizeof defaultText, "%X", static_cast<unsigned>(defaultValue));
-    else
-        std::snprintf(defaultText, sizeof defaultText, "%d", defaultValue);
-    setting = GetInt(Query(key, defaultText), hexadecimal);
+    std::string text;
+    size_t line = 0;
+    setting = Find(key, text, line)
+                  ? AtLine(m_filePath, line, [&] { return GetInt(text, hexadecimal); })
+                  : defaultValue;
     if (ShowDebugMessages)
         QVV_DEBUG_LOG_ALWAYS(std::string(key) + " = " + std::to_string(setting));
 }
 
 void qvvEngineDebug::ReadFloat(float& setting, const char* key, float defaultValue)
 {
-    const std::string defaultText = FormatFixed(defaultValue, 6);
-    const std::string text = Query(key, defaultText);
-    // A missing key keeps the default exactly, not its six-decimal text.
-    setting = text == defaultText ? defaultValue : ToFloat(GetDouble(text));
+    std::string text;
+    size_t line = 0;
+    setting = Find(key, text, line) ? AtLine(m_filePath, line, [&] { return GetFloat(text); })
+                                    : defaultValue;
     if (ShowDebugMessages)
         QVV_DEBUG_LOG_ALWAYS(std::string(key) + " = " + FormatFixed(setting, 3));
 }
 
 void qvvEngineDebug::ReadDouble(double& setting, const char* key, double defaultValue)
 {
-    const std::string defaultText = FormatFixed(defaultValue, 6);
-    const std::string text = Query(key, defaultText);
-    setting = text == defaultText ? defaultValue : GetDouble(text);
+    std::string text;
+    size_t line = 0;
+    setting = Find(key, text, line) ? AtLine(m_filePath, line, [&] { return GetDouble(text); })
+                                    : defaultValue;
     if (ShowDebugMessages)
         QVV_DEBUG_LOG_ALWAYS(std::string(key) + " = " + FormatFixed(setting, 5));
 }
@@ -391,35 +445,28 @@ bool qvvEngineDebug::GetBool(const std::string& text)
 
 int32_t qvvEngineDebug::GetInt(const std::string& text, bool hexadecimal)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(begin, &end, hexadecimal ? 16 : 10);
-    if (end == begin)
-        throw misc::qvException(0, kIntError, nullptr);
-    // Out of range saturates; hexadecimal texts cover the 32 bits unsigned.
-    const long long lowest = std::numeric_limits<int32_t>::min();
-    const long long highest =
-        hexadecimal ? std::numeric_limits<uint32_t>::max() : std::numeric_limits<int32_t>::max();
-    const long long clamped = std::min(std::max(value, lowest), highest);
-    return static_cast<int32_t>(static_cast<uint32_t>(clamped));
+    int32_t value = 0;
+    if (!(hexadecimal ? ReadHexadecimal(text, value) : misc::ReadNumber(text, value)))
+        throw misc::qvException(0, std::string(kIntError) + ": " + text, nullptr);
+    return value;
 }
 
 double qvvEngineDebug::GetDouble(const std::string& text)
 {
-    // Not through the C library: the host's locale must not change the
-    // decimal point.
-    const char* first = text.c_str();
-    const char* last = first + text.size();
-    while (first != last && (*first == ' ' || (*first >= '\t' && *first <= '\r')))
-        ++first;
-    if (first != last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+')
-        ++first;
+    // The number rule reads in the C locale: the host's decimal point does
+    // not count.
     double value = 0.0;
-    const std::from_chars_result result =
-        std::from_chars(first, last, value, std::chars_format::general);
-    if (result.ec != std::errc())
-        throw misc::qvException(0, kDoubleError, nullptr);
+    if (!misc::ReadNumber(text, value))
+        throw misc::qvException(0, std::string(kDoubleError) + ": " + text, nullptr);
+    return value;
+}
+
+float qvvEngineDebug::GetFloat(const std::string& text)
+{
+    // A value beyond the float range would be stored as infinity.
+    const float value = ToFloat(GetDouble(text));
+    if (!std::isfinite(value))
+        throw misc::qvException(0, std::string(kDoubleError) + ": " + text, nullptr);
     return value;
 }
 

@@ -243,13 +243,18 @@ public:
     }
 
     // Conversions of the file's texts. Bool: "true" or "1" in any case, else
-    // false. Int: the leading number ("%d", or "%X" when hexadecimal); no
-    // number throws misc::qvException 0 "Error parsing ini file, incorrect
-    // syntax for 'int'". Double: the leading number; none throws "... for
-    // 'double'".
+    // false. Int: wholly one decimal number of the range (misc::ReadNumber),
+    // or when hexadecimal an optional sign, an optional "0x" and at most 32
+    // bits of hexadecimal digits; any other text (empty, trailing junk, out
+    // of range) throws misc::qvException 0 "Error parsing ini file, incorrect
+    // syntax for 'int': <text>". Double: wholly one finite decimal number
+    // (misc::ReadNumber), else "... for 'double': <text>". Float: a double
+    // within the float range, with the 'double' text. A setting read from
+    // the file refuses with "<file name>, line <n>: " in front.
     static bool GetBool(const std::string& text);
     static int32_t GetInt(const std::string& text, bool hexadecimal);
     static double GetDouble(const std::string& text);
+    static float GetFloat(const std::string& text);
 
     // The current settings: those of the watched file while an engine
     // exists, else the built-in defaults. Never empty. A reload never
@@ -290,6 +295,8 @@ private:
     void ReadDouble(double& setting, const char* key, double defaultValue);
     void ReadString(std::string& setting, const char* key, const std::string& defaultValue);
     std::string Query(const char* key, const std::string& defaultText) const;
+    // The whole value of the key in the current section, and its line.
+    bool Find(const char* key, std::string& text, size_t& line) const;
     void CheckOutputPaths();
 
     std::string m_sectionName;

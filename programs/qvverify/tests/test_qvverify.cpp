@@ -842,6 +842,44 @@ TEST(QvverifyCommandLine, ThreadsReachEveryStageTheCutIncluded)
     }
 }
 
+// The cut's thread count in the verifier's settings file reads wholly or the
+// run is refused naming the file, the line and the value; never taken as
+// automatic or as its leading digits.
+TEST(QvverifyCommandLine, ACutThreadCountThatDoesNotReadIsRefused)
+{
+    REQUIRE_DISPLAY();
+    const struct
+    {
+        const char* value;
+        const char* refusal;
+    } cases[] = {
+        {"2x", "is not a number: 2x"},
+        {"1.2.3", "is not a number: 1.2.3"},
+        {"abc", "is not a number: abc"},
+        {"nan", "is not a finite number: nan"},
+        {"inf", "is not a finite number: inf"},
+        {"1e999", "is not a number: 1e999"},
+        {"", "is not a number: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("'") + c.value + "'");
+        qvtest::TempFolder folder;
+        const std::string user = folder.File("user");
+        fs::create_directories(user);
+        qvtest::WriteFileBytes(user + "/DoduzuvoVozovo.ini",
+                               std::string("[DebugEngine]\n\nParallelSolidThreadCount=") + c.value +
+                                   "\n");
+        const ScopedEnvironment engineFolder("QV_ENGINE_SETTINGS_FOLDER", user);
+        std::string errors;
+        EXPECT_EQ(1, RunProgram({"--precision", "1", "--out", "out"}, errors, folder.Path()));
+        EXPECT_EQ(std::string("qvverify: DoduzuvoVozovo.ini, line 3: ParallelSolidThreadCount ") +
+                      c.refusal + "\n",
+                  errors);
+        EXPECT_FALSE(fs::exists(folder.File("out")));
+    }
+}
+
 // The OpenMP run time reads its waiting policy before main: the program's
 // own default must reach it, and a user's choice must stay. The run time
 // comes in with the verifier, which a whole run loads.
@@ -1000,6 +1038,55 @@ TEST(QvverifyCommandLine, BadInputIsRefusedWithOneLineAndNothingWritten)
             << "written: " << *ListFolder(work.Path()).begin();
         EXPECT_EQ(before, ListFolder(logs));
         EXPECT_TRUE(ListFolder(elsewhere.Path()).empty());
+    }
+}
+
+// A text STL's coordinates read wholly, one finite number each, or the file
+// is refused naming the line and the word.
+TEST(QvverifyStlInputs, TextCoordinatesReadWhollyOrAreRefused)
+{
+    qvtest::TempFolder folder;
+    const std::string path = folder.File("target.stl");
+    const auto facet = [](const std::string& firstVertex)
+    {
+        return "solid t\nfacet normal 0 0 1\nouter loop\n" + firstVertex +
+               "\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid t\n";
+    };
+    qvtest::WriteFileBytes(path, facet("vertex 0.5e1 -2 +0.25"));
+    const misc::qvAutoPointer<cadcam::qvTMesh<float>> mesh = ReadStlMesh(path);
+    ASSERT_EQ(1u, mesh->GetNumberOfTriangles());
+    const auto& first = (*mesh->GetPointList())[0];
+    EXPECT_EQ(5.0f, first.x);
+    EXPECT_EQ(-2.0f, first.y);
+    EXPECT_EQ(0.25f, first.z);
+
+    const struct
+    {
+        const char* vertex;
+        const char* refusal;
+    } cases[] = {
+        {"vertex 1.2.3 4 5", "the x of a vertex is not a number: 1.2.3"},
+        {"vertex abc 0 0", "the x of a vertex is not a number: abc"},
+        {"vertex 0 nan 0", "the y of a vertex is not a finite number: nan"},
+        {"vertex 0 0 -inf", "the z of a vertex is not a finite number: -inf"},
+        {"vertex 0 1e999 0", "the y of a vertex is not a number: 1e999"},
+        {"vertex 0 0 1e39", "the z of a vertex is not a number: 1e39"},
+        {"vertex 0 0 3mm", "the z of a vertex is not a number: 3mm"},
+        {"vertex 0 0 0 7", "a vertex has more than three coordinates: 7"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.vertex);
+        qvtest::WriteFileBytes(path, facet(c.vertex));
+        try
+        {
+            ReadStlMesh(path);
+            ADD_FAILURE() << "read";
+        }
+        catch (const misc::qvException& e)
+        {
+            EXPECT_EQ("cannot read target " + path + ": line 4: " + c.refusal, e.GetErrorMessage());
+        }
     }
 }
 
