@@ -65,8 +65,6 @@ public:
     int32_t GetCurrentBlock() const { return m_currentBlock; }
     const std::vector<uint32_t>& GetBufferNames() const { return m_bufferNames; }
     const std::vector<int32_t>& GetIndexCounts() const { return m_indexCounts; }
-    // Vertices of each block's last upload: the index range of its draw.
-    const std::vector<int32_t>& GetVertexCounts() const { return m_vertexCounts; }
     // Block uploads since construction: a redraw of unchanged blocks adds none.
     int64_t GetUploadCount() const { return m_uploadCount; }
 
