@@ -16,7 +16,6 @@ public:
     ~qv2dArcStripCutter() override;
 
     T GetHalfWidth() const { return m_halfWidth; }
-    const cadcam::qv2dArc<T>& GetCentreArc() const { return m_centreArc; }
     const cadcam::qv2dArc<T>& GetInnerArc() const { return m_innerArc; }
     const cadcam::qv2dArc<T>& GetOuterArc() const { return m_outerArc; }
 

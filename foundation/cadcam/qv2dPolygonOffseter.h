@@ -28,8 +28,6 @@ public:
     void SetSecondSetting(int32_t value) { m_secondSetting = value; }
     // Non-zero: the curve lies right of the direction of travel.
     void SetRightSide(int32_t rightSide) { m_rightSide = rightSide; }
-    int32_t GetCrossoverMode() const { return m_crossoverMode; }
-    int32_t GetSecondSetting() const { return m_secondSetting; }
     int32_t GetRightSide() const { return m_rightSide; }
 
     misc::qvAutoPointer<qv2dContour<T>> Offset(const qv2dPolyLine<T>& input, T distance) const;

@@ -19,7 +19,6 @@ public:
     const cadcam::qv2dLine<T>& GetRightSide() const;
 
     T GetHalfWidth() const { return m_halfWidth; }
-    const cadcam::qv2dLine<T>& GetCentreLine() const { return m_centreLine; }
 
     using qv2dPolygonBasedCutter<T>::IsOnBoundary;
     bool IsOnBoundary(const cadcam::qv2dLine<T>& line) const override;

@@ -37,7 +37,6 @@ public:
 
     int32_t GetCapacity() const { return m_capacity; }
     const std::vector<qvProxyCacheEntry<T>>& GetEntries() const { return m_entries; }
-    int32_t GetNextPosition() const { return m_next; }
 
 private:
     int32_t m_capacity;

@@ -62,15 +62,11 @@ public:
     qvMeshBspNode(std::vector<qvBspTriangleEntry<T>>&& entries, qvMeshBspNode* parent);
 
     bool IsLeaf() const { return !m_below; }
-    T GetSplitValue() const { return m_split; }
     uint8_t GetSplitAxis() const { return m_axis; }
     const std::vector<qvBspTriangleEntry<T>>& GetEntries() const { return m_entries; }
     const qvMeshBspNode* GetParent() const { return m_parent; }
     const qvMeshBspNode* GetBelow() const { return m_below.get(); }
     const qvMeshBspNode* GetAbove() const { return m_above.get(); }
-    const Point& GetBoxCenter() const { return m_center; }
-    const Point& GetBoxAxis(int i) const { return m_axes[i]; }
-    T GetBoxExtent(int i) const { return m_extents[i]; }
     // Squared distance from the point to the leaf box; 0 inside.
     T GetBoxSquaredDistance(const Point& point) const;
 
@@ -125,7 +121,6 @@ public:
     qvMeshDistanceResult<T> FindClosest(const Point& point);
 
     const Node* GetRoot() const { return m_root.get(); }
-    double GetLeafRatio() const { return m_leafRatio; }
     std::size_t GetSlotCount() const { return m_lastPoints.size(); }
     // Bytes of the per-thread triangle caches.
     std::size_t GetCacheBytes() const

@@ -21,9 +21,6 @@ public:
     void FixRootsNearZero(double& root1, double& root2) const;
     void RefineRoots(double& root1, double& root2) const;
 
-    double GetA() const { return m_a; }
-    double GetB() const { return m_b; }
-    double GetC() const { return m_c; }
     // -1 until Solve computed it.
     double GetDiscriminant() const { return m_discriminant; }
 

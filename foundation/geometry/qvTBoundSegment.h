@@ -29,7 +29,6 @@ public:
     misc::qvAutoPointer<qvIntervalVector> GetFreeIntervals();
 
     // The flag the edge collection stores from IsMultiplyCovered.
-    bool GetMultiplyCovered() const { return m_multiplyCovered; }
     void SetMultiplyCovered(bool covered) { m_multiplyCovered = covered; }
 
     // True when two different collinear neighbours (within the squared

@@ -37,7 +37,6 @@ public:
     misc::qvBinInputStream& operator>>(qvTPoint3d<double>& point);
     uint32_t GetVersion() const { return m_version; }
     misc::qvBIBasicTypes& GetBasicReader() { return m_basicReader; }
-    qvBI2dGeometry<double>& Get2dReader() { return m_2dReader; }
 
 protected:
     misc::qvBinInputStream& m_stream;

@@ -30,7 +30,6 @@ public:
     void WritePoint(const qvTPoint3d<double>& point);
 
     misc::qvBOBasicTypes& GetBasicWriter() { return m_basicWriter; }
-    qvBO2dGeometry<double>& Get2dWriter() { return m_2dWriter; }
     bool IsCompact() const { return m_compact; }
 
 private:

@@ -189,7 +189,6 @@ public:
         InnerPosition ChildBegin() const { return ChildAccess::Begin(GetElement()); }
         InnerPosition ChildEnd() const { return ChildAccess::End(GetElement()); }
 
-        bool HasInnerPosition() const { return static_cast<bool>(m_inner); }
         typename C::const_iterator GetNode() const { return m_node; }
         const qvCollectionOfContainers* GetCollection() const { return m_collection; }
 

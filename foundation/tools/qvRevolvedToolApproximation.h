@@ -58,7 +58,6 @@ public:
     // A copy of the part's revolved solid; other solid kinds throw.
     qvRevolvedSolidDefinition<T> GetRevolvedSolid(const qvToolPartDefinition<T>& part) const;
 
-    T GetChordTolerance() const { return m_chordTolerance; }
     T GetProfileTolerance() const { return m_profileTolerance; }
 
 protected:

@@ -126,7 +126,6 @@ public:
     const std::string& GetTitle() const { return m_title; }
     HWND GetParent() const { return m_parent; }
     const std::vector<qvBcgPropertyPage*>& GetPages() const { return m_pages; }
-    bool IsVisualManagerStyle() const { return m_visualManagerStyle; }
 
     // While shown.
     HWND GetWindowHandle() const { return m_window; }

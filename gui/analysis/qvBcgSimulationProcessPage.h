@@ -25,9 +25,6 @@ public:
     bool OnSetActive() override;
     bool DoDataExchange(bool save) override;
 
-    bool IsCollisionEngineAvailable() const { return m_collisionEngineAvailable; }
-    bool IsVerificationMode() const { return m_verificationMode; }
-
 protected:
     void CreateControls(HWND page) override;
     void OnCommand(int id) override;

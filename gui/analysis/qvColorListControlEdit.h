@@ -18,7 +18,6 @@ public:
 
     int GetRow() const { return m_row; }
     int GetCol() const { return m_col; }
-    bool IsCancelled() const { return m_cancelled; }
 
     // What the editor does with a key; true when it took it.
     bool HandleKeyDown(int keyCode, bool ctrl, bool shift);

@@ -24,7 +24,6 @@ public:
 
     // Every shown axis' value in the state becomes 0, then the edits show it.
     void SetAllZero();
-    bool IsInitialised() const { return m_initialised; }
 
 protected:
     void OnInitDialog() override;

@@ -46,7 +46,6 @@ public:
     // A controller, machine configuration allowed and the machine edited.
     bool AreCommandsEnabled() const;
 
-    int GetGroupIndex() const { return m_groupIndex; }
     wxListBox* GetListBox() const { return m_list; }
     qvVeskToolbarBar& GetToolbar() { return m_toolbar; }
     std::vector<std::string> GetListedNames() const;

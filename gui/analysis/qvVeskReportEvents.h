@@ -87,7 +87,6 @@ public:
     Groups& GetEvents(int type);
     void Remove(int type) { m_types.erase(type); }
     void Clear() { m_types.clear(); }
-    const std::map<int, Groups>& GetTypes() const { return m_types; }
 
     // The first blank-separated token, quotes kept together; "" for none.
     static std::string FirstToken(const std::string& comment);

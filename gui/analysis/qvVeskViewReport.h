@@ -69,7 +69,6 @@ public:
     {
         return m_events.GetEvents(type);
     }
-    const qvVeskReportEventMap& GetEventMap() const { return m_events; }
 
     void LoadGridState() override;
     void UpdateCurrentOperation() override;

@@ -102,8 +102,6 @@ public:
     SimModes GetSimMode() const { return m_simMode; }
     const std::string& GetIniFileName() const { return m_iniFileName; }
     const std::string& GetResourceFileName() const { return m_resourceFileName; }
-    bool IsGuiCreated() const { return m_guiCreated; }
-    bool IsShuttingDown() const { return m_shuttingDown; }
     bool IsMoveListLoaded() const { return m_moveListLoaded; }
     bool IsToolPathInitialized() const { return m_toolPathInitialized; }
     bool AreMessageBoxesEnabled() const { return m_messageBoxesEnabled; }

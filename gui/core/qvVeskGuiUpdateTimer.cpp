@@ -46,11 +46,6 @@ bool qvVeskGuiUpdateTimer::IsRunning() const
     return m_impl->IsRunning();
 }
 
-long qvVeskGuiUpdateTimer::GetTickCount() const
-{
-    return m_impl->m_ticks;
-}
-
 void qvVeskGuiUpdateTimer::Tick()
 {
     // A task pumping the GUI from inside its work gets no refresh meanwhile.

@@ -23,7 +23,6 @@ public:
     // Also sets the tick counter back to 0.
     void Stop();
     bool IsRunning() const;
-    long GetTickCount() const;
     // One tick, as the timer gives it.
     void Tick();
 

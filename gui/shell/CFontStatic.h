@@ -25,9 +25,6 @@ public:
     void SetTextColor(uint32_t color) { m_textColor = color; }
 
     bool IsBold() const { return m_bold; }
-    bool IsAntiAliased() const { return m_antiAliased; }
-    bool IsCentered() const { return m_centered; }
-    bool IsRightAligned() const { return m_right; }
 
     // The label's picture within its client rectangle, on what lies beneath.
     void Draw(wxDC& dc);

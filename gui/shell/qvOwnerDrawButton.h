@@ -16,8 +16,6 @@ public:
 
     // The swatch's colour as 0x00BBGGRR; the caller repaints the button.
     void SetBackgroundColor(uint32_t color);
-    // False until a colour is set: the button then draws only its frame.
-    bool HasBrush() const { return m_hasBrush; }
     uint32_t GetBrushColor() const { return m_color; }
 
     // The button's picture within its client rectangle.

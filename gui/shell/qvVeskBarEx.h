@@ -57,7 +57,6 @@ public:
     void SetFrame(platform::kit::qvBcgFrame* frame, qvVeskGuiFactory* factory,
                   std::function<void(qvVeskBarEx&)> onDelete);
 
-    bool IsScrollable() const { return m_scrollable; }
     const platform::kit::qvBcgScrollContainer& GetScrollContainer() const { return m_scroll; }
     const platform::kit::qvBcgResizeManager* GetResizeManager() const
     {

@@ -64,7 +64,6 @@ public:
     static std::string GetMoveLabel(const opCollection::qvVeskanComplexMove& move);
 
     wxOwnerDrawnComboBox* GetOperationBox() const;
-    wxCheckBox* GetStopAtOperation() const { return m_stopAtOperation; }
     wxTextCtrl* GetMoveEdit() const { return m_move; }
     wxSpinButton* GetMoveSpin() const { return m_moveSpin; }
     // The operation chosen in the combo; the bar's own iterator.

@@ -89,7 +89,6 @@ public:
     void RunAxisValuesDialog();
 
     const std::vector<std::unique_ptr<Row>>& GetRows() const { return m_rows; }
-    const Bands& GetBands() const { return m_bands; }
     int GetTotalWidth() const { return m_totalWidth; }
 
     // The bands of a dialog of that height whose font is that high.

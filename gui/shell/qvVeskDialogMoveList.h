@@ -56,7 +56,6 @@ public:
     // one is loaded, so that the first update counts as a change.
     void SetHeldOperation(const opCollection::qvVeskanOperationIterator& operation);
     void ClearHeldOperation();
-    bool HasHeldOperation() const { return !m_heldOperation.IsNull(); }
 
     // Menu 622, its first item named by the interface texts.
     std::unique_ptr<wxMenu> MakeContextMenu() const;

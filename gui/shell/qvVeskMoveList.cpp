@@ -212,11 +212,10 @@ void qvVeskMoveList::Layout::ResetColumnWidths()
 
 void qvVeskMoveList::Layout::Sum()
 {
-    m_widthSum = m_contentSum = m_widestSum = 0;
+    m_widthSum = m_widestSum = 0;
     for (const Column& column : m_columns)
     {
         m_widthSum += column.width;
-        m_contentSum += column.contentWidth;
         m_widestSum += column.widestWidth;
     }
 }

@@ -122,7 +122,6 @@ public:
         int GetHeaderHeight() const { return m_headerHeight; }
         int GetAvailableWidth() const { return m_availableWidth; }
         int GetWidthSum() const { return m_widthSum; }
-        int GetContentWidthSum() const { return m_contentSum; }
         int GetWidestWidthSum() const { return m_widestSum; }
 
         int GetColumnLeft(size_t column) const;
@@ -148,7 +147,6 @@ public:
         int m_headerHeight = 0;
         int m_availableWidth = 0;
         int m_widthSum = 0;
-        int m_contentSum = 0;
         int m_widestSum = 0;
     };
 
@@ -177,8 +175,6 @@ public:
     const Layout& GetLayout() const { return m_layout; }
     Layout& GetLayout() { return m_layout; }
     bool HasFocusFlag() const { return m_focused; }
-    const wxFont& GetListFont() const { return m_font; }
-    const wxFont& GetBoldFont() const { return m_boldFont; }
     qvVeskDialogMoveList* GetHost() const { return m_host; }
     wxImageList* GetImageList() const { return m_imageList.get(); }
 

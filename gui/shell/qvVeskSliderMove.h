@@ -70,8 +70,6 @@ public:
     // (or time) entered. "Overflow" for a block beyond what the dialog holds.
     void ChangePositionByDialog();
 
-    bool IsTimeBased() const { return m_timeBased; }
-    bool HasTime() const { return m_hasTime; }
     double GetTimeStep() const { return m_timeStep; }
     const qvVeskSliderScale& GetScale() const { return m_scale; }
 

@@ -59,7 +59,6 @@ public:
     void OnSliderScroll(int code, int position);
 
     bool IsDragging() const { return m_dragging; }
-    uint64_t GetStoredPosition() const { return m_position; }
 
 protected:
     void OnPositionChanged(bool fromTrack, bool forceForward, bool forceBack);

@@ -27,7 +27,6 @@ public:
     int DoModal();
 
     std::string GetPathName() const { return m_path; }
-    bool IsOpenDialog() const { return m_open; }
     unsigned long GetFlags() const { return m_flags; }
     HWND GetParentWindow() const { return m_parent; }
 

@@ -57,7 +57,6 @@ public:
     wxPanel* GetContainer() const { return m_container; }
     wxScrollBar* GetHorizontalBar() const { return m_horizontalBar; }
     wxScrollBar* GetVerticalBar() const { return m_verticalBar; }
-    wxWindow* GetContent() const { return m_content; }
 
     // The bars' thickness: a vertical bar's width and, as the horizontal
     // bar's height, the width of its arrow.

@@ -82,16 +82,6 @@ void qvBcgSlider::SetRange(int minimum, int maximum, bool redraw)
         Refresh();
 }
 
-void qvBcgSlider::SetRangeMin(int minimum, bool redraw)
-{
-    SetRange(minimum, m_maximum, redraw);
-}
-
-void qvBcgSlider::SetRangeMax(int maximum, bool redraw)
-{
-    SetRange(m_minimum, maximum, redraw);
-}
-
 void qvBcgSlider::SetPos(int position)
 {
     position = std::max(m_minimum, std::min(position, m_maximum));
@@ -105,13 +95,6 @@ int qvBcgSlider::SetPageSize(int size)
 {
     const int old = m_pageSize;
     m_pageSize = size;
-    return old;
-}
-
-int qvBcgSlider::SetLineSize(int size)
-{
-    const int old = m_lineSize;
-    m_lineSize = size;
     return old;
 }
 
@@ -404,11 +387,11 @@ void qvBcgSlider::OnKeyDown(wxKeyEvent& event)
     {
     case WXK_LEFT:
     case WXK_UP:
-        Step(TB_LINEUP, m_position - m_lineSize);
+        Step(TB_LINEUP, m_position - kLineSize);
         break;
     case WXK_RIGHT:
     case WXK_DOWN:
-        Step(TB_LINEDOWN, m_position + m_lineSize);
+        Step(TB_LINEDOWN, m_position + kLineSize);
         break;
     case WXK_PAGEUP:
         Step(TB_PAGEUP, m_position - m_pageSize);

@@ -38,6 +38,8 @@ public:
     static constexpr int kTickRoom = 5;
     static constexpr int kChannelThickness = 4;
     static constexpr int kChannelMargin = 4;
+    // An arrow key moves the thumb by this many values.
+    static constexpr int kLineSize = 1;
 
     // No window yet: Create makes it.
     qvBcgSlider();
@@ -53,18 +55,14 @@ public:
     bool IsVertical() const { return (m_trackbarStyle & TBS_VERT) != 0; }
 
     void SetRange(int minimum, int maximum, bool redraw = false);
-    void SetRangeMin(int minimum, bool redraw = false);
-    void SetRangeMax(int maximum, bool redraw = false);
     int GetRangeMin() const { return m_minimum; }
     int GetRangeMax() const { return m_maximum; }
     // Kept within the range.
     void SetPos(int position);
     int GetPos() const { return m_position; }
-    // Both return the old size.
+    // Returns the old size.
     int SetPageSize(int size);
     int GetPageSize() const { return m_pageSize; }
-    int SetLineSize(int size);
-    int GetLineSize() const { return m_lineSize; }
     // A tick every so many values from the minimum.
     void SetTicFreq(int frequency);
     int GetTicFreq() const { return m_tickFrequency; }
@@ -72,14 +70,12 @@ public:
     // The thumb's extent across the channel, the channel centred on it; 0
     // fills the control but the tick room on both sides.
     void SetThumbThickness(int thickness);
-    int GetThumbThickness() const { return m_thumbThickness; }
 
     // In client coordinates, as drawn.
     wxRect GetChannelRect() const;
     wxRect GetThumbRect() const;
 
     bool HasFocusFlag() const { return m_hasFocus; }
-    bool IsHot() const { return m_hot; }
 
     // The whole control: background, channel, thumb, focus and ticks.
     void Paint(wxDC& dc);
@@ -119,7 +115,6 @@ private:
     int m_maximum = 100;
     int m_position = 0;
     int m_pageSize = 20;
-    int m_lineSize = 1;
     int m_tickFrequency = 1;
     int m_thumbThickness = 0;
     bool m_hasFocus = false;

@@ -113,7 +113,6 @@ public:
 
     // The table-rotation placement mode of the posting run (0 to 3); the
     // creator steps it when a placed move leaves the machine's box.
-    int32_t GetPlacementMode() const { return m_placementMode; }
     void SetPlacementMode(int32_t mode) { m_placementMode = mode; }
 
     const qv5axMachDef& GetMachDef() const { return m_definition; }

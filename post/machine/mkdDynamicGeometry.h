@@ -36,7 +36,6 @@ public:
 
     // Not owned; null detaches.
     void SetVerifier(qvVeskanVerifier* verifier) { m_verifier = verifier; }
-    qvVeskanVerifier* GetVerifier() const { return m_verifier; }
 
 private:
     qvVeskanVerifier* m_verifier;

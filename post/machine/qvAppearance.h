@@ -22,8 +22,6 @@ public:
     float GetOffsetV() const { return m_offsetV; }
     // Degrees about the z axis.
     float GetRotation() const { return m_rotation; }
-    float GetAmountMinimum() const { return m_amountMinimum; }
-    float GetAmountMaximum() const { return m_amountMaximum; }
     // 0 switches the texture off.
     float GetAmount() const { return m_amount; }
     const misc::qvFileName& GetFileName() const { return m_fileName; }
@@ -55,8 +53,6 @@ public:
     qvAppearance();
 
     const qvColor& GetColor() const { return m_color; }
-    float GetAlphaMinimum() const { return m_alphaMinimum; }
-    float GetAlphaMaximum() const { return m_alphaMaximum; }
     // 0 is opaque; GL draws with 1 - alpha.
     float GetAlpha() const { return m_alpha; }
     // Drawn on texture unit 0.

@@ -201,7 +201,6 @@ protected:
         m_commands[keyword] = command;
     }
     void SetContinue(bool value) { m_continue = value; }
-    bool GetContinue() const { return m_continue; }
     const qvAutoPointer<T>& GetTarget() const { return m_target; }
 
 private:

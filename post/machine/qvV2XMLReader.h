@@ -35,7 +35,6 @@ public:
 
     // File names that leave the machine's folder are refused unless allowed.
     void SetAllowFilesOutsideFolder(bool allow) { m_allowFilesOutsideFolder = allow; }
-    bool GetAllowFilesOutsideFolder() const { return m_allowFilesOutsideFolder; }
 
 protected:
     // Hands a read check to the machine.

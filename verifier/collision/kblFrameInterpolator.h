@@ -39,10 +39,7 @@ public:
     int32_t GetType() const { return m_type; }
     const Vector<T, 3>& GetCenter() const { return m_center; }
     const Vector<T, 3>& GetAxial() const { return m_axial; }
-    const Quaternion<T>& GetRelative() const { return m_relative; }
     T GetAngle() const { return m_angle; }
-    const Vector<T, 3>& GetOmega() const { return m_omega; }
-    const Vector<T, 3>& GetVelocity() const { return m_velocity; }
 
 private:
     // False when the reconstructed screw does not carry start onto end.

@@ -11,7 +11,6 @@
 #include "verifier/workpiece/qvvVolumeSelection.h"
 #include "verifier/workpiece/qvvWorkpieceTolerances.h"
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -23,8 +22,6 @@ namespace
 
 // Chord tolerance of the polygonised profile.
 const double kProfileTolerance = 0.01;
-
-std::atomic<int64_t> g_oddRays{0};
 
 Frame<double> ToFrame(const MATH::Frame<float>& frame)
 {
@@ -157,17 +154,9 @@ bool SubtractSweptProfile(Verifier::qvvListSurface* const fields[3],
         }
     }
     if (tool.GetOddCrossingCount() > 0)
-    {
-        g_oddRays += tool.GetOddCrossingCount();
         QVV_DEBUG_LOG("Discrete intersection: " + std::to_string(tool.GetOddCrossingCount()) +
                       " rays left uncut (odd crossings)");
-    }
     return changed;
-}
-
-int64_t GetSweptProfileOddRayCount()
-{
-    return g_oddRays.load();
 }
 
 } // namespace Korbel

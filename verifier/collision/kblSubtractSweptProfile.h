@@ -38,8 +38,4 @@ bool SubtractSweptProfile(Verifier::qvvListSurface* const fields[3],
                           const cadcam::qv3dBoundingBox<float>& moveBox,
                           const SweptProfileCut& cut);
 
-// Rays of all SubtractSweptProfile calls in this process whose crossings did
-// not pair up: their nails were left uncut.
-int64_t GetSweptProfileOddRayCount();
-
 } // namespace Korbel

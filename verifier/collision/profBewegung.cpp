@@ -91,8 +91,6 @@ public:
     // The piece moves not at all, or so little that no step can be taken.
     bool AtRest() const { return !(m_speed > 0.0) || !std::isfinite(m_minStep); }
 
-    double TurnSpeed() const { return m_turnSpeed; }
-
     double Evaluate(double l, double n[3])
     {
         Tippunkt pose;

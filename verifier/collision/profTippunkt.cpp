@@ -62,14 +62,4 @@ void Tippunkt::ToWorld(const double local[3], double world[3]) const
         world[i] += m_tip[i];
 }
 
-void Tippunkt::DirectionToLocal(const double world[3], double local[3]) const
-{
-    MatVec(m_toLocal, world, local);
-}
-
-void Tippunkt::DirectionToWorld(const double local[3], double world[3]) const
-{
-    MatVec(m_toWorld, local, world);
-}
-
 } // namespace prof

@@ -41,8 +41,6 @@ public:
 
 private:
     void CheckValid() const;
-    void DirectionToLocal(const double world[3], double local[3]) const;
-    void DirectionToWorld(const double local[3], double world[3]) const;
 };
 
 // The rotation of a pose for a unit axis: the axis goes to +z; identity, or

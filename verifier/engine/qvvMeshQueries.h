@@ -37,8 +37,6 @@ public:
     // The cell of a point; i and j are each clamped to the grid, so points on
     // the box's far edges find the triangles there.
     uint32_t GetCellIndex(const Point& point) const;
-    const Point& GetBoxMin() const { return m_boxMin; }
-    const Point& GetBoxMax() const { return m_boxMax; }
 
 private:
     // The corners in mesh order, copied so that a later change of the shared

@@ -32,8 +32,6 @@ template <class I> struct qvvColumnBorderBuffer
         m_openAfter = true;
     }
     bool Holds(int32_t column) const { return column >= m_first && column < m_first + m_count; }
-    // The entry of a column the buffer holds and can store.
-    bool IsStored(int32_t column) const { return Holds(column) && column - m_first < m_capacity; }
     I& At(int32_t column) { return m_columns[static_cast<size_t>(column - m_first)]; }
     const I& At(int32_t column) const { return m_columns[static_cast<size_t>(column - m_first)]; }
 };

@@ -160,7 +160,6 @@ public:
     float GetOriginX() const { return m_origin[0]; }
     float GetOriginY() const { return m_origin[1]; }
     bool IsSwapped() const { return m_swapped; }
-    bool MarksGroups() const { return m_markGroups; }
 
     // Coordinates and cells go through the base grid's indices, so that a
     // thread's nail lies exactly where the whole grid puts it and takes the

@@ -60,7 +60,6 @@ public:
 private:
     // The configured maximum angle per stamp, in radians.
     static float ConfiguredAngle();
-    void ForEachSweeperStep(const qvvSweepDirections& directions, const qvvSolidPosition& position);
     void StartSweepers(const qvvSolidPosition& position);
     const std::vector<SI::Solid::qvvSweeper*>& Active() const
     {

@@ -85,8 +85,6 @@ public:
     void ScanRowInverted(qvvSpanList& spans, float y, int32_t row) override;
     std::string ToString() const override;
 
-    const qvvPoint2f& GetLowPoint() const { return m_low; }
-    const qvvPoint2f& GetHighPoint() const { return m_high; }
     const qvvPoint2f& GetNormal() const { return m_normal; }
     bool IsHorizontal() const { return m_horizontal; }
     bool FaceBegins() const { return m_faceBegins; }

@@ -84,7 +84,6 @@ protected:
     float GetRadius2() const { return m_radius2; }
     float GetDiameter() const { return m_diameter; }
     float GetSecond() const { return m_second; }
-    float GetThird() const { return m_third; }
 
     // Both pieces of a column's y-set (either may be empty).
     template <class Evaluator>

@@ -27,7 +27,6 @@ public:
     float GetFlatRadius() const { return m_flatRadius; }
     float GetCornerRadius() const { return GetSecond(); }
     const qvvTorusEnvelopeProfile& GetProfile() const { return m_profile; }
-    const std::vector<SI::qvvContourPoint>& GetContourPoints() const { return m_contour; }
 
 protected:
     void ChangeOrientation(bool swapped, const qvvMoveGeometry& pending) override;

@@ -106,7 +106,6 @@ public:
     FaceScanning::qvvSegmentCollection& GetCollection();
     bool IsInactive() const { return m_inactive; }
     float GetRadius() const { return m_radius; }
-    qvvSweptDiscOutline& GetOutline() { return m_outline; }
 
 private:
     void SideTangentPoints(const qvvSweepDirections& directions, qvvPoint2f& t0,

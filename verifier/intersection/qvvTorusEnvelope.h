@@ -113,7 +113,6 @@ public:
     size_t Size() const { return m_samples.size(); }
     const Sample& At(size_t k) const { return m_samples[k]; }
     const SI::qvvContourPoint& NormalAt(size_t k) const { return m_normals[k]; }
-    const std::vector<Sample>& GetSamples() const { return m_samples; }
 
 private:
     std::vector<Sample> m_samples;

@@ -272,11 +272,6 @@ void qvvWireIntersector::SetInsideBoxParameters(float startMin, float startMax, 
     m_inside[3] = endMax;
 }
 
-void qvvWireIntersector::GetInsideBoxParameters(float parameters[4]) const
-{
-    std::copy(m_inside, m_inside + 4, parameters);
-}
-
 qvvWireStepCounts qvvWireIntersector::ComputeStepCounts(const Piece& s, const Piece& e,
                                                         float maximalStepLength, float maxStepAngle)
 {

@@ -66,16 +66,11 @@ public:
     // the axis from the trace's points, at the start and at the end. Set
     // before every cut.
     void SetInsideBoxParameters(float startMin, float startMax, float endMin, float endMax);
-    void GetInsideBoxParameters(float parameters[4]) const;
 
     // The box of the last move's wire pieces grown by the radius (in the
     // coordinates the trace came in); empty before the first move.
     const qvvSolidBox& GetSweptBox() const { return m_sweptBox; }
-    float GetWireRadius() const { return m_radius; }
-    float GetMaximalStepLength() const { return m_maximalStepLength; }
     const SI::qvvIntermediateDexelField& GetField() const { return *m_field; }
-    // The counts of the last move.
-    const qvvWireStepCounts& GetLastCounts() const { return m_lastCounts; }
 
     // Steps and partitions for the move from piece s to piece e, with the
     // step angle bound "WireMaxStepAngle".

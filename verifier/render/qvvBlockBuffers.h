@@ -66,8 +66,6 @@ public:
     int32_t GetCurrentBlock() const { return m_currentBlock; }
     const std::vector<uint32_t>& GetBufferNames() const { return m_bufferNames; }
     const std::vector<int32_t>& GetIndexCounts() const { return m_indexCounts; }
-    // Vertices of each block's last upload: the index range of its draw.
-    const std::vector<int32_t>& GetVertexCounts() const { return m_vertexCounts; }
     // Per block: 1 when its last upload had one colour, which is then its
     // entry in GetBlockColors.
     const std::vector<uint8_t>& GetOneColorBlocks() const { return m_oneColor; }

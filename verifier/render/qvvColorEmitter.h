@@ -23,7 +23,6 @@ public:
         m_active = schemes == nullptr ? &m_default : schemes;
     }
     const qvvEngineColorSchemes& GetActive() const { return *m_active; }
-    const qvvEngineColorSchemes& GetDefault() const { return m_default; }
 
 private:
     qvvEngineColorSchemes m_default;

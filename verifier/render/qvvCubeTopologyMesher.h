@@ -87,7 +87,6 @@ public:
     const qvvTriangleCollector& GetCollector() const { return m_collector; }
     const EdgeVertexLists& GetEdgeLists() const { return m_edges; }
     void SetNoRefinementTest(bool on) { m_noRefinementTest = on; }
-    bool GetNoRefinementTest() const { return m_noRefinementTest; }
     void SetMinimumCubeSize(uint16_t size) { m_minimumCubeSize = size; }
     uint16_t GetMinimumCubeSize() const { return m_minimumCubeSize; }
     uint8_t GetCellAlpha() const { return m_cellAlpha; }

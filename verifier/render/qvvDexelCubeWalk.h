@@ -53,7 +53,6 @@ public:
 
     // The crease segments of the last walk, world points in pairs.
     const qvvEdgePoints& GetEdgePoints() const { return m_edgePoints; }
-    const qvvFlatFaceList& GetFlatFaceList(int list) const { return m_flatFaces[list]; }
 
 protected:
     qvvDexelCubeWalk();

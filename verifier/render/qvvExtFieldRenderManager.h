@@ -131,9 +131,7 @@ public:
 
     // Engine flags copied at stock set-up.
     void SetNoRefinement(uint8_t value) { m_noRefinement = value; }
-    uint8_t GetNoRefinement() const { return m_noRefinement; }
     void SetSequential(uint8_t value) { m_sequential = value; }
-    uint8_t GetSequential() const { return m_sequential; }
     // The export sets it to 1 for its duration.
     void SetMinimumCubeSize(int32_t size) { m_minimumCubeSize = size; }
     int32_t GetMinimumCubeSize() const { return m_minimumCubeSize; }
@@ -147,9 +145,7 @@ public:
     // The cells of the last update: those queued for triangulation, those
     // emptied, and those held back behind the frame plane.
     const std::vector<int32_t>& GetQueuedCells() const { return m_queue; }
-    const std::vector<int32_t>& GetClearedCells() const { return m_clearedCells; }
     const std::vector<int32_t>& GetDeferredCells() const { return m_deferredCells; }
-    qvvTriangulationWorkers& GetWorkers() { return *m_workers; }
     // Two points per segment.
     const std::vector<Point>& GetEdgeSegments() const { return m_edgeSegments; }
     qvvExtFieldWorkpiece* GetWorkpiece() const { return m_workpiece; }

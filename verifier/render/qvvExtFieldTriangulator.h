@@ -35,10 +35,6 @@ public:
                                                    int32_t y0, int32_t y1) override;
 
     const qvvExtTriangulatorLightMeshBuilder& GetLightBuilder() const { return m_lightBuilder; }
-    const qvvExtTriangulatorContainerMeshBuilder& GetContainerBuilder() const
-    {
-        return m_containerBuilder;
-    }
     // x0, x1, y0, y1 of the last run.
     const float* GetRange() const { return m_range; }
 

@@ -81,7 +81,6 @@ public:
     const SubVolumeAxis& GetAxisZ() const { return m_axisZ; }
     const TScalingX& GetScalingX() const { return m_scalingX; }
     const TScalingY& GetScalingY() const { return m_scalingY; }
-    const TScalingZ& GetScalingZ() const { return m_scalingZ; }
 
 private:
     static size_t Count(const SubVolumeAxis& axis)

@@ -21,12 +21,6 @@ struct NailGroupIntervals
     // clipped to the grid. Heights are the surface's own.
     static void Recompute(qvvIntervalNailGroup& group, const qvvListSurface& surface, int32_t gu,
                           int32_t gv, int32_t groupSize);
-
-    static qvvFloatIntervalNail& CommonEmpty(qvvIntervalNailGroup& g) { return g.m_freeIntervals; }
-    static qvvFloatIntervalNail& CommonMaterial(qvvIntervalNailGroup& g)
-    {
-        return g.m_secondIntervals;
-    }
 };
 
 } // namespace Verifier

@@ -93,7 +93,6 @@ public:
     void DrawFlatPatch(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void DrawCell(const Rect& cell);
 
-    const std::vector<Rect>& GetFlatPatches() const { return m_flatPatches; }
     const std::vector<Rect>& GetCells() const { return m_cells; }
     const std::vector<Segment>& GetSegments() const { return m_segments; }
 

@@ -110,7 +110,6 @@ public:
     }
     qvvROAMWall* GetWall(WallSide side) const { return m_walls[side]; }
     qvvROAMTerrain* GetTerrain() const { return m_terrain; }
-    qvvROAMLandscape* GetLandscape() const { return m_landscape; }
     const qvvROAMGeometry* GetGeometry() const { return m_geometry; }
     const qvvROAMParameters* GetParameters() const { return m_parameters; }
     const qvvEngineColorSchemes* GetColorSchemes() const { return m_colorSchemes; }

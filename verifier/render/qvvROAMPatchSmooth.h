@@ -41,8 +41,6 @@ public:
     qvvPoint3f GetCellNormal(int32_t x, int32_t y) const;
 
     int32_t GetIndexCount() const { return m_indexCount; }
-    const std::vector<int32_t>& GetIndexList() const { return m_indices; }
-    const std::vector<qvvROAMPoint>& GetVertexList() const { return m_vertices; }
 
 private:
     int32_t m_indexCount;

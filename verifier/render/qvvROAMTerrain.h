@@ -86,10 +86,6 @@ public:
     void RefreshColorCache();
     // The cached set; null before the first refresh.
     const qvvEngineColorSchemes* GetColorSchemes() const { return m_colorSchemes.GetPointer(); }
-    const misc::qvAutoPointer<qvvEngineColorSchemes>& GetColorSchemesReference() const
-    {
-        return m_colorSchemes;
-    }
 
     const qvvROAMParameters& GetParameters() const { return m_parameters; }
     const qvvROAMGeometry& GetGeometry() const { return *m_geometry; }

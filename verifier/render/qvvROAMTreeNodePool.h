@@ -76,7 +76,6 @@ public:
     int32_t GetArenaSize() const { return m_arenaSize; }
     int32_t GetNodesPerArena() const { return m_nodesPerArena; }
     int32_t GetArenaLimit() const { return m_arenaLimit; }
-    int32_t GetNodeLimit() const { return m_nodeLimit; }
     size_t GetArenaCount() const { return m_arenas.size(); }
     const qvvROAMArena& GetArena(size_t index) const { return *m_arenas[index]; }
     // The arena that served the last allocation; null before the first one

@@ -42,16 +42,11 @@ public:
     void WriteContainerMesh(qvvVertexDataMesh& mesh);
     void WriteSTL(qvvSTLFacetList& facets);
 
-    bool IsAlongRow() const { return m_alongRow != 0; }
-    int32_t GetLineIndex() const { return m_lineIndex; }
     int32_t GetMarkedCount() const { return m_markedCount; }
     bool IsMarked(int32_t position) const;
     int32_t GetFanVertexCount() const { return m_fanCount; }
     int32_t GetStripVertexCount() const { return m_stripCount; }
     const qvvPoint3f& GetOutwardNormal() const { return m_outwardNormal; }
-    // Three floats per vertex, valid after Build.
-    const std::vector<float>& GetFanVertices() const { return m_fanVertices; }
-    const std::vector<float>& GetStripVertices() const { return m_stripVertices; }
 
 private:
     // Calls out(p0, p1, p2, fan) for every kept wall triangle (negative z

@@ -56,7 +56,6 @@ public:
     // One line circle per corner collected (none for corners on the axis).
     void DrawSharpEdgeCircles() const;
 
-    const qvvRotationalAngleTable& GetAngleTable() const { return m_angles; }
     const std::vector<std::pair<float, float>>& GetSharpEdgePoints() const
     {
         return m_sharpEdgePoints;
@@ -128,14 +127,8 @@ public:
     int32_t GetRotaryAxis() const { return m_rotaryAxis; }
     float GetRenderParameter() const { return m_renderParameter; }
     int32_t GetAngleSteps() const { return m_angleSteps; }
-    // X, Y, Z.
-    const qvvRotationalAxisContext& GetAxisContext(int32_t axis) const
-    {
-        return *m_contexts.at(static_cast<size_t>(axis));
-    }
     // Null before the first Render.
     const qvvGlListContainer* GetSurfaceLists() const { return m_surfaceLists.get(); }
-    const qvvGlListContainer* GetSharpEdgeLists() const { return m_sharpEdgeLists.get(); }
 
 private:
     qvvRotationalAxisContext& ContextOfAxis();

@@ -93,7 +93,6 @@ public:
     void PrepareBlockMeshes(qvvWorkpiece& workpiece, const float* origin, const float* scale,
                             const std::vector<BlockRequest>& blocks);
     void DropPreparedBlockMeshes() { m_prepared.clear(); }
-    size_t GetPreparedBlockCount() const { return m_prepared.size(); }
     // The surface of a block's buffers samples every stride-th nail (and the
     // block's last ones); 1, the default, every nail. The output picks the
     // largest stride whose cells stay within a pixel of the picture.

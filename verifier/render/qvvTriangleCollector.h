@@ -70,7 +70,6 @@ public:
 
     bool GetSharpFeatures() const { return m_sharpFeatures; }
     void SetSharpFeatures(bool on) { m_sharpFeatures = on; }
-    uint8_t GetSkipMerge() const { return m_skipMerge; }
     void SetSkipMerge(uint8_t skip) { m_skipMerge = skip; }
     uint8_t GetCornerAlpha() const { return m_cornerAlpha; }
     void SetCornerAlpha(uint8_t alpha) { m_cornerAlpha = alpha; }

@@ -70,7 +70,6 @@ public:
     void Reset();
 
     bool IsPending() const { return m_pending; }
-    bool HasPreviousMove() const { return m_hasPreviousMove; }
     const MATH::Frame<float>& GetPreviousFrame() const { return m_previousFrame; }
     float GetGridTolerance() const { return m_gridTolerance; }
     const qvvFieldScanContainer& GetContainer() const { return m_container; }
@@ -79,7 +78,6 @@ public:
     const qvvPolygonSweeper& GetLowerSweeper(size_t i) const { return *m_lowerSweepers[i]; }
     const qvvPolygonSweeper& GetUpperSweeper(size_t i) const { return *m_upperSweepers[i]; }
     const std::vector<Point2>& GetJoinedPolyline() const { return m_joinedPolyline; }
-    const qvvSIUndercutChecker_Polygon& GetUndercutChecker() const { return m_checker; }
 
 private:
     qvvFieldScanContainer m_container;

@@ -72,12 +72,9 @@ public:
     EdgeMotion RasterizeLineSegmentMove(Point p0, Point p1, Point p2, Point p3, const Point& n);
 
     int GetSide() const { return m_side; }
-    bool HasPreviousFrame() const { return m_hasPreviousFrame; }
     const MATH::Frame<float>& GetPreviousFrame() const { return m_previousFrame; }
-    bool IsStartCapDone() const { return m_startCapDone; }
     bool IsFlipped() const { return m_flipped; }
     const std::vector<Point2>& GetPolygon() const { return m_polygon; }
-    const std::vector<Point>& GetPreviousVertices() const { return m_previousVertices; }
     float GetGridTolerance() const { return m_gridTolerance; }
 
 private:

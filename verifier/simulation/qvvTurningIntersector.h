@@ -102,7 +102,6 @@ public:
     float GetZAngleStep() const { return m_zAngleStep; }
     float GetXAngleStep() const { return m_xAngleStep; }
     bool HasIntersectionBuffer() const { return !m_buffer.IsNull(); }
-    const qvvTurningIntersectionBuffer& GetIntersectionBuffer() const { return *m_buffer; }
     // Per turning-system axis of the nail direction.
     uint32_t GetNailTests(int axis) const { return m_nailTests[axis]; }
     uint32_t GetNailHits(int axis) const { return m_nailHits[axis]; }

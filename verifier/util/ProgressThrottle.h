@@ -20,8 +20,6 @@ public:
     // Whether it reported; false without a handler.
     bool Step();
 
-    uint32_t GetInterval() const { return m_interval; }
-
 private:
     uint32_t m_counter = 0;
     uint32_t m_interval = 1;

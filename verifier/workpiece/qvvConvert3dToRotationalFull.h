@@ -36,8 +36,6 @@ public:
     }
     float GetOffset() const { return m_offset; }
     int32_t GetFixedIndex() const { return m_fixedIndex; }
-    bool RunsAlongX() const { return m_runsAlongX; }
-    const qvvListSurfaceView& GetAdapter() const { return *m_adapter; }
 
     // Null outside the adapter's grid.
     const qvvSurfaceElementList* GetNail(int32_t k) const;

@@ -188,8 +188,6 @@ public:
         m_hasLastMove = true;
     }
     bool HasLastMoveFrames() const { return m_hasLastMove; }
-    void SetHasLastMoveFrames(bool has) { m_hasLastMove = has; }
-    const MATH::Frame<float>& GetLastMoveStartFrame() const { return m_lastMoveStart; }
     const MATH::Frame<float>& GetLastMoveEndFrame() const { return m_lastMoveEnd; }
     // Its initialised and at-end flags: set by the move simulation, cleared
     // by a reset of the turning spindle mode (now and in replays).

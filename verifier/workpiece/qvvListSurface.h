@@ -215,11 +215,8 @@ public:
     // Whether the nail is one of the four embedded ones.
     bool IsSharedNail(const qvvSurfaceElementList* nail) const;
 
-    // Kept for the owning workpiece; this class only clears them.
-    uint8_t GetMeshOperationFlag() const { return m_meshOperationFlag; }
+    // The owning workpiece's flag; this class only clears it.
     void SetMeshOperationFlag(uint8_t flag) { m_meshOperationFlag = flag; }
-    int32_t* GetWorkpieceIntegers() { return m_workpieceIntegers; }
-    float* GetWorkpieceFloats() { return m_workpieceFloats; }
 
 private:
     int64_t CheckedCellIndex(int x, int y) const;

@@ -153,8 +153,6 @@ public:
         // The outside id on the normal's side of the plane, else the inside id.
         int32_t GetSideColor(const Point3& q) const;
 
-        const Point3& GetOffsetVector() const { return m_offset; }
-        const Point3& GetUnitNormal() const { return m_unitNormal; }
         int32_t GetColor() const { return m_color; }
         int32_t GetOutsideColorId() const { return m_outsideId; }
         int32_t GetInsideColorId() const { return m_insideId; }

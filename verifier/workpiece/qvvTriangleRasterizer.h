@@ -74,7 +74,6 @@ public:
     bool IsDryRun() const { return m_dryRun; }
     // Not owned; null sends the nodes to the elements again.
     void SetDepthCallback(detail::qvvRasterizerDepth* callback) { m_depth = callback; }
-    detail::qvvRasterizerDepth* GetDepthCallback() const { return m_depth; }
 
     // Nodes lowered beyond the tolerance (mode 1) or raised (mode 2).
     int32_t GetChangedCount() const { return m_changedCount; }

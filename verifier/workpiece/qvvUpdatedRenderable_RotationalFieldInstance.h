@@ -89,11 +89,7 @@ public:
 
     const Adapter& GetMainAdapter() const { return m_mainAdapter; }
     const Adapter& GetParallelAdapter() const { return m_parallelAdapter; }
-    const Adapter& GetSideAdapter() const { return m_sideAdapter; }
-    const Adapter& GetMainSwapped() const { return m_mainSwapped; }
     const Adapter& GetParallelSwapped() const { return m_parallelSwapped; }
-    const Adapter& GetSideSwapped() const { return m_sideSwapped; }
-    DebugPoints& GetDebugPoints() { return m_debugPoints; }
     qvvExtFieldWorkpiece& GetWorkpiece() const { return m_workpiece; }
 
 private:
@@ -103,8 +99,6 @@ private:
     PrepareRenderer(qvvDexelField2d& field,
                     const misc::qvAutoPointer<qvvEngineColorSchemes>& schemes,
                     float renderParameter);
-    void UpdateSimple(qvvDexelField2d& field);
-    void UpdateFull(qvvDexelField2d& field);
 
     Adapter m_mainAdapter;
     Adapter m_parallelAdapter;

@@ -227,13 +227,6 @@ qvvPoint2f MakeDirection2d(const qvvPoint3f& vector)
 
 // Matrices
 
-qvvMatrix2x2 Identity2x2()
-{
-    qvvMatrix2x2 matrix;
-    matrix.SetIdentity();
-    return matrix;
-}
-
 qvvMatrix3x3 Identity3x3()
 {
     qvvMatrix3x3 matrix;

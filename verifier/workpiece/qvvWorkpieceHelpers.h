@@ -68,7 +68,6 @@ qvvPoint2f MakeDirection2d(const qvvPoint3f& vector);
 
 // Matrices
 
-qvvMatrix2x2 Identity2x2();
 qvvMatrix3x3 Identity3x3();
 qvvMatrix3x3 Transpose3x3(const qvvMatrix3x3& matrix);
 qvvMatrix4x4 Transpose4x4(const qvvMatrix4x4& matrix);

@@ -101,10 +101,7 @@ bool qvToolpathBaseManager::Rebuild()
     return true;
 }
 
-void qvToolpathBaseManager::Redraw()
-{
-    ++m_redrawCount;
-}
+void qvToolpathBaseManager::Redraw() {}
 
 bool qvToolpathBaseManager::CanDrawPlain() const
 {
@@ -123,10 +120,7 @@ bool qvToolpathBaseManager::OffersPlainWhenPlain() const
 
 void qvToolpathBaseManager::LeavePlain() {}
 
-void qvToolpathBaseManager::SetModeOption(bool on)
-{
-    m_modeOption = on;
-}
+void qvToolpathBaseManager::SetModeOption(bool) {}
 
 void qvToolpathBaseManager::SetAutoAdjust(bool on)
 {

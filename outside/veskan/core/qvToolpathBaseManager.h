@@ -54,10 +54,8 @@ public:
     virtual std::string GetAxisCaption(int axis) const;
     virtual void GetAngleRange(int axis, double& lowest, double& highest) const;
 
-    bool GetModeOption() const { return m_modeOption; }
     bool GetAutoAdjust() const { return m_autoAdjust; }
     int GetRebuildCount() const { return m_rebuildCount; }
-    int GetRedrawCount() const { return m_redrawCount; }
 
     virtual void WriteGraphicSettings(const std::string& section,
                                       const std::string& fileName) const;
@@ -127,8 +125,6 @@ private:
     double m_minimumFeed = 0.0;
     double m_maximumFeed = 0.0;
     int m_rebuildCount = 0;
-    int m_redrawCount = 0;
-    bool m_modeOption = false;
     bool m_autoAdjust = false;
 };
 

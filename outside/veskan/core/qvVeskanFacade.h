@@ -82,9 +82,6 @@ public:
     // missing or not a presentation's parameters.
     static bool ReadPresentationParamsBinFile(const std::string& path,
                                               qvVeskanStartUpParams& params);
-    // Writes that file; false when it cannot be written.
-    static bool WritePresentationParamsBinFile(const std::string& path,
-                                               const qvVeskanStartUpParams& params);
     // Ends the facade; without one it does nothing.
     static void Destroy();
     // The facade, or null.

@@ -176,16 +176,6 @@ std::string qvVeskanKeyMap::FormatBinding(const misc::qvActionKeyBinding& bindin
     return text + name;
 }
 
-bool qvVeskanKeyMap::ParseBinding(const std::string& text, bool mouse,
-                                  misc::qvActionKeyBinding& binding)
-{
-    misc::qvActionKeyBinding parsed;
-    if (!ParseBindingText(text, mouse, parsed).empty())
-        return false;
-    binding = parsed;
-    return true;
-}
-
 std::string qvVeskanKeyMap::Format(const qvVeskanKeyboardBindings& keyboard,
                                    const qvVeskanMouseBindings& mouse)
 {

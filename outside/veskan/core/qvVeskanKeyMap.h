@@ -42,9 +42,6 @@ public:
     static std::string Format(const qvVeskanKeyboardBindings& keyboard,
                               const qvVeskanMouseBindings& mouse);
 
-    // One binding as the file writes it, and back; false for a text that is
-    // no binding of its kind.
+    // One binding as the file writes it.
     static std::string FormatBinding(const misc::qvActionKeyBinding& binding);
-    static bool ParseBinding(const std::string& text, bool mouse,
-                             misc::qvActionKeyBinding& binding);
 };

@@ -119,11 +119,3 @@ bool qvVeskanFacade::ReadPresentationParamsBinFile(const std::string& path,
         qvVeskanPresentationParams::Resolve(path, presentation.m_resourceFileName));
     return true;
 }
-
-bool qvVeskanFacade::WritePresentationParamsBinFile(const std::string& path,
-                                                    const qvVeskanStartUpParams& params)
-{
-    qvVeskanPresentationParams presentation;
-    presentation.m_resourceFileName = params.GetResourceFileName();
-    return qvVeskanPresentationParams::Write(path, presentation);
-}
