@@ -49,7 +49,7 @@ template <class NailSetter> struct qvvNailSetterMirrorsZ
 
 // Whether a nail setter can tell, before a height is computed, that a nail
 // lies at or below a height (`KeepsAtOrBelow(column, row, z)`), and which
-// runs of columns are its own (`NextOwnColumns(first, to, last)`).
+// runs of columns are its own (`OwnColumnsFrom(from, first, last)`).
 template <class NailSetter> struct qvvNailSetterPeeks
 {
     static constexpr bool value = false;
@@ -194,6 +194,9 @@ public:
                      const cadcam::qvTPoint3d<float>* back, const cadcam::qvTPoint3d<float>* front)
     {
         const double r2 = double(r) * r;
+        // The divisions are the scan's, done once for all rows.
+        const double backInverse = back && back->x != 0.0f ? 1.0 / double(back->x) : 0.0;
+        const double frontInverse = front && front->x != 0.0f ? 1.0 / double(front->x) : 0.0;
         ScanRows(
             double(c.y) - r, double(c.y) + r,
             [&](double y, double& lo, double& hi)
@@ -205,11 +208,11 @@ public:
                 // As 0 <= h <= r, the conditions below keep the nails
                 // within a half plane each.
                 if (back)
-                    HalfPlane(back->x, e * back->y, -r * std::max(0.0f, -back->z), c.x, false, lo,
-                              hi);
+                    HalfPlane(back->x, backInverse, e * back->y, -r * std::max(0.0f, -back->z), c.x,
+                              false, lo, hi);
                 if (front)
-                    HalfPlane(front->x, e * front->y, r * std::max(0.0f, front->z), c.x, true, lo,
-                              hi);
+                    HalfPlane(front->x, frontInverse, e * front->y, r * std::max(0.0f, front->z),
+                              c.x, true, lo, hi);
                 return double(c.z) - root;
             },
             [&](float x, float y, float& z, cadcam::qvTPoint3d<float>& n)
@@ -330,9 +333,10 @@ private:
     };
 
     // Narrows [lo, hi] to the x with coefficient (x - cx) + offset at most
-    // (`below`) or at least the bound.
-    static void HalfPlane(double coefficient, double offset, double bound, double cx, bool below,
-                          double& lo, double& hi)
+    // (`below`) or at least the bound; inverse is 1 / coefficient (the
+    // ranges are padded by a cell when scanned).
+    static void HalfPlane(double coefficient, double inverse, double offset, double bound,
+                          double cx, bool below, double& lo, double& hi)
     {
         if (coefficient == 0.0)
         {
@@ -340,7 +344,7 @@ private:
                 hi = -1e300;
             return;
         }
-        const double x = cx + (bound - offset) / coefficient;
+        const double x = cx + (bound - offset) * inverse;
         if ((coefficient > 0.0) == below)
             hi = std::min(hi, x);
         else
@@ -373,6 +377,9 @@ private:
         const double firstColumn = std::max(0.0, double(bound.m_colLo));
         const double lastColumn = std::min(double(columns.m_count) - 1.0, double(bound.m_colHi));
         const bool mirrored = qvvNailSetterMirrorsZ<NailSetter>::value;
+        // The run of own columns [ownFirst, ownLast] is the first at or
+        // after ownFrom: the rows of one scan mostly share it.
+        int32_t ownFrom = 1, ownFirst = 0, ownLast = 0;
         for (double n = n0; n <= n1; ++n)
         {
             const int32_t row = static_cast<int32_t>(n);
@@ -410,15 +417,24 @@ private:
                 // Only this thread's columns, and of them only the nails above
                 // the floor.
                 const NailSetter& setter = *m_context->m_setter;
-                int32_t first = static_cast<int32_t>(c0), last;
-                while (setter.NextOwnColumns(first, static_cast<int32_t>(c1), last))
+                const int32_t to = static_cast<int32_t>(c1);
+                for (int32_t from = static_cast<int32_t>(c0); from <= to;)
                 {
+                    if (!(from >= ownFrom && from <= ownLast))
+                    {
+                        ownFrom = from;
+                        setter.OwnColumnsFrom(from, ownFirst, ownLast);
+                    }
+                    const int32_t first = std::max(from, ownFirst);
+                    if (first > to)
+                        break;
+                    const int32_t last = std::min(to, ownLast);
                     for (int32_t column = first; column <= last; ++column)
                         if (!setter.KeepsAtOrBelow(column, row, floor))
                             visit(column);
-                    if (last >= static_cast<int32_t>(c1))
+                    if (last >= to)
                         break;
-                    first = last + 1;
+                    from = last + 1;
                 }
             }
             else
@@ -462,27 +478,23 @@ public:
         m_tileNumber = interleaving.GetColumnTileNumber();
     }
 
-    // Narrows [first, to] to its first run of this thread's columns, ending
-    // at last; false when it holds none.
-    bool NextOwnColumns(int32_t& first, int32_t to, int32_t& last) const
+    // The first run [first, last] of this thread's columns at or after
+    // `from` (a whole tile, or all columns on).
+    void OwnColumnsFrom(int32_t from, int32_t& first, int32_t& last) const
     {
-        if (first > to)
-            return false;
         if (!m_tiled)
         {
-            last = to;
-            return true;
+            first = from;
+            last = INT32_MAX;
+            return;
         }
         const int64_t own =
-            m_tiles.ToGridColumn(m_tileNumber, m_tiles.CeilOwnColumn(m_tileNumber, first));
-        if (own > to)
-            return false;
+            m_tiles.ToGridColumn(m_tileNumber, m_tiles.CeilOwnColumn(m_tileNumber, from));
         const int64_t width = m_tiles.m_width;
         const int64_t tileEnd =
             (own >= 0 ? own / width : -1 - (-1 - own) / width) * width + width - 1;
-        first = static_cast<int32_t>(own);
-        last = static_cast<int32_t>(std::min<int64_t>(to, tileEnd));
-        return true;
+        first = static_cast<int32_t>(std::min<int64_t>(own, INT32_MAX));
+        last = static_cast<int32_t>(std::min<int64_t>(tileEnd, INT32_MAX));
     }
 
     // Whether the nail would refuse every height above z.
