@@ -417,15 +417,9 @@ bool CapsuleLowest(const P3& a, const P3& b, double r, double x, double y, doubl
 // lowered, those just below kept, and the tiles together give the whole grid.
 TEST(SIHeightFieldNailSetter, ScansLowerOnlyTheNailsAboveOfTheirOwnColumns)
 {
-    qvVeskanVerifier::FieldCoordinateScaling x;
-    x.m_count = 60;
-    x.m_step = 0.25f;
-    x.m_origin = 0;
-    x.m_length = 15.0f;
-    qvVeskanVerifier::FieldCoordinateScaling y = x;
-    y.m_count = 32;
-    y.m_length = 8.0f;
     const qvvFieldScanContainer grid = qvvtest::MakeScanContainer(0, 0.25f, 60, 0, 0.25f, 32);
+    const qvVeskanVerifier::FieldCoordinateScaling& x = grid.m_x.m_scaling;
+    const qvVeskanVerifier::FieldCoordinateScaling& y = grid.m_y.m_scaling.m_baseScaling;
     const P3 a(3.1f, 3.3f, 7.5f), b(10.6f, 4.4f, 6.9f);
     const float r = 2.0f;
     const qvvInterleavedFieldScaling rows(y, FieldInterleaving());
