@@ -47,6 +47,14 @@ template <class NailSetter> struct qvvNailSetterMirrorsZ
     static constexpr bool value = false;
 };
 
+// Whether a nail setter can tell, before a height is computed, that a nail
+// lies at or below a height (`KeepsAtOrBelow(column, row, z)`), and which
+// runs of columns are its own (`OwnColumnsFrom(from, first, last)`).
+template <class NailSetter> struct qvvNailSetterPeeks
+{
+    static constexpr bool value = false;
+};
+
 // What the sweepers writing through one nail setter share.
 template <class NailSetter> struct qvvFieldScanContext
 {
@@ -160,13 +168,19 @@ public:
         // The end circles stand across the move; their shadows reach this far
         // beyond the ends along it.
         const double reach = double(r) * std::fabs(dz) / std::sqrt(d2 + dz * dz);
+        const double yLo = std::min(a.y, b.y), yHi = std::max(a.y, b.y);
+        const double zLo = std::min(a.z, b.z);
+        const Band band(dx, dy, d, reach, double(r));
         ScanRows(
-            std::min(a.y, b.y) - r, std::max(a.y, b.y) + r,
+            yLo - r, yHi + r,
             [&](double y, double& lo, double& hi)
             {
                 lo = 1e300;
                 hi = -1e300;
-                BandRange(y - a.y, dx, dy, d, reach, double(r), a.x, lo, hi);
+                band.Range(y - a.y, a.x, lo, hi);
+                // No ball along the segment reaches lower over this row.
+                const double e = y < yLo ? yLo - y : (y > yHi ? y - yHi : 0.0);
+                return zLo - std::sqrt(std::max(0.0, double(r) * r - e * e));
             },
             [&](float x, float y, float& z, cadcam::qvTPoint3d<float>& n)
             { return tube.Evaluate(x, y, z, n); });
@@ -180,21 +194,26 @@ public:
                      const cadcam::qvTPoint3d<float>* back, const cadcam::qvTPoint3d<float>* front)
     {
         const double r2 = double(r) * r;
+        // The divisions are the scan's, done once for all rows.
+        const double backInverse = back && back->x != 0.0f ? 1.0 / double(back->x) : 0.0;
+        const double frontInverse = front && front->x != 0.0f ? 1.0 / double(front->x) : 0.0;
         ScanRows(
             double(c.y) - r, double(c.y) + r,
             [&](double y, double& lo, double& hi)
             {
                 const double e = y - c.y, q = r2 - e * e;
-                lo = q >= 0.0 ? c.x - std::sqrt(q) : 1e300;
-                hi = q >= 0.0 ? c.x + std::sqrt(q) : -1e300;
+                const double root = q >= 0.0 ? std::sqrt(q) : 0.0;
+                lo = q >= 0.0 ? c.x - root : 1e300;
+                hi = q >= 0.0 ? c.x + root : -1e300;
                 // As 0 <= h <= r, the conditions below keep the nails
                 // within a half plane each.
                 if (back)
-                    HalfPlane(back->x, e * back->y, -r * std::max(0.0f, -back->z), c.x, false, lo,
-                              hi);
+                    HalfPlane(back->x, backInverse, e * back->y, -r * std::max(0.0f, -back->z), c.x,
+                              false, lo, hi);
                 if (front)
-                    HalfPlane(front->x, e * front->y, r * std::max(0.0f, front->z), c.x, true, lo,
-                              hi);
+                    HalfPlane(front->x, frontInverse, e * front->y, r * std::max(0.0f, front->z),
+                              c.x, true, lo, hi);
+                return double(c.z) - root;
             },
             [&](float x, float y, float& z, cadcam::qvTPoint3d<float>& n)
             {
@@ -264,41 +283,60 @@ public:
     qvvFieldScanContext<NailSetter>* GetContext() const { return m_context; }
 
 private:
-    // Widens [lo, hi] by the x where the point (x, a.y + ey) lies within r of
-    // the line a + s (dx, dy), with s from -reach / d to 1 + reach / d.
-    static void BandRange(double ey, double dx, double dy, double d, double reach, double r,
-                          double ax, double& lo, double& hi)
+    // The x where the point (x, a.y + ey) lies within r of the line
+    // a + s (dx, dy), with s from -reach / d to 1 + reach / d:
+    // |dx ey - dy ex| <= r d and -reach d <= dx ex + dy ey <= d2 + reach d,
+    // ex = x - ax. The divisions are the move's, done once for all rows (the
+    // ranges are padded by a cell when scanned).
+    class Band
     {
-        // |dx ey - dy ex| <= r d and -reach d <= dx ex + dy ey <= d2 + reach d,
-        // ex = x - ax.
-        double l = -1e300, h = 1e300;
-        auto clip = [&](double coefficient, double offset, double low, double high)
+    public:
+        Band(double dx, double dy, double d, double reach, double r)
+            : m_dx(dx), m_dy(dy), m_across{-r * d, r * d}, m_along{-reach * d, d * d + reach * d},
+              m_inverseDx(dx != 0.0 ? 1.0 / dx : 0.0), m_inverseDy(dy != 0.0 ? -1.0 / dy : 0.0)
         {
-            if (coefficient == 0.0)
+        }
+
+        // Widens [lo, hi] by the band's x in the row ey.
+        void Range(double ey, double ax, double& lo, double& hi) const
+        {
+            double l = -1e300, h = 1e300;
+            Clip(m_dy == 0.0, m_inverseDy, m_dx * ey, m_across, l, h);
+            Clip(m_dx == 0.0, m_inverseDx, m_dy * ey, m_along, l, h);
+            if (l <= h)
             {
-                if (offset < low || offset > high)
+                lo = std::min(lo, ax + l);
+                hi = std::max(hi, ax + h);
+            }
+        }
+
+    private:
+        static void Clip(bool none, double inverse, double offset, const double (&bounds)[2],
+                         double& l, double& h)
+        {
+            if (none)
+            {
+                if (offset < bounds[0] || offset > bounds[1])
                     h = -1e300;
                 return;
             }
-            double p = (low - offset) / coefficient, q = (high - offset) / coefficient;
+            double p = (bounds[0] - offset) * inverse, q = (bounds[1] - offset) * inverse;
             if (p > q)
                 std::swap(p, q);
             l = std::max(l, p);
             h = std::min(h, q);
-        };
-        clip(-dy, dx * ey, -r * d, r * d);
-        clip(dx, dy * ey, -reach * d, d * d + reach * d);
-        if (l <= h)
-        {
-            lo = std::min(lo, ax + l);
-            hi = std::max(hi, ax + h);
         }
-    }
+
+        double m_dx, m_dy;
+        double m_across[2], m_along[2];
+        double m_inverseDx, m_inverseDy;
+    };
 
     // Narrows [lo, hi] to the x with coefficient (x - cx) + offset at most
-    // (`below`) or at least the bound.
-    static void HalfPlane(double coefficient, double offset, double bound, double cx, bool below,
-                          double& lo, double& hi)
+    // (`below`) or at least the bound; inverse is 1 / coefficient (the
+    // ranges are padded by a cell when scanned).
+    static void HalfPlane(double coefficient, double inverse, double offset, double bound,
+                          double cx, bool below, double& lo, double& hi)
     {
         if (coefficient == 0.0)
         {
@@ -306,7 +344,7 @@ private:
                 hi = -1e300;
             return;
         }
-        const double x = cx + (bound - offset) / coefficient;
+        const double x = cx + (bound - offset) * inverse;
         if ((coefficient > 0.0) == below)
             hi = std::min(hi, x);
         else
@@ -314,7 +352,10 @@ private:
     }
 
     // Offers every nail of the rows between yLo and yHi, inside the x range
-    // each row gets, the height the evaluation gives.
+    // each row gets, the height the evaluation gives. The row range returns
+    // the lowest height the evaluation can give in its row: nails already at
+    // or below it are passed over before anything is computed (most of a
+    // raster's sweep lies in what its neighbours have cut).
     template <class RowRange, class Evaluation>
     void ScanRows(double yLo, double yHi, RowRange rowRange, Evaluation evaluate)
     {
@@ -332,9 +373,13 @@ private:
             std::max({std::ceil((g0 - rows.m_divisionNumber) / k), 0.0, double(bound.m_rowLo)});
         const double n1 = std::min({std::floor((g1 - rows.m_divisionNumber) / k),
                                     double(rows.m_count) - 1.0, double(bound.m_rowHi)});
+        const double inverseColumnStep = 1.0 / double(columns.m_step);
         const double firstColumn = std::max(0.0, double(bound.m_colLo));
         const double lastColumn = std::min(double(columns.m_count) - 1.0, double(bound.m_colHi));
         const bool mirrored = qvvNailSetterMirrorsZ<NailSetter>::value;
+        // The run of own columns [ownFirst, ownLast] is the first at or
+        // after ownFrom: the rows of one scan mostly share it.
+        int32_t ownFrom = 1, ownFirst = 0, ownLast = 0;
         for (double n = n0; n <= n1; ++n)
         {
             const int32_t row = static_cast<int32_t>(n);
@@ -342,24 +387,60 @@ private:
                                 rows.m_baseScaling.m_step +
                             rows.m_baseScaling.m_origin;
             double lo, hi;
-            rowRange(double(y), lo, hi);
+            const double lowest = rowRange(double(y), lo, hi);
             if (!(lo <= hi))
                 continue;
+            // Below the float rounding of the evaluations.
+            const float floor = static_cast<float>(
+                lowest - SI::kScanFloorMargin * (1.0 + std::fabs(lowest) + std::fabs(double(y))));
             const double c0 =
-                std::max(firstColumn, std::ceil((lo - columns.m_origin) / columns.m_step) - 1.0);
+                std::max(firstColumn, std::ceil((lo - columns.m_origin) * inverseColumnStep) - 1.0);
             const double c1 =
-                std::min(lastColumn, std::floor((hi - columns.m_origin) / columns.m_step) + 1.0);
-            for (double c = c0; c <= c1; ++c)
+                std::min(lastColumn, std::floor((hi - columns.m_origin) * inverseColumnStep) + 1.0);
+            if (!(c0 <= c1))
+                continue;
+            auto visit = [&](int32_t column)
             {
-                const int32_t column = static_cast<int32_t>(c);
                 const float x = static_cast<float>(column) * columns.m_step + columns.m_origin;
                 float z;
                 cadcam::qvTPoint3d<float> normal;
                 if (!evaluate(x, y, z, normal) || !std::isfinite(z) || std::fabs(z) >= SI::kNoHit)
-                    continue;
+                    return;
                 float* slot = m_context->m_setter->SetNail(column, row, mirrored ? -z : z);
                 if (slot)
                     WriteSurfaceNormal(slot, normal, mirrored);
+            };
+            // The floor is in the world's z, not the mirrored one.
+            if constexpr (qvvNailSetterPeeks<NailSetter>::value &&
+                          !qvvNailSetterMirrorsZ<NailSetter>::value)
+            {
+                // Only this thread's columns, and of them only the nails above
+                // the floor.
+                const NailSetter& setter = *m_context->m_setter;
+                const int32_t to = static_cast<int32_t>(c1);
+                for (int32_t from = static_cast<int32_t>(c0); from <= to;)
+                {
+                    if (!(from >= ownFrom && from <= ownLast))
+                    {
+                        ownFrom = from;
+                        setter.OwnColumnsFrom(from, ownFirst, ownLast);
+                    }
+                    const int32_t first = std::max(from, ownFirst);
+                    if (first > to)
+                        break;
+                    const int32_t last = std::min(to, ownLast);
+                    for (int32_t column = first; column <= last; ++column)
+                        if (!setter.KeepsAtOrBelow(column, row, floor))
+                            visit(column);
+                    if (last >= to)
+                        break;
+                    from = last + 1;
+                }
+            }
+            else
+            {
+                for (double c = c0; c <= c1; ++c)
+                    visit(static_cast<int32_t>(c));
             }
         }
     }
@@ -395,6 +476,35 @@ public:
         m_tiled = interleaving.IsColumnTiled();
         m_tiles = interleaving.GetColumnTiles();
         m_tileNumber = interleaving.GetColumnTileNumber();
+    }
+
+    // The first run [first, last] of this thread's columns at or after
+    // `from` (a whole tile, or all columns on).
+    void OwnColumnsFrom(int32_t from, int32_t& first, int32_t& last) const
+    {
+        if (!m_tiled)
+        {
+            first = from;
+            last = INT32_MAX;
+            return;
+        }
+        const int64_t own =
+            m_tiles.ToGridColumn(m_tileNumber, m_tiles.CeilOwnColumn(m_tileNumber, from));
+        const int64_t width = m_tiles.m_width;
+        const int64_t tileEnd =
+            (own >= 0 ? own / width : -1 - (-1 - own) / width) * width + width - 1;
+        first = static_cast<int32_t>(std::min<int64_t>(own, INT32_MAX));
+        last = static_cast<int32_t>(std::min<int64_t>(tileEnd, INT32_MAX));
+    }
+
+    // Whether the nail would refuse every height above z.
+    bool KeepsAtOrBelow(int32_t column, int32_t row, float z) const
+    {
+        const int32_t globalRow = row * m_rows.m_divisionCount + m_rows.m_divisionNumber;
+        const qvvSurfaceElement& e =
+            m_elements[static_cast<size_t>(column) +
+                       static_cast<size_t>(globalRow) * static_cast<size_t>(m_columns.m_count)];
+        return !(e.m_height > z);
     }
 
     // Takes z when it lies below the nail; returns the nail's normal then.
@@ -455,6 +565,12 @@ private:
     bool m_changed = false;
     int32_t m_calls = 0;
     int32_t m_hits = 0;
+};
+
+template <class Container, class SwappingPolicy>
+struct qvvNailSetterPeeks<qvvTFieldWorkpiece_NailSetAdapter<Container, SwappingPolicy>>
+{
+    static constexpr bool value = true;
 };
 
 typedef qvvTFieldWorkpiece_NailSetAdapter<qvvFieldScanContainer, qvvSwappingPolicyXY<0>>

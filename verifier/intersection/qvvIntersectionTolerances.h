@@ -88,6 +88,10 @@ const float kStampChordShare = 0.9f;
 // several times that in z.
 const float kStampLeverShare = 0.25f;
 
+// A scan passes over nails this share (of the coordinates' size) below the
+// lowest height its row can get: far above the rounding of the heights.
+const double kScanFloorMargin = 1e-6;
+
 // Analytic 3-axis intersectors.
 // A start this close (squared) to the last end continues the chain.
 const float kChain3AxisSquared = 0.0003f;

@@ -391,4 +391,101 @@ TEST(SIHeightFieldNailSetter, LowersNailsStampsAndReports)
     EXPECT_FALSE(groups.MayTouchMaterial(box));
 }
 
+// The lowest point of the capsule of radius r around a-b over (x, y), by
+// dense sampling of its axis; false off its shadow.
+bool CapsuleLowest(const P3& a, const P3& b, double r, double x, double y, double& z)
+{
+    bool hit = false;
+    z = 1e300;
+    const int samples = 20000;
+    for (int i = 0; i <= samples; ++i)
+    {
+        const double s = double(i) / samples;
+        const double cx = a.x + s * (b.x - a.x), cy = a.y + s * (b.y - a.y);
+        const double cz = a.z + s * (b.z - a.z);
+        const double q = r * r - (x - cx) * (x - cx) - (y - cy) * (y - cy);
+        if (q < 0.0)
+            continue;
+        hit = true;
+        z = std::min(z, cz - std::sqrt(q));
+    }
+    return hit;
+}
+
+// A scan passes over nails already below what it can reach and, on column
+// tiles, over other threads' columns: nails just above the capsule are still
+// lowered, those just below kept, and the tiles together give the whole grid.
+TEST(SIHeightFieldNailSetter, ScansLowerOnlyTheNailsAboveOfTheirOwnColumns)
+{
+    const qvvFieldScanContainer grid = qvvtest::MakeScanContainer(0, 0.25f, 60, 0, 0.25f, 32);
+    const qvVeskanVerifier::FieldCoordinateScaling& x = grid.m_x.m_scaling;
+    const qvVeskanVerifier::FieldCoordinateScaling& y = grid.m_y.m_scaling.m_baseScaling;
+    const P3 a(3.1f, 3.3f, 7.5f), b(10.6f, 4.4f, 6.9f);
+    const float r = 2.0f;
+    const qvvInterleavedFieldScaling rows(y, FieldInterleaving());
+
+    // Stock, or a hundredth above or below the capsule.
+    qvvNailVector initial(size_t(60) * 32);
+    std::vector<double> lowest(initial.size(), 1e300);
+    for (int32_t row = 0; row < 32; ++row)
+        for (int32_t c = 0; c < 60; ++c)
+        {
+            const size_t i = size_t(c) + size_t(row) * 60;
+            initial[i].m_height = 10.0f;
+            double z;
+            if (!CapsuleLowest(a, b, r, c * 0.25, row * 0.25, z))
+                continue;
+            lowest[i] = z;
+            if ((c + row) % 3 != 0)
+                initial[i].m_height = float(z + ((c + row) % 3 == 1 ? 0.01 : -0.01));
+        }
+    auto cut = [&](const FieldInterleaving& interleaving)
+    {
+        qvvNailVector nodes = initial;
+        qvvHeightFieldNailSetter setter(nodes.data(), nullptr, x, rows);
+        setter.SetColumnTiles(interleaving);
+        qvvFieldScanContext<qvvHeightFieldNailSetter> context(&setter, &grid);
+        qvvTFieldCoordinateScanner_RangeAndBounding<qvvHeightFieldNailSetter> scanner(&context);
+        scanner.ScanBallCap(a, r, nullptr, nullptr);
+        scanner.ScanTube(a, b, r);
+        scanner.ScanBallCap(b, r, nullptr, nullptr);
+        return nodes;
+    };
+
+    const qvvNailVector whole = cut(FieldInterleaving());
+    int lowered = 0, kept = 0;
+    for (int32_t row = 0; row < 32; ++row)
+        for (int32_t c = 0; c < 60; ++c)
+        {
+            const size_t i = size_t(c) + size_t(row) * 60;
+            SCOPED_TRACE(testing::Message() << "nail " << c << "," << row);
+            const double want = std::min<double>(initial[i].m_height, lowest[i]);
+            // Near the rim the sampling is coarse in z.
+            double rim;
+            if (lowest[i] < 1e300 && !CapsuleLowest(a, b, r - 0.05, c * 0.25, row * 0.25, rim))
+                continue;
+            EXPECT_NEAR(want, whole[i].m_height, 1e-3);
+            lowered += lowest[i] < 1e300 && (c + row) % 3 != 2;
+            kept += lowest[i] < 1e300 && (c + row) % 3 == 2;
+        }
+    EXPECT_GT(lowered, 200);
+    EXPECT_GT(kept, 100);
+
+    // Tiles three columns wide: each row of the sweep crosses several tiles
+    // of every thread.
+    for (int32_t thread = 0; thread < 4; ++thread)
+    {
+        SCOPED_TRACE(testing::Message() << "thread " << thread);
+        const FieldInterleaving tiles(4, thread, 3);
+        const qvvNailVector part = cut(tiles);
+        int mismatches = 0;
+        for (size_t i = 0; i < part.size(); ++i)
+        {
+            const bool own = tiles.GetColumnTiles().OwnerOf(int32_t(i % 60)) == thread;
+            mismatches += part[i].m_height != (own ? whole : initial)[i].m_height;
+        }
+        EXPECT_EQ(0, mismatches);
+    }
+}
+
 } // namespace test_si_scanner
