@@ -117,8 +117,16 @@ private:
         return (owner < thread ? round : round + 1) * m_width;
     }
     // What makes the thread's first column at or after grid column 0 its own
-    // column 0.
-    int64_t Lead(int32_t thread) const { return -CeilCounted(thread, -int64_t(m_origin)); }
+    // column 0: an origin inside the first tile starts the last thread's
+    // tile of round -1 before column 0. Read for every cell, so in closed form.
+    int64_t Lead(int32_t thread) const
+    {
+        if (m_origin == 0)
+            return 0;
+        if (m_origin > 0 && m_origin < m_width)
+            return thread == m_count - 1 ? m_origin : 0;
+        return -CeilCounted(thread, -int64_t(m_origin));
+    }
 };
 
 // The interleaved sub-grid one thread works on: of a division into
