@@ -207,7 +207,8 @@ void BM_DirectCutBareIntersection(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 // Jobs A and B of the speed goals cut through the engine as qvverify cuts
-// them: batches of 4,096 buffered moves, each keeping its rapid flag.
+// them: batches of buffered moves (see CutJobPoints), each keeping its rapid
+// flag.
 // Arguments: job (0 A, 1 B, 2 A run 15 times over: a million moves of which
 // all but the first pass cut air), threads (as above), packet size; the
 // removed volume shows that every thread count cuts the same.

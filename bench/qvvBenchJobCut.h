@@ -6,6 +6,7 @@
 #include "foundation/tools/qvMills.h"
 #include "verifier/engine/qvvEngine.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qvvbench
@@ -28,13 +29,14 @@ template <class TJob> cadcam::qvConstToolPtr JobTool()
     return cadcam::qvConstToolPtr(misc::qvAutoPointer<cadcam::qvTool>(tool));
 }
 
-// Buffered moves between the points in batches of 4,096, each move keeping
-// its rapid flag.
+// Buffered moves between the points in batches as qvverify hands them: 4,096
+// moves, or a sixteenth of a big job up to 65,536; each move keeps its rapid
+// flag.
 inline void CutJobPoints(Verifier::qvvEngine& engine, const std::vector<JobPoint>& points)
 {
     typedef cadcam::qvTPoint3d<float> P3;
     typedef MATH::Frame<float> Frame;
-    const size_t kBatch = 4096;
+    const size_t batch = std::clamp<size_t>(points.size() / 16, 4096, 65536);
     qvVeskanVerifier::VerificationResultVector results;
     size_t buffered = 0;
     int rapid = -1;
@@ -50,7 +52,7 @@ inline void CutJobPoints(Verifier::qvvEngine& engine, const std::vector<JobPoint
         engine.BufferedCut(
             Frame(P3(float(a.x), float(a.y), float(a.z)), MATH::Quaternion<float>()),
             Frame(P3(float(b.x), float(b.y), float(b.z)), MATH::Quaternion<float>()));
-        if (++buffered == kBatch || i + 1 == points.size())
+        if (++buffered == batch || i + 1 == points.size())
         {
             results.clear();
             engine.SimulateBufferedCuts(results);

@@ -51,7 +51,11 @@ typedef qvVeskanVerifier V;
 typedef cadcam::qvTPoint3d<float> P3;
 
 // Cuts handed to the verifier at once: big enough for its threads to share.
+// A big job hands larger batches, each starting the threads and parting the
+// moves once, yet still shows its progress in about 16 steps.
 constexpr size_t kCutBatch = 4096;
+constexpr size_t kLargestCutBatch = 65536;
+constexpr size_t kCutBatchesShown = 16;
 // A gouge shallower than this part of a cell is the grid's, not the path's.
 constexpr float kGougeLimitCells = 0.2f;
 constexpr float kMinimumGougeLimit = 0.05f;
@@ -356,6 +360,8 @@ void CutJob(V& verifier, const qvVerifyJob& job, qvVerifyResult& result, Progres
     size_t handed = 0;
     V::VerificationResultVector results;
     size_t buffered = 0;
+    const size_t batch =
+        std::clamp(job.m_moves.size() / kCutBatchesShown, kCutBatch, kLargestCutBatch);
     auto simulate = [&]()
     {
         if (buffered == 0)
@@ -396,7 +402,7 @@ void CutJob(V& verifier, const qvVerifyJob& job, qvVerifyResult& result, Progres
         verifier.BufferedCut(
             VerifierToolFrame(move.m_from, move.m_hasFromAxis ? move.m_fromAxis : move.m_axis),
             VerifierToolFrame(move.m_to, move.m_axis));
-        if (++buffered == kCutBatch)
+        if (++buffered == batch)
             simulate();
     }
     simulate();

@@ -188,8 +188,13 @@ qvvToolMove* qvvEngine::AppendNewMove(qvvToolTrace* trace)
             : m_simulationList.GetMove(moveCount - 1)->GetParameters().m_sequenceNumber + 1u;
     m_moveParameters.m_operation = static_cast<uint32_t>(m_operation);
 
-    misc::qvAutoPointer<qvvToolMove> move(new qvvToolMove(owned.release(), m_moveParameters));
-    return m_simulationList.AppendMove(move);
+    // The list owns its moves by plain pointer: a shared pointer's count
+    // would be one more allocation for every buffered move.
+    std::unique_ptr<qvvToolMove> move(new qvvToolMove(owned.get(), m_moveParameters));
+    owned.release();
+    qvvToolMove* appended = m_simulationList.AppendMove(move.get());
+    move.release();
+    return appended;
 }
 
 qvVeskanVerifier::VerificationResult

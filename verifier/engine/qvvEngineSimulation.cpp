@@ -14,9 +14,12 @@
 #include "verifier/util/qvvTool.h"
 #include "verifier/util/qvvToolTrace.h"
 #include "verifier/workpiece/qvvExtFieldWorkpiece.h"
+#include "verifier/workpiece/qvvFieldWorkpiece.h"
 #include "verifier/workpiece/qvvWorkpiece.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -94,6 +97,40 @@ public:
 private:
     std::vector<Event*> m_events;
 };
+
+// Lays the height field's column tiles over the columns the run's tool tips
+// pass, so the threads share the run's moves rather than the grid's width.
+void FitColumnTilesToRun(qvvWorkpiece& workpiece, qvvToolMoveSimulationList& list, uint32_t first,
+                         uint32_t stop, int32_t threads)
+{
+    qvvFieldWorkpiece* field = dynamic_cast<qvvFieldWorkpiece*>(&workpiece);
+    if (field == nullptr || stop <= first)
+        return;
+    const qvVeskanVerifier::FieldCoordinateScaling& x = field->GetGrid().GetScalingX();
+    if (!(x.m_step > 0.0f))
+        return;
+    float low = FLT_MAX, high = -FLT_MAX;
+    for (uint32_t index = first; index < stop; ++index)
+    {
+        const qvvToolMove* move = list.GetMove(index);
+        const qvvToolTrace* trace = move != nullptr ? move->GetTrace() : nullptr;
+        if (trace == nullptr)
+            continue;
+        for (const float at :
+             {trace->GetStartFrame().m_position[0], trace->GetEndFrame().m_position[0]})
+        {
+            low = std::min(low, at);
+            high = std::max(high, at);
+        }
+    }
+    if (!(low <= high))
+        return;
+    const double firstColumn = std::floor((double(low) - x.m_origin) / x.m_step);
+    const double lastColumn = std::ceil((double(high) - x.m_origin) / x.m_step);
+    const double limit = double(x.m_count);
+    field->FitColumnTiles(threads, static_cast<int32_t>(std::clamp(firstColumn, -1.0, limit)),
+                          static_cast<int32_t>(std::clamp(lastColumn, -1.0, limit)));
+}
 
 } // namespace
 
@@ -272,6 +309,8 @@ void qvvEngine::SimulateMovesUpTo(uint32_t stop, bool allowParallel,
                     const std::vector<Event*> atEnd = PendingWholeWorkpieceEvents(list, runEnd);
                     suppressed.Suppress(atStart);
                     suppressed.Suppress(atEnd);
+                    FitColumnTilesToRun(workpiece, list, runStart, runEnd,
+                                        static_cast<int32_t>(simulator->GetThreadCount()));
                     workpiece.SetInterleaving(workpiece.GetParallelDivision(static_cast<int32_t>(
                                                   simulator->GetThreadCount())),
                                               debug.GroupsEnabled);

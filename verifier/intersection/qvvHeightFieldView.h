@@ -375,8 +375,7 @@ private:
         {
             if (!m_tiled)
                 return last;
-            const int32_t width = m_tiles.m_width;
-            return std::min(last, cell - cell % width + width - 1);
+            return m_tiles.OwnRunEnd(m_tileNumber, cell, last);
         }
         static int64_t FloorDivide(int64_t a, int64_t b)
         {

@@ -1,6 +1,9 @@
 #include "verifier/util/qvvInterleavedStructures.h"
 
 #include "verifier/tests/qvvSimulationListFixtures.h"
+#include "verifier/workpiece/qvvFieldWorkpiece.h"
+#include "verifier/workpiece/qvvGeometry.h"
+#include "verifier/workpiece/qvvNailGroupField.h"
 
 #include <gtest/gtest.h>
 
@@ -166,11 +169,12 @@ TEST(InterleavedSets, FlushSelectsAsGetDoes)
 // and a range is owned where one of its columns is.
 TEST(ColumnTiles, RangesAreOwnedWhereTheirColumnsAre)
 {
-    const ColumnTiles layouts[] = {{1, 1}, {8, 3}, {16, 4}, {5, 2}};
+    const ColumnTiles layouts[] = {{1, 1},    {8, 3},     {16, 4},  {5, 2},
+                                   {8, 3, 5}, {16, 4, 8}, {5, 2, 4}};
     for (const ColumnTiles& tiles : layouts)
     {
         SCOPED_TRACE("width " + std::to_string(tiles.m_width) + " count " +
-                     std::to_string(tiles.m_count));
+                     std::to_string(tiles.m_count) + " origin " + std::to_string(tiles.m_origin));
         for (int32_t first = -20; first < 70; first += 3)
             for (int32_t last = first - 1; last < first + 40; ++last)
                 for (int32_t thread = 0; thread < tiles.m_count; ++thread)
@@ -181,10 +185,13 @@ TEST(ColumnTiles, RangesAreOwnedWhereTheirColumnsAre)
                     ASSERT_EQ(owned, tiles.OwnsAnyColumn(thread, first, last))
                         << first << ".." << last << " thread " << thread;
                 }
-        // Neighbouring tiles go to the next thread.
-        EXPECT_EQ(0, tiles.OwnerOf(0));
-        EXPECT_EQ(1 % tiles.m_count, tiles.OwnerOf(tiles.m_width));
-        EXPECT_EQ(tiles.m_count - 1, tiles.OwnerOf(-1));
+        // Neighbouring tiles from the origin on go to the next thread.
+        for (int32_t c = tiles.m_origin; c < tiles.m_origin + tiles.m_width; ++c)
+        {
+            EXPECT_EQ(0, tiles.OwnerOf(c));
+            EXPECT_EQ(1 % tiles.m_count, tiles.OwnerOf(c + tiles.m_width));
+            EXPECT_EQ(tiles.m_count - 1, tiles.OwnerOf(c - tiles.m_width));
+        }
     }
 }
 
@@ -193,14 +200,16 @@ TEST(ColumnTiles, RangesAreOwnedWhereTheirColumnsAre)
 // on that side, also left of the grid.
 TEST(ColumnTiles, OwnColumnsNumberTheThreadsColumnsInOrder)
 {
-    const ColumnTiles layouts[] = {{1, 1}, {8, 3}, {16, 4}, {5, 2}, {3, 1}};
+    const ColumnTiles layouts[] = {{1, 1},    {8, 3},     {16, 4},   {5, 2},   {3, 1},
+                                   {8, 3, 5}, {16, 4, 8}, {5, 2, 4}, {3, 1, 2}};
     for (const ColumnTiles& tiles : layouts)
         for (int32_t columns : {0, 1, 7, 47, 64, 101})
             for (int32_t thread = 0; thread < tiles.m_count; ++thread)
             {
                 SCOPED_TRACE("width " + std::to_string(tiles.m_width) + " count " +
-                             std::to_string(tiles.m_count) + " columns " + std::to_string(columns) +
-                             " thread " + std::to_string(thread));
+                             std::to_string(tiles.m_count) + " origin " +
+                             std::to_string(tiles.m_origin) + " columns " +
+                             std::to_string(columns) + " thread " + std::to_string(thread));
                 std::vector<int64_t> own;
                 for (int32_t c = -40; c < columns; ++c)
                     if (tiles.OwnerOf(c) == thread)
@@ -211,6 +220,25 @@ TEST(ColumnTiles, OwnColumnsNumberTheThreadsColumnsInOrder)
                           tiles.CountOwnColumns(thread, columns));
                 for (size_t n = 0; n < own.size(); ++n)
                     ASSERT_EQ(own[n], tiles.ToGridColumn(thread, int64_t(n) - firstInGrid));
+                // A run of own columns ends where the grid columns stop
+                // neighbouring each other (or the list ends).
+                for (size_t n = size_t(firstInGrid); n < own.size(); ++n)
+                {
+                    size_t end = n;
+                    while (end + 1 < own.size() && own[end + 1] == own[end] + 1)
+                        ++end;
+                    const int32_t cell = int32_t(n - firstInGrid);
+                    const int32_t lastCell = int32_t(own.size() - 1 - firstInGrid);
+                    // Beyond the grid's last column the tile may go on.
+                    if (end + 1 == own.size())
+                        continue;
+                    ASSERT_EQ(int32_t(end - firstInGrid),
+                              tiles.OwnRunEnd(thread, cell, lastCell + 1000))
+                        << "cell " << cell;
+                    ASSERT_EQ(std::min(int32_t(end - firstInGrid), cell + 1),
+                              tiles.OwnRunEnd(thread, cell, cell + 1))
+                        << "cell " << cell;
+                }
                 for (int64_t c = -30; c + 1 < columns; ++c)
                 {
                     const auto above = std::lower_bound(own.begin(), own.end(), c);
@@ -253,6 +281,63 @@ TEST(ColumnTiles, WidthIsWholeGroupsAndLeavesEveryThreadTiles)
             EXPECT_GE(tileCount, c.count * ColumnTiles::kTilesPerThread / 2);
         }
     }
+}
+
+// Tiles fitted to the columns a batch reaches give each thread an even share
+// of them, whole groups wide; a span they share out well already, or one too
+// narrow to share, keeps them, since new tiles rebuild the structures.
+TEST(ColumnTiles, FittedTilesShareTheBatchesColumnsOutEvenly)
+{
+    Verifier::qvvFieldWorkpiece workpiece;
+    Verifier::qvvGeometry geometry;
+    geometry.SetBox(cadcam::qvTPoint3d<float>(0.0f, 0.0f, 0.0f),
+                    cadcam::qvTPoint3d<float>(100.0f, 30.0f, 20.0f));
+    workpiece.SetPrecision(0.05f);
+    workpiece.SetGeometry(geometry);
+    const int32_t columns = workpiece.GetGrid().GetScalingX().m_count;
+    const int32_t group = Verifier::GroupSize(FieldInterleaving());
+    ASSERT_GE(columns, 1900);
+    const auto shares = [](const ColumnTiles& tiles, int32_t first, int32_t last)
+    {
+        std::vector<int32_t> owned(size_t(tiles.m_count), 0);
+        for (int32_t c = first; c <= last; ++c)
+            ++owned[size_t(tiles.OwnerOf(c))];
+        return owned;
+    };
+    struct Case
+    {
+        int32_t count, first, last;
+    } const cases[] = {{4, 500, 1499},      {3, 37, 1900}, {8, 200, columns - 1},
+                       {2, 0, columns - 1}, {4, 0, 1000},  {4, 1000, 1999}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.count) + " threads over " + std::to_string(c.first) + ".." +
+                     std::to_string(c.last));
+        workpiece.FitColumnTiles(c.count, c.first, c.last);
+        const FieldInterleaving division = workpiece.GetParallelDivision(c.count);
+        const ColumnTiles tiles = division.GetColumnTiles();
+        EXPECT_EQ(c.count, tiles.m_count);
+        EXPECT_EQ(0, tiles.m_width % group);
+        EXPECT_EQ(0, tiles.m_origin % group);
+        const int32_t span = c.last - c.first + 1;
+        for (const int32_t owned : shares(tiles, c.first, c.last))
+        {
+            EXPECT_GT(owned, 0);
+            // At most an eighth above the even share.
+            EXPECT_LE(8 * owned * c.count, 9 * span);
+        }
+        // Nearly the same span keeps the tiles.
+        workpiece.FitColumnTiles(c.count, c.first + group, c.last);
+        EXPECT_TRUE(workpiece.GetParallelDivision(c.count) == division);
+        // So does one too narrow to share out.
+        workpiece.FitColumnTiles(c.count, c.first, c.first + group * c.count);
+        EXPECT_TRUE(workpiece.GetParallelDivision(c.count) == division);
+    }
+    // Another count than the fitted one takes tiles over the whole grid.
+    workpiece.FitColumnTiles(4, 100, 400);
+    const ColumnTiles whole = workpiece.GetParallelDivision(3).GetColumnTiles();
+    EXPECT_EQ(ColumnTiles::Choose(columns, group, 3).m_width, whole.m_width);
+    EXPECT_EQ(0, whole.m_origin);
 }
 
 } // namespace test_interleaved_sets

@@ -40,7 +40,8 @@ public:
             return *m_singleCore;
         }
         if (static_cast<size_t>(interleaving.GetDivisionCount()) != m_interleaved.size() ||
-            interleaving.GetColumnTileWidth() != m_columnTileWidth)
+            interleaving.GetColumnTileWidth() != m_columnTileWidth ||
+            interleaving.GetColumnTileOrigin() != m_columnTileOrigin)
             Fail("Interleaving does not match interleaved-intersection-structure. Could not get "
                  "interleaved structure!");
         T* structure = m_interleaved[static_cast<size_t>(interleaving.GetDivisionNumber())];
@@ -80,17 +81,20 @@ public:
     // nothing.
     void SetDivisionCount(int32_t count) { SetDivision(count, 0); }
     // The same for a division into column tiles of the given width (0 for
-    // interleaved rows); a new width rebuilds the structures.
-    void SetDivision(int32_t count, int32_t columnTileWidth)
+    // interleaved rows) from the origin column on; new tiles rebuild the
+    // structures.
+    void SetDivision(int32_t count, int32_t columnTileWidth, int32_t columnTileOrigin = 0)
     {
         if (count == 1)
             count = 0;
         if (count < 0)
             count = 0;
+        if (count == 0 || columnTileWidth == 0)
+            columnTileOrigin = 0;
         if (count == 0)
             columnTileWidth = 0;
         if (static_cast<size_t>(count) == m_interleaved.size() &&
-            columnTileWidth == m_columnTileWidth)
+            columnTileWidth == m_columnTileWidth && columnTileOrigin == m_columnTileOrigin)
             return;
         if (m_flushBeforeDelete)
             for (T* structure : m_interleaved)
@@ -98,10 +102,11 @@ public:
                     qvvFlushInterleavedStructure(*structure);
         ClearInterleaved();
         m_columnTileWidth = columnTileWidth;
+        m_columnTileOrigin = columnTileOrigin;
         m_interleaved.resize(static_cast<size_t>(count), nullptr);
         for (int32_t i = 0; i < count; ++i)
             m_interleaved[static_cast<size_t>(i)] =
-                new T(m_owner, FieldInterleaving(count, i, columnTileWidth));
+                new T(m_owner, FieldInterleaving(count, i, columnTileWidth, columnTileOrigin));
     }
 
     void ResetSingleCore()
@@ -137,6 +142,7 @@ private:
     T* m_singleCore = nullptr;
     std::vector<T*> m_interleaved;
     int32_t m_columnTileWidth = 0;
+    int32_t m_columnTileOrigin = 0;
     TOwner* m_owner;
     bool m_flushBeforeDelete;
 };

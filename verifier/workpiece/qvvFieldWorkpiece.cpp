@@ -595,7 +595,8 @@ void qvvFieldWorkpiece::SetInterleaving(const FieldInterleaving& interleaving, b
 {
     qvvWorkpiece::SetInterleaving(interleaving, nailGroups);
     const int32_t count = interleaving.GetDivisionCount();
-    m_structures.SetDivision(count, interleaving.GetColumnTileWidth());
+    m_structures.SetDivision(count, interleaving.GetColumnTileWidth(),
+                             interleaving.GetColumnTileOrigin());
     if (m_structures.GetSingleCore() != nullptr)
         m_structures.GetSingleCore()->GetNailGroupField().SetModeFlag(count <= 1 && nailGroups ? 1
                                                                                                : 0);
@@ -608,9 +609,39 @@ FieldInterleaving qvvFieldWorkpiece::GetColumnTileDivision(int32_t count) const
 {
     if (count <= 1)
         return FieldInterleaving(1, 0);
+    if (m_fittedTiles.m_count == count)
+        return FieldInterleaving(count, 0, m_fittedTiles.m_width, m_fittedTiles.m_origin);
     const ColumnTiles tiles =
         ColumnTiles::Choose(m_grid.GetScalingX().m_count, GroupSize(FieldInterleaving()), count);
     return FieldInterleaving(count, 0, tiles.m_width);
+}
+
+void qvvFieldWorkpiece::FitColumnTiles(int32_t count, int32_t first, int32_t last)
+{
+    const int32_t columns = m_grid.GetScalingX().m_count;
+    if (count <= 1 || columns <= 0 || last < first)
+        return;
+    first = std::clamp(first, 0, columns - 1);
+    last = std::clamp(last, first, columns - 1);
+    const int32_t group = std::max(1, GroupSize(FieldInterleaving()));
+    const int64_t span = int64_t(last) - first + 1;
+    // Too few columns to share out: the tiles laid stay.
+    if (span < 2 * int64_t(group) * count)
+        return;
+    const ColumnTiles current = GetColumnTileDivision(count).GetColumnTiles();
+    int64_t most = 0;
+    for (int32_t thread = 0; thread < count; ++thread)
+        most = std::max<int64_t>(most, current.CountOwnColumns(thread, last + 1) -
+                                           current.CountOwnColumns(thread, first));
+    if (8 * most * count <= 9 * span)
+        return;
+    const int64_t start = first - first % group;
+    const int64_t share = (int64_t(last) - start + count) / count;
+    ColumnTiles tiles;
+    tiles.m_count = count;
+    tiles.m_width = static_cast<int32_t>((share + group - 1) / group * group);
+    tiles.m_origin = static_cast<int32_t>(start % tiles.m_width);
+    m_fittedTiles = tiles;
 }
 
 bool qvvFieldWorkpiece::SetSingleCore(bool nailGroups)

@@ -72,8 +72,15 @@ public:
     float GetPrecision() override;
     bool HasCuttingResultCallback() override;
     void SetInterleaving(const FieldInterleaving& interleaving, bool nailGroups) override;
-    // Column tiles of ColumnTiles::Choose over whole nail groups.
+    // Column tiles of ColumnTiles::Choose over whole nail groups, or those
+    // FitColumnTiles laid for the count.
     FieldInterleaving GetColumnTileDivision(int32_t count) const;
+    // Lays the tiles of `count` threads, whole nail groups wide, over grid
+    // columns [first, last], which the moves to come reach, so that each
+    // thread gets an even share of them; the tiles laid already stay while
+    // no thread's share is an eighth above the even one, since new tiles
+    // rebuild the threads' structures.
+    void FitColumnTiles(int32_t count, int32_t first, int32_t last);
     // Column tiles: a thread then leaves out the moves that miss its tiles.
     FieldInterleaving GetParallelDivision(int32_t count) const override
     {
@@ -163,6 +170,8 @@ private:
 
     qvvCuttingResultCallbacks m_callbacks;
     IntersectionStructures m_structures;
+    // The tiles FitColumnTiles laid; a count of 0 when none.
+    ColumnTiles m_fittedTiles{1, 0, 0};
     qvvFieldWorkpiece* m_owner;
     qvvHeightFieldGrid m_grid;
     misc::qvAutoPointer<qvvTriangleRasterizer> m_heightRasterizer;
