@@ -48,7 +48,9 @@ bool EqualNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
-// Lines without their LF or CR LF ending.
+// Lines without their LF or CR LF ending. Every CR before the LF goes with
+// it: the file is written back with LF alone, and a line "[x\r" written so
+// would read back as the section "x", ahead of the one the write meant.
 std::vector<std::string> SplitLines(const std::string& content)
 {
     std::vector<std::string> lines;
@@ -59,7 +61,7 @@ std::vector<std::string> SplitLines(const std::string& content)
         if (end == std::string::npos)
             end = content.size();
         std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
+        while (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(line);
         start = end + 1;

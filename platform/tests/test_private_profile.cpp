@@ -213,6 +213,20 @@ TEST_F(PrivateProfileWrite, KeepsOtherLinesAndReplacesInPlace)
     EXPECT_EQ("; header\n[A]\nSpeed=20\n; note\nFeed=5\nTool=T1\n\n[B]\nx=1\ny=2\n", Content());
 }
 
+// A line ending in CR CR LF is the same line after the write (with LF):
+// "[A\r\r\n" must not turn into the section the new key is meant for,
+// ahead of where the write put it.
+TEST_F(PrivateProfileWrite, LinesEndingInSeveralCRsReadTheSameBeforeAndAfterAWrite)
+{
+    qvtest::WriteFileBytes(m_file, "[A\r\r\nx=1\r\r\n[B]\r\ny=2\r\n");
+    EXPECT_EQ("1", GetPrivateProfileString("A", "x", "-", 64, m_file));
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "new", m_file));
+    EXPECT_EQ("[A\nx=1\nk=new\n[B]\ny=2\n", Content());
+    EXPECT_EQ("new", GetPrivateProfileString("A", "k", "-", 64, m_file));
+    EXPECT_EQ("1", GetPrivateProfileString("A", "x", "-", 64, m_file));
+    EXPECT_EQ("2", GetPrivateProfileString("B", "y", "-", 64, m_file));
+}
+
 TEST_F(PrivateProfileWrite, EmptySectionGetsTheKeyAfterItsHeader)
 {
     qvtest::WriteFileBytes(m_file, "[Empty]\n[Next]\nk=v\n");
