@@ -419,6 +419,10 @@ inline SweepReference ConvexSweepReference(const std::function<Real(Real)>& f, R
         for (int k = 0; k < bisectionSteps; ++k)
         {
             const Real m = (freeT + touchT) / 2;
+            // Neighbours in long double: every later step would leave both ends
+            // as they are, so the answer is already the one all steps give.
+            if (m == freeT || m == touchT)
+                break;
             if (f(m) <= touch)
                 touchT = m;
             else
