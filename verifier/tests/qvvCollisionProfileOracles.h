@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace collision_oracle
@@ -228,15 +229,22 @@ inline Profile DiscProfile(Real R, Real h)
     return p;
 }
 
-// Minimum of a convex function on [a, b] by golden-section search.
+// Minimum of a convex function on [a, b] by golden-section search; with
+// `enough`, the first probe at or below it instead.
 inline Real GoldenMin(const std::function<Real(Real)>& f, Real a, Real b, int iterations = 90,
-                      Real* argmin = nullptr)
+                      Real* argmin = nullptr, Real enough = -std::numeric_limits<Real>::infinity())
 {
     const Real g = 0.6180339887498948482045868343656381L;
     Real c = b - g * (b - a), d = a + g * (b - a);
     Real fc = f(c), fd = f(d);
     for (int i = 0; i < iterations; ++i)
     {
+        if (fc <= enough || fd <= enough)
+        {
+            if (argmin)
+                *argmin = fc <= enough ? c : d;
+            return fc <= enough ? fc : fd;
+        }
         if (fc < fd)
         {
             b = d;
@@ -402,12 +410,17 @@ struct SweepReference
 // golden-section search, then bisection outwards to both crossings, with as
 // many steps as the caller's window and budget need. Pieces that are not
 // convex use ContactByScan instead.
+// With anyContact the search stops at the first t in contact, which bounds
+// both bisections as well as the minimum would (the contact of a convex f is
+// one interval), and `minimum` is then only that t's value.
 inline SweepReference ConvexSweepReference(const std::function<Real(Real)>& f, Real lo, Real hi,
-                                           int goldenSteps, int bisectionSteps, Real touch = 1e-10L)
+                                           int goldenSteps, int bisectionSteps, Real touch = 1e-10L,
+                                           bool anyContact = false)
 {
     SweepReference r;
     Real at = 0;
-    r.minimum = GoldenMin(f, lo, hi, goldenSteps, &at);
+    r.minimum = GoldenMin(f, lo, hi, goldenSteps, &at,
+                          anyContact ? touch : -std::numeric_limits<Real>::infinity());
     if (r.minimum > touch)
         return r;
     if (f(at) > touch)
@@ -441,7 +454,7 @@ inline SweepReference ConvexSweepReference(const std::function<Real(Real)>& f, R
 inline bool ConvexSweepInterval(const std::function<Real(Real)>& f, Real lo, Real hi, Real* first,
                                 Real* last, Real touch = 1e-10L)
 {
-    const SweepReference r = ConvexSweepReference(f, lo, hi, 110, 110, touch);
+    const SweepReference r = ConvexSweepReference(f, lo, hi, 110, 110, touch, true);
     if (!r.hit)
         return false;
     *first = r.first;
