@@ -72,7 +72,9 @@ inline bool LowestOnLine(const ElementShape& s, V3 base, V3 u, double x, double 
     double a = lo, b = hi;
     double m1 = b - golden * (b - a), m2 = a + golden * (b - a);
     double g1 = g(m1), g2 = g(m2);
-    for (int step = 0; step < 44; ++step)
+    // The inside of a convex violation is one interval: the first probe in it
+    // bounds the bisection below as well as the minimum would.
+    for (int step = 0; step < 44 && g1 > 0 && g2 > 0; ++step)
     {
         if (g1 <= g2)
         {
@@ -91,7 +93,7 @@ inline bool LowestOnLine(const ElementShape& s, V3 base, V3 u, double x, double 
             g2 = g(m2);
         }
     }
-    double inside = 0.5 * (a + b);
+    double inside = g1 <= 0 ? m1 : g2 <= 0 ? m2 : 0.5 * (a + b);
     if (g(inside) > 1e-12)
         return false;
     for (int k = 0; k < 40; ++k)
