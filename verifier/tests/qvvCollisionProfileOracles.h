@@ -61,7 +61,17 @@ struct ProfileElement
     Real a0, a1; // segment start (rho, z) or arc centre
     Real b0, b1; // segment end
     Real radius, t0, t1;
+    // An arc's ends at t0 and t1, found once: the distance calls ask for them
+    // at every point.
+    Real r0 = 0, z0 = 0, r1 = 0, z1 = 0;
 };
+
+// In long double no square here overflows or underflows, so the plain root
+// serves; hypotl takes several times as long.
+inline Real PlaneLength(Real a, Real b)
+{
+    return std::sqrt(a * a + b * b);
+}
 
 // A solid of revolution: its profile curve (without the axis), its height
 // range and its radius function; solid = false for a piece without inside.
@@ -81,21 +91,26 @@ struct Profile
             Real pr, pz;
             if (e.arc)
             {
-                const Real t = std::atan2(z - e.a1, rho - e.a0);
-                if (t >= e.t0 && t <= e.t1)
+                const Real vr = rho - e.a0, vz = z - e.a1;
+                const Real t = std::atan2(vz, vr);
+                const Real length = PlaneLength(vr, vz);
+                if (t >= e.t0 && t <= e.t1 && length > 0)
+                {
+                    // The arc point at angle t: the centre plus radius along v.
+                    pr = e.a0 + e.radius * (vr / length);
+                    pz = e.a1 + e.radius * (vz / length);
+                }
+                else if (t >= e.t0 && t <= e.t1)
                 {
                     pr = e.a0 + e.radius * std::cos(t);
                     pz = e.a1 + e.radius * std::sin(t);
                 }
                 else
                 {
-                    const Real r0 = e.a0 + e.radius * std::cos(e.t0);
-                    const Real z0 = e.a1 + e.radius * std::sin(e.t0);
-                    const Real r1 = e.a0 + e.radius * std::cos(e.t1);
-                    const Real z1 = e.a1 + e.radius * std::sin(e.t1);
-                    const bool first = std::hypot(rho - r0, z - z0) <= std::hypot(rho - r1, z - z1);
-                    pr = first ? r0 : r1;
-                    pz = first ? z0 : z1;
+                    const bool first =
+                        PlaneLength(rho - e.r0, z - e.z0) <= PlaneLength(rho - e.r1, z - e.z1);
+                    pr = first ? e.r0 : e.r1;
+                    pz = first ? e.z0 : e.z1;
                 }
             }
             else
@@ -107,7 +122,7 @@ struct Profile
                 pr = e.a0 + s * dr;
                 pz = e.a1 + s * dz;
             }
-            const Real d = std::hypot(rho - pr, z - pz);
+            const Real d = PlaneLength(rho - pr, z - pz);
             if (d < best)
             {
                 best = d;
@@ -130,7 +145,7 @@ struct Profile
             single.elements = {e};
             Real pr, pz;
             const Real d = single.Closest(rho, z, &pr, &pz);
-            if (d < best + margin && std::hypot(pr - br, pz - bz) > 1e-9L)
+            if (d < best + margin && PlaneLength(pr - br, pz - bz) > 1e-9L)
                 return false;
         }
         return true;
@@ -145,14 +160,15 @@ struct Profile
     Real Signed(const Vec3& P) const
     {
         Real cr, cz;
-        const Real d = Closest(std::hypot(P.x, P.y), P.z, &cr, &cz);
-        return Inside(std::hypot(P.x, P.y), P.z) ? -d : d;
+        const Real rho = PlaneLength(P.x, P.y);
+        const Real d = Closest(rho, P.z, &cr, &cz);
+        return Inside(rho, P.z) ? -d : d;
     }
 
     // The closest surface point of P turned to P's azimuth.
     Vec3 SurfacePoint(const Vec3& P) const
     {
-        const Real rho = std::hypot(P.x, P.y);
+        const Real rho = PlaneLength(P.x, P.y);
         Real cr, cz;
         Closest(rho, P.z, &cr, &cz);
         if (rho < 1e-300L)
@@ -167,7 +183,12 @@ inline ProfileElement Segment(Real r0, Real z0, Real r1, Real z1)
 }
 inline ProfileElement Arc(Real cr, Real cz, Real radius, Real t0, Real t1)
 {
-    return ProfileElement{true, cr, cz, 0, 0, radius, t0, t1};
+    ProfileElement e{true, cr, cz, 0, 0, radius, t0, t1};
+    e.r0 = cr + radius * std::cos(t0);
+    e.z0 = cz + radius * std::sin(t0);
+    e.r1 = cr + radius * std::cos(t1);
+    e.z1 = cz + radius * std::sin(t1);
+    return e;
 }
 
 const Real kHalfPi = 1.5707963267948966192313216916397514L;
