@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace collision_oracle
@@ -60,7 +61,17 @@ struct ProfileElement
     Real a0, a1; // segment start (rho, z) or arc centre
     Real b0, b1; // segment end
     Real radius, t0, t1;
+    // An arc's ends at t0 and t1, found once: the distance calls ask for them
+    // at every point.
+    Real r0 = 0, z0 = 0, r1 = 0, z1 = 0;
 };
+
+// In long double no square here overflows or underflows, so the plain root
+// serves; hypotl takes several times as long.
+inline Real PlaneLength(Real a, Real b)
+{
+    return std::sqrt(a * a + b * b);
+}
 
 // A solid of revolution: its profile curve (without the axis), its height
 // range and its radius function; solid = false for a piece without inside.
@@ -80,21 +91,26 @@ struct Profile
             Real pr, pz;
             if (e.arc)
             {
-                const Real t = std::atan2(z - e.a1, rho - e.a0);
-                if (t >= e.t0 && t <= e.t1)
+                const Real vr = rho - e.a0, vz = z - e.a1;
+                const Real t = std::atan2(vz, vr);
+                const Real length = PlaneLength(vr, vz);
+                if (t >= e.t0 && t <= e.t1 && length > 0)
+                {
+                    // The arc point at angle t: the centre plus radius along v.
+                    pr = e.a0 + e.radius * (vr / length);
+                    pz = e.a1 + e.radius * (vz / length);
+                }
+                else if (t >= e.t0 && t <= e.t1)
                 {
                     pr = e.a0 + e.radius * std::cos(t);
                     pz = e.a1 + e.radius * std::sin(t);
                 }
                 else
                 {
-                    const Real r0 = e.a0 + e.radius * std::cos(e.t0);
-                    const Real z0 = e.a1 + e.radius * std::sin(e.t0);
-                    const Real r1 = e.a0 + e.radius * std::cos(e.t1);
-                    const Real z1 = e.a1 + e.radius * std::sin(e.t1);
-                    const bool first = std::hypot(rho - r0, z - z0) <= std::hypot(rho - r1, z - z1);
-                    pr = first ? r0 : r1;
-                    pz = first ? z0 : z1;
+                    const bool first =
+                        PlaneLength(rho - e.r0, z - e.z0) <= PlaneLength(rho - e.r1, z - e.z1);
+                    pr = first ? e.r0 : e.r1;
+                    pz = first ? e.z0 : e.z1;
                 }
             }
             else
@@ -106,7 +122,7 @@ struct Profile
                 pr = e.a0 + s * dr;
                 pz = e.a1 + s * dz;
             }
-            const Real d = std::hypot(rho - pr, z - pz);
+            const Real d = PlaneLength(rho - pr, z - pz);
             if (d < best)
             {
                 best = d;
@@ -129,7 +145,7 @@ struct Profile
             single.elements = {e};
             Real pr, pz;
             const Real d = single.Closest(rho, z, &pr, &pz);
-            if (d < best + margin && std::hypot(pr - br, pz - bz) > 1e-9L)
+            if (d < best + margin && PlaneLength(pr - br, pz - bz) > 1e-9L)
                 return false;
         }
         return true;
@@ -144,14 +160,15 @@ struct Profile
     Real Signed(const Vec3& P) const
     {
         Real cr, cz;
-        const Real d = Closest(std::hypot(P.x, P.y), P.z, &cr, &cz);
-        return Inside(std::hypot(P.x, P.y), P.z) ? -d : d;
+        const Real rho = PlaneLength(P.x, P.y);
+        const Real d = Closest(rho, P.z, &cr, &cz);
+        return Inside(rho, P.z) ? -d : d;
     }
 
     // The closest surface point of P turned to P's azimuth.
     Vec3 SurfacePoint(const Vec3& P) const
     {
-        const Real rho = std::hypot(P.x, P.y);
+        const Real rho = PlaneLength(P.x, P.y);
         Real cr, cz;
         Closest(rho, P.z, &cr, &cz);
         if (rho < 1e-300L)
@@ -166,7 +183,12 @@ inline ProfileElement Segment(Real r0, Real z0, Real r1, Real z1)
 }
 inline ProfileElement Arc(Real cr, Real cz, Real radius, Real t0, Real t1)
 {
-    return ProfileElement{true, cr, cz, 0, 0, radius, t0, t1};
+    ProfileElement e{true, cr, cz, 0, 0, radius, t0, t1};
+    e.r0 = cr + radius * std::cos(t0);
+    e.z0 = cz + radius * std::sin(t0);
+    e.r1 = cr + radius * std::cos(t1);
+    e.z1 = cz + radius * std::sin(t1);
+    return e;
 }
 
 const Real kHalfPi = 1.5707963267948966192313216916397514L;
@@ -228,15 +250,22 @@ inline Profile DiscProfile(Real R, Real h)
     return p;
 }
 
-// Minimum of a convex function on [a, b] by golden-section search.
+// Minimum of a convex function on [a, b] by golden-section search; with
+// `enough`, the first probe at or below it instead.
 inline Real GoldenMin(const std::function<Real(Real)>& f, Real a, Real b, int iterations = 90,
-                      Real* argmin = nullptr)
+                      Real* argmin = nullptr, Real enough = -std::numeric_limits<Real>::infinity())
 {
     const Real g = 0.6180339887498948482045868343656381L;
     Real c = b - g * (b - a), d = a + g * (b - a);
     Real fc = f(c), fd = f(d);
     for (int i = 0; i < iterations; ++i)
     {
+        if (fc <= enough || fd <= enough)
+        {
+            if (argmin)
+                *argmin = fc <= enough ? c : d;
+            return fc <= enough ? fc : fd;
+        }
         if (fc < fd)
         {
             b = d;
@@ -402,12 +431,17 @@ struct SweepReference
 // golden-section search, then bisection outwards to both crossings, with as
 // many steps as the caller's window and budget need. Pieces that are not
 // convex use ContactByScan instead.
+// With anyContact the search stops at the first t in contact, which bounds
+// both bisections as well as the minimum would (the contact of a convex f is
+// one interval), and `minimum` is then only that t's value.
 inline SweepReference ConvexSweepReference(const std::function<Real(Real)>& f, Real lo, Real hi,
-                                           int goldenSteps, int bisectionSteps, Real touch = 1e-10L)
+                                           int goldenSteps, int bisectionSteps, Real touch = 1e-10L,
+                                           bool anyContact = false)
 {
     SweepReference r;
     Real at = 0;
-    r.minimum = GoldenMin(f, lo, hi, goldenSteps, &at);
+    r.minimum = GoldenMin(f, lo, hi, goldenSteps, &at,
+                          anyContact ? touch : -std::numeric_limits<Real>::infinity());
     if (r.minimum > touch)
         return r;
     if (f(at) > touch)
@@ -419,6 +453,10 @@ inline SweepReference ConvexSweepReference(const std::function<Real(Real)>& f, R
         for (int k = 0; k < bisectionSteps; ++k)
         {
             const Real m = (freeT + touchT) / 2;
+            // Neighbours in long double: every later step would leave both ends
+            // as they are, so the answer is already the one all steps give.
+            if (m == freeT || m == touchT)
+                break;
             if (f(m) <= touch)
                 touchT = m;
             else
@@ -437,7 +475,7 @@ inline SweepReference ConvexSweepReference(const std::function<Real(Real)>& f, R
 inline bool ConvexSweepInterval(const std::function<Real(Real)>& f, Real lo, Real hi, Real* first,
                                 Real* last, Real touch = 1e-10L)
 {
-    const SweepReference r = ConvexSweepReference(f, lo, hi, 110, 110, touch);
+    const SweepReference r = ConvexSweepReference(f, lo, hi, 110, 110, touch, true);
     if (!r.hit)
         return false;
     *first = r.first;

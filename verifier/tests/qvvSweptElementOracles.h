@@ -72,7 +72,9 @@ inline bool LowestOnLine(const ElementShape& s, V3 base, V3 u, double x, double 
     double a = lo, b = hi;
     double m1 = b - golden * (b - a), m2 = a + golden * (b - a);
     double g1 = g(m1), g2 = g(m2);
-    for (int step = 0; step < 44; ++step)
+    // The inside of a convex violation is one interval: the first probe in it
+    // bounds the bisection below as well as the minimum would.
+    for (int step = 0; step < 44 && g1 > 0 && g2 > 0; ++step)
     {
         if (g1 <= g2)
         {
@@ -91,7 +93,7 @@ inline bool LowestOnLine(const ElementShape& s, V3 base, V3 u, double x, double 
             g2 = g(m2);
         }
     }
-    double inside = 0.5 * (a + b);
+    double inside = g1 <= 0 ? m1 : g2 <= 0 ? m2 : 0.5 * (a + b);
     if (g(inside) > 1e-12)
         return false;
     for (int k = 0; k < 40; ++k)
@@ -136,24 +138,35 @@ inline bool LowestSwept(const ElementShape& s, V3 base, V3 u, V3 m, double x, do
         return false;
     const double feasible = double(best) / n;
     double a = std::max(0, best - 1) / double(n), b = std::min(n, best + 1) / double(n);
-    for (int k = 0; k < 25; ++k)
+    // Golden sections, one new probe a step as in LowestOnLine: 22 steps close
+    // the bracket below the (2/3)^25 of thirds-steps at half the evaluations.
+    const double golden = 0.5 * (std::sqrt(5.0) - 1.0);
+    double m1 = b - golden * (b - a), m2 = a + golden * (b - a);
+    double f1 = f(m1), f2 = f(m2);
+    bestZ = std::min({bestZ, f1, f2});
+    for (int k = 0; k < 22; ++k)
     {
-        const double m1 = a + (b - a) / 3, m2 = b - (b - a) / 3;
-        const double f1 = f(m1), f2 = f(m2);
-        bestZ = std::min({bestZ, f1, f2});
         // Both outside the feasible interval: keep the side of the known
         // feasible sample.
-        if (f1 >= 1e300 && f2 >= 1e300)
+        const bool keepLeft = f1 >= 1e300 && f2 >= 1e300 ? feasible < m2 : f1 <= f2;
+        if (keepLeft)
         {
-            if (feasible >= m2)
-                a = m1;
-            else
-                b = m2;
-        }
-        else if (f1 <= f2)
             b = m2;
+            m2 = m1;
+            f2 = f1;
+            m1 = b - golden * (b - a);
+            f1 = f(m1);
+            bestZ = std::min(bestZ, f1);
+        }
         else
+        {
             a = m1;
+            m1 = m2;
+            f1 = f2;
+            m2 = a + golden * (b - a);
+            f2 = f(m2);
+            bestZ = std::min(bestZ, f2);
+        }
     }
     z = bestZ;
     return true;

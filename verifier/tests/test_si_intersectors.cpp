@@ -1091,7 +1091,9 @@ bool LowestOfPose(const RevolvedTool& tool, V3 p, V3 u, double x, double y, doub
     const double k = 0.5 * (std::sqrt(5.0) - 1.0);
     double a = hi - k * (hi - lo), b = lo + k * (hi - lo);
     double ga = g(a), gb = g(b);
-    for (int i = 0; i < 50; ++i)
+    // The inside of a convex violation is one interval: the first probe in it
+    // bounds the bisection below as well as the minimum would.
+    for (int i = 0; i < 50 && ga > 0.0 && gb > 0.0; ++i)
     {
         if (ga < gb)
         {
@@ -1110,7 +1112,7 @@ bool LowestOfPose(const RevolvedTool& tool, V3 p, V3 u, double x, double y, doub
             gb = g(b);
         }
     }
-    const double inside = 0.5 * (lo + hi);
+    const double inside = ga <= 0.0 ? a : gb <= 0.0 ? b : 0.5 * (lo + hi);
     if (g(inside) > 0.0)
         return false;
     double below = p.z - reach, above = inside;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <list>
 #include <random>
@@ -328,16 +329,21 @@ Ranges RangesOfWalk(const std::list<Interval>& line)
 }
 
 // Value v at cell 2v: touching intervals share a cell, intervals one apart
-// leave the odd cell between them empty.
-Ranges RangesOfCells(const std::vector<bool>& cells)
+// leave the odd cell between them empty. The test reads every cell after
+// every mark: bytes found by memchr, not bits through calls.
+Ranges RangesOfCells(const std::vector<char>& cells)
 {
     Ranges ranges;
-    for (size_t i = 0; i < cells.size(); ++i)
+    const char* const begin = cells.data();
+    const size_t count = cells.size();
+    for (size_t i = 0; i < count; ++i)
     {
-        if (!cells[i])
-            continue;
+        const void* set = std::memchr(begin + i, 1, count - i);
+        if (set == nullptr)
+            break;
+        i = static_cast<size_t>(static_cast<const char*>(set) - begin);
         const size_t first = i;
-        while (i + 1 < cells.size() && cells[i + 1])
+        while (i + 1 < count && begin[i + 1] != 0)
             ++i;
         ranges.emplace_back(first / 2, i / 2);
     }
@@ -378,9 +384,9 @@ TEST(MoveSliderEventLines, MarksAgreeWithAWalkAndWithCoveredCells)
         std::mt19937 random(c.seed);
         qvVeskSliderEventLines lines;
         std::list<Interval> walked[qvVeskSliderEventLines::kLineCount];
-        std::vector<bool> cells[qvVeskSliderEventLines::kLineCount];
+        std::vector<char> cells[qvVeskSliderEventLines::kLineCount];
         for (auto& line : cells)
-            line.assign(2 * range, false);
+            line.assign(2 * range, 0);
         size_t most = 0;
         size_t swallowed = 0;
         const auto mark = [&](int key, uint64_t a, uint64_t b)
@@ -390,9 +396,9 @@ TEST(MoveSliderEventLines, MarksAgreeWithAWalkAndWithCoveredCells)
             ASSERT_EQ(AddByWalk(walked[key], a, b), added);
             for (uint64_t v = std::min(a, b); v <= std::max(a, b); ++v)
             {
-                cells[key][2 * v] = true;
+                cells[key][2 * v] = 1;
                 if (v != std::max(a, b))
-                    cells[key][2 * v + 1] = true;
+                    cells[key][2 * v + 1] = 1;
             }
             const Ranges line = RangesOf(lines, key);
             ASSERT_EQ(RangesOfWalk(walked[key]), line);
