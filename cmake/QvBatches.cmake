@@ -47,7 +47,7 @@ function(qv_batch_program target kind)
   endif()
   # A batch includes its sources, so gcc takes their anonymous-namespace types
   # for a header's and warns of linkage that cannot clash here.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   if(QV_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
@@ -110,5 +110,5 @@ function(qv_library_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # As in the test programs: a batch's anonymous-namespace types look like a
   # header's to gcc, which warns of a linkage that cannot clash here.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
