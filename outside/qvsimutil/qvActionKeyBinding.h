@@ -48,3 +48,16 @@ private:
 };
 
 } // namespace misc
+
+// For a bindings class that keeps one binding per action of its action list
+// (apply(Member, "name")): the pair Get<Member>/Set<Member>, and the member.
+#define QV_ACTION_BINDING_ACCESSORS(Member, name)                                                  \
+    const misc::qvActionKeyBinding& Get##Member() const                                            \
+    {                                                                                              \
+        return m_##Member;                                                                         \
+    }                                                                                              \
+    void Set##Member(const misc::qvActionKeyBinding& binding)                                      \
+    {                                                                                              \
+        m_##Member = binding;                                                                      \
+    }
+#define QV_ACTION_BINDING_MEMBER(Member, name) misc::qvActionKeyBinding m_##Member;

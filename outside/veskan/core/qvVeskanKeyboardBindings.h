@@ -36,30 +36,15 @@ public:
     // Every binding empty.
     qvVeskanKeyboardBindings() = default;
 
-#define QV_VESKAN_KEYBOARD_ACCESSORS(Member, name)                                                 \
-    const misc::qvActionKeyBinding& Get##Member() const                                            \
-    {                                                                                              \
-        return m_##Member;                                                                         \
-    }                                                                                              \
-    void Set##Member(const misc::qvActionKeyBinding& binding)                                      \
-    {                                                                                              \
-        m_##Member = binding;                                                                      \
-    }
-    QV_VESKAN_KEYBOARD_ACTIONS(QV_VESKAN_KEYBOARD_ACCESSORS)
-#undef QV_VESKAN_KEYBOARD_ACCESSORS
+    QV_VESKAN_KEYBOARD_ACTIONS(QV_ACTION_BINDING_ACCESSORS)
 
     // The view's own defaults: zoom on the keypad's plus and minus, panning
     // on the arrows, rotating on Ctrl and the arrows, views on the keypad.
     void LoadHardcodedMap();
 
     bool operator==(const qvVeskanKeyboardBindings& other) const;
-    bool operator!=(const qvVeskanKeyboardBindings& other) const
-    {
-        return !(*this == other);
-    }
+    bool operator!=(const qvVeskanKeyboardBindings& other) const { return !(*this == other); }
 
 private:
-#define QV_VESKAN_KEYBOARD_MEMBER(Member, name) misc::qvActionKeyBinding m_##Member;
-    QV_VESKAN_KEYBOARD_ACTIONS(QV_VESKAN_KEYBOARD_MEMBER)
-#undef QV_VESKAN_KEYBOARD_MEMBER
+    QV_VESKAN_KEYBOARD_ACTIONS(QV_ACTION_BINDING_MEMBER)
 };

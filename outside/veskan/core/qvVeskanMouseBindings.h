@@ -30,17 +30,7 @@ public:
     // Every binding empty.
     qvVeskanMouseBindings() = default;
 
-#define QV_VESKAN_MOUSE_ACCESSORS(Member, name)                                                    \
-    const misc::qvActionKeyBinding& Get##Member() const                                            \
-    {                                                                                              \
-        return m_##Member;                                                                         \
-    }                                                                                              \
-    void Set##Member(const misc::qvActionKeyBinding& binding)                                      \
-    {                                                                                              \
-        m_##Member = binding;                                                                      \
-    }
-    QV_VESKAN_MOUSE_ACTIONS(QV_VESKAN_MOUSE_ACCESSORS)
-#undef QV_VESKAN_MOUSE_ACCESSORS
+    QV_VESKAN_MOUSE_ACTIONS(QV_ACTION_BINDING_ACCESSORS)
 
     // The view's own defaults: panning on the middle button, rotating on the
     // right one, position zoom on the wheel; no two actions share a button
@@ -48,13 +38,8 @@ public:
     void LoadHardcodedMap();
 
     bool operator==(const qvVeskanMouseBindings& other) const;
-    bool operator!=(const qvVeskanMouseBindings& other) const
-    {
-        return !(*this == other);
-    }
+    bool operator!=(const qvVeskanMouseBindings& other) const { return !(*this == other); }
 
 private:
-#define QV_VESKAN_MOUSE_MEMBER(Member, name) misc::qvActionKeyBinding m_##Member;
-    QV_VESKAN_MOUSE_ACTIONS(QV_VESKAN_MOUSE_MEMBER)
-#undef QV_VESKAN_MOUSE_MEMBER
+    QV_VESKAN_MOUSE_ACTIONS(QV_ACTION_BINDING_MEMBER)
 };
