@@ -15,20 +15,24 @@ using Point = cadcam::qvTPoint3d<double>;
 const size_t kMinimumWords = 9;
 const size_t kFiveAxisBlockWord = 9;
 const size_t kFiveAxisBlockPrefix = 3;
-const char* const kRapid = "RAPID";
-const char* const kFeed = "FEED";
+const std::string kRapid = "RAPID";
+const std::string kFeed = "FEED";
 const char kCommentMark = '#';
 
-// What the seven values after the move kind are, by position.
-const char* const kValueNames[7] = {"the value of X", "the value of Y", "the value of Z",
+// What the seven values after the move kind are, by position. Strings made
+// once: built from literals they cost a strlen and, for the block's, an
+// allocation on every line.
+const std::string kValueNames[7] = {"the value of X", "the value of Y", "the value of Z",
                                     "the value of I", "the value of J", "the value of K",
                                     "the feed"};
+const std::string kBlockName = "the block number";
 
 // The text from the character at offset on, read as a number; a word that
 // does not hold one there is refused with the word. The buffer is the
 // caller's, so that a line allocates nothing.
 template <class T>
-T ReadAfterPrefix(const std::string& word, size_t offset, const char* what, std::string& buffer)
+T ReadAfterPrefix(const std::string& word, size_t offset, const std::string& what,
+                  std::string& buffer)
 {
     if (word.size() <= offset)
         buffer.clear();
@@ -66,10 +70,9 @@ void qvCimParserCmd5AxMove::ParseLine(misc::qvAutoPointer<qvCLFile>& file, const
     // values: block 0.
     const bool hasBlock = m_words.GetSize() > kFiveAxisBlockWord &&
                           m_words[kFiveAxisBlockWord].compare(0, 1, "#") != 0;
-    const int block = hasBlock
-                          ? ReadAfterPrefix<int>(m_words[kFiveAxisBlockWord], kFiveAxisBlockPrefix,
-                                                 "the block number", m_number)
-                          : 0;
+    const int block = hasBlock ? ReadAfterPrefix<int>(m_words[kFiveAxisBlockWord],
+                                                      kFiveAxisBlockPrefix, kBlockName, m_number)
+                               : 0;
     const std::string::size_type mark = line.find(kCommentMark);
     const std::string comment = mark == std::string::npos ? std::string() : line.substr(mark + 1);
 

@@ -297,7 +297,7 @@ const double kTranslationalLimitTolerance = 1e-12;
     const misc::qvAutoPointer<post::qvMachDef> definition = creator.GetMachDefPtr();
     if (definition.IsNull())
         throw error;
-    const std::list<qvCLToolPath::Tag>& tags = path.GetTags();
+    const qvCLToolPath::TagList& tags = path.GetTags();
     for (const post::qvPostedMove* move : view.moves)
     {
         if (!post::ExceedsTranslationalLimits(*move, *definition, kTranslationalLimitTolerance))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
+#include <deque>
 #include <string>
 #include <utility>
 
@@ -18,7 +18,8 @@ class qvCLToolPath : public cadcam::qvToolPath
 {
 public:
     typedef std::pair<int32_t, std::string> Tag;
-    typedef std::list<Tag> TagList;
+    // A tag per CL move: a deque grows in blocks, not a node per move.
+    typedef std::deque<Tag> TagList;
 
     // Section kinds 0 to 5 are links of that type, 6 a contour.
     static constexpr int kContourSection = 6;
