@@ -121,6 +121,23 @@ protected:
 
     HWND Frame() const { return platform::kit::ToHandle(m_frame); }
 
+    // The view's pixels as the core drew them last, rows from the bottom.
+    std::vector<unsigned char> ViewPixels(wxSize& size)
+    {
+        qvVeskViewGraphics* view = m_frame->GetGraphicsView();
+        auto* scene = static_cast<qvVeskanViewService*>(m_core->GetViewService());
+        const int renders = scene->GetRenderCount();
+        view->Refresh();
+        view->Update();
+        EXPECT_TRUE(qvshelltest::PumpUntil([&] { return scene->GetRenderCount() > renders; }));
+        size = view->GetClientSize();
+        std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * size.y * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
     // The core's move number, counted from 0 over both operations.
     unsigned CurrentNci() const
     {
@@ -477,23 +494,6 @@ protected:
         return m_files.File("deep.cl");
     }
 
-    // The view's pixels as the core drew them last, rows from the bottom.
-    std::vector<unsigned char> ViewPixels(wxSize& size)
-    {
-        qvVeskViewGraphics* view = m_frame->GetGraphicsView();
-        auto* scene = static_cast<qvVeskanViewService*>(m_core->GetViewService());
-        const int renders = scene->GetRenderCount();
-        view->Refresh();
-        view->Update();
-        EXPECT_TRUE(qvshelltest::PumpUntil([&] { return scene->GetRenderCount() > renders; }));
-        size = view->GetClientSize();
-        std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * size.y * 4);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
     qvtest::TempFolder m_files;
     // The core loads the verifier when it is made, in the fixture's set-up.
     qvtest::ScopedEnvironment m_verifier{"QV_VERIFIER_LIBRARY", QV_VERIFIER_PATH};
@@ -802,17 +802,7 @@ TEST_F(ToolTipOnPath, AtTwentyMovesTheTipLiesOnTheDrawnPath)
         view.EnableToolpath(path, false);
         view.EnableTools(!path, false);
         platform::kit::PumpPending();
-        qvVeskViewGraphics* graphics = m_frame->GetGraphicsView();
-        const int renders = scene->GetRenderCount();
-        graphics->Refresh();
-        graphics->Update();
-        EXPECT_TRUE(qvshelltest::PumpUntil([&] { return scene->GetRenderCount() > renders; }));
-        size = graphics->GetClientSize();
-        std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * size.y * 4);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return ViewPixels(size);
     };
     wxSize size;
     const std::vector<unsigned char> path = picture(true, size);
